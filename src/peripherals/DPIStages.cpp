@@ -27,8 +27,8 @@ std::optional<DPIStages> DPIStages::adding(int dpi, const std::vector<std::uint8
         if (!uses(stages, slot)) free.push_back(slot);
     if (free.empty()) return std::nullopt;
 
-    // Prefer a slot after the ones in use, and never slot 0 for a first stage, so that a list
-    // grows the way the device numbers its stages.
+    // Prefer a free slot above the lowest one in use, so that a new stage follows the existing
+    // ones in the device's numbering; a first stage avoids slot 0.
     std::optional<std::uint8_t> chosen;
     if (stages.empty()) {
         for (std::uint8_t slot : free)

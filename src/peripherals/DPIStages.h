@@ -33,8 +33,8 @@ struct DPIStages {
     std::vector<Stage> stages;   // in the device's order
     std::optional<int> profile;  // the on-board profile the list belongs to
 
-    // The DPI of the first stage with `id`, when the list belongs to `profile` (or to none).
-    [[nodiscard]] std::optional<int> dpi(std::uint8_t id, int profile) const;
+    // The DPI of the first stage with `id`, when the list belongs to `inProfile` (or to none).
+    [[nodiscard]] std::optional<int> dpi(std::uint8_t id, int inProfile) const;
     // A copy with one more stage in a free slot, or none at the limit or without a free slot.
     // The new stage repeats the last stage's DPI (`dpi` only for an empty list).
     [[nodiscard]] std::optional<DPIStages> adding(int dpi, const std::vector<std::uint8_t>& slots,

@@ -40,7 +40,7 @@ struct std::hash<cobaltine::HostID> {
     }
 };
 
-// Formats as "host", whatever the format spec.
+// Formats as "host", whatever width or alignment is asked for.
 template <>
 struct fmt::formatter<cobaltine::HostID> {
     constexpr auto parse(fmt::format_parse_context& context) {
