@@ -18,28 +18,22 @@ class FakeMemory {
     std::map<std::string, Bytes> regions;
     // "read a", "write a", "settle a" in call order.
     std::vector<std::string> log;
+    // Settles seen, as (region, new, old).
+    std::vector<std::tuple<std::string, Bytes, Bytes>> settles;
 
     // The write is acknowledged, the content stays.
     std::set<std::string> keepsContent;
-    // The write fails with the error; the content stays unless the region is in takesAnyway.
+    // The write fails with the error and the content stays.
     std::map<std::string, PeripheralError> writeErrors;
-    std::set<std::string> takesAnyway;
     // Every write stores these bytes instead.
     std::map<std::string, Bytes> garbles;
-    // Results of the next settles of a region, in order; ok when none are left.
-    std::map<std::string, std::deque<PeripheralError>> settleErrors;
-    // Settles seen, as (region, new, old).
-    std::vector<std::tuple<std::string, Bytes, Bytes>> settles;
     // Reads of a region give these bytes in turn before its content (a device that answers
     // inconsistently).
     std::map<std::string, std::deque<Bytes>> scriptedReads;
-    // After this many more writes the device is gone: every call fails with transport.
-    std::optional<int> writesLeft;
 
     Step::Read reader(const std::string& region) {
         return [this, region]() -> Result<Bytes> {
             log.push_back("read " + region);
-            if (isGone()) return fail(PeripheralError::transport);
             if (auto& script = scriptedReads[region]; !script.empty()) {
                 Bytes next = script.front();
                 script.pop_front();
@@ -52,15 +46,11 @@ class FakeMemory {
     Step::Write writer(const std::string& region) {
         return [this, region](const Bytes& bytes) -> Status {
             log.push_back("write " + region);
-            if (isGone()) return fail(PeripheralError::transport);
-            if (writesLeft) --*writesLeft;
+            if (const auto error = writeErrors.find(region); error != writeErrors.end())
+                return fail(error->second);
             if (keepsContent.contains(region)) return ok();
-            const auto error = writeErrors.find(region);
-            if (error == writeErrors.end() || takesAnyway.contains(region)) {
-                const auto garble = garbles.find(region);
-                regions[region] = garble == garbles.end() ? bytes : garble->second;
-            }
-            if (error != writeErrors.end()) return fail(error->second);
+            const auto garble = garbles.find(region);
+            regions[region] = garble == garbles.end() ? bytes : garble->second;
             return ok();
         };
     }
@@ -68,13 +58,7 @@ class FakeMemory {
     Step::Settle settler(const std::string& region) {
         return [this, region](const Bytes& now, const Bytes& before) -> Status {
             log.push_back("settle " + region);
-            if (isGone()) return fail(PeripheralError::transport);
             settles.emplace_back(region, now, before);
-            if (auto& script = settleErrors[region]; !script.empty()) {
-                const PeripheralError error = script.front();
-                script.pop_front();
-                return fail(error);
-            }
             return ok();
         };
     }
@@ -92,9 +76,6 @@ class FakeMemory {
             if (entry.starts_with("write ")) found.push_back(entry);
         return found;
     }
-
-  private:
-    [[nodiscard]] bool isGone() const { return writesLeft && *writesLeft <= 0; }
 };
 
 }  // namespace cobaltine::testing
