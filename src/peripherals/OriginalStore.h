@@ -1,0 +1,27 @@
+#pragma once
+// OriginalStore: what drivers are handed to keep the original bytes of device memory (written
+// once) and their write journals (replaced whole). No operation fails visibly: a refused name or
+// any file-system failure gives false or none.
+#include <optional>
+#include <string_view>
+
+#include "peripherals/Bytes.h"
+
+namespace cobaltine {
+
+class OriginalStore {
+  public:
+    virtual ~OriginalStore() = default;
+
+    // Stores the bytes once under the name; true when they are stored (or an item of the same
+    // size already is).
+    [[nodiscard]] virtual bool keep(ByteView bytes, std::string_view name) = 0;
+    // The kept bytes, or none.
+    [[nodiscard]] virtual std::optional<Bytes> original(std::string_view name) const = 0;
+    // The journal bytes under the name, or none.
+    [[nodiscard]] virtual std::optional<Bytes> journal(std::string_view name) const = 0;
+    // Replaces the journal under the name; none removes it. True on success.
+    [[nodiscard]] virtual bool setJournal(std::optional<ByteView> bytes, std::string_view name) = 0;
+};
+
+}  // namespace cobaltine
