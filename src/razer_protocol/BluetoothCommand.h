@@ -1,0 +1,39 @@
+#pragma once
+// BluetoothCommand: one request of the Razer Bluetooth LE vendor service: a 4-byte key (class,
+// id with bit 7 set for reads, two target bytes) and a payload. A request travels as an 8-byte
+// header write followed by the payload in writes of at most 20 bytes.
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+#include "peripherals/Bytes.h"
+
+namespace cobaltine::razer {
+
+class BluetoothCommand {
+  public:
+    using Key = std::array<std::uint8_t, 4>;
+    static constexpr std::size_t headerLength = 8;
+    static constexpr std::size_t writeCapacity = 20;
+    static constexpr std::size_t payloadCapacity = 255;  // what the header's length byte holds
+
+    // A payload above 255 bytes is a programming error.
+    BluetoothCommand(Key key, Bytes payload = {});
+
+    // Request id, payload length, 0x00 0x00, the key.
+    [[nodiscard]] Bytes header(std::uint8_t id) const;
+    // Every write of the request in order: the header, then the payload in pieces of at most
+    // 20 bytes (none for an empty payload).
+    [[nodiscard]] std::vector<Bytes> writes(std::uint8_t id) const;
+
+    [[nodiscard]] bool isRead() const { return (key[1] & 0x80) != 0; }
+
+    Key key;
+    Bytes payload;
+
+    friend bool operator==(const BluetoothCommand&, const BluetoothCommand&) = default;
+};
+
+}  // namespace cobaltine::razer
