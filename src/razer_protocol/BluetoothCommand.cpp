@@ -3,6 +3,8 @@
 #include <algorithm>
 
 #include "peripherals/Require.h"
+#include "razer_protocol/BluetoothPayload.h"
+#include "razer_protocol/WireBytes.h"
 
 namespace cobaltine::razer {
 
@@ -23,6 +25,68 @@ std::vector<Bytes> BluetoothCommand::writes(std::uint8_t id) const {
                          payload.begin() + static_cast<std::ptrdiff_t>(end));
     }
     return out;
+}
+
+namespace {
+
+bool fits16(int value) {
+    return value >= 0 && value <= 0xFFFF;
+}
+
+}  // namespace
+
+BluetoothCommand BluetoothCommand::isCharging() {
+    return BluetoothCommand({0x05, 0x85, 0x00, 0x01});
+}
+
+BluetoothCommand BluetoothCommand::stages() {
+    return BluetoothCommand({0x0B, 0x84, 0x01, 0x00});
+}
+
+BluetoothCommand BluetoothCommand::zones() {
+    return BluetoothCommand({0x10, 0x80, 0x00, 0x01});
+}
+
+BluetoothCommand BluetoothCommand::idleSeconds() {
+    return BluetoothCommand({0x05, 0x84, 0x00, 0x00});
+}
+
+BluetoothCommand BluetoothCommand::dpi() {
+    return BluetoothCommand({0x0B, 0x81, 0x01, 0x00});
+}
+
+BluetoothCommand BluetoothCommand::buttonSlots() {
+    return BluetoothCommand({0x08, 0x80, 0x01, 0x00});
+}
+
+std::optional<BluetoothCommand> BluetoothCommand::setDPI(int x, int vertical, ByteView previous) {
+    if (previous.size() != BluetoothPayload::dpiLength || !fits16(x) || !fits16(vertical))
+        return std::nullopt;
+    Bytes payload;
+    wire::appendLittleEndian16(payload, x);
+    wire::appendLittleEndian16(payload, vertical);
+    payload.push_back(previous[4]);
+    payload.push_back(previous[5]);
+    return BluetoothCommand({0x0B, 0x01, 0x01, 0x00}, payload);
+}
+
+std::optional<BluetoothCommand> BluetoothCommand::setIdleSeconds(int seconds) {
+    if (!fits16(seconds)) return std::nullopt;
+    Bytes payload;
+    wire::appendLittleEndian16(payload, seconds);
+    return BluetoothCommand({0x05, 0x04, 0x00, 0x00}, payload);
+}
+
+BluetoothCommand BluetoothCommand::brightness(LightingZone zone) {
+    return BluetoothCommand({0x10, 0x85, 0x01, zone.rawValue});
+}
+
+BluetoothCommand BluetoothCommand::setBrightness(std::uint8_t value, LightingZone zone) {
+    return BluetoothCommand({0x10, 0x05, 0x01, zone.rawValue}, {value});
+}
+
+BluetoothCommand BluetoothCommand::effect(LightingZone zone) {
+    return BluetoothCommand({0x10, 0x83, 0x00, zone.rawValue});
 }
 
 }  // namespace cobaltine::razer

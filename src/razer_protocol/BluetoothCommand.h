@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "peripherals/Bytes.h"
+#include "razer_protocol/LightingZone.h"
 
 namespace cobaltine::razer {
 
@@ -29,6 +30,22 @@ class BluetoothCommand {
     [[nodiscard]] std::vector<Bytes> writes(std::uint8_t id) const;
 
     [[nodiscard]] bool isRead() const { return (key[1] & 0x80) != 0; }
+
+    // The catalogue. Builders with an optional result give none when the input cannot be
+    // encoded. Replies are decoded with BluetoothPayload.
+    [[nodiscard]] static BluetoothCommand isCharging();   // byte 0 = 1: charging
+    [[nodiscard]] static BluetoothCommand stages();       // a stages payload
+    [[nodiscard]] static BluetoothCommand zones();        // one zone per byte
+    [[nodiscard]] static BluetoothCommand idleSeconds();  // an idle payload
+    [[nodiscard]] static BluetoothCommand dpi();          // a DPI payload
+    [[nodiscard]] static BluetoothCommand buttonSlots();  // shown in the report only
+    // `previous` is the last DPI reply (6 bytes), whose two trailing bytes are sent back.
+    [[nodiscard]] static std::optional<BluetoothCommand> setDPI(int x, int vertical,
+                                                                ByteView previous);
+    [[nodiscard]] static std::optional<BluetoothCommand> setIdleSeconds(int seconds);
+    [[nodiscard]] static BluetoothCommand brightness(LightingZone zone);  // byte 0
+    [[nodiscard]] static BluetoothCommand setBrightness(std::uint8_t value, LightingZone zone);
+    [[nodiscard]] static BluetoothCommand effect(LightingZone zone);  // effect parameters
 
     Key key;
     Bytes payload;
