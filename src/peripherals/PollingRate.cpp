@@ -1,0 +1,28 @@
+#include "peripherals/PollingRate.h"
+
+#include <algorithm>
+
+namespace cobaltine {
+namespace {
+
+std::vector<int> sortedUnique(std::vector<int> values) {
+    std::sort(values.begin(), values.end());
+    values.erase(std::unique(values.begin(), values.end()), values.end());
+    return values;
+}
+
+}  // namespace
+
+std::optional<PollingRate> PollingRate::make(std::vector<int> options, int hertz) {
+    if (hertz < 1) return std::nullopt;
+    std::vector<int> listed = sortedUnique(std::move(options));
+    std::vector<int> offered = listed;
+    offered.push_back(hertz);
+    return PollingRate(sortedUnique(std::move(offered)), std::move(listed), hertz);
+}
+
+bool PollingRate::isListed() const {
+    return std::binary_search(listed_.begin(), listed_.end(), hertz);
+}
+
+}  // namespace cobaltine
