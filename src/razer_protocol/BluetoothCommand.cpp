@@ -4,6 +4,7 @@
 
 #include "peripherals/Require.h"
 #include "razer_protocol/BluetoothPayload.h"
+#include "razer_protocol/DPIStageRules.h"
 #include "razer_protocol/WireBytes.h"
 
 namespace cobaltine::razer {
@@ -87,6 +88,19 @@ BluetoothCommand BluetoothCommand::setBrightness(std::uint8_t value, LightingZon
 
 BluetoothCommand BluetoothCommand::effect(LightingZone zone) {
     return BluetoothCommand({0x10, 0x83, 0x00, zone.rawValue});
+}
+
+BluetoothCommand BluetoothCommand::setEffect(const LightingEffect& effect, LightingZone zone) {
+    Bytes payload = effect.parameters();
+    payload.resize(LightingEffect::longestParameters, 0x00);
+    return BluetoothCommand({0x10, 0x03, 0x00, zone.rawValue}, payload);
+}
+
+std::optional<BluetoothCommand> BluetoothCommand::setStages(const DPIStages& stages,
+                                                            ByteView previous) {
+    if (!DPIStageRules::isValid(stages) || !BluetoothPayload::stages(previous)) return std::nullopt;
+    return BluetoothCommand({0x0B, 0x04, 0x01, 0x00},
+                            BluetoothPayload::stagesPayload(stages, previous));
 }
 
 }  // namespace cobaltine::razer

@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "peripherals/Bytes.h"
+#include "peripherals/DPIStages.h"
+#include "razer_protocol/LightingEffect.h"
 #include "razer_protocol/LightingZone.h"
 
 namespace cobaltine::razer {
@@ -46,6 +48,13 @@ class BluetoothCommand {
     [[nodiscard]] static BluetoothCommand brightness(LightingZone zone);  // byte 0
     [[nodiscard]] static BluetoothCommand setBrightness(std::uint8_t value, LightingZone zone);
     [[nodiscard]] static BluetoothCommand effect(LightingZone zone);  // effect parameters
+    // The effect's parameters zero-filled to 10 bytes.
+    [[nodiscard]] static BluetoothCommand setEffect(const LightingEffect& effect,
+                                                    LightingZone zone);
+    // None unless the stages are valid and `previous` (the last stages reply) decodes; the
+    // bytes the payload does not interpret are sent back as `previous` holds them.
+    [[nodiscard]] static std::optional<BluetoothCommand> setStages(const DPIStages& stages,
+                                                                   ByteView previous);
 
     Key key;
     Bytes payload;

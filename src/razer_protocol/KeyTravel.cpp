@@ -39,6 +39,13 @@ Bytes actuation(int tenths) {
     return out;
 }
 
+Bytes rapidTrigger(const RapidTrigger& setting) {
+    Bytes out{static_cast<std::uint8_t>(setting.isOn ? 0x01 : 0x00)};
+    wire::appendBigEndian16(out, setting.tenths * unit);
+    wire::appendBigEndian16(out, setting.tenths * unit);
+    return out;
+}
+
 std::vector<std::vector<KeyID>> batches(const std::vector<KeyID>& keys, std::size_t size) {
     COBALTINE_REQUIRE(size > 0, "a key batch size of 0");
     std::vector<std::vector<KeyID>> out;

@@ -10,6 +10,7 @@
 
 #include "peripherals/Bytes.h"
 #include "peripherals/ClosedRange.h"
+#include "peripherals/RapidTrigger.h"
 
 namespace cobaltine::razer::KeyTravel {
 
@@ -79,6 +80,9 @@ inline constexpr std::array<ModifierKey, 7> modifiers{{
 // The actuation setting of one key, 4 bytes: the release point (one tenth short of the
 // actuation point, but never under one tenth), then the actuation point.
 [[nodiscard]] Bytes actuation(int tenths);
+// The rapid-trigger setting of one key, 5 bytes: the on flag, then the distance twice (a
+// separate release distance is not sent).
+[[nodiscard]] Bytes rapidTrigger(const RapidTrigger& setting);
 // A wire distance back in tenths, rounded half up.
 [[nodiscard]] constexpr int tenths(int wireValue) {
     return (wireValue + unit / 2) / unit;

@@ -15,4 +15,10 @@ std::string LightingZone::description() const {
     return std::to_string(rawValue);
 }
 
+JsonDecoded<LightingZone> LightingZone::fromJson(const nlohmann::ordered_json& json) {
+    const auto value = json::integer(json, 0, 255);
+    if (!value) return std::unexpected(value.error());
+    return LightingZone{static_cast<std::uint8_t>(*value)};
+}
+
 }  // namespace cobaltine::razer

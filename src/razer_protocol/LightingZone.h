@@ -8,6 +8,10 @@
 #include <functional>
 #include <string>
 
+#include <nlohmann/json.hpp>
+
+#include "peripherals/JsonDecoded.h"
+
 namespace cobaltine::razer {
 
 struct LightingZone {
@@ -26,6 +30,10 @@ struct LightingZone {
 
     // The known zone's name, or the raw value in decimal ("3").
     [[nodiscard]] std::string description() const;
+
+    // The stored form is the raw value as a single number.
+    [[nodiscard]] nlohmann::ordered_json toJson() const { return rawValue; }
+    [[nodiscard]] static JsonDecoded<LightingZone> fromJson(const nlohmann::ordered_json& json);
 
     friend constexpr auto operator<=>(const LightingZone&, const LightingZone&) = default;
 };

@@ -47,4 +47,15 @@ std::optional<int> pollingHertz(PollingKind kind, std::uint8_t code) {
     return std::nullopt;
 }
 
+std::optional<PollingRate> pollingRate(PollingKind kind, std::uint8_t code) {
+    const auto hertz = pollingHertz(kind, code);
+    if (!hertz) return std::nullopt;
+    return PollingRate::make(pollingOptions(kind), *hertz);
+}
+
+PollingKind pollingKind(const PollingRate& rate) {
+    static const std::vector<int> classic{125, 250, 500, 1000};
+    return rate.options() == classic ? PollingKind::classic : PollingKind::highFrequency;
+}
+
 }  // namespace cobaltine::razer

@@ -8,6 +8,8 @@
 #include <span>
 #include <vector>
 
+#include "peripherals/PollingRate.h"
+
 namespace cobaltine::razer {
 
 enum class PollingKind { classic, highFrequency };
@@ -23,5 +25,10 @@ struct PollingCode {
 [[nodiscard]] std::vector<int> pollingOptions(PollingKind kind);
 [[nodiscard]] std::optional<std::uint8_t> pollingCode(PollingKind kind, int hertz);
 [[nodiscard]] std::optional<int> pollingHertz(PollingKind kind, std::uint8_t code);
+
+// The rate of a code, offering the kind's options; none for a code the kind does not have.
+[[nodiscard]] std::optional<PollingRate> pollingRate(PollingKind kind, std::uint8_t code);
+// Classic when the rate offers exactly 125, 250, 500 and 1000 Hz; high-frequency otherwise.
+[[nodiscard]] PollingKind pollingKind(const PollingRate& rate);
 
 }  // namespace cobaltine::razer

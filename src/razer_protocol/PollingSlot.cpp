@@ -21,6 +21,12 @@ std::optional<PollingSlot> PollingSlot::ofRegion(std::string_view region) {
     return std::nullopt;
 }
 
+std::optional<Bytes> PollingSlot::code(const PollingRate& rate) {
+    const auto code = pollingCode(PollingKind::highFrequency, rate.hertz);
+    if (!code) return std::nullopt;
+    return Bytes{*code};
+}
+
 bool PollingSlot::isValid(ByteView bytes) {
     return bytes.size() == 1 && pollingHertz(PollingKind::highFrequency, bytes[0]).has_value();
 }

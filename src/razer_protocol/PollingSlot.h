@@ -9,6 +9,7 @@
 
 #include "peripherals/Bytes.h"
 #include "peripherals/ClosedRange.h"
+#include "peripherals/PollingRate.h"
 #include "razer_protocol/Command.h"
 
 namespace cobaltine::razer {
@@ -23,6 +24,8 @@ struct PollingSlot {
     [[nodiscard]] static std::optional<PollingSlot> ofProfile(int profile);
     // The slot whose region is exactly the name ("rate.3"; "rate.03" and "rate.7" are none).
     [[nodiscard]] static std::optional<PollingSlot> ofRegion(std::string_view region);
+    // The high-frequency code of the rate as a one-byte list; none for an unlisted rate.
+    [[nodiscard]] static std::optional<Bytes> code(const PollingRate& rate);
     // Whether the bytes are exactly one high-frequency code.
     [[nodiscard]] static bool isValid(ByteView bytes);
 

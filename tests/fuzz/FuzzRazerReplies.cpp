@@ -12,8 +12,11 @@
 #include "razer_protocol/BluetoothReply.h"
 #include "razer_protocol/ButtonAction.h"
 #include "razer_protocol/ButtonCommands.h"
+#include "razer_protocol/DPIStageRules.h"
 #include "razer_protocol/GeneralCommands.h"
 #include "razer_protocol/KeyboardCommands.h"
+#include "razer_protocol/LightingCommands.h"
+#include "razer_protocol/LightingEffect.h"
 #include "razer_protocol/PointerCommands.h"
 #include "razer_protocol/PollingSlot.h"
 #include "razer_protocol/Report.h"
@@ -26,6 +29,15 @@ namespace {
 
 void check(bool condition) {
     if (!condition) std::abort();
+}
+
+// Effects and stored effects decode only to values that encode back to themselves.
+void checkEffect(const LightingEffect& effect) {
+    const Bytes parameters = effect.parameters();
+    check(!parameters.empty() && parameters.size() <= LightingEffect::longestParameters);
+    check(LightingEffect::fromParameters(parameters) == effect);
+    check(LightingEffect::fromJson(effect.toJson()) == effect);
+    (void)effect.step();
 }
 
 template <class T>
@@ -54,6 +66,21 @@ void decodeReport(const Report& reply, std::uint8_t selector) {
     decodeWith(commands::continuousRapidTrigger(1), reply);
     decodeWith(commands::keyboardLayout(), reply);
     decodeWith(PollingSlot{selector}.read(), reply);
+    decodeWith(commands::pollingRate(PollingKind::classic), reply);
+    decodeWith(commands::pollingRate(PollingKind::highFrequency), reply);
+    decodeWith(commands::lightingZones(), reply);
+    decodeWith(commands::brightness(LightingZone{selector}), reply);
+    decodeWith(commands::rapidTrigger(1), reply);
+    decodeWith(commands::snapTap(1), reply);
+    if (auto effect = commands::effect(LightingZone{reply.arguments[1]}).response(reply))
+        checkEffect(*effect);
+    if (auto stages = commands::dpiStages().response(reply)) {
+        check(!stages->stages.empty() && stages->stages.size() <= 5);
+        if (DPIStageRules::isValid(*stages))
+            check(commands::dpiStages().response(Report(
+                      0x02, 0x00, 0x26, 0x04, 0x86,
+                      commands::setDPIStages(*stages).request(0, 0x01).arguments)) == stages);
+    }
 
     const auto action = commands::button(0x01, 1).response(reply);
     check(action.has_value() && std::equal(reply.arguments.begin() + 3,
@@ -91,6 +118,12 @@ void assembleBluetooth(const std::uint8_t* data, std::size_t size) {
 }
 
 void decodeBluetoothPayload(ByteView payload) {
+    if (auto effect = BluetoothPayload::effect(payload)) checkEffect(*effect);
+    if (auto stages = BluetoothPayload::stages(payload)) {
+        const auto set = BluetoothCommand::setStages(*stages, payload);
+        check(set.has_value() && set->payload.size() == BluetoothPayload::stagesLength);
+        check(BluetoothPayload::stages(set->payload) == stages);
+    }
     (void)BluetoothPayload::dpi(payload);
     (void)BluetoothPayload::idleSeconds(payload);
     check(BluetoothPayload::zones(payload).size() == payload.size());
@@ -129,5 +162,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     assembleBluetooth(data, size);
     decodeBluetoothPayload(input);
+
+    // Stored effects come from files.
+    const auto json = nlohmann::ordered_json::parse(data, data + size, nullptr, false);
+    if (!json.is_discarded())
+        if (auto effect = LightingEffect::fromJson(json)) checkEffect(*effect);
     return 0;
 }

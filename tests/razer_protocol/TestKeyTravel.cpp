@@ -189,3 +189,49 @@ TEST(TravelBatch, Validity) {
     const TravelBatch tooLarge{Kind::actuation, std::vector<KeyID>(16, 0x01)};
     EXPECT_DEATH((void)tooLarge.read(1), "larger than a report");
 }
+
+TEST(KeyTravel, RapidTriggerEncoding) {
+    EXPECT_EQ(KeyTravel::rapidTrigger(RapidTrigger(true, 3)),
+              (Bytes{0x01, 0x13, 0x32, 0x13, 0x32}));
+    EXPECT_EQ(KeyTravel::rapidTrigger(RapidTrigger(true, 3, 7)),
+              (Bytes{0x01, 0x13, 0x32, 0x13, 0x32}));
+    EXPECT_EQ(KeyTravel::rapidTrigger(RapidTrigger(false, 1)),
+              (Bytes{0x00, 0x06, 0x66, 0x06, 0x66}));
+}
+
+TEST(KeyboardCommands, RapidTriggerReplies) {
+    const auto read = commands::rapidTrigger(1);
+    EXPECT_EQ(read.commandID, 0x9A);
+    EXPECT_EQ(read.dataSize, 0x08);
+    EXPECT_EQ(read.echoedArguments, 3);
+    EXPECT_EQ(sent(read), (Bytes{0x00, 0x01, 0x1F, 0, 0, 0, 0, 0}));
+    EXPECT_EQ(read.decode(replyArguments({0x00, 0x01, 0x1F, 0x01, 0x13, 0x32, 0x00, 0x00})),
+              RapidTrigger(true, 3));
+    EXPECT_EQ(read.decode(replyArguments({0x00, 0x01, 0x1F, 0x00, 0x06, 0x66})),
+              RapidTrigger(false, 1));
+    EXPECT_EQ(read.decode(replyArguments({0x00, 0x01, 0x1F, 0x02, 0x06, 0x66})), std::nullopt);
+}
+
+TEST(KeyboardCommands, SnapTap) {
+    const auto read = commands::snapTap(1);
+    EXPECT_EQ(read.commandID, 0xA1);
+    EXPECT_EQ(read.dataSize, 0x04);
+    EXPECT_EQ(read.echoedArguments, 1);
+    const auto decode = [&](const Bytes& b) { return read.decode(replyArguments(b)); };
+    EXPECT_EQ(decode({0x01, 0x01, 0x1F, 0x21}), SnapTap::make(true, std::vector{0x1F, 0x21}));
+    EXPECT_EQ(decode({0x01, 0x00, 0x00, 0x00}), SnapTap::make(false, std::nullopt));
+    EXPECT_EQ(decode({0x01, 0x00, 0x1F, 0x21}), SnapTap::make(false, std::vector{0x1F, 0x21}));
+    EXPECT_EQ(decode({0x01, 0x01, 0x00, 0x00}), std::nullopt);
+    EXPECT_EQ(decode({0x01, 0x01, 0x1F, 0x1F}), std::nullopt);
+    EXPECT_EQ(decode({0x01, 0x01, 0x1F, 0x00}), std::nullopt);
+    EXPECT_EQ(decode({0x01, 0x02, 0x1F, 0x21}), std::nullopt);
+
+    const auto off = commands::setSnapTap(1, *SnapTap::make(false, std::nullopt));
+    EXPECT_EQ(off.commandID, 0x21);
+    EXPECT_EQ(off.dataSize, 0x04);
+    EXPECT_EQ(sent(off), (Bytes{0x01, 0x00, 0x00, 0x00}));
+    EXPECT_EQ(sent(commands::setSnapTap(2, *SnapTap::make(true, std::vector{0x1F, 0x21}))),
+              (Bytes{0x02, 0x01, 0x1F, 0x21}));
+    EXPECT_EQ(sent(commands::setSnapTap(2, *SnapTap::make(true, std::vector{300, 0x21}))),
+              (Bytes{0x02, 0x01, 0xFF, 0x21}));
+}
