@@ -15,6 +15,7 @@
 #include "razer_protocol/DPIStageRules.h"
 #include "razer_protocol/GeneralCommands.h"
 #include "razer_protocol/KeyboardCommands.h"
+#include "razer_protocol/KnownModel.h"
 #include "razer_protocol/LightingCommands.h"
 #include "razer_protocol/LightingEffect.h"
 #include "razer_protocol/PointerCommands.h"
@@ -158,6 +159,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         check(std::ranges::equal(action.block(), block));
         check(ButtonAction::fromBlock(action.block()) == action);
         (void)action.isAssignable(block[0]);
+    }
+
+    // Product ids come from the device too.
+    if (size >= 2) {
+        const int productID = data[0] << 8 | data[1];
+        if (auto model = KnownModel::make(productID)) check(KnownModel::knows(productID));
     }
 
     assembleBluetooth(data, size);
