@@ -1,0 +1,38 @@
+#pragma once
+// ControlProfile: claims a USB device of one vendor driven by control transfers of a fixed
+// length; an interface with `lampUsage` gets its lighting device from `lamps`.
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "peripherals/AnyError.h"
+#include "peripherals/ControlTransport.h"
+#include "peripherals/DeviceCandidate.h"
+#include "peripherals/FeatureTransport.h"
+#include "peripherals/HIDInterface.h"
+#include "peripherals/HIDUsage.h"
+#include "peripherals/OriginalStore.h"
+
+namespace cobaltine {
+
+class Peripheral;
+
+struct ControlProfile {
+    // The transport's ownership passes to the device object.
+    using Make = std::function<std::shared_ptr<Peripheral>(
+        std::shared_ptr<ControlTransport>, DeviceCandidate, std::shared_ptr<OriginalStore>)>;
+    using Lamps = std::function<AnyResult<std::shared_ptr<Peripheral>>(
+        std::shared_ptr<FeatureTransport>, DeviceCandidate, HIDInterface)>;
+
+    std::string id;
+    int vendorID = 0;
+    int reportLength = 0;  // of every control request and reply
+    HIDUsage anchor;       // a usage by which the claimer finds the device's HID interface
+    std::optional<HIDUsage> lampUsage;
+    std::string fallbackName;  // shown when the device reports no name
+    Make make;
+    Lamps lamps;
+};
+
+}  // namespace cobaltine

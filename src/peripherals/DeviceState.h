@@ -1,0 +1,73 @@
+#pragma once
+// DeviceState: everything read from a device at one moment: one optional value per readable
+// capability, the capabilities whose reading failed, the notes to show, and how the device
+// treats its settings. Filled by the reading operations, compared with earlier states, shown by
+// the device panel and consulted by the setting policies.
+#include <map>
+#include <optional>
+#include <set>
+#include <vector>
+
+#include "peripherals/AnalogKeysState.h"
+#include "peripherals/AudioState.h"
+#include "peripherals/Capability.h"
+#include "peripherals/DeviceNote.h"
+#include "peripherals/DeviceSection.h"
+#include "peripherals/EditableName.h"
+#include "peripherals/HostState.h"
+#include "peripherals/IndicatorState.h"
+#include "peripherals/InputLayout.h"
+#include "peripherals/LightingState.h"
+#include "peripherals/Means.h"
+#include "peripherals/PointerSettings.h"
+#include "peripherals/PowerState.h"
+#include "peripherals/ProfileState.h"
+#include "peripherals/RateState.h"
+#include "peripherals/SensorState.h"
+#include "peripherals/Stored.h"
+#include "peripherals/SwitchState.h"
+#include "peripherals/WheelState.h"
+
+namespace cobaltine {
+
+struct DeviceState {
+    std::optional<PointerSettings> pointer;
+    std::optional<RateState> rate;
+    std::optional<PowerState> power;
+    std::optional<WheelState> wheel;
+    std::optional<IndicatorState> indicators;
+    std::optional<ProfileState> profiles;
+    std::optional<LightingState> lighting;
+    std::optional<AnalogKeysState> keys;
+    std::optional<InputLayout> inputs;
+    std::optional<SwitchState> switches;
+    std::optional<SensorState> sensor;
+    std::optional<AudioState> audio;
+    std::optional<EditableName> name;
+    std::optional<HostState> hosts;
+    // Offered by the device, but the last reading failed.
+    std::set<Capability> unreadable;
+    // In the order they were added; duplicates are kept.
+    std::vector<DeviceNote> notes;
+    // Kept in the device's own memory, as the device reports them.
+    std::set<Stored> persistent;
+    // Writing them restarts the device.
+    std::set<Stored> restarting;
+    // Not kept by the device; the application re-applies chosen values for these.
+    std::set<Stored> transient;
+    // Per setting: writing works now, or needs a system permission first.
+    std::map<Stored, Means> means;
+    // The device can restore its original settings (read only when asked for).
+    bool canRestore = false;
+
+    // The capabilities with a value; pointer settings count only with a DPI, stages or lift-off.
+    [[nodiscard]] std::set<Capability> present() const;
+    // An accessible input layout with at least one slot.
+    [[nodiscard]] bool hasAssignableInputs() const;
+    // The panel sections to show, in display order.
+    [[nodiscard]] std::vector<DeviceSection> sections() const;
+
+    friend bool operator==(const DeviceState&, const DeviceState&) = default;
+};
+
+}  // namespace cobaltine

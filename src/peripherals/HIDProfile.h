@@ -1,0 +1,50 @@
+#pragma once
+// HIDProfile: how a driver catalogue claims a HID interface that exchanges input and output
+// reports. A profile for any vendor proves the protocol with a `confirm` exchange first.
+#include <functional>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+
+#include "peripherals/AnyError.h"
+#include "peripherals/DeviceCandidate.h"
+#include "peripherals/HIDUsage.h"
+#include "peripherals/OriginalStore.h"
+#include "peripherals/ReportFormat.h"
+#include "peripherals/ReportTransport.h"
+
+namespace cobaltine {
+
+class Peripheral;
+
+class HIDProfile {
+public:
+    // An exchange with the device that proves it speaks the protocol.
+    using Confirm = std::function<AnyResult<bool>(ReportTransport&, const ReportFormat&)>;
+    // The report format for the output-report length the interface offers; none when the
+    // interface cannot carry the protocol.
+    using Format = std::function<std::optional<ReportFormat>(int outputLength)>;
+    using Make = std::function<std::shared_ptr<Peripheral>(
+        std::shared_ptr<ReportTransport>, ReportFormat, DeviceCandidate,
+        std::shared_ptr<OriginalStore>)>;
+
+    // Stops the program when the usage page is below 0xFF00, the low-energy usage's page is, or
+    // a profile without vendor lacks a confirm test or a usage, or names products or a
+    // low-energy usage.
+    HIDProfile(std::string id, std::optional<int> vendorID, std::optional<std::set<int>> productIDs,
+               int usagePage, std::optional<int> usage, std::optional<HIDUsage> lowEnergy,
+               Confirm confirm, Format format, Make make);
+
+    std::string id;
+    std::optional<int> vendorID;              // none: any vendor, decided by `confirm`
+    std::optional<std::set<int>> productIDs;  // none: every product of the vendor
+    int usagePage;                            // vendor-defined, 0xFF00 or above
+    std::optional<int> usage;                 // none: any usage on the page
+    std::optional<HIDUsage> lowEnergy;        // the usage the device shows over Bluetooth LE
+    Confirm confirm;                          // empty: no test needed
+    Format format;
+    Make make;
+};
+
+}  // namespace cobaltine

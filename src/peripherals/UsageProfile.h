@@ -1,0 +1,31 @@
+#pragma once
+// UsageProfile: claims any device, of any vendor, that exposes a standard HID usage (the
+// LampArray usage). Its factory may fail, and the interface then stays unclaimed.
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "peripherals/AnyError.h"
+#include "peripherals/DeviceCandidate.h"
+#include "peripherals/FeatureTransport.h"
+#include "peripherals/HIDInterface.h"
+#include "peripherals/HIDUsage.h"
+
+namespace cobaltine {
+
+class Peripheral;
+
+class UsageProfile {
+public:
+    using Make = std::function<AnyResult<std::shared_ptr<Peripheral>>(
+        std::shared_ptr<FeatureTransport>, DeviceCandidate, HIDInterface)>;
+
+    // Stops the program when the usage is on a vendor-defined page.
+    UsageProfile(std::string id, HIDUsage usage, Make make);
+
+    std::string id;
+    HIDUsage usage;
+    Make make;
+};
+
+}  // namespace cobaltine
