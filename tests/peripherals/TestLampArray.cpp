@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <thread>
 
 #include "emulators/lamparray/LampArrayEmulator.h"
 #include "peripherals/DriverCatalog.h"
@@ -407,6 +408,26 @@ TEST(LampArray, MalformedControlRepliesAreInvalidResponses) {
         EXPECT_EQ((*device)->rewrite(Stored::effect).error(), PeripheralError::invalidResponse);
         EXPECT_EQ((*device)->setEffect(LightEffect(Kind::automatic), all, std::nullopt).error(),
                   PeripheralError::invalidResponse);
+    }
+}
+
+TEST(LampArray, TwoCallersNeverInterleaveTheirReports) {
+    const auto emulator = std::make_shared<Emulator>();
+    const auto device = opened(emulator);
+    const auto setMany = [&](RGB color) {
+        for (int i = 0; i < 50; ++i)
+            EXPECT_TRUE(device->setEffect(fixed(color), all, std::nullopt).has_value());
+    };
+    std::thread first(setMany, red);
+    std::thread second(setMany, RGB{0, 0, 255});
+    first.join();
+    second.join();
+
+    const std::vector<Bytes> writes = emulator->writes();
+    ASSERT_EQ(writes.size(), 200u);
+    for (std::size_t i = 0; i < writes.size(); i += 2) {
+        EXPECT_EQ(writes[i], takeOver) << i;
+        EXPECT_EQ(writes[i + 1].front(), range) << i;
     }
 }
 
