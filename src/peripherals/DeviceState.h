@@ -6,17 +6,20 @@
 #include <map>
 #include <optional>
 #include <set>
+#include <string>
 #include <vector>
 
 #include "peripherals/AnalogKeysState.h"
 #include "peripherals/AudioState.h"
 #include "peripherals/Capability.h"
+#include "peripherals/Chosen.h"
 #include "peripherals/DeviceNote.h"
 #include "peripherals/DeviceSection.h"
 #include "peripherals/EditableName.h"
 #include "peripherals/HostState.h"
 #include "peripherals/IndicatorState.h"
 #include "peripherals/InputLayout.h"
+#include "peripherals/JournalExits.h"
 #include "peripherals/LightingState.h"
 #include "peripherals/Means.h"
 #include "peripherals/PointerSettings.h"
@@ -66,6 +69,25 @@ struct DeviceState {
     [[nodiscard]] bool hasAssignableInputs() const;
     // The panel sections to show, in display order.
     [[nodiscard]] std::vector<DeviceSection> sections() const;
+
+    // Chosen values (Chosen.cpp).
+    // The current value of the setting as the user would choose it; none when the state holds
+    // no value for it, and for settings not remembered one value at a time (stages, lighting,
+    // assignments, analog keys, indicators).
+    [[nodiscard]] std::optional<Chosen> chosen(const Stored& key) const;
+    // Puts the value into the state and returns true when the state can hold it for the key
+    // (right case, within the setting's range or options); else changes nothing.
+    bool show(const Chosen& value, const Stored& key);
+    // Of the remembered values (keyed by setting name), those of transient settings that this
+    // state shows with another value.
+    [[nodiscard]] std::map<Stored, Chosen> unkept(
+        const std::map<std::string, Chosen>& remembered) const;
+
+    // Write journal and read-back (DeviceState.cpp).
+    // The ways out of a stuck journal, from the journal notes and the stored recovery failure.
+    [[nodiscard]] JournalExits journalExits(std::optional<JournalFailure> failure) const;
+    // A read-back after a write that differs from this state leaves the write unconfirmed.
+    [[nodiscard]] bool isUnconfirmed(const DeviceState& reading, bool afterWrite) const;
 
     friend bool operator==(const DeviceState&, const DeviceState&) = default;
 };
