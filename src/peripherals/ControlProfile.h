@@ -19,6 +19,11 @@ namespace cobaltine {
 class Peripheral;
 
 struct ControlProfile {
+    // The role in which the profile takes an interface: the interface carrying the control
+    // reports, the one standing for a device without a control interface, or one carrying the
+    // lamp usage in such a device.
+    enum class Role { control, anchor, lamps };
+
     // The transport's ownership passes to the device object.
     using Make = std::function<std::shared_ptr<Peripheral>(
         std::shared_ptr<ControlTransport>, DeviceCandidate, std::shared_ptr<OriginalStore>)>;

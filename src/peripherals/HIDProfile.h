@@ -6,11 +6,14 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <string_view>
 
 #include "peripherals/AnyError.h"
+#include "peripherals/ConfirmationStore.h"
 #include "peripherals/DeviceCandidate.h"
 #include "peripherals/HIDUsage.h"
 #include "peripherals/OriginalStore.h"
+#include "peripherals/ProductID.h"
 #include "peripherals/ReportFormat.h"
 #include "peripherals/ReportTransport.h"
 
@@ -19,15 +22,15 @@ namespace cobaltine {
 class Peripheral;
 
 class HIDProfile {
-public:
+  public:
     // An exchange with the device that proves it speaks the protocol.
     using Confirm = std::function<AnyResult<bool>(ReportTransport&, const ReportFormat&)>;
     // The report format for the output-report length the interface offers; none when the
     // interface cannot carry the protocol.
     using Format = std::function<std::optional<ReportFormat>(int outputLength)>;
-    using Make = std::function<std::shared_ptr<Peripheral>(
-        std::shared_ptr<ReportTransport>, ReportFormat, DeviceCandidate,
-        std::shared_ptr<OriginalStore>)>;
+    using Make =
+        std::function<std::shared_ptr<Peripheral>(std::shared_ptr<ReportTransport>, ReportFormat,
+                                                  DeviceCandidate, std::shared_ptr<OriginalStore>)>;
 
     // Stops the program when the usage page is below 0xFF00, the low-energy usage's page is, or
     // a profile without vendor lacks a confirm test or a usage, or names products or a
@@ -45,6 +48,15 @@ public:
     Confirm confirm;                          // empty: no test needed
     Format format;
     Make make;
+
+    // Whether the device may be opened on this profile. Runs the confirm test once per profile,
+    // product and revision and remembers the outcome in `store`; `asked` is stored before the
+    // test, so a test that never finishes (or fails) keeps the profile away from that revision
+    // instead of probing it again. Fails with `failure` when the store refuses a write, and with
+    // the test's own error when the test fails.
+    [[nodiscard]] Result<bool> confirmed(ReportTransport& transport, const ReportFormat& format,
+                                         ProductID product, std::string_view revision,
+                                         ConfirmationStore& store) const;
 };
 
 }  // namespace cobaltine
