@@ -21,6 +21,8 @@
 #include "peripherals/InputSet.h"
 #include "peripherals/InputTable.h"
 #include "peripherals/KeyboardArrangement.h"
+#include "peripherals/ProfileState.h"
+#include "peripherals/ProvenActions.h"
 #include "peripherals/Result.h"
 #include "peripherals/SlotName.h"
 
@@ -147,6 +149,33 @@ class InputLayout {
     // Plans one entry; any refusal is reported as invalidValue.
     [[nodiscard]] Result<InputPlan> planned(const InputEntry& entry, const InputTable& table,
                                             const std::vector<InputEntry>& keeping) const;
+
+    // The actions that move between profiles without naming one: next, previous, cycle.
+    [[nodiscard]] static const std::vector<InputAction>& profileMoves();
+    // The ids of the profile sets, in order.
+    [[nodiscard]] std::vector<int> profileSets() const;
+    [[nodiscard]] bool offersNative() const {
+        return fields_.editable.contains(InputAction::Kind::native);
+    }
+
+    // The guarded copy every layout read from a device is used as: a pointer keeps its left
+    // click and a keyboard with a drawing its Fn key in every profile (unless such a requirement
+    // exists already), and with fewer than two reachable profiles no profile action is offered.
+    // `profiles` is the device's profile state, none when it has none.
+    [[nodiscard]] InputLayout guarded(bool hasPointer,
+                                      const std::optional<ProfileState>& profiles) const;
+    // A copy with `slot` locked: the slot of the primary click, which must never be reassigned.
+    [[nodiscard]] InputLayout lockingPrimaryClick(int slot) const;
+    // Plans one entry the model has proven (its kind or the action itself) or that puts back
+    // an entry of `keeping`; anything else, and any refusal, is invalidValue.
+    [[nodiscard]] Result<InputPlan> planned(const InputEntry& entry, const InputTable& table,
+                                            const ProvenActions& proven,
+                                            const std::vector<InputEntry>& keeping) const;
+
+    // A copy that offers only what the model has proven: an editable kind stays when it is a
+    // proven kind or the kind of a proven action, a choice when the record allows it (a profile
+    // choice also needs its profile set).
+    [[nodiscard]] InputLayout offering(const ProvenActions& proven) const;
 
     friend bool operator==(const InputLayout&, const InputLayout&) = default;
 
