@@ -331,4 +331,43 @@ Result<InputPlan> InputLayout::planned(const InputEntry& entry, const InputTable
     return planned(entry, table, keeping);
 }
 
+int InputLayout::catalogSet(std::optional<int> set) const {
+    if (set) return *set;
+    if (fields_.activeSet) return *fields_.activeSet;
+    return fields_.sets.empty() ? 0 : fields_.sets.front().id;
+}
+
+bool InputLayout::supports(const InputAction& action, std::optional<int> set) const {
+    return offers(action, catalogSet(set));
+}
+
+std::vector<InputCatalog::Entry> InputLayout::catalog(std::optional<int> set) const {
+    using InputCatalog::Entry;
+    using InputCatalog::Group;
+    const int s = catalogSet(set);
+    const std::vector<InputAction::Kind> usable = parametrized();
+
+    std::vector<Entry> entries;
+    for (const InputCatalog::Row& row : InputCatalog::fixed()) {
+        std::vector<InputAction> actions = row.actions;
+        if (row.group == Group::profiles)
+            for (int profile : profileSets())
+                actions.push_back(InputAction::profile(profile));
+        for (const InputAction& action : actions)
+            entries.push_back(Entry{row.group, action.kind(), action, offers(action, s)});
+        for (InputAction::Kind kind : row.kinds)
+            entries.push_back(Entry{row.group, kind, std::nullopt, contains(usable, kind)});
+    }
+
+    // The layout's own actions that no row lists, such as vendor actions.
+    const std::vector<InputAction> all = InputCatalog::all();
+    for (const InputAction& choice : fields_.choices) {
+        if (choice.kind() == InputAction::Kind::profile || choice.isParametrized() ||
+            contains(all, choice))
+            continue;
+        entries.push_back(Entry{Group::other, choice.kind(), choice, offers(choice, s)});
+    }
+    return entries;
+}
+
 }  // namespace cobaltine

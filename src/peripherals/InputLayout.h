@@ -13,6 +13,7 @@
 
 #include "peripherals/Adjustable.h"
 #include "peripherals/InputAction.h"
+#include "peripherals/InputCatalog.h"
 #include "peripherals/InputEntry.h"
 #include "peripherals/InputGroup.h"
 #include "peripherals/InputPlan.h"
@@ -172,6 +173,14 @@ class InputLayout {
                                             const ProvenActions& proven,
                                             const std::vector<InputEntry>& keeping) const;
 
+    // Whether the catalogue's set (the given one, else the active set, else the first set, else
+    // 0) offers the action.
+    [[nodiscard]] bool supports(const InputAction& action, std::optional<int> set) const;
+    // The editor's catalogue for a set resolved as for `supports`: every action and parametrized
+    // kind of the fixed rows (profile actions for this layout's profiles included), each marked
+    // whether the layout can use it, then the layout's own choices that the rows lack.
+    [[nodiscard]] std::vector<InputCatalog::Entry> catalog(std::optional<int> set) const;
+
     // A copy that offers only what the model has proven: an editable kind stays when it is a
     // proven kind or the kind of a proven action, a choice when the record allows it (a profile
     // choice also needs its profile set).
@@ -181,6 +190,7 @@ class InputLayout {
 
   private:
     [[nodiscard]] const InputSet* findSet(int id) const;
+    [[nodiscard]] int catalogSet(std::optional<int> set) const;
     Fields fields_;
 };
 
