@@ -7,20 +7,24 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "peripherals/AnalogKeysState.h"
 #include "peripherals/AudioState.h"
 #include "peripherals/Capability.h"
 #include "peripherals/Chosen.h"
+#include "peripherals/Declared.h"
 #include "peripherals/DeviceNote.h"
 #include "peripherals/DeviceSection.h"
 #include "peripherals/EditableName.h"
+#include "peripherals/Findings.h"
 #include "peripherals/HostState.h"
 #include "peripherals/IndicatorState.h"
 #include "peripherals/InputLayout.h"
 #include "peripherals/JournalExits.h"
 #include "peripherals/LightingState.h"
+#include "peripherals/Lock.h"
 #include "peripherals/Means.h"
 #include "peripherals/PointerSettings.h"
 #include "peripherals/PowerState.h"
@@ -69,6 +73,19 @@ struct DeviceState {
     [[nodiscard]] bool hasAssignableInputs() const;
     // The panel sections to show, in display order.
     [[nodiscard]] std::vector<DeviceSection> sections() const;
+
+    // The settings this state declares, each with whether the device offers a change and
+    // whether its values are bounded. Host slots, unreadable capabilities and notes declare none.
+    [[nodiscard]] std::map<Stored, Declared> settings() const;
+    // One entry per declared setting the user may not change now; the others are free. `version`
+    // is the text under which the findings record unprobed settings and side effects.
+    [[nodiscard]] std::map<Stored, Lock> locks(const std::optional<Findings>& findings,
+                                               std::string_view version) const;
+    // Ordinary settings first, then those kept in device memory, then those whose write restarts
+    // the device, the active profile last; by name within each rank.
+    [[nodiscard]] std::vector<Stored> probingOrder(const std::set<Stored>& keys) const;
+    // The active profile first, then by name; the stage values stand for the whole stage set.
+    [[nodiscard]] static std::vector<Stored> restoringOrder(const std::set<Stored>& keys);
 
     // Chosen values (Chosen.cpp).
     // The current value of the setting as the user would choose it; none when the state holds
