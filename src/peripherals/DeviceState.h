@@ -100,6 +100,20 @@ struct DeviceState {
     [[nodiscard]] std::map<Stored, Chosen> unkept(
         const std::map<std::string, Chosen>& remembered) const;
 
+    // Comparing two readings of one device (DeviceStateComparison.cpp).
+    // Equal in everything a setting can touch: every capability value but the host slots; the
+    // unreadable list, notes, setting sets, means and canRestore are ignored.
+    [[nodiscard]] bool hasSameContent(const DeviceState& other) const;
+    // The setting has the same value in both states (absent in both counts as the same);
+    // `inputs` never differs.
+    [[nodiscard]] bool isSame(const Stored& key, const DeviceState& other) const;
+    // The settings either state declares whose values differ.
+    [[nodiscard]] std::set<Stored> differences(const DeviceState& other) const;
+    // On the state read after writing `keys`: the settings that changed without being written.
+    // Writing one of the DPI, stage or hold keys counts for all five of them.
+    [[nodiscard]] std::set<Stored> unexpected(const DeviceState& old,
+                                              const std::vector<Stored>& keys) const;
+
     // Write journal and read-back (DeviceState.cpp).
     // The ways out of a stuck journal, from the journal notes and the stored recovery failure.
     [[nodiscard]] JournalExits journalExits(std::optional<JournalFailure> failure) const;
