@@ -1,0 +1,80 @@
+#include "peripherals/Probing.h"
+
+#include "peripherals/DeviceReading.h"
+#include "peripherals/ProbingDevice.h"
+#include "peripherals/Restore.h"
+
+namespace cobaltine {
+namespace {
+
+using Outcome = Probe::Outcome;
+
+// What a rewrite's result means, and what to report when the state cannot be read after it.
+struct Classified {
+    Outcome result;
+    Outcome fallback;
+    bool timedOut = false;
+};
+
+Classified classify(const Status& rewritten) {
+    if (rewritten) return {Outcome::editable, Outcome::unknown};
+    switch (rewritten.error()) {
+        case PeripheralError::failure:
+        case PeripheralError::unverified:
+            return {Outcome::rejected, Outcome::unknown};
+        case PeripheralError::notSupported:
+        case PeripheralError::invalidValue:
+            return {Outcome::unprobed, Outcome::unknown};
+        case PeripheralError::damaged:
+            return {Outcome::damaged, Outcome::damaged};
+        case PeripheralError::timeout:
+            return {Outcome::silent, Outcome::unknown, true};
+        case PeripheralError::transport:
+        case PeripheralError::invalidResponse:
+        case PeripheralError::stale:
+        case PeripheralError::busy:
+        case PeripheralError::cancelled:
+        case PeripheralError::hostControlled:
+        case PeripheralError::asleep:
+            return {Outcome::unknown, Outcome::unknown};
+    }
+    return {Outcome::unknown, Outcome::unknown};
+}
+
+}  // namespace
+
+Probe::Outcome probe(Peripheral& device, const Stored& key) {
+    ProbingDevice* prober = capability<ProbingDevice>(device);
+    if (!prober) return Outcome::unprobed;
+
+    const auto before = state(device);
+    if (!before) return Outcome::unknown;
+
+    const Classified rewrite = classify(prober->rewrite(key));
+    // An unanswered write is silent only while the device still answers otherwise.
+    if (rewrite.timedOut && !device.identify()) return Outcome::unknown;
+
+    const auto after = state(device);
+    if (!after) return rewrite.fallback;
+    if (after->hasSameContent(*before)) return rewrite.result;
+
+    // Once the state changed, the write's own result no longer matters.
+    const std::set<Stored> changed = after->differences(*before);
+    if (changed.empty()) return Outcome::sideEffect;  // a change no setting key covers
+    const auto restored = settle(device, changed, *before);
+    if (restored && restored->hasSameContent(*before)) return Outcome::sideEffect;
+    return Outcome::unrestored;
+}
+
+std::optional<DeviceState> settle(Peripheral& device, const std::set<Stored>& keys,
+                                  const DeviceState& target) {
+    for (const Stored& key : DeviceState::restoringOrder(keys)) {
+        // A key that cannot be put back does not stop the others; the final reading decides.
+        (void)restore(device, key, target);
+    }
+    auto settled = state(device);
+    if (!settled) return std::nullopt;
+    return std::move(*settled);
+}
+
+}  // namespace cobaltine
