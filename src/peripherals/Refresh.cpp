@@ -42,6 +42,14 @@ Step step(MonotonicClock::TimePoint since, MonotonicClock::TimePoint now, double
     return isDue(since, now, cost) ? Step::whole : Step::frequent;
 }
 
+bool isDue(MonotonicClock::TimePoint since, const MonotonicClock& clock, double cost) {
+    return isDue(since, clock.now(), cost);
+}
+
+Step step(MonotonicClock::TimePoint since, const MonotonicClock& clock, double cost) {
+    return step(since, clock.now(), cost);
+}
+
 bool needsWhole(const DeviceState& known, const DeviceState& frequent) {
     return known != frequent || !known.unreadable.empty();
 }

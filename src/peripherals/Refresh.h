@@ -51,6 +51,9 @@ struct Plan {
                          double cost);
 [[nodiscard]] Step step(MonotonicClock::TimePoint since, MonotonicClock::TimePoint now,
                         double cost);
+// The same, with now read from the store's clock.
+[[nodiscard]] bool isDue(MonotonicClock::TimePoint since, const MonotonicClock& clock, double cost);
+[[nodiscard]] Step step(MonotonicClock::TimePoint since, const MonotonicClock& clock, double cost);
 // A frequent reading that differs from the known state, or gaps in the known state, call for a
 // whole refresh.
 [[nodiscard]] bool needsWhole(const DeviceState& known, const DeviceState& frequent);

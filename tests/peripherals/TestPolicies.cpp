@@ -11,6 +11,7 @@
 #include "peripherals/Shown.h"
 #include "peripherals/SoftwareButtons.h"
 #include "peripherals/WriteQueue.h"
+#include "tests/support/FakeClock.h"
 
 using namespace cobaltine;
 using E = PeripheralError;
@@ -48,6 +49,13 @@ TEST(Refresh, PeriodKeepsWholeRefreshesWithinTheirShare) {
     EXPECT_FALSE(Refresh::isDue(at(200), at(100), 0));
     EXPECT_TRUE(Refresh::isDue(Time::min(), Time::max(), 1));
     EXPECT_FALSE(Refresh::isDue(Time::max(), Time::min(), 1));
+
+    FakeClock clock;
+    const Time last = clock.now();
+    clock.advance(Seconds{7.9});
+    EXPECT_EQ(Refresh::step(last, clock, 0.4), Refresh::Step::frequent);
+    clock.advance(Seconds{0.1});
+    EXPECT_TRUE(Refresh::isDue(last, clock, 0.4));
 }
 
 TEST(Refresh, PlanTable) {
