@@ -17,28 +17,13 @@ struct Classified {
 };
 
 Classified classify(const Status& rewritten) {
-    if (rewritten) return {Outcome::editable, Outcome::unknown};
-    switch (rewritten.error()) {
-        case PeripheralError::failure:
-        case PeripheralError::unverified:
-            return {Outcome::rejected, Outcome::unknown};
-        case PeripheralError::notSupported:
-        case PeripheralError::invalidValue:
-            return {Outcome::unprobed, Outcome::unknown};
-        case PeripheralError::damaged:
-            return {Outcome::damaged, Outcome::damaged};
-        case PeripheralError::timeout:
-            return {Outcome::silent, Outcome::unknown, true};
-        case PeripheralError::transport:
-        case PeripheralError::invalidResponse:
-        case PeripheralError::stale:
-        case PeripheralError::busy:
-        case PeripheralError::cancelled:
-        case PeripheralError::hostControlled:
-        case PeripheralError::asleep:
-            return {Outcome::unknown, Outcome::unknown};
-    }
-    return {Outcome::unknown, Outcome::unknown};
+    std::optional<PeripheralError> error;
+    if (!rewritten) error = rewritten.error();
+    // The findings' classification, with a timeout taken as silent only after the identity
+    // check below.
+    const Outcome result = Probe::outcome(error);
+    return {result, result == Outcome::damaged ? Outcome::damaged : Outcome::unknown,
+            error == PeripheralError::timeout};
 }
 
 }  // namespace
