@@ -46,6 +46,22 @@ std::vector<DeviceSection> DeviceState::sections() const {
     return result;
 }
 
+JournalExits DeviceState::journalExits(std::optional<JournalFailure> failure) const {
+    const auto has = [&](DeviceNote note) {
+        return std::find(notes.begin(), notes.end(), note) != notes.end();
+    };
+    const bool pending = has(DeviceNote::journalPending);
+    if (has(DeviceNote::journalUnreadable))
+        return {pending, true, pending ? failure : std::nullopt, false};
+    // Setting a pending journal aside is offered only once recovering it has failed.
+    if (pending) return {true, failure.has_value(), failure, false};
+    return {false, false, std::nullopt, true};
+}
+
+bool DeviceState::isUnconfirmed(const DeviceState& reading, bool afterWrite) const {
+    return afterWrite && reading != *this;
+}
+
 }  // namespace cobaltine
 
 namespace cobaltine {
