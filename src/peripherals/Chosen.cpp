@@ -1,5 +1,7 @@
 #include "peripherals/Chosen.h"
 
+#include "peripherals/Collections.h"
+
 #include <algorithm>
 #include <array>
 #include <limits>
@@ -60,10 +62,6 @@ std::optional<Chosen> chosenFlag(const std::map<Setting, bool>& flags, Setting s
     const bool* flag = entry(flags, setting);
     if (!flag) return std::nullopt;
     return Chosen::flag(*flag);
-}
-
-bool contains(const std::vector<int>& list, int value) {
-    return std::find(list.begin(), list.end(), value) != list.end();
 }
 
 }  // namespace

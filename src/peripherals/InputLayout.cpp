@@ -1,15 +1,12 @@
 #include "peripherals/InputLayout.h"
 
+#include "peripherals/Collections.h"
+
 #include <algorithm>
 #include <unordered_set>
 
 namespace cobaltine {
 namespace {
-
-template <class T>
-bool contains(const std::vector<T>& values, const T& value) {
-    return std::find(values.begin(), values.end(), value) != values.end();
-}
 
 bool isLayerKind(InputAction::Kind kind) {
     using K = InputAction::Kind;
