@@ -13,6 +13,7 @@
 #include "peripherals/DeviceState.h"
 
 namespace cobaltine {
+
 namespace {
 
 // The JSON member names of the cases, in case order.

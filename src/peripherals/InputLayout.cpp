@@ -6,6 +6,7 @@
 #include <unordered_set>
 
 namespace cobaltine {
+
 namespace {
 
 bool isLayerKind(InputAction::Kind kind) {

@@ -5,6 +5,7 @@
 #include <algorithm>
 
 namespace cobaltine {
+
 namespace {
 
 // Entries that keep a requirement first (so it is never lost midway), entries that move an

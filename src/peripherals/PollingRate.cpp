@@ -5,6 +5,7 @@
 #include <algorithm>
 
 namespace cobaltine {
+
 std::optional<PollingRate> PollingRate::make(std::vector<int> options, int hertz) {
     if (hertz < 1) return std::nullopt;
     std::vector<int> listed = sortedUnique(std::move(options));

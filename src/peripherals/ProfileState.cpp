@@ -6,6 +6,7 @@
 #include <set>
 
 namespace cobaltine {
+
 ProfileState ProfileState::derive(int active, const std::vector<int>& stored,
                                   const std::optional<std::vector<int>>& slots, bool canCreate,
                                   bool canDelete, bool confirmsActivation,

@@ -7,6 +7,7 @@
 #include "peripherals/Require.h"
 
 namespace cobaltine {
+
 namespace {
 
 template <class T>
