@@ -6,18 +6,25 @@
 #include <map>
 #include <optional>
 #include <set>
+#include <string>
+#include <string_view>
 #include <vector>
 
 #include "peripherals/AnalogKeysState.h"
 #include "peripherals/AudioState.h"
 #include "peripherals/Capability.h"
+#include "peripherals/Chosen.h"
+#include "peripherals/Declared.h"
 #include "peripherals/DeviceNote.h"
 #include "peripherals/DeviceSection.h"
 #include "peripherals/EditableName.h"
+#include "peripherals/Findings.h"
 #include "peripherals/HostState.h"
 #include "peripherals/IndicatorState.h"
 #include "peripherals/InputLayout.h"
+#include "peripherals/JournalExits.h"
 #include "peripherals/LightingState.h"
+#include "peripherals/Lock.h"
 #include "peripherals/Means.h"
 #include "peripherals/PointerSettings.h"
 #include "peripherals/PowerState.h"
@@ -66,6 +73,52 @@ struct DeviceState {
     [[nodiscard]] bool hasAssignableInputs() const;
     // The panel sections to show, in display order.
     [[nodiscard]] std::vector<DeviceSection> sections() const;
+
+    // The settings this state declares, each with whether the device offers a change and
+    // whether its values are bounded. Host slots, unreadable capabilities and notes declare none.
+    [[nodiscard]] std::map<Stored, Declared> settings() const;
+    // One entry per declared setting the user may not change now; the others are free. `version`
+    // is the text under which the findings record unprobed settings and side effects.
+    [[nodiscard]] std::map<Stored, Lock> locks(const std::optional<Findings>& findings,
+                                               std::string_view version) const;
+    // Ordinary settings first, then those kept in device memory, then those whose write restarts
+    // the device, the active profile last; by name within each rank.
+    [[nodiscard]] std::vector<Stored> probingOrder(const std::set<Stored>& keys) const;
+    // The active profile first, then by name; the stage values stand for the whole stage set.
+    [[nodiscard]] static std::vector<Stored> restoringOrder(const std::set<Stored>& keys);
+
+    // Chosen values (Chosen.cpp).
+    // The current value of the setting as the user would choose it; none when the state holds
+    // no value for it, and for settings not remembered one value at a time (stages, lighting,
+    // assignments, analog keys, indicators).
+    [[nodiscard]] std::optional<Chosen> chosen(const Stored& key) const;
+    // Puts the value into the state and returns true when the state can hold it for the key
+    // (right case, within the setting's range or options); else changes nothing.
+    bool show(const Chosen& value, const Stored& key);
+    // Of the remembered values (keyed by setting name), those of transient settings that this
+    // state shows with another value.
+    [[nodiscard]] std::map<Stored, Chosen> unkept(
+        const std::map<std::string, Chosen>& remembered) const;
+
+    // Comparing two readings of one device (DeviceStateComparison.cpp).
+    // Equal in everything a setting can touch: every capability value but the host slots; the
+    // unreadable list, notes, setting sets, means and canRestore are ignored.
+    [[nodiscard]] bool hasSameContent(const DeviceState& other) const;
+    // The setting has the same value in both states (absent in both counts as the same);
+    // `inputs` never differs.
+    [[nodiscard]] bool isSame(const Stored& key, const DeviceState& other) const;
+    // The settings either state declares whose values differ.
+    [[nodiscard]] std::set<Stored> differences(const DeviceState& other) const;
+    // On the state read after writing `keys`: the settings that changed without being written.
+    // Writing one of the DPI, stage or hold keys counts for all five of them.
+    [[nodiscard]] std::set<Stored> unexpected(const DeviceState& old,
+                                              const std::vector<Stored>& keys) const;
+
+    // Write journal and read-back (DeviceState.cpp).
+    // The ways out of a stuck journal, from the journal notes and the stored recovery failure.
+    [[nodiscard]] JournalExits journalExits(std::optional<JournalFailure> failure) const;
+    // A read-back after a write that differs from this state leaves the write unconfirmed.
+    [[nodiscard]] bool isUnconfirmed(const DeviceState& reading, bool afterWrite) const;
 
     friend bool operator==(const DeviceState&, const DeviceState&) = default;
 };

@@ -1,15 +1,13 @@
 #include "peripherals/InputLayout.h"
 
+#include "peripherals/Collections.h"
+
 #include <algorithm>
 #include <unordered_set>
 
 namespace cobaltine {
-namespace {
 
-template <class T>
-bool contains(const std::vector<T>& values, const T& value) {
-    return std::find(values.begin(), values.end(), value) != values.end();
-}
+namespace {
 
 bool isLayerKind(InputAction::Kind kind) {
     using K = InputAction::Kind;
@@ -262,6 +260,112 @@ Result<InputPlan> InputLayout::planned(const InputEntry& entry, const InputTable
     auto result = plan({entry}, table, keeping);
     if (!result) return fail(PeripheralError::invalidValue);
     return std::move(*result);
+}
+
+InputLayout InputLayout::offering(const ProvenActions& proven) const {
+    Fields fields = fields_;
+    std::erase_if(fields.editable, [&](InputAction::Kind kind) {
+        return !proven.kinds.contains(kind) &&
+               std::none_of(proven.actions.begin(), proven.actions.end(),
+                            [&](const InputAction& a) { return a.kind() == kind; });
+    });
+    std::erase_if(fields.choices, [&](const InputAction& a) { return !proven.allows(a); });
+    // Rebuilding drops profile choices without a profile set of that id.
+    return InputLayout(std::move(fields));
+}
+
+const std::vector<InputAction>& InputLayout::profileMoves() {
+    static const std::vector<InputAction> moves{InputAction::device(DeviceAction::profileNext),
+                                                InputAction::device(DeviceAction::profilePrevious),
+                                                InputAction::device(DeviceAction::profileCycle)};
+    return moves;
+}
+
+std::vector<int> InputLayout::profileSets() const {
+    std::vector<int> result;
+    for (const InputSet& set : fields_.sets)
+        if (set.kind == InputSet::Kind::profile) result.push_back(set.id);
+    return result;
+}
+
+InputLayout InputLayout::guarded(bool hasPointer,
+                                 const std::optional<ProfileState>& profiles) const {
+    Fields fields = fields_;
+
+    std::vector<InputAction> candidates;
+    if (hasPointer) candidates.push_back(InputAction::mouse(MouseButton::left));
+    if (fields.arrangement) candidates.push_back(InputAction::named(KeyFunction::fn));
+    const std::vector<int> profileIds = profileSets();
+    for (const InputAction& candidate : candidates) {
+        // Only a requirement of exactly this action counts, whatever sets it holds in.
+        const bool required =
+            std::any_of(fields_.required.begin(), fields_.required.end(),
+                        [&](const Requirement& r) { return r.action() == candidate; });
+        // Planning enforces a requirement only where it was met before, so this keeps a batch
+        // from removing the last one without forcing one into a profile that has none.
+        if (!required && !profileIds.empty()) fields.required.emplace_back(candidate, profileIds);
+    }
+
+    // Nothing to switch to: profile actions would only confuse.
+    if (profiles && profiles->reachable() < 2) {
+        std::erase_if(fields.choices, [](const InputAction& a) {
+            return a.kind() == InputAction::Kind::profile || contains(profileMoves(), a);
+        });
+    }
+    return InputLayout(std::move(fields));
+}
+
+InputLayout InputLayout::lockingPrimaryClick(int slot) const {
+    Fields fields = fields_;
+    fields.locked.insert(slot);
+    return InputLayout(std::move(fields));
+}
+
+Result<InputPlan> InputLayout::planned(const InputEntry& entry, const InputTable& table,
+                                       const ProvenActions& proven,
+                                       const std::vector<InputEntry>& keeping) const {
+    if (!proven.allows(entry.action) && !contains(keeping, entry))
+        return fail(PeripheralError::invalidValue);
+    return planned(entry, table, keeping);
+}
+
+int InputLayout::catalogSet(std::optional<int> set) const {
+    if (set) return *set;
+    if (fields_.activeSet) return *fields_.activeSet;
+    return fields_.sets.empty() ? 0 : fields_.sets.front().id;
+}
+
+bool InputLayout::supports(const InputAction& action, std::optional<int> set) const {
+    return offers(action, catalogSet(set));
+}
+
+std::vector<InputCatalog::Entry> InputLayout::catalog(std::optional<int> set) const {
+    using InputCatalog::Entry;
+    using InputCatalog::Group;
+    const int s = catalogSet(set);
+    const std::vector<InputAction::Kind> usable = parametrized();
+
+    std::vector<Entry> entries;
+    for (const InputCatalog::Row& row : InputCatalog::fixed()) {
+        std::vector<InputAction> actions = row.actions;
+        if (row.group == Group::profiles)
+            for (int profile : profileSets())
+                actions.push_back(InputAction::profile(profile));
+        for (const InputAction& action : actions)
+            entries.push_back(Entry{row.group, action.kind(), action, offers(action, s)});
+        for (InputAction::Kind kind : row.kinds)
+            entries.push_back(Entry{row.group, kind, std::nullopt, contains(usable, kind)});
+    }
+
+    // The layout's own actions that no row lists, such as vendor actions.
+    const std::vector<InputAction> all = InputCatalog::all();
+    for (const InputAction& choice : fields_.choices) {
+        if (choice.kind() == InputAction::Kind::profile || choice.isParametrized() ||
+            contains(all, choice))
+            continue;
+        entries.push_back(Entry{Group::other, choice.kind(), choice, offers(choice, s)});
+    }
+    return entries;
 }
 
 }  // namespace cobaltine

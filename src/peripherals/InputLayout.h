@@ -13,6 +13,7 @@
 
 #include "peripherals/Adjustable.h"
 #include "peripherals/InputAction.h"
+#include "peripherals/InputCatalog.h"
 #include "peripherals/InputEntry.h"
 #include "peripherals/InputGroup.h"
 #include "peripherals/InputPlan.h"
@@ -21,6 +22,8 @@
 #include "peripherals/InputSet.h"
 #include "peripherals/InputTable.h"
 #include "peripherals/KeyboardArrangement.h"
+#include "peripherals/ProfileState.h"
+#include "peripherals/ProvenActions.h"
 #include "peripherals/Result.h"
 #include "peripherals/SlotName.h"
 
@@ -148,10 +151,46 @@ class InputLayout {
     [[nodiscard]] Result<InputPlan> planned(const InputEntry& entry, const InputTable& table,
                                             const std::vector<InputEntry>& keeping) const;
 
+    // The actions that move between profiles without naming one: next, previous, cycle.
+    [[nodiscard]] static const std::vector<InputAction>& profileMoves();
+    // The ids of the profile sets, in order.
+    [[nodiscard]] std::vector<int> profileSets() const;
+    [[nodiscard]] bool offersNative() const {
+        return fields_.editable.contains(InputAction::Kind::native);
+    }
+
+    // The guarded copy every layout read from a device is used as: a pointer keeps its left
+    // click and a keyboard with a drawing its Fn key in every profile (unless such a requirement
+    // exists already), and with fewer than two reachable profiles no profile action is offered.
+    // `profiles` is the device's profile state, none when it has none.
+    [[nodiscard]] InputLayout guarded(bool hasPointer,
+                                      const std::optional<ProfileState>& profiles) const;
+    // A copy with `slot` locked: the slot of the primary click, which must never be reassigned.
+    [[nodiscard]] InputLayout lockingPrimaryClick(int slot) const;
+    // Plans one entry the model has proven (its kind or the action itself) or that puts back
+    // an entry of `keeping`; anything else, and any refusal, is invalidValue.
+    [[nodiscard]] Result<InputPlan> planned(const InputEntry& entry, const InputTable& table,
+                                            const ProvenActions& proven,
+                                            const std::vector<InputEntry>& keeping) const;
+
+    // Whether the catalogue's set (the given one, else the active set, else the first set, else
+    // 0) offers the action.
+    [[nodiscard]] bool supports(const InputAction& action, std::optional<int> set) const;
+    // The editor's catalogue for a set resolved as for `supports`: every action and parametrized
+    // kind of the fixed rows (profile actions for this layout's profiles included), each marked
+    // whether the layout can use it, then the layout's own choices that the rows lack.
+    [[nodiscard]] std::vector<InputCatalog::Entry> catalog(std::optional<int> set) const;
+
+    // A copy that offers only what the model has proven: an editable kind stays when it is a
+    // proven kind or the kind of a proven action, a choice when the record allows it (a profile
+    // choice also needs its profile set).
+    [[nodiscard]] InputLayout offering(const ProvenActions& proven) const;
+
     friend bool operator==(const InputLayout&, const InputLayout&) = default;
 
   private:
     [[nodiscard]] const InputSet* findSet(int id) const;
+    [[nodiscard]] int catalogSet(std::optional<int> set) const;
     Fields fields_;
 };
 

@@ -1,14 +1,12 @@
 #include "peripherals/InputMapDevice.h"
 
+#include "peripherals/Collections.h"
+
 #include <algorithm>
 
 namespace cobaltine {
-namespace {
 
-template <class T>
-bool contains(const std::vector<T>& list, const T& value) {
-    return std::find(list.begin(), list.end(), value) != list.end();
-}
+namespace {
 
 // Entries that keep a requirement first (so it is never lost midway), entries that move an
 // action allowed only once last (so its old slot has been reassigned before), the rest between.

@@ -1,17 +1,10 @@
 #include "peripherals/PollingRate.h"
 
+#include "peripherals/Collections.h"
+
 #include <algorithm>
 
 namespace cobaltine {
-namespace {
-
-std::vector<int> sortedUnique(std::vector<int> values) {
-    std::sort(values.begin(), values.end());
-    values.erase(std::unique(values.begin(), values.end()), values.end());
-    return values;
-}
-
-}  // namespace
 
 std::optional<PollingRate> PollingRate::make(std::vector<int> options, int hertz) {
     if (hertz < 1) return std::nullopt;

@@ -1,22 +1,11 @@
 #include "peripherals/ProfileState.h"
 
+#include "peripherals/Collections.h"
+
 #include <algorithm>
 #include <set>
 
 namespace cobaltine {
-namespace {
-
-std::vector<int> sortedUnique(std::vector<int> values) {
-    std::sort(values.begin(), values.end());
-    values.erase(std::unique(values.begin(), values.end()), values.end());
-    return values;
-}
-
-bool contains(const std::vector<int>& values, int v) {
-    return std::find(values.begin(), values.end(), v) != values.end();
-}
-
-}  // namespace
 
 ProfileState ProfileState::derive(int active, const std::vector<int>& stored,
                                   const std::optional<std::vector<int>>& slots, bool canCreate,

@@ -1,16 +1,14 @@
 #include "peripherals/ProtocolEntry.h"
 
+#include "peripherals/Collections.h"
+
 #include <algorithm>
 
 #include "peripherals/Require.h"
 
 namespace cobaltine {
-namespace {
 
-template <class T>
-bool contains(const std::vector<T>& list, const T& value) {
-    return std::find(list.begin(), list.end(), value) != list.end();
-}
+namespace {
 
 template <class T>
 std::vector<T> union_(std::vector<T> first, const std::vector<T>& second) {

@@ -133,6 +133,13 @@ class FakeBase {
 inline std::string text(std::optional<int> v) {
     return v ? std::to_string(*v) : "none";
 }
+// Zone ids in order: "1 2 3".
+inline std::string text(const std::vector<LightZone>& zones) {
+    std::string ids;
+    for (const LightZone& zone : zones)
+        ids += (ids.empty() ? "" : " ") + std::to_string(zone.id);
+    return ids;
+}
 
 template <>
 class Fake<SnapshotDevice> : public SnapshotDevice, protected virtual FakeBase {
@@ -149,11 +156,16 @@ class Fake<PointerDevice> : public PointerDevice, protected virtual FakeBase {
     Status setDPI(int dpi, std::optional<int> v) override {
         return s().write(fmt::format("setDPI({},{})", dpi, text(v)), "setDPI");
     }
-    Status setDPIStages(const DPIStages&) override {
-        return s().write("setDPIStages", "setDPIStages");
+    Status setDPIStages(const DPIStages& d) override {
+        return s().write(fmt::format("setDPIStages(active:{},stages:{},profile:{})", d.activeID,
+                                     d.stages.size(), text(d.profile)),
+                         "setDPIStages");
     }
     Status setLiftOff(int v) override {
         return s().write(fmt::format("setLiftOff({})", v), "setLiftOff");
+    }
+    Status setHoldStage(const HoldStage& h) override {
+        return s().write(fmt::format("setHoldStage({},{})", h.dpi, h.isEnabled), "setHoldStage");
     }
 };
 template <>
@@ -237,12 +249,12 @@ class Fake<LightingDevice> : public LightingDevice, protected virtual FakeBase {
         return s().read("lightingState", s().lighting);
     }
     Status setBrightness(int v, const std::vector<LightZone>& z, std::optional<int> p) override {
-        return s().write(fmt::format("setBrightness({},zones:{},profile:{})", v, z.size(), text(p)),
+        return s().write(fmt::format("setBrightness({},zones:{},profile:{})", v, text(z), text(p)),
                          "setBrightness");
     }
     Status setEffect(const LightEffect&, const std::vector<LightZone>& z,
                      std::optional<int> p) override {
-        return s().write(fmt::format("setEffect(zones:{},profile:{})", z.size(), text(p)),
+        return s().write(fmt::format("setEffect(zones:{},profile:{})", text(z), text(p)),
                          "setEffect");
     }
     Status setLightIdle(int seconds, std::optional<LightEffect::Kind>,
