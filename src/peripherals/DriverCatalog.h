@@ -28,6 +28,10 @@ struct DriverCatalog {
     std::optional<SystemProfile> system;
     std::vector<ProtocolEntry> protocols;
 
+    // The standard catalogue: every HID LampArray interface of any vendor, and the entries of the
+    // standard protocols on the protocols page.
+    [[nodiscard]] static const DriverCatalog& standard();
+
     // The protocol entries of all catalogues, merged by name and company.
     [[nodiscard]] static std::vector<ProtocolEntry> protocolsOf(
         const std::vector<DriverCatalog>& catalogs);
