@@ -33,20 +33,20 @@ const DriverCatalog& DriverCatalog::standard() {
                     {
                         TestedDevice("NIGHTSWORD v2 SD", {0x0A82, 0x2B1C}, Kind::mouse,
                                      Connection::bluetooth,
-                                     Provenance::hardware("2025-03: the battery level the maker "
+                                     Provenance::hardware("the battery level the maker "
                                                           "documents for its GATT battery "
                                                           "service, read over Bluetooth")),
                         TestedDevice("B1 Pro", {0x3434, 0x071B}, Kind::keyboard,
                                      Connection::bluetooth,
-                                     Provenance::hardware("2025-03: battery reading taken with "
+                                     Provenance::hardware("battery reading taken with "
                                                           "an installed application")),
                         TestedDevice("Naga V3 Pro", {0x068E, 0x00E9}, Kind::mouse,
                                      Connection::bluetooth,
-                                     Provenance::hardware("2025-03: battery reading taken with "
+                                     Provenance::hardware("battery reading taken with "
                                                           "an installed application")),
                         TestedDevice("Naga Pro", {0x1532, 0x0092}, Kind::mouse,
                                      Connection::bluetooth,
-                                     Provenance::hardware("2025-03: battery reading taken with "
+                                     Provenance::hardware("battery reading taken with "
                                                           "an installed application")),
                     }),
             },
