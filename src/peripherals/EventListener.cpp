@@ -1,5 +1,7 @@
 #include "peripherals/EventListener.h"
 
+#include "peripherals/ReceiveUntil.h"
+
 #include <utility>
 
 namespace cobaltine {
@@ -10,14 +12,7 @@ EventListener::EventListener(std::shared_ptr<EventTransport> transport,
 
 Result<Bytes> EventListener::await(Seconds timeout,
                                    const std::function<bool(ByteView report)>& matches) {
-    const auto deadline = MonotonicClock::deadline(clock_->now(), timeout);
-    while (true) {
-        const auto now = clock_->now();
-        if (now >= deadline) return fail(PeripheralError::timeout);
-        auto received = transport_->receive(Seconds(deadline - now));
-        if (!received) return fail(received.error());
-        if (matches(*received)) return std::move(*received);
-    }
+    return receiveUntil(*transport_, *clock_, timeout, matches);
 }
 
 }  // namespace cobaltine

@@ -1,5 +1,7 @@
 #include "peripherals/ReportExchange.h"
 
+#include "peripherals/ReceiveUntil.h"
+
 #include <utility>
 
 namespace cobaltine {
@@ -16,15 +18,11 @@ Result<Bytes> ReportExchange::request(ByteView report, Seconds timeout, const Re
     transport_->discardPending();
     if (auto written = transport_->write(report); !written) return fail(written.error());
 
-    const auto deadline = MonotonicClock::deadline(clock_->now(), timeout);
-    while (true) {
-        const auto now = clock_->now();
-        if (now >= deadline) return fail(PeripheralError::timeout);
-        auto received = transport_->receive(Seconds(deadline - now));
-        if (!received) return fail(received.error());
-        if (format_.acceptsInput(*received) && isReply(*received)) return std::move(*received);
-        // Anything else is unsolicited or belongs to no request: wait on for the reply.
-    }
+    // Anything the format does not take as input, or that isReply refuses, is unsolicited or
+    // belongs to no request: the wait goes on for the reply.
+    return receiveUntil(*transport_, *clock_, timeout, [&](ByteView received) {
+        return format_.acceptsInput(received) && isReply(received);
+    });
 }
 
 }  // namespace cobaltine
