@@ -13,10 +13,10 @@
 #include <string>
 #include <vector>
 
-#include "peripherals/DeviceCandidate.h"
-#include "peripherals/FeatureTransport.h"
-#include "peripherals/HIDInterface.h"
-#include "peripherals/RGB.h"
+#include "peripherals/contract/DeviceCandidate.h"
+#include "peripherals/contract/FeatureTransport.h"
+#include "peripherals/contract/HIDInterface.h"
+#include "peripherals/device/RGB.h"
 
 namespace cobaltine {
 

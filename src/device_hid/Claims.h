@@ -11,10 +11,10 @@
 #include <vector>
 
 #include "device_hid/ProfileSelection.h"
-#include "peripherals/DriverCatalog.h"
-#include "peripherals/HIDUsage.h"
-#include "peripherals/SeenInterface.h"
-#include "peripherals/SystemPermission.h"
+#include "peripherals/contract/DriverCatalog.h"
+#include "peripherals/contract/HIDUsage.h"
+#include "peripherals/contract/SeenInterface.h"
+#include "peripherals/device/SystemPermission.h"
 
 namespace cobaltine {
 

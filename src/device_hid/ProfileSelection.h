@@ -8,14 +8,14 @@
 #include <optional>
 #include <vector>
 
-#include "peripherals/ControlProfile.h"
-#include "peripherals/FeatureProfile.h"
-#include "peripherals/HIDInterface.h"
-#include "peripherals/HIDProfile.h"
-#include "peripherals/ReportFormat.h"
-#include "peripherals/SeenInterface.h"
-#include "peripherals/SystemPermission.h"
-#include "peripherals/UsageProfile.h"
+#include "peripherals/contract/ControlProfile.h"
+#include "peripherals/contract/FeatureProfile.h"
+#include "peripherals/contract/HIDInterface.h"
+#include "peripherals/contract/HIDProfile.h"
+#include "peripherals/contract/ReportFormat.h"
+#include "peripherals/contract/SeenInterface.h"
+#include "peripherals/contract/UsageProfile.h"
+#include "peripherals/device/SystemPermission.h"
 
 namespace cobaltine {
 

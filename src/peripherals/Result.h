@@ -3,7 +3,7 @@
 // operation throws. Status is the Result of an operation that returns nothing.
 #include <expected>
 
-#include "peripherals/PeripheralError.h"
+#include "peripherals/contract/PeripheralError.h"
 
 namespace cobaltine {
 

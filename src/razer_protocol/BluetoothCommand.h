@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "peripherals/Bytes.h"
-#include "peripherals/DPIStages.h"
+#include "peripherals/device/DPIStages.h"
 #include "razer_protocol/LightingEffect.h"
 #include "razer_protocol/LightingZone.h"
 

@@ -10,7 +10,7 @@
 #include <variant>
 
 #include "peripherals/Bytes.h"
-#include "peripherals/ClosedRange.h"
+#include "peripherals/device/ClosedRange.h"
 #include "razer_protocol/MacroMode.h"
 #include "razer_protocol/MouseFunction.h"
 

@@ -2,7 +2,7 @@
 // DPI: the DPI limits of the Razer protocol. Every DPI sent lies in 100...50000 on a 50 grid.
 #include <optional>
 
-#include "peripherals/DPIRange.h"
+#include "peripherals/device/DPIRange.h"
 
 namespace cobaltine::razer::DPI {
 

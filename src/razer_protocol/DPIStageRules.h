@@ -5,7 +5,7 @@
 #include <array>
 #include <cstdint>
 
-#include "peripherals/DPIStages.h"
+#include "peripherals/device/DPIStages.h"
 #include "razer_protocol/DPI.h"
 
 namespace cobaltine::razer::DPIStageRules {

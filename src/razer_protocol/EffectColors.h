@@ -5,7 +5,7 @@
 #include <optional>
 #include <vector>
 
-#include "peripherals/RGB.h"
+#include "peripherals/device/RGB.h"
 
 namespace cobaltine::razer {
 

@@ -7,8 +7,8 @@
 #include <variant>
 #include <vector>
 
-#include "peripherals/IndicatorMode.h"
-#include "peripherals/WheelSetting.h"
+#include "peripherals/device/IndicatorMode.h"
+#include "peripherals/device/WheelSetting.h"
 #include "razer_protocol/Command.h"
 #include "razer_protocol/FirmwareVersion.h"
 #include "razer_protocol/StoredProfiles.h"

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <optional>
 
-#include "peripherals/IndicatorMode.h"
+#include "peripherals/device/IndicatorMode.h"
 
 namespace cobaltine::razer::Indicators {
 

@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "peripherals/Bytes.h"
-#include "peripherals/ClosedRange.h"
-#include "peripherals/RapidTrigger.h"
+#include "peripherals/device/ClosedRange.h"
+#include "peripherals/device/RapidTrigger.h"
 
 namespace cobaltine::razer::KeyTravel {
 

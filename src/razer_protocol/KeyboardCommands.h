@@ -4,8 +4,8 @@
 // is an argument. Batches of keys are read and written through TravelBatch.
 #include <cstdint>
 
-#include "peripherals/RapidTrigger.h"
-#include "peripherals/SnapTap.h"
+#include "peripherals/device/RapidTrigger.h"
+#include "peripherals/device/SnapTap.h"
 #include "razer_protocol/Command.h"
 #include "razer_protocol/KeyTravel.h"
 

@@ -4,9 +4,9 @@
 // description was learnt.
 #include <vector>
 
-#include "peripherals/ClosedRange.h"
-#include "peripherals/Provenance.h"
-#include "peripherals/StandardKeyboard.h"
+#include "peripherals/contract/Provenance.h"
+#include "peripherals/device/ClosedRange.h"
+#include "peripherals/input/StandardKeyboard.h"
 #include "razer_protocol/KeyTravel.h"
 
 namespace cobaltine::razer {

@@ -7,8 +7,8 @@
 #include <optional>
 #include <vector>
 
-#include "peripherals/Connection.h"
-#include "peripherals/PeripheralKind.h"
+#include "peripherals/device/Connection.h"
+#include "peripherals/device/PeripheralKind.h"
 #include "razer_protocol/KeyboardModel.h"
 #include "razer_protocol/ModelButton.h"
 

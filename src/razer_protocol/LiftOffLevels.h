@@ -3,7 +3,7 @@
 // in `heights`.
 #include <array>
 
-#include "peripherals/LiftOffState.h"
+#include "peripherals/device/LiftOffState.h"
 
 namespace cobaltine::razer::LiftOffLevels {
 

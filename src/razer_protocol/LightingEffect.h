@@ -17,7 +17,7 @@
 #include "peripherals/Bytes.h"
 #include "peripherals/EnumNames.h"
 #include "peripherals/JsonDecoded.h"
-#include "peripherals/RGB.h"
+#include "peripherals/device/RGB.h"
 #include "razer_protocol/EffectColors.h"
 
 namespace cobaltine::razer {

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <optional>
 
-#include "peripherals/SlotLabel.h"
+#include "peripherals/input/SlotLabel.h"
 #include "razer_protocol/ButtonAction.h"
 #include "razer_protocol/ButtonGroup.h"
 

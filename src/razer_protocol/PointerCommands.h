@@ -4,8 +4,8 @@
 #include <optional>
 #include <vector>
 
-#include "peripherals/DPIStages.h"
-#include "peripherals/PollingRate.h"
+#include "peripherals/device/DPIStages.h"
+#include "peripherals/device/PollingRate.h"
 #include "razer_protocol/Command.h"
 #include "razer_protocol/PollingKind.h"
 

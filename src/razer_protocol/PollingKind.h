@@ -8,7 +8,7 @@
 #include <span>
 #include <vector>
 
-#include "peripherals/PollingRate.h"
+#include "peripherals/device/PollingRate.h"
 
 namespace cobaltine::razer {
 

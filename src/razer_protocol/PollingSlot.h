@@ -8,8 +8,8 @@
 #include <string_view>
 
 #include "peripherals/Bytes.h"
-#include "peripherals/ClosedRange.h"
-#include "peripherals/PollingRate.h"
+#include "peripherals/device/ClosedRange.h"
+#include "peripherals/device/PollingRate.h"
 #include "razer_protocol/Command.h"
 
 namespace cobaltine::razer {

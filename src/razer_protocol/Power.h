@@ -4,7 +4,7 @@
 #include <map>
 #include <vector>
 
-#include "peripherals/PowerSetting.h"
+#include "peripherals/device/PowerSetting.h"
 
 namespace cobaltine::razer::Power {
 

@@ -6,8 +6,8 @@
 #include <optional>
 #include <vector>
 
-#include "peripherals/HIDInterface.h"
-#include "peripherals/SeenInterface.h"
+#include "peripherals/contract/HIDInterface.h"
+#include "peripherals/contract/SeenInterface.h"
 
 namespace cobaltine::testing {
 

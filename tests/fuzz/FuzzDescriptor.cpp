@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <cstdlib>
 
-#include "peripherals/DeclaredKind.h"
-#include "peripherals/HIDInterface.h"
+#include "peripherals/contract/DeclaredKind.h"
+#include "peripherals/contract/HIDInterface.h"
 
 using namespace cobaltine;
 

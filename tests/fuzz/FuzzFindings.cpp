@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <string_view>
 
-#include "peripherals/Findings.h"
+#include "peripherals/policies/Findings.h"
 
 using namespace cobaltine;
 

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <cstdlib>
 
-#include "peripherals/Journal.h"
+#include "peripherals/files/Journal.h"
 
 using namespace cobaltine;
 

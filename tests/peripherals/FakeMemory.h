@@ -9,7 +9,7 @@
 #include <tuple>
 #include <vector>
 
-#include "peripherals/Step.h"
+#include "peripherals/files/Step.h"
 
 namespace cobaltine::testing {
 

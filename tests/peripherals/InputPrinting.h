@@ -9,11 +9,11 @@
 #include <utility>
 #include <variant>
 
-#include "peripherals/InputAction.h"
-#include "peripherals/InputEntry.h"
-#include "peripherals/InputPlan.h"
-#include "peripherals/InputRefusal.h"
-#include "peripherals/KeyboardArrangement.h"
+#include "peripherals/input/InputAction.h"
+#include "peripherals/input/InputEntry.h"
+#include "peripherals/input/InputPlan.h"
+#include "peripherals/input/InputRefusal.h"
+#include "peripherals/input/KeyboardArrangement.h"
 
 namespace cobaltine {
 

@@ -1,7 +1,7 @@
 #pragma once
 // A device state holding a value for every setting key, for the tests of restoring, chosen
 // values and comparisons.
-#include "peripherals/DeviceState.h"
+#include "peripherals/device/DeviceState.h"
 
 namespace cobaltine::testing {
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <set>
 
-#include "peripherals/InputGroup.h"
+#include "peripherals/input/InputGroup.h"
 #include "razer_protocol/KnownModel.h"
 
 using namespace cobaltine;

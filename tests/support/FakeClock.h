@@ -3,7 +3,7 @@
 // moves it, so timeouts take no real time and end the same way every run.
 #include <mutex>
 
-#include "peripherals/MonotonicClock.h"
+#include "peripherals/contract/MonotonicClock.h"
 
 namespace cobaltine {
 

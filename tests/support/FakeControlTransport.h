@@ -8,7 +8,7 @@
 #include <optional>
 #include <vector>
 
-#include "peripherals/ControlTransport.h"
+#include "peripherals/contract/ControlTransport.h"
 
 namespace cobaltine {
 

@@ -7,7 +7,7 @@
 #include <optional>
 #include <vector>
 
-#include "peripherals/EventSource.h"
+#include "peripherals/contract/EventSource.h"
 #include "tests/support/FakeClock.h"
 #include "tests/support/FakeEventTransport.h"
 

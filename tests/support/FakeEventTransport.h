@@ -4,8 +4,8 @@
 // report to their arrivals observers at once. A closed channel takes nothing more.
 #include <memory>
 
-#include "peripherals/EventDelivery.h"
-#include "peripherals/EventTransport.h"
+#include "peripherals/contract/EventDelivery.h"
+#include "peripherals/contract/EventTransport.h"
 #include "tests/support/FakeClock.h"
 #include "tests/support/FakeInbox.h"
 

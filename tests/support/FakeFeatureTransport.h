@@ -9,7 +9,7 @@
 #include <optional>
 #include <vector>
 
-#include "peripherals/FeatureTransport.h"
+#include "peripherals/contract/FeatureTransport.h"
 
 namespace cobaltine {
 

@@ -8,7 +8,7 @@
 #include <optional>
 #include <vector>
 
-#include "peripherals/ReportTransport.h"
+#include "peripherals/contract/ReportTransport.h"
 #include "tests/support/FakeClock.h"
 #include "tests/support/FakeInbox.h"
 

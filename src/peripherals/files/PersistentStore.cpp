@@ -1,0 +1,223 @@
+#include "peripherals/files/PersistentStore.h"
+
+#include <algorithm>
+#include <set>
+#include <string>
+
+namespace cobaltine {
+namespace {
+
+bool isReserved(std::string_view region) {
+    return region == PersistentStore::journal || region == PersistentStore::madeName ||
+           region.starts_with("journal.");
+}
+
+}  // namespace
+
+Journal::State PersistentStore::state() const {
+    if (!copies_) return Journal::None{};
+    const auto bytes = copies_->journal(journal);
+    if (!bytes) return Journal::None{};
+    if (auto entries = Journal::entries(*bytes)) return Journal::Pending{std::move(*entries)};
+    return Journal::Unreadable{};
+}
+
+Bytes PersistentStore::made() const {
+    if (!copies_) return {};
+    return copies_->journal(madeName).value_or(Bytes{});
+}
+
+bool PersistentStore::setMade(ByteView bytes) {
+    if (!copies_) return false;
+    const bool written = bytes.empty() ? copies_->setJournal(std::nullopt, madeName)
+                                       : copies_->setJournal(bytes, madeName);
+    if (!written) return false;
+    const Bytes stored = made();
+    return std::equal(stored.begin(), stored.end(), bytes.begin(), bytes.end());
+}
+
+std::optional<Bytes> PersistentStore::original(std::string_view region) const {
+    if (!copies_) return std::nullopt;
+    return copies_->original(region);
+}
+
+Result<UnitOriginals*> PersistentStore::ready(std::string_view region) {
+    if (!copies_) return fail(PeripheralError::failure);
+    if (isReserved(region)) return fail(PeripheralError::invalidValue);
+    // Any journal, readable or not, means an earlier transaction is unfinished.
+    if (copies_->journal(journal)) return fail(PeripheralError::damaged);
+    return &*copies_;
+}
+
+Result<Secured> PersistentStore::open(std::string_view region, const Step::Read& read) {
+    const auto unit = ready(region);
+    if (!unit) return fail(unit.error());
+    if (auto kept = (*unit)->original(region))
+        return Secured(std::string(region), std::move(*kept));
+    const Result<Bytes> first = read();
+    if (!first) return fail(first.error());
+    const Result<Bytes> second = read();
+    if (!second) return fail(second.error());
+    if (*first != *second) return fail(PeripheralError::invalidResponse);
+    if (!(*unit)->keep(*first, region)) return fail(PeripheralError::failure);
+    const auto stored = (*unit)->original(region);
+    if (!stored || *stored != *first) return fail(PeripheralError::failure);
+    return Secured(std::string(region), *first);
+}
+
+Result<Secured> PersistentStore::kept(std::string_view region) {
+    const auto unit = ready(region);
+    if (!unit) return fail(unit.error());
+    auto stored = (*unit)->original(region);
+    if (!stored) return fail(PeripheralError::failure);
+    return Secured(std::string(region), std::move(*stored));
+}
+
+Result<Secured> PersistentStore::vacant(std::string_view region, const Step::Read& read) {
+    const auto unit = ready(region);
+    if (!unit) return fail(unit.error());
+    const Result<Bytes> content = read();
+    if (!content) return fail(content.error());
+    if (!content->empty()) return fail(PeripheralError::failure);
+    return Secured(std::string(region), Bytes{});
+}
+
+bool PersistentStore::deleteJournal() {
+    return copies_ && copies_->setJournal(std::nullopt, journal);
+}
+
+bool PersistentStore::undo(const std::vector<Undo>& list) {
+    for (auto it = list.rbegin(); it != list.rend(); ++it) {
+        const Step& step = *it->step;
+        const Result<Bytes> current = step.read();
+        if (!current) return false;
+        if (*current != it->previous) (void)step.write(it->previous);
+        const Result<Bytes> back = step.read();
+        if (!back || *back != it->previous) return false;
+        if (it->settles && step.settle && !step.settle(it->previous, step.wanted)) return false;
+    }
+    return true;
+}
+
+Status PersistentStore::transaction(const std::vector<Step>& steps) {
+    if (!copies_) return fail(PeripheralError::failure);
+    if (!std::holds_alternative<Journal::None>(state())) return fail(PeripheralError::damaged);
+    if (steps.size() > maximumSteps) return fail(PeripheralError::invalidValue);
+    std::set<std::string_view> regions;
+    for (const Step& step : steps)
+        if (step.region.size() > 255 || !regions.insert(step.region).second)
+            return fail(PeripheralError::invalidValue);
+
+    // Preparation: nothing reaches the device and no journal exists until every region is
+    // read, valid, unchanged since the plan and secured.
+    struct Prepared {
+        Bytes previous;
+        Secured door;
+    };
+    std::vector<Prepared> prepared;
+    prepared.reserve(steps.size());
+    for (const Step& step : steps) {
+        const Result<Bytes> current = step.read();
+        if (!current) return fail(current.error());
+        if (!step.isValid(*current)) return fail(PeripheralError::invalidResponse);
+        if (step.base && !step.matches(*current, *step.base)) return fail(PeripheralError::stale);
+        Result<Secured> door =
+            current->empty() ? vacant(step.region, step.read) : open(step.region, step.read);
+        if (!door) return fail(door.error());
+        prepared.push_back(Prepared{*current, std::move(*door)});
+    }
+
+    std::vector<Journal::Entry> entries;
+    entries.reserve(steps.size());
+    for (std::size_t i = 0; i < steps.size(); ++i)
+        entries.push_back(Journal::Entry{steps[i].region, prepared[i].previous, steps[i].wanted});
+    const auto bytes = Journal::bytes(entries);
+    const bool journaled = [&] {
+        if (!bytes || !copies_->setJournal(*bytes, journal)) return false;
+        const auto stored = copies_->journal(journal);
+        if (!stored) return false;
+        const auto decoded = Journal::entries(*stored);
+        return decoded && *decoded == entries;
+    }();
+    if (!journaled) {
+        (void)deleteJournal();
+        return fail(PeripheralError::failure);
+    }
+
+    std::size_t written = 0;
+    Status failed = ok();
+    for (; written < steps.size(); ++written) {
+        const Step& step = steps[written];
+        failed =
+            prepared[written].door.write<Bytes>(step.wanted, prepared[written].previous,
+                                                step.region, step.write, step.read, step.settle);
+        if (!failed) break;
+    }
+    if (failed) return deleteJournal() ? ok() : fail(PeripheralError::damaged);
+    // The region's content is unknown; leave the journal for recover or set aside.
+    if (failed.error() == PeripheralError::damaged) return failed;
+
+    // Undo the written steps and the failing one, last first; only the written ones changed
+    // content and get settled.
+    std::vector<Undo> list;
+    for (std::size_t i = 0; i <= written; ++i)
+        list.push_back(Undo{&steps[i], prepared[i].previous, i < written});
+    if (!undo(list) || !deleteJournal()) return fail(PeripheralError::damaged);
+    return failed;
+}
+
+Status PersistentStore::recover(const std::vector<Step>& steps) {
+    return recover([&steps](const Journal::Entry& entry) -> Result<std::optional<Step>> {
+        for (const Step& step : steps)
+            if (step.region == entry.region) return step;
+        return std::optional<Step>();
+    });
+}
+
+Status PersistentStore::recover(const Lookup& lookup) {
+    const Journal::State current = state();
+    if (std::holds_alternative<Journal::None>(current)) return fail(PeripheralError::failure);
+    if (std::holds_alternative<Journal::Unreadable>(current)) return fail(PeripheralError::damaged);
+    const auto& entries = std::get<Journal::Pending>(current).entries;
+
+    std::vector<Step> steps;
+    steps.reserve(entries.size());
+    for (const Journal::Entry& entry : entries) {
+        Result<std::optional<Step>> found = lookup(entry);
+        if (!found) return fail(found.error());
+        if (!*found || (*found)->region != entry.region || !(*found)->isValid(entry.previous))
+            return fail(PeripheralError::damaged);
+        // Units without a serial share their files with every unit of the model: only roll back
+        // a region that holds one of the two contents this journal knows.
+        if (copies_->unit().isShared()) {
+            const Result<Bytes> content = (*found)->read();
+            if (!content) return fail(content.error());
+            if (*content != entry.previous && *content != entry.wanted)
+                return fail(PeripheralError::stale);
+        }
+        steps.push_back(std::move(**found));
+    }
+    std::vector<Undo> list;
+    list.reserve(steps.size());
+    for (std::size_t i = 0; i < steps.size(); ++i)
+        list.push_back(Undo{&steps[i], entries[i].previous, true});
+    if (!undo(list) || !deleteJournal()) return fail(PeripheralError::damaged);
+    return ok();
+}
+
+Status PersistentStore::setAside() {
+    if (!copies_) return fail(PeripheralError::failure);
+    const auto bytes = copies_->journal(journal);
+    if (!bytes) return fail(PeripheralError::failure);
+    for (int n = 1; n <= asides; ++n) {
+        const std::string name = std::string(journal) + "." + std::to_string(n);
+        if (copies_->original(name)) continue;
+        if (!copies_->keep(*bytes, name)) return fail(PeripheralError::failure);
+        const auto stored = copies_->original(name);
+        if (!stored || *stored != *bytes) return fail(PeripheralError::failure);
+        return deleteJournal() ? ok() : fail(PeripheralError::failure);
+    }
+    return fail(PeripheralError::failure);
+}
+
+}  // namespace cobaltine

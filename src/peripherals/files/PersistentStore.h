@@ -1,0 +1,85 @@
+#pragma once
+// PersistentStore: the journaled write discipline of one unit's device memory.
+//
+// Before the first write to a region its original is kept on disk once (or the region is proven
+// empty); the proof is a Secured value. Several regions written together form a transaction:
+// a journal naming every region with its previous and wanted bytes is written to disk and read
+// back before the first device write, and deleted after the last. When the program stops in
+// between, the journal stays; the next opening reports it pending, and recover() puts every
+// region's previous bytes back, or setAside() moves the journal out of the way.
+//
+// Used on the driver's device thread; two stores of one unit coordinate only through the files.
+#include <cstddef>
+#include <functional>
+#include <optional>
+#include <string_view>
+#include <vector>
+
+#include "peripherals/Result.h"
+#include "peripherals/files/Journal.h"
+#include "peripherals/files/Secured.h"
+#include "peripherals/files/Step.h"
+#include "peripherals/files/UnitOriginals.h"
+
+namespace cobaltine {
+
+class PersistentStore {
+  public:
+    // The journal's name under the unit's prefix.
+    static constexpr std::string_view journal = "journal";
+    // The name of the driver's own record under the unit's prefix (named apart from made()).
+    static constexpr std::string_view madeName = "made";
+    // Set-aside journals are "journal.1" up to "journal.99".
+    static constexpr int asides = 99;
+    // The most regions one transaction writes.
+    static constexpr std::size_t maximumSteps = 255;
+
+    // Maps a journal entry to the driver's step for its region (none: the driver has none).
+    using Lookup = std::function<Result<std::optional<Step>>(const Journal::Entry&)>;
+
+    // Without copies every write fails with failure and the journal state is none.
+    explicit PersistentStore(std::optional<UnitOriginals> copies) : copies_(std::move(copies)) {}
+
+    [[nodiscard]] const std::optional<UnitOriginals>& copies() const { return copies_; }
+
+    [[nodiscard]] Journal::State state() const;
+    // The driver's record about the unit; empty when there is none.
+    [[nodiscard]] Bytes made() const;
+    // Empty bytes delete the record. True when the record now reads back as the bytes.
+    [[nodiscard]] bool setMade(ByteView bytes);
+    // The region's kept original, under the current or a former prefix.
+    [[nodiscard]] std::optional<Bytes> original(std::string_view region) const;
+
+    // Secures a region holding content: its kept original, or the content read twice alike and
+    // kept now.
+    [[nodiscard]] Result<Secured> open(std::string_view region, const Step::Read& read);
+    // Secures a region whose original was kept earlier.
+    [[nodiscard]] Result<Secured> kept(std::string_view region);
+    // Secures a region that must be empty.
+    [[nodiscard]] Result<Secured> vacant(std::string_view region, const Step::Read& read);
+
+    // Writes every step's region as one transaction: all regions take their wanted bytes, or
+    // all hold their previous ones, or the journal stays pending and the result is damaged.
+    [[nodiscard]] Status transaction(const std::vector<Step>& steps);
+    // Rolls every region of the pending journal back to its previous bytes, then deletes it.
+    [[nodiscard]] Status recover(const std::vector<Step>& steps);
+    [[nodiscard]] Status recover(const Lookup& lookup);
+    // Keeps the journal's bytes as they are under the first free "journal.N", then deletes it.
+    [[nodiscard]] Status setAside();
+
+  private:
+    struct Undo {
+        const Step* step;
+        Bytes previous;
+        bool settles;
+    };
+
+    // The unit's store when a region may be secured now.
+    [[nodiscard]] Result<UnitOriginals*> ready(std::string_view region);
+    [[nodiscard]] bool deleteJournal();
+    [[nodiscard]] static bool undo(const std::vector<Undo>& list);
+
+    std::optional<UnitOriginals> copies_;
+};
+
+}  // namespace cobaltine

@@ -1,0 +1,33 @@
+#pragma once
+// Probe: the vocabulary of probing whether a setting keeps a written value: how long a rejection
+// lasts, how many silences make one, the retry wait and the eight outcomes.
+#include <optional>
+
+#include "peripherals/contract/PeripheralError.h"
+
+namespace cobaltine::Probe {
+
+// A rejection of a model without firmware text is forgotten after this many days.
+inline constexpr double rejectionDays = 30;
+// The second unanswered probe of a setting counts as a rejection.
+inline constexpr int silences = 2;
+
+// Seconds to wait before trying again after n failures: 30 × 2^(n−1), n below 2 counted as 1,
+// at most 3600.
+[[nodiscard]] double wait(int afterFailures);
+
+enum class Outcome {
+    editable,    // the device took the write and nothing else changed
+    rejected,    // the device refused the write or it did not verify
+    unprobed,    // the device cannot probe this setting
+    silent,      // the write went unanswered although the device still answers otherwise
+    unknown,     // nothing can be concluded
+    damaged,     // the device reported damaged memory
+    sideEffect,  // the write changed other settings, and restoring them brought the device back
+    unrestored,  // the write changed other settings, and they could not be put back
+};
+
+// How the result of a probe or an ordinary write classifies (none is success).
+[[nodiscard]] Outcome outcome(std::optional<PeripheralError> error);
+
+}  // namespace cobaltine::Probe

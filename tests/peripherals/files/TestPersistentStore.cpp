@@ -1,0 +1,468 @@
+#include <gtest/gtest.h>
+#include <sys/mman.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "peripherals/files/OriginalFiles.h"
+#include "peripherals/files/PersistentStore.h"
+#include "tests/peripherals/FakeMemory.h"
+#include "tests/peripherals/TemporaryFolder.h"
+
+using namespace cobaltine;
+using namespace cobaltine::testing;
+using E = PeripheralError;
+
+namespace {
+
+// Wraps a store and refuses journal writes or deletions on request, as a full or failing disk.
+class FlakyStore : public OriginalStore {
+  public:
+    explicit FlakyStore(std::shared_ptr<OriginalStore> inner) : inner(std::move(inner)) {}
+    bool keep(ByteView bytes, std::string_view name) override { return inner->keep(bytes, name); }
+    std::optional<Bytes> original(std::string_view name) const override {
+        return inner->original(name);
+    }
+    std::optional<Bytes> journal(std::string_view name) const override {
+        return inner->journal(name);
+    }
+    bool setJournal(std::optional<ByteView> bytes, std::string_view name) override {
+        if (bytes ? refusesWriting : refusesDeleting) return false;
+        return inner->setJournal(bytes, name);
+    }
+    std::shared_ptr<OriginalStore> inner;
+    bool refusesWriting = false;
+    bool refusesDeleting = false;
+};
+
+// Originals in memory, for tests about counts rather than files.
+class MemoryOriginals : public OriginalStore {
+  public:
+    bool keep(ByteView bytes, std::string_view name) override {
+        return files.emplace(std::string(name), Bytes(bytes.begin(), bytes.end())).second;
+    }
+    std::optional<Bytes> original(std::string_view name) const override {
+        const auto found = files.find(std::string(name));
+        if (found == files.end()) return std::nullopt;
+        return found->second;
+    }
+    std::optional<Bytes> journal(std::string_view name) const override { return original(name); }
+    bool setJournal(std::optional<ByteView> bytes, std::string_view name) override {
+        if (bytes)
+            files[std::string(name)] = Bytes(bytes->begin(), bytes->end());
+        else
+            files.erase(std::string(name));
+        return true;
+    }
+    std::map<std::string, Bytes> files;
+};
+
+class PersistentStoreTest : public ::testing::Test {
+  protected:
+    PersistentStoreTest()
+        : files(std::make_shared<OriginalFiles>(folder.store())),
+          flaky(std::make_shared<FlakyStore>(files)),
+          unit(0x1532, 0x0084, "PM1234") {}
+
+    PersistentStore makeStore(std::vector<std::string> formerly = {}) {
+        return PersistentStore(UnitOriginals(flaky, "test", unit, std::move(formerly)));
+    }
+    std::optional<Bytes> journalFile() const { return files->journal("test-1532-PM1234-journal"); }
+    static Journal::State pending(std::vector<Journal::Entry> entries) {
+        return Journal::Pending{std::move(entries)};
+    }
+
+    TemporaryFolder folder;
+    std::shared_ptr<OriginalFiles> files;
+    std::shared_ptr<FlakyStore> flaky;
+    UnitKey unit;
+    FakeMemory memory;
+};
+
+}  // namespace
+
+TEST_F(PersistentStoreTest, TransactionKeepsOriginalsWritesAndDeletesItsJournal) {
+    memory.regions = {{"keys", {1, 2}}, {"lights", {3}}, {"macros", {}}};
+    auto store = makeStore();
+    ASSERT_EQ(store.transaction({memory.step("keys", {9, 9}), memory.step("lights", {8}),
+                                 memory.step("macros", {7, 7, 7})}),
+              ok());
+    EXPECT_EQ(memory.regions, (std::map<std::string, Bytes>{
+                                  {"keys", {9, 9}}, {"lights", {8}}, {"macros", {7, 7, 7}}}));
+    EXPECT_EQ(store.original("keys"), (Bytes{1, 2}));
+    EXPECT_EQ(store.original("lights"), Bytes{3});
+    EXPECT_FALSE(store.original("macros")) << "an empty region has no original";
+    EXPECT_EQ(store.state(), Journal::State(Journal::None{}));
+    EXPECT_FALSE(journalFile());
+    // Each region read once, plus twice while its original is kept; one read-back per write.
+    EXPECT_EQ(memory.log, (std::vector<std::string>{
+                              "read keys", "read keys", "read keys", "read lights", "read lights",
+                              "read lights", "read macros", "read macros", "write keys",
+                              "read keys", "settle keys", "write lights", "read lights",
+                              "settle lights", "write macros", "read macros", "settle macros"}));
+
+    // Once kept, an original is not read again.
+    memory.log.clear();
+    ASSERT_EQ(store.transaction({memory.step("keys", {1, 2})}), ok());
+    EXPECT_EQ(memory.log,
+              (std::vector<std::string>{"read keys", "write keys", "read keys", "settle keys"}));
+    EXPECT_EQ(store.original("keys"), (Bytes{1, 2}));
+}
+
+TEST_F(PersistentStoreTest, TransactionsOfAtMost255Steps) {
+    PersistentStore store(UnitOriginals(std::make_shared<MemoryOriginals>(), "test", unit));
+    const auto steps = [&](std::size_t count) {
+        std::vector<Step> list;
+        for (std::size_t i = 0; i < count; ++i) {
+            const std::string region = "r" + std::to_string(i);
+            memory.regions[region] = {static_cast<std::uint8_t>(i)};
+            list.push_back(memory.step(region, {static_cast<std::uint8_t>(i + 1)}));
+        }
+        return list;
+    };
+    EXPECT_EQ(store.transaction(steps(256)), fail(E::invalidValue));
+    EXPECT_TRUE(memory.log.empty()) << "nothing is read";
+    EXPECT_EQ(store.transaction(steps(255)), ok());
+    EXPECT_EQ(memory.regions["r254"], Bytes{255});
+    EXPECT_EQ(store.state(), Journal::State(Journal::None{}));
+}
+
+TEST_F(PersistentStoreTest, RefusedRegionsFailBeforeAnyWrite) {
+    memory.regions = {{"a", {1}}};
+    auto store = makeStore();
+    struct Case {
+        std::vector<Step> steps;
+        PeripheralError error;
+    };
+    const std::string longName(256, 'n');
+    memory.regions[longName] = {1};
+    memory.regions["b/c"] = {1};
+    const Case cases[] = {
+        {{memory.step("journal", {2})}, E::invalidValue},
+        {{memory.step("made", {2})}, E::invalidValue},
+        {{memory.step("journal.7", {2})}, E::invalidValue},
+        {{memory.step(longName, {2})}, E::invalidValue},
+        {{memory.step("a", {2}), memory.step("a", {3})}, E::invalidValue},
+        {{memory.step("a", {2}), memory.step("b/c", {3})}, E::failure},
+    };
+    for (const Case& c : cases) {
+        memory.log.clear();
+        EXPECT_EQ(store.transaction(c.steps), fail(c.error));
+        EXPECT_TRUE(memory.writes().empty());
+        EXPECT_FALSE(journalFile());
+    }
+    EXPECT_EQ(memory.regions["a"], Bytes{1});
+}
+
+TEST_F(PersistentStoreTest, AStaleBaseOrInvalidContentWritesNothing) {
+    memory.regions = {{"a", {1}}, {"b", {2}}};
+    auto store = makeStore();
+    EXPECT_EQ(store.transaction({memory.step("a", {5}, Bytes{1}), memory.step("b", {6}, Bytes{9})}),
+              fail(E::stale));
+    EXPECT_TRUE(memory.writes().empty());
+    EXPECT_FALSE(journalFile());
+    EXPECT_EQ(store.original("a"), Bytes{1}) << "originals kept for earlier steps stay";
+
+    Step invalid = memory.step("b", {6});
+    invalid.isValid = [](const Bytes& bytes) { return bytes.size() == 2; };
+    EXPECT_EQ(store.transaction({invalid}), fail(E::invalidResponse));
+    // A device answering two different contents cannot be secured.
+    memory.scriptedReads["b"] = {{2}, {2}, {3}};
+    EXPECT_EQ(store.transaction({memory.step("b", {6})}), fail(E::invalidResponse));
+    EXPECT_TRUE(memory.writes().empty());
+}
+
+TEST_F(PersistentStoreTest, AFailedStepUndoesTheWrittenOnesInReverseOrder) {
+    memory.regions = {{"a", {1}}, {"b", {2}}, {"c", {3}}, {"d", {4}}};
+    memory.keepsContent = {"c"};
+    auto store = makeStore();
+    EXPECT_EQ(store.transaction({memory.step("a", {5}), memory.step("b", {6}),
+                                 memory.step("c", {7}), memory.step("d", {8})}),
+              fail(E::unverified));
+    EXPECT_EQ(memory.regions,
+              (std::map<std::string, Bytes>{{"a", {1}}, {"b", {2}}, {"c", {3}}, {"d", {4}}}));
+    EXPECT_EQ(memory.writes(),
+              (std::vector<std::string>{"write a", "write b", "write c", "write b", "write a"}));
+    // Undone regions are settled back with (previous, wanted); the failing one is not.
+    using Settle = std::tuple<std::string, Bytes, Bytes>;
+    EXPECT_EQ(
+        memory.settles,
+        (std::vector<Settle>{{"a", {5}, {1}}, {"b", {6}, {2}}, {"b", {2}, {6}}, {"a", {1}, {5}}}));
+    EXPECT_EQ(store.state(), Journal::State(Journal::None{}));
+    EXPECT_FALSE(journalFile());
+}
+
+TEST_F(PersistentStoreTest, AnErrorOfTheDeviceIsPassedOnAfterTheUndo) {
+    memory.regions = {{"a", {1}}, {"b", {2}}};
+    memory.writeErrors = {{"b", E::busy}};
+    auto store = makeStore();
+    EXPECT_EQ(store.transaction({memory.step("a", {5}), memory.step("b", {6})}), fail(E::busy));
+    EXPECT_EQ(memory.regions, (std::map<std::string, Bytes>{{"a", {1}}, {"b", {2}}}));
+    EXPECT_FALSE(journalFile());
+}
+
+TEST_F(PersistentStoreTest, DamagedLeavesTheJournalPendingForRecovery) {
+    memory.regions = {{"a", {1}}, {"b", {2}}, {"c", {3}}};
+    memory.garbles = {{"b", {0xEE}}};
+    auto store = makeStore();
+    const std::vector<Step> steps{memory.step("a", {5}), memory.step("b", {6}),
+                                  memory.step("c", {7})};
+    EXPECT_EQ(store.transaction(steps), fail(E::damaged));
+    const auto entries =
+        std::vector<Journal::Entry>{{"a", {1}, {5}}, {"b", {2}, {6}}, {"c", {3}, {7}}};
+    EXPECT_EQ(store.state(), pending(entries));
+    EXPECT_EQ(memory.regions["c"], Bytes{3}) << "later steps are not touched";
+
+    // While it is pending nothing else may be secured or written.
+    EXPECT_EQ(store.transaction({memory.step("c", {7})}), fail(E::damaged));
+    EXPECT_EQ(store.open("c", memory.reader("c")), fail(E::damaged));
+    EXPECT_EQ(store.kept("a"), fail(E::damaged));
+    EXPECT_EQ(store.vacant("z", memory.reader("z")), fail(E::damaged));
+    // Another opening of the unit sees it too.
+    EXPECT_EQ(makeStore().state(), pending(entries));
+
+    memory.garbles.clear();
+    memory.settles.clear();
+    EXPECT_EQ(store.recover(steps), ok());
+    EXPECT_EQ(memory.regions, (std::map<std::string, Bytes>{{"a", {1}}, {"b", {2}}, {"c", {3}}}));
+    EXPECT_EQ(store.state(), Journal::State(Journal::None{}));
+    // Every region, rewritten or not, is settled with its previous content, last first.
+    using Settle = std::tuple<std::string, Bytes, Bytes>;
+    EXPECT_EQ(memory.settles,
+              (std::vector<Settle>{{"c", {3}, {7}}, {"b", {2}, {6}}, {"a", {1}, {5}}}));
+    EXPECT_EQ(store.recover(steps), fail(E::failure)) << "nothing left to recover";
+}
+
+// Device memory shared with a child process, so the child can die in the middle of a write and
+// the parent sees exactly what reached the device.
+struct SharedRegions {
+    static constexpr std::size_t count = 3;
+    static constexpr std::size_t size = 16;
+    std::array<std::array<std::uint8_t, size>, count> data;
+    int crashAtRegion;  // this region's write stops halfway and the process ends
+};
+
+TEST_F(PersistentStoreTest, ACrashMidTransactionIsRolledBackByteForByte) {
+    void* mapping = ::mmap(nullptr, sizeof(SharedRegions), PROT_READ | PROT_WRITE,
+                           MAP_SHARED | MAP_ANONYMOUS, -1, 0);
+    ASSERT_NE(mapping, MAP_FAILED);
+    auto* shared = new (mapping) SharedRegions{};
+    for (std::size_t r = 0; r < SharedRegions::count; ++r)
+        for (std::size_t i = 0; i < SharedRegions::size; ++i)
+            shared->data[r][i] = static_cast<std::uint8_t>(r * 16 + i);
+    const auto before = shared->data;
+    shared->crashAtRegion = 1;
+
+    std::vector<Bytes> log;
+    const auto steps = [&] {
+        std::vector<Step> list;
+        for (std::size_t r = 0; r < SharedRegions::count; ++r) {
+            const std::string region = "bank" + std::to_string(r);
+            auto& bytes = shared->data[r];
+            list.emplace_back(
+                region, Bytes(SharedRegions::size, static_cast<std::uint8_t>(0xA0 + r)),
+                [](const Bytes& content) { return content.size() == SharedRegions::size; },
+                [&bytes]() -> Result<Bytes> { return Bytes(bytes.begin(), bytes.end()); },
+                [&bytes, shared, r](const Bytes& value) -> Status {
+                    const bool crashes = shared->crashAtRegion == static_cast<int>(r);
+                    const std::size_t length = crashes ? value.size() / 2 : value.size();
+                    std::copy_n(value.begin(), length, bytes.begin());
+                    if (crashes) ::_exit(0);
+                    return ok();
+                },
+                [&log, r](const Bytes& now, const Bytes&) -> Status {
+                    log.push_back(Bytes{static_cast<std::uint8_t>(r)});
+                    log.push_back(now);
+                    return ok();
+                });
+        }
+        return list;
+    };
+
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        auto store = makeStore();
+        const Status result = store.transaction(steps());
+        ::_exit(result ? 1 : 2);  // reaching here means the crash did not happen
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    ASSERT_EQ(WEXITSTATUS(status), 0) << "the child must stop inside the second write";
+
+    // The first region holds the new bytes, the second half of them, the third the old ones.
+    EXPECT_EQ(shared->data[0][0], 0xA0);
+    EXPECT_EQ(shared->data[1][0], 0xA1);
+    EXPECT_EQ(shared->data[1][15], 0x1F);
+    EXPECT_EQ(shared->data[2], before[2]);
+
+    shared->crashAtRegion = -1;
+    auto store = makeStore();
+    const auto state = store.state();
+    ASSERT_TRUE(std::holds_alternative<Journal::Pending>(state));
+    EXPECT_EQ(std::get<Journal::Pending>(state).entries.size(), 3u);
+    EXPECT_EQ(store.recover(steps()), ok());
+    EXPECT_EQ(shared->data, before);
+    EXPECT_EQ(store.state(), Journal::State(Journal::None{}));
+    // Settled from the last region to the first, each with its previous bytes.
+    ASSERT_EQ(log.size(), 6u);
+    EXPECT_EQ(log[0], Bytes{2});
+    EXPECT_EQ(log[1], Bytes(before[2].begin(), before[2].end()));
+    EXPECT_EQ(log[4], Bytes{0});
+    ::munmap(mapping, sizeof(SharedRegions));
+}
+
+TEST_F(PersistentStoreTest, AJournalThatCannotBeDeletedIsDamagedAndRecoverable) {
+    memory.regions = {{"a", {1}}};
+    auto store = makeStore();
+    flaky->refusesDeleting = true;
+    EXPECT_EQ(store.transaction({memory.step("a", {2})}), fail(E::damaged));
+    EXPECT_EQ(memory.regions["a"], Bytes{2});
+    EXPECT_EQ(store.state(), pending({{"a", {1}, {2}}}));
+    flaky->refusesDeleting = false;
+    EXPECT_EQ(store.recover({memory.step("a", {2})}), ok());
+    EXPECT_EQ(memory.regions["a"], Bytes{1});
+}
+
+TEST_F(PersistentStoreTest, AJournalThatCannotBeWrittenStopsBeforeTheDevice) {
+    memory.regions = {{"a", {1}}};
+    auto store = makeStore();
+    flaky->refusesWriting = true;
+    EXPECT_EQ(store.transaction({memory.step("a", {2})}), fail(E::failure));
+    EXPECT_TRUE(memory.writes().empty());
+    EXPECT_EQ(store.state(), Journal::State(Journal::None{}));
+}
+
+TEST_F(PersistentStoreTest, EmptyAndOddJournals) {
+    auto store = makeStore();
+    EXPECT_EQ(store.transaction({}), ok());
+    EXPECT_FALSE(journalFile());
+
+    ASSERT_TRUE(files->setJournal(Bytes{0}, "test-1532-PM1234-journal"));
+    EXPECT_EQ(store.state(), pending({}));
+    EXPECT_EQ(store.recover(std::vector<Step>{}), ok());
+    EXPECT_FALSE(journalFile());
+
+    ASSERT_TRUE(files->setJournal(Bytes{0, 0}, "test-1532-PM1234-journal"));
+    EXPECT_EQ(store.state(), Journal::State(Journal::Unreadable{}));
+    EXPECT_EQ(store.recover(std::vector<Step>{}), fail(E::damaged));
+    EXPECT_TRUE(journalFile());
+}
+
+TEST_F(PersistentStoreTest, RecoverNeedsAValidStepForEveryEntry) {
+    memory.regions = {{"a", {5}}, {"b", {6}}};
+    auto store = makeStore();
+    const auto journal = Journal::bytes({{"a", {1}, {5}}, {"b", {2}, {6}}});
+    ASSERT_TRUE(files->setJournal(*journal, "test-1532-PM1234-journal"));
+
+    EXPECT_EQ(store.recover({memory.step("a", {5})}), fail(E::damaged)) << "no step for b";
+    Step picky = memory.step("b", {6});
+    picky.isValid = [](const Bytes& bytes) { return bytes.size() == 2; };
+    EXPECT_EQ(store.recover({memory.step("a", {5}), picky}), fail(E::damaged));
+    EXPECT_EQ(store.recover([&](const Journal::Entry&) -> Result<std::optional<Step>> {
+        return fail(E::asleep);
+    }),
+              fail(E::asleep));
+    EXPECT_EQ(store.recover([&](const Journal::Entry&) -> Result<std::optional<Step>> {
+        return memory.step("a", {5});  // a step for another region
+    }),
+              fail(E::damaged));
+    EXPECT_TRUE(memory.writes().empty());
+    EXPECT_TRUE(journalFile()) << "still pending";
+
+    memory.keepsContent = {"a"};
+    EXPECT_EQ(store.recover({memory.step("a", {5}), memory.step("b", {6})}), fail(E::damaged));
+    EXPECT_TRUE(journalFile());
+}
+
+TEST_F(PersistentStoreTest, ASharedUnitRecoversOnlyRegionsHoldingAKnownContent) {
+    unit = UnitKey(0x1532, 0x0084, std::nullopt);
+    auto store = makeStore();
+    ASSERT_TRUE(
+        files->setJournal(*Journal::bytes({{"a", {1}, {5}}}), "test-1532-84-shared-journal"));
+    memory.regions = {{"a", {9}}};  // written by another unit of the model
+    EXPECT_EQ(store.recover({memory.step("a", {5})}), fail(E::stale));
+    EXPECT_TRUE(memory.writes().empty());
+    EXPECT_TRUE(std::holds_alternative<Journal::Pending>(store.state()));
+    memory.regions = {{"a", {5}}};
+    EXPECT_EQ(store.recover({memory.step("a", {5})}), ok());
+    EXPECT_EQ(memory.regions["a"], Bytes{1});
+}
+
+TEST_F(PersistentStoreTest, SetAsideTakesTheFirstFreeNumber) {
+    auto store = makeStore();
+    EXPECT_EQ(store.setAside(), fail(E::failure)) << "no journal";
+    for (int n = 1; n <= 99; ++n) {
+        if (n == 3) continue;
+        ASSERT_TRUE(files->keep(Bytes{1}, "test-1532-PM1234-journal." + std::to_string(n)));
+    }
+    // An unreadable journal is set aside byte for byte.
+    const Bytes odd{7, 7, 7};
+    ASSERT_TRUE(files->setJournal(odd, "test-1532-PM1234-journal"));
+    EXPECT_EQ(store.setAside(), ok());
+    EXPECT_EQ(files->original("test-1532-PM1234-journal.3"), odd);
+    EXPECT_FALSE(journalFile());
+    EXPECT_EQ(store.state(), Journal::State(Journal::None{}));
+
+    ASSERT_TRUE(files->setJournal(Bytes{0}, "test-1532-PM1234-journal"));
+    EXPECT_EQ(store.setAside(), fail(E::failure)) << "all 99 names taken";
+    EXPECT_TRUE(journalFile());
+}
+
+TEST_F(PersistentStoreTest, SetAsideCountsNamesUnderFormerPrefixes) {
+    ASSERT_TRUE(files->keep(Bytes{1}, "old-journal.1"));
+    auto store = makeStore({"old-"});
+    ASSERT_TRUE(files->setJournal(Bytes{0}, "test-1532-PM1234-journal"));
+    EXPECT_EQ(store.setAside(), ok());
+    EXPECT_EQ(files->original("test-1532-PM1234-journal.2"), Bytes{0});
+    EXPECT_FALSE(files->original("test-1532-PM1234-journal.1"));
+}
+
+TEST_F(PersistentStoreTest, SecuringRegions) {
+    ASSERT_TRUE(files->keep(Bytes{4, 4}, "old-keys"));
+    auto store = makeStore({"old-"});
+    memory.regions = {{"keys", {9, 9}}, {"lights", {3}}, {"empty", {}}};
+
+    const auto keys = store.open("keys", memory.reader("keys"));
+    ASSERT_TRUE(keys);
+    EXPECT_EQ(keys->original(), (Bytes{4, 4})) << "kept under a former prefix";
+    EXPECT_TRUE(memory.log.empty()) << "the device is not read";
+
+    const auto lights = store.open("lights", memory.reader("lights"));
+    ASSERT_TRUE(lights);
+    EXPECT_EQ(lights->original(), Bytes{3});
+    EXPECT_EQ(store.kept("lights")->original(), Bytes{3});
+    EXPECT_EQ(store.kept("macros"), fail(E::failure));
+
+    EXPECT_EQ(store.open("empty", memory.reader("empty")), fail(E::failure));
+    EXPECT_TRUE(store.vacant("empty", memory.reader("empty")));
+    EXPECT_EQ(store.vacant("lights", memory.reader("lights")), fail(E::failure));
+    memory.scriptedReads["other"] = {{1}, {2}};
+    EXPECT_EQ(store.open("other", memory.reader("other")), fail(E::invalidResponse));
+    EXPECT_EQ(store.open("made", memory.reader("lights")), fail(E::invalidValue));
+}
+
+TEST_F(PersistentStoreTest, TheMadeRecord) {
+    auto store = makeStore();
+    EXPECT_EQ(store.made(), Bytes{});
+    EXPECT_TRUE(store.setMade(Bytes{1, 2}));
+    EXPECT_EQ(store.made(), (Bytes{1, 2}));
+    EXPECT_EQ(files->journal("test-1532-PM1234-made"), (Bytes{1, 2}));
+    EXPECT_TRUE(store.setMade(Bytes{}));
+    EXPECT_FALSE(files->journal("test-1532-PM1234-made"));
+}
+
+TEST(PersistentStore, WithoutCopiesEverythingFails) {
+    PersistentStore store(std::nullopt);
+    FakeMemory memory;
+    memory.regions = {{"a", {1}}};
+    EXPECT_EQ(store.state(), Journal::State(Journal::None{}));
+    EXPECT_EQ(store.made(), Bytes{});
+    EXPECT_FALSE(store.setMade(Bytes{1}));
+    EXPECT_FALSE(store.original("a"));
+    EXPECT_EQ(store.transaction({memory.step("a", {2})}), fail(E::failure));
+    EXPECT_EQ(store.open("a", memory.reader("a")), fail(E::failure));
+    EXPECT_EQ(store.recover(std::vector<Step>{}), fail(E::failure));
+    EXPECT_EQ(store.setAside(), fail(E::failure));
+    EXPECT_TRUE(memory.log.empty());
+}
