@@ -20,6 +20,9 @@ function(cobaltine_tests module)
   add_executable(${target} ${sources})
   target_include_directories(${target} PRIVATE "${PROJECT_SOURCE_DIR}/tests" "${PROJECT_SOURCE_DIR}")
   target_link_libraries(${target} PRIVATE ${module} ${ARG_DEPENDS} GTest::gtest GTest::gmock GTest::gtest_main)
+  # GoogleTest, gmock and nlohmann-json are most of every test file's compile time: one
+  # precompiled header per test executable pays for them once.
+  target_precompile_headers(${target} PRIVATE <gtest/gtest.h> <gmock/gmock.h> <nlohmann/json.hpp>)
   add_test(NAME ${module} COMMAND ${target} --gtest_brief=1)
   set_tests_properties(${module} PROPERTIES LABELS ${module})
 endfunction()
