@@ -14,7 +14,6 @@
 #include <functional>
 #include <map>
 #include <memory>
-#include <mutex>
 
 #include "peripherals/contract/MonotonicClock.h"
 

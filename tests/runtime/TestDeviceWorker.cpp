@@ -5,6 +5,7 @@
 #include <future>
 #include <latch>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -120,6 +121,17 @@ TEST(DeviceWorkerDeathTest, SyncOnItsOwnThreadStopsTheProgram) {
             worker.sync([&worker] { worker.sync([] {}); });
         },
         "sync on a worker's own thread");
+}
+
+TEST(DeviceWorkerDeathTest, AnExceptionEscapingAJobStopsTheProgram) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_DEATH(
+        {
+            DeviceWorker worker(".channel");
+            worker.post([] { throw std::runtime_error("bad reply"); });
+            worker.stop(Seconds{5});
+        },
+        "exception escaped a job of org.cobaltine.Cobaltine.channel: bad reply");
 }
 
 }  // namespace

@@ -3,11 +3,13 @@
 #include <atomic>
 #include <latch>
 #include <memory>
+#include <string>
 #include <thread>
 #include <vector>
 
 #include "peripherals/contract/JobCancellation.h"
 #include "runtime/JobAwaiter.h"
+#include "runtime/LogCapture.h"
 #include "runtime/NextAwaiter.h"
 #include "runtime/Sleep.h"
 #include "tests/support/ManualExecutor.h"
@@ -59,6 +61,21 @@ TEST(JobAwaiter, TheJobRunsElsewhereAndTheTaskResumesOnTheExecutorsThread) {
         EXPECT_NE(seen.job, std::this_thread::get_id());
         EXPECT_EQ(seen.resumed, std::this_thread::get_id());
     }
+}
+
+TEST(JobAwaiter, AStoppedWorkerTakesNoJobAndTheRefusalIsLogged) {
+    LogCapture log;
+    ManualExecutor executor;
+    DeviceWorker worker(".device");
+    EXPECT_TRUE(worker.stop(Seconds{5}));
+    Threads seen;
+    spawn(executor, readOnDevice(&worker, &seen));
+    executor.runUntilIdle();
+    EXPECT_EQ(seen.value, 0);
+    EXPECT_EQ(seen.resumed, std::thread::id());  // waits until its executor ends
+    EXPECT_EQ(
+        log.messages("runtime"),
+        std::vector<std::string>{"org.cobaltine.Cobaltine.device is stopped and took no job"});
 }
 
 // A long device operation that checks its job's cancellation between steps, as a table scan does.

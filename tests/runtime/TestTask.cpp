@@ -56,6 +56,7 @@ Task<void> throws() {
 }
 
 TEST(TaskDeathTest, AnExceptionEscapingATaskStopsTheProgram) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_DEATH(
         {
             ManualExecutor executor;

@@ -107,9 +107,4 @@ std::size_t ManualExecutor::pendingTimers() const {
     return timers_.size();
 }
 
-bool ManualExecutor::hasReadyJobs() const {
-    std::lock_guard guard(lock_);
-    return !jobs_.empty();
-}
-
 }  // namespace cobaltine

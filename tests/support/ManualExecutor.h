@@ -47,7 +47,6 @@ class ManualExecutor final : public Executor {
     bool runUntil(const std::function<bool()>& done, Seconds within);
 
     [[nodiscard]] std::size_t pendingTimers() const;
-    [[nodiscard]] bool hasReadyJobs() const;
 
   private:
     // Takes the next job to run: a posted one, else the earliest timer due now.
