@@ -22,7 +22,7 @@ void SleepAwaiter::OnStop::operator()() const {
     });
 }
 
-void SleepAwaiter::await_suspend(std::coroutine_handle<> waiting) {
+void SleepAwaiter::suspend(std::coroutine_handle<> waiting) {
     state_ = std::make_shared<State>(State{executor_, waiting});
     const auto at = MonotonicClock::deadline(executor_.clock().now(), span_);
     state_->timer = executor_.setTimer(at, [state = state_] {

@@ -16,8 +16,10 @@
 #include <optional>
 #include <stop_token>
 
+#include "peripherals/Require.h"
 #include "peripherals/contract/MonotonicClock.h"
 #include "runtime/Executor.h"
+#include "runtime/Task.h"
 
 namespace cobaltine {
 
@@ -30,10 +32,18 @@ class SleepAwaiter {
     SleepAwaiter& operator=(const SleepAwaiter&) = delete;
 
     [[nodiscard]] bool await_ready() const noexcept { return token_.stop_requested(); }
-    void await_suspend(std::coroutine_handle<> waiting);
+    // The task must sleep on its own executor, or it would resume on another thread.
+    template <class Promise>
+    void await_suspend(std::coroutine_handle<Promise> waiting) {
+        COBALTINE_REQUIRE(&waiting.promise().context->executor == &executor_,
+                          "a task sleeps on its own executor");
+        suspend(waiting);
+    }
     [[nodiscard]] bool await_resume() const noexcept;
 
   private:
+    void suspend(std::coroutine_handle<> waiting);
+
     struct State;
     struct OnStop {
         std::shared_ptr<State> state;

@@ -134,5 +134,18 @@ TEST_F(SleepTest, ATimerDueTogetherWithAStopResumesTheTaskOnce) {
     EXPECT_TRUE(seen.ended);
 }
 
+TEST(SleepDeathTest, ASleepOnAnotherExecutorStopsTheProgram) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_DEATH(
+        {
+            ManualExecutor executor;
+            ManualExecutor other;
+            Seen seen{executor.clock().now()};
+            spawn(executor, sleepOnce(&other, Seconds{1}, {}, &seen));
+            executor.runUntilIdle();
+        },
+        "a task sleeps on its own executor");
+}
+
 }  // namespace
 }  // namespace cobaltine
