@@ -19,11 +19,11 @@
 //   logged and stops the program, so that nothing fails unseen.
 // - A cancelled task's waits end at once (sleep answers false, next answers none): a loop
 //   stops when they say so, or it spins.
-// - GCC 12 miscompiles two forms, so neither is written:
-//   - a co_await inside the condition of an if, while or for (the awaiter reads a wrong
-//     frame slot): await into a named variable, then test it;
-//   - a lambda with captures written inside a co_await expression (it is destroyed twice):
-//     name the lambda first and hand it over with std::move.
+// - GCC 12 miscompiles two forms, and tests do not always show it, so neither is written:
+//   - a co_await anywhere in the head of an if, while, for or switch (the awaiter is read
+//     from a wrong place after the resumption): await into a named variable, then test it;
+//   - a lambda with captures written inside a co_await expression (its captures are
+//     destroyed twice): name the lambda first and hand it over with std::move.
 //
 //     for (;;) {
 //         const bool passed = co_await sleep(executor, Seconds{180}, token);
