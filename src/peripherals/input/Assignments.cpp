@@ -202,8 +202,11 @@ Assignments::Table Assignments::decode(std::string_view data) {
         std::map<int, Pair> pairs;
         for (const Member& member : members(keyboard.value).value_or(std::vector<Member>{})) {
             const auto slot = slotNumber(name(member));
-            auto pair = pairOf(member.value);
-            if (slot && pair) pairs.insert_or_assign(*slot, std::move(*pair));
+            if (!slot) continue;
+            if (auto pair = pairOf(member.value))
+                pairs.insert_or_assign(*slot, std::move(*pair));
+            else
+                pairs.erase(*slot);
         }
         table.insert_or_assign(name(keyboard), std::move(pairs));
     }

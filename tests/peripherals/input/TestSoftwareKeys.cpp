@@ -371,6 +371,10 @@ TEST(SoftwareKeys, MalformedPartsStayWithTheirKeyboard) {
         EXPECT_EQ(store->defaults.at("software.keys"), std::string(R"({"one":)") + c.one + "}")
             << c.what;
     }
+    // Where a name repeats, the last one counts, even when it is malformed.
+    EXPECT_EQ(Assignments::decode(
+                  R"({"one":{"1":[0,4]},"two":{"1":[0,4],"01":"x","2":[0,5],"2":[0,6]},"one":5})"),
+              (Assignments::Table{{"one", {}}, {"two", {{2, {0, 6}}}}}));
 }
 
 // An assignment changes only its own slot: the keyboard's malformed parts stay where they are,
