@@ -39,6 +39,7 @@
 #include "peripherals/device/WheelState.h"
 #include "peripherals/files/OriginalStore.h"
 #include "peripherals/files/UnitOriginals.h"
+#include "razer_device/ButtonTable.h"
 #include "razer_protocol/Command.h"
 #include "razer_protocol/KeyTravel.h"
 #include "razer_protocol/KnownModel.h"
@@ -83,6 +84,7 @@ class Channel : public Peripheral, public NotedReadings {
     [[nodiscard]] Result<std::optional<BatteryStatus>> battery() override;
     // The summary lines: transaction id, keyboard, profile.
     [[nodiscard]] std::vector<std::string> report() override;
+    [[nodiscard]] std::string workerSuffix() const override { return ".channel"; }
     // NotedReadings.
     [[nodiscard]] ReadingNotes& readings() const override { return readings_; }
 
@@ -178,6 +180,7 @@ class Channel : public Peripheral, public NotedReadings {
     std::shared_ptr<OriginalStore> originals_;
     std::optional<int> productID_;
     std::optional<UnitOriginals> copies_;
+    std::map<std::uint8_t, ButtonTable> tables_;
     std::map<std::uint8_t, bool> differs_;
     std::optional<PollingKind> pollingKind_;
     std::optional<std::vector<std::uint8_t>> scanned_;

@@ -356,6 +356,7 @@ TEST(Readings, AChannelWithoutProductIDHasNoModel) {
     EmulatedChannel receiver(Model::nagaV3ProReceiver());
     EXPECT_TRUE(receiver.channel.isRelayed());
     EXPECT_TRUE(adopts<NotedReadings>(receiver.channel));
+    EXPECT_EQ(receiver.channel.workerSuffix(), ".channel");
 }
 
 }  // namespace
