@@ -130,8 +130,11 @@ void RazerEmulator::powerOn() {
     for (std::uint8_t store : stores) {
         put(Setting::dpi, commands::setDPI(model_.dpi, model_.verticalDPI).sentArguments(store));
         put(Setting::dpiStages, commands::setDPIStages(stageList).sentArguments(store));
-        for (const auto& [readID, isOn] : model_.wheel)
-            put(registerOf(0x02, readID)->setting, {store, static_cast<std::uint8_t>(isOn)});
+        for (const auto& [readID, isOn] : model_.wheel) {
+            const Register* wheel = registerOf(0x02, readID);
+            COBALTINE_REQUIRE(wheel != nullptr, "a wheel switch the emulator does not have");
+            put(wheel->setting, {store, static_cast<std::uint8_t>(isOn)});
+        }
         for (const auto& [id, action] : model_.buttons) {
             Bytes value{store, id, 0x00};
             const Bytes block = action.block();

@@ -21,6 +21,8 @@ TEST(RazerEmulator, EachStoreKeepsItsOwnValues) {
     ASSERT_EQ(mouse.channel.write({commands::setButton(0x04, 2, ButtonAction::dpiUp())},
                                   commands::button(0x04, 2), ButtonAction::dpiUp()),
               ok());
+    EXPECT_EQ(mouse.device->stored(Setting::buttons, {2, 0x04}),
+              (Bytes{0x02, 0x04, 0x00, 0x06, 0x01, 0x01, 0x00, 0x00, 0x00, 0x00}));
     EXPECT_EQ(mouse.channel.send(commands::button(0x04, 1)),
               ButtonAction::mouse(MouseFunction::back));
     EXPECT_EQ(mouse.channel.send(commands::button(0x04, 0)),
