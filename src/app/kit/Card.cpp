@@ -25,8 +25,9 @@ Card::Card(std::optional<QString> title, QWidget* trailing, QWidget* parent)
         }
         return;
     }
-    auto* label = new KitLabel(*title, kitFont(12, QFont::DemiBold), KitLabel::Fit::natural,
-                               KitLabel::secondary);
+    title_ = new KitLabel(*title, kitFont(12, QFont::DemiBold), KitLabel::Fit::natural,
+                          KitLabel::secondary);
+    KitLabel* label = title_;
     heading_ = new FirstThatFits(this);
     if (trailing) {
         auto line = std::make_unique<QHBoxLayout>();

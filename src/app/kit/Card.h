@@ -15,6 +15,7 @@
 namespace cobaltine {
 
 class FirstThatFits;
+class KitLabel;
 
 class Card : public QWidget {
   public:
@@ -26,6 +27,7 @@ class Card : public QWidget {
 
     // The heading, null without a title (for layout tests).
     [[nodiscard]] FirstThatFits* heading() const { return heading_; }
+    [[nodiscard]] KitLabel* title() const { return title_; }
 
     static constexpr int cornerRadius = 14;
     static constexpr int padding = 12;
@@ -39,6 +41,7 @@ class Card : public QWidget {
   private:
     QVBoxLayout* stack_ = nullptr;
     FirstThatFits* heading_ = nullptr;
+    KitLabel* title_ = nullptr;
 };
 
 }  // namespace cobaltine

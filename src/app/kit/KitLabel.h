@@ -1,14 +1,15 @@
 #pragma once
-// KitLabel: the kit's text, always plain (outside text is never read as markup), in a kit font and
-// a palette colour, and fitted to its width in one of three ways.
-#include <QLabel>
+// KitLabel: the kit's text, in a kit font and a palette colour, fitted to its width in one of
+// three ways. It is always plain text: outside text (device names, host names) is never read as
+// markup, and the label inside is not reachable to switch that off.
+#include <QWidget>
 #include <functional>
 
 #include "app/kit/Theme.h"
 
 namespace cobaltine {
 
-class KitLabel : public QLabel {
+class KitLabel : public QWidget {
   public:
     enum class Fit {
         natural,  // one line at its natural width, never shortened
@@ -21,22 +22,14 @@ class KitLabel : public QLabel {
     KitLabel(const QString& text, const QFont& font, Fit fit, Colour colour = {},
              QWidget* parent = nullptr);
 
+    [[nodiscard]] QString text() const;
     void setPlain(const QString& text);
-    void setColour(Colour colour);
-
-    [[nodiscard]] QSize minimumSizeHint() const override;
 
     static QColor secondary(const Theme& theme) { return theme.secondary; }
 
-  protected:
-    void paintEvent(QPaintEvent* event) override;
-    void changeEvent(QEvent* event) override;
-
   private:
-    void applyColour();
-
-    Fit fit_;
-    Colour colour_;
+    class Text;
+    Text* text_;
 };
 
 }  // namespace cobaltine

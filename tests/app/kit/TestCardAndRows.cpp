@@ -69,7 +69,7 @@ TEST(Card, HeadingStacksWhenTitleAndTrailingDoNotFit) {
     FirstThatFits* heading = card->heading();
     ASSERT_NE(heading, nullptr);
     EXPECT_EQ(heading->shownArrangement(), 0);
-    auto* titleLabel = heading->findChild<KitLabel*>();
+    auto* titleLabel = card->title();
     ASSERT_NE(titleLabel, nullptr);
     // One line: the trailing view at the end of the line, beside the title.
     EXPECT_EQ(trailing->geometry().right(), heading->width() - 1);
