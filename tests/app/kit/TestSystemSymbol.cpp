@@ -13,7 +13,8 @@ namespace {
 int paintedPixels(const QImage& image) {
     int painted = 0;
     for (int y = 0; y < image.height(); ++y)
-        for (int x = 0; x < image.width(); ++x) painted += image.pixelColor(x, y).alpha() > 0;
+        for (int x = 0; x < image.width(); ++x)
+            painted += image.pixelColor(x, y).alpha() > 0;
     return painted;
 }
 
