@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "app/kit/CurrentTheme.h"
+#include "app/kit/GlyphAccessibility.h"
 #include "app/kit/SystemSymbol.h"
 
 namespace cobaltine {
@@ -24,6 +25,7 @@ double usable(double fraction) {
 BatteryGlyph::BatteryGlyph(double fraction, bool isCharging, QWidget* parent)
     : QWidget(parent), fraction_(fraction), isCharging_(isCharging) {
     setFixedSize(width, height);
+    installGlyphAccessibility();
 }
 
 void BatteryGlyph::setCharge(double fraction, bool isCharging) {

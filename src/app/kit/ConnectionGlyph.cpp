@@ -5,6 +5,7 @@
 
 #include "app/kit/BluetoothRune.h"
 #include "app/kit/CurrentTheme.h"
+#include "app/kit/GlyphAccessibility.h"
 #include "app/kit/PlainText.h"
 #include "app/kit/SystemSymbol.h"
 
@@ -21,16 +22,17 @@ int symbolExtent(Connection connection) {
 
 ConnectionGlyph::ConnectionGlyph(Connection connection, TextLookup text, QWidget* parent)
     : QWidget(parent), connection_(connection), text_(std::move(text)) {
+    installGlyphAccessibility();
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     setConnection(connection);
 }
 
 void ConnectionGlyph::setConnection(Connection connection) {
     connection_ = connection;
-    const QString name = text_ ? text_("connection." + std::string(toText(connection))) : QString();
-    setToolTip(plainToolTip(name));
+    name_ = text_ ? text_("connection." + std::string(toText(connection))) : QString();
+    setToolTip(plainToolTip(name_));
     setAccessibleName(text_ ? text_("label.connection") : QString());
-    setAccessibleDescription(name);
+    setAccessibleDescription(name_);
     updateGeometry();
     update();
 }

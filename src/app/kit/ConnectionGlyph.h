@@ -2,7 +2,7 @@
 // ConnectionGlyph: a monochrome picture of how a device is attached, in `secondary`: a cable, a
 // receiver's radio waves, or the Bluetooth rune. Its tooltip names the connection
 // ("connection." and the connection's name); for accessibility it is one element labelled
-// "label.connection" whose description is that same name.
+// "label.connection" whose value (and description) is that same name.
 #include <QWidget>
 
 #include "app/kit/TextLookup.h"
@@ -18,6 +18,8 @@ class ConnectionGlyph : public QWidget {
     [[nodiscard]] Connection connection() const { return connection_; }
     // The system symbol drawn, none for the rune.
     [[nodiscard]] const char* symbol() const;
+    // The connection's name: the tooltip, and the value read out for accessibility.
+    [[nodiscard]] const QString& accessibleValue() const { return name_; }
 
     [[nodiscard]] QSize sizeHint() const override;
 
@@ -29,6 +31,7 @@ class ConnectionGlyph : public QWidget {
   private:
     Connection connection_;
     TextLookup text_;
+    QString name_;
 };
 
 }  // namespace cobaltine

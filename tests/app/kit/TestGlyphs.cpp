@@ -1,3 +1,4 @@
+#include <QAccessible>
 #include <QImage>
 #include <cmath>
 #include <limits>
@@ -57,7 +58,12 @@ TEST(BatteryGlyph, BoltOnlyWhileChargingAndTheBarUnchanged) {
                 count += near(image.pixelColor(x, y), QColor(255, 204, 0));
         return count;
     };
-    const QImage idle = BatteryGlyph(0.5, false).grab().toImage();
+    BatteryGlyph glyph(0.5, false);
+    glyph.show();
+    QAccessibleInterface* element = QAccessible::queryAccessibleInterface(&glyph);
+    ASSERT_NE(element, nullptr);
+    EXPECT_TRUE(element->state().invisible);  // hidden from assistive technology
+    const QImage idle = glyph.grab().toImage();
     const QImage charging = BatteryGlyph(0.5, true).grab().toImage();
     EXPECT_EQ(yellowPixels(idle), 0);
     EXPECT_GT(yellowPixels(charging), 20);
@@ -96,6 +102,11 @@ TEST(ConnectionGlyph, TooltipAndAccessibleTexts) {
         EXPECT_EQ(glyph.accessibleName(), "label.connection");
         EXPECT_EQ(glyph.accessibleDescription(), c.key);
         EXPECT_EQ(glyph.symbol() == nullptr, c.rune) << c.key;
+        QAccessibleInterface* element = QAccessible::queryAccessibleInterface(&glyph);
+        ASSERT_NE(element, nullptr);
+        EXPECT_EQ(element->text(QAccessible::Name), "label.connection");
+        EXPECT_EQ(element->text(QAccessible::Value), c.key);
+        EXPECT_EQ(element->childCount(), 0);
     }
 }
 
