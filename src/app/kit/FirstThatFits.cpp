@@ -1,5 +1,6 @@
 #include "app/kit/FirstThatFits.h"
 
+#include <QChildEvent>
 #include <QEvent>
 #include <QResizeEvent>
 #include <algorithm>
@@ -14,6 +15,19 @@ void collectWidgets(QLayout& layout, std::set<QWidget*>& widgets) {
         QLayoutItem* item = layout.itemAt(i);
         if (QWidget* widget = item->widget()) widgets.insert(widget);
         if (QLayout* inner = item->layout()) collectWidgets(*inner, widgets);
+    }
+}
+
+// Takes a widget that is going away out of a layout and the layouts inside it.
+void forget(QLayout& layout, const QObject* widget) {
+    for (int i = 0; i < layout.count();) {
+        QLayoutItem* item = layout.itemAt(i);
+        if (QLayout* inner = item->layout()) forget(*inner, widget);
+        if (item->widget() != nullptr && item->widget() == widget) {
+            delete layout.takeAt(i);
+            continue;
+        }
+        ++i;
     }
 }
 
@@ -80,6 +94,13 @@ int FirstThatFits::heightForWidth(int width) const {
 }
 
 bool FirstThatFits::event(QEvent* event) {
+    if (event->type() == QEvent::ChildRemoved) {
+        // An installed layout forgets a deleted or moved widget itself; these are not installed.
+        const QObject* child = static_cast<QChildEvent*>(event)->child();
+        for (const auto& arrangement : arrangements_)
+            forget(*arrangement, child);
+        updateGeometry();
+    }
     if (event->type() == QEvent::LayoutRequest) {
         invalidateArrangements();
         updateGeometry();

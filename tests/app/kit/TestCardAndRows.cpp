@@ -87,6 +87,17 @@ TEST(Card, HeadingStacksWhenTitleAndTrailingDoNotFit) {
     EXPECT_EQ(heading->shownArrangement(), 0);
 }
 
+TEST(Card, ATrailingViewDeletedLaterLeavesTheHeadingWhole) {
+    QPushButton* trailing = button("Reset");
+    auto* card = new Card(QString("Lighting"), trailing);
+    Host host(card, 300);
+    delete trailing;
+    host.resize(60);
+    host.resize(400);
+    EXPECT_EQ(card->heading()->shownArrangement(), 0);
+    EXPECT_EQ(card->heading()->sizeHint().width(), card->title()->sizeHint().width() + 6);
+}
+
 TEST(Rows, MetricRowShortensTheLabelAndKeepsTheValueWhole) {
     auto* value = new QLabel("1600 DPI");
     auto* row = new MetricRow("A label far too long to fit beside its value in this row", value);
