@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "app/kit/KitFont.h"
+#include "app/kit/TabularDigits.h"
 
 namespace cobaltine {
 
@@ -37,10 +38,10 @@ MenuBarIconLayout menuBarIconLayout(const std::vector<QString>& levels, const QS
         const std::size_t end = std::min(first + 2, levels.size());
         qreal columnWidth = 0;
         for (std::size_t i = first; i < end; ++i)
-            columnWidth = std::max(columnWidth, std::ceil(metrics.horizontalAdvance(levels[i])));
+            columnWidth = std::max(columnWidth, std::ceil(tabularWidth(metrics, levels[i])));
         x += menuBarColumnGap + columnWidth;
         for (std::size_t i = first; i < end; ++i) {
-            const qreal width = metrics.horizontalAdvance(levels[i]);
+            const qreal width = tabularWidth(metrics, levels[i]);
             // The upper text sits at half the height less one, the lower one just below zero.
             const qreal y = i == first ? menuBarIconHeight / 2 - 1 : -1;
             layout.texts.push_back({levels[i], QPointF(x - width, y), width});
@@ -48,7 +49,7 @@ MenuBarIconLayout menuBarIconLayout(const std::vector<QString>& levels, const QS
     }
     if (!title.isEmpty()) {
         const QFontMetricsF titleMetrics(menuBarTitleFont());
-        const qreal width = titleMetrics.horizontalAdvance(title);
+        const qreal width = tabularWidth(titleMetrics, title);
         layout.title = MenuBarIconLayout::Text{
             title, QPointF(x, (menuBarIconHeight - titleMetrics.height()) / 2), width};
         x += std::ceil(width);
@@ -92,7 +93,7 @@ QImage menuBarIcon(bool charging, const std::vector<QString>& levels, const QStr
         const QFontMetricsF metrics(font);
         // From the lower-left corner of the text's line to its baseline.
         const qreal baseline = menuBarIconHeight - text.origin.y() - metrics.descent();
-        painter.drawText(QPointF(text.origin.x(), baseline), text.text);
+        drawTabular(painter, QPointF(text.origin.x(), baseline), text.text);
     };
     for (const auto& text : layout.texts)
         draw(text, menuBarLevelFont());

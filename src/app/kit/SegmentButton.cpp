@@ -6,6 +6,7 @@
 
 #include "app/kit/CurrentTheme.h"
 #include "app/kit/KitFont.h"
+#include "app/kit/TabularDigits.h"
 
 namespace cobaltine {
 
@@ -28,7 +29,7 @@ QFont SegmentButton::labelFont() const {
 
 QSize SegmentButton::sizeHint() const {
     const QFontMetricsF metrics(labelFont());
-    return {static_cast<int>(std::ceil(metrics.horizontalAdvance(text()) + 2 * horizontalPadding)),
+    return {static_cast<int>(std::ceil(tabularWidth(metrics, text()) + 2 * horizontalPadding)),
             static_cast<int>(std::ceil(metrics.height() + 2 * verticalPadding))};
 }
 
@@ -46,7 +47,11 @@ void SegmentButton::paintEvent(QPaintEvent*) {
     painter.setFont(labelFont());
     painter.setPen(isChecked() ? palette().color(QPalette::Active, QPalette::WindowText)
                                : theme.secondary);
-    painter.drawText(area, Qt::AlignCenter | Qt::TextSingleLine, text());
+    const QFontMetricsF metrics(painter.font());
+    const qreal width = tabularWidth(metrics, text());
+    const QPointF origin(area.center().x() - width / 2,
+                         area.center().y() + (metrics.ascent() - metrics.descent()) / 2);
+    drawTabular(painter, origin, text());
 }
 
 }  // namespace cobaltine

@@ -6,6 +6,7 @@
 
 #include "app/kit/Choice.h"
 #include "app/kit/SegmentButton.h"
+#include "app/kit/TabularDigits.h"
 
 namespace cobaltine {
 namespace {
@@ -70,6 +71,16 @@ TEST(Segmented, SelectedAndDisabledIsMarkedFadedAndInert) {
     EXPECT_DOUBLE_EQ(control.segment(0)->opacity(), 1.0);
     selected->click();
     EXPECT_TRUE(picks.values.empty());
+}
+
+TEST(Segmented, DigitsKeepEqualWidths) {
+    Segmented<int> control({{100, "100"}, {111, "111"}, {0, "1.0"}}, std::nullopt, std::nullopt,
+                           {});
+    EXPECT_EQ(control.segment(0)->sizeHint(), control.segment(1)->sizeHint());
+    const QFontMetricsF metrics(control.segment(0)->font());
+    EXPECT_DOUBLE_EQ(tabularWidth(metrics, "1.0"),
+                     2 * tabularWidth(metrics, "0") + metrics.horizontalAdvance("."));
+    EXPECT_DOUBLE_EQ(tabularWidth(metrics, "100"), tabularWidth(metrics, "111"));
 }
 
 TEST(ChoiceControls, UnknownOrAbsentSelectionMarksNothing) {

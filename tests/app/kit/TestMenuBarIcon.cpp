@@ -6,6 +6,7 @@
 #include "app/kit/Icon.h"
 #include "app/kit/MenuBarIcon.h"
 #include "app/kit/StatusIcon.h"
+#include "app/kit/TabularDigits.h"
 
 namespace cobaltine {
 namespace {
@@ -68,7 +69,7 @@ TEST(Icon, ChangesThatLeaveTheIconAlone) {
 
 TEST(MenuBarIcon, SizesAndTextOrigins) {
     const QFontMetricsF metrics(menuBarLevelFont());
-    const auto width = [&](const QString& text) { return metrics.horizontalAdvance(text); };
+    const auto width = [&](const QString& text) { return tabularWidth(metrics, text); };
 
     EXPECT_EQ(menuBarIconLayout({}, "").size, QSizeF(18, 18));
 
@@ -97,7 +98,7 @@ TEST(MenuBarIcon, SizesAndTextOrigins) {
     ASSERT_TRUE(titled.title);
     EXPECT_DOUBLE_EQ(titled.title->origin.x(), 18);
     EXPECT_EQ(titled.size.width(),
-              18 + std::ceil(QFontMetricsF(menuBarTitleFont()).horizontalAdvance(" 50%")));
+              18 + std::ceil(tabularWidth(QFontMetricsF(menuBarTitleFont()), " 50%")));
 }
 
 TEST(MenuBarIcon, GlyphWithTheWheelCutOutOrYellowWhileCharging) {
