@@ -34,6 +34,14 @@ struct BluetoothMouseFixture {
         return fresh;
     }
 
+    // The commands of those requests.
+    std::vector<BluetoothCommand> takeCommands() {
+        std::vector<BluetoothCommand> out;
+        for (const auto& request : takeRequests())
+            out.push_back(request.command);
+        return out;
+    }
+
     std::shared_ptr<FakeClock> clock;
     std::shared_ptr<RazerBluetoothEmulator> device;
     std::shared_ptr<RazerBluetoothMouse> mouse;

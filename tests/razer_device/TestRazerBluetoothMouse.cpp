@@ -23,13 +23,6 @@ std::string hex(ByteView bytes) {
     return text;
 }
 
-std::vector<BluetoothCommand> commands(const std::vector<RazerBluetoothEmulator::Request>& list) {
-    std::vector<BluetoothCommand> out;
-    for (const auto& request : list)
-        out.push_back(request.command);
-    return out;
-}
-
 const DPIStages standardStages(2, {{1, 800}, {2, 1600}, {3, 3200}});
 
 }  // namespace
@@ -185,8 +178,7 @@ TEST(RazerBluetoothMouse, PointerSettingsOfAKnownMouse) {
     EXPECT_EQ(settings->editable, editable);
     EXPECT_EQ(f.mouse->pointer(), settings.value());
     EXPECT_EQ(f.mouse->editable(), editable);
-    EXPECT_EQ(commands(f.takeRequests()),
-              (std::vector{BluetoothCommand::stages(), BluetoothCommand::dpi()}));
+    EXPECT_EQ(f.takeCommands(), (std::vector{BluetoothCommand::stages(), BluetoothCommand::dpi()}));
 }
 
 TEST(RazerBluetoothMouse, PointerSettingsWithoutModelOrWithRepliesThatDoNotDecode) {
@@ -255,7 +247,7 @@ TEST(RazerBluetoothMouse, SetDPIChecksWritesAndReadsBack) {
 
     ASSERT_TRUE(f.mouse->setDPI(800, 800));
     const auto written = BluetoothCommand::setDPI(800, 800, Bytes{0, 0, 0, 0, 0x07, 0x01});
-    EXPECT_EQ(commands(f.takeRequests()),
+    EXPECT_EQ(f.takeCommands(),
               (std::vector{BluetoothCommand::dpi(), *written, BluetoothCommand::dpi()}));
 
     ASSERT_TRUE(f.mouse->setDPI(1600, 1200));
@@ -344,8 +336,8 @@ TEST(RazerBluetoothMouse, IdleTime) {
               PeripheralError::invalidValue);
     f.takeRequests();
     ASSERT_TRUE(f.mouse->setPower(PowerSetting::idle, 900));
-    EXPECT_EQ(commands(f.takeRequests()), (std::vector{*BluetoothCommand::setIdleSeconds(900),
-                                                       BluetoothCommand::idleSeconds()}));
+    EXPECT_EQ(f.takeCommands(), (std::vector{*BluetoothCommand::setIdleSeconds(900),
+                                             BluetoothCommand::idleSeconds()}));
     EXPECT_EQ(f.device->state().idleSeconds, 900);
 
     f.device->setFaults({.idleLimits = ClosedRange{600, 900}});
