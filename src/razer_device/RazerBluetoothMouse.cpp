@@ -32,6 +32,13 @@ std::string lowerHex(ByteView bytes) {
     return text;
 }
 
+// "razer ble <name> <key> -> <reply bytes, or the error's case name>".
+std::string reportLine(const std::string& name, const BluetoothCommand& command,
+                       const Result<Bytes>& reply) {
+    return "razer ble " + name + " " + lowerHex(keyBytes(command)) + " -> " +
+           (reply ? lowerHex(*reply) : std::string(toText(reply.error())));
+}
+
 // The DPI range of the model's table, widened to every DPI the device reported (a device may
 // run above its listed maximum after a firmware update).
 std::optional<DPIRange> tableRange(const PointerSettings& settings,
@@ -106,19 +113,14 @@ Result<std::optional<BatteryStatus>> RazerBluetoothMouse::battery() {
 }
 
 std::string RazerBluetoothMouse::line(const std::string& name, const BluetoothCommand& command) {
-    std::string text = "razer ble " + name + " " + lowerHex(keyBytes(command)) + " -> ";
-    auto reply = exchange_.send(command, Noting::quiet);
-    text += reply ? lowerHex(*reply) : std::string(toText(reply.error()));
-    return text;
+    return reportLine(name, command, exchange_.send(command, Noting::quiet));
 }
 
 std::vector<std::string> RazerBluetoothMouse::report() {
     std::vector<std::string> lines = link_.report();
     const auto zonesCommand = BluetoothCommand::zones();
-    std::string zonesLine = "razer ble zones " + lowerHex(keyBytes(zonesCommand)) + " -> ";
-    auto zones = exchange_.send(zonesCommand, Noting::quiet);
-    zonesLine += zones ? lowerHex(*zones) : std::string(toText(zones.error()));
-    lines.push_back(std::move(zonesLine));
+    const auto zones = exchange_.send(zonesCommand, Noting::quiet);
+    lines.push_back(reportLine("zones", zonesCommand, zones));
     if (zones)
         for (LightingZone zone : BluetoothPayload::zones(*zones)) {
             lines.push_back(line("brightness", BluetoothCommand::brightness(zone)));

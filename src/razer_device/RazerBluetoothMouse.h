@@ -122,7 +122,7 @@ class RazerBluetoothMouse final : public Peripheral,
     [[nodiscard]] Status rewriteZones(bool isEffect);
     // Notes a reply that does not decode under the command's key.
     void noteUnparsed(const BluetoothCommand& command, ByteView reply) const;
-    // "razer ble <name> <key> -> <reply or error>".
+    // The report line of a read sent without noting.
     [[nodiscard]] std::string line(const std::string& name, const BluetoothCommand& command);
 
     mutable ReadingNotes readings_;

@@ -5,6 +5,7 @@
 #include "razer_protocol/BluetoothPayload.h"
 #include "razer_protocol/DPI.h"
 #include "tests/razer_device/BluetoothMouseFixture.h"
+#include "tests/support/FakeReportTransport.h"
 
 using namespace cobaltine;
 using namespace cobaltine::razer;
@@ -353,4 +354,38 @@ TEST(RazerBluetoothMouse, IdleTime) {
         {.rejected = {{BluetoothCommand::idleSeconds().key, Rejection{.status = 0x03}}}});
     EXPECT_EQ(f.mouse->powerState().value(), PowerState{});
     EXPECT_EQ(f.mouse->setPower(PowerSetting::idle, 600).error(), PeripheralError::unverified);
+}
+
+TEST(RazerBluetoothMouse, TwoStageReadsThatDisagreeAreAnInvalidResponse) {
+    // A device whose stage list changes between two reads (its DPI button was pressed).
+    auto transport = std::make_shared<FakeReportTransport>();
+    auto standard = RazerBluetoothEmulator::State::standard(PeripheralKind::mouse);
+    int stageReads = 0;
+    transport->respond([&](ByteView written) {
+        std::vector<FakeReportTransport::Arrival> reply;
+        if (written.size() != BluetoothCommand::headerLength) return reply;
+        Bytes payload;
+        if (written[4] == 0x0B && written[5] == 0x84) {
+            payload = standard.stages;
+            payload[0] = ++stageReads % 2 == 1 ? 2 : 3;
+        } else if (written[4] == 0x0B && written[5] == 0x81) {
+            payload = standard.dpi;
+        }
+        reply.push_back(
+            {Bytes{written[0], static_cast<std::uint8_t>(payload.size()), 0, 0, 0, 0, 0, 0x02}});
+        for (std::size_t at = 0; at < payload.size(); at += 20)
+            reply.push_back({Bytes(
+                payload.begin() + static_cast<std::ptrdiff_t>(at),
+                payload.begin() + static_cast<std::ptrdiff_t>(std::min(payload.size(), at + 20)))});
+        return reply;
+    });
+    BluetoothLink link;
+    link.identity.kind = PeripheralKind::mouse;
+    link.identity.product = ProductID{0x068E, 0x00E9};
+    link.exchange = transport;
+    auto mouse = RazerBluetoothMouse::make(link, transport->clock());
+    ASSERT_TRUE(mouse->pointerSettings());
+    EXPECT_EQ(mouse->setDPIStages(DPIStages(1, {{1, 800}, {2, 1600}})).error(),
+              PeripheralError::invalidResponse);
+    EXPECT_EQ(stageReads, 3);
 }
