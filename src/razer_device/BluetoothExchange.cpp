@@ -8,10 +8,6 @@ namespace cobaltine::razer {
 
 namespace {
 
-Bytes keyBytes(const BluetoothCommand& command) {
-    return Bytes(command.key.begin(), command.key.end());
-}
-
 PeripheralError rejection(std::uint8_t status) {
     switch (status) {
         case 0x01:
@@ -34,7 +30,7 @@ Result<Bytes> BluetoothExchange::once(const BluetoothCommand& command, Noting no
     id_ = id_ == 0xFF ? initialID : static_cast<std::uint8_t>(id_ + 1);
     const std::uint8_t id = id_;
     const bool notesFailures = noting == Noting::noted && command.isRead();
-    const Bytes key = keyBytes(command);
+    const Bytes key = noteKey(command);
 
     transport_->discardPending();
     for (const Bytes& piece : command.writes(id))

@@ -43,6 +43,11 @@ class BluetoothExchange {
     // gives no value instead of an error.
     [[nodiscard]] Result<std::optional<Bytes>> probe(const BluetoothCommand& command);
 
+    // The bytes a command's reading notes are kept under: its key.
+    [[nodiscard]] static Bytes noteKey(const BluetoothCommand& command) {
+        return Bytes(command.key.begin(), command.key.end());
+    }
+
     // The last request id used.
     [[nodiscard]] std::uint8_t id() const { return id_; }
     [[nodiscard]] const std::shared_ptr<ReportTransport>& transport() const { return transport_; }

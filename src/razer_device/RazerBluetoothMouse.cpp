@@ -16,10 +16,6 @@ namespace {
 
 using Noting = BluetoothExchange::Noting;
 
-Bytes keyBytes(const BluetoothCommand& command) {
-    return Bytes(command.key.begin(), command.key.end());
-}
-
 // "0b 84 01 00": two lower-case hex digits per byte, single spaces between.
 std::string lowerHex(ByteView bytes) {
     std::string text;
@@ -35,12 +31,12 @@ std::string lowerHex(ByteView bytes) {
 // "razer ble <name> <key> -> <reply bytes, or the error's case name>".
 std::string reportLine(const std::string& name, const BluetoothCommand& command,
                        const Result<Bytes>& reply) {
-    return "razer ble " + name + " " + lowerHex(keyBytes(command)) + " -> " +
+    return "razer ble " + name + " " + lowerHex(BluetoothExchange::noteKey(command)) + " -> " +
            (reply ? lowerHex(*reply) : std::string(toText(reply.error())));
 }
 
-// The DPI range of the model's table, widened to every DPI the device reported (a device may
-// run above its listed maximum after a firmware update).
+// The DPI range of the model's table, widened to every DPI the device reported, so that the
+// values it holds now stay writable.
 std::optional<DPIRange> tableRange(const PointerSettings& settings,
                                    const std::optional<KnownModel>& model) {
     if (!model) return std::nullopt;
@@ -85,7 +81,7 @@ LightingEffect::Options RazerBluetoothMouse::options() const {
 }
 
 void RazerBluetoothMouse::noteUnparsed(const BluetoothCommand& command, ByteView reply) const {
-    readings_.note(keyBytes(command), "unparsed", reply);
+    readings_.note(BluetoothExchange::noteKey(command), "unparsed", reply);
 }
 
 // Identity, battery and report.
