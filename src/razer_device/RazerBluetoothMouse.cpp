@@ -5,6 +5,7 @@
 
 #include "razer_device/LightLevel.h"
 #include "razer_device/LightingModel.h"
+#include "razer_device/TableRange.h"
 #include "razer_protocol/BluetoothPayload.h"
 #include "razer_protocol/DPI.h"
 #include "razer_protocol/DPIStageRules.h"
@@ -33,18 +34,6 @@ std::string reportLine(const std::string& name, const BluetoothCommand& command,
                        const Result<Bytes>& reply) {
     return "razer ble " + name + " " + lowerHex(BluetoothExchange::noteKey(command)) + " -> " +
            (reply ? lowerHex(*reply) : std::string(toText(reply.error())));
-}
-
-// The DPI range of the model's table, widened to every DPI the device reported, so that the
-// values it holds now stay writable.
-std::optional<DPIRange> tableRange(const PointerSettings& settings,
-                                   const std::optional<KnownModel>& model) {
-    if (!model) return std::nullopt;
-    int largest = std::max(model->maximumDPI, settings.dpi.value_or(0));
-    if (settings.stages)
-        for (const DPIStages::Stage& stage : settings.stages->stages)
-            largest = std::max(largest, stage.dpi);
-    return DPI::range(std::min(largest, DPI::ceiling));
 }
 
 // The reply is the write's payload followed only by zero bytes.
