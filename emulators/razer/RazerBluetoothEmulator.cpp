@@ -198,15 +198,7 @@ void RazerBluetoothEmulator::answerLocked(const Request& request) {
         Rejection& r = rejection->second;
         if (!r.times || *r.times > 0) {
             if (r.times) --*r.times;
-            const Bytes trailing(r.trailing, 0xEE);
-            Bytes header{request.id, static_cast<std::uint8_t>(trailing.size()), 0, 0, 0, 0, 0,
-                         r.status};
-            notifications_.push_back(std::move(header));
-            for (std::size_t at = 0; at < trailing.size(); at += faults_.pieceLength)
-                notifications_.emplace_back(
-                    trailing.begin() + static_cast<std::ptrdiff_t>(at),
-                    trailing.begin() + static_cast<std::ptrdiff_t>(
-                                           std::min(trailing.size(), at + faults_.pieceLength)));
+            replyLocked(request.id, r.status, Bytes(r.trailing, 0xEE));
             return;
         }
     }

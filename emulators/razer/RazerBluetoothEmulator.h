@@ -136,6 +136,7 @@ class RazerBluetoothEmulator final : public ReportTransport {
 
   private:
     void answerLocked(const Request& request);
+    // The header with the status, then the payload in pieces.
     void replyLocked(std::uint8_t id, std::uint8_t status, ByteView payload);
     // The reply payload, or the rejecting status.
     [[nodiscard]] std::variant<Bytes, std::uint8_t> executeLocked(const BluetoothCommand& command);
