@@ -10,6 +10,7 @@
 
 #include "peripherals/files/Folder.h"
 #include "peripherals/files/UserFiles.h"
+#include "runtime/Log.h"
 
 namespace cobaltine {
 namespace {
@@ -19,8 +20,10 @@ using Json = nlohmann::json;
 // How many numbered names are tried when the aside name is taken.
 constexpr int asideAttempts = 100;
 
-void note(const std::string& line) {
-    (void)line;
+// Lines appear as "defaults: ..." in the system log.
+const Log& log() {
+    static const Log log("defaults");
+    return log;
 }
 
 }  // namespace
@@ -60,7 +63,7 @@ void Defaults::load() {
     const char* why =
         !bytes ? (bytes.error() == FileError::tooLarge ? "is larger than 1 MiB" : "cannot be read")
                : "holds no JSON object";
-    note(fmt::format("user defaults: {} {}; starting empty", fileName, why));
+    log().notice("{} {}; starting empty", fileName, why);
     isBad_ = true;
 }
 
@@ -73,13 +76,13 @@ bool Defaults::keepAside() const {
         if (attempt > 1) name += "." + std::to_string(attempt);
         const std::string to = (folder_ / name).string();
         if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) {
-            note(fmt::format("user defaults: the unusable {} is kept as {}", fileName, name));
+            log().notice("the unusable {} is kept as {}", fileName, name);
             return true;
         }
         if (errno == ENOENT) return true;  // gone meanwhile: nothing left to keep
         if (errno != EEXIST) break;
     }
-    note(fmt::format("user defaults: the unusable {} could not be kept aside", fileName));
+    log().notice("the unusable {} could not be kept aside", fileName);
     return false;
 }
 
@@ -94,10 +97,7 @@ void Defaults::save() {
             true);
     }
     if (!saved)
-        note(
-            fmt::format("user defaults: {} could not be saved; the values are kept until the "
-                        "next change",
-                        fileName));
+        log().notice("{} could not be saved; the values are kept until the next change", fileName);
     isSaved_ = saved;
 }
 
@@ -107,8 +107,8 @@ std::optional<Json> Defaults::value(std::string_view key, bool (*fits)(const Jso
     const auto it = values_.find(key);
     if (it == values_.end()) return std::nullopt;
     if (!fits(*it)) {
-        note(fmt::format("user defaults: \"{}\" holds {} where {} was expected; read as absent",
-                         key, it->type_name(), expected));
+        log().notice("\"{}\" holds {} where {} was expected; read as absent", key, it->type_name(),
+                     expected);
         return std::nullopt;
     }
     return *it;

@@ -8,6 +8,7 @@
 #include <thread>
 #include <vector>
 
+#include "runtime/LogCapture.h"
 #include "store/Defaults.h"
 #include "tests/peripherals/TemporaryFolder.h"
 
@@ -69,6 +70,7 @@ TEST(Defaults, AValueOfAnotherTypeReadsAsAbsent) {
     writeFile(folder.store() / "defaults.json", bytesOf(R"({
         "device.selected": 5, "notices.woke.1:2": "true", "float": 1.5, "flag": true,
         "huge": 18446744073709551615, "null": null, "whole": 3, "text": "x"})"));
+    const LogCapture log;
     const Defaults defaults(folder.store());
     EXPECT_EQ(defaults.string("device.selected"), std::nullopt);
     EXPECT_EQ(defaults.boolean("notices.woke.1:2"), std::nullopt);
@@ -80,24 +82,35 @@ TEST(Defaults, AValueOfAnotherTypeReadsAsAbsent) {
     // A whole number is a number; any non-null JSON value is data for its owner to decode.
     EXPECT_EQ(defaults.number("whole"), 3.0);
     EXPECT_EQ(defaults.data("device.selected"), Json(5));
+    const auto lines = log.messages("defaults");
+    ASSERT_EQ(lines.size(), 7u);
+    EXPECT_EQ(lines[0],
+              R"("device.selected" holds number where a string was expected; read as absent)");
+    EXPECT_EQ(lines[1],
+              R"("notices.woke.1:2" holds string where a boolean was expected; read as absent)");
 }
 
 TEST(Defaults, AnUnusableFileGivesEmptyDefaultsAndIsKeptAside) {
     struct Case {
         const char* name;
         std::function<void(const std::filesystem::path& file)> make;
+        const char* why;
     };
+    const char* noObject = "holds no JSON object";
     const Case cases[] = {
-        {"not JSON", [](const auto& file) { writeFile(file, bytesOf("{\"a\": tru")); }},
-        {"an array", [](const auto& file) { writeFile(file, bytesOf("[1, 2]")); }},
-        {"a string", [](const auto& file) { writeFile(file, bytesOf("\"device.selected\"")); }},
-        {"empty", [](const auto& file) { writeFile(file, {}); }},
+        {"not JSON", [](const auto& file) { writeFile(file, bytesOf("{\"a\": tru")); }, noObject},
+        {"an array", [](const auto& file) { writeFile(file, bytesOf("[1, 2]")); }, noObject},
+        {"a string", [](const auto& file) { writeFile(file, bytesOf("\"device.selected\"")); },
+         noObject},
+        {"empty", [](const auto& file) { writeFile(file, {}); }, noObject},
         {"over 1 MiB",
          [](const auto& file) {
              std::ofstream out(file, std::ios::binary);
              out << R"({"device.selected": ")" << std::string(1'048'576, 'a') << "\"}";
-         }},
-        {"a folder", [](const auto& file) { std::filesystem::create_directory(file); }},
+         },
+         "is larger than 1 MiB"},
+        {"a folder", [](const auto& file) { std::filesystem::create_directory(file); },
+         "cannot be read"},
     };
     for (const Case& c : cases) {
         TemporaryFolder folder;
@@ -105,6 +118,7 @@ TEST(Defaults, AnUnusableFileGivesEmptyDefaultsAndIsKeptAside) {
         const auto file = folder.store() / "defaults.json";
         c.make(file);
         const std::string before = fingerprint(file);
+        const LogCapture log;
         Defaults defaults(folder.store());
         EXPECT_EQ(defaults.data("device.selected"), std::nullopt) << c.name;
         // Nothing moves before the first change.
@@ -118,6 +132,10 @@ TEST(Defaults, AnUnusableFileGivesEmptyDefaultsAndIsKeptAside) {
         const auto aside = folder.store() / "defaults.json.bad";
         EXPECT_EQ(fingerprint(aside), before) << c.name;
         EXPECT_EQ(textOf(file), R"({"device.selected":"hid.7"})") << c.name;
+        const auto lines = log.messages("defaults");
+        ASSERT_EQ(lines.size(), 2u) << c.name;
+        EXPECT_EQ(lines[0], std::string("defaults.json ") + c.why + "; starting empty");
+        EXPECT_EQ(lines[1], "the unusable defaults.json is kept as defaults.json.bad");
     }
 }
 
@@ -169,8 +187,12 @@ TEST(Defaults, AFailedSaveKeepsTheValueAndTheNextChangeSavesAgain) {
     writeFile(blocker, bytesOf("x"));
     const auto place = blocker / "org.cobaltine.Cobaltine";
     Defaults defaults(place);
+    const LogCapture log;
     defaults.setString("device.selected", "hid.1");
     EXPECT_FALSE(defaults.isSaved());
+    EXPECT_EQ(log.messages("defaults"),
+              std::vector<std::string>{
+                  "defaults.json could not be saved; the values are kept until the next change"});
     EXPECT_EQ(defaults.string("device.selected"), "hid.1");
 
     std::filesystem::remove(blocker);
