@@ -9,12 +9,12 @@
 //
 // The executor also owns the coroutine tasks spawned on it (Task.h): destroying it destroys every
 // task that has not finished, on the destroying thread, and drops every post that arrives later.
-// A concrete executor calls close() first in its destructor, while its queues still work.
+// A concrete executor calls close() first in its destructor, while its queues still work, and
+// runs none of its queued jobs or timers afterwards (dropping them is safe: none owns a task).
 #include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
-#include <mutex>
 
 #include "peripherals/contract/MonotonicClock.h"
 

@@ -1,5 +1,6 @@
 #include "runtime/Task.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <exception>
 #include <memory>
@@ -38,6 +39,7 @@ void escapedTask() noexcept {
     } catch (...) {
     }
     Log("runtime").error("exception escaped a task: {}", what);
+    std::fprintf(stderr, "exception escaped a task: %s\n", what.c_str());
     std::abort();
 }
 

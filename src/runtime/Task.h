@@ -19,6 +19,18 @@
 //   logged and stops the program, so that nothing fails unseen.
 // - A cancelled task's waits end at once (sleep answers false, next answers none): a loop
 //   stops when they say so, or it spins.
+// - GCC 12 miscompiles two forms, and tests do not always show it, so neither is written:
+//   - a co_await anywhere in the head of an if, while, for or switch (the awaiter is read
+//     from a wrong place after the resumption): await into a named variable, then test it;
+//   - a lambda with captures written inside a co_await expression (its captures are
+//     destroyed twice): name the lambda first and hand it over with std::move.
+//
+//     for (;;) {
+//         const bool passed = co_await sleep(executor, Seconds{180}, token);
+//         if (!passed) break;
+//         auto job = [device] { return refreshed(*device); };
+//         auto state = co_await onDevice(worker, std::move(job));
+//     }
 //
 // Destroying the executor destroys its unfinished tasks (their locals and the tasks they await)
 // on the destroying thread; nothing of theirs resumes afterwards.

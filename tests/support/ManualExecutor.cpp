@@ -91,14 +91,20 @@ bool ManualExecutor::runPosted(Seconds within) {
     return true;
 }
 
+bool ManualExecutor::runUntil(const std::function<bool()>& done, Seconds within) {
+    const auto deadline = MonotonicClock::deadline(MonotonicClock::system()->now(), within);
+    for (;;) {
+        runUntilIdle();
+        if (done()) return true;
+        std::unique_lock guard(lock_);
+        if (!posted_.wait_until(guard, deadline, [&] { return !jobs_.empty(); })) break;
+    }
+    return done();
+}
+
 std::size_t ManualExecutor::pendingTimers() const {
     std::lock_guard guard(lock_);
     return timers_.size();
-}
-
-bool ManualExecutor::hasReadyJobs() const {
-    std::lock_guard guard(lock_);
-    return !jobs_.empty();
 }
 
 }  // namespace cobaltine

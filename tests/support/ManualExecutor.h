@@ -10,6 +10,7 @@
 #include <condition_variable>
 #include <cstddef>
 #include <deque>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -41,9 +42,11 @@ class ManualExecutor final : public Executor {
     // Waits in real time, at most `within`, until some job is posted (by another thread), then
     // runs until idle; false when nothing came.
     bool runPosted(Seconds within);
+    // Runs what is ready and waits in real time for posts from other threads until `done`
+    // answers true or `within` passed; what `done` answers last.
+    bool runUntil(const std::function<bool()>& done, Seconds within);
 
     [[nodiscard]] std::size_t pendingTimers() const;
-    [[nodiscard]] bool hasReadyJobs() const;
 
   private:
     // Takes the next job to run: a posted one, else the earliest timer due now.
