@@ -21,7 +21,7 @@ Presence::Trace traceOf(const DeviceStore::Device& device) {
 }  // namespace
 
 DeviceStore::DeviceStore(Services services)
-    : keyboards(SoftwareKeyboards::make(services.defaults, services.keyMapping)),
+    : keyboards(SoftwareKeyboards::make(services.executor, services.defaults, services.keyMapping)),
       startedAt(services.executor.clock().now()),
       verdicts(services.verdicts),
       services_(std::move(services)),

@@ -1,5 +1,6 @@
 #include "store/SoftwareKeyboards.h"
 
+#include <future>
 #include <utility>
 #include <vector>
 
@@ -9,9 +10,25 @@
 
 namespace cobaltine {
 
-std::shared_ptr<SoftwareKeyboards> SoftwareKeyboards::make(Defaults& defaults,
+std::shared_ptr<SoftwareKeyboards> SoftwareKeyboards::make(Executor& executor, Defaults& defaults,
                                                            SystemKeyMapping& mapping) {
-    return std::shared_ptr<SoftwareKeyboards>(new SoftwareKeyboards(defaults, mapping));
+    return std::shared_ptr<SoftwareKeyboards>(new SoftwareKeyboards(executor, defaults, mapping));
+}
+
+void SoftwareKeyboards::onMain(std::function<void()> job) {
+    if (std::this_thread::get_id() == mainThread_) {
+        job();
+        return;
+    }
+    // The promise goes with the job: a job the executor drops unrun breaks it, which ends the
+    // wait as well.
+    std::promise<void> ran;
+    std::future<void> done = ran.get_future();
+    executor_.post([job = std::move(job), ran = std::move(ran)]() mutable {
+        job();
+        ran.set_value();
+    });
+    done.wait();
 }
 
 void SoftwareKeyboards::setEnabled(bool isEnabled) {
@@ -65,21 +82,28 @@ void SoftwareKeyboards::apply(const std::string& id) {
         written_.erase(id);
 }
 
+// The data is kept in the defaults as the JSON value it holds, so the file shows it as it is; a
+// text that is no JSON is kept as a JSON string and given back as that text.
 std::optional<std::string> SoftwareKeyboards::data(std::string_view key) {
     const auto value = defaults_.data(key);
     if (!value) return std::nullopt;
+    if (value->is_string()) return value->get<std::string>();
     return value->dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
 }
 
 void SoftwareKeyboards::setData(std::string_view key, const std::string& data) {
-    // Kept as JSON, so the defaults file shows it as it is; anything else is kept as text.
-    nlohmann::json value = nlohmann::json::parse(data, nullptr, false);
-    defaults_.setData(key, value.is_discarded() ? nlohmann::json(data) : value);
+    onMain([&] {
+        nlohmann::json value = nlohmann::json::parse(data, nullptr, false);
+        defaults_.setData(key,
+                          value.is_discarded() || value.is_string() ? nlohmann::json(data) : value);
+    });
 }
 
 void SoftwareKeyboards::remap(const std::string& connection) {
-    for (const auto& [id, keyboard] : attached_)
-        if (keyboard.connection == connection) apply(id);
+    onMain([&] {
+        for (const auto& [id, keyboard] : attached_)
+            if (keyboard.connection == connection) apply(id);
+    });
 }
 
 }  // namespace cobaltine

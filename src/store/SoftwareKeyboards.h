@@ -5,12 +5,14 @@
 // keyboard while software remapping is on. The store owns the one instance, attaches keyboards as
 // they arrive and detaches them as they leave; the application switches it and clears every
 // mapping it wrote at quit. Used on the main executor only.
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
 #include <set>
 #include <string>
 #include <string_view>
+#include <thread>
 
 #include "device_hid/SystemKeyMapping.h"
 #include "peripherals/contract/DeviceCandidate.h"
@@ -18,6 +20,7 @@
 #include "peripherals/input/InputAction.h"
 #include "peripherals/input/KeyboardArrangement.h"
 #include "peripherals/input/SoftwareKeyStore.h"
+#include "runtime/Executor.h"
 #include "store/Defaults.h"
 
 namespace cobaltine {
@@ -36,7 +39,9 @@ class SoftwareKeyboards final : public SoftwareKeyStore,
 
     // Reads nothing yet: the assignments stay in the defaults and are read where used. No
     // keyboard attached, switch off.
-    [[nodiscard]] static std::shared_ptr<SoftwareKeyboards> make(Defaults& defaults,
+    // Made on the main executor's thread.
+    [[nodiscard]] static std::shared_ptr<SoftwareKeyboards> make(Executor& executor,
+                                                                 Defaults& defaults,
                                                                  SystemKeyMapping& mapping);
 
     // Records the switch and applies every attached keyboard again, even when it did not change.
@@ -65,16 +70,25 @@ class SoftwareKeyboards final : public SoftwareKeyStore,
     void remap(const std::string& connection) override;
 
   private:
-    SoftwareKeyboards(Defaults& defaults, SystemKeyMapping& mapping)
-        : defaults_(defaults), mapping_(mapping) {}
+    SoftwareKeyboards(Executor& executor, Defaults& defaults, SystemKeyMapping& mapping)
+        : executor_(executor),
+          defaults_(defaults),
+          mapping_(mapping),
+          mainThread_(std::this_thread::get_id()) {}
+
+    // Runs the job on the main executor: at once when called there, else through a post,
+    // returning once it ran (or was dropped by an executor that closed).
+    void onMain(std::function<void()> job);
 
     // Writes the keyboard's remaps (none while switched off); an empty mapping is written only to
     // clear one written before. Afterwards the id is marked written exactly when a non-empty
     // mapping was taken.
     void apply(const std::string& id);
 
+    Executor& executor_;
     Defaults& defaults_;
     SystemKeyMapping& mapping_;
+    const std::thread::id mainThread_;
     std::map<std::string, Attached> attached_;
     std::set<std::string> written_;
     bool isEnabled_ = false;

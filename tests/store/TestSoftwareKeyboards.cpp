@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <thread>
 
 #include "store/SoftwareKeyboards.h"
 #include "tests/peripherals/TemporaryFolder.h"
 #include "tests/store/FakeKeyMapping.h"
+#include "tests/support/ManualExecutor.h"
 
 using namespace cobaltine;
 using namespace cobaltine::testing;
@@ -35,9 +37,11 @@ SoftwareKeyboards::Attached keyboard(const std::string& name, const std::string&
 
 struct Keys {
     TemporaryFolder folder;
+    ManualExecutor executor;
     Defaults defaults{folder.store()};
     FakeKeyMapping mapping;
-    std::shared_ptr<SoftwareKeyboards> keyboards = SoftwareKeyboards::make(defaults, mapping);
+    std::shared_ptr<SoftwareKeyboards> keyboards =
+        SoftwareKeyboards::make(executor, defaults, mapping);
 };
 
 }  // namespace
@@ -103,7 +107,7 @@ TEST(SoftwareKeyboards, StoresPairsUnderTheConnectionAndSlot) {
     // The assignments survive a restart.
     k.keyboards->assign(key(0x07), 3, "usb-3");
     Defaults restarted(k.folder.store());
-    EXPECT_EQ(SoftwareKeyboards::make(restarted, k.mapping)->assigned("usb-3"),
+    EXPECT_EQ(SoftwareKeyboards::make(k.executor, restarted, k.mapping)->assigned("usb-3"),
               (std::map<int, InputAction>{{3, key(0x07)}}));
 }
 
@@ -141,4 +145,19 @@ TEST(SoftwareKeyboards, RemoveAllClearsOnlyTheKeyboardsWrittenHere) {
     k.keyboards->removeAll();
     k.keyboards->removeAll();
     EXPECT_EQ(k.mapping.calls, (std::vector<Call>{{"written", {}}}));
+}
+
+TEST(SoftwareKeyboards, AKeyboardOnItsWorkerAssignsOnTheMainExecutor) {
+    Keys k;
+    k.keyboards->setEnabled(true);
+    k.keyboards->attach(keyboard("board", "usb-1"), "hid.20");
+    std::thread worker([assignments = k.keyboards->assignments("usb-1")]() mutable {
+        assignments.assign(key(0x06), 1);
+    });
+    // The mapping is written only once the main executor runs what the worker posted.
+    while (k.mapping.calls.empty())
+        ASSERT_TRUE(k.executor.runPosted(Seconds{5}));
+    worker.join();
+    EXPECT_EQ(k.mapping.calls, (std::vector<Call>{{"board", {{keyA, 0x700000006}}}}));
+    EXPECT_EQ(k.keyboards->assigned("usb-1"), (std::map<int, InputAction>{{1, key(0x06)}}));
 }
