@@ -40,7 +40,8 @@ struct MainItem {
     std::span<const std::optional<HIDUsage>> collections;
 };
 
-// Walks `descriptor` item by item and calls `visit` for every main item of the `wanted` kind.
+// Walks `descriptor` item by item and calls `visit` for every main item of the `wanted` kind
+// (for Collection items, once the collection is open, with no bits).
 // False when the descriptor is malformed: an item that runs past the end (the walk stops there,
 // having visited the items before it) or wanted items adding up past maxTotalBits.
 template <class Visitor>
@@ -116,6 +117,8 @@ bool walk(ByteView descriptor, std::uint8_t wanted, Visitor&& visit) {
                 if (open.empty()) top = collection;
                 open.push_back(collection);
                 usage.reset();
+                if (wanted == collectionItem)
+                    visit(MainItem{globals.reportID, top, globals.usagePage, 0, open});
                 break;
             }
             case endCollectionItem:
@@ -226,6 +229,28 @@ int HIDInterface::keyboardKeyBits() const {
     for (const auto& [id, bits] : sums)
         widest = std::max(widest, bits);
     return static_cast<int>(widest);
+}
+
+HIDInterface::LargestReports HIDInterface::largestReports() const {
+    const auto largest = [&](std::uint8_t kind) {
+        std::map<std::uint8_t, std::uint64_t> sums;
+        if (!walk(descriptor, kind,
+                  [&](const MainItem& item) { sums[item.reportID] += item.bits; }))
+            return 0;
+        int length = 0;
+        for (const auto& [id, bits] : sums)
+            length = std::max(length, byteLength(bits) + (id != 0 ? 1 : 0));
+        return length;
+    };
+    return {largest(inputItem), largest(outputItem), largest(featureItem)};
+}
+
+std::vector<HIDUsage> HIDInterface::topLevelUsages() const {
+    std::vector<HIDUsage> usages;
+    walk(descriptor, collectionItem, [&](const MainItem& item) {
+        if (item.collections.size() == 1 && item.top) usages.push_back(*item.top);
+    });
+    return usages;
 }
 
 }  // namespace cobaltine

@@ -55,6 +55,21 @@ struct HIDInterface {
     // Keyboard-page input bits of the widest keyboard report; 0 when none.
     [[nodiscard]] int keyboardKeyBits() const;
 
+    // The largest report of each kind in bytes: the items of one report id summed over the whole
+    // descriptor, the id byte included when the id is not 0. All 0 when the descriptor is
+    // malformed.
+    struct LargestReports {
+        int input = 0;
+        int output = 0;
+        int feature = 0;
+
+        friend bool operator==(const LargestReports&, const LargestReports&) = default;
+    };
+    [[nodiscard]] LargestReports largestReports() const;
+    // Usages of the top-level collections in descriptor order, collections without a usage left
+    // out; a malformed descriptor keeps those seen before the fault.
+    [[nodiscard]] std::vector<HIDUsage> topLevelUsages() const;
+
     friend bool operator==(const HIDInterface&, const HIDInterface&) = default;
 };
 

@@ -302,3 +302,30 @@ TEST(HIDInterface, LowEnergyIsTheExactTransportText) {
         EXPECT_EQ(interface.isLowEnergy(), isLowEnergy) << transport;
     }
 }
+
+TEST(HIDInterface, TopLevelUsagesAndLargestReports) {
+    // Report 1 lies in the mouse and the keyboard collection: its items add up across both.
+    const Bytes split = joined({
+        mouseDescriptor(1),
+        {0x05, 0x01, 0x09, 0x06, 0xA1, 0x01,              // Keyboard collection
+         0x85, 0x01, 0x75, 0x08, 0x95, 0x03, 0x81, 0x02,  // report 1 again, 3 bytes
+         0x85, 0x02, 0x75, 0x08, 0x95, 0x02, 0x81, 0x02,  // report 2, 2 bytes
+         0xA1, 0x02, 0xC0,                                // a nested collection
+         0xC0},
+        {0xA1, 0x01, 0xC0},  // a top-level collection without a usage
+        vendorFeature,
+    });
+    const HIDInterface interface = withDescriptor(split);
+    EXPECT_EQ(interface.topLevelUsages(), (std::vector<HIDUsage>{mouse, keyboard, vendor}));
+    EXPECT_EQ(interface.largestReports(),
+              (HIDInterface::LargestReports{.input = 9, .feature = 64}));
+
+    EXPECT_EQ(withDescriptor(mouseDescriptor(std::nullopt)).largestReports(),
+              (HIDInterface::LargestReports{.input = 5}));
+    EXPECT_EQ(withDescriptor(bootKeyboard).largestReports(),
+              (HIDInterface::LargestReports{.input = 8, .output = 1}));
+    // A malformed descriptor: no sizes, the collections seen before the fault.
+    const HIDInterface cut = withDescriptor(joined({bootKeyboard, {0x26}}));
+    EXPECT_EQ(cut.largestReports(), HIDInterface::LargestReports{});
+    EXPECT_EQ(cut.topLevelUsages(), (std::vector<HIDUsage>{keyboard}));
+}
