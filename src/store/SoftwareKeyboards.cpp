@@ -91,11 +91,14 @@ std::optional<std::string> SoftwareKeyboards::data(std::string_view key) {
     return value->dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
 }
 
-void SoftwareKeyboards::setData(std::string_view key, const std::string& data) {
+void SoftwareKeyboards::update(std::string_view key, const Change& change) {
+    // Read, changed and stored in one job of the main executor: two keyboards changing their
+    // assignments from their workers at once cannot drop each other's change.
     onMain([&] {
-        nlohmann::json value = nlohmann::json::parse(data, nullptr, false);
-        defaults_.setData(key,
-                          value.is_discarded() || value.is_string() ? nlohmann::json(data) : value);
+        const std::string changed = change(data(key));
+        const nlohmann::json value = nlohmann::json::parse(changed, nullptr, false);
+        defaults_.setData(
+            key, value.is_discarded() || value.is_string() ? nlohmann::json(changed) : value);
     });
 }
 

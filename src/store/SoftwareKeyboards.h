@@ -64,9 +64,10 @@ class SoftwareKeyboards final : public SoftwareKeyStore,
     // every written mark, whatever the clearing answered.
     void removeAll();
 
-    // SoftwareKeyStore: the defaults' data as JSON text, and the remapping of a connection.
+    // SoftwareKeyStore: the defaults' data as JSON text; its change as one step of the main
+    // executor; and the remapping of a connection.
     [[nodiscard]] std::optional<std::string> data(std::string_view key) override;
-    void setData(std::string_view key, const std::string& data) override;
+    void update(std::string_view key, const Change& change) override;
     void remap(const std::string& connection) override;
 
   private:

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <memory>
 #include <thread>
 
@@ -160,4 +161,22 @@ TEST(SoftwareKeyboards, AKeyboardOnItsWorkerAssignsOnTheMainExecutor) {
     worker.join();
     EXPECT_EQ(k.mapping.calls, (std::vector<Call>{{"board", {{keyA, 0x700000006}}}}));
     EXPECT_EQ(k.keyboards->assigned("usb-1"), (std::map<int, InputAction>{{1, key(0x06)}}));
+}
+
+TEST(SoftwareKeyboards, KeyboardsAssigningFromTwoWorkersLoseNoChange) {
+    Keys k;
+    std::atomic<int> finished = 0;
+    const auto assignSlots = [&finished](Assignments assignments) {
+        for (int slot = 1; slot <= 6; ++slot)
+            assignments.assign(key(static_cast<std::uint8_t>(0x04 + slot)), slot);
+        ++finished;
+    };
+    std::thread first(assignSlots, k.keyboards->assignments("usb-1"));
+    std::thread second(assignSlots, k.keyboards->assignments("usb-2"));
+    while (finished < 2)
+        (void)k.executor.runPosted(Seconds{0.05});
+    first.join();
+    second.join();
+    for (const char* connection : {"usb-1", "usb-2"})
+        EXPECT_EQ(k.keyboards->assigned(connection).size(), 6u) << connection;
 }
