@@ -2,6 +2,11 @@
 
 namespace cobaltine {
 
+InputsEntry inputsEntry(const DeviceStore::Device* device) {
+    if (device == nullptr) return InputsEntry::profiles;
+    return inputsEntry(device->kind, &device->state);
+}
+
 InputsEntry inputsEntry(PeripheralKind kind, const DeviceState* state) {
     if (state == nullptr || !state->inputs || !state->hasAssignableInputs())
         return InputsEntry::profiles;

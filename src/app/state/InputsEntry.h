@@ -7,12 +7,15 @@
 
 #include "peripherals/device/DeviceState.h"
 #include "peripherals/device/PeripheralKind.h"
+#include "store/DeviceStore.h"
 
 namespace cobaltine {
 
 enum class InputsEntry { keys, mouseButtons, otherButtons, profiles };
 
-// The entry of a device of this kind and state; with no device (null state) `profiles`.
+// The entry of a published device; with no device `profiles`.
+[[nodiscard]] InputsEntry inputsEntry(const DeviceStore::Device* device);
+// The same, from the device's kind and state (a null state: no device).
 [[nodiscard]] InputsEntry inputsEntry(PeripheralKind kind, const DeviceState* state);
 
 // The localization key of the entry's label.

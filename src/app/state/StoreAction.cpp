@@ -3,6 +3,9 @@
 #include <array>
 #include <ostream>
 
+#include "runtime/Log.h"
+#include "store/DeviceStore.h"
+
 namespace cobaltine {
 
 namespace {
@@ -22,6 +25,15 @@ constexpr std::array<std::string_view, std::variant_size_v<StoreAction::Call>> c
 
 std::string_view StoreAction::name() const {
     return callNames[call.index()];
+}
+
+void perform(DeviceStore& store, const StoreAction& action) {
+    if (const auto* select = std::get_if<StoreAction::Select>(&action.call)) {
+        store.setSelection(select->id);
+        return;
+    }
+    static const Log log("actions");
+    log.error("the store has no call {} yet", action.name());
 }
 
 void PrintTo(const StoreAction& action, std::ostream* out) {

@@ -29,6 +29,8 @@
 
 namespace cobaltine {
 
+class DeviceStore;
+
 struct StoreAction {
     // The store's selection: a device id, or none.
     struct Select {
@@ -175,6 +177,10 @@ struct StoreAction {
 
     friend bool operator==(const StoreAction&, const StoreAction&) = default;
 };
+
+// Makes the store call the action stands for. A call the store does not offer yet is logged as
+// an error and does nothing.
+void perform(DeviceStore& store, const StoreAction& action);
 
 // How tests print an action.
 void PrintTo(const StoreAction& action, std::ostream* out);

@@ -58,6 +58,17 @@ TEST(InputsEntry, FromTheDevicesKindAndInputLayout) {
         EXPECT_EQ(inputsEntry(cases[i].kind, cases[i].state), cases[i].expected) << "case " << i;
 }
 
+TEST(InputsEntry, OfAPublishedDevice) {
+    EXPECT_EQ(inputsEntry(nullptr), InputsEntry::profiles);
+    DeviceStore::Device headset;
+    headset.kind = PeripheralKind::headset;
+    headset.state = withInputs({.slots = {1}});
+    EXPECT_EQ(inputsEntry(&headset), InputsEntry::otherButtons);
+    DeviceStore::Device keyboard;
+    keyboard.kind = PeripheralKind::keyboard;
+    EXPECT_EQ(inputsEntry(&keyboard), InputsEntry::profiles);
+}
+
 TEST(InputsEntry, LabelKeysAndSymbols) {
     struct Case {
         InputsEntry entry;

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "app/state/StoreAction.h"
+#include "runtime/LogCapture.h"
+#include "tests/store/StoreFixture.h"
 
 namespace cobaltine {
 namespace {
@@ -46,6 +48,23 @@ TEST(StoreAction, NamesTheStoreCall) {
         StoreAction(A::PerformHost{HostAction::remove, HostID("a"), HostConsequence::none}).name(),
         "performHost");
     EXPECT_EQ(StoreAction(A::RestoreOriginal{}).name(), "restoreOriginal");
+}
+
+TEST(StoreAction, PerformsTheStoreCall) {
+    testing::StoreFixture fixture;
+    perform(*fixture.store, A::Select{"hid.20"});
+    EXPECT_EQ(fixture.store->selection(), "hid.20");
+    EXPECT_EQ(fixture.defaults->string("device.selected"), "hid.20");
+    perform(*fixture.store, A::Select{std::nullopt});
+    EXPECT_EQ(fixture.store->selection(), std::nullopt);
+}
+
+TEST(StoreAction, ACallTheStoreLacksIsLoggedNotDropped) {
+    testing::StoreFixture fixture;
+    LogCapture log;
+    perform(*fixture.store, A::SetDPI{800, std::nullopt});
+    EXPECT_EQ(log.messages("actions"),
+              (std::vector<std::string>{"the store has no call setDPI yet"}));
 }
 
 }  // namespace

@@ -2,8 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include "app/localization/Tr.h"
+#include "app/state/AppState.h"
 #include "app/view/RenderPass.h"
 #include "store/Observation.h"
+#include "tests/store/StoreFixture.h"
 #include "tests/support/ManualExecutor.h"
 
 namespace cobaltine {
@@ -54,6 +57,37 @@ TEST(RenderPass, TracksAgainAfterEachRenderAndOnlyWhatItRead) {
     model.count.set(30);  // equal: no change
     executor.runUntilIdle();
     EXPECT_EQ(renders, 4);
+}
+
+TEST(RenderPass, OnePassReadsTheStoreTheLanguageAndTheApplicationState) {
+    testing::StoreFixture fixture;
+    AppState state(*fixture.defaults);
+    Language language(*fixture.defaults,
+                      {.uiLanguages = {"en"}, .systemLocale = QLocale(QLocale::English)});
+    Language* previous = Language::setShared(&language);
+    int renders = 0;
+    QString title;
+    RenderPass pass(fixture.executor, [&] {
+        ++renders;
+        (void)fixture.store->selection();
+        (void)state.isPinned();
+        title = tr("menu.quit");
+    });
+    fixture.store->setSelection("hid.20");
+    state.setPinned(true);
+    language.setCode("de");
+    fixture.executor.runUntilIdle();
+    EXPECT_EQ(renders, 2);
+    EXPECT_EQ(title, "Cobaltine beenden");
+    for (auto change : std::vector<std::function<void()>>{
+             [&] { fixture.store->setSelection(std::nullopt); }, [&] { state.setPinned(false); },
+             [&] { language.setCode("it"); }}) {
+        change();
+        fixture.executor.runUntilIdle();
+    }
+    EXPECT_EQ(renders, 5);
+    EXPECT_EQ(title, "Esci da Cobaltine");
+    Language::setShared(previous);
 }
 
 TEST(RenderPass, NothingRendersAfterThePassIsGone) {
