@@ -9,6 +9,8 @@
 #include <gtest/gtest.h>
 
 #include "app/platform/QtExecutor.h"
+#include "runtime/Sleep.h"
+#include "runtime/Task.h"
 
 namespace cobaltine {
 namespace {
@@ -91,6 +93,29 @@ TEST(QtExecutor, ATimerSetByATimerAndAPastDeadline) {
     EXPECT_EQ(ran, (std::vector<int>{1, 2}));
 }
 
+Task<void> sleepTwice(Executor& executor, Seconds span, std::stop_token token,
+                      std::vector<bool>* answers) {
+    const bool first = co_await sleep(executor, span, token);
+    answers->push_back(first);
+    const bool second = co_await sleep(executor, span, token);
+    answers->push_back(second);
+}
+
+TEST(QtExecutor, RunsTheRuntimesTasksAndTheirCancellableSleeps) {
+    QtExecutor executor;
+    std::vector<bool> short_;
+    std::vector<bool> cancelled;
+    std::stop_source stop;
+    spawn(executor, sleepTwice(executor, Seconds{0.005}, {}, &short_));
+    spawn(executor, sleepTwice(executor, Seconds{180}, stop.get_token(), &cancelled));
+    ASSERT_TRUE(runEventsUntil([&] { return short_.size() == 2; }));
+    EXPECT_EQ(short_, (std::vector<bool>{true, true}));
+    EXPECT_TRUE(cancelled.empty());
+    stop.request_stop();
+    ASSERT_TRUE(runEventsUntil([&] { return cancelled.size() == 2; }));
+    EXPECT_EQ(cancelled, (std::vector<bool>{false, false}));
+}
+
 TEST(QtExecutor, NothingRunsAfterTheExecutorIsGone) {
     auto ran = std::make_shared<std::atomic<int>>(0);
     {
@@ -98,6 +123,8 @@ TEST(QtExecutor, NothingRunsAfterTheExecutorIsGone) {
         executor.post([ran] { ++*ran; });
         (void)executor.setTimer(executor.clock().now(), [ran] { ++*ran; });
         (void)executor.setTimer(executor.clock().now() + 10ms, [ran] { ++*ran; });
+        std::vector<bool> answers;
+        spawn(executor, sleepTwice(executor, Seconds{0.005}, {}, &answers));
     }
     runEventsFor(30ms);
     EXPECT_EQ(*ran, 0);
