@@ -1,6 +1,8 @@
 // Feeds arbitrary bytes to every Razer reply decoder: 90-byte reports and their argument areas,
 // 7-byte button blocks, travel records, and Bluetooth LE notifications and payloads. Nothing may
 // read out of bounds or abort, and decoding must agree with encoding where both exist.
+// The seeds in corpus/fuzz_razer_replies are whole 90-byte reports with a right checksum and
+// longer inputs, so that mutation starts where the report path and bytes 80 and 81 are reached.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>

@@ -25,6 +25,10 @@ class Peripheral {
     [[nodiscard]] virtual Result<std::optional<BatteryStatus>> battery() = 0;
     // The device's lines for the diagnostic report.
     [[nodiscard]] virtual std::vector<std::string> report() = 0;
+
+    // The end of the label of the worker this device runs on, after the bundle identifier
+    // (".channel" for a Razer channel). Whoever opens the device makes the worker.
+    [[nodiscard]] virtual std::string workerSuffix() const { return ".device"; }
 };
 
 // The device's capability T, or null when the device object does not adopt it.

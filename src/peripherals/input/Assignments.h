@@ -3,7 +3,8 @@
 // in its store. Each assignment is stored as a pair [kind, value]: kind 0 a keyboard-page usage
 // without modifiers (0...255), kind 1 a consumer-page usage (0...65535). Every keyboard's pairs
 // are saved together as one JSON object under "software.keys": connection key text → slot in
-// decimal → [kind, value].
+// decimal → [kind, value]. Whatever part of the stored value is malformed is left out when read
+// and kept as it stands when written: an assignment changes nothing but its own keyboard's slot.
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -33,12 +34,11 @@ class Assignments final : public SoftwareAssignments {
 
     [[nodiscard]] const std::string& connection() const { return connection_; }
 
-    // The stored assignments of this keyboard; empty when none are stored or the data cannot be
-    // read.
+    // The stored assignments of this keyboard; empty when none are stored or none can be read.
     [[nodiscard]] std::map<int, InputAction> assigned() override;
-    // Stores the action for the slot; none, or an action that cannot be stored, removes it (and a
-    // keyboard left without slots). Saves every keyboard's pairs and has this keyboard's system
-    // key mapping written again.
+    // Stores the action for the slot in one step of the store; none, or an action that cannot be
+    // stored, removes it (and a keyboard left with nothing stored). Then has this keyboard's
+    // system key mapping written again.
     void assign(const std::optional<InputAction>& action, int slot) override;
 
     // The stored form of an action: a key without modifiers or a media action; none otherwise.
@@ -47,14 +47,20 @@ class Assignments final : public SoftwareAssignments {
     [[nodiscard]] static std::optional<InputAction> action(const Pair& pair);
     // The actions of one keyboard's pairs, leaving out those of no known form.
     [[nodiscard]] static std::map<int, InputAction> actions(const std::map<int, Pair>& pairs);
-    // Reads the saved form; none when it is not such an object of integer lists.
-    [[nodiscard]] static std::optional<Table> decode(std::string_view data);
-    // The saved form: compact JSON.
-    [[nodiscard]] static std::string encode(const Table& table);
+    // Reads the saved form keyboard by keyboard, slot by slot and pair by pair, leaving out only
+    // what is malformed: a keyboard that is no object, a slot that is no decimal number, a pair
+    // that is no list of integers. Empty when the data is no JSON object at all. Where a name
+    // repeats, the last one counts.
+    [[nodiscard]] static Table decode(std::string_view data);
+    // The saved form after storing the pair (or removing it, when none) for the keyboard's slot:
+    // every other member at every level as it was written, byte for byte, in its place; the
+    // slot's new member takes the place of the last one it replaces, or comes last. Data that is
+    // no JSON object at all cannot be kept and is replaced.
+    [[nodiscard]] static std::string edited(const std::optional<std::string>& data,
+                                            const std::string& connection, int slot,
+                                            const std::optional<Pair>& pair);
 
   private:
-    [[nodiscard]] Table table();
-
     std::shared_ptr<SoftwareKeyStore> store_;
     std::string connection_;
 };

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <mutex>
+#include <thread>
 
 #include "peripherals/input/Assignments.h"
 #include "peripherals/input/SoftwareKeyMap.h"
@@ -41,19 +43,28 @@ KeyboardArrangement drawing() {
     return a;
 }
 
-// The application's store in memory: the defaults data and the connections remapped.
+// The application's store in memory: the defaults data and the connections remapped. Like the
+// application's, it takes one caller at a time.
 struct MemoryStore final : SoftwareKeyStore {
+    std::mutex lock;
     std::map<std::string, std::string, std::less<>> defaults;
     std::vector<std::string> remapped;
 
     std::optional<std::string> data(std::string_view key) override {
+        const std::scoped_lock hold(lock);
         const auto it = defaults.find(key);
         return it == defaults.end() ? std::nullopt : std::optional(it->second);
     }
-    void setData(std::string_view key, const std::string& data) override {
-        defaults.insert_or_assign(std::string(key), data);
+    void update(std::string_view key, const Change& change) override {
+        const std::scoped_lock hold(lock);
+        const auto it = defaults.find(key);
+        const auto now = it == defaults.end() ? std::nullopt : std::optional(it->second);
+        defaults.insert_or_assign(std::string(key), change(now));
     }
-    void remap(const std::string& connection) override { remapped.push_back(connection); }
+    void remap(const std::string& connection) override {
+        const std::scoped_lock hold(lock);
+        remapped.push_back(connection);
+    }
 };
 
 // The drawing of a successful answer; a failure counts as a test failure.
@@ -303,11 +314,9 @@ TEST(SoftwareKeys, StoredAssignments) {
         store->defaults.at("software.keys"),
         R"({"two":{"1":[0,256],"2":[1,65536],"3":[2,4],"4":[0],"5":[0,4,1],"6":[-1,3],"8":[1,65535]}})");
 
-    // Unreadable data means no assignments, and the next assignment overwrites it.
+    // Data that is no JSON object holds no assignments; there is nothing in it to keep.
     for (const char* bad :
-         {"not json", "[]", R"({"two":[]})", R"({"two":{"x":[0,4]}})", R"({"two":{"1":[0,4.0]}})",
-          R"({"two":{"1":[0,true]}})", R"({"two":{"1":[0,18446744073709551615]}})",
-          R"({"two":{"1 ":[0,4]}})"}) {
+         {"not json", "[]", "", R"({"two":{"1":[0,4]})", R"({"two":{"1":[0,4]}} x)"}) {
         store->defaults["software.keys"] = bad;
         EXPECT_TRUE(two.assigned().empty()) << bad;
     }
@@ -316,4 +325,99 @@ TEST(SoftwareKeys, StoredAssignments) {
 
     EXPECT_EQ(Assignments::code(InputAction::named(KeyFunction::fn)), std::nullopt);
     EXPECT_EQ(Assignments::action({1, 0xCD}), InputAction::media(0xCD));
+}
+
+// One malformed part of one keyboard's entry costs only that part: the valid pairs of both
+// keyboards are read, and an assignment to the other keyboard writes the entry back unchanged.
+TEST(SoftwareKeys, MalformedPartsStayWithTheirKeyboard) {
+    struct Case {
+        const char* what;
+        const char* one;  // keyboard "one"'s entry as stored, beside a valid "two"
+        std::map<int, InputAction> assigned;
+    };
+    const std::map<int, InputAction> a{{1, key(0x04)}};
+    const Case cases[] = {
+        {"a float", R"({"1":[0,4],"2":[0,4.0]})", a},
+        {"an exponent", R"({"2":[0,4e0],"1":[0,4]})", a},
+        {"a string", R"({"1":[0,4],"2":[0,"4"]})", a},
+        {"a boolean", R"({"1":[0,4],"2":[true,4]})", a},
+        {"beyond 64 bits", R"({"1":[0,4],"2":[0,18446744073709551615]})", a},
+        {"a slot that is no number", R"({"x":[0,5],"1":[0,4]})", a},
+        {"a slot with a space", R"({"1":[0,4],"2 ":[0,5]})", a},
+        {"an empty slot", R"({"":[0,5],"1":[0,4]})", a},
+        {"a pair of three", R"({"1":[0,4],"2":[0,5,1]})", a},
+        {"a pair that is no list", R"({"1":[0,4],"2":5,"3":null,"4":{"0":1}})", a},
+        {"space and escapes", "{ \"\\u0031\" :\t[ 0 , 4 ] ,\n\"2\":[0,4.5] }", a},
+        {"an entry that is no object", R"([[0,4]])", {}},
+    };
+    for (const auto& c : cases) {
+        auto store = std::make_shared<MemoryStore>();
+        Assignments one(store, "one"), two(store, "two");
+        const std::string stored = std::string(R"({"one":)") + c.one + R"(,"two":{"3":[1,233]}})";
+        store->defaults["software.keys"] = stored;
+        EXPECT_EQ(one.assigned(), c.assigned) << c.what;
+        EXPECT_EQ(two.assigned(), (std::map<int, InputAction>{{3, InputAction::media(0xE9)}}))
+            << c.what;
+        EXPECT_EQ(Assignments::decode(stored).at("two"),
+                  (std::map<int, Assignments::Pair>{{3, {1, 233}}}))
+            << c.what;
+
+        two.assign(key(0x05), 4);
+        EXPECT_EQ(store->defaults.at("software.keys"),
+                  std::string(R"({"one":)") + c.one + R"(,"two":{"3":[1,233],"4":[0,5]}})")
+            << c.what;
+        two.assign(std::nullopt, 3);
+        two.assign(std::nullopt, 4);
+        EXPECT_EQ(store->defaults.at("software.keys"), std::string(R"({"one":)") + c.one + "}")
+            << c.what;
+    }
+    // Where a name repeats, the last one counts, even when it is malformed.
+    EXPECT_EQ(Assignments::decode(
+                  R"({"one":{"1":[0,4]},"two":{"1":[0,4],"01":"x","2":[0,5],"2":[0,6]},"one":5})"),
+              (Assignments::Table{{"one", {}}, {"two", {{2, {0, 6}}}}}));
+}
+
+// An assignment changes only its own slot: the keyboard's malformed parts stay where they are,
+// and every spelling of the slot gives way to the new pair.
+TEST(SoftwareKeys, AssignmentKeepsItsKeyboardsOtherParts) {
+    const std::string other = R"("zero" : {"1": [0, 4.0]})";
+    const std::string stored =
+        "{" + other + R"(,"one":{"x":[0,5],"01":[0,4],"2":[0,"4"],"1":[0,6],"3":[2,4]}})";
+    EXPECT_EQ(Assignments::edited(stored, "one", 1, Assignments::Pair{1, 205}),
+              "{" + other + R"(,"one":{"x":[0,5],"2":[0,"4"],"1":[1,205],"3":[2,4]}})");
+    EXPECT_EQ(Assignments::edited(stored, "one", 1, std::nullopt),
+              "{" + other + R"(,"one":{"x":[0,5],"2":[0,"4"],"3":[2,4]}})");
+    EXPECT_EQ(Assignments::edited(stored, "one", 7, Assignments::Pair{0, 7}),
+              "{" + other +
+                  R"(,"one":{"x":[0,5],"01":[0,4],"2":[0,"4"],"1":[0,6],"3":[2,4],"7":[0,7]}})");
+    // A keyboard whose entry is no object, or named twice, is written once, where it was last.
+    EXPECT_EQ(
+        Assignments::edited(R"({"one":[1],"two":{},"one":5})", "one", 2, Assignments::Pair{0, 9}),
+        R"({"two":{},"one":{"2":[0,9]}})");
+    // Only a keyboard with nothing at all left is taken out.
+    EXPECT_EQ(Assignments::edited(R"({"one":{"1":[0,4]},"two":{}})", "one", 1, std::nullopt),
+              R"({"two":{}})");
+    EXPECT_EQ(Assignments::edited(R"({"one":{"1":[0,4],"x":1}})", "one", 1, std::nullopt),
+              R"({"one":{"x":1}})");
+    EXPECT_EQ(Assignments::edited(std::nullopt, "one", 1, std::nullopt), "{}");
+}
+
+// Two keyboards assigning from their own threads at once lose none of each other's changes.
+TEST(SoftwareKeys, AssignmentsFromTwoThreads) {
+    auto store = std::make_shared<MemoryStore>();
+    constexpr int slots = 50;
+    const auto assignAll = [&](const std::string& connection) {
+        Assignments keyboard(store, connection);
+        for (int slot = 0; slot < slots; ++slot)
+            keyboard.assign(key(static_cast<std::uint8_t>(slot)), slot);
+    };
+    std::thread first(assignAll, "one"), second(assignAll, "two");
+    first.join();
+    second.join();
+    std::map<int, InputAction> all;
+    for (int slot = 0; slot < slots; ++slot)
+        all.emplace(slot, key(static_cast<std::uint8_t>(slot)));
+    EXPECT_EQ(Assignments(store, "one").assigned(), all);
+    EXPECT_EQ(Assignments(store, "two").assigned(), all);
+    EXPECT_EQ(store->remapped.size(), 2u * slots);
 }

@@ -1,0 +1,420 @@
+#include "emulators/razer/RazerEmulator.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <utility>
+
+#include "peripherals/Require.h"
+#include "razer_protocol/GeneralCommands.h"
+#include "razer_protocol/PointerCommands.h"
+#include "razer_protocol/WireBytes.h"
+
+namespace cobaltine::razer {
+
+namespace {
+
+constexpr std::uint8_t accepted = 0x02;
+constexpr std::uint8_t refusal = 0x03;
+constexpr std::uint8_t unanswered = 0x04;
+constexpr std::uint8_t busy = 0x01;
+constexpr std::uint8_t lastStore = 8;
+constexpr std::uint8_t lastSlot = 6;
+constexpr std::uint8_t profileClass = 0x05;
+constexpr std::uint8_t createID = 0x02;
+constexpr std::uint8_t deleteID = 0x03;
+
+bool isWrite(std::uint8_t commandID) {
+    return (commandID & 0x80) == 0;
+}
+
+SystemError unplugged() {
+    return SystemError{.domain = "emulator", .name = "io", .code = EIO, .isLasting = false};
+}
+
+void countDown(int& count) {
+    if (count != RazerEmulator::always) --count;
+}
+
+Bytes argumentsOf(const Report& report, std::size_t count) {
+    count = std::min(count, Report::argumentCapacity);
+    return Bytes(report.arguments.begin(),
+                 report.arguments.begin() + static_cast<std::ptrdiff_t>(count));
+}
+
+Report zeroReport() {
+    return Report(0x00, 0x00, 0x00, 0x00, 0x00);
+}
+
+}  // namespace
+
+// How the leading argument bytes of a setting's requests pick one of its values.
+struct RazerEmulator::Register {
+    enum class Addressing {
+        none,    // one value for the device
+        store,   // byte 0 is the store: 0, or a stored profile
+        button,  // byte 0 the store, byte 1 a remappable button or key
+        slot,    // byte 0 a polling slot, 0 to 6
+        fixed,   // the address bytes never change
+    };
+
+    std::uint8_t commandClass;
+    std::uint8_t read;
+    std::uint8_t write;
+    std::size_t address;  // how many leading argument bytes address the value
+    Addressing addressing;
+    Setting setting;
+
+    [[nodiscard]] Bytes key(ByteView addressBytes) const {
+        Bytes key{commandClass, read};
+        key.insert(key.end(), addressBytes.begin(), addressBytes.begin() + address);
+        return key;
+    }
+};
+
+const std::vector<RazerEmulator::Register>& RazerEmulator::registers() {
+    using A = Register::Addressing;
+    static const std::vector<Register> table{
+        {0x04, 0x85, 0x05, 1, A::store, Setting::dpi},
+        {0x04, 0x86, 0x06, 1, A::store, Setting::dpiStages},
+        {0x02, 0x94, 0x14, 1, A::store, Setting::freeSpin},
+        {0x02, 0x96, 0x16, 1, A::store, Setting::acceleration},
+        {0x02, 0x97, 0x17, 1, A::store, Setting::smartReel},
+        {0x07, 0x83, 0x03, 0, A::none, Setting::idleSeconds},
+        {0x07, 0x81, 0x01, 0, A::none, Setting::lowBattery},
+        {0x0B, 0x8B, 0x0B, 2, A::fixed, Setting::liftOff},
+        {0x07, 0x95, 0x15, 0, A::none, Setting::indicators},
+        {0x00, 0x85, 0x05, 0, A::none, Setting::pollingRate},
+        {0x00, 0xC0, 0x40, 1, A::slot, Setting::pollingSlot},
+        {0x05, 0x84, 0x04, 0, A::none, Setting::activeProfile},
+        {0x02, 0x8C, 0x0C, 2, A::button, Setting::buttons},
+        {0x02, 0x8D, 0x0D, 2, A::button, Setting::keys},
+    };
+    return table;
+}
+
+const RazerEmulator::Register* RazerEmulator::registerOf(std::uint8_t commandClass,
+                                                         std::uint8_t commandID) {
+    for (const Register& entry : registers())
+        if (entry.commandClass == commandClass &&
+            (entry.read == commandID || entry.write == commandID))
+            return &entry;
+    return nullptr;
+}
+
+const RazerEmulator::Register& RazerEmulator::registerOf(Setting setting) {
+    const auto& table = registers();
+    const auto found = std::ranges::find(table, setting, &Register::setting);
+    COBALTINE_REQUIRE(found != table.end(), "emulated setting without a register");
+    return *found;
+}
+
+RazerEmulator::RazerEmulator(Model model)
+    : model_(std::move(model)), current_(zeroReport()), previous_(zeroReport()) {
+    powerOn();
+    powerOn_ = values_;
+}
+
+// The values of every store, as the device starts the first time.
+void RazerEmulator::powerOn() {
+    storedProfiles_ = model_.storedProfiles;
+    auto put = [this](Setting setting, Bytes value) {
+        values_[registerOf(setting).key(value)] = std::move(value);
+    };
+    std::vector<DPIStages::Stage> stages;
+    for (std::size_t i = 0; i < model_.stages.size(); ++i)
+        stages.emplace_back(static_cast<std::uint8_t>(i + 1), model_.stages[i]);
+    const DPIStages stageList(model_.activeStage, stages);
+
+    std::vector<std::uint8_t> stores{0};
+    stores.insert(stores.end(), storedProfiles_.begin(), storedProfiles_.end());
+    for (std::uint8_t store : stores) {
+        put(Setting::dpi, commands::setDPI(model_.dpi, model_.verticalDPI).sentArguments(store));
+        put(Setting::dpiStages, commands::setDPIStages(stageList).sentArguments(store));
+        for (const auto& [readID, isOn] : model_.wheel) {
+            const Register* wheel = registerOf(0x02, readID);
+            COBALTINE_REQUIRE(wheel != nullptr, "a wheel switch the emulator does not have");
+            put(wheel->setting, {store, static_cast<std::uint8_t>(isOn)});
+        }
+        for (const auto& [id, action] : model_.buttons) {
+            Bytes value{store, id, 0x00};
+            const Bytes block = action.block();
+            value.insert(value.end(), block.begin(), block.end());
+            put(model_.isKeyboard ? Setting::keys : Setting::buttons, value);
+        }
+    }
+    put(Setting::idleSeconds, commands::setIdleSeconds(model_.idleSeconds).arguments);
+    put(Setting::lowBattery, commands::setLowBatteryPercent(model_.lowBatteryPercent).arguments);
+    put(Setting::liftOff, commands::setLiftOff(model_.liftOff).arguments);
+    put(Setting::indicators, model_.indicators);
+    put(Setting::activeProfile, {model_.activeProfile});
+    if (model_.polling == PollingKind::classic) {
+        put(Setting::pollingRate,
+            {pollingCode(PollingKind::classic, model_.pollingHertz).value_or(0x01)});
+    } else {
+        const auto code = pollingCode(PollingKind::highFrequency, model_.pollingHertz);
+        for (std::uint8_t slot = 0; slot <= lastSlot; ++slot)
+            put(Setting::pollingSlot, {slot, code.value_or(0x08)});
+    }
+}
+
+void RazerEmulator::setFaults(Faults faults) {
+    std::lock_guard guard(lock_);
+    faults_ = std::move(faults);
+}
+
+RazerEmulator::Faults RazerEmulator::faults() const {
+    std::lock_guard guard(lock_);
+    return faults_;
+}
+
+void RazerEmulator::powerCycle() {
+    std::lock_guard guard(lock_);
+    isPowered_ = true;
+    faults_ = Faults{};
+    std::erase_if(values_, [this](const auto& entry) {
+        return model_.lost.contains(registerOf(entry.first[0], entry.first[1])->setting);
+    });
+    for (const auto& [key, value] : powerOn_)
+        if (model_.lost.contains(registerOf(key[0], key[1])->setting)) values_[key] = value;
+    if (model_.lost.contains(Setting::profiles)) storedProfiles_ = model_.storedProfiles;
+    current_ = zeroReport();
+    previous_ = zeroReport();
+}
+
+bool RazerEmulator::isPowered() const {
+    std::lock_guard guard(lock_);
+    return isPowered_;
+}
+
+std::vector<Report> RazerEmulator::requests() const {
+    std::lock_guard guard(lock_);
+    return requests_;
+}
+
+int RazerEmulator::writeCount() const {
+    std::lock_guard guard(lock_);
+    return writes_;
+}
+
+std::optional<Bytes> RazerEmulator::stored(Setting setting, const Bytes& address) const {
+    std::lock_guard guard(lock_);
+    const Register& entry = registerOf(setting);
+    if (address.size() < entry.address) return std::nullopt;
+    const auto found = values_.find(entry.key(address));
+    if (found == values_.end()) return std::nullopt;
+    return found->second;
+}
+
+AnyStatus RazerEmulator::send(ByteView bytes) {
+    std::lock_guard guard(lock_);
+    if (faults_.powerCutAfter == 0) isPowered_ = false;
+    if (!isPowered_) return std::unexpected(unplugged());
+    if (faults_.failedSends > 0) {
+        countDown(faults_.failedSends);
+        return std::unexpected(unplugged());
+    }
+    const auto request = Report::make(bytes);
+    if (!request) return {};  // the device ignores what it cannot read
+    requests_.push_back(*request);
+
+    if (!model_.transactionIDs.contains(request->transactionID) && !model_.answersOtherIDs)
+        return {};  // no reply: the earlier report stays
+    // What a stale poll shows: the reply to the command before this one.
+    if (current_.commandClass != request->commandClass || current_.commandID != request->commandID)
+        previous_ = current_;
+    if (!model_.transactionIDs.contains(request->transactionID) || faults_.isAsleep) {
+        current_ = Report(unanswered, request->transactionID, request->dataSize,
+                          request->commandClass, request->commandID, request->arguments);
+        return {};
+    }
+    current_ = answer(*request);
+    if (current_.status == accepted && isWrite(request->commandID)) {
+        ++writes_;
+        if (faults_.powerCutAfter && *faults_.powerCutAfter > 0) --*faults_.powerCutAfter;
+    }
+    return {};
+}
+
+AnyResult<Bytes> RazerEmulator::receive() {
+    std::lock_guard guard(lock_);
+    if (!isPowered_) return std::unexpected(unplugged());
+    if (faults_.failedReceives > 0) {
+        countDown(faults_.failedReceives);
+        return std::unexpected(unplugged());
+    }
+    if (faults_.corrupt > 0) {
+        countDown(faults_.corrupt);
+        Bytes bytes = current_.bytes();
+        bytes[Report::length - 2] ^= 0xFF;
+        return bytes;
+    }
+    if (faults_.stale > 0) {
+        countDown(faults_.stale);
+        return previous_.bytes();
+    }
+    Report reply = current_;
+    if (faults_.busy > 0) {
+        countDown(faults_.busy);
+        reply.status = busy;
+    } else if (faults_.wrongEcho > 0) {
+        countDown(faults_.wrongEcho);
+        reply.arguments[0] ^= 0xFF;
+    }
+    return reply.bytes();
+}
+
+Report RazerEmulator::answer(const Report& request) {
+    auto reply = [&request](std::uint8_t status, ByteView arguments) {
+        return Report(status, request.transactionID, request.dataSize, request.commandClass,
+                      request.commandID, arguments);
+    };
+    const CommandID id{request.commandClass, request.commandID};
+    if (const auto fixed = faults_.answers.find(id); fixed != faults_.answers.end()) {
+        const std::uint8_t status = fixed->second.status;
+        countDown(fixed->second.times);
+        if (fixed->second.times <= 0) faults_.answers.erase(fixed);
+        return reply(status, request.arguments);
+    }
+    if (!model_.commands.contains(id)) return reply(model_.unknownStatus, request.arguments);
+    if (auto value = readOnly(request)) return reply(accepted, *value);
+    if (request.commandClass == profileClass &&
+        (request.commandID == createID || request.commandID == deleteID))
+        return reply(changeProfiles(request).value_or(accepted), request.arguments);
+
+    const Register* entry = registerOf(request.commandClass, request.commandID);
+    if (!entry) return reply(model_.unknownStatus, request.arguments);
+    const ByteView address = ByteView(request.arguments).first(entry->address);
+    if (!isAddressable(*entry, address)) return reply(refusal, request.arguments);
+    const Bytes key = entry->key(address);
+    if (!isWrite(request.commandID)) {
+        const auto found = values_.find(key);
+        return reply(accepted, found == values_.end() ? Bytes(address.begin(), address.end())
+                                                      : found->second);
+    }
+    if (entry->setting == Setting::activeProfile && !storedProfiles_.contains(request.arguments[0]))
+        return reply(refusal, request.arguments);
+    if (!faults_.notStored.contains(entry->setting))
+        values_[key] = clamped(entry->setting, argumentsOf(request, request.dataSize));
+    return reply(accepted, request.arguments);
+}
+
+std::optional<Bytes> RazerEmulator::readOnly(const Report& request) const {
+    const auto ids = std::pair{request.commandClass, request.commandID};
+    if (ids == std::pair<std::uint8_t, std::uint8_t>{0x00, 0x81})
+        return Bytes{model_.firmware.major, model_.firmware.minor};
+    if (ids == std::pair<std::uint8_t, std::uint8_t>{0x00, 0x82})
+        return Bytes(model_.serial.begin(), model_.serial.end());
+    if (ids == std::pair<std::uint8_t, std::uint8_t>{0x07, 0x80})
+        return Bytes{0x00, model_.batteryLevel};
+    if (ids == std::pair<std::uint8_t, std::uint8_t>{0x07, 0x84})
+        return Bytes{0x00, static_cast<std::uint8_t>(model_.isCharging)};
+    if (ids == std::pair<std::uint8_t, std::uint8_t>{0x00, 0x86}) return Bytes{model_.layout};
+    if (ids == std::pair<std::uint8_t, std::uint8_t>{0x05, 0x80})
+        return Bytes{static_cast<std::uint8_t>(storedProfiles_.size())};
+    if (ids == std::pair<std::uint8_t, std::uint8_t>{0x05, 0x81}) {
+        Bytes value{model_.profileMaximum};
+        value.insert(value.end(), storedProfiles_.begin(), storedProfiles_.end());
+        return value;
+    }
+    if (ids == std::pair<std::uint8_t, std::uint8_t>{0x02, 0x84}) {
+        Bytes value{static_cast<std::uint8_t>(model_.buttons.size())};
+        for (const auto& button : model_.buttons)
+            value.push_back(button.first);
+        return value;
+    }
+    return std::nullopt;
+}
+
+bool RazerEmulator::isAddressable(const Register& entry, ByteView address) const {
+    using A = Register::Addressing;
+    auto isStore = [this](std::uint8_t store) {
+        return store == 0 || (store <= lastStore && storedProfiles_.contains(store));
+    };
+    switch (entry.addressing) {
+        case A::none:
+            return true;
+        case A::store:
+            return isStore(address[0]);
+        case A::button:
+            return isStore(address[0]) && std::ranges::any_of(model_.buttons, [&](const auto& b) {
+                       return b.first == address[1];
+                   });
+        case A::slot:
+            return address[0] <= lastSlot;
+        case A::fixed:
+            return values_.contains(entry.key(address));
+    }
+    return false;
+}
+
+// Creating puts a profile into a free slot with the values in effect; deleting removes a stored
+// profile that is not active. Anything else is refused.
+std::optional<std::uint8_t> RazerEmulator::changeProfiles(const Report& request) {
+    const std::uint8_t profile = request.arguments[0];
+    const bool isStoredProfile = storedProfiles_.contains(profile);
+    if (request.commandID == createID) {
+        if (profile < 1 || profile > model_.profileMaximum || isStoredProfile) return refusal;
+        if (faults_.notStored.contains(Setting::profiles)) return std::nullopt;
+        std::map<Bytes, Bytes> copies;
+        for (const auto& [key, value] : values_) {
+            const Register* entry = registerOf(key[0], key[1]);
+            if (entry->addressing != Register::Addressing::store &&
+                entry->addressing != Register::Addressing::button)
+                continue;
+            if (key[2] != 0) continue;
+            Bytes copyKey = key;
+            Bytes copy = value;
+            copyKey[2] = copy[0] = profile;
+            copies.emplace(std::move(copyKey), std::move(copy));
+        }
+        values_.insert(copies.begin(), copies.end());
+        storedProfiles_.insert(profile);
+        return std::nullopt;
+    }
+    const auto& active = values_.at(registerOf(Setting::activeProfile).key({}));
+    if (!isStoredProfile || active[0] == profile) return refusal;
+    if (!faults_.notStored.contains(Setting::profiles)) storedProfiles_.erase(profile);
+    return std::nullopt;
+}
+
+// The numbers of a setting's value held at most at the limit.
+Bytes RazerEmulator::clamped(Setting setting, Bytes value) const {
+    const auto limit = faults_.clamps.find(setting);
+    if (limit == faults_.clamps.end()) return value;
+    const int most = limit->second;
+    auto clamp16 = [&value, most](std::size_t at) {
+        if (at + 1 >= value.size() || wire::bigEndian16(value, at) <= most) return;
+        value[at] = static_cast<std::uint8_t>((most >> 8) & 0xFF);
+        value[at + 1] = static_cast<std::uint8_t>(most & 0xFF);
+    };
+    auto clamp8 = [&value, most](std::size_t at) {
+        if (at < value.size() && value[at] > most) value[at] = static_cast<std::uint8_t>(most);
+    };
+    switch (setting) {
+        case Setting::dpi:
+            clamp16(1);
+            clamp16(3);
+            break;
+        case Setting::dpiStages:
+            for (std::size_t i = 0; value.size() > 2 && i < std::min<std::size_t>(value[2], 5);
+                 ++i) {
+                clamp16(3 + 7 * i + 1);
+                clamp16(3 + 7 * i + 3);
+            }
+            break;
+        case Setting::idleSeconds:
+            clamp16(0);
+            break;
+        case Setting::lowBattery:
+            clamp8(0);
+            break;
+        case Setting::liftOff:
+            clamp8(3);
+            break;
+        default:
+            COBALTINE_REQUIRE(false, "the emulator clamps only numeric settings");
+    }
+    return value;
+}
+
+}  // namespace cobaltine::razer

@@ -1,0 +1,178 @@
+#pragma once
+// RazerEmulator: a simulated wired or receiver-connected Razer mouse or keyboard that answers the
+// 90-byte reports over the same ControlTransport a channel is handed.
+//
+// Like the hardware, a request replaces the device's current report with its reply, and every
+// receive gives that report until the next request. The device keeps its settings per store (0 is
+// what is in effect, 1 to 8 are onboard profiles, answered only while stored): a write changes
+// what the matching read returns. Each setting is kept across a power cycle or lost (back at its
+// power-on value). Commands the model does not know are answered with its unknown-command status.
+//
+// Faults are set on purpose: busy, stale and wrong-echo polls, corrupt replies, failing sends and
+// receives, fixed statuses for a command, unanswered transaction ids, writes that do not stick or
+// are clamped, a device asleep behind its receiver, and a power cut after a number of writes.
+#include <climits>
+#include <compare>
+#include <cstdint>
+#include <map>
+#include <mutex>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "peripherals/Bytes.h"
+#include "peripherals/contract/ControlTransport.h"
+#include "peripherals/device/Connection.h"
+#include "razer_protocol/ButtonAction.h"
+#include "razer_protocol/FirmwareVersion.h"
+#include "razer_protocol/PollingKind.h"
+#include "razer_protocol/Report.h"
+
+namespace cobaltine::razer {
+
+class RazerEmulator final : public ControlTransport {
+  public:
+    // A count of faults that never runs out.
+    static constexpr int always = INT_MAX;
+
+    // A request of the command catalogue, by class and id.
+    struct CommandID {
+        std::uint8_t commandClass = 0;
+        std::uint8_t commandID = 0;
+        friend constexpr auto operator<=>(const CommandID&, const CommandID&) = default;
+    };
+
+    // The settings the device keeps; each is kept or lost across a power cycle.
+    enum class Setting {
+        dpi,
+        dpiStages,
+        freeSpin,
+        acceleration,
+        smartReel,
+        idleSeconds,
+        lowBattery,
+        liftOff,
+        indicators,
+        pollingRate,  // the classic rate
+        pollingSlot,  // the high-frequency slots: 0 in effect, 1 to 6 per profile
+        activeProfile,
+        profiles,  // which profiles are stored
+        buttons,
+        keys,
+    };
+
+    // What the device is and how it starts after power-on.
+    struct Model {
+        std::string name;
+        std::optional<int> productID;
+        FirmwareVersion firmware{1, 5};
+        std::string serial;
+        Connection connection = Connection::wired;  // wired, or wireless behind a receiver
+        bool isKeyboard = false;
+        std::set<CommandID> commands;       // the commands it knows
+        std::uint8_t unknownStatus = 0x05;  // the answer to any other command (0x05 or 0x03)
+        std::set<std::uint8_t> transactionIDs{0x1F};  // the ids it answers
+        bool answersOtherIDs = true;  // other ids get 0x04; false: they get no reply at all
+        std::set<Setting> lost;       // back at their power-on values after a power cycle
+
+        std::uint8_t batteryLevel = 0xCC;  // 0...255 (80 %)
+        bool isCharging = false;
+        std::uint8_t layout = 0x01;
+        PollingKind polling = PollingKind::classic;
+        int pollingHertz = 1000;
+        int dpi = 1600;
+        int verticalDPI = 1600;
+        std::vector<int> stages{400, 800, 1600, 3200};
+        std::uint8_t activeStage = 3;
+        int idleSeconds = 300;
+        int lowBatteryPercent = 10;
+        int liftOff = 1;
+        std::vector<std::uint8_t> indicators{0x01, 0x02, 0x03};
+        std::map<std::uint8_t, bool> wheel;  // by read id: 0x94 free spin, 0x96, 0x97
+        std::set<std::uint8_t> storedProfiles{1};
+        std::uint8_t profileMaximum = 5;
+        std::uint8_t activeProfile = 1;
+        // The remappable buttons (or keys) with their factory actions, in the device's order.
+        std::vector<std::pair<std::uint8_t, ButtonAction>> buttons;
+
+        // The Naga V3 Pro on its cable, and the same mouse through its receiver.
+        [[nodiscard]] static Model nagaV3ProWired();
+        [[nodiscard]] static Model nagaV3ProReceiver();
+        // A keyboard with the 8000 Hz polling slots (Huntsman V3 Pro Tenkeyless 8KHz).
+        [[nodiscard]] static Model highFrequencyKeyboard();
+        // A mouse whose product id the system does not learn.
+        [[nodiscard]] static Model withoutProductID();
+    };
+
+    // How the device answers one command for a while.
+    struct Answer {
+        std::uint8_t status = 0x03;
+        int times = always;
+    };
+
+    // How the device misbehaves; none of it by default. Counts run down poll by poll (or
+    // request by request, or write by write) and are left as they are at `always`.
+    struct Faults {
+        int busy = 0;       // polls answered 0x01
+        int stale = 0;      // polls answered with the reply before the current one
+        int wrongEcho = 0;  // polls whose reply's first argument differs from the request's
+        int corrupt = 0;    // polls whose reply has a broken checksum
+        int failedSends = 0;
+        int failedReceives = 0;
+        std::map<CommandID, Answer> answers{};  // requests of the command get this status
+        std::set<Setting> notStored{};          // writes accepted but not kept
+        std::map<Setting, int> clamps{};        // values kept at most at this limit
+        bool isAsleep = false;                  // 0x04 to everything until woken
+        std::optional<int> powerCutAfter{};     // accepted writes before every send fails
+    };
+
+    explicit RazerEmulator(Model model);
+
+    [[nodiscard]] const Model& model() const { return model_; }
+
+    void setFaults(Faults faults);
+    [[nodiscard]] Faults faults() const;
+    // Power goes and comes back: the device answers again, lost settings are back at their
+    // power-on values, kept ones stay. Faults are cleared.
+    void powerCycle();
+    [[nodiscard]] bool isPowered() const;
+
+    // Every request the device received, in order.
+    [[nodiscard]] std::vector<Report> requests() const;
+    // Write requests the device accepted (status 0x02).
+    [[nodiscard]] int writeCount() const;
+    // The bytes a read of the setting returns now (the address bytes first); none when unset.
+    [[nodiscard]] std::optional<Bytes> stored(Setting setting, const Bytes& address) const;
+
+    [[nodiscard]] AnyStatus send(ByteView report) override;
+    [[nodiscard]] AnyResult<Bytes> receive() override;
+
+  private:
+    struct Register;
+    [[nodiscard]] static const std::vector<Register>& registers();
+    [[nodiscard]] static const Register* registerOf(std::uint8_t commandClass,
+                                                    std::uint8_t commandID);
+    [[nodiscard]] static const Register& registerOf(Setting setting);
+
+    void powerOn();
+    [[nodiscard]] Report answer(const Report& request);
+    [[nodiscard]] std::optional<Bytes> readOnly(const Report& request) const;
+    [[nodiscard]] bool isAddressable(const Register& entry, ByteView address) const;
+    [[nodiscard]] std::optional<std::uint8_t> changeProfiles(const Report& request);
+    [[nodiscard]] Bytes clamped(Setting setting, Bytes value) const;
+
+    const Model model_;
+    mutable std::mutex lock_;
+    Faults faults_;
+    bool isPowered_ = true;
+    std::map<Bytes, Bytes> values_;   // by class, read id and address: what a read returns
+    std::map<Bytes, Bytes> powerOn_;  // the same after power-on
+    std::set<std::uint8_t> storedProfiles_;
+    Report current_;
+    Report previous_;
+    std::vector<Report> requests_;
+    int writes_ = 0;
+};
+
+}  // namespace cobaltine::razer

@@ -1,0 +1,258 @@
+#pragma once
+// Channel: the device object of every wired or receiver-connected Razer mouse, keyboard or
+// receiver. It owns the USB control transport that carries the 90-byte reports, finds the
+// transaction id the device answers, and runs every command through one exchange: send the
+// request, poll for the matching reply, read its status byte and retry.
+//
+// The channel starts no thread. Like every device object it is confined to one worker, which its
+// owner runs it on; every wait goes through the injected pause, which blocks that worker.
+//
+// Every command travels through one of four operations built on the exchange:
+//   send    a command whose support is known; failed readings leave a note in `readings`
+//   probe   a command the device may not know: a refusal (0x03) or an unknown command (0x05)
+//           gives no value, and a command that answered once is sent plainly afterwards
+//   write   write commands, a pause, and a read-back that must give the written value
+//   resend  the current value written again, only when the raw reply equals what the write sends
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "peripherals/Bytes.h"
+#include "peripherals/Result.h"
+#include "peripherals/contract/ControlTransport.h"
+#include "peripherals/contract/MonotonicClock.h"
+#include "peripherals/contract/NotedReadings.h"
+#include "peripherals/contract/ReadingNotes.h"
+#include "peripherals/device/IndicatorState.h"
+#include "peripherals/device/Peripheral.h"
+#include "peripherals/device/PointerSetting.h"
+#include "peripherals/device/PointerSettings.h"
+#include "peripherals/device/PowerState.h"
+#include "peripherals/device/RateState.h"
+#include "peripherals/device/WheelState.h"
+#include "peripherals/files/OriginalStore.h"
+#include "peripherals/files/UnitOriginals.h"
+#include "razer_device/ButtonTable.h"
+#include "razer_protocol/Command.h"
+#include "razer_protocol/KeyTravel.h"
+#include "razer_protocol/KnownModel.h"
+#include "razer_protocol/LightingZone.h"
+#include "razer_protocol/PollingKind.h"
+#include "razer_protocol/Report.h"
+#include "razer_protocol/TravelBatch.h"
+
+namespace cobaltine::razer {
+
+class Channel : public Peripheral, public NotedReadings {
+  public:
+    // Blocks the calling thread for the given time; callable from any thread.
+    using Pause = std::function<void(Seconds)>;
+
+    // Transaction ids tried, in this order, until the device answers one.
+    static constexpr std::array<std::uint8_t, 3> transactionCandidates{0x1F, 0xFF, 0x3F};
+    static constexpr int vendorID = 0x1532;
+    // Removed from the front of a device name.
+    static constexpr std::string_view brand = "Razer";
+    // Before every poll, before every repeated send, and between a write and its read-back.
+    static constexpr Seconds interval{0.035};
+    static constexpr int sendAttempts = 3;
+    static constexpr int pollsPerAttempt = 6;
+    // Keyboard layout codes of an ANSI keyboard; every other code means ISO.
+    static const std::set<std::uint8_t> ansiLayouts;
+
+    // Sends nothing. Without a product id the channel has no model, is not a keyboard and
+    // counts as relayed (it may be reached through a receiver).
+    Channel(std::shared_ptr<ControlTransport> transport, std::optional<int> productID,
+            std::optional<std::string> name, std::shared_ptr<OriginalStore> originals,
+            Pause pause = blockingPause());
+    ~Channel() override;
+    Channel(const Channel&) = delete;
+    Channel& operator=(const Channel&) = delete;
+
+    // The default pause: sleeps the calling thread.
+    [[nodiscard]] static Pause blockingPause();
+
+    // Peripheral.
+    [[nodiscard]] Result<PeripheralIdentity> identify() override;
+    [[nodiscard]] Result<std::optional<BatteryStatus>> battery() override;
+    // The summary lines: transaction id, keyboard, profile.
+    [[nodiscard]] std::vector<std::string> report() override;
+    [[nodiscard]] std::string workerSuffix() const override { return ".channel"; }
+    // NotedReadings.
+    [[nodiscard]] ReadingNotes& readings() const override { return readings_; }
+
+    // One request and its accepted reply. `echoing` leading argument bytes of the reply must
+    // repeat the request's; `probing` makes a refusal (0x03) fail at once instead of retrying.
+    [[nodiscard]] Result<Report> exchange(const Report& request, int echoing, bool probing);
+    // The transaction id to put into requests, found once with firmware requests and then kept.
+    [[nodiscard]] Result<std::uint8_t> resolveTransactionID();
+
+    template <class T>
+    [[nodiscard]] Result<T> send(const Command<T>& command, bool probing = false);
+    template <class T>
+    [[nodiscard]] Result<std::optional<T>> probe(const Command<T>& command);
+    template <class T>
+    [[nodiscard]] Status write(const std::vector<WriteCommand>& commands,
+                               const Command<T>& verifying, const T& expected);
+    template <class T>
+    [[nodiscard]] Status resend(const Command<T>& read,
+                                const std::function<std::optional<WriteCommand>(const T&)>& make);
+
+    // Readings.
+    [[nodiscard]] Result<bool> detectKeyboard();
+    [[nodiscard]] Result<bool> isISOKeyboard();
+    [[nodiscard]] Result<std::optional<RateState>> rateState();
+    [[nodiscard]] Result<PointerSettings> pointerSettings();
+    [[nodiscard]] Result<PowerState> powerState();
+    [[nodiscard]] Result<WheelState> wheelState();
+    [[nodiscard]] Result<IndicatorState> indicatorState();
+    // Fails with invalidValue unless the zones are not empty and all among the zones read.
+    [[nodiscard]] Status requireDiscovered(const std::vector<LightingZone>& zones) const;
+
+    // The analog keys of the model (the generic keyboard without a model), and their batches.
+    [[nodiscard]] std::vector<KeyTravel::KeyID> travelKeys() const;
+    [[nodiscard]] std::vector<TravelBatch> batches(TravelBatch::Kind kind) const;
+
+    // The state other operations rely on.
+    [[nodiscard]] std::optional<std::uint8_t> transactionID() const { return transactionID_; }
+    [[nodiscard]] const std::set<Bytes>& discovered() const { return discovered_; }
+    [[nodiscard]] std::uint8_t store() const { return store_; }
+    [[nodiscard]] const std::optional<std::set<PointerSetting>>& editable() const {
+        return editable_;
+    }
+    [[nodiscard]] const std::optional<PointerSettings>& pointer() const { return pointer_; }
+    [[nodiscard]] bool isKeyboard() const { return isKeyboard_; }
+    [[nodiscard]] const std::optional<KnownModel>& model() const { return model_; }
+    [[nodiscard]] bool isRelayed() const { return isRelayed_; }
+    [[nodiscard]] bool isUnanswered() const { return isUnanswered_; }
+    [[nodiscard]] const std::optional<Bytes>& refused() const { return refused_; }
+    [[nodiscard]] const std::optional<std::string>& name() const { return name_; }
+    [[nodiscard]] std::optional<int> productID() const { return productID_; }
+    [[nodiscard]] const std::optional<PollingKind>& pollingKind() const { return pollingKind_; }
+    [[nodiscard]] const std::optional<std::vector<LightingZone>>& lightingZones() const {
+        return lightingZones_;
+    }
+
+  private:
+    // Class, id, data size and the data-size argument bytes of the request as sent.
+    [[nodiscard]] static Bytes readingKey(const Report& request);
+    // Class, id and the command's own arguments (with the placeholder store byte).
+    [[nodiscard]] static Bytes discoveryKey(std::uint8_t commandClass, std::uint8_t commandID,
+                                            const Bytes& arguments);
+    [[nodiscard]] static bool isRead(std::uint8_t commandID) { return (commandID & 0x80) != 0; }
+    // The serial number's reply never goes into the notes.
+    [[nodiscard]] static bool isHidden(std::uint8_t commandClass, std::uint8_t commandID) {
+        return commandClass == 0x00 && commandID == 0x82;
+    }
+    // The note of a read that failed after a matching reply (kept in `refused`).
+    void noteRefusal(const Bytes& key, const Report& request);
+    // The note of a read whose accepted reply the decoder rejected.
+    void noteUnparsed(const Bytes& key, const Report& request, const Report& reply);
+    // Reads the active profile and points the store byte at it.
+    [[nodiscard]] Result<std::optional<std::uint8_t>> probeActiveProfile();
+
+    std::shared_ptr<ControlTransport> transport_;
+    Pause pause_;
+    std::optional<std::uint8_t> transactionID_;
+    std::set<Bytes> discovered_;
+    std::optional<std::vector<LightingZone>> lightingZones_;
+    std::set<LightingZone> rereadsEffects_;
+    bool declaresZones_ = false;
+    std::uint8_t store_ = 1;
+    std::optional<std::vector<std::uint8_t>> storedIDs_;
+    std::optional<std::uint8_t> profileMaximum_;
+    std::optional<std::set<PointerSetting>> editable_;
+    std::optional<PointerSettings> pointer_;
+    bool isKeyboard_ = false;
+    std::optional<KnownModel> model_;
+    bool isRelayed_ = true;
+    bool isUnanswered_ = false;
+    std::optional<Bytes> refused_;
+    mutable ReadingNotes readings_;
+    std::optional<std::string> name_;
+    std::shared_ptr<OriginalStore> originals_;
+    std::optional<int> productID_;
+    std::optional<UnitOriginals> copies_;
+    std::map<std::uint8_t, ButtonTable> tables_;
+    std::map<std::uint8_t, bool> differs_;
+    std::optional<PollingKind> pollingKind_;
+    std::optional<std::vector<std::uint8_t>> scanned_;
+};
+
+template <class T>
+Result<T> Channel::send(const Command<T>& command, bool probing) {
+    const auto id = resolveTransactionID();
+    if (!id) return fail(id.error());
+    const Report request = command.request(*id, store_);
+    const Bytes key = readingKey(request);
+    const auto reply = exchange(request, command.echoedArguments, probing);
+    if (!reply) {
+        if (isRead(command.commandID) && refused_) noteRefusal(key, request);
+        return fail(reply.error());
+    }
+    if (auto value = command.response(*reply)) {
+        readings_.clear(key);
+        return std::move(*value);
+    }
+    if (isRead(command.commandID)) noteUnparsed(key, request, *reply);
+    return fail(PeripheralError::invalidResponse);
+}
+
+template <class T>
+Result<std::optional<T>> Channel::probe(const Command<T>& command) {
+    const Bytes key = discoveryKey(command.commandClass, command.commandID, command.arguments);
+    if (discovered_.contains(key)) {
+        auto value = send(command, false);
+        if (!value) return fail(value.error());
+        return std::optional<T>(std::move(*value));
+    }
+    const auto id = resolveTransactionID();
+    if (!id) return fail(id.error());
+    const auto reply = exchange(command.request(*id, store_), command.echoedArguments, true);
+    if (!reply) {
+        if (isRefusal(reply.error())) return std::optional<T>();
+        return fail(reply.error());
+    }
+    auto value = command.response(*reply);
+    if (value) discovered_.insert(key);
+    return value;
+}
+
+template <class T>
+Status Channel::write(const std::vector<WriteCommand>& commands, const Command<T>& verifying,
+                      const T& expected) {
+    for (const WriteCommand& command : commands)
+        if (auto sent = send(command, false); !sent) return fail(sent.error());
+    pause_(interval);
+    const auto value = send(verifying, false);
+    if (!value) return fail(value.error());
+    if (!(*value == expected)) return fail(PeripheralError::unverified);
+    return ok();
+}
+
+template <class T>
+Status Channel::resend(const Command<T>& read,
+                       const std::function<std::optional<WriteCommand>(const T&)>& make) {
+    const auto value = probe(read);
+    if (!value) return fail(value.error());
+    if (!*value) return fail(PeripheralError::notSupported);
+    const std::optional<WriteCommand> rewrite = make(**value);
+    if (!rewrite) return fail(PeripheralError::notSupported);
+    const auto raw = send(read.raw(), false);
+    if (!raw) return fail(raw.error());
+    // The reply carries the store byte where a stored write carries its placeholder.
+    const std::size_t skipped = rewrite->isStored ? 1 : 0;
+    const std::size_t count = rewrite->arguments.size();
+    for (std::size_t i = skipped; i < count; ++i)
+        if ((*raw)[i] != rewrite->arguments[i]) return fail(PeripheralError::notSupported);
+    return write({*rewrite}, read, **value);
+}
+
+}  // namespace cobaltine::razer

@@ -1,0 +1,376 @@
+// The built-in translation tables against the list of keys the application shows, with the
+// arguments each key is given.
+#include <algorithm>
+#include <array>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "app/localization/LanguageCode.h"
+#include "app/localization/Placeholder.h"
+#include "app/localization/TranslationTables.h"
+#include "peripherals/device/AudioSetting.h"
+#include "peripherals/device/Connection.h"
+#include "peripherals/device/HostAction.h"
+#include "peripherals/device/IndicatorMode.h"
+#include "peripherals/device/LiftOffState.h"
+#include "peripherals/device/LightEffect.h"
+#include "peripherals/device/LightZone.h"
+#include "peripherals/device/NamedLevel.h"
+#include "peripherals/device/PowerSetting.h"
+#include "peripherals/device/PowerSwitch.h"
+#include "peripherals/device/SensorSetting.h"
+#include "peripherals/device/SwitchSetting.h"
+#include "peripherals/device/WheelSetting.h"
+#include "peripherals/policies/JournalFailure.h"
+#include "peripherals/policies/Lock.h"
+
+namespace cobaltine {
+namespace {
+
+// Every key a view looks up, with the types of the arguments it passes, in order: 'd' an integer,
+// 's' a string, 'f' a decimal number shown to one decimal. Keys built from a prefix and a raw name
+// are listed in full.
+struct ListedKey {
+    std::string_view key;
+    std::string_view arguments;
+};
+
+constexpr ListedKey listedKeys[] = {
+    {"audio.level.adaptive", ""},
+    {"audio.level.aware", ""},
+    {"audio.level.high", ""},
+    {"audio.level.low", ""},
+    {"audio.level.medium", ""},
+    {"audio.level.off", ""},
+    {"audio.level.wind", ""},
+    {"audio.name", ""},
+    {"audio.noiseCancelling", ""},
+    {"audio.promptLanguage", ""},
+    {"audio.sidetone", ""},
+    {"audio.voicePrompts", ""},
+    {"battery.charging", "s"},
+    {"battery.low.body", "sd"},
+    {"battery.low.title", ""},
+    {"card.moveDown", ""},
+    {"card.moveUp", ""},
+    {"card.restore", ""},
+    {"change.damaged", ""},
+    {"change.hostControlled", ""},
+    {"change.invalid", ""},
+    {"change.rejected", ""},
+    {"change.sideEffect", ""},
+    {"change.stale", ""},
+    {"change.unrestored", ""},
+    {"connection.batteryOnly.bluetooth", ""},
+    {"connection.bluetooth", ""},
+    {"connection.limited", ""},
+    {"connection.limited.bluetooth", ""},
+    {"connection.limited.wired", ""},
+    {"connection.limited.wireless", ""},
+    {"connection.wired", ""},
+    {"connection.wireless", ""},
+    {"device.asleep", ""},
+    {"device.none.detail", ""},
+    {"device.none.title", ""},
+    {"device.unreadable", ""},
+    {"device.unresponsive", ""},
+    {"duration.long", ""},
+    {"duration.medium", ""},
+    {"duration.short", ""},
+    {"effect.automatic", ""},
+    {"effect.battery", ""},
+    {"effect.blinking", ""},
+    {"effect.breathing", ""},
+    {"effect.color.numbered", "d"},
+    {"effect.colorShift", ""},
+    {"effect.colorWave", ""},
+    {"effect.colors", ""},
+    {"effect.colors.one", ""},
+    {"effect.colors.random", ""},
+    {"effect.colors.two", ""},
+    {"effect.direction", ""},
+    {"effect.duration", ""},
+    {"effect.fixed", ""},
+    {"effect.heartbeat", ""},
+    {"effect.off", ""},
+    {"effect.rain", ""},
+    {"effect.reactive", ""},
+    {"effect.ripple", ""},
+    {"effect.spectrum", ""},
+    {"effect.speed", ""},
+    {"effect.spiralRainbow", ""},
+    {"effect.starlight", ""},
+    {"effect.watercolor", ""},
+    {"effect.wave", ""},
+    {"hosts.confirm.forget", "s"},
+    {"hosts.confirm.leave", "s"},
+    {"hosts.connect", ""},
+    {"hosts.connected", ""},
+    {"hosts.disconnect", ""},
+    {"hosts.disconnected", ""},
+    {"hosts.forget.detail", ""},
+    {"hosts.leave.detail", ""},
+    {"hosts.remove", ""},
+    {"hosts.slot", "d"},
+    {"hosts.slots", "d"},
+    {"hosts.switchTo", ""},
+    {"hosts.this", ""},
+    {"hosts.unnamed", ""},
+    {"indicator.battery", ""},
+    {"indicator.connection", ""},
+    {"indicator.dpi", ""},
+    {"indicator.off", ""},
+    {"indicator.polling", ""},
+    {"journal.foreign", ""},
+    {"journal.pending", ""},
+    {"journal.recover", ""},
+    {"journal.setAside", ""},
+    {"journal.setAside.confirm", ""},
+    {"journal.unreadable", ""},
+    {"journal.unrecovered", ""},
+    {"keyboard.actuation", ""},
+    {"keyboard.continuous", ""},
+    {"keyboard.keys", ""},
+    {"keyboard.rapidTrigger", ""},
+    {"keyboard.sensitivity", ""},
+    {"keyboard.sensitivity.press", ""},
+    {"keyboard.sensitivity.release", ""},
+    {"keyboard.snapTap", ""},
+    {"label.battery", ""},
+    {"label.brightness", ""},
+    {"label.color", ""},
+    {"label.connection", ""},
+    {"label.device", ""},
+    {"label.dpi", ""},
+    {"label.dpi.separate", ""},
+    {"label.dpi.x", ""},
+    {"label.dpi.y", ""},
+    {"label.effect", ""},
+    {"label.firmware", ""},
+    {"label.liftOff", ""},
+    {"label.liftOff.short", ""},
+    {"label.lighting", ""},
+    {"label.polling.short", ""},
+    {"label.profile", ""},
+    {"label.stages", ""},
+    {"label.stages.short", ""},
+    {"liftOff.high", ""},
+    {"liftOff.low", ""},
+    {"liftOff.medium", ""},
+    {"liftOff.veryLow", ""},
+    {"lighting.idle", ""},
+    {"lighting.idle.effect", ""},
+    {"lighting.idle.never", ""},
+    {"lighting.volatile", ""},
+    {"lock.checking", ""},
+    {"lock.permission.grant", ""},
+    {"lock.permission.inputMonitoring", ""},
+    {"lock.rejected", ""},
+    {"lock.sideEffect", ""},
+    {"lock.unbounded", ""},
+    {"lock.unproven", ""},
+    {"menu.quit", ""},
+    {"nav.about", ""},
+    {"nav.application", ""},
+    {"nav.audio", ""},
+    {"nav.buttons", ""},
+    {"nav.device", ""},
+    {"nav.devices", ""},
+    {"nav.general", ""},
+    {"nav.headset", ""},
+    {"nav.hosts", ""},
+    {"nav.keyboard", ""},
+    {"nav.keys", ""},
+    {"nav.mouse", ""},
+    {"nav.permissions", ""},
+    {"nav.pointer", ""},
+    {"nav.power", ""},
+    {"nav.profiles", ""},
+    {"nav.protocols", ""},
+    {"nav.receiver", ""},
+    {"nav.response", ""},
+    {"nav.sensor", ""},
+    {"nav.settings", ""},
+    {"nav.software", ""},
+    {"nav.summary", ""},
+    {"nav.switches", ""},
+    {"nav.trackpad", ""},
+    {"originals.shared", ""},
+    {"panel.pin", ""},
+    {"power.idle", ""},
+    {"power.lowBattery", ""},
+    {"power.powerOff", ""},
+    {"power.switch.motionSaving", ""},
+    {"power.switch.saving", ""},
+    {"profile.default", ""},
+    {"profile.unconfirmed", ""},
+    {"receiver.light", "d"},
+    {"receiver.title", ""},
+    {"restore.confirm", ""},
+    {"restore.title", ""},
+    {"sensor.angle", ""},
+    {"sensor.angleSnapping", ""},
+    {"sensor.motionSync", ""},
+    {"sensor.rippleControl", ""},
+    {"sensor.surface", ""},
+    {"sensor.surface.default", ""},
+    {"settings.title", ""},
+    {"speed.fast", ""},
+    {"speed.medium", ""},
+    {"speed.slow", ""},
+    {"stages.activate", ""},
+    {"stages.add", ""},
+    {"stages.hold", ""},
+    {"stages.remove", ""},
+    {"summary.detail", ""},
+    {"summary.detail.unknown", ""},
+    {"switch.debounce", ""},
+    {"switch.debouncePress", ""},
+    {"switch.debounceRelease", ""},
+    {"switch.winLock", ""},
+    {"unit.degrees", "d"},
+    {"unit.hertz", "d"},
+    {"unit.hours", "d"},
+    {"unit.millimetres", "f"},
+    {"unit.milliseconds", "d"},
+    {"unit.minutes", "d"},
+    {"unit.percent", "d"},
+    {"unit.percent.value", "s"},
+    {"unit.seconds", "d"},
+    {"updates.available", "s"},
+    {"updates.cancel", ""},
+    {"updates.check", ""},
+    {"wheel.acceleration", ""},
+    {"wheel.freeSpin", ""},
+    {"wheel.smartReel", ""},
+    {"wheel.title", ""},
+    {"zone.all", ""},
+    {"zone.backlight", ""},
+    {"zone.base", ""},
+    {"zone.general", ""},
+    {"zone.left", ""},
+    {"zone.logo", ""},
+    {"zone.numbered", "d"},
+    {"zone.right", ""},
+    {"zone.wheel", ""},
+};
+
+const ListedKey* listed(std::string_view key) {
+    for (const auto& entry : listedKeys)
+        if (entry.key == key) return &entry;
+    return nullptr;
+}
+
+std::vector<Placeholder> sorted(std::vector<Placeholder> placeholders) {
+    std::ranges::sort(placeholders, [](const Placeholder& a, const Placeholder& b) {
+        return std::tie(a.argument, a.type, a.precision) <
+               std::tie(b.argument, b.type, b.precision);
+    });
+    return placeholders;
+}
+
+Placeholder::Type typeOf(char argument) {
+    switch (argument) {
+        case 'd':
+            return Placeholder::Type::integer;
+        case 'f':
+            return Placeholder::Type::decimal;
+        default:
+            return Placeholder::Type::string;
+    }
+}
+
+StringTable builtIn(std::string_view code) {
+    auto table = StringTable::load(TranslationTables::builtInFolder, code);
+    EXPECT_TRUE(table.has_value()) << code << ": " << (table ? "" : table.error());
+    return table ? *table : StringTable();
+}
+
+TEST(Translations, EnglishHasExactlyTheListedKeysWithTheirArguments) {
+    StringTable english = builtIn(englishCode);
+    for (const auto& entry : listedKeys) {
+        const std::string* text = english.find(entry.key);
+        ASSERT_NE(text, nullptr) << entry.key;
+        // Each argument is used, as the type the caller passes; no placeholder reaches further.
+        std::vector<Placeholder> placeholders = placeholdersOf(*text);
+        for (std::size_t i = 0; i < entry.arguments.size(); ++i)
+            EXPECT_TRUE(std::ranges::any_of(placeholders,
+                                            [&](const Placeholder& p) {
+                                                return p.argument == i &&
+                                                       p.type == typeOf(entry.arguments[i]);
+                                            }))
+                << entry.key << " argument " << i + 1;
+        for (const auto& p : placeholders) {
+            ASSERT_LT(p.argument, entry.arguments.size()) << entry.key;
+            EXPECT_EQ(p.type, typeOf(entry.arguments[p.argument])) << entry.key;
+            if (p.type == Placeholder::Type::decimal) {
+                EXPECT_EQ(p.precision, 1) << entry.key;
+            }
+        }
+    }
+    for (const auto& [key, text] : english.texts())
+        EXPECT_NE(listed(key), nullptr) << "English has a key no view shows: " << key;
+}
+
+TEST(Translations, EveryTableMatchesEnglishKeyForKeyAndPlaceholderForPlaceholder) {
+    StringTable english = builtIn(englishCode);
+    for (const auto& language : offeredLanguages) {
+        StringTable table = builtIn(language.code);
+        for (const auto& [key, text] : english.texts())
+            EXPECT_NE(table.find(key), nullptr) << language.code << " lacks " << key;
+        for (const auto& [key, text] : table.texts()) {
+            const std::string* reference = english.find(key);
+            if (reference == nullptr) {
+                ADD_FAILURE() << language.code << " has a key English lacks: " << key;
+                continue;
+            }
+            EXPECT_FALSE(text.empty()) << language.code << " " << key;
+            for (const auto& piece : parsePlaceholders(text))
+                EXPECT_FALSE(piece.fault) << language.code << " " << key << ": " << *piece.fault;
+            EXPECT_EQ(sorted(placeholdersOf(text)), sorted(placeholdersOf(*reference)))
+                << language.code << " " << key << ": \"" << text << "\"";
+        }
+    }
+}
+
+// The keys made at run time from a prefix and a raw name cover every case of their enumeration.
+template <NamedEnum E>
+std::vector<std::string> keysOf(std::string_view prefix) {
+    std::vector<std::string> keys;
+    for (E value : allCases<E>())
+        keys.push_back(std::string(prefix) + std::string(toText(value)));
+    return keys;
+}
+
+TEST(Translations, KeysBuiltFromRawNamesCoverEveryCase) {
+    std::vector<std::vector<std::string>> families{
+        keysOf<LightEffect::Kind>("effect."),
+        keysOf<LightZone::Place>("zone."),
+        keysOf<LiftOffState::Height>("liftOff."),
+        keysOf<Connection>("connection."),
+        keysOf<IndicatorMode>("indicator."),
+        keysOf<NamedLevel>("audio.level."),
+        keysOf<AudioSetting>("audio."),
+        keysOf<WheelSetting>("wheel."),
+        keysOf<SensorSetting>("sensor."),
+        keysOf<SwitchSetting>("switch."),
+        keysOf<PowerSetting>("power."),
+        keysOf<PowerSwitch>("power.switch."),
+        keysOf<HostAction>("hosts."),
+        keysOf<JournalFailure>("journal."),
+        {"hosts.confirm.forget", "hosts.confirm.leave"},
+        {"nav.mouse", "nav.keyboard", "nav.headset", "nav.trackpad", "nav.device"},
+    };
+    for (const Lock& lock : {Lock::checking, Lock::rejected, Lock::unproven, Lock::unbounded,
+                             Lock::sideEffect, Lock::permission(SystemPermission::inputMonitoring)})
+        families.push_back({"lock." + lock.name()});
+    for (const auto& family : families)
+        for (const auto& key : family)
+            EXPECT_NE(listed(key), nullptr) << key;
+}
+
+}  // namespace
+}  // namespace cobaltine
