@@ -8,9 +8,11 @@
 #include "device_hid/HIDProperties.h"
 #include "device_hid/USBTransport.h"
 #include "emulators/hid/EchoHidDevice.h"
+#include "emulators/hid/EmulatedControlDevice.h"
 #include "emulators/hid/EmulatedFeatureDevice.h"
 #include "emulators/hid/SimulatedHidBackend.h"
 #include "emulators/lamparray/LampArrayEmulator.h"
+#include "support/FakeControlTransport.h"
 
 using namespace cobaltine;
 using namespace cobaltine::testing;
@@ -165,4 +167,24 @@ TEST(SimulatedHidBackend, HostsAFeatureEmulator) {
     lamps->setFaults({.isSilent = true});
     EXPECT_EQ(connection->getFeature(lamps->model().attributesID, 64).error(),
               HIDError::io(ETIMEDOUT).any());
+}
+
+TEST(SimulatedHidBackend, HostsAControlEmulator) {
+    // A device that answers each 90-byte request with its first byte incremented.
+    const auto device = std::make_shared<FakeControlTransport>();
+    device->respond([](ByteView sent) {
+        Bytes reply(sent.begin(), sent.end());
+        ++reply[0];
+        return std::vector<Bytes>{reply};
+    });
+    SimulatedHidBackend backend;
+    const HidNode node = backend.plug(std::make_shared<EmulatedControlDevice>(
+        device, HidNodeProperties{.transport = "USB", .usb = UsbAncestry{.interfaceNumber = 0}}));
+    auto transport = std::move(USBTransport::make(backend, node, 90).value());
+    ASSERT_TRUE(transport->send(counting(90, 1)).has_value());
+    EXPECT_EQ(device->sent(), std::vector<Bytes>{counting(90, 1)});
+    Bytes expected = counting(90, 1);
+    expected[0] = 2;
+    EXPECT_EQ(transport->receive(), expected);
+    EXPECT_EQ(transport->setFeature(Bytes{0x05, 0x01}).error(), HIDError::io(EPIPE).any());
 }
