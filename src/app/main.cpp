@@ -51,6 +51,7 @@ int main(int argc, char** argv) {
     AppDelegate* running = nullptr;
     SingleInstance instance(QDBusConnection::sessionBus(), SingleInstance::defaultLockFolder(),
                             [&running] {
+                                qInfo("Cobaltine: reopened by a second start");
                                 if (running) running->reopen();
                             });
     switch (instance.outcome()) {
@@ -94,7 +95,7 @@ int main(int argc, char** argv) {
     QObject::connect(&application, &QCoreApplication::aboutToQuit,
                      [&delegate] { delegate.terminate(); });
     delegate.launch();
-    if (isDemo) std::fprintf(stderr, "Cobaltine: running with simulated devices\n");
+    qInfo("Cobaltine: started%s", isDemo ? " with simulated devices" : "");
     const int status = QApplication::exec();
     running = nullptr;
     Language::setShared(nullptr);
