@@ -108,13 +108,10 @@ const RazerEmulator::Register& RazerEmulator::registerOf(Setting setting) {
     return *found;
 }
 
-RazerEmulator::Setting RazerEmulator::settingOf(const Bytes& key) {
-    return registerOf(key[0], key[1])->setting;
-}
-
 bool RazerEmulator::isPerStore(const Bytes& key) {
-    const auto addressing = registerOf(key[0], key[1])->addressing;
-    return addressing == Register::Addressing::store || addressing == Register::Addressing::button;
+    using A = Register::Addressing;
+    const A addressing = registerOf(key[0], key[1])->addressing;
+    return addressing != A::none && addressing != A::slot && addressing != A::fixed;
 }
 
 Bytes RazerEmulator::keyOf(Setting setting, ByteView address) {

@@ -158,9 +158,9 @@ class RazerEmulator final : public ControlTransport {
     [[nodiscard]] static const Register* registerOf(std::uint8_t commandClass,
                                                     std::uint8_t commandID);
     [[nodiscard]] static const Register& registerOf(Setting setting);
-    // The setting a value's key belongs to, and whether its value is kept per store.
-    [[nodiscard]] static Setting settingOf(const Bytes& key);
+    // Whether a value is kept per store: the first byte of its address is the store.
     [[nodiscard]] static bool isPerStore(const Bytes& key);
+    // Where a value of the setting is kept, by the leading argument bytes that address it.
     [[nodiscard]] static Bytes keyOf(Setting setting, ByteView address);
 
     void powerOn();

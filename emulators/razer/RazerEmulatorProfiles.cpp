@@ -24,9 +24,13 @@ std::optional<std::uint8_t> RazerEmulator::changeProfiles(const Report& request)
     if (request.commandID == createID) {
         if (profile < 1 || profile > model_.profileMaximum || isStoredProfile) return refusal;
         if (faults_.notStored.contains(Setting::profiles)) return std::nullopt;
+        const Bytes actionKey = keyOf(actions, Bytes{inEffect, 0x00});
+        auto isAction = [&actionKey](const Bytes& key) {
+            return key[0] == actionKey[0] && key[1] == actionKey[1];
+        };
         std::map<Bytes, Bytes> copies;
         for (const auto& [key, value] : values_) {
-            if (!isPerStore(key) || key[2] != inEffect || settingOf(key) == actions) continue;
+            if (!isPerStore(key) || key[2] != inEffect || isAction(key)) continue;
             Bytes copyKey = key;
             Bytes copy = value;
             copyKey[2] = copy[0] = profile;
