@@ -187,6 +187,31 @@ TEST(ChannelMemory, JournalRegionNamesFindTheirSteps) {
     }
 }
 
+TEST(ChannelMemory, StepsRefuseBytesThatDoNotFitTheirRegionWithoutSendingThem) {
+    // Journal entries come from a file: whatever they hold, a step never sends it malformed.
+    EmulatedUnit unit(Model::highFrequencyKeyboard());
+    Channel& channel = *unit.channel;
+    const TravelBatch batch = channel.batches(TravelBatch::Kind::actuation).front();
+    struct Case {
+        std::string name;
+        Step step;
+        Bytes bytes;
+    };
+    const std::vector<Case> cases{
+        {"two codes for one slot", channel.step(PollingSlot::memory, {}), Bytes{0x01, 0x02}},
+        {"no code", channel.step(PollingSlot::ofProfile(1).value(), {}), Bytes{}},
+        {"more records than a report holds", channel.step(batch, 1, {}), Bytes(80, 0x6E)},
+        {"records of other keys", channel.step(batch, 1, {}), Bytes(75, 0x01)},
+        {"not a button file", channel.tableStep(1, {}), Bytes{'{', '}'}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::size_t sent = unit.device->requests().size();
+        EXPECT_EQ(c.step.write(c.bytes), fail(PeripheralError::invalidValue));
+        EXPECT_EQ(unit.device->requests().size(), sent);
+    }
+}
+
 TEST(ChannelMemory, TableWritesSendVitalActionsFirstAndMirrorTheActiveMouseProfile) {
     struct Case {
         std::string name;
