@@ -11,6 +11,7 @@
 #include "device_hid/EventChannel.h"
 #include "device_hid/EventDoor.h"
 #include "peripherals/contract/ReportObservers.h"
+#include "runtime/JobQueue.h"
 
 using namespace cobaltine;
 using namespace cobaltine::testing;
@@ -74,12 +75,18 @@ TEST(EventChannel, KeepsTheNewest32Reports) {
 TEST(EventChannel, PushedDeliveryGoesToTheObserversOnly) {
     Fixture f;
     auto channel = f.open(EventDelivery::pushed);
-    auto stream = channel->arrivals()->stream([](ByteView) { return true; });
+    // Observers hear the reports on the channel's own reader thread.
+    std::string thread;
+    auto stream = channel->arrivals()->stream([&thread](ByteView) {
+        thread = MadeDevice::currentThread();
+        return true;
+    });
     f.device->sendInput(report(1));
     f.device->sendInput({7});
     f.device->sendInput(report(2));
     EXPECT_EQ(stream.next(Seconds{5}), report(1));
     EXPECT_EQ(stream.next(Seconds{5}), report(2));
+    EXPECT_EQ(thread, JobQueue::threadName("org.cobaltine.Cobaltine.events"));
     EXPECT_EQ(channel->receive(Seconds{0.01}).error(), PeripheralError::timeout);
     channel->close();
     EXPECT_EQ(channel->receive(Seconds{5}).error(), PeripheralError::transport);
