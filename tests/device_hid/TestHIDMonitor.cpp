@@ -172,6 +172,21 @@ TEST(HIDMonitor, MatchesByVendorOrDeclaredUsage) {
     EXPECT_TRUE(
         HIDMatching::anyMatches({HIDMatching::vendor(vendor), HIDMatching::vendor(0x2222)}, node));
     EXPECT_FALSE(HIDMatching{}.matches(node));
+
+    // From claims: the generic usages first, then the bound vendors, ascending.
+    DriverCatalog razer;
+    razer.brand = "Razer";
+    ControlProfile control;
+    control.id = "razer";
+    control.vendorID = vendor;
+    razer.controls = {control};
+    DriverCatalog apple;
+    apple.system = SystemProfile{"apple", {0x05AC}, {"Apple"}};
+    const Claims claims({razer, apple, DriverCatalog::standard()},
+                        [](SystemPermission) { return true; });
+    EXPECT_EQ(HIDMatching::from(claims),
+              (std::vector{HIDMatching::declaring(lamps), HIDMatching::vendor(0x05AC),
+                           HIDMatching::vendor(vendor)}));
 }
 
 TEST(HIDMonitorDeathTest, SyncOnItsOwnQueueStopsTheProgram) {
