@@ -176,6 +176,9 @@ class CountingBackend final : public HidBackend {
         std::atomic<int> opened = 0;
         std::atomic<int> reads = 0;
         std::atomic<int> closes = 0;
+        std::atomic<int> destroyed = 0;
+        // Connections destroyed (their descriptor closed) while a read was still in progress.
+        std::atomic<int> destroyedWhileReading = 0;
     };
 
     explicit CountingBackend(std::shared_ptr<SimulatedHidBackend> inner)
@@ -203,6 +206,10 @@ class CountingBackend final : public HidBackend {
       public:
         Counted(std::unique_ptr<HidConnection> inner, std::shared_ptr<Counts> counts)
             : inner_(std::move(inner)), counts_(std::move(counts)) {}
+        ~Counted() override {
+            ++counts_->destroyed;
+            if (reading_ > 0) ++counts_->destroyedWhileReading;
+        }
         AnyStatus setFeature(ByteView report) override { return inner_->setFeature(report); }
         AnyResult<Bytes> getFeature(std::uint8_t id, std::size_t length) override {
             return inner_->getFeature(id, length);
@@ -213,7 +220,10 @@ class CountingBackend final : public HidBackend {
         AnyStatus writeOutput(ByteView report) override { return inner_->writeOutput(report); }
         AnyResult<std::optional<Bytes>> readInput(Seconds timeout) override {
             ++counts_->reads;
-            return inner_->readInput(timeout);
+            ++reading_;
+            auto answer = inner_->readInput(timeout);
+            --reading_;
+            return answer;
         }
         void close() override {
             ++counts_->closes;
@@ -223,6 +233,7 @@ class CountingBackend final : public HidBackend {
       private:
         std::unique_ptr<HidConnection> inner_;
         std::shared_ptr<Counts> counts_;
+        std::atomic<int> reading_ = 0;
     };
 
     std::shared_ptr<SimulatedHidBackend> inner_;

@@ -108,6 +108,27 @@ TEST(EventChannel, CloseWakesAWaitingReceiveAndStopsTheReaderOnce) {
     EXPECT_EQ(channel->receive(Seconds{0}).error(), PeripheralError::transport);
     channel.reset();
     EXPECT_EQ(f.backend->counts().closes, 1);
+    // The descriptor closed only once the reader had stopped reading.
+    EXPECT_TRUE(eventually([&] { return f.backend->counts().destroyed == 1; }));
+    EXPECT_EQ(f.backend->counts().destroyedWhileReading, 0);
+}
+
+TEST(EventChannel, AnObserverMayCloseTheChannelOnTheReaderThread) {
+    Fixture f;
+    auto channel = f.open(EventDelivery::pushed);
+    EventChannel* const open = channel.get();
+    auto stream = channel->arrivals()->stream([open](ByteView) {
+        open->close();
+        return true;
+    });
+    f.device->sendInput(report(1));
+    EXPECT_EQ(stream.next(Seconds{5}), report(1));
+    EXPECT_EQ(f.backend->counts().closes, 1);
+    f.device->sendInput(report(2));
+    EXPECT_EQ(stream.next(Seconds{0.05}), std::nullopt);
+    channel.reset();
+    EXPECT_TRUE(eventually([&] { return f.backend->counts().destroyed == 1; }));
+    EXPECT_EQ(f.backend->counts().destroyedWhileReading, 0);
 }
 
 TEST(EventChannel, ANodeThatCannotOpenFailsWithTransport) {
