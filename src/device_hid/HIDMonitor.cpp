@@ -58,18 +58,18 @@ std::string joined(const std::set<int>& numbers) {
 
 }  // namespace
 
-HIDMonitor::HIDMonitor(std::shared_ptr<HidBackend> backend, std::string_view label,
+HIDMonitor::HIDMonitor(std::shared_ptr<HidBackend> backend, std::string_view suffix,
                        const Claims& claims, Select select, Changed changed)
-    : HIDMonitor(std::move(backend), label, HIDMatching::from(claims), std::move(select),
+    : HIDMonitor(std::move(backend), suffix, HIDMatching::from(claims), std::move(select),
                  std::move(changed)) {}
 
-HIDMonitor::HIDMonitor(std::shared_ptr<HidBackend> backend, std::string_view label,
+HIDMonitor::HIDMonitor(std::shared_ptr<HidBackend> backend, std::string_view suffix,
                        std::vector<HIDMatching> matching, Select select, Changed changed)
     : backend_(std::move(backend)),
       core_(std::make_shared<Core>(Core{.matching = std::move(matching),
                                         .select = std::move(select),
                                         .changed = std::move(changed)})),
-      worker_(label) {
+      worker_(suffix) {
     COBALTINE_REQUIRE(backend_ != nullptr, "a HID monitor needs a backend");
     COBALTINE_REQUIRE(core_->select && core_->changed, "a HID monitor needs its closures");
 }

@@ -49,18 +49,19 @@ class HIDMonitor {
     using Select = std::function<Selection(const std::vector<HidNode>& nodes, const IsComplete&)>;
     using Changed = std::function<void(const Selection&)>;
 
-    // A monitor whose rules come from the claims (HIDMatching::from).
-    HIDMonitor(std::shared_ptr<HidBackend> backend, std::string_view label, const Claims& claims,
+    // A monitor whose rules come from the claims (HIDMatching::from). Its queue is labelled with
+    // the bundle identifier followed by `suffix`.
+    HIDMonitor(std::shared_ptr<HidBackend> backend, std::string_view suffix, const Claims& claims,
                Select select, Changed changed);
     // A monitor with the given rules.
-    HIDMonitor(std::shared_ptr<HidBackend> backend, std::string_view label,
+    HIDMonitor(std::shared_ptr<HidBackend> backend, std::string_view suffix,
                std::vector<HIDMatching> matching, Select select, Changed changed);
     // Ends the watch, then lets the queued work finish (for at most the quit path's time).
     ~HIDMonitor();
     HIDMonitor(const HIDMonitor&) = delete;
     HIDMonitor& operator=(const HIDMonitor&) = delete;
 
-    // The label of the queue: the bundle identifier and the suffix the owner gave.
+    // The label of the queue: the bundle identifier and the suffix.
     [[nodiscard]] const std::string& label() const { return worker_.label(); }
     [[nodiscard]] const std::vector<HIDMatching>& matching() const { return core_->matching; }
 
