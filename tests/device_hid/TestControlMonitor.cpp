@@ -59,8 +59,8 @@ ControlProfile profile(Factories& factories) {
 struct Fixture {
     std::shared_ptr<SimulatedHidBackend> backend = std::make_shared<SimulatedHidBackend>();
     Factories factories;
+    Heard heard;  // outlives the source, whose queue tells it
     std::unique_ptr<ControlMonitor> source;
-    Heard heard;
 
     Fixture() {
         DriverCatalog catalog;

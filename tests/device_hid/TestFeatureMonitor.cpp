@@ -61,8 +61,8 @@ struct Fixture {
 
     std::shared_ptr<SimulatedHidBackend> backend = std::make_shared<SimulatedHidBackend>();
     std::atomic<bool> granted = false;
+    Heard heard;  // outlives the source, whose queue tells it
     std::unique_ptr<FeatureMonitor> source;
-    Heard heard;
 };
 
 }  // namespace

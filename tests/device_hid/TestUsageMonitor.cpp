@@ -55,8 +55,8 @@ TEST(UsageMonitor, BoundsTheTransportToTheFeatureReportsOfTheUsage) {
     plugged(*backend,
             usbNode(0x2222, 0x300, 0, {0},
                     collection(lamps, {feature(1, 7), feature(2, 63), feature(3, 11)}), ""));
+    Heard heard;  // outlives the source, whose queue tells it
     UsageMonitor source(backend, profile, claimsOf(catalog));
-    Heard heard;
     source.start(heard.listener());
     settle(source);
     ASSERT_EQ(heard.last().size(), 1u);
@@ -87,8 +87,8 @@ TEST(UsageMonitor, OpensTheLampArrayEmulatorAndDropsItWhenUnplugged) {
     const HidNode node = backend->plug(std::make_shared<EmulatedFeatureDevice>(
         emulator,
         usbNode(model.vendorID, 0x400, 0, {0}, emulator->interface().descriptor, model.name)));
+    Heard heard;  // outlives the source, whose queue tells it
     UsageMonitor source(backend, UsageProfile::lampArray(), claimsOf(DriverCatalog::standard()));
-    Heard heard;
     source.start(heard.listener());
     settle(source);
     ASSERT_EQ(heard.last().size(), 1u);
