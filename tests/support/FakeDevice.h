@@ -8,16 +8,25 @@
 //   FakeDevice<PointerDevice, RateDevice> device(script);
 //   ... state(device) ...
 //   EXPECT_EQ(script->calls, (std::vector<std::string>{"pointerSettings", "rateState"}));
+//
+// A device may run on a device worker while the test goes on: every read and write takes the
+// script's lock, `callsSoFar()` reads the calls under it, and `hang(operation)` makes calls of
+// an operation block until `release(operation)`. A FakeDevice<NotifyingDevice> hands out a
+// notice stream that the test feeds with `notify` and ends with `finishNotices`.
 #include <fmt/format.h>
 
+#include <chrono>
+#include <condition_variable>
 #include <functional>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <set>
 #include <string>
 #include <vector>
 
+#include "peripherals/contract/AsyncStream.h"
 #include "peripherals/contract/ListedDevice.h"
 #include "peripherals/device/AnalogKeyDevice.h"
 #include "peripherals/device/AudioDevice.h"
@@ -27,6 +36,7 @@
 #include "peripherals/device/LightingDevice.h"
 #include "peripherals/device/NamingDevice.h"
 #include "peripherals/device/NotedDevice.h"
+#include "peripherals/device/NotifyingDevice.h"
 #include "peripherals/device/Peripheral.h"
 #include "peripherals/device/PermissionedDevice.h"
 #include "peripherals/device/PersistentDevice.h"
@@ -88,6 +98,8 @@ struct FakeScript {
     Result<bool> canRestore = false;
     std::vector<DeviceNote> notes;
     std::optional<PeripheralIdentity> listing;
+    Means noticeMeans = Means::available();
+    ChangeNotice announcement;
 
     // Failures of write operations, by operation name ("setDPI", "setInput", ...). A list is
     // used up one call at a time; its last entry then stays.
@@ -99,7 +111,9 @@ struct FakeScript {
     std::function<void(const std::string& call)> afterWrite;
 
     Status write(std::string call, const std::string& operation) {
+        std::unique_lock guard(lock);
         calls.push_back(call);
+        waitWhileHanging(guard, call);
         if (afterWrite) afterWrite(call);
         auto it = failures.find(operation);
         if (it == failures.end() || it->second.empty()) return ok();
@@ -109,9 +123,76 @@ struct FakeScript {
     }
     template <class T>
     T read(const std::string& call, const T& value) {
+        std::unique_lock guard(lock);
         calls.push_back(call);
+        waitWhileHanging(guard, call);
         return value;
     }
+
+    // Taken by every read and write; `afterWrite` runs under it and must not call the helpers
+    // below.
+    std::mutex lock;
+
+    // The calls so far, safe while a worker calls the device.
+    std::vector<std::string> callsSoFar() {
+        std::lock_guard guard(lock);
+        return calls;
+    }
+
+    // From now on calls of the operation (the call's text before "(") block until released.
+    void hang(const std::string& operation) {
+        std::lock_guard guard(lock);
+        hanging_.insert(operation);
+    }
+    void release(const std::string& operation) {
+        {
+            std::lock_guard guard(lock);
+            hanging_.erase(operation);
+        }
+        changed_.notify_all();
+    }
+    // Waits in real time, at most `within`, until a call of the operation is blocked.
+    bool waitUntilHanging(const std::string& operation,
+                          std::chrono::milliseconds within = std::chrono::seconds(5)) {
+        std::unique_lock guard(lock);
+        return changed_.wait_for(guard, within, [&] { return blocked_[operation] > 0; });
+    }
+
+    // The stream of the latest notices() call: the test feeds it and ends it.
+    AsyncStream<ChangeNotice> openNotices() {
+        auto [stream, feed] = AsyncStream<ChangeNotice>::make();
+        std::lock_guard guard(lock);
+        calls.push_back("notices");
+        feed_.emplace(std::move(feed));
+        return std::move(stream);
+    }
+    // False when no stream is open or it has ended.
+    bool notify(const ChangeNotice& notice) {
+        const auto feed = currentFeed();
+        return feed && feed->yield(notice);
+    }
+    void finishNotices() {
+        if (const auto feed = currentFeed()) feed->finish();
+    }
+
+  private:
+    std::optional<AsyncStream<ChangeNotice>::Continuation> currentFeed() {
+        std::lock_guard guard(lock);
+        return feed_;
+    }
+    void waitWhileHanging(std::unique_lock<std::mutex>& guard, const std::string& call) {
+        const std::string operation = call.substr(0, call.find('('));
+        if (!hanging_.contains(operation)) return;
+        ++blocked_[operation];
+        changed_.notify_all();
+        changed_.wait(guard, [&] { return !hanging_.contains(operation); });
+        --blocked_[operation];
+    }
+
+    std::condition_variable changed_;
+    std::set<std::string> hanging_;
+    std::map<std::string, int> blocked_;
+    std::optional<AsyncStream<ChangeNotice>::Continuation> feed_;
 };
 
 // One fake per capability; each reaches the shared script.
@@ -416,6 +497,13 @@ template <>
 class Fake<NotedDevice> : public NotedDevice, protected virtual FakeBase {
   public:
     std::vector<DeviceNote> notes() override { return s().read("notes", s().notes); }
+};
+template <>
+class Fake<NotifyingDevice> : public NotifyingDevice, protected virtual FakeBase {
+  public:
+    AsyncStream<ChangeNotice> notices() override { return s().openNotices(); }
+    Means noticeMeans() override { return s().read("noticeMeans", s().noticeMeans); }
+    ChangeNotice announces() override { return s().read("announces", s().announcement); }
 };
 template <>
 class Fake<ListedDevice> : public ListedDevice, protected virtual FakeBase {

@@ -24,16 +24,22 @@ std::filesystem::path homeFolder() {
     return {};
 }
 
+// The base folder named by the variable, or the fallback inside the home folder. A relative value
+// is invalid and ignored, as the base-directory rules say.
+std::filesystem::path baseFolder(const char* variable, const std::filesystem::path& fallback) {
+    if (const char* xdg = std::getenv(variable); xdg && *xdg && xdg[0] == '/') return xdg;
+    return homeFolder() / fallback;
+}
+
 }  // namespace
 
 std::filesystem::path UserFiles::directory() {
-    std::filesystem::path data;
-    // A relative XDG_DATA_HOME is invalid and ignored, as the base-directory rules say.
-    if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg && xdg[0] == '/')
-        data = xdg;
-    else
-        data = homeFolder() / ".local" / "share";
-    return data / std::string(bundleIdentifier);
+    return baseFolder("XDG_DATA_HOME", std::filesystem::path(".local") / "share") /
+           std::string(bundleIdentifier);
+}
+
+std::filesystem::path UserFiles::configurationDirectory() {
+    return baseFolder("XDG_CONFIG_HOME", ".config") / std::string(bundleIdentifier);
 }
 
 std::expected<Bytes, FileError> UserFiles::read(const std::filesystem::path& path) {

@@ -19,6 +19,9 @@ class UserFiles {
 
     // $XDG_DATA_HOME/<bundle id>, or ~/.local/share/<bundle id> when that is unset or relative.
     [[nodiscard]] static std::filesystem::path directory();
+    // $XDG_CONFIG_HOME/<bundle id>, or ~/.config/<bundle id> when that is unset or relative: the
+    // folder of the user defaults.
+    [[nodiscard]] static std::filesystem::path configurationDirectory();
 
     // The whole regular file: unreadable for an empty path, a folder or anything that cannot be
     // opened; tooLarge above 1 MiB (never reads more than one byte past it).

@@ -107,6 +107,41 @@ TEST(UserFiles, DirectoryFollowsXdgDataHome) {
         ::unsetenv("HOME");
 }
 
+TEST(UserFiles, ConfigurationDirectoryFollowsXdgConfigHome) {
+    const char* savedConfig = std::getenv("XDG_CONFIG_HOME");
+    const std::string restoreConfig = savedConfig ? savedConfig : "";
+    const char* savedHome = std::getenv("HOME");
+    const std::string restoreHome = savedHome ? savedHome : "";
+
+    ::setenv("HOME", "/home/someone", 1);
+    struct Case {
+        const char* value;  // none: unset
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"/settings", "/settings/org.cobaltine.Cobaltine"},
+        {"relative", "/home/someone/.config/org.cobaltine.Cobaltine"},
+        {"", "/home/someone/.config/org.cobaltine.Cobaltine"},
+        {nullptr, "/home/someone/.config/org.cobaltine.Cobaltine"},
+    };
+    for (const Case& c : cases) {
+        if (c.value)
+            ::setenv("XDG_CONFIG_HOME", c.value, 1);
+        else
+            ::unsetenv("XDG_CONFIG_HOME");
+        EXPECT_EQ(UserFiles::configurationDirectory(), c.expected) << (c.value ? c.value : "unset");
+    }
+
+    if (savedConfig)
+        ::setenv("XDG_CONFIG_HOME", restoreConfig.c_str(), 1);
+    else
+        ::unsetenv("XDG_CONFIG_HOME");
+    if (savedHome)
+        ::setenv("HOME", restoreHome.c_str(), 1);
+    else
+        ::unsetenv("HOME");
+}
+
 TEST(Folder, MakesEveryMissingFolderPrivate) {
     TemporaryFolder folder;
     ScopedUmask open(0);

@@ -1,0 +1,24 @@
+#pragma once
+// SystemKeyMapping: a key remapping that the system itself carries out for one keyboard, for
+// keyboards that cannot store assignments. The software keys set it when the user assigns keys
+// and clear it (an empty list) when the feature is switched off or the application quits.
+#include <vector>
+
+#include "peripherals/contract/DeviceCandidate.h"
+#include "peripherals/input/KeyRemap.h"
+
+namespace cobaltine {
+
+class SystemKeyMapping {
+  public:
+    virtual ~SystemKeyMapping() = default;
+
+    // Gives every keyboard node of the candidate's device (those at its location, or all of its
+    // vendor and product when none is there) the remaps in order, replacing its earlier mapping;
+    // an empty list clears it. True when every such node took the mapping; false when one
+    // refused (the nodes before it keep the new mapping) or when no keyboard node was found.
+    [[nodiscard]] virtual bool apply(const std::vector<KeyRemap>& remaps,
+                                     const DeviceCandidate& candidate) = 0;
+};
+
+}  // namespace cobaltine

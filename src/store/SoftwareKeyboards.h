@@ -1,0 +1,100 @@
+#pragma once
+// SoftwareKeyboards: the software keys of keyboards that cannot store assignments themselves.
+// Their assignments are kept per connection key text in the user defaults ("software.keys", in
+// the form Assignments reads and writes) and applied as the system's key mapping of each attached
+// keyboard while software remapping is on. The store owns the one instance, attaches keyboards as
+// they arrive and detaches them as they leave; the application switches it and clears every
+// mapping it wrote at quit. Used on the main executor only.
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+#include <string_view>
+#include <thread>
+
+#include "device_hid/SystemKeyMapping.h"
+#include "peripherals/contract/DeviceCandidate.h"
+#include "peripherals/input/Assignments.h"
+#include "peripherals/input/InputAction.h"
+#include "peripherals/input/KeyboardArrangement.h"
+#include "peripherals/input/SoftwareKeyStore.h"
+#include "runtime/Executor.h"
+#include "store/Defaults.h"
+
+namespace cobaltine {
+
+class SoftwareKeyboards final : public SoftwareKeyStore,
+                                public std::enable_shared_from_this<SoftwareKeyboards> {
+  public:
+    // One attached keyboard.
+    struct Attached {
+        DeviceCandidate candidate;        // finds the keyboard's nodes
+        std::string connection;           // the key of its stored assignments
+        KeyboardArrangement arrangement;  // whose printed actions are the remap sources
+
+        friend bool operator==(const Attached&, const Attached&) = default;
+    };
+
+    // Reads nothing yet: the assignments stay in the defaults and are read where used. No
+    // keyboard attached, switch off.
+    // Made on the main executor's thread.
+    [[nodiscard]] static std::shared_ptr<SoftwareKeyboards> make(Executor& executor,
+                                                                 Defaults& defaults,
+                                                                 SystemKeyMapping& mapping);
+
+    // Records the switch and applies every attached keyboard again, even when it did not change.
+    void setEnabled(bool isEnabled);
+    [[nodiscard]] bool isEnabled() const { return isEnabled_; }
+
+    // The assignments of a connection by slot; stored pairs of no known form are left out.
+    [[nodiscard]] std::map<int, InputAction> assigned(const std::string& connection);
+    // Sets or clears (none, or an action with no stored form) one slot's assignment, saves, and
+    // applies every attached keyboard of that connection again.
+    void assign(const std::optional<InputAction>& action, int slot, const std::string& connection);
+    // The assignments of one connection for the input editor.
+    [[nodiscard]] Assignments assignments(const std::string& connection);
+
+    // Records an arriving keyboard under its device id (replacing an earlier one) and applies it.
+    void attach(Attached keyboard, const std::string& id);
+    // Forgets a keyboard that left; writes nothing (the keyboard is gone).
+    void detach(const std::string& id);
+    // Clears the mapping of every attached keyboard that carries one written here, then forgets
+    // every written mark, whatever the clearing answered.
+    void removeAll();
+
+    // SoftwareKeyStore: the defaults' data as JSON text; its change as one step of the main
+    // executor; and the remapping of a connection.
+    [[nodiscard]] std::optional<std::string> data(std::string_view key) override;
+    void update(std::string_view key, const Change& change) override;
+    void remap(const std::string& connection) override;
+
+  private:
+    SoftwareKeyboards(Executor& executor, Defaults& defaults, SystemKeyMapping& mapping)
+        : executor_(executor.weak()),
+          defaults_(defaults),
+          mapping_(mapping),
+          mainThread_(std::this_thread::get_id()) {}
+
+    // Runs the job on the main executor: at once when called there, else through a post,
+    // returning once it ran, or at once when the executor is gone or drops it unrun. The main
+    // executor never waits for a device worker without a deadline, so a worker waiting here
+    // cannot wait for it in turn.
+    void onMain(std::function<void()> job);
+
+    // Writes the keyboard's remaps (none while switched off); an empty mapping is written only to
+    // clear one written before. Afterwards the id is marked written exactly when a non-empty
+    // mapping was taken.
+    void apply(const std::string& id);
+
+    const Executor::Weak executor_;
+    Defaults& defaults_;
+    SystemKeyMapping& mapping_;
+    const std::thread::id mainThread_;
+    std::map<std::string, Attached> attached_;
+    std::set<std::string> written_;
+    bool isEnabled_ = false;
+};
+
+}  // namespace cobaltine

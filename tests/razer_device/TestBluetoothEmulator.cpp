@@ -1,0 +1,75 @@
+#include <gtest/gtest.h>
+
+#include "tests/razer_device/BluetoothMouseFixture.h"
+
+using namespace cobaltine;
+using namespace cobaltine::razer;
+
+namespace {
+
+// Every notification pending after the writes, in order.
+std::vector<Bytes> answer(RazerBluetoothEmulator& device, const std::vector<Bytes>& writes) {
+    for (const Bytes& w : writes)
+        EXPECT_TRUE(device.write(w));
+    std::vector<Bytes> out;
+    while (device.pending() > 0)
+        out.push_back(*device.receive(Seconds{0}));
+    return out;
+}
+
+}  // namespace
+
+TEST(RazerBluetoothEmulator, AnswersRequestsAsTheVendorServiceDoes) {
+    const Bytes stages = RazerBluetoothEmulator::State::standard(PeripheralKind::mouse).stages;
+    struct Case {
+        const char* name;
+        std::vector<Bytes> writes;
+        std::vector<Bytes> notifications;
+    };
+    const Case cases[] = {
+        {"idle read",
+         {{0x31, 0, 0, 0, 0x05, 0x84, 0x00, 0x00}},
+         {{0x31, 2, 0, 0, 0, 0, 0, 0x02}, {0x2C, 0x01}}},
+        {"stages read in two notifications",
+         {{0x32, 0, 0, 0, 0x0B, 0x84, 0x01, 0x00}},
+         {{0x32, 38, 0, 0, 0, 0, 0, 0x02},
+          Bytes(stages.begin(), stages.begin() + 20),
+          Bytes(stages.begin() + 20, stages.end())}},
+        {"idle write with its payload in a second write",
+         {{0x33, 2, 0, 0, 0x05, 0x04, 0x00, 0x00}, {0x58, 0x02}},
+         {{0x33, 0, 0, 0, 0, 0, 0, 0x02}}},
+        {"a payload of the wrong length",
+         {{0x34, 1, 0, 0, 0x05, 0x04, 0x00, 0x00}, {0x58}},
+         {{0x34, 0, 0, 0, 0, 0, 0, 0x03}}},
+        {"an unknown command",
+         {{0x35, 0, 0, 0, 0x7F, 0x80, 0x00, 0x00}},
+         {{0x35, 0, 0, 0, 0, 0, 0, 0x05}}},
+        {"a zone that does not answer",
+         {{0x36, 0, 0, 0, 0x10, 0x85, 0x01, 0x0A}},
+         {{0x36, 0, 0, 0, 0, 0, 0, 0x05}}},
+        {"anything but a header first is dropped", {{0x05, 0x84}}, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        BluetoothMouseFixture f;
+        EXPECT_EQ(answer(*f.device, c.writes), c.notifications);
+    }
+
+    BluetoothMouseFixture f;
+    (void)answer(*f.device, {{0x33, 2, 0, 0, 0x05, 0x04, 0x00, 0x00}, {0x58, 0x02}});
+    EXPECT_EQ(f.device->state().idleSeconds, 600);
+    EXPECT_EQ(f.device->write(Bytes{}).error(), PeripheralError::invalidValue);
+    EXPECT_EQ(f.device->write(Bytes(21, 0)).error(), PeripheralError::invalidValue);
+}
+
+TEST(RazerBluetoothEmulator, SilenceWaitsOnTheGivenClockAndPendingRepliesCanBeDropped) {
+    BluetoothMouseFixture f;
+    const auto start = f.clock->now();
+    EXPECT_EQ(f.device->receive(Seconds{2.5}).error(), PeripheralError::timeout);
+    EXPECT_EQ(f.clock->now() - start,
+              std::chrono::duration_cast<std::chrono::steady_clock::duration>(Seconds{2.5}));
+    ASSERT_TRUE(f.device->write(Bytes{0x31, 0, 0, 0, 0x05, 0x84, 0x00, 0x00}));
+    EXPECT_EQ(f.device->pending(), 2u);
+    f.device->discardPending();
+    EXPECT_EQ(f.device->pending(), 0u);
+}

@@ -1,0 +1,35 @@
+#pragma once
+// FakeKeyMapping: a system key mapping that records every mapping written, by candidate name,
+// and answers what the test says (true unless refused).
+#include <fmt/format.h>
+
+#include <set>
+#include <string>
+#include <vector>
+
+#include "device_hid/SystemKeyMapping.h"
+
+namespace cobaltine::testing {
+
+struct FakeKeyMapping final : SystemKeyMapping {
+    struct Call {
+        std::string candidate;
+        std::vector<KeyRemap> remaps;
+        friend bool operator==(const Call&, const Call&) = default;
+    };
+    std::vector<Call> calls;
+    std::set<std::string> refusing;  // candidate names whose nodes refuse
+
+    bool apply(const std::vector<KeyRemap>& remaps, const DeviceCandidate& candidate) override {
+        calls.push_back({candidate.name, remaps});
+        return !refusing.contains(candidate.name);
+    }
+};
+
+inline void PrintTo(const FakeKeyMapping::Call& call, std::ostream* os) {
+    *os << call.candidate << ":";
+    for (const KeyRemap& r : call.remaps)
+        *os << fmt::format(" {:#x}->{:#x}", r.source, r.destination);
+}
+
+}  // namespace cobaltine::testing

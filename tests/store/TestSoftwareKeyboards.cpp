@@ -1,0 +1,196 @@
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <memory>
+#include <thread>
+
+#include "store/SoftwareKeyboards.h"
+#include "tests/peripherals/TemporaryFolder.h"
+#include "tests/store/FakeKeyMapping.h"
+#include "tests/support/ManualExecutor.h"
+
+using namespace cobaltine;
+using namespace cobaltine::testing;
+using Json = nlohmann::json;
+using Call = FakeKeyMapping::Call;
+
+namespace {
+
+constexpr std::uint64_t keyA = 0x700000004;
+
+InputAction key(std::uint8_t usage) {
+    return InputAction::key(0, usage);
+}
+
+// Slot 1 prints A, slot 2 B; slot 3 prints nothing.
+KeyboardArrangement drawing() {
+    KeyboardArrangement a;
+    for (int slot = 1; slot <= 3; ++slot)
+        a.keys.push_back({.slot = slot, .x = double(slot)});
+    a.caps = {{1, key(0x04)}, {2, key(0x05)}};
+    return a;
+}
+
+SoftwareKeyboards::Attached keyboard(const std::string& name, const std::string& connection) {
+    return {DeviceCandidate{.id = 1, .source = "hid", .location = 20, .name = name}, connection,
+            drawing()};
+}
+
+struct Keys {
+    TemporaryFolder folder;
+    ManualExecutor executor;
+    Defaults defaults{folder.store()};
+    FakeKeyMapping mapping;
+    std::shared_ptr<SoftwareKeyboards> keyboards =
+        SoftwareKeyboards::make(executor, defaults, mapping);
+};
+
+}  // namespace
+
+TEST(SoftwareKeyboards, TheSwitchWritesRemapsAndClearsThemOnce) {
+    Keys k;
+    k.keyboards->assign(key(0x05), 1, "usb-1");
+    k.keyboards->attach(keyboard("board", "usb-1"), "hid.20");
+    EXPECT_TRUE(k.mapping.calls.empty());  // off: nothing written
+
+    k.keyboards->setEnabled(true);
+    k.keyboards->setEnabled(false);
+    k.keyboards->setEnabled(false);
+    EXPECT_EQ(k.mapping.calls,
+              (std::vector<Call>{{"board", {{keyA, 0x700000005}}}, {"board", {}}}));
+}
+
+TEST(SoftwareKeyboards, RemapsToKeysAndConsumerUsages) {
+    struct Case {
+        InputAction action;
+        KeyRemap remap;
+    };
+    const Case cases[] = {
+        {key(0x05), {keyA, 0x700000005}},
+        {InputAction::media(0xCD), {keyA, 0xC000000CD}},
+    };
+    for (const Case& c : cases) {
+        Keys k;
+        k.keyboards->setEnabled(true);
+        k.keyboards->attach(keyboard("board", "usb-1"), "hid.20");
+        k.keyboards->assign(c.action, 1, "usb-1");
+        EXPECT_EQ(k.mapping.calls, (std::vector<Call>{{"board", {c.remap}}}));
+    }
+}
+
+TEST(SoftwareKeyboards, AKeyboardWithoutRemapsIsWrittenOnlyToClearAnEarlierMapping) {
+    Keys k;
+    k.keyboards->setEnabled(true);
+    k.keyboards->attach(keyboard("board", "usb-1"), "hid.20");
+    k.keyboards->assign(key(0x04), 1, "usb-1");  // A stays A: no remap
+    EXPECT_TRUE(k.mapping.calls.empty());
+
+    k.keyboards->assign(key(0x06), 1, "usb-1");
+    k.keyboards->assign(key(0x04), 1, "usb-1");
+    k.keyboards->assign(key(0x05), 2, "usb-1");  // B stays B: still nothing to write
+    EXPECT_EQ(k.mapping.calls,
+              (std::vector<Call>{{"board", {{keyA, 0x700000006}}}, {"board", {}}}));
+}
+
+TEST(SoftwareKeyboards, StoresPairsUnderTheConnectionAndSlot) {
+    Keys k;
+    k.keyboards->assign(InputAction::media(0xE9), 12, "usb-1");
+    k.keyboards->assign(key(0x05), 1, "usb-2");
+    EXPECT_EQ(k.defaults.data("software.keys"),
+              Json::parse(R"({"usb-1": {"12": [1, 233]}, "usb-2": {"1": [0, 5]}})"));
+    EXPECT_EQ(k.keyboards->assigned("usb-1"),
+              (std::map<int, InputAction>{{12, InputAction::media(0xE9)}}));
+
+    // Clearing the last slot removes the connection; an action with no stored form clears too.
+    k.keyboards->assign(std::nullopt, 12, "usb-1");
+    k.keyboards->assign(InputAction::key(0x02, 0x05), 1, "usb-2");
+    EXPECT_EQ(k.defaults.data("software.keys"), Json::object());
+    // The assignments survive a restart.
+    k.keyboards->assign(key(0x07), 3, "usb-3");
+    Defaults restarted(k.folder.store());
+    EXPECT_EQ(SoftwareKeyboards::make(k.executor, restarted, k.mapping)->assigned("usb-3"),
+              (std::map<int, InputAction>{{3, key(0x07)}}));
+}
+
+TEST(SoftwareKeyboards, PairsOfNoKnownFormReadAsNone) {
+    Keys k;
+    k.defaults.setData("software.keys", Json::parse(R"({"usb-1": {
+        "1": [0, 300], "2": [2, 4], "3": [0], "4": [1, 65535], "5": [0, 255]}})"));
+    EXPECT_EQ(k.keyboards->assigned("usb-1"),
+              (std::map<int, InputAction>{{4, InputAction::media(0xFFFF)}, {5, key(0xFF)}}));
+}
+
+TEST(SoftwareKeyboards, EveryKeyboardOfTheConnectionIsAppliedAgain) {
+    Keys k;
+    k.keyboards->setEnabled(true);
+    k.keyboards->attach(keyboard("cable", "usb-1"), "hid.20");
+    k.keyboards->attach(keyboard("receiver", "usb-1"), "hid.21");
+    k.keyboards->attach(keyboard("other", "usb-2"), "hid.22");
+    k.keyboards->assign(key(0x06), 1, "usb-1");
+    EXPECT_EQ(k.mapping.calls, (std::vector<Call>{{"cable", {{keyA, 0x700000006}}},
+                                                  {"receiver", {{keyA, 0x700000006}}}}));
+}
+
+TEST(SoftwareKeyboards, RemoveAllClearsOnlyTheKeyboardsWrittenHere) {
+    Keys k;
+    k.keyboards->setEnabled(true);
+    k.keyboards->assign(key(0x06), 1, "usb-1");
+    k.mapping.refusing = {"refusing"};
+    k.keyboards->attach(keyboard("written", "usb-1"), "hid.20");
+    k.keyboards->attach(keyboard("refusing", "usb-1"), "hid.21");  // a refused mapping: unwritten
+    k.keyboards->attach(keyboard("plain", "usb-2"), "hid.22");     // nothing to write
+    k.keyboards->attach(keyboard("gone", "usb-1"), "hid.23");
+    k.keyboards->detach("hid.23");
+    k.mapping.calls.clear();
+
+    k.keyboards->removeAll();
+    k.keyboards->removeAll();
+    EXPECT_EQ(k.mapping.calls, (std::vector<Call>{{"written", {}}}));
+}
+
+TEST(SoftwareKeyboards, AKeyboardOnItsWorkerAssignsOnTheMainExecutor) {
+    Keys k;
+    k.keyboards->setEnabled(true);
+    k.keyboards->attach(keyboard("board", "usb-1"), "hid.20");
+    std::thread worker([assignments = k.keyboards->assignments("usb-1")]() mutable {
+        assignments.assign(key(0x06), 1);
+    });
+    // The mapping is written only once the main executor runs what the worker posted.
+    while (k.mapping.calls.empty())
+        ASSERT_TRUE(k.executor.runPosted(Seconds{5}));
+    worker.join();
+    EXPECT_EQ(k.mapping.calls, (std::vector<Call>{{"board", {{keyA, 0x700000006}}}}));
+    EXPECT_EQ(k.keyboards->assigned("usb-1"), (std::map<int, InputAction>{{1, key(0x06)}}));
+}
+
+TEST(SoftwareKeyboards, KeyboardsAssigningFromTwoWorkersLoseNoChange) {
+    Keys k;
+    std::atomic<int> finished = 0;
+    const auto assignSlots = [&finished](Assignments assignments) {
+        for (int slot = 1; slot <= 6; ++slot)
+            assignments.assign(key(static_cast<std::uint8_t>(0x04 + slot)), slot);
+        ++finished;
+    };
+    std::thread first(assignSlots, k.keyboards->assignments("usb-1"));
+    std::thread second(assignSlots, k.keyboards->assignments("usb-2"));
+    while (finished < 2)
+        (void)k.executor.runPosted(Seconds{0.05});
+    first.join();
+    second.join();
+    for (const char* connection : {"usb-1", "usb-2"})
+        EXPECT_EQ(k.keyboards->assigned(connection).size(), 6u) << connection;
+}
+
+TEST(SoftwareKeyboards, AWorkerDoesNotWaitForAMainExecutorThatIsGone) {
+    TemporaryFolder folder;
+    Defaults defaults(folder.store());
+    FakeKeyMapping mapping;
+    auto executor = std::make_unique<ManualExecutor>();
+    const auto keyboards = SoftwareKeyboards::make(*executor, defaults, mapping);
+    executor.reset();
+    std::thread worker([assignments = keyboards->assignments("usb-1")]() mutable {
+        assignments.assign(key(0x06), 1);
+    });
+    worker.join();
+    EXPECT_TRUE(keyboards->assigned("usb-1").empty());
+}
