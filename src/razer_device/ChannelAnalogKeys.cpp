@@ -46,8 +46,7 @@ Result<Travel> Channel::keyTravel(int key) {
     if (!byteRange.contains(key)) return fail(PeripheralError::invalidValue);
     const auto id = static_cast<KeyTravel::KeyID>(key);
     const std::vector<KeyTravel::KeyID> travel = travelKeys();
-    if (std::ranges::find(travel, id) == travel.end())
-        return fail(PeripheralError::invalidValue);
+    if (std::ranges::find(travel, id) == travel.end()) return fail(PeripheralError::invalidValue);
     const auto actuation = probe(commands::actuation(store_, id));
     if (!actuation) return fail(actuation.error());
     const auto rapidTrigger = probe(commands::rapidTrigger(store_, id));
