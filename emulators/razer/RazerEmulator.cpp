@@ -56,7 +56,7 @@ struct RazerEmulator::Register {
         slot,    // byte 0 a polling slot, 0 to 6
         fixed,   // the address bytes never change
         zone,    // byte 0 the store, byte 1 a lighting zone
-        travel,  // byte 0 is 0x00, byte 1 the store, byte 2 an analog key
+        travel,  // kept by store and analog key; batches of keys are answered apart
     };
 
     std::uint8_t commandClass;
@@ -92,8 +92,8 @@ const std::vector<RazerEmulator::Register>& RazerEmulator::registers() {
         {0x02, 0x8D, 0x0D, 2, A::button, Setting::keys},
         {0x0F, 0x84, 0x04, 2, A::zone, Setting::brightness},
         {0x0F, 0x82, 0x02, 2, A::zone, Setting::effect},
-        {0x02, 0x99, 0x19, 3, A::travel, Setting::actuation},
-        {0x02, 0x9A, 0x1A, 3, A::travel, Setting::rapidTrigger},
+        {0x02, 0x99, 0x19, 2, A::travel, Setting::actuation},
+        {0x02, 0x9A, 0x1A, 2, A::travel, Setting::rapidTrigger},
         {0x02, 0xA0, 0x20, 1, A::store, Setting::continuousRapidTrigger},
         {0x02, 0xA1, 0x21, 1, A::store, Setting::snapTap},
     };
@@ -396,12 +396,10 @@ std::optional<std::uint8_t> RazerEmulator::changeProfiles(const Report& request)
             if (addressing != A::store && addressing != A::button && addressing != A::zone &&
                 addressing != A::travel)
                 continue;
-            // Where the store byte sits in the address, and so in the value.
-            const std::size_t at = addressing == A::travel ? 1 : 0;
-            if (key[2 + at] != 0) continue;
+            if (key[2] != 0) continue;
             Bytes copyKey = key;
             Bytes copy = value;
-            copyKey[2 + at] = copy[at] = profile;
+            copyKey[2] = copy[0] = profile;
             copies.emplace(std::move(copyKey), std::move(copy));
         }
         values_.insert(copies.begin(), copies.end());

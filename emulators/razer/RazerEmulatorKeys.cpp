@@ -34,7 +34,7 @@ void RazerEmulator::powerOnKeys(const std::vector<std::uint8_t>& stores) {
         for (const std::uint8_t key : model_.travelKeys) {
             for (const auto& [setting, bytes] : {std::pair{Setting::actuation, &actuation},
                                                  {Setting::rapidTrigger, &rapidTrigger}}) {
-                Bytes value{0x00, store, key};
+                Bytes value{store, key};
                 value.insert(value.end(), bytes->begin(), bytes->end());
                 values_[keyOf(setting, value)] = value;
             }
@@ -66,14 +66,12 @@ std::optional<Report> RazerEmulator::answerTravel(const Report& request) {
         records.push_back(record);
     }
 
-    const auto keyOfRecord = [&](std::uint8_t key) {
-        return keyOf(*setting, Bytes{0x00, profile, key});
-    };
+    const auto keyOfRecord = [&](std::uint8_t key) { return keyOf(*setting, Bytes{profile, key}); };
     if (isRead(request.commandID)) {
         Bytes reply{0x00, profile};
         for (const Bytes& record : records) {
             const Bytes& kept = values_.at(keyOfRecord(record[0]));
-            reply.insert(reply.end(), kept.begin() + leadingBytes, kept.end());
+            reply.insert(reply.end(), kept.begin() + 1, kept.end());
         }
         return replyTo(request, accepted, reply);
     }
@@ -100,7 +98,7 @@ std::optional<Report> RazerEmulator::answerTravel(const Report& request) {
                 std::ranges::copy(clamped, record.begin() + 1);
             }
         }
-        Bytes value{0x00, profile};
+        Bytes value{profile};
         value.insert(value.end(), record.begin(), record.end());
         values_[keyOfRecord(record[0])] = std::move(value);
     }

@@ -34,8 +34,8 @@ TEST(RazerEmulatorKeys, RecordsAreKeptPerProfileAndKey) {
     EXPECT_EQ(keyboard.channel.send(batch.read(2)), firstBatch(batch, 20));
     EXPECT_EQ(keyboard.channel.send(batch.read(1)), firstBatch(batch, 15));
     EXPECT_EQ(keyboard.channel.send(commands::actuation(2, 0x71)), 20);
-    EXPECT_EQ(keyboard.device->stored(Setting::actuation, {0x00, 2, 0x71}),
-              (Bytes{0x00, 0x02, 0x71, 0x79, 0x92, 0x7F, 0xF8}));
+    EXPECT_EQ(keyboard.device->stored(Setting::actuation, {2, 0x71}),
+              (Bytes{0x02, 0x71, 0x79, 0x92, 0x7F, 0xF8}));
 
     // Outside the model's range (1 to 28), in a profile not stored, or for a key without travel:
     // refused, and nothing is kept.
