@@ -63,7 +63,7 @@ class RazerEmulator final : public ControlTransport {
         keys,
         brightness,  // per store and lighting zone
         effect,
-        actuation,  // per profile and analog key
+        actuation,  // per profile and analog key, addressed as {profile, key}
         rapidTrigger,
         continuousRapidTrigger,  // per profile
         snapTap,
