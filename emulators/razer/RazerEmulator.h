@@ -119,6 +119,8 @@ class RazerEmulator final : public ControlTransport {
         int actuationTenths = 15;
         bool isRapidTriggerOn = false;
         int rapidTriggerTenths = 3;
+        // What a profile created in a slot holds instead of the factory actions, by slot.
+        std::map<std::uint8_t, std::vector<std::pair<std::uint8_t, ButtonAction>>> created;
 
         // The Naga V3 Pro on its cable, and the same mouse through its receiver.
         [[nodiscard]] static Model nagaV3ProWired();
@@ -172,6 +174,8 @@ class RazerEmulator final : public ControlTransport {
     [[nodiscard]] int writeCount() const;
     // The bytes a read of the setting returns now (the address bytes first); none when unset.
     [[nodiscard]] std::optional<Bytes> stored(Setting setting, const Bytes& address) const;
+    // Everything a read can return now, by class, read id and address.
+    [[nodiscard]] std::map<Bytes, Bytes> contents() const;
 
     [[nodiscard]] AnyStatus send(ByteView report) override;
     [[nodiscard]] AnyResult<Bytes> receive() override;
@@ -182,16 +186,21 @@ class RazerEmulator final : public ControlTransport {
     [[nodiscard]] static const Register* registerOf(std::uint8_t commandClass,
                                                     std::uint8_t commandID);
     [[nodiscard]] static const Register& registerOf(Setting setting);
+    // Whether a value is kept per store: the first byte of its address is the store.
+    [[nodiscard]] static bool isPerStore(const Bytes& key);
+    // Where a value of the setting is kept, by the leading argument bytes that address it.
+    [[nodiscard]] static Bytes keyOf(Setting setting, ByteView address);
 
     void powerOn();
     [[nodiscard]] Report answer(const Report& request);
     [[nodiscard]] std::optional<Bytes> readOnly(const Report& request) const;
     [[nodiscard]] bool isAddressable(const Register& entry, ByteView address) const;
     [[nodiscard]] std::optional<std::uint8_t> changeProfiles(const Report& request);
+    // The profile's values become the settings in effect (store 0 and polling slot 0).
+    void activate(std::uint8_t profile);
     [[nodiscard]] Bytes clamped(Setting setting, Bytes value) const;
     [[nodiscard]] bool isStore(std::uint8_t store) const;
-    // Where a value of the setting is kept, by the leading argument bytes that address it.
-    [[nodiscard]] static Bytes keyOf(Setting setting, ByteView address);
+    // The setting a request of the command reads or writes; none for other commands.
     [[nodiscard]] static std::optional<Setting> settingOf(std::uint8_t commandClass,
                                                           std::uint8_t commandID);
     [[nodiscard]] static Report replyTo(const Report& request, std::uint8_t status,

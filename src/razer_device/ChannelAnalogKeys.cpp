@@ -120,7 +120,7 @@ Status Channel::setSnapTap(const SnapTap& snapTap, std::optional<int> profile) {
 
 Status Channel::setTravel(TravelBatch::Kind kind, const std::vector<KeyTravel::KeyID>& keys,
                           ByteView payload) {
-    std::vector<std::pair<TravelBatch, Bytes>> changed;
+    std::vector<Step> steps;
     for (const TravelBatch& batch : batches(kind)) {
         const bool holdsKey = std::ranges::any_of(batch.keys, [&](KeyTravel::KeyID key) {
             return std::ranges::find(keys, key) != keys.end();
@@ -130,12 +130,30 @@ Status Channel::setTravel(TravelBatch::Kind kind, const std::vector<KeyTravel::K
         if (!bytes) return fail(bytes.error());
         if (!batch.isValid(*bytes)) return fail(PeripheralError::invalidResponse);
         Bytes wanted = batch.replacing(keys, payload, *bytes);
-        if (wanted != *bytes) changed.emplace_back(batch, std::move(wanted));
+        if (wanted != *bytes) steps.push_back(step(batch, store_, std::move(wanted)));
     }
-    if (changed.empty()) return ok();
-    // FIXME: the changed batches go through the unit's journal as one transaction; until that
-    // is wired here, nothing is written.
-    return fail(PeripheralError::notSupported);
+    if (steps.empty()) return ok();
+    differs_.clear();
+    auto memory = this->memory();
+    if (!memory) return fail(memory.error());
+    return memory->transaction(steps);
+}
+
+Status Channel::rewriteTravel(TravelBatch::Kind kind) {
+    const std::vector<TravelBatch> all = batches(kind);
+    const auto batch = std::ranges::find_if(all, [](const TravelBatch& candidate) {
+        return std::ranges::find(candidate.keys, KeyTravel::reference) != candidate.keys.end();
+    });
+    if (batch == all.end()) return fail(PeripheralError::notSupported);
+    const Step rewrite = step(*batch, store_, {});
+    auto memory = this->memory();
+    if (!memory) return fail(memory.error());
+    const auto secured = memory->open(rewrite.region, rewrite.read);
+    if (!secured) return fail(secured.error());
+    const auto current = rewrite.read();
+    if (!current) return fail(current.error());
+    if (!batch->isValid(*current)) return fail(PeripheralError::notSupported);
+    return secured->write<Bytes>(*current, *current, rewrite.region, rewrite.write, rewrite.read);
 }
 
 }  // namespace cobaltine::razer

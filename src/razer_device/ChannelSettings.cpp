@@ -47,9 +47,9 @@ Status Channel::setDPIStages(const DPIStages& stages) {
     if (hasColors && !(editable_ && editable_->contains(PointerSetting::stageColors)))
         return fail(PeripheralError::invalidValue);
     // Stages read from one profile must not land in another.
-    const auto active = probeActiveProfile();
-    if (!active) return fail(active.error());
-    if (*active && stages.profile && *stages.profile != **active)
+    const auto profiles = profileState();
+    if (!profiles) return fail(profiles.error());
+    if (*profiles && stages.profile && *stages.profile != (*profiles)->active)
         return fail(PeripheralError::stale);
     DPIStages sent = stages;
     sent.profile.reset();
@@ -74,11 +74,10 @@ Status Channel::setPollingRate(PollingRate rate) {
     const PollingKind kind = razer::pollingKind(rate);
     if (!*current || razer::pollingKind((*current)->polling) != kind)
         return fail(PeripheralError::invalidValue);
-    if (isKeyboard_ && kind == PollingKind::highFrequency && PollingSlot::code(rate)) {
-        // FIXME: a high-frequency keyboard keeps its rate in journaled polling slots; until
-        // those are written here, the rate is not written at all.
-        return fail(PeripheralError::notSupported);
-    }
+    // A high-frequency keyboard keeps its rate in the polling slots of its memory and of the
+    // active profile, written through the journal.
+    if (isKeyboard_ && kind == PollingKind::highFrequency)
+        if (const auto code = PollingSlot::code(rate)) return setPolling(*code);
     if (auto step = activeProfileStep(std::nullopt); !step) return step;
     return write({*command}, commands::pollingRate(kind), rate);
 }
