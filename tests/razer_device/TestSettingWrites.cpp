@@ -32,6 +32,16 @@ Model twoProfiles() {
     return model;
 }
 
+// A Naga whose rate lives in the high-frequency memory slot.
+Model highFrequencyMouse() {
+    Model model = Model::nagaV3ProWired();
+    model.commands.insert({{0x00, 0xC0}, {0x00, 0x40}});
+    model.commands.erase({0x00, 0x85});
+    model.polling = PollingKind::highFrequency;
+    model.pollingHertz = 4000;
+    return model;
+}
+
 // Refused writes send nothing at all: not even the transaction-id discovery.
 TEST(SettingWrites, InvalidArgumentsAreRefusedBeforeAnythingIsSent) {
     using Write = std::function<Status(Channel&)>;
@@ -169,6 +179,12 @@ TEST(SettingWrites, WritesLandInTheActiveProfileAndAreReadBack) {
          Setting::lowBattery,
          {},
          {0x26}},
+        {"high-frequency rate 2000 of a mouse",
+         highFrequencyMouse(),
+         [](Channel& c) { return c.setPollingRate(rate(PollingKind::highFrequency, 2000)); },
+         Setting::pollingSlot,
+         {0},
+         {0x00, 0x04}},
         {"classic rate 500",
          Model::nagaV3ProWired(),
          [](Channel& c) { return c.setPollingRate(rate(PollingKind::classic, 500)); },
@@ -262,11 +278,6 @@ TEST(SettingWrites, HoldStagesAndPowerSwitchesAreNotOffered) {
 }
 
 TEST(SettingWrites, PersistentSettingsFollowTheDeviceAndItsPollingKind) {
-    Model highFrequencyMouse = Model::nagaV3ProWired();
-    highFrequencyMouse.commands.insert({{0x00, 0xC0}, {0x00, 0x40}});
-    highFrequencyMouse.commands.erase({0x00, 0x85});
-    highFrequencyMouse.polling = PollingKind::highFrequency;
-    highFrequencyMouse.pollingHertz = 4000;
     Model classicKeyboard = without(Model::highFrequencyKeyboard(), {{0x00, 0xC0}, {0x00, 0x40}});
     classicKeyboard.commands.insert({{0x00, 0x85}, {0x00, 0x05}});
     classicKeyboard.polling = PollingKind::classic;
@@ -284,7 +295,7 @@ TEST(SettingWrites, PersistentSettingsFollowTheDeviceAndItsPollingKind) {
     };
     const std::vector<Case> cases{
         {"mouse", Model::nagaV3ProWired(), {}, inputs},
-        {"high-frequency mouse", highFrequencyMouse, {}, inputs},
+        {"high-frequency mouse", highFrequencyMouse(), {}, inputs},
         {"high-frequency keyboard", Model::highFrequencyKeyboard(), {}, keysAndRate},
         {"classic keyboard", classicKeyboard, {}, keys},
         // The rate cannot be read: the kind stays unknown and the error is not reported.
