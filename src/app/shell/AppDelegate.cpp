@@ -18,7 +18,7 @@ namespace cobaltine {
 namespace {
 
 const Log& shellLog() {
-    static const Log log("aplicacion");
+    static const Log log("shell");
     return log;
 }
 

@@ -13,7 +13,7 @@ SleepWatch::SleepWatch(QDBusConnection systemBus, std::function<void()> onWake) 
                    systemBus.connect("org.freedesktop.login1", "/org/freedesktop/login1",
                                      "org.freedesktop.login1.Manager", "PrepareForSleep", &asleep_,
                                      SLOT(setChecked(bool)));
-    if (!isListening_) Log("aplicacion").notice("no system bus: waking is not noticed");
+    if (!isListening_) Log("shell").notice("no system bus: waking is not noticed");
 }
 
 }  // namespace cobaltine
