@@ -26,7 +26,7 @@ struct Session {
     std::unique_ptr<testing::PrivateBus> bus;
 
     explicit Session(bool hasBus) {
-        for (const char* folder : {"config", "data", "runtime"})
+        for (const char* folder : {"config", "data", "runtime", "cache"})
             QDir(home.path()).mkpath(folder);
         QFile::setPermissions(home.filePath("runtime"), QFileDevice::ReadOwner |
                                                             QFileDevice::WriteOwner |
@@ -39,6 +39,9 @@ struct Session {
         environment.insert("QT_QPA_PLATFORM", "offscreen");
         environment.insert("XDG_CONFIG_HOME", home.filePath("config"));
         environment.insert("XDG_DATA_HOME", home.filePath("data"));
+        // Caches (fonts, say) and anything else a library keeps under the home folder.
+        environment.insert("XDG_CACHE_HOME", home.filePath("cache"));
+        environment.insert("HOME", home.path());
         if (hasRuntimeFolder)
             environment.insert("XDG_RUNTIME_DIR", home.filePath("runtime"));
         else
