@@ -1,0 +1,139 @@
+#include <QApplication>
+#include <QVBoxLayout>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "app/kit/Choice.h"
+#include "app/kit/SegmentButton.h"
+#include "app/kit/TabularDigits.h"
+
+namespace cobaltine {
+namespace {
+
+enum class Rate { r125, r500, r1000 };
+using Options = std::vector<ChoiceOption<Rate>>;
+const Options rates{{Rate::r125, "125"}, {Rate::r500, "500"}, {Rate::r1000, "1000"}};
+
+struct Picks {
+    std::vector<Rate> values;
+    std::function<void(const Rate&)> recorder() {
+        return [this](const Rate& r) { values.push_back(r); };
+    }
+};
+
+std::vector<bool> selectedFlags(const SegmentStrip& strip) {
+    std::vector<bool> flags;
+    for (int i = 0; i < strip.count(); ++i)
+        flags.push_back(strip.segment(i)->isSelected());
+    return flags;
+}
+
+TEST(Segmented, MarksTheSelectionAndReportsEveryPick) {
+    Picks picks;
+    Segmented<Rate> control(rates, Rate::r500, std::nullopt, picks.recorder());
+    EXPECT_EQ(selectedFlags(control), (std::vector<bool>{false, true, false}));
+    control.segment(1)->click();  // the selected segment again
+    control.segment(2)->click();
+    EXPECT_EQ(picks.values, (std::vector<Rate>{Rate::r500, Rate::r1000}));
+    // The pick shows only once the caller passes it back.
+    EXPECT_EQ(selectedFlags(control), (std::vector<bool>{false, true, false}));
+    control.setSelection(Rate::r1000);
+    EXPECT_EQ(selectedFlags(control), (std::vector<bool>{false, false, true}));
+}
+
+TEST(Segmented, EnabledSetDecidesWhatReacts) {
+    struct Case {
+        const char* name;
+        std::optional<std::vector<Rate>> enabled;
+        std::vector<Rate> reacting;
+    };
+    const std::vector<Case> cases{
+        {"no set", std::nullopt, {Rate::r125, Rate::r500, Rate::r1000}},
+        {"empty set", std::vector<Rate>{}, {}},
+        {"some", std::vector<Rate>{Rate::r125, Rate::r1000}, {Rate::r125, Rate::r1000}},
+    };
+    for (const auto& c : cases) {
+        Picks picks;
+        Segmented<Rate> control(rates, Rate::r500, c.enabled, picks.recorder());
+        for (int i = 0; i < control.count(); ++i)
+            control.segment(i)->click();
+        EXPECT_EQ(picks.values, c.reacting) << c.name;
+    }
+}
+
+TEST(Segmented, SelectedAndDisabledIsMarkedFadedAndInert) {
+    Picks picks;
+    Segmented<Rate> control(rates, Rate::r500, std::vector<Rate>{Rate::r125}, picks.recorder());
+    SegmentButton* selected = control.segment(1);
+    EXPECT_TRUE(selected->isSelected());
+    EXPECT_DOUBLE_EQ(selected->opacity(), 0.4);
+    EXPECT_DOUBLE_EQ(control.segment(0)->opacity(), 1.0);
+    selected->click();
+    EXPECT_TRUE(picks.values.empty());
+}
+
+TEST(Segmented, DigitsKeepEqualWidths) {
+    Segmented<int> control({{100, "100"}, {111, "111"}, {0, "1.0"}}, std::nullopt, std::nullopt,
+                           {});
+    EXPECT_EQ(control.segment(0)->sizeHint(), control.segment(1)->sizeHint());
+    const QFontMetricsF metrics(control.segment(0)->font());
+    EXPECT_DOUBLE_EQ(tabularWidth(metrics, "1.0"),
+                     2 * tabularWidth(metrics, "0") + metrics.horizontalAdvance("."));
+    EXPECT_DOUBLE_EQ(tabularWidth(metrics, "100"), tabularWidth(metrics, "111"));
+}
+
+TEST(ChoiceControls, UnknownOrAbsentSelectionMarksNothing) {
+    for (const std::optional<Rate>& selection :
+         {std::optional<Rate>{}, std::optional<Rate>{static_cast<Rate>(7)}}) {
+        Picks picks;
+        Segmented<Rate> segmented(rates, selection, std::nullopt, picks.recorder());
+        EXPECT_EQ(selectedFlags(segmented), (std::vector<bool>{false, false, false}));
+        Dropdown<Rate> dropdown("Polling", rates, selection, picks.recorder());
+        EXPECT_EQ(dropdown.currentIndex(), -1);
+    }
+}
+
+TEST(Dropdown, PickReportsTheValueAndKeepsTheCallersSelection) {
+    Picks picks;
+    Dropdown<Rate> dropdown("Polling", rates, Rate::r125, picks.recorder());
+    EXPECT_EQ(dropdown.accessibleName(), "Polling");
+    EXPECT_EQ(dropdown.count(), 3);
+    EXPECT_EQ(dropdown.itemText(2), "1000");
+    dropdown.setCurrentIndex(2);
+    emit dropdown.activated(2);
+    EXPECT_EQ(picks.values, std::vector<Rate>{Rate::r1000});
+    EXPECT_EQ(dropdown.currentIndex(), 0);
+}
+
+TEST(Choice, TurnsIntoTheDropdownWhenNarrowAndBackWhenWide) {
+    Picks picks;
+    QWidget window;
+    auto* layout = new QVBoxLayout(&window);
+    layout->setContentsMargins(0, 0, 0, 0);
+    auto* choice = new Choice<Rate>("Polling", rates, Rate::r1000, picks.recorder());
+    layout->addWidget(choice);
+    window.resize(400, 100);
+    window.show();
+    QApplication::processEvents();
+    EXPECT_EQ(choice->shownArrangement(), 0);
+    EXPECT_TRUE(choice->segmented()->isVisible());
+    EXPECT_FALSE(choice->dropdown()->isVisible());
+
+    window.resize(choice->segmented()->sizeHint().width() - 1, 100);
+    QApplication::processEvents();
+    EXPECT_EQ(choice->shownArrangement(), 1);
+    EXPECT_FALSE(choice->segmented()->isVisible());
+    EXPECT_TRUE(choice->dropdown()->isVisible());
+    EXPECT_EQ(choice->dropdown()->count(), 3);
+    EXPECT_EQ(choice->dropdown()->currentIndex(), 2);
+
+    choice->setSelection(Rate::r125);
+    window.resize(400, 100);
+    QApplication::processEvents();
+    EXPECT_EQ(choice->shownArrangement(), 0);
+    EXPECT_EQ(selectedFlags(*choice->segmented()), (std::vector<bool>{true, false, false}));
+}
+
+}  // namespace
+}  // namespace cobaltine
