@@ -6,7 +6,7 @@
 #include "emulators/lamparray/LampArrayEmulator.h"
 #include "emulators/razer/RazerBluetoothEmulator.h"
 #include "emulators/razer/RazerEmulator.h"
-#include "emulators/razer/RazerHidDevice.h"
+#include "emulators/razer/RazerHidDescription.h"
 #include "peripherals/contract/BluetoothBatteryDevice.h"
 #include "peripherals/lamparray/LampArray.h"
 #include "razer_device/Channel.h"
@@ -251,7 +251,7 @@ TEST(RazerCatalog, BluetoothProfileMatchesByManufacturerOrVendor) {
 TEST(RazerCatalog, HostedEmulatorShowsTheControlInterfaceAndAnswersAChannel) {
     SimulatedHidBackend backend;
     const auto device = std::make_shared<RazerEmulator>(RazerEmulator::Model::nagaV3ProWired());
-    const HidNode node = backend.plug(std::make_shared<RazerHidDevice>(device));
+    const HidNode node = backend.plug(RazerHidDescription::device(device));
 
     const HIDInterface interface = HIDProperties::interface(node, true);
     EXPECT_EQ(HIDUsage(interface.usagePage, interface.usage), (HIDUsage{0x01, 0x02}));
@@ -274,7 +274,7 @@ TEST(RazerCatalog, HostedEmulatorShowsTheControlInterfaceAndAnswersAChannel) {
     const auto keyboard =
         std::make_shared<RazerEmulator>(RazerEmulator::Model::highFrequencyKeyboard());
     const HIDInterface keys =
-        HIDProperties::interface(backend.plug(std::make_shared<RazerHidDevice>(keyboard)), true);
+        HIDProperties::interface(backend.plug(RazerHidDescription::device(keyboard)), true);
     EXPECT_EQ(HIDUsage(keys.usagePage, keys.usage), (HIDUsage{0x01, 0x06}));
     EXPECT_EQ(keys.featureSize, 90);
 }

@@ -1,16 +1,14 @@
-#include "emulators/razer/RazerHidDevice.h"
+#include "emulators/razer/RazerHidDescription.h"
 
-#include <cerrno>
-
-#include "device_hid/HIDError.h"
 #include "razer_protocol/Report.h"
 
-namespace cobaltine::razer {
+namespace cobaltine::razer::RazerHidDescription {
 
 namespace {
 
 // Vendor usage FF00:02, 90 data bytes of 0...255, a feature report of data variables. No Report
 // ID item, so it is report 0 and its payload alone travels on the wire.
+static_assert(Report::length == 0x5A);
 const Bytes controlReport{0x06, 0x00, 0xFF, 0x09, 0x02, 0x15, 0x00, 0x26,
                           0xFF, 0x00, 0x75, 0x08, 0x95, 0x5A, 0xB1, 0x02};
 
@@ -27,10 +25,7 @@ const Bytes keyboardInput{0x05, 0x07, 0x19, 0xE0, 0x29, 0xE7, 0x15, 0x00, 0x25, 
 
 }  // namespace
 
-RazerHidDevice::RazerHidDevice(std::shared_ptr<RazerEmulator> emulator, std::int64_t location)
-    : emulator_(std::move(emulator)), location_(location) {}
-
-Bytes RazerHidDevice::descriptor(bool isKeyboard) {
+Bytes descriptor(bool isKeyboard) {
     // Usage Page (Generic Desktop), Usage (Mouse or Keyboard), Collection (Application).
     Bytes d{0x05, 0x01, 0x09, static_cast<std::uint8_t>(isKeyboard ? 0x06 : 0x02), 0xA1, 0x01};
     const Bytes& input = isKeyboard ? keyboardInput : mouseInput;
@@ -40,29 +35,21 @@ Bytes RazerHidDevice::descriptor(bool isKeyboard) {
     return d;
 }
 
-HidNodeProperties RazerHidDevice::properties() const {
-    const RazerEmulator::Model& model = emulator_->model();
+HidNodeProperties properties(const RazerEmulator::Model& model, std::int64_t location) {
     return {.vendorID = 0x1532,
             .productID = model.productID.value_or(0),
             .transport = "USB",
-            .location = location_,
+            .location = location,
             .product = model.name,
             .manufacturer = "Razer",
             .reportDescriptor = descriptor(model.isKeyboard),
             .usb = UsbAncestry{.interfaceNumber = 0}};
 }
 
-AnyResult<Bytes> RazerHidDevice::getFeature(std::uint8_t reportID, std::size_t length) {
-    // The device has no numbered feature report: it stalls such a request.
-    if (reportID != 0) return HIDError::io(EPIPE).unexpected();
-    auto reply = emulator_->receive();
-    if (reply && reply->size() > length) reply->resize(length);
-    return reply;
+std::shared_ptr<EmulatedControlDevice> device(std::shared_ptr<RazerEmulator> emulator,
+                                              std::int64_t location) {
+    HidNodeProperties shown = properties(emulator->model(), location);
+    return std::make_shared<EmulatedControlDevice>(std::move(emulator), std::move(shown));
 }
 
-AnyStatus RazerHidDevice::setFeature(std::uint8_t reportID, ByteView report) {
-    if (reportID != 0 || report.size() != Report::length) return HIDError::io(EPIPE).unexpected();
-    return emulator_->send(report);
-}
-
-}  // namespace cobaltine::razer
+}  // namespace cobaltine::razer::RazerHidDescription
