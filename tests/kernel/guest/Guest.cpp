@@ -17,6 +17,7 @@
 #include "emulators/hid/EchoHidDevice.h"
 #include "tests/kernel/guest/Gadget.h"
 #include "tests/kernel/guest/InputChecks.h"
+#include "tests/kernel/guest/RazerChecks.h"
 #include "tests/kernel/guest/UhidHost.h"
 
 using namespace cobaltine;
@@ -278,6 +279,7 @@ int main() {
     uhidOnBluetooth(events);
     gadget(backend, events);
     const Bench bench{check, [&](HidNodeEvent::Kind kind) { return events.next(kind); }};
+    razerEmulator(bench, backend);
     keyMapping(bench);
     buttonListener(bench);
     check(events.left() == 0, "no event reported twice");
