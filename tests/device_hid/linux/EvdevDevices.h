@@ -35,8 +35,11 @@ struct EvdevDevices {
         auto shared = std::make_shared<FakeEvdev::Keymap>(std::move(keymap));
         for (int i = 0; i < nodes; ++i) {
             const std::string event = "event" + std::to_string(++events);
-            sysfs.write(hid / "input" / ("input" + std::to_string(events)) / event / "uevent",
-                        "MAJOR=13\nDEVNAME=input/" + event + "\n");
+            const auto input = hid / "input" / ("input" + std::to_string(events));
+            sysfs.write(input / event / "uevent", "MAJOR=13\nDEVNAME=input/" + event + "\n");
+            // Beside it the kernel's other handlers, whose nodes are not evdev's.
+            sysfs.write(input / ("mouse" + std::to_string(events)) / "uevent", "MAJOR=13\n");
+            sysfs.write(input / "capabilities" / "key", "0\n");
             evdev->add(path(events), shared);
         }
         return shared;
