@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <mutex>
+
+#include "device_hid/Claims.h"
+#include "device_hid/ControlMonitor.h"
 #include "device_hid/HIDProperties.h"
 #include "device_hid/USBTransport.h"
 #include "emulators/hid/SimulatedHidBackend.h"
@@ -277,4 +281,43 @@ TEST(RazerCatalog, HostedEmulatorShowsTheControlInterfaceAndAnswersAChannel) {
         HIDProperties::interface(backend.plug(RazerHidDescription::device(keyboard)), true);
     EXPECT_EQ(HIDUsage(keys.usagePage, keys.usage), (HIDUsage{0x01, 0x06}));
     EXPECT_EQ(keys.featureSize, 90);
+}
+
+TEST(RazerCatalog, RoadOfAWiredMouse) {
+    // The simulated backend hosts the emulator as a Naga V3 Pro on its cable.
+    const auto backend = std::make_shared<SimulatedHidBackend>();
+    const auto device = std::make_shared<RazerEmulator>(RazerEmulator::Model::nagaV3ProWired());
+    backend->plug(RazerHidDescription::device(device));
+
+    // The source of the catalogue's control profile, claiming with the Razer catalogue.
+    const DriverCatalog& catalog = driverCatalog();
+    ControlMonitor source(backend, catalog.controls.front(), nullptr,
+                          Claims({catalog}, [](SystemPermission) { return true; }));
+    std::mutex lock;
+    std::vector<DeviceCandidate> offered;
+    source.start([&](std::vector<DeviceCandidate> candidates) {
+        std::lock_guard guard(lock);
+        offered = std::move(candidates);
+    });
+    (void)source.detection(DeviceCandidate{});  // runs after what the backend reported
+    std::vector<DeviceCandidate> candidates;
+    {
+        std::lock_guard guard(lock);
+        candidates = offered;
+    }
+    ASSERT_EQ(candidates.size(), 1u);
+    EXPECT_EQ(candidates.front().productID, 0x00E7);
+
+    // Opening it builds a Channel over the USB transport, which identifies the emulator.
+    const auto opened = source.peripheral(candidates.front());
+    ASSERT_TRUE(opened.has_value());
+    const auto channel = std::dynamic_pointer_cast<Channel>(*opened);
+    ASSERT_NE(channel, nullptr);
+    const auto identity = channel->identify();
+    ASSERT_TRUE(identity.has_value());
+    EXPECT_EQ(identity->name, "Naga V3 Pro");
+    EXPECT_EQ(identity->firmware, "1.05");
+    EXPECT_EQ(identity->serialNumber, "PM2313H12345678");
+    EXPECT_EQ(identity->unit, UnitKey(0x1532, 0x00E7, "PM2313H12345678"));
+    EXPECT_FALSE(device->requests().empty());
 }
