@@ -21,6 +21,7 @@
 #include "app/shell/SleepWatch.h"
 #include "app/shell/SystemTrayItem.h"
 #include "app/shell/TerminationSignal.h"
+#include "device_hid/linux/EvdevKeyMapping.h"
 #include "peripherals/files/FindingFiles.h"
 #include "peripherals/files/UserFiles.h"
 #include "store/DeviceStore.h"
@@ -75,7 +76,7 @@ int main(int argc, char** argv) {
                             AutostartEntry(QCoreApplication::applicationFilePath().toStdString()),
                             [&appearance](Preferences::Appearance a) { appearance.apply(a); });
 
-    NoKeyMapping keyMapping;
+    EvdevKeyMapping keyMapping(SysfsTree("/sys"));
     auto demo = isDemo ? std::make_unique<DemoSources>() : nullptr;
     DeviceStore store(DeviceStore::Services{
         executor, defaults, std::make_shared<FindingFiles>(UserFiles::directory()),

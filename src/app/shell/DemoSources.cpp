@@ -1,38 +1,35 @@
 #include "app/shell/DemoSources.h"
 
-#include "emulators/hid/EmulatedControlDevice.h"
+#include "device_hid/Claims.h"
+#include "device_hid/ControlMonitor.h"
 #include "emulators/razer/RazerEmulator.h"
+#include "emulators/razer/RazerHidDescription.h"
+#include "peripherals/files/OriginalFiles.h"
+#include "razer_device/RazerCatalog.h"
 
 namespace cobaltine {
-
-namespace {
-
-// The node a Razer device shows on USB at the location.
-HidNodeProperties razerNode(const razer::RazerEmulator::Model& model, std::uint64_t registryID,
-                            std::int64_t location) {
-    return {.registryID = registryID,
-            .vendorID = 0x1532,
-            .productID = model.productID.value_or(0),
-            .transport = "USB",
-            .location = location,
-            .product = model.name,
-            .manufacturer = "Razer"};
-}
-
-}  // namespace
 
 DemoSources::DemoSources() {
     auto mouse = razer::RazerEmulator::Model::nagaV3ProReceiver();
     mouse.batteryLevel = 0x8C;  // 55 %
-    const auto keyboard = razer::RazerEmulator::Model::highFrequencyKeyboard();
-    backend_->plug(std::make_shared<EmulatedControlDevice>(
-        std::make_shared<razer::RazerEmulator>(mouse), razerNode(mouse, 1, 0x01100000)));
-    backend_->plug(std::make_shared<EmulatedControlDevice>(
-        std::make_shared<razer::RazerEmulator>(keyboard), razerNode(keyboard, 2, 0x01200000)));
+    backend_->plug(razer::RazerHidDescription::device(std::make_shared<razer::RazerEmulator>(mouse),
+                                                      0x0011'1000));
+    // A second mouse of its own, on its cable.
+    auto wired = razer::RazerEmulator::Model::nagaV3ProWired();
+    wired.serial = "PM2313H87654321";
+    backend_->plug(razer::RazerHidDescription::device(std::make_shared<razer::RazerEmulator>(wired),
+                                                      0x0012'1000));
 }
 
 std::vector<std::shared_ptr<DeviceSource>> DemoSources::sources() {
-    return {};
+    const DriverCatalog& catalog = razer::driverCatalog();
+    std::shared_ptr<OriginalStore> originals;
+    if (originals_.isValid())
+        originals = std::make_shared<OriginalFiles>(originals_.path().toStdString());
+    // Simulated nodes need no permission.
+    return {
+        std::make_shared<ControlMonitor>(backend_, catalog.controls.front(), std::move(originals),
+                                         Claims({catalog}, [](SystemPermission) { return true; }))};
 }
 
 }  // namespace cobaltine

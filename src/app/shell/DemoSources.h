@@ -1,12 +1,10 @@
 #pragma once
 // DemoSources: simulated devices for `--demo`: the simulated HID backend hosting the project's
-// emulators (a Razer Naga V3 Pro behind its receiver, with a battery, and a Razer keyboard on its
-// cable),
-// so the application can be tried with no hardware.
-//
-// STAND-IN for the source path: the HID device source that turns a backend's nodes into the
-// store's candidates is not in this build yet, so `sources()` gives none and the demo shows no
-// device. When that source joins, `sources()` makes it over `backend()`.
+// emulators (a Razer Naga V3 Pro behind its receiver, with a battery, and a second one on its
+// cable), offered to the store by the Razer catalogue's control source, so the application can be
+// tried with no hardware and the real drivers in the loop. The original settings of these
+// devices are kept in a temporary folder of the run, never among the user's own.
+#include <QTemporaryDir>
 #include <memory>
 #include <vector>
 
@@ -20,10 +18,12 @@ class DemoSources {
     DemoSources();
 
     [[nodiscard]] SimulatedHidBackend& backend() { return *backend_; }
+    // The sources of the simulated devices, made anew at each call.
     [[nodiscard]] std::vector<std::shared_ptr<DeviceSource>> sources();
 
   private:
     std::shared_ptr<SimulatedHidBackend> backend_ = std::make_shared<SimulatedHidBackend>();
+    QTemporaryDir originals_;
 };
 
 }  // namespace cobaltine
