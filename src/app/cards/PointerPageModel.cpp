@@ -54,7 +54,7 @@ std::optional<PointerPageModel::StagesCard> PointerPageModel::stagesCard() const
             .lock = lockOf(locks_, Stored::pointer(PointerSetting::stageValues)),
             .range = pointer->range,
             .count = pointer->stageCount.value_or(ClosedRange{n, n}),
-            .slots = pointer->stageSlots.value_or(std::vector<std::uint8_t>{}),
+            .stageSlots = pointer->stageSlots.value_or(std::vector<std::uint8_t>{}),
             .canActivate = isEditable(PointerSetting::activeStage),
             .canColor = isEditable(PointerSetting::stageColors),
             .hold = holdRow(),

@@ -45,7 +45,7 @@ class PointerPageModel {
         // Editor only.
         std::optional<DPIRange> range = {};
         ClosedRange count{};
-        std::vector<std::uint8_t> slots = {};
+        std::vector<std::uint8_t> stageSlots = {};
         bool canActivate = false;
         bool canColor = false;
         bool selectorEnabled = false;  // selector only
@@ -63,6 +63,7 @@ class PointerPageModel {
     [[nodiscard]] std::optional<DPICard> dpiCard() const;
     [[nodiscard]] std::optional<StagesCard> stagesCard() const;
     [[nodiscard]] std::optional<LiftOffCard> liftOffCard() const;
+    [[nodiscard]] const SettingLocks& locks() const { return locks_; }
     [[nodiscard]] const std::optional<WheelState>& wheel() const { return state_.wheel; }
     [[nodiscard]] const std::optional<SensorState>& sensor() const { return state_.sensor; }
 

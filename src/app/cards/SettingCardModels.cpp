@@ -80,9 +80,4 @@ PowerCardModel PowerCardModel::make(const PowerState& power, const SettingLocks&
     return card;
 }
 
-std::optional<SwitchCardModel> responsePage(const DeviceState& state, const SettingLocks& locks) {
-    if (!state.rate && !state.switches) return std::nullopt;
-    return SwitchCardModel::make(state.switches, state.rate, false, locks);
-}
-
 }  // namespace cobaltine

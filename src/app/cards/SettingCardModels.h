@@ -10,7 +10,11 @@
 #include "app/cards/CardText.h"
 #include "app/cards/SettingLocks.h"
 #include "peripherals/device/Adjustable.h"
-#include "peripherals/device/DeviceState.h"
+#include "peripherals/device/PowerState.h"
+#include "peripherals/device/RateState.h"
+#include "peripherals/device/SensorState.h"
+#include "peripherals/device/SwitchState.h"
+#include "peripherals/device/WheelState.h"
 
 namespace cobaltine {
 
@@ -86,10 +90,5 @@ struct PowerCardModel {
     std::vector<ToggleRowModel<PowerSwitch>> switches;
     std::vector<SettingRow> settings;
 };
-
-// The response page: the switch card without a title, or nothing when the device has neither a
-// polling rate nor switch settings.
-[[nodiscard]] std::optional<SwitchCardModel> responsePage(const DeviceState& state,
-                                                          const SettingLocks& locks);
 
 }  // namespace cobaltine

@@ -1,22 +1,15 @@
 #pragma once
-// The locks of the selected device's settings, computed at every redraw; with no device selected
-// nothing is locked. A key without an entry has no lock.
+// The locks of the selected device's settings, as the cards look them up: a key without an entry
+// has no lock.
 #include <map>
 #include <optional>
-#include <string_view>
 
-#include "peripherals/device/DeviceState.h"
+#include "peripherals/device/Stored.h"
+#include "peripherals/policies/Lock.h"
 
 namespace cobaltine {
 
 using SettingLocks = std::map<Stored, Lock>;
-
-[[nodiscard]] inline SettingLocks settingLocks(const DeviceState* selected,
-                                               const std::optional<Findings>& findings,
-                                               std::string_view version) {
-    if (selected == nullptr) return {};
-    return selected->locks(findings, version);
-}
 
 [[nodiscard]] inline std::optional<Lock> lockOf(const SettingLocks& locks, const Stored& key) {
     const auto found = locks.find(key);

@@ -3,6 +3,8 @@
 
 #include "app/cards/AdjustableRowModel.h"
 #include "app/cards/RateRowModels.h"
+#include "app/cards/ResponsePage.h"
+#include "app/cards/SelectedLocks.h"
 #include "app/cards/SettingCardModels.h"
 
 namespace cobaltine {
