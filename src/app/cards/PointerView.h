@@ -4,10 +4,6 @@
 // separate-axes toggle, the active stage selector, or the hold row alone), the lift-off distance,
 // and the wheel and sensor cards. A redraw keeps every card and row whose kind is unchanged and
 // updates it in place, so a held slider and a field being typed in are left alone.
-//
-// The device state comes first: Qt's `slots` keyword would otherwise clash with its field names.
-#include "app/cards/PointerPageModel.h"
-
 #include <QCheckBox>
 #include <QLabel>
 #include <QVBoxLayout>
@@ -15,6 +11,7 @@
 
 #include "app/cards/CardEnvironment.h"
 #include "app/cards/CardFrame.h"
+#include "app/cards/PointerPageModel.h"
 
 namespace cobaltine {
 

@@ -1,10 +1,7 @@
 #pragma once
 // ResponseView: the main window's response page: the switch card without a title, or nothing
 // when the device has neither a polling rate nor switch settings.
-//
-// The device state comes first: Qt's `slots` keyword would otherwise clash with its field names.
 #include "app/cards/ResponsePage.h"
-
 #include "app/cards/SwitchCard.h"
 
 namespace cobaltine {
