@@ -4,7 +4,8 @@
 // value once, snapped to the device's grid. A change made without holding the handle (arrow
 // keys, the wheel) is a whole edit and commits at once. A redraw never moves a held handle.
 //
-// The slider's integer positions are tenths of a DPI, so the draft is a continuous value.
+// The slider's integer positions are tenths of a DPI, so the draft is a continuous value; a range
+// too wide for tenths in an int (a device may report anything) uses whole DPI.
 #include <optional>
 
 #include "peripherals/device/DPIRange.h"
@@ -13,9 +14,7 @@ namespace cobaltine {
 
 class DPISliderModel {
   public:
-    static constexpr int positionsPerDPI = 10;
-
-    DPISliderModel(int value, DPIRange range) : value_(value), range_(std::move(range)) {}
+    DPISliderModel(int value, DPIRange range);
 
     // A redraw with the committed value; while held, the draft stays where it is.
     void update(int value, const DPIRange& range);
@@ -33,17 +32,21 @@ class DPISliderModel {
     [[nodiscard]] int shown() const;
     // Where the handle stands.
     [[nodiscard]] int position() const;
-    [[nodiscard]] int minimumPosition() const { return range_.minimum() * positionsPerDPI; }
-    [[nodiscard]] int maximumPosition() const { return range_.maximum() * positionsPerDPI; }
+    [[nodiscard]] int minimumPosition() const { return range_.minimum() * positionsPerDPI_; }
+    [[nodiscard]] int maximumPosition() const { return range_.maximum() * positionsPerDPI_; }
     // An arrow key moves by the step of the segment of the current value.
-    [[nodiscard]] int singleStep() const { return range_.step(value_) * positionsPerDPI; }
+    [[nodiscard]] int singleStep() const;
+    [[nodiscard]] int positionsPerDPI() const { return positionsPerDPI_; }
     [[nodiscard]] int value() const { return value_; }
 
   private:
+    [[nodiscard]] static int scaleFor(const DPIRange& range);
+
     int value_;
     DPIRange range_;
     bool isHeld_ = false;
     std::optional<double> draft_;
+    int positionsPerDPI_;
 };
 
 }  // namespace cobaltine

@@ -18,6 +18,7 @@ StageField::StageField(int dpi, const DPIRange& range, std::function<void(int)> 
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(4);
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     field_->setAccessibleName(environment.key("label.dpi"));
     field_->setFixedWidth(fieldWidth);
     field_->setAlignment(Qt::AlignCenter);

@@ -110,3 +110,19 @@ TEST(DPISlider, AChangeWithoutAPressIsAWholeEdit) {
 
 }  // namespace
 }  // namespace cobaltine
+
+namespace cobaltine {
+namespace {
+
+TEST(DPISlider, PositionsStayInsideAnIntWhateverTheDeviceReports) {
+    const DPIRange huge = *DPIRange::make(100, {{2'000'000'000, 1}});
+    DPISliderModel slider(1'500'000'000, huge);
+    EXPECT_EQ(slider.positionsPerDPI(), 1);
+    EXPECT_EQ(slider.maximumPosition(), 2'000'000'000);
+    EXPECT_EQ(slider.position(), 1'500'000'000);
+    slider.update(50'000, wide);            // back to tenths
+    EXPECT_EQ(slider.position(), 260'000);  // outside the range: at its end
+}
+
+}  // namespace
+}  // namespace cobaltine
