@@ -108,6 +108,16 @@ const RazerEmulator::Register& RazerEmulator::registerOf(Setting setting) {
     return *found;
 }
 
+bool RazerEmulator::isPerStore(const Bytes& key) {
+    using A = Register::Addressing;
+    const A addressing = registerOf(key[0], key[1])->addressing;
+    return addressing != A::none && addressing != A::slot && addressing != A::fixed;
+}
+
+Bytes RazerEmulator::keyOf(Setting setting, ByteView address) {
+    return registerOf(setting).key(address);
+}
+
 RazerEmulator::RazerEmulator(Model model)
     : model_(std::move(model)), current_(zeroReport()), previous_(zeroReport()) {
     powerOn();
@@ -189,6 +199,11 @@ bool RazerEmulator::isPowered() const {
 std::vector<Report> RazerEmulator::requests() const {
     std::lock_guard guard(lock_);
     return requests_;
+}
+
+std::map<Bytes, Bytes> RazerEmulator::contents() const {
+    std::lock_guard guard(lock_);
+    return values_;
 }
 
 int RazerEmulator::writeCount() const {
@@ -293,8 +308,10 @@ Report RazerEmulator::answer(const Report& request) {
     }
     if (entry->setting == Setting::activeProfile && !storedProfiles_.contains(request.arguments[0]))
         return reply(refusal, request.arguments);
-    if (!faults_.notStored.contains(entry->setting))
+    if (!faults_.notStored.contains(entry->setting)) {
         values_[key] = clamped(entry->setting, argumentsOf(request, request.dataSize));
+        if (entry->setting == Setting::activeProfile) activate(request.arguments[0]);
+    }
     return reply(accepted, request.arguments);
 }
 
@@ -336,45 +353,17 @@ bool RazerEmulator::isAddressable(const Register& entry, ByteView address) const
         case A::store:
             return isStore(address[0]);
         case A::button:
-            return isStore(address[0]) && std::ranges::any_of(model_.buttons, [&](const auto& b) {
-                       return b.first == address[1];
-                   });
+            // A keyboard answers for every key id; a mouse only for its buttons.
+            return isStore(address[0]) &&
+                   (model_.isKeyboard || std::ranges::any_of(model_.buttons, [&](const auto& b) {
+                        return b.first == address[1];
+                    }));
         case A::slot:
             return address[0] <= lastSlot;
         case A::fixed:
             return values_.contains(entry.key(address));
     }
     return false;
-}
-
-// Creating puts a profile into a free slot with the values in effect; deleting removes a stored
-// profile that is not active. Anything else is refused.
-std::optional<std::uint8_t> RazerEmulator::changeProfiles(const Report& request) {
-    const std::uint8_t profile = request.arguments[0];
-    const bool isStoredProfile = storedProfiles_.contains(profile);
-    if (request.commandID == createID) {
-        if (profile < 1 || profile > model_.profileMaximum || isStoredProfile) return refusal;
-        if (faults_.notStored.contains(Setting::profiles)) return std::nullopt;
-        std::map<Bytes, Bytes> copies;
-        for (const auto& [key, value] : values_) {
-            const Register* entry = registerOf(key[0], key[1]);
-            if (entry->addressing != Register::Addressing::store &&
-                entry->addressing != Register::Addressing::button)
-                continue;
-            if (key[2] != 0) continue;
-            Bytes copyKey = key;
-            Bytes copy = value;
-            copyKey[2] = copy[0] = profile;
-            copies.emplace(std::move(copyKey), std::move(copy));
-        }
-        values_.insert(copies.begin(), copies.end());
-        storedProfiles_.insert(profile);
-        return std::nullopt;
-    }
-    const auto& active = values_.at(registerOf(Setting::activeProfile).key({}));
-    if (!isStoredProfile || active[0] == profile) return refusal;
-    if (!faults_.notStored.contains(Setting::profiles)) storedProfiles_.erase(profile);
-    return std::nullopt;
 }
 
 // The numbers of a setting's value held at most at the limit.

@@ -95,6 +95,8 @@ class RazerEmulator final : public ControlTransport {
         std::uint8_t activeProfile = 1;
         // The remappable buttons (or keys) with their factory actions, in the device's order.
         std::vector<std::pair<std::uint8_t, ButtonAction>> buttons;
+        // What a profile created in a slot holds instead of the factory actions, by slot.
+        std::map<std::uint8_t, std::vector<std::pair<std::uint8_t, ButtonAction>>> created;
 
         // The Naga V3 Pro on its cable, and the same mouse through its receiver.
         [[nodiscard]] static Model nagaV3ProWired();
@@ -144,6 +146,8 @@ class RazerEmulator final : public ControlTransport {
     [[nodiscard]] int writeCount() const;
     // The bytes a read of the setting returns now (the address bytes first); none when unset.
     [[nodiscard]] std::optional<Bytes> stored(Setting setting, const Bytes& address) const;
+    // Everything a read can return now, by class, read id and address.
+    [[nodiscard]] std::map<Bytes, Bytes> contents() const;
 
     [[nodiscard]] AnyStatus send(ByteView report) override;
     [[nodiscard]] AnyResult<Bytes> receive() override;
@@ -154,12 +158,18 @@ class RazerEmulator final : public ControlTransport {
     [[nodiscard]] static const Register* registerOf(std::uint8_t commandClass,
                                                     std::uint8_t commandID);
     [[nodiscard]] static const Register& registerOf(Setting setting);
+    // Whether a value is kept per store: the first byte of its address is the store.
+    [[nodiscard]] static bool isPerStore(const Bytes& key);
+    // Where a value of the setting is kept, by the leading argument bytes that address it.
+    [[nodiscard]] static Bytes keyOf(Setting setting, ByteView address);
 
     void powerOn();
     [[nodiscard]] Report answer(const Report& request);
     [[nodiscard]] std::optional<Bytes> readOnly(const Report& request) const;
     [[nodiscard]] bool isAddressable(const Register& entry, ByteView address) const;
     [[nodiscard]] std::optional<std::uint8_t> changeProfiles(const Report& request);
+    // The profile's values become the settings in effect (store 0 and polling slot 0).
+    void activate(std::uint8_t profile);
     [[nodiscard]] Bytes clamped(Setting setting, Bytes value) const;
 
     const Model model_;

@@ -2,7 +2,8 @@
 // HidConnection: an opened HID node. Reports travel as the kernel's hidraw interface carries
 // them: the first byte is the report id, 0 for a device without numbered reports; that 0 is never
 // sent to the device, yet lengths and answers count it. Requests are bounded by the kernel
-// (usbhid and uhid give up after about 5 s). Safe for one request at a time plus one reader.
+// (usbhid and uhid give up after about 5 s). Safe for one request at a time plus one reader;
+// close() may come from any thread, but the connection must outlive the calls in progress.
 #include <cstddef>
 #include <cstdint>
 #include <optional>

@@ -35,9 +35,13 @@
 #include "peripherals/device/PointerSetting.h"
 #include "peripherals/device/PointerSettings.h"
 #include "peripherals/device/PowerState.h"
+#include "peripherals/device/ProfileDevice.h"
 #include "peripherals/device/RateState.h"
 #include "peripherals/device/WheelState.h"
 #include "peripherals/files/OriginalStore.h"
+#include "peripherals/files/PersistentStore.h"
+#include "peripherals/files/Secured.h"
+#include "peripherals/files/Step.h"
 #include "peripherals/files/UnitOriginals.h"
 #include "razer_device/ButtonTable.h"
 #include "razer_protocol/Command.h"
@@ -45,12 +49,13 @@
 #include "razer_protocol/KnownModel.h"
 #include "razer_protocol/LightingZone.h"
 #include "razer_protocol/PollingKind.h"
+#include "razer_protocol/PollingSlot.h"
 #include "razer_protocol/Report.h"
 #include "razer_protocol/TravelBatch.h"
 
 namespace cobaltine::razer {
 
-class Channel : public Peripheral, public NotedReadings {
+class Channel : public Peripheral, public NotedReadings, public ProfileDevice {
   public:
     // Blocks the calling thread for the given time; callable from any thread.
     using Pause = std::function<void(Seconds)>;
@@ -116,6 +121,59 @@ class Channel : public Peripheral, public NotedReadings {
     // Fails with invalidValue unless the zones are not empty and all among the zones read.
     [[nodiscard]] Status requireDiscovered(const std::vector<LightingZone>& zones) const;
 
+    // Onboard profiles, button tables, the originals of device memory with the journal steps of
+    // its regions, and the polling slots of high-frequency keyboards.
+    //
+    // ProfileDevice. Creating and deleting a profile are journaled writes of its region "p.json".
+    [[nodiscard]] Result<std::optional<ProfileState>> profileState() override;
+    [[nodiscard]] Status activateProfile(int profile) override;
+    [[nodiscard]] Status createProfile(int profile) override;
+    [[nodiscard]] Status deleteProfile(int profile) override;
+    // The active profile, pointing the store byte at it; none when the device has no profiles.
+    [[nodiscard]] Result<std::optional<std::uint8_t>> activeProfile();
+    // The stored profiles, from the cache once read; none when the device does not list them.
+    [[nodiscard]] Result<std::optional<std::vector<std::uint8_t>>> storedProfiles();
+    // Whether the profile is stored, always read from the device.
+    [[nodiscard]] Result<bool> isStored(std::uint8_t profile);
+    // Creates (true) or deletes (false) the profile through the secured region's write.
+    [[nodiscard]] Status store(std::uint8_t profile, bool stored, const Secured& door);
+
+    // The profile a table read addresses by default: the active one, or 1 on a device that lists
+    // buttons but has no profiles; none otherwise.
+    [[nodiscard]] Result<std::optional<std::uint8_t>> buttonProfile();
+    // One profile's buttons (or keys): the listed ids, or a scan of ids 1 to 255 that sets
+    // `scanned`. None for a profile outside 1...8 or a device that answers no button. Fails with
+    // cancelled, before the next button, once the running job is cancelled.
+    [[nodiscard]] Result<std::optional<ButtonTable>> buttonTable(
+        std::optional<std::uint8_t> profile = std::nullopt);
+
+    // The journaled store of this unit's memory; without originals or a unit, one that refuses
+    // every write.
+    [[nodiscard]] Result<PersistentStore> memory();
+    // The button region of the table's profile, its original kept.
+    [[nodiscard]] Result<Secured> door(const ButtonTable& table);
+    // The original table of the table's profile: the kept region, grown by the overflow regions
+    // ".more" to ".more8" for buttons it lacks (kept now when `creating`).
+    [[nodiscard]] Result<std::optional<ButtonTable>> original(const ButtonTable& table,
+                                                              bool creating);
+    // The journal steps of the three kinds of region.
+    [[nodiscard]] Step tableStep(std::uint8_t profile, Bytes wanted);
+    [[nodiscard]] Step step(PollingSlot slot, Bytes wanted);
+    [[nodiscard]] Step step(const TravelBatch& batch, std::uint8_t profile, Bytes wanted);
+    // The step of a region named in a journal; none for a name no region has.
+    [[nodiscard]] std::optional<Step> step(std::string_view region, Bytes wanted);
+    // The region names.
+    [[nodiscard]] static std::string tableRegion(std::uint8_t profile);
+    [[nodiscard]] static std::string overflowRegion(std::uint8_t profile, int number);
+
+    // The polling slot of the active profile of a high-frequency keyboard.
+    [[nodiscard]] Result<PollingSlot> activePolling();
+    // Writes the high-frequency code into the memory slot and the active profile's slot, as
+    // one transaction of the slots that differ.
+    [[nodiscard]] Status setPolling(const Bytes& code);
+    // Writes both slots' current codes again through their secured regions.
+    [[nodiscard]] Status rewritePolling();
+
     // The analog keys of the model (the generic keyboard without a model), and their batches.
     [[nodiscard]] std::vector<KeyTravel::KeyID> travelKeys() const;
     [[nodiscard]] std::vector<TravelBatch> batches(TravelBatch::Kind kind) const;
@@ -139,6 +197,17 @@ class Channel : public Peripheral, public NotedReadings {
     [[nodiscard]] const std::optional<std::vector<LightingZone>>& lightingZones() const {
         return lightingZones_;
     }
+    [[nodiscard]] const std::optional<std::vector<std::uint8_t>>& scanned() const {
+        return scanned_;
+    }
+    [[nodiscard]] const std::optional<std::vector<std::uint8_t>>& storedIDs() const {
+        return storedIDs_;
+    }
+    [[nodiscard]] std::optional<std::uint8_t> profileMaximum() const { return profileMaximum_; }
+    // Button tables cached per profile, and per profile whether a region differs from its
+    // original; profile changes and region writes drop entries.
+    [[nodiscard]] std::map<std::uint8_t, ButtonTable>& tables() { return tables_; }
+    [[nodiscard]] std::map<std::uint8_t, bool>& differs() { return differs_; }
 
   private:
     // Class, id, data size and the data-size argument bytes of the request as sent.
@@ -157,6 +226,16 @@ class Channel : public Peripheral, public NotedReadings {
     void noteUnparsed(const Bytes& key, const Report& request, const Report& reply);
     // Reads the active profile and points the store byte at it.
     [[nodiscard]] Result<std::optional<std::uint8_t>> probeActiveProfile();
+    // The button region's content: the profile's current table as a button file.
+    [[nodiscard]] Result<Bytes> readTable(std::uint8_t profile);
+    // Sends the entries of the file whose actions differ on the device, primary clicks and Fn
+    // first.
+    [[nodiscard]] Status writeTable(std::uint8_t profile, const Bytes& bytes);
+    // Mirrors the changed entries of the active profile of a mouse into the settings in effect.
+    [[nodiscard]] Status settleTable(std::uint8_t profile, const Bytes& now, const Bytes& before);
+    // Sends one action to a button (mice) or key (keyboards), then pauses.
+    [[nodiscard]] Status sendAction(std::uint8_t id, std::uint8_t profile,
+                                    const ButtonAction& action);
 
     std::shared_ptr<ControlTransport> transport_;
     Pause pause_;

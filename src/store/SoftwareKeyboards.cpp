@@ -24,10 +24,11 @@ void SoftwareKeyboards::onMain(std::function<void()> job) {
     // wait as well.
     std::promise<void> ran;
     std::future<void> done = ran.get_future();
-    executor_.post([job = std::move(job), ran = std::move(ran)]() mutable {
-        job();
-        ran.set_value();
-    });
+    if (!executor_.post([job = std::move(job), ran = std::move(ran)]() mutable {
+            job();
+            ran.set_value();
+        }))
+        return;
     done.wait();
 }
 

@@ -72,13 +72,15 @@ class SoftwareKeyboards final : public SoftwareKeyStore,
 
   private:
     SoftwareKeyboards(Executor& executor, Defaults& defaults, SystemKeyMapping& mapping)
-        : executor_(executor),
+        : executor_(executor.weak()),
           defaults_(defaults),
           mapping_(mapping),
           mainThread_(std::this_thread::get_id()) {}
 
     // Runs the job on the main executor: at once when called there, else through a post,
-    // returning once it ran (or was dropped by an executor that closed).
+    // returning once it ran, or at once when the executor is gone or drops it unrun. The main
+    // executor never waits for a device worker without a deadline, so a worker waiting here
+    // cannot wait for it in turn.
     void onMain(std::function<void()> job);
 
     // Writes the keyboard's remaps (none while switched off); an empty mapping is written only to
@@ -86,7 +88,7 @@ class SoftwareKeyboards final : public SoftwareKeyStore,
     // mapping was taken.
     void apply(const std::string& id);
 
-    Executor& executor_;
+    const Executor::Weak executor_;
     Defaults& defaults_;
     SystemKeyMapping& mapping_;
     const std::thread::id mainThread_;

@@ -1,54 +1,36 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
-#include <map>
 #include <thread>
 
 #include "device_hid/Descriptors.h"
 #include "device_hid/HIDError.h"
 #include "device_hid/HIDProperties.h"
 #include "device_hid/USBTransport.h"
+#include "emulators/hid/EchoHidDevice.h"
+#include "emulators/hid/EmulatedControlDevice.h"
 #include "emulators/hid/EmulatedFeatureDevice.h"
 #include "emulators/hid/SimulatedHidBackend.h"
 #include "emulators/lamparray/LampArrayEmulator.h"
+#include "support/FakeControlTransport.h"
 
 using namespace cobaltine;
 using namespace cobaltine::testing;
 
 namespace {
 
-// A device that keeps the feature reports set on it, answers them back, and echoes each output
-// report as an input report. Records every report as it reached the device.
-class EchoDevice final : public EmulatedHidDevice {
-  public:
-    HidNodeProperties properties() const override {
-        return {.vendorID = 0x1532,
-                .productID = 0x84,
-                .transport = "USB",
-                .location = 0x0001'0200'0000'0000,
-                .product = "Echo",
-                .reportDescriptor = collection({0xFF00, 0x01}, {feature(0, 90)}),
-                .usb = UsbAncestry{.interfaceNumber = 0}};
-    }
-    AnyResult<Bytes> getFeature(std::uint8_t reportID, std::size_t length) override {
-        Bytes report = stored[reportID];
-        if (report.size() > length) report.resize(length);
-        return report;
-    }
-    AnyStatus setFeature(std::uint8_t reportID, ByteView report) override {
-        received.emplace_back(report.begin(), report.end());
-        stored[reportID].assign(report.begin(), report.end());
-        return {};
-    }
-    AnyStatus output(std::uint8_t, ByteView report) override {
-        sendInput(Bytes(report.begin(), report.end()));
-        return {};
-    }
-    std::vector<int> batteryLevels() const override { return {255, 40}; }
-
-    std::map<std::uint8_t, Bytes> stored;
-    std::vector<Bytes> received;
-};
+std::shared_ptr<EchoHidDevice> echo() {
+    auto device = std::make_shared<EchoHidDevice>(
+        HidNodeProperties{.vendorID = 0x1532,
+                          .productID = 0x84,
+                          .transport = "USB",
+                          .location = 0x0001'0200'0000'0000,
+                          .product = "Echo",
+                          .reportDescriptor = collection({0xFF00, 0x01}, {feature(0, 90)}),
+                          .usb = UsbAncestry{.interfaceNumber = 0}});
+    device->setBatteryLevels({255, 40});
+    return device;
+}
 
 Bytes counting(std::size_t length, std::uint8_t first) {
     Bytes bytes(length);
@@ -61,10 +43,10 @@ Bytes counting(std::size_t length, std::uint8_t first) {
 
 TEST(SimulatedHidBackend, WatchReportsPresentNodesThenChanges) {
     SimulatedHidBackend backend;
-    const HidNode first = backend.plug(std::make_shared<EchoDevice>());
+    const HidNode first = backend.plug(echo());
     std::vector<HidNodeEvent> events;
     auto subscription = backend.watch([&](const HidNodeEvent& e) { events.push_back(e); });
-    const HidNode second = backend.plug(std::make_shared<EchoDevice>());
+    const HidNode second = backend.plug(echo());
     backend.unplug(first.name);
     backend.unplug(first.name);
     subscription->cancel();
@@ -81,7 +63,7 @@ TEST(SimulatedHidBackend, WatchReportsPresentNodesThenChanges) {
 
 TEST(SimulatedHidBackend, ReportsTravelAsOnHidraw) {
     SimulatedHidBackend backend;
-    const auto device = std::make_shared<EchoDevice>();
+    const auto device = echo();
     const HidNode node = backend.plug(device);
     EXPECT_EQ(HIDProperties::interface(node, true).featureSize, 90);
     EXPECT_EQ(HIDProperties::batteryPercent(backend, std::vector{node}), 40);
@@ -90,18 +72,18 @@ TEST(SimulatedHidBackend, ReportsTravelAsOnHidraw) {
     ASSERT_TRUE(transport.has_value());
     // Report 0 reaches the device without an id byte and comes back without one.
     ASSERT_TRUE((*transport)->send(counting(90, 1)).has_value());
-    EXPECT_EQ(device->received.back(), counting(90, 1));
+    EXPECT_EQ(device->received().back(), counting(90, 1));
     EXPECT_EQ((*transport)->receive(), counting(90, 1));
     // Numbered reports carry their id both ways.
     ASSERT_TRUE((*transport)->setFeature(Bytes{0x06, 0x01, 0x02}).has_value());
-    EXPECT_EQ(device->received.back(), (Bytes{0x06, 0x01, 0x02}));
+    EXPECT_EQ(device->received().back(), (Bytes{0x06, 0x01, 0x02}));
     EXPECT_EQ((*transport)->feature(0x06, 2), (Bytes{0x06, 0x01}));
     EXPECT_EQ(backend.requests(), 4u);
 }
 
 TEST(SimulatedHidBackend, InputReportsAndClosing) {
     SimulatedHidBackend backend;
-    const HidNode node = backend.plug(std::make_shared<EchoDevice>());
+    const HidNode node = backend.plug(echo());
     auto connection = std::move(backend.open(node).value());
     ASSERT_TRUE(connection->writeOutput(Bytes{0x00, 0x42}).has_value());
     EXPECT_EQ(connection->readInput(Seconds{1}).value(), std::optional(Bytes{0x42}));
@@ -131,7 +113,7 @@ TEST(SimulatedHidBackend, Faults) {
     for (const Row& row : rows) {
         SCOPED_TRACE(row.what);
         SimulatedHidBackend backend;
-        const HidNode node = backend.plug(std::make_shared<EchoDevice>());
+        const HidNode node = backend.plug(echo());
         std::vector<HidNodeEvent> events;
         auto subscription = backend.watch([&](const HidNodeEvent& e) { events.push_back(e); });
         auto transport = std::move(USBTransport::make(backend, node, 90).value());
@@ -142,14 +124,14 @@ TEST(SimulatedHidBackend, Faults) {
     }
 
     SimulatedHidBackend backend;
-    const HidNode node = backend.plug(std::make_shared<EchoDevice>());
+    const HidNode node = backend.plug(echo());
     backend.setFaults(node.name, {.openRefused = EACCES});
     EXPECT_EQ(backend.open(node).error(), HIDError::openFailed(EACCES).any());
 }
 
 TEST(SimulatedHidBackend, UnplugFailsOpenConnectionsAndWakesReaders) {
     SimulatedHidBackend backend;
-    const HidNode node = backend.plug(std::make_shared<EchoDevice>());
+    const HidNode node = backend.plug(echo());
     auto connection = std::move(backend.open(node).value());
     AnyResult<std::optional<Bytes>> woken;
     std::thread reader([&] { woken = connection->readInput(Seconds{30}); });
@@ -160,8 +142,7 @@ TEST(SimulatedHidBackend, UnplugFailsOpenConnectionsAndWakesReaders) {
     EXPECT_EQ(connection->getFeature(1, 4).error(), HIDError::io(ENODEV).any());
     EXPECT_EQ(backend.open(node).error(), HIDError::openFailed(ENODEV).any());
     // A device plugged in again is another node.
-    EXPECT_NE(backend.plug(std::make_shared<EchoDevice>()).properties.registryID,
-              node.properties.registryID);
+    EXPECT_NE(backend.plug(echo()).properties.registryID, node.properties.registryID);
 }
 
 TEST(SimulatedHidBackend, HostsAFeatureEmulator) {
@@ -186,4 +167,24 @@ TEST(SimulatedHidBackend, HostsAFeatureEmulator) {
     lamps->setFaults({.isSilent = true});
     EXPECT_EQ(connection->getFeature(lamps->model().attributesID, 64).error(),
               HIDError::io(ETIMEDOUT).any());
+}
+
+TEST(SimulatedHidBackend, HostsAControlEmulator) {
+    // A device that answers each 90-byte request with its first byte incremented.
+    const auto device = std::make_shared<FakeControlTransport>();
+    device->respond([](ByteView sent) {
+        Bytes reply(sent.begin(), sent.end());
+        ++reply[0];
+        return std::vector<Bytes>{reply};
+    });
+    SimulatedHidBackend backend;
+    const HidNode node = backend.plug(std::make_shared<EmulatedControlDevice>(
+        device, HidNodeProperties{.transport = "USB", .usb = UsbAncestry{.interfaceNumber = 0}}));
+    auto transport = std::move(USBTransport::make(backend, node, 90).value());
+    ASSERT_TRUE(transport->send(counting(90, 1)).has_value());
+    EXPECT_EQ(device->sent(), std::vector<Bytes>{counting(90, 1)});
+    Bytes expected = counting(90, 1);
+    expected[0] = 2;
+    EXPECT_EQ(transport->receive(), expected);
+    EXPECT_EQ(transport->setFeature(Bytes{0x05, 0x01}).error(), HIDError::io(EPIPE).any());
 }

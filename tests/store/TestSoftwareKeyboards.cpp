@@ -180,3 +180,17 @@ TEST(SoftwareKeyboards, KeyboardsAssigningFromTwoWorkersLoseNoChange) {
     for (const char* connection : {"usb-1", "usb-2"})
         EXPECT_EQ(k.keyboards->assigned(connection).size(), 6u) << connection;
 }
+
+TEST(SoftwareKeyboards, AWorkerDoesNotWaitForAMainExecutorThatIsGone) {
+    TemporaryFolder folder;
+    Defaults defaults(folder.store());
+    FakeKeyMapping mapping;
+    auto executor = std::make_unique<ManualExecutor>();
+    const auto keyboards = SoftwareKeyboards::make(*executor, defaults, mapping);
+    executor.reset();
+    std::thread worker([assignments = keyboards->assignments("usb-1")]() mutable {
+        assignments.assign(key(0x06), 1);
+    });
+    worker.join();
+    EXPECT_TRUE(keyboards->assigned("usb-1").empty());
+}

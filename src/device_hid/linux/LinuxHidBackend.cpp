@@ -6,25 +6,16 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <map>
 #include <thread>
 
 #include "device_hid/HIDError.h"
 #include "device_hid/linux/HidrawConnection.h"
+#include "device_hid/linux/HidrawLedger.h"
 #include "device_hid/linux/SysfsParsing.h"
 
 namespace cobaltine {
 
 namespace {
-
-// The registry id in an event's device path: the HID device's name is the folder above
-// "hidraw/hidrawN" (".../0003:1532:0084.000A/hidraw/hidraw3").
-std::optional<std::uint64_t> registryIDOfPath(std::string_view devpath) {
-    const std::size_t hidraw = devpath.rfind("/hidraw/");
-    if (hidraw == std::string_view::npos) return std::nullopt;
-    const std::string_view above = devpath.substr(0, hidraw);
-    return sysfs::hidSequence(above.substr(above.rfind('/') + 1));
-}
 
 // One watch: a udev monitor and the thread that reads it until it is stopped.
 class Watch : public std::enable_shared_from_this<Watch> {
@@ -69,7 +60,7 @@ class Watch : public std::enable_shared_from_this<Watch> {
     void run() {
         for (const std::string& name : tree_.hidrawNames()) {
             if (isStopped()) return;
-            if (auto node = tree_.node(name)) arrive(std::move(*node));
+            if (auto node = tree_.node(name)) tell(ledger_.listed(std::move(*node)));
         }
         if (monitor_ == nullptr) return;
         const int source = udev_monitor_get_fd(monitor_);
@@ -101,33 +92,18 @@ class Watch : public std::enable_shared_from_this<Watch> {
         if (action == nullptr || sysname == nullptr || devpath == nullptr) return;
         const std::string name = sysname;
         if (!sysfs::isHidrawName(name)) return;
-        const auto id = registryIDOfPath(devpath);
-        const auto known = nodes_.find(name);
+        const auto id = HidrawLedger::registryIDOfPath(devpath);
         const std::string_view what = action;
-        if (what == "add") {
-            // Listed already (the event came while listing): seen once is enough.
-            if (known != nodes_.end() && id == known->second.properties.registryID) return;
-            if (known != nodes_.end()) leave(name);
-            auto node = tree_.node(name);
-            // Gone again before it could be read: its removal follows and is ignored too.
-            if (node && (!id || *id == node->properties.registryID)) arrive(std::move(*node));
-        } else if (what == "remove") {
-            // A removal of an earlier device of that name, which the listing never saw.
-            if (known == nodes_.end() || (id && *id != known->second.properties.registryID)) return;
-            leave(name);
-        }
+        if (what == "add")
+            tell(ledger_.added(name, id, [&](const std::string& n) { return tree_.node(n); }));
+        else if (what == "remove")
+            tell(ledger_.removed(name, id));
     }
 
-    void arrive(HidNode node) {
-        const std::string name = node.name;
-        nodes_[name] = node;
-        listener_(HidNodeEvent{HidNodeEvent::Kind::arrived, std::move(node)});
-    }
-
-    void leave(const std::string& name) {
-        HidNode node = std::move(nodes_.at(name));
-        nodes_.erase(name);
-        listener_(HidNodeEvent{HidNodeEvent::Kind::removed, std::move(node)});
+    // The listener hears nothing once the watch is stopped, from its own call too.
+    void tell(const std::vector<HidNodeEvent>& events) {
+        for (const HidNodeEvent& event : events)
+            if (!isStopped()) listener_(event);
     }
 
     const SysfsTree tree_;
@@ -136,7 +112,7 @@ class Watch : public std::enable_shared_from_this<Watch> {
     udev_monitor* monitor_ = nullptr;
     int stop_ = -1;
     std::thread thread_;
-    std::map<std::string, HidNode> nodes_;  // what the listener was told is present
+    HidrawLedger ledger_;
 };
 
 }  // namespace

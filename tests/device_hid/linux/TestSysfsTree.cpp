@@ -118,7 +118,15 @@ TEST(SysfsTree, BluetoothNodes) {
     sysfs.write(le / "input/input12/id/version", "0111\n");
     sysfs.write(le / "input/input9/id/version", "0110\n");
     sysfs.write(le / "power_supply/hid-c8:7f:54:a1:02:3b-battery/capacity", "255\n");
-    sysfs.write(le / "input/input9/power_supply/battery2/capacity", "80\n");
+    sysfs.write(le / "power_supply/hid-c8:7f:54:a1:02:3b-battery/device/capacity", "90\n");
+    sysfs.write(le / "power_supply/hid-c8:7f:54:a1:02:3b-battery/status", "Charging\n");
+    sysfs.write(le / "power_supply/hid-c8:7f:54:a1:02:3b-pen/capacity", "x\n");
+    sysfs.write(le / "power_supply/hid-c8:7f:54:a1:02:3b-pen/device/capacity", "90\n");
+    sysfs.write(le / "power_supply/zz-battery/capacity", "80\n");
+    // Links are not followed: this one leads to another device's battery.
+    std::filesystem::create_directory_symlink(sysfs.root() / "elsewhere",
+                                              sysfs.root() / le / "power_supply/linked");
+    sysfs.write("elsewhere/capacity", "30\n");
     // Classic Bluetooth through the kernel's own HID transport, below a USB adapter.
     sysfs.write("devices/pci0000:00/0000:00:14.0/usb1/1-9/uevent", "DEVTYPE=usb_device\n");
     sysfs.write("devices/pci0000:00/0000:00:14.0/usb1/1-9/1-9:1.0/uevent",
@@ -142,7 +150,9 @@ TEST(SysfsTree, BluetoothNodes) {
     EXPECT_EQ(lowEnergy.versionNumber, 0x0110);  // the first input device, by number
     EXPECT_FALSE(lowEnergy.usb.has_value());
     EXPECT_EQ(HIDProperties::candidate(nodes[0], "razer", 0x1532, "").serialNumber, "c87f54a1023B");
-    EXPECT_EQ(backend.batteryLevels(nodes[0]), (std::vector<int>{80, 255}));
+    EXPECT_EQ(backend.batteryLevels(nodes[0]), (std::vector<int>{255, 80}));
+    // 255 is no level: the next plausible one is the answer.
+    EXPECT_EQ(HIDProperties::batteryPercent(backend, std::span(nodes).subspan(0, 1)), 80);
     EXPECT_EQ(HIDProperties::batteryPercent(backend, nodes), 80);
 
     const HidNodeProperties& classic = nodes[1].properties;
