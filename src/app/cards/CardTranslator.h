@@ -11,6 +11,8 @@ namespace cobaltine {
 
 using CardTranslator = std::function<QString(const CardText&)>;
 
+// The text in the interface language (`tr`); plain text unchanged.
+[[nodiscard]] QString translatedText(const CardText& text);
 // "unit.hertz(500)" for a key with an argument, the key alone without; plain text unchanged.
 [[nodiscard]] QString keyText(const CardText& text);
 [[nodiscard]] inline CardTranslator keyTranslator() {

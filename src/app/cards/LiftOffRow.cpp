@@ -24,11 +24,9 @@ void LiftOffRow::update(const LiftOffState& liftOff) {
             row_->hide();
             row_->deleteLater();
         }
-        SettingWriter* writer = environment_.writer;
-        segmented_ = new Segmented<int>(std::move(options), liftOff.level, std::nullopt,
-                                        [writer](const int& position) {
-                                            if (writer != nullptr) writer->setLiftOff(position);
-                                        });
+        segmented_ = new Segmented<int>(
+            std::move(options), liftOff.level, std::nullopt,
+            [this](const int& position) { environment_.act(StoreAction::SetLiftOff{position}); });
         row_ = new FittedRow(label_, segmented_, this);
         layout()->addWidget(row_);
     }

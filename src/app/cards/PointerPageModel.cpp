@@ -78,38 +78,38 @@ std::optional<PointerPageModel::LiftOffCard> PointerPageModel::liftOffCard() con
                        lockOf(locks_, Stored::pointer(PointerSetting::liftOff))};
 }
 
-void PointerPageModel::commitDPI(Axis axis, int value, SettingWriter& writer) const {
-    if (!state_.pointer || !state_.pointer->dpi) return;
+std::optional<StoreAction> PointerPageModel::commitDPI(Axis axis, int value) const {
+    if (!state_.pointer || !state_.pointer->dpi) return std::nullopt;
     const int current = *state_.pointer->dpi;
     const auto currentY = state_.pointer->vertical;
-    if (axis == Axis::y)
-        writer.setDPI(current, value);
-    else if (isSeparate())
-        writer.setDPI(value, currentY.value_or(current));
-    else
-        writer.setDPI(value, std::nullopt);
+    if (axis == Axis::y) return StoreAction::SetDPI{current, value};
+    if (isSeparate()) return StoreAction::SetDPI{value, currentY.value_or(current)};
+    return StoreAction::SetDPI{value, std::nullopt};
 }
 
-void PointerPageModel::setSeparate(bool separate, SettingWriter& writer) {
+std::vector<StoreAction> PointerPageModel::setSeparate(bool separate) {
     separate_ = separate;
-    if (separate || !state_.pointer) return;
+    std::vector<StoreAction> actions;
+    if (separate || !state_.pointer) return actions;
     const auto& pointer = *state_.pointer;
-    if (pointer.dpi && pointer.vertical) writer.setDPI(*pointer.dpi, std::nullopt);
-    if (!pointer.stages) return;
+    if (pointer.dpi && pointer.vertical)
+        actions.emplace_back(StoreAction::SetDPI{*pointer.dpi, std::nullopt});
+    if (!pointer.stages) return actions;
     const auto& stages = pointer.stages->stages;
     if (std::none_of(stages.begin(), stages.end(), [](const auto& s) { return s.vertical; }))
-        return;
+        return actions;
     DPIStages joined = *pointer.stages;
     for (auto& stage : joined.stages)
         stage.vertical.reset();
-    writer.setStages(joined);
+    actions.emplace_back(StoreAction::SetStages{joined});
+    return actions;
 }
 
-void PointerPageModel::selectStage(std::uint8_t id, SettingWriter& writer) const {
-    if (!state_.pointer || !state_.pointer->stages) return;
+std::optional<StoreAction> PointerPageModel::selectStage(std::uint8_t id) const {
+    if (!state_.pointer || !state_.pointer->stages) return std::nullopt;
     DPIStages chosen = *state_.pointer->stages;
     chosen.activeID = id;
-    writer.setStages(chosen);
+    return StoreAction::SetStages{chosen};
 }
 
 }  // namespace cobaltine

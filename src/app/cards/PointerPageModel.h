@@ -10,7 +10,7 @@
 
 #include "app/cards/DeviceStateHeader.h"
 #include "app/cards/SettingLocks.h"
-#include "app/cards/SettingWriter.h"
+#include "app/state/StoreAction.h"
 
 namespace cobaltine {
 
@@ -69,13 +69,13 @@ class PointerPageModel {
 
     // The commit of a slider. X while the axes are apart keeps the Y axis at the value it shows;
     // joined, X drops the vertical value. Y keeps X.
-    void commitDPI(Axis axis, int value, SettingWriter& writer) const;
+    [[nodiscard]] std::optional<StoreAction> commitDPI(Axis axis, int value) const;
     // The separate-axes toggle: remembers the choice; switching it off joins the axes, which
     // writes the DPI without its vertical value and the stages without theirs, each only when
     // there is a vertical value to drop. Switching it on writes nothing.
-    void setSeparate(bool separate, SettingWriter& writer);
+    [[nodiscard]] std::vector<StoreAction> setSeparate(bool separate);
     // The stage selector: the same list with another active stage.
-    void selectStage(std::uint8_t id, SettingWriter& writer) const;
+    [[nodiscard]] std::optional<StoreAction> selectStage(std::uint8_t id) const;
 
   private:
     [[nodiscard]] bool isEditable(PointerSetting setting) const;

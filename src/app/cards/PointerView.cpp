@@ -1,5 +1,7 @@
 #include "app/cards/PointerView.h"
 
+#include <QPointer>
+
 #include "app/cards/DPISlider.h"
 #include "app/cards/HoldRow.h"
 #include "app/cards/LiftOffRow.h"
@@ -78,8 +80,8 @@ void PointerView::renderDPI() {
             const auto axis = slider.axis;
             auto* widget = new DPISlider(environment_.key(slider.label), slider.value, *card->range,
                                          [this, axis](int v) {
-                                             if (environment_.writer != nullptr)
-                                                 model_.commitDPI(axis, v, *environment_.writer);
+                                             if (const auto action = model_.commitDPI(axis, v))
+                                                 environment_.act(*action);
                                          });
             sliders_.push_back(widget);
             content.push_back(widget);
@@ -104,9 +106,7 @@ void PointerView::renderDPI() {
 QWidget* PointerView::holdRowFor(const PointerPageModel::Hold& hold) {
     hold_ = new HoldRow(
         hold.hold, hold.range, hold.canColor,
-        [this](const HoldStage& h) {
-            if (environment_.writer != nullptr) environment_.writer->setHoldStage(h);
-        },
+        [this](const HoldStage& h) { environment_.act(StoreAction::SetHoldStage{h}); },
         environment_);
     holdLock_ = lockable({hold_});
     return holdLock_;
@@ -135,7 +135,11 @@ void PointerView::renderStages() {
             palette.setColor(QPalette::WindowText, currentTheme().secondary);
             separate_->setPalette(palette);
             QObject::connect(separate_, &QCheckBox::clicked, this, [this](bool on) {
-                if (environment_.writer != nullptr) model_.setSeparate(on, *environment_.writer);
+                const QPointer<PointerView> alive(this);
+                for (const auto& action : model_.setSeparate(on)) {
+                    environment_.act(action);
+                    if (!alive) return;
+                }
                 render();  // turning the axes apart writes nothing, yet shows the Y values
             });
             frame = stagesFrame_->replace(environment_.key("label.stages"), separate_);
@@ -143,7 +147,7 @@ void PointerView::renderStages() {
                 StagesEditorModel(*card->stages, *card->range, card->count, card->stageSlots,
                                   model_.isSeparate(), card->canActivate, card->canColor),
                 [this](const DPIStages& stages) {
-                    if (environment_.writer != nullptr) environment_.writer->setStages(stages);
+                    environment_.act(StoreAction::SetStages{stages});
                 },
                 environment_);
             stagesLock_ = lockable({editor_});
@@ -152,8 +156,7 @@ void PointerView::renderStages() {
             frame = stagesFrame_->replace(std::nullopt);
             selector_ =
                 new StageSelector(*card->stages, card->selectorEnabled, [this](std::uint8_t id) {
-                    if (environment_.writer != nullptr)
-                        model_.selectStage(id, *environment_.writer);
+                    if (const auto action = model_.selectStage(id)) environment_.act(*action);
                 });
             stagesLock_ = lockable({new FittedRow(environment_.key("label.stages"), selector_)});
             frame->addContent(stagesLock_);

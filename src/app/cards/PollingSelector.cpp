@@ -28,12 +28,10 @@ Segmented<int>* PollingSelector::selector(RateLabels labels) {
     Segmented<int>::Options options;
     for (const auto& [rate, text] : pollingOptions(*polling_, labels))
         options.push_back({rate, environment_.text(text)});
-    return new Segmented<int>(std::move(options), polling_->hertz, std::nullopt,
-                              [this](const int& rate) {
-                                  SettingWriter* writer = environment_.writer;
-                                  if (writer != nullptr)
-                                      writer->setPollingRate(choosingRate(*polling_, rate));
-                              });
+    return new Segmented<int>(
+        std::move(options), polling_->hertz, std::nullopt, [this](const int& rate) {
+            environment_.act(StoreAction::SetPollingRate{choosingRate(*polling_, rate)});
+        });
 }
 
 void PollingSelector::update(const PollingRate& polling) {

@@ -44,7 +44,6 @@ AdjustableRow* PowerCard::adjustableRow(std::size_t index) const {
 
 void PowerCard::update(const PowerState& power, const SettingLocks& locks) {
     const auto model = PowerCardModel::make(power, locks);
-    SettingWriter* writer = environment_.writer;
     if (shown_ != shapeOf(model)) {
         shown_ = shapeOf(model);
         switches_.clear();
@@ -53,8 +52,8 @@ void PowerCard::update(const PowerState& power, const SettingLocks& locks) {
         for (const auto& row : model.switches) {
             const PowerSwitch power_ = row.setting;
             auto* toggle =
-                new ToggleRow(environment_.key(row.label), row.isOn, [writer, power_](bool on) {
-                    if (writer != nullptr) writer->setPowerSwitch(power_, on);
+                new ToggleRow(environment_.key(row.label), row.isOn, [this, power_](bool on) {
+                    environment_.act(StoreAction::SetPowerSwitch{power_, on});
                 });
             auto* lockable =
                 new Lockable({toggle}, environment_.kitText, environment_.requestPermission);
@@ -68,12 +67,11 @@ void PowerCard::update(const PowerState& power, const SettingLocks& locks) {
                 for (const auto& [choice, text] : spec->options)
                     options.push_back({choice, environment_.text(text)});
                 const QString label = environment_.key(spec->label);
-                auto* dropdown =
-                    new Dropdown<PowerChoice>(label, std::move(options), spec->selection,
-                                              [writer, setting](const PowerChoice& choice) {
-                                                  if (writer != nullptr)
-                                                      writer->setPowerTo(setting, choice.after);
-                                              });
+                auto* dropdown = new Dropdown<PowerChoice>(
+                    label, std::move(options), spec->selection,
+                    [this, setting](const PowerChoice& choice) {
+                        environment_.act(StoreAction::SetPowerTo{setting, choice.after});
+                    });
                 dropdown->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);  // its ideal size
                 auto* metric = new MetricRow(label, dropdown);
                 auto* lockable =
@@ -85,8 +83,8 @@ void PowerCard::update(const PowerState& power, const SettingLocks& locks) {
                 const PowerSetting setting = value.setting;
                 auto* widget = new AdjustableRow(
                     environment_.key(value.label), value.choice, value.lock,
-                    [writer, setting](int v) {
-                        if (writer != nullptr) writer->setPower(setting, v);
+                    [this, setting](int v) {
+                        environment_.act(StoreAction::SetPower{setting, v});
                     },
                     environment_);
                 card->addContent(widget);

@@ -18,12 +18,11 @@ void SensorCard::update(const SensorState& sensor, const SettingLocks& locks) {
         rows_.clear();
         Card* card = replace(environment_.key(model.title));
         for (const auto& row : model.rows) {
-            SettingWriter* writer = environment_.writer;
             const SensorSetting setting = row.setting;
             auto* widget = new AdjustableRow(
                 environment_.key(row.label), row.choice, row.lock,
-                [writer, setting](int v) {
-                    if (writer != nullptr) writer->setSensor(setting, v);
+                [this, setting](int v) {
+                    environment_.act(StoreAction::SetSensor{setting, v});
                 },
                 environment_);
             card->addContent(widget);

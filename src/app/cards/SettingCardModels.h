@@ -1,7 +1,7 @@
 #pragma once
 // The rows of the wheel, sensor, switch and power cards: which settings get a row, in their
 // declaration order, with each row's text key, value and lock. The widgets turn these into kit
-// rows; every change goes to a `SettingWriter` call named by the row.
+// rows; every change becomes the store action named by the row.
 #include <optional>
 #include <string>
 #include <variant>

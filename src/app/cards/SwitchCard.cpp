@@ -35,12 +35,11 @@ void SwitchCard::update(const std::optional<SwitchState>& switches,
             card->addContent(pollingLock_);
         }
         for (const auto& row : model.rows) {
-            SettingWriter* writer = environment_.writer;
             const SwitchSetting setting = row.setting;
             auto* widget = new AdjustableRow(
                 environment_.key(row.label), row.choice, row.lock,
-                [writer, setting](int v) {
-                    if (writer != nullptr) writer->setSwitch(setting, v);
+                [this, setting](int v) {
+                    environment_.act(StoreAction::SetSwitch{setting, v});
                 },
                 environment_);
             card->addContent(widget);

@@ -20,11 +20,10 @@ void WheelCard::update(const WheelState& wheel, const SettingLocks& locks) {
         rows_.clear();
         Card* card = replace(environment_.key(model.title));
         for (const auto& row : model.rows) {
-            SettingWriter* writer = environment_.writer;
             const WheelSetting setting = row.setting;
             auto* toggle =
-                new ToggleRow(environment_.key(row.label), row.isOn, [writer, setting](bool on) {
-                    if (writer != nullptr) writer->setWheel(setting, on);
+                new ToggleRow(environment_.key(row.label), row.isOn, [this, setting](bool on) {
+                    environment_.act(StoreAction::SetWheel{setting, on});
                 });
             auto* lockable =
                 new Lockable({toggle}, environment_.kitText, environment_.requestPermission);

@@ -12,13 +12,17 @@
 #include "app/cards/DPISlider.h"
 #include "app/cards/PointerView.h"
 #include "app/cards/PowerCard.h"
+#include "app/cards/ResponseView.h"
+#include "app/cards/SensorCard.h"
 #include "app/cards/StageField.h"
 #include "app/cards/StageRow.h"
 #include "app/cards/StagesEditor.h"
 #include "app/cards/Swatches.h"
 #include "app/cards/SymbolButton.h"
+#include "app/cards/WheelCard.h"
 #include "app/kit/Stepper.h"
-#include "tests/app/cards/RecordingWriter.h"
+#include "app/kit/ToggleRow.h"
+#include "app/localization/Tr.h"
 #include "tests/app/kit/MouseClick.h"
 
 namespace cobaltine {
@@ -41,12 +45,21 @@ DeviceState mouseState() {
 
 class CardWidgets : public testing::Test {
   protected:
-    RecordingWriter writer;
+    std::vector<StoreAction> actions;
     CardEnvironment environment{
         keyTranslator(),
         [](std::string_view k) { return QString::fromUtf8(k.data(), static_cast<int>(k.size())); },
         {},
-        &writer};
+        [this](const StoreAction& action) { actions.push_back(action); }};
+
+    // The lists of the stage writes, in order.
+    std::vector<DPIStages> stageWrites() const {
+        std::vector<DPIStages> lists;
+        for (const auto& action : actions)
+            if (const auto* set = std::get_if<StoreAction::SetStages>(&action.call))
+                lists.push_back(set->stages);
+        return lists;
+    }
 };
 
 void send(QWidget* widget, QEvent::Type type, QPoint at, Qt::MouseButtons buttons) {
@@ -87,13 +100,12 @@ TEST_F(CardWidgets, ADragOnTheDPISliderWritesOnceOnRelease) {
     send(slider, QEvent::MouseButtonPress, from, Qt::LeftButton);
     send(slider, QEvent::MouseMove, from + QPoint(40, 0), Qt::LeftButton);
     send(slider, QEvent::MouseMove, from + QPoint(80, 0), Qt::LeftButton);
-    EXPECT_TRUE(writer.calls.empty());  // nothing while dragging
+    EXPECT_TRUE(actions.empty());  // nothing while dragging
     const QString shownWhileHeld = view.slider(0)->shownValue();
     send(slider, QEvent::MouseButtonRelease, from + QPoint(80, 0), Qt::NoButton);
 
-    ASSERT_EQ(writer.calls.size(), 1U);
     const int written = shownWhileHeld.toInt();
-    EXPECT_EQ(writer.calls[0], "setDPI(" + std::to_string(written) + ", none)");
+    EXPECT_EQ(actions, std::vector<StoreAction>{(StoreAction::SetDPI{written, std::nullopt})});
     EXPECT_GT(written, 800);
     EXPECT_EQ(written % 50, 0);  // on the device's grid
     // The store ignored it: the handle is back at the device's value.
@@ -104,7 +116,7 @@ TEST_F(CardWidgets, ADragOnTheDPISliderWritesOnceOnRelease) {
 TEST_F(CardWidgets, AnArrowKeyOnTheDPISliderIsOneWrite) {
     PointerView view(mouseState(), {}, environment);
     key(view.slider(0)->slider(), Qt::Key_Right);
-    EXPECT_EQ(writer.calls, (std::vector<std::string>{"setDPI(850, none)"}));
+    EXPECT_EQ(actions, std::vector<StoreAction>{(StoreAction::SetDPI{850, std::nullopt})});
 }
 
 TEST_F(CardWidgets, ARedrawWhileTheHandleIsHeldDoesNotMoveIt) {
@@ -124,7 +136,7 @@ TEST_F(CardWidgets, ARedrawWhileTheHandleIsHeldDoesNotMoveIt) {
     EXPECT_EQ(view.slider(0), dpi);  // the same widget, kept
     EXPECT_EQ(slider->value(), held);
     send(slider, QEvent::MouseButtonRelease, from + QPoint(60, 0), Qt::NoButton);
-    EXPECT_EQ(writer.calls.size(), 1U);
+    EXPECT_EQ(actions.size(), 1U);
     EXPECT_EQ(slider->value(), 32000);
 }
 
@@ -144,12 +156,12 @@ TEST_F(CardWidgets, AFieldKeepsItsTypedTextUntilItsValueChanges) {
     EXPECT_EQ(field->field()->text(), "99");
 
     key(field->field(), Qt::Key_Return);
-    ASSERT_EQ(writer.stages.size(), 1U);
-    EXPECT_EQ(writer.stages[0], DPIStages(1, {Stage(1, 800), Stage(2, 100)}));  // snapped up to 100
+    EXPECT_EQ(stageWrites(),  // snapped up to the range's minimum
+              std::vector<DPIStages>{DPIStages(1, {Stage(1, 800), Stage(2, 100)})});
 
     key(field->field(), Qt::Key_A, "a");
     key(field->field(), Qt::Key_Return);  // "99a" is not a number: nothing, and the text stays
-    EXPECT_EQ(writer.stages.size(), 1U);
+    EXPECT_EQ(actions.size(), 1U);
     EXPECT_EQ(field->field()->text(), "99a");
 
     auto changed = mouseState();
@@ -179,13 +191,13 @@ TEST_F(CardWidgets, StageRowsAreKeptByIdAndRemovedRowsGo) {
     StageRow* third = editor->row(3);
     EXPECT_FALSE(editor->row(1)->removeButton()->isEnabled());  // the active stage
     mouseClick(editor->row(2)->removeButton());
-    ASSERT_EQ(writer.stages.size(), 1U);
-    EXPECT_EQ(writer.stages[0], DPIStages(1, {Stage(1, 800), Stage(3, 3200)}));
+    ASSERT_EQ(stageWrites().size(), 1U);
+    EXPECT_EQ(stageWrites()[0], DPIStages(1, {Stage(1, 800), Stage(3, 3200)}));
 
     view.update(
         [&] {
             auto next = state;
-            next.pointer->stages = writer.stages[0];
+            next.pointer->stages = stageWrites()[0];
             return next;
         }(),
         {});
@@ -197,11 +209,11 @@ TEST_F(CardWidgets, StageRowsAreKeptByIdAndRemovedRowsGo) {
 TEST_F(CardWidgets, TheSeparateToggleShowsTheYAxisAndJoinsOnlyWhenApart) {
     PointerView view(mouseState(), {}, environment);
     mouseClick(view.separateToggle());
-    EXPECT_TRUE(writer.calls.empty());
+    EXPECT_TRUE(actions.empty());
     EXPECT_EQ(view.sliderCount(), 2U);
     EXPECT_TRUE(view.stagesEditor()->row(1)->yField()->isVisibleTo(view.stagesEditor()));
     mouseClick(view.separateToggle());
-    EXPECT_TRUE(writer.calls.empty());  // nothing was apart
+    EXPECT_TRUE(actions.empty());  // nothing was apart
     EXPECT_EQ(view.sliderCount(), 1U);
 }
 
@@ -253,13 +265,78 @@ TEST_F(CardWidgets, PowerDropDownChoicesWriteTheSettingOnOrOff) {
     EXPECT_EQ(dropdown->currentText(), "unit.minutes(1)");
     dropdown->activated(0);
     dropdown->activated(2);
-    EXPECT_EQ(writer.calls,
-              (std::vector<std::string>{"setPowerTo(idle, none)", "setPowerTo(idle, 300)"}));
+    EXPECT_EQ(actions,
+              (std::vector<StoreAction>{StoreAction::SetPowerTo{PowerSetting::idle, std::nullopt},
+                                        StoreAction::SetPowerTo{PowerSetting::idle, 300}}));
 
     power.active[PowerSetting::idle] = false;
     card.update(power, {});
     EXPECT_EQ(card.dropdown(0), dropdown);
     EXPECT_EQ(dropdown->currentText(), "lighting.idle.never");
+}
+
+}  // namespace
+}  // namespace cobaltine
+
+namespace cobaltine {
+namespace {
+
+// Every card built with the interface language's texts: a key missing from the English table
+// fails the test.
+TEST(CardTexts, EveryCardShowsTextsOfTheTable) {
+    std::vector<StoreAction> actions;
+    const CardEnvironment environment{
+        {},
+        [](std::string_view key) { return tr(key); },
+        {},
+        [&](const StoreAction& action) { actions.push_back(action); }};
+    DeviceState state = mouseState();
+    state.pointer->hold = HoldStage(400, false, RGB{255, 0, 0});
+    state.pointer->liftOff =
+        LiftOffState{0,
+                     {LiftOffState::Height::veryLow, LiftOffState::Height::low,
+                      LiftOffState::Height::medium, LiftOffState::Height::high}};
+    state.pointer->stages->stages[0].color = RGB{0, 0, 255};
+    state.wheel = WheelState({{WheelSetting::freeSpin, true},
+                              {WheelSetting::acceleration, false},
+                              {WheelSetting::smartReel, false}});
+    using Unit = Adjustable::Unit;
+    state.sensor = SensorState(
+        {{SensorSetting::angleSnapping, Adjustable::toggle(true, true)},
+         {SensorSetting::angle, Adjustable(0, ClosedRange{-5, 5}, 1, Unit::degrees)},
+         {SensorSetting::surface, Adjustable(0, {0, 1}, Unit::level, 0)},
+         {SensorSetting::motionSync, Adjustable(50, {0, 50}, Unit::percent)},
+         {SensorSetting::rippleControl, Adjustable(1, ClosedRange{0, 4}, 1, Unit::portion)}});
+    state.rate = RateState{*PollingRate::make({125, 1000}, 1000), true};
+    state.switches =
+        SwitchState({{SwitchSetting::debounce, Adjustable(4, {2, 4}, Unit::milliseconds)},
+                     {SwitchSetting::debouncePress, Adjustable(4, {2, 4}, Unit::milliseconds)},
+                     {SwitchSetting::debounceRelease, Adjustable(4, {2, 4}, Unit::milliseconds)},
+                     {SwitchSetting::winLock, Adjustable::toggle(true, true)}});
+    PowerState power;
+    power.settings = {
+        {PowerSetting::idle, Adjustable(90, {30, 90, 3600}, Unit::seconds)},
+        {PowerSetting::powerOff, Adjustable(600, ClosedRange{60, 3600}, 60, Unit::seconds)},
+        {PowerSetting::lowBattery, Adjustable(10, {5, 10}, Unit::percent)}};
+    power.switchable = {PowerSetting::idle};
+    power.switches = {{PowerSwitch::saving, true}, {PowerSwitch::motionSaving, false}};
+    power.editableSwitches = {PowerSwitch::saving};
+    const SettingLocks locks{{Stored::sensor(SensorSetting::angle), Lock::checking},
+                             {Stored::rate, Lock::rejected}};
+
+    PointerView pointer(state, locks, environment);
+    mouseClick(pointer.separateToggle());
+    ResponseView response(state, locks, environment);
+    PowerCard powerCard(power, locks, environment);
+
+    EXPECT_EQ(pointer.slider(0)->slider()->accessibleName(), "DPI X");
+    pointer.wheelCard()->row(1)->box()->click();
+    powerCard.switchRow(1)->box()->click();  // not editable: nothing
+    powerCard.switchRow(0)->box()->click();
+    EXPECT_EQ(actions, (std::vector<StoreAction>{
+                           StoreAction::SetWheel{WheelSetting::acceleration, true},
+                           StoreAction::SetPowerSwitch{PowerSwitch::saving, false},
+                       }));
 }
 
 }  // namespace

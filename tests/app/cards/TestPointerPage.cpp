@@ -2,7 +2,6 @@
 #include <gtest/gtest.h>
 
 #include "app/cards/PointerPageModel.h"
-#include "tests/app/cards/RecordingWriter.h"
 
 namespace cobaltine {
 namespace {
@@ -10,6 +9,8 @@ namespace {
 using Stage = DPIStages::Stage;
 using Axis = PointerPageModel::Axis;
 using Form = PointerPageModel::StagesForm;
+using SetDPI = StoreAction::SetDPI;
+using SetStages = StoreAction::SetStages;
 
 const DPIRange wide = *DPIRange::make(100, {{26000, 50}});
 
@@ -70,24 +71,24 @@ TEST(PointerPage, DPICommits) {
         std::optional<int> vertical;
         std::optional<bool> separate;
         Axis axis;
-        std::string call;
+        SetDPI action;
     } cases[] = {
-        {"joined X", std::nullopt, std::nullopt, Axis::x, "setDPI(1250, none)"},
-        {"X apart without a vertical keeps the old X as Y", std::nullopt, true, Axis::x,
-         "setDPI(1250, 800)"},
-        {"X apart keeps Y", 600, std::nullopt, Axis::x, "setDPI(1250, 600)"},
-        {"Y keeps X", 600, std::nullopt, Axis::y, "setDPI(800, 1250)"},
-        {"joined by the user drops Y", 600, false, Axis::x, "setDPI(1250, none)"},
+        {"joined X", std::nullopt, std::nullopt, Axis::x, {1250, std::nullopt}},
+        {"X apart without a vertical keeps the old X as Y",
+         std::nullopt,
+         true,
+         Axis::x,
+         {1250, 800}},
+        {"X apart keeps Y", 600, std::nullopt, Axis::x, {1250, 600}},
+        {"Y keeps X", 600, std::nullopt, Axis::y, {800, 1250}},
+        {"joined by the user drops Y", 600, false, Axis::x, {1250, std::nullopt}},
     };
     for (const auto& c : cases) {
         auto pointer = mouse(everything);
         pointer.vertical = c.vertical;
         auto model = page(pointer);
-        RecordingWriter ignored;
-        if (c.separate) model.setSeparate(*c.separate, ignored);
-        RecordingWriter writer;
-        model.commitDPI(c.axis, 1250, writer);
-        EXPECT_EQ(writer.calls, std::vector<std::string>{c.call}) << c.name;
+        if (c.separate) (void)model.setSeparate(*c.separate);
+        EXPECT_EQ(model.commitDPI(c.axis, 1250), StoreAction(c.action)) << c.name;
     }
 }
 
@@ -97,19 +98,18 @@ TEST(PointerPage, SwitchingTheAxesOffJoinsThemOnlyWhereApart) {
     apart.stages->stages[1] = Stage(2, 1600, 1200, RGB{1, 2, 3});
     auto model = page(apart);
     EXPECT_TRUE(model.isSeparate());
-    RecordingWriter writer;
-    model.setSeparate(false, writer);
-    EXPECT_EQ(writer.calls, (std::vector<std::string>{"setDPI(800, none)", "setStages"}));
-    EXPECT_EQ(writer.stages[0],
-              DPIStages(1, {Stage(1, 800), Stage(2, 1600, std::nullopt, RGB{1, 2, 3})}));
+    EXPECT_EQ(
+        model.setSeparate(false),
+        (std::vector<StoreAction>{
+            SetDPI{800, std::nullopt},
+            SetStages{DPIStages(1, {Stage(1, 800), Stage(2, 1600, std::nullopt, RGB{1, 2, 3})})},
+        }));
     EXPECT_FALSE(model.isSeparate());
 
     auto joined = page(mouse(everything));
-    RecordingWriter none;
-    joined.setSeparate(true, none);
+    EXPECT_TRUE(joined.setSeparate(true).empty());
     EXPECT_TRUE(joined.isSeparate());
-    joined.setSeparate(false, none);
-    EXPECT_TRUE(none.calls.empty());
+    EXPECT_TRUE(joined.setSeparate(false).empty());
 }
 
 TEST(PointerPage, TheStagesCardsForms) {
@@ -147,10 +147,8 @@ TEST(PointerPage, TheStagesCardsForms) {
 TEST(PointerPage, EqualStageDPIsStaySeparatelySelectable) {
     auto twins = mouse({PointerSetting::activeStage});
     twins.stages = DPIStages(1, {Stage(1, 800), Stage(2, 800)}, 2);
-    RecordingWriter writer;
-    page(twins).selectStage(2, writer);
-    EXPECT_EQ(writer.stages,
-              (std::vector<DPIStages>{DPIStages(2, {Stage(1, 800), Stage(2, 800)}, 2)}));
+    EXPECT_EQ(page(twins).selectStage(2),
+              StoreAction(SetStages{DPIStages(2, {Stage(1, 800), Stage(2, 800)}, 2)}));
 }
 
 TEST(PointerPage, LiftOffAndTheOtherCards) {
