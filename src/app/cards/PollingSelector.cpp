@@ -3,6 +3,10 @@
 #include <QBoxLayout>
 
 #include "app/cards/RateRowModels.h"
+#include "app/kit/FittedRow.h"
+#include "app/kit/KitFont.h"
+#include "app/kit/KitLabel.h"
+#include "app/kit/RowLine.h"
 
 namespace cobaltine {
 namespace {
@@ -14,11 +18,20 @@ std::unique_ptr<QLayout> single(QWidget* widget) {
     return layout;
 }
 
+std::unique_ptr<QLayout> stacked(QWidget* label, QWidget* control) {
+    auto layout = std::make_unique<QVBoxLayout>();
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(FittedRow::stackSpacing);
+    layout->addWidget(label);
+    layout->addWidget(control, 0, Qt::AlignRight);
+    return layout;
+}
+
 }  // namespace
 
 PollingSelector::PollingSelector(const PollingRate& polling, const CardEnvironment& environment,
-                                 QWidget* parent)
-    : QWidget(parent), environment_(environment) {
+                                 std::optional<QString> label, QWidget* parent)
+    : QWidget(parent), environment_(environment), label_(std::move(label)) {
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     update(polling);
@@ -45,8 +58,19 @@ void PollingSelector::update(const PollingRate& polling) {
         fits_ = new FirstThatFits(this);
         labelled_ = selector(RateLabels::hertz);
         bare_ = selector(RateLabels::digits);
-        fits_->addArrangement(single(labelled_));
-        fits_->addArrangement(single(bare_));
+        if (label_) {
+            auto* oneLine =
+                new KitLabel(*label_, kitFont(13), KitLabel::Fit::elide, KitLabel::secondary);
+            auto* wrapped =
+                new KitLabel(*label_, kitFont(13), KitLabel::Fit::wrap, KitLabel::secondary);
+            QWidget* kept = keptWhole(labelled_);
+            fits_->addArrangement(rowLine(oneLine, kept));
+            fits_->addArrangement(stacked(wrapped, kept));
+            fits_->addArrangement(stacked(wrapped, bare_));
+        } else {
+            fits_->addArrangement(single(labelled_));
+            fits_->addArrangement(single(bare_));
+        }
         layout()->addWidget(fits_);
     }
     labelled_->setSelection(polling.hertz);

@@ -2,6 +2,10 @@
 // PollingSelector: the polling rate as a segmented choice among the offered rates, ascending,
 // labelled with their unit while that fits the width, else as bare numbers; both write the same
 // rate.
+//
+// Given a label it is the whole polling row: the label and the labelled rates on one line while
+// they fit, else the label above the rates, labelled or bare as the width allows. (A row that
+// keeps its control whole would never let the rates fall back to bare numbers.)
 #include <QWidget>
 
 #include "app/cards/CardEnvironment.h"
@@ -15,7 +19,7 @@ namespace cobaltine {
 class PollingSelector : public QWidget {
   public:
     PollingSelector(const PollingRate& polling, const CardEnvironment& environment,
-                    QWidget* parent = nullptr);
+                    std::optional<QString> label = std::nullopt, QWidget* parent = nullptr);
 
     void update(const PollingRate& polling);
     [[nodiscard]] FirstThatFits* fits() const { return fits_; }
@@ -26,6 +30,7 @@ class PollingSelector : public QWidget {
     [[nodiscard]] Segmented<int>* selector(RateLabels labels);
 
     CardEnvironment environment_;
+    std::optional<QString> label_;
     std::optional<PollingRate> polling_;
     FirstThatFits* fits_ = nullptr;
     Segmented<int>* labelled_ = nullptr;

@@ -1,7 +1,5 @@
 #include "app/cards/SwitchCard.h"
 
-#include "app/kit/FittedRow.h"
-
 namespace cobaltine {
 
 SwitchCard::SwitchCard(const std::optional<SwitchState>& switches,
@@ -28,8 +26,9 @@ void SwitchCard::update(const std::optional<SwitchState>& switches,
         if (model.title) title = environment_.key(*model.title);
         Card* card = replace(title);
         if (model.polling) {
-            polling_ = new PollingSelector(model.polling->polling, environment_);
-            pollingRow_ = new FittedRow(environment_.key("label.polling.short"), polling_);
+            polling_ = new PollingSelector(model.polling->polling, environment_,
+                                           environment_.key("label.polling.short"));
+            pollingRow_ = polling_;
             pollingLock_ =
                 new Lockable({pollingRow_}, environment_.kitText, environment_.requestPermission);
             card->addContent(pollingLock_);

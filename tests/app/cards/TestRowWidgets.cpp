@@ -75,6 +75,17 @@ TEST_F(RowWidgets, PollingRatesAscendingAndBareNumbersWhenNarrow) {
     EXPECT_EQ(actions, (std::vector<StoreAction>{chosen, chosen}));
 }
 
+TEST_F(RowWidgets, ThePollingRowFallsBackToBareNumbersUnderItsLabel) {
+    PollingSelector row(*PollingRate::make({125, 250, 500, 1000, 2000, 4000, 8000}, 1000),
+                        environment, QString("label.polling.short"));
+    const int labelled = row.labelled()->sizeHint().width();
+    const int bare = row.bare()->sizeHint().width();
+    EXPECT_EQ(row.fits()->arrangementFor(labelled + 400), 0);  // one line
+    EXPECT_EQ(row.fits()->arrangementFor(labelled), 1);        // label above, with units
+    EXPECT_EQ(row.fits()->arrangementFor(bare), 2);            // label above, bare numbers
+    EXPECT_LE(row.minimumSizeHint().width(), bare);
+}
+
 TEST_F(RowWidgets, TheStageSelectorOffersEveryStageAlsoTwoOfEqualDPI) {
     using Stage = DPIStages::Stage;
     std::vector<std::uint8_t> picks;
