@@ -2,11 +2,13 @@
 
 #include <QBoxLayout>
 
-#include "app/kit/Choice.h"
+#include "app/cards/AdaptiveRow.h"
+#include "app/kit/Dropdown.h"
 #include "app/kit/FittedRow.h"
 #include "app/kit/KitFont.h"
 #include "app/kit/Lockable.h"
 #include "app/kit/MetricRow.h"
+#include "app/kit/Segmented.h"
 #include "app/kit/Stepper.h"
 #include "app/kit/ToggleRow.h"
 
@@ -38,7 +40,8 @@ void AdjustableRow::build() {
         row_->deleteLater();  // the change that led here may come from it
     }
     toggle_ = nullptr;
-    choice_ = nullptr;
+    segmented_ = nullptr;
+    dropdown_ = nullptr;
     stepper_ = nullptr;
     value_ = nullptr;
     switch (model_.form) {
@@ -48,12 +51,13 @@ void AdjustableRow::build() {
             row_ = toggle_;
             break;
         case AdjustableRowModel::Form::choice: {
-            Choice<int>::Options options;
+            Segmented<int>::Options options;
             for (const auto& [value, text] : model_.options)
                 options.push_back({value, environment_.text(text)});
-            choice_ = new Choice<int>(label_, std::move(options), model_.value,
-                                      [this](const int& value) { send(value); });
-            row_ = new FittedRow(label_, choice_);
+            const auto select = [this](const int& value) { send(value); };
+            segmented_ = new Segmented<int>(options, model_.value, std::nullopt, select);
+            dropdown_ = new Dropdown<int>(label_, std::move(options), model_.value, select);
+            row_ = new AdaptiveRow(label_, segmented_, dropdown_);
             break;
         }
         case AdjustableRowModel::Form::stepper: {
@@ -97,7 +101,8 @@ void AdjustableRow::showModel() {
         toggle_->setOn(model_.isOn);
         toggle_->setEnabled(model_.isEnabled);
     }
-    if (choice_ != nullptr) choice_->setSelection(model_.value);
+    if (segmented_ != nullptr) segmented_->setSelection(model_.value);
+    if (dropdown_ != nullptr) dropdown_->setSelection(model_.value);
     if (stepper_ != nullptr)
         stepper_->setDirectionsEnabled(model_.down.has_value(), model_.up.has_value());
     if (value_ != nullptr) value_->setText(environment_.text(model_.valueText));

@@ -1,6 +1,7 @@
 #pragma once
 // AdjustableRow: the row that edits one `Adjustable` value, wrapped in its lock: a toggle row for
-// a toggle (disabled when it cannot change), a choice among the options, a stepper over a stepped
+// a toggle (disabled when it cannot change), a choice among the options (segments, or a pop-up
+// where they do not fit), a stepper over a stepped
 // range (stepping to the next or previous allowed value; a direction without one is disabled), or
 // the value read-only. A redraw with the same form and options updates the row in place.
 #include <QLabel>
@@ -17,7 +18,9 @@ class Lockable;
 class Stepper;
 class ToggleRow;
 template <class Value>
-class Choice;
+class Segmented;
+template <class Value>
+class Dropdown;
 
 class AdjustableRow : public QWidget {
   public:
@@ -32,7 +35,9 @@ class AdjustableRow : public QWidget {
     [[nodiscard]] const AdjustableRowModel& model() const { return model_; }
     [[nodiscard]] Lockable* lockable() const { return lockable_; }
     [[nodiscard]] ToggleRow* toggleRow() const { return toggle_; }
-    [[nodiscard]] Choice<int>* choice() const { return choice_; }
+    // The choice's two forms: segments while they fit, else a pop-up.
+    [[nodiscard]] Segmented<int>* segmented() const { return segmented_; }
+    [[nodiscard]] Dropdown<int>* dropdown() const { return dropdown_; }
     [[nodiscard]] Stepper* stepper() const { return stepper_; }
     // The value text of the stepper or the read-only form.
     [[nodiscard]] QLabel* valueLabel() const { return value_; }
@@ -51,7 +56,8 @@ class AdjustableRow : public QWidget {
     Lockable* lockable_;
     QWidget* row_ = nullptr;
     ToggleRow* toggle_ = nullptr;
-    Choice<int>* choice_ = nullptr;
+    Segmented<int>* segmented_ = nullptr;
+    Dropdown<int>* dropdown_ = nullptr;
     Stepper* stepper_ = nullptr;
     QLabel* value_ = nullptr;
 };

@@ -2,11 +2,8 @@
 
 #include <QBoxLayout>
 
+#include "app/cards/AdaptiveRow.h"
 #include "app/cards/RateRowModels.h"
-#include "app/kit/FittedRow.h"
-#include "app/kit/KitFont.h"
-#include "app/kit/KitLabel.h"
-#include "app/kit/RowLine.h"
 
 namespace cobaltine {
 namespace {
@@ -15,15 +12,6 @@ std::unique_ptr<QLayout> single(QWidget* widget) {
     auto layout = std::make_unique<QHBoxLayout>();
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(widget);
-    return layout;
-}
-
-std::unique_ptr<QLayout> stacked(QWidget* label, QWidget* control) {
-    auto layout = std::make_unique<QVBoxLayout>();
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(FittedRow::stackSpacing);
-    layout->addWidget(label);
-    layout->addWidget(control, 0, Qt::AlignRight);
     return layout;
 }
 
@@ -55,19 +43,12 @@ void PollingSelector::update(const PollingRate& polling) {
             fits_->hide();
             fits_->deleteLater();
         }
-        fits_ = new FirstThatFits(this);
         labelled_ = selector(RateLabels::hertz);
         bare_ = selector(RateLabels::digits);
         if (label_) {
-            auto* oneLine =
-                new KitLabel(*label_, kitFont(13), KitLabel::Fit::elide, KitLabel::secondary);
-            auto* wrapped =
-                new KitLabel(*label_, kitFont(13), KitLabel::Fit::wrap, KitLabel::secondary);
-            QWidget* kept = keptWhole(labelled_);
-            fits_->addArrangement(rowLine(oneLine, kept));
-            fits_->addArrangement(stacked(wrapped, kept));
-            fits_->addArrangement(stacked(wrapped, bare_));
+            fits_ = new AdaptiveRow(*label_, labelled_, bare_, this);
         } else {
+            fits_ = new FirstThatFits(this);
             fits_->addArrangement(single(labelled_));
             fits_->addArrangement(single(bare_));
         }

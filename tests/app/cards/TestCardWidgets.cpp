@@ -20,6 +20,7 @@
 #include "app/cards/Swatches.h"
 #include "app/cards/SymbolButton.h"
 #include "app/cards/WheelCard.h"
+#include "app/kit/SegmentButton.h"
 #include "app/kit/Stepper.h"
 #include "app/kit/ToggleRow.h"
 #include "app/localization/Tr.h"
@@ -252,6 +253,27 @@ TEST_F(CardWidgets, TheAdjustableStepperStepsAmongTheAllowedValues) {
     EXPECT_TRUE(stepper->upButton()->isEnabledTo(stepper));
     EXPECT_EQ(row.lockable()->lock(), Lock::checking);
     EXPECT_FALSE(stepper->upButton()->isEnabled());  // the lock disables the whole row
+}
+
+TEST_F(CardWidgets, AChoiceTooWideForItsRowBecomesAPopUp) {
+    std::vector<int> options;
+    for (int v = 0; v < 12; ++v)
+        options.push_back(v * 100);
+    std::vector<int> applied;
+    AdjustableRow row(
+        "row", Adjustable(300, options, Adjustable::Unit::milliseconds), std::nullopt,
+        [&](int v) { applied.push_back(v); }, environment);
+    auto* fits = dynamic_cast<FirstThatFits*>(row.segmented()->parentWidget()->parentWidget());
+    ASSERT_NE(fits, nullptr);
+    const int wide = row.segmented()->sizeHint().width();
+    EXPECT_EQ(fits->arrangementFor(wide + 200), 0);
+    EXPECT_EQ(fits->arrangementFor(wide / 2), 2);  // the pop-up under the label
+    EXPECT_LT(row.minimumSizeHint().width(), wide);
+    row.dropdown()->activated(4);
+    mouseClick(row.segmented()->segment(5));
+    EXPECT_EQ(applied, (std::vector<int>{400, 500}));
+    row.update(Adjustable(500, options, Adjustable::Unit::milliseconds), std::nullopt);
+    EXPECT_EQ(row.dropdown()->currentIndex(), 5);
 }
 
 TEST_F(CardWidgets, PowerDropDownChoicesWriteTheSettingOnOrOff) {
