@@ -291,6 +291,7 @@ Report RazerEmulator::answer(const Report& request) {
         return reply(status, request.arguments);
     }
     if (!model_.commands.contains(id)) return reply(model_.unknownStatus, request.arguments);
+    if (auto faulty = answerButtonWrite(request)) return *faulty;
     if (auto value = readOnly(request)) return reply(accepted, *value);
     if (request.commandClass == profileClass &&
         (request.commandID == createID || request.commandID == deleteID))
