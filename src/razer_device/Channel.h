@@ -236,8 +236,9 @@ class Channel : public Peripheral,
 
     // Button and key assignments: the input layout, reading and writing assignments of a
     // profile as input entries, and the batch write behind them. Assignments are written only
-    // to the active profile, each one journaled against the profile's kept original and read
-    // back; a mouse never loses its last reachable primary click.
+    // to the active profile, after its original was kept on disk; each one is read back and
+    // put back when it does not stick (single writes, not a journaled transaction). A mouse
+    // never loses its last reachable primary click.
     //
     // InputMapDevice. None when the device answers neither the active profile nor button ids.
     [[nodiscard]] Result<std::optional<InputLayout>> inputLayout() override;

@@ -72,6 +72,10 @@ TEST(InputAssignments, TheEditorsTableIsAlwaysReadWhileSnapshotsUseTheCache) {
     ASSERT_TRUE(original.has_value() && original->has_value());
     EXPECT_EQ(**original, channel.inputTable(1)->entries);
 
+    // A mouse without a model has no factory assignments.
+    EmulatedUnit unknown(Model::withoutProductID());
+    EXPECT_EQ(unknown.channel->inputSnapshot(InputSnapshot::factory, 1).value(), std::nullopt);
+
     for (const int set : {-1, 256, 9}) {
         SCOPED_TRACE(set);
         EXPECT_EQ(channel.inputTable(set), fail(PeripheralError::invalidValue));
