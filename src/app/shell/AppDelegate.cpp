@@ -5,6 +5,7 @@
 #include <QEvent>
 #include <QGuiApplication>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QScreen>
 #include <QVBoxLayout>
 #include <QWindow>
@@ -182,10 +183,7 @@ void AppDelegate::showPopup() {
 }
 
 void AppDelegate::closePopup() {
-    if (!popup_->isVisible()) return;
-    closingPopup_ = true;
-    popup_->hide();
-    closingPopup_ = false;
+    if (popup_->isVisible()) popup_->hide();
 }
 
 void AppDelegate::openSettings() {
@@ -278,9 +276,19 @@ void AppDelegate::watch(QWidget& surface) {
 bool AppDelegate::surfaceEvent(QObject* object, QEvent* event) {
     if (isEnding_) return false;
     switch (event->type()) {
+        case QEvent::MouseButtonPress:
+            // A popup gets every press while it is open, and closes on one outside it.
+            if (object == popup_.get()) {
+                const auto* press = static_cast<QMouseEvent*>(event);
+                if (!popup_->rect().contains(press->position().toPoint()))
+                    popupPressedOutside_ = true;
+            }
+            break;
         case QEvent::Hide:
-            if (object == popup_.get() && !closingPopup_)
-                popupDismissedAt_ = services_.executor.clock().now();
+            if (object == popup_.get()) {
+                if (popupPressedOutside_) popupDismissedAt_ = services_.executor.clock().now();
+                popupPressedOutside_ = false;
+            }
             later([this] { look(); });
             break;
         case QEvent::Show:

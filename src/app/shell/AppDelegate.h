@@ -127,8 +127,8 @@ class AppDelegate {
     std::unique_ptr<RenderPass> render_;
     // The popup was shown at least once, so it has a place the pinned panel can take.
     bool popupWasPlaced_ = false;
-    // The popup is being closed by the delegate itself, not by a press outside it.
-    bool closingPopup_ = false;
+    // The press the popup got last was outside it, so that press closes it.
+    bool popupPressedOutside_ = false;
     std::optional<MonotonicClock::TimePoint> popupDismissedAt_;
     bool isEnding_ = false;
     std::shared_ptr<AppDelegate*> self_ = std::make_shared<AppDelegate*>(this);

@@ -1,6 +1,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QScreen>
 #include <QWindow>
 #include <vector>
@@ -147,11 +148,20 @@ TEST(AppDelegate, LeftClicksOpenAndCloseThePopupAndTheStoreFollows) {
     EXPECT_TRUE(f.delegate->isPopupShown());
 }
 
+// A press outside the open popup, as the tray item's own press is.
+void pressOutside(QWidget& popup) {
+    const QPointF at(-20, -20);
+    QMouseEvent press(QEvent::MouseButtonPress, at, popup.mapToGlobal(at), Qt::LeftButton,
+                      Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(&popup, &press);
+}
+
 TEST(AppDelegate, AClickRightAfterAPressClosedThePopupOnlyClosesIt) {
     ShellFixture f;
     f.leftClick();
-    // The press outside closes the popup; the tray's click comes just after.
-    f.delegate->popup().hide();
+    // The press on the tray item closes the popup; the tray's click comes just after.
+    pressOutside(f.delegate->popup());
+    EXPECT_FALSE(f.delegate->isPopupShown());
     f.store.executor.fakeClock().advance(Seconds{0.2});
     f.leftClick();
     EXPECT_FALSE(f.delegate->isPopupShown());
@@ -159,8 +169,13 @@ TEST(AppDelegate, AClickRightAfterAPressClosedThePopupOnlyClosesIt) {
     EXPECT_TRUE(f.delegate->isPopupShown());
 
     // Long after such a close, a click opens it again.
-    f.delegate->popup().hide();
+    pressOutside(f.delegate->popup());
     f.store.executor.fakeClock().advance(Seconds{0.6});
+    f.leftClick();
+    EXPECT_TRUE(f.delegate->isPopupShown());
+
+    // Closed some other way (a key, say): the next click opens it at once.
+    f.delegate->popup().hide();
     f.leftClick();
     EXPECT_TRUE(f.delegate->isPopupShown());
 }
