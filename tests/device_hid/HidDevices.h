@@ -25,6 +25,7 @@
 #include "peripherals/contract/FeatureExchange.h"
 #include "peripherals/contract/FeatureTransport.h"
 #include "peripherals/contract/HIDInterface.h"
+#include "peripherals/contract/ReportTransport.h"
 #include "peripherals/device/Peripheral.h"
 #include "peripherals/files/ConfirmationStore.h"
 
@@ -189,6 +190,7 @@ inline std::pair<HidNode, std::shared_ptr<ScriptedHidDevice>> plugged(
 struct MadeDevice final : Peripheral {
     std::shared_ptr<ControlTransport> control{};
     std::shared_ptr<FeatureTransport> feature{};
+    std::shared_ptr<ReportTransport> reports{};
     std::shared_ptr<FeatureExchange> exchange{};
     DeviceCandidate candidate{};
     HIDInterface interface {};
