@@ -55,6 +55,8 @@ struct RazerEmulator::Register {
         button,  // byte 0 the store, byte 1 a remappable button or key
         slot,    // byte 0 a polling slot, 0 to 6
         fixed,   // the address bytes never change
+        zone,    // byte 0 the store, byte 1 a lighting zone
+        travel,  // kept by store and analog key; batches of keys are answered apart
     };
 
     std::uint8_t commandClass;
@@ -88,6 +90,12 @@ const std::vector<RazerEmulator::Register>& RazerEmulator::registers() {
         {0x05, 0x84, 0x04, 0, A::none, Setting::activeProfile},
         {0x02, 0x8C, 0x0C, 2, A::button, Setting::buttons},
         {0x02, 0x8D, 0x0D, 2, A::button, Setting::keys},
+        {0x0F, 0x84, 0x04, 2, A::zone, Setting::brightness},
+        {0x0F, 0x82, 0x02, 2, A::zone, Setting::effect},
+        {0x02, 0x99, 0x19, 2, A::travel, Setting::actuation},
+        {0x02, 0x9A, 0x1A, 2, A::travel, Setting::rapidTrigger},
+        {0x02, 0xA0, 0x20, 1, A::store, Setting::continuousRapidTrigger},
+        {0x02, 0xA1, 0x21, 1, A::store, Setting::snapTap},
     };
     return table;
 }
@@ -157,6 +165,8 @@ void RazerEmulator::powerOn() {
     put(Setting::liftOff, commands::setLiftOff(model_.liftOff).arguments);
     put(Setting::indicators, model_.indicators);
     put(Setting::activeProfile, {model_.activeProfile});
+    powerOnLights(stores);
+    powerOnKeys(stores);
     if (model_.polling == PollingKind::classic) {
         put(Setting::pollingRate,
             {pollingCode(PollingKind::classic, model_.pollingHertz).value_or(0x01)});
@@ -280,8 +290,7 @@ AnyResult<Bytes> RazerEmulator::receive() {
 
 Report RazerEmulator::answer(const Report& request) {
     auto reply = [&request](std::uint8_t status, ByteView arguments) {
-        return Report(status, request.transactionID, request.dataSize, request.commandClass,
-                      request.commandID, arguments);
+        return replyTo(request, status, arguments);
     };
     const CommandID id{request.commandClass, request.commandID};
     if (const auto fixed = faults_.answers.find(id); fixed != faults_.answers.end()) {
@@ -291,6 +300,9 @@ Report RazerEmulator::answer(const Report& request) {
         return reply(status, request.arguments);
     }
     if (!model_.commands.contains(id)) return reply(model_.unknownStatus, request.arguments);
+    if (auto faulty = answerButtonWrite(request)) return *faulty;
+    if (auto special = answerLighting(request)) return *special;
+    if (auto special = answerTravel(request)) return *special;
     if (auto value = readOnly(request)) return reply(accepted, *value);
     if (request.commandClass == profileClass &&
         (request.commandID == createID || request.commandID == deleteID))
@@ -344,9 +356,6 @@ std::optional<Bytes> RazerEmulator::readOnly(const Report& request) const {
 
 bool RazerEmulator::isAddressable(const Register& entry, ByteView address) const {
     using A = Register::Addressing;
-    auto isStore = [this](std::uint8_t store) {
-        return store == 0 || (store <= lastStore && storedProfiles_.contains(store));
-    };
     switch (entry.addressing) {
         case A::none:
             return true;
@@ -362,8 +371,30 @@ bool RazerEmulator::isAddressable(const Register& entry, ByteView address) const
             return address[0] <= lastSlot;
         case A::fixed:
             return values_.contains(entry.key(address));
+        case A::zone:
+            return isStore(address[0]) && std::ranges::any_of(model_.lights, [&](const Light& l) {
+                       return l.zone == address[1];
+                   });
+        case A::travel:
+            return false;  // batches are answered apart
     }
     return false;
+}
+
+std::optional<RazerEmulator::Setting> RazerEmulator::settingOf(std::uint8_t commandClass,
+                                                               std::uint8_t commandID) {
+    const Register* entry = registerOf(commandClass, commandID);
+    if (!entry) return std::nullopt;
+    return entry->setting;
+}
+
+bool RazerEmulator::isStore(std::uint8_t store) const {
+    return store == 0 || (store <= lastStore && storedProfiles_.contains(store));
+}
+
+Report RazerEmulator::replyTo(const Report& request, std::uint8_t status, ByteView arguments) {
+    return Report(status, request.transactionID, request.dataSize, request.commandClass,
+                  request.commandID, arguments);
 }
 
 // The numbers of a setting's value held at most at the limit.
@@ -399,6 +430,9 @@ Bytes RazerEmulator::clamped(Setting setting, Bytes value) const {
             break;
         case Setting::liftOff:
             clamp8(3);
+            break;
+        case Setting::brightness:
+            clamp8(2);
             break;
         default:
             COBALTINE_REQUIRE(false, "the emulator clamps only numeric settings");

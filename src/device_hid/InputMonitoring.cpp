@@ -23,7 +23,7 @@ void InputMonitoring::request() const {
     Log("permissions")
         .notice(
             "this user cannot open the HID nodes of the supported devices; install the udev rule "
-            "from packaging/ as the README describes, then plug the devices in again");
+            "packaging/udev/70-cobaltine.rules as the README describes");
 }
 
 Claims::IsGranted InputMonitoring::check() const {

@@ -266,6 +266,7 @@ class CountingBackend final : public HidBackend {
     std::vector<int> batteryLevels(const HidNode& node) override {
         return inner_->batteryLevels(node);
     }
+    bool canOpen(const HidNode& node) override { return inner_->canOpen(node); }
     AnyResult<std::unique_ptr<HidConnection>> open(const HidNode& node) override {
         auto connection = inner_->open(node);
         if (!connection) return connection;

@@ -53,6 +53,10 @@ TEST(ChannelCrashSafety, RecoveryAfterAPowerCutBringsEveryRegionBack) {
         {"polling slots", Model::highFrequencyKeyboard(),
          [](Channel& channel) { return channel.setPolling(Bytes{0x02}); }},
         {"two button tables", twoProfiles(), twoTables},
+        {"two travel batches", Model::analogKeyboard(),
+         [](Channel& channel) {
+             return channel.setActuation(20, std::vector{0x6E, 0x7E}, std::nullopt);
+         }},
     };
     for (const Transaction& t : transactions) {
         SCOPED_TRACE(t.name);
