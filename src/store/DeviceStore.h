@@ -42,6 +42,7 @@
 #include "peripherals/device/HostID.h"
 #include "peripherals/device/IndicatorMode.h"
 #include "peripherals/device/LightEffect.h"
+#include "peripherals/device/LightZone.h"
 #include "peripherals/device/Peripheral.h"
 #include "peripherals/device/PeripheralKind.h"
 #include "peripherals/device/PollingRate.h"
@@ -54,7 +55,10 @@
 #include "peripherals/files/FindingStore.h"
 #include "peripherals/policies/Chosen.h"
 #include "peripherals/policies/Findings.h"
+#include "peripherals/policies/JournalExits.h"
+#include "peripherals/policies/JournalFailure.h"
 #include "peripherals/policies/Opening.h"
+#include "peripherals/policies/Probe.h"
 #include "peripherals/policies/Session.h"
 #include "peripherals/policies/WriteQueue.h"
 #include "runtime/DeviceWorker.h"
@@ -295,17 +299,53 @@ class DeviceStore {
     Task<void> draining();
     // The link's worker, made when the link has none yet.
     std::shared_ptr<DeviceWorker> workerOf(const std::string& id);
-    // Until the setting probes land: queues nothing.
-    void discover(const std::string& id, bool isArrival);
-    // Until the remembered choices land: re-applies nothing.
-    void reapply(const std::string& id);
-    // Until the remembered choices land: remembers nothing.
-    void remember(const std::vector<std::pair<Stored, Chosen>>& values,
-                  const std::string& connection);
     // Until the departure of links lands: only marks the link absent.
     void leave(const Link& link, bool isAfterWrite);
 
   public:
+    // Probes, remembered choices, journal recovery and originals, lighting.
+    //
+    // Setting probes: queues a probe of every setting of the device still to be checked.
+    void discover(const std::string& id, bool isArrival);
+    // Whether a probe of the setting may run now (not while the device's probing is put off).
+    [[nodiscard]] bool mayProbe(const Stored& setting, const std::string& id);
+    // Learns from a probe's outcome; failures put the device's probing off.
+    void record(Probe::Outcome outcome, const Stored& setting, const std::string& id);
+    // The selected device has a model and findings, which `rediscover` throws away.
+    [[nodiscard]] bool canRediscover() const;
+    void rediscover();
+
+    // Remembered choices of settings the device does not keep, per connection key text.
+    void remember(const std::vector<std::pair<Stored, Chosen>>& values,
+                  const std::string& connection);
+    [[nodiscard]] const std::map<std::string, Chosen>& remembered(const std::string& connection);
+    // Queues rewrites of remembered values the device no longer holds.
+    void reapply(const std::string& id);
+    // The device could not be reached for a rewrite: the setting waits before the next one.
+    void silence(const Stored& setting, const std::string& id);
+    // The device answered a rewrite.
+    void attended(const Stored& setting, const std::string& id);
+
+    // Journal recovery and originals of the selected device.
+    void recoverJournal();
+    void setJournalAside();
+    void restoreOriginal();
+    // "journal.unrecovered" or "journal.foreign" for the selected device, else none.
+    [[nodiscard]] std::optional<std::string> journalFailure() const;
+    [[nodiscard]] JournalExits journalExits(const Device& device) const;
+    void setJournalFailure(std::optional<JournalFailure> failure, const std::string& id);
+
+    // Lighting of the selected device.
+    void setBrightness(int value, const std::vector<LightZone>& zones);
+    void setEffect(const LightEffect& effect, const std::vector<LightZone>& zones);
+    void setLightIdle(int seconds, std::optional<LightEffect::Kind> effect);
+    // Per zone id, the effect to show: the one the device reports, else the remembered one.
+    [[nodiscard]] std::map<int, LightEffect> lighting() const;
+    // Remembers a zone's confirmed effect under a profile key.
+    void remember(const LightEffect& effect, const LightZone& zone, const std::string& key);
+    // The effects remembered under a profile key in the user defaults; empty when unreadable.
+    [[nodiscard]] std::map<int, LightEffect> stored(const std::string& key) const;
+
     // The store's fields. The observed ones notify the views' tracked passes through the
     // registrar; `links` and `opening` notify on every assignment.
     ObservationRegistrar registrar;

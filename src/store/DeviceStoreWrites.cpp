@@ -195,21 +195,6 @@ Task<void> DeviceStore::draining() {
     }
 }
 
-void DeviceStore::discover(const std::string& id, bool isArrival) {
-    (void)id;
-    (void)isArrival;
-}
-
-void DeviceStore::reapply(const std::string& id) {
-    (void)id;
-}
-
-void DeviceStore::remember(const std::vector<std::pair<Stored, Chosen>>& values,
-                           const std::string& connection) {
-    (void)values;
-    (void)connection;
-}
-
 void DeviceStore::leave(const Link& link, bool isAfterWrite) {
     const auto& all = links.get();
     const auto it = std::find_if(all.begin(), all.end(),

@@ -208,7 +208,7 @@ TEST(DeviceStoreDrain, AFailedReadBackLeavesTheDeviceWithTheWriteMark) {
     };
     const Case cases[] = {
         {"after a write", {}, true},
-        {"after a failed write", {PeripheralError::failure}, false},
+        {"after a failed write", {PeripheralError::busy}, false},
     };
     for (const Case& c : cases) {
         WriteFixture f;

@@ -71,12 +71,19 @@ struct WriteFixture : StoreFixture {
     std::string id;
     ModelKey model{ProductID{0x1532, 0x0001}, std::nullopt, Connection::wired};
 
+    // The device object is a Mouse on the fixture's script unless given; a given script is
+    // taken as it is, else the mouse's pointer and sensor settings are scripted.
     explicit WriteFixture(std::optional<Findings> findings = editable(mouseSettings()),
-                          std::shared_ptr<Peripheral> object = nullptr) {
-        script->pointer = mousePointer();
-        script->sensor = SensorState(
-            {{SensorSetting::angle, Adjustable(0, {0, 1}, Adjustable::Unit::toggle)},
-             {SensorSetting::surface, Adjustable(0, {0, 1, 2}, Adjustable::Unit::level)}});
+                          std::shared_ptr<Peripheral> object = nullptr,
+                          std::shared_ptr<FakeScript> given = nullptr) {
+        if (given) {
+            script = std::move(given);
+        } else {
+            script->pointer = mousePointer();
+            script->sensor = SensorState(
+                {{SensorSetting::angle, Adjustable(0, {0, 1}, Adjustable::Unit::toggle)},
+                 {SensorSetting::surface, Adjustable(0, {0, 1, 2}, Adjustable::Unit::level)}});
+        }
         device = object ? object : std::make_shared<Mouse>(script);
         DeviceStore::Link link = linkOf({});
         link.peripheral = device;
