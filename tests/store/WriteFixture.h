@@ -105,7 +105,8 @@ struct WriteFixture : StoreFixture {
         std::vector<std::string> sent;
         for (const std::string& call : script->callsSoFar())
             if (call.starts_with("set") || call.starts_with("perform") ||
-                call.starts_with("rewrite"))
+                call.starts_with("rewrite") || call.starts_with("recover") ||
+                call.starts_with("restore"))
                 sent.push_back(call);
         return sent;
     }
