@@ -21,9 +21,14 @@
 #include "app/shell/SleepWatch.h"
 #include "app/shell/SystemTrayItem.h"
 #include "app/shell/TerminationSignal.h"
+#include "device_hid/DeviceSources.h"
 #include "device_hid/linux/EvdevKeyMapping.h"
+#include "device_hid/linux/LinuxHidBackend.h"
+#include "peripherals/files/ConfirmationFiles.h"
 #include "peripherals/files/FindingFiles.h"
+#include "peripherals/files/OriginalFiles.h"
 #include "peripherals/files/UserFiles.h"
+#include "razer_device/RazerCatalog.h"
 #include "store/DeviceStore.h"
 
 namespace {
@@ -77,11 +82,16 @@ int main(int argc, char** argv) {
                             [&appearance](Preferences::Appearance a) { appearance.apply(a); });
 
     EvdevKeyMapping keyMapping(SysfsTree("/sys"));
+    // The driver catalogues in registry order. Until the registry joins, the Razer driver's alone.
+    const std::vector<DriverCatalog> catalogs{razer::driverCatalog()};
     auto demo = isDemo ? std::make_unique<DemoSources>() : nullptr;
     DeviceStore store(DeviceStore::Services{
         executor, defaults, std::make_shared<FindingFiles>(UserFiles::directory()),
-        [&demo]() -> std::vector<std::shared_ptr<DeviceSource>> {
-            return demo ? demo->sources() : std::vector<std::shared_ptr<DeviceSource>>{};
+        [&demo, &catalogs]() -> std::vector<std::shared_ptr<DeviceSource>> {
+            if (demo) return demo->sources(catalogs);
+            return deviceSources(catalogs, std::make_shared<OriginalFiles>(UserFiles::directory()),
+                                 std::make_shared<ConfirmationFiles>(UserFiles::directory()),
+                                 std::make_shared<LinuxHidBackend>());
         },
         keyMapping});
     DeviceStoreLifecycle lifecycle(store);

@@ -1,11 +1,10 @@
 #include "app/shell/DemoSources.h"
 
-#include "device_hid/Claims.h"
-#include "device_hid/ControlMonitor.h"
+#include "device_hid/DeviceSources.h"
 #include "emulators/razer/RazerEmulator.h"
 #include "emulators/razer/RazerHidDescription.h"
+#include "peripherals/files/ConfirmationFiles.h"
 #include "peripherals/files/OriginalFiles.h"
-#include "razer_device/RazerCatalog.h"
 
 namespace cobaltine {
 
@@ -21,15 +20,12 @@ DemoSources::DemoSources() {
                                                       0x0012'1000));
 }
 
-std::vector<std::shared_ptr<DeviceSource>> DemoSources::sources() {
-    const DriverCatalog& catalog = razer::driverCatalog();
-    std::shared_ptr<OriginalStore> originals;
-    if (originals_.isValid())
-        originals = std::make_shared<OriginalFiles>(originals_.path().toStdString());
-    // Simulated nodes need no permission.
-    return {
-        std::make_shared<ControlMonitor>(backend_, catalog.controls.front(), std::move(originals),
-                                         Claims({catalog}, [](SystemPermission) { return true; }))};
+std::vector<std::shared_ptr<DeviceSource>> DemoSources::sources(
+    const std::vector<DriverCatalog>& catalogs) {
+    if (!folder_.isValid()) return {};
+    const std::filesystem::path folder = folder_.path().toStdString();
+    return deviceSources(catalogs, std::make_shared<OriginalFiles>(folder / "originals"),
+                         std::make_shared<ConfirmationFiles>(folder / "confirmations"), backend_);
 }
 
 }  // namespace cobaltine

@@ -5,15 +5,18 @@
 
 #include "app/shell/DemoSources.h"
 #include "peripherals/device/Peripheral.h"
+#include "razer_device/RazerCatalog.h"
 
 namespace cobaltine {
 namespace {
 
 TEST(DemoSources, OfferAWirelessMouseWithABatteryAndAWiredOneThroughTheRazerDriver) {
     DemoSources demo;
-    auto sources = demo.sources();
-    ASSERT_EQ(sources.size(), 1U);
+    auto sources = demo.sources({razer::driverCatalog()});
+    // The Razer catalogue's control source comes first.
+    ASSERT_FALSE(sources.empty());
     DeviceSource& source = *sources.front();
+    EXPECT_EQ(source.id(), "razer");
     std::mutex lock;
     std::vector<DeviceCandidate> offered;
     source.start([&](std::vector<DeviceCandidate> candidates) {
