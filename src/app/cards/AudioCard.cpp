@@ -3,44 +3,47 @@
 #include <QBoxLayout>
 #include <QLocale>
 
+#include "app/cards/AdjustableRow.h"
 #include "app/cards/LanguageName.h"
-#include "app/cards/SharedCardPieces.h"
+#include "app/cards/ValueLabels.h"
 #include "app/kit/Card.h"
 #include "app/kit/KitFont.h"
 #include "app/kit/KitLabel.h"
 #include "app/kit/MetricRow.h"
+#include "app/localization/Language.h"
 #include "app/localization/Tr.h"
 
 namespace cobaltine {
 
-QString choiceLabelText(const ChoiceLabel& label) {
-    if (const auto key = AudioCardModel::levelKey(label)) return cobaltine::tr(*key);
-    const auto& code = std::get<std::string>(label.label);
-    const auto locale = interfaceLocale(Language::shared().code(), QLocale::system().uiLanguages());
-    return QString::fromStdString(languageName(code, locale));
+namespace {
+
+std::map<int, ChoiceLabel> labelsOf(const AudioState& audio, AudioSetting setting) {
+    const auto found = audio.labels.find(setting);
+    return found == audio.labels.end() ? std::map<int, ChoiceLabel>{} : found->second;
 }
 
-AudioCard::AudioCard(Values values, std::vector<AudioSetting> shown, Perform perform,
-                     TextLookup lockText, Lockable::RequestPermission request, QWidget* parent)
+}  // namespace
+
+CardText choiceLabelText(const ChoiceLabel& label) {
+    if (const auto key = AudioCardModel::levelKey(label)) return CardText::key(*key);
+    const auto& code = std::get<std::string>(label.label);
+    const auto locale = interfaceLocale(Language::shared().code(), QLocale::system().uiLanguages());
+    return {CardText::Kind::plain, languageName(code, locale), std::nullopt};
+}
+
+AudioCard::AudioCard(Values values, std::vector<AudioSetting> shown,
+                     const CardEnvironment& environment, QWidget* parent)
     : QWidget(parent),
       values_(std::move(values)),
       shown_(std::move(shown)),
-      perform_(std::move(perform)),
-      lockText_(std::move(lockText)),
-      request_(std::move(request)) {
+      environment_(environment) {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     build();
 }
 
-std::optional<Lock> AudioCard::lockOf(const Stored& key) const {
-    const auto found = values_.locks.find(key);
-    if (found == values_.locks.end()) return std::nullopt;
-    return found->second;
-}
-
 void AudioCard::update(Values values) {
-    const auto before = values_;
+    const auto before = std::move(values_);
     values_ = std::move(values);
     const bool sameName = before.name.has_value() == values_.name.has_value() &&
                           (!before.name || before.name->isEditable() == values_.name->isEditable());
@@ -48,12 +51,29 @@ void AudioCard::update(Values values) {
         build();
         return;
     }
-    fillSettings();
-    if (nameLock_ != nullptr) nameLock_->setLock(lockOf(Stored::deviceName));
+    if (nameLock_ != nullptr) nameLock_->setLock(lockOf(values_.locks, Stored::deviceName));
     // The field follows the device's name only when the name itself changed.
     if (nameField_ != nullptr && before.name->value != values_.name->value)
         nameField_->setText(QString::fromStdString(values_.name->value));
     if (nameText_ != nullptr) nameText_->setPlain(QString::fromStdString(values_.name->value));
+
+    // The rows stay while the same settings have the same value names; else they are made anew.
+    const auto rows =
+        values_.audio ? AudioCardModel::rows(*values_.audio, shown_) : std::vector<AudioSetting>{};
+    bool sameRows = rows == rows_ && before.audio.has_value();
+    for (AudioSetting setting : rows)
+        sameRows =
+            sameRows && labelsOf(*before.audio, setting) == labelsOf(*values_.audio, setting);
+    if (!sameRows) {
+        fillSettings();
+        return;
+    }
+    for (std::size_t i = 0; i < rows_.size(); ++i) {
+        const AudioSetting setting = rows_[i];
+        settingRows_[i]->update(AudioCardModel::ordered(values_.audio->settings.at(setting),
+                                                        labelsOf(*values_.audio, setting)),
+                                lockOf(values_.locks, Stored::audio(setting)));
+    }
 }
 
 void AudioCard::build() {
@@ -82,9 +102,9 @@ void AudioCard::build() {
                              [this] { commitName(); });
             value = nameField_;
         }
-        nameLock_ =
-            new Lockable({new MetricRow(cobaltine::tr("audio.name"), value)}, lockText_, request_);
-        nameLock_->setLock(lockOf(Stored::deviceName));
+        nameLock_ = new Lockable({new MetricRow(cobaltine::tr("audio.name"), value)},
+                                 environment_.kitText, environment_.requestPermission);
+        nameLock_->setLock(lockOf(values_.locks, Stored::deviceName));
         card_->addContent(nameLock_);
     }
     settings_ = new QWidget;
@@ -104,32 +124,27 @@ void AudioCard::fillSettings() {
         }
         delete item;
     }
+    settingRows_.clear();
     rows_ =
         values_.audio ? AudioCardModel::rows(*values_.audio, shown_) : std::vector<AudioSetting>{};
     for (AudioSetting setting : rows_) {
-        const auto labels = values_.audio->labels.contains(setting)
-                                ? values_.audio->labels.at(setting)
-                                : std::map<int, ChoiceLabel>{};
+        const auto labels = labelsOf(*values_.audio, setting);
         const Adjustable choice =
             AudioCardModel::ordered(values_.audio->settings.at(setting), labels);
-        column->addWidget(adjustableRow({
-            .label = cobaltine::tr("audio." + std::string(toText(setting))),
-            .choice = choice,
-            .lock = lockOf(Stored::audio(setting)),
-            .apply =
-                [this, setting](int value) {
-                    const auto perform = perform_;
-                    if (perform) perform(StoreAction::SetAudio{setting, value});
-                },
-            .name =
-                [labels, choice](int value) {
-                    const auto found = labels.find(value);
-                    if (found != labels.end()) return choiceLabelText(found->second);
-                    return adjustableText(value, choice);
-                },
-            .lockText = lockText_,
-            .request = request_,
-        }));
+        auto* row = new AdjustableRow(
+            cobaltine::tr("audio." + std::string(toText(setting))), choice,
+            lockOf(values_.locks, Stored::audio(setting)),
+            [this, setting](int value) {
+                environment_.act(StoreAction::SetAudio{setting, value});
+            },
+            environment_,
+            [labels, choice](int value) {
+                const auto found = labels.find(value);
+                if (found != labels.end()) return choiceLabelText(found->second);
+                return adjustableLabel(value, choice);
+            });
+        column->addWidget(row);
+        settingRows_.push_back(row);
     }
 }
 
@@ -138,9 +153,7 @@ void AudioCard::commitName() {
     const auto commit = AudioCardModel::commitName(nameField_->text().toStdString(), *values_.name);
     if (!commit) return;
     nameField_->setText(QString::fromStdString(commit->shown));
-    if (!commit->action) return;
-    const auto perform = perform_;  // performing may redraw this card
-    if (perform) perform(*commit->action);
+    if (commit->action) environment_.act(*commit->action);
 }
 
 }  // namespace cobaltine

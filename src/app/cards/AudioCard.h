@@ -7,33 +7,29 @@
 // also while the user types; Return writes the cleaned name; leaving the field writes nothing.
 #include <QLineEdit>
 #include <QWidget>
-#include <functional>
-#include <map>
 #include <optional>
 #include <vector>
 
 #include "app/cards/AudioCardModel.h"
-#include "app/kit/Lockable.h"
-#include "app/kit/TextLookup.h"
-#include "peripherals/device/Stored.h"
+#include "app/cards/CardEnvironment.h"
+#include "app/cards/SettingLocks.h"
 
 namespace cobaltine {
 
+class AdjustableRow;
 class Card;
 class KitLabel;
 
 class AudioCard : public QWidget {
   public:
-    using Perform = std::function<void(const StoreAction&)>;
-
     struct Values {
         std::optional<AudioState> audio;
         std::optional<EditableName> name;
-        std::map<Stored, Lock> locks;  // the selected device's
+        SettingLocks locks;  // the selected device's
     };
 
-    AudioCard(Values values, std::vector<AudioSetting> shown, Perform perform, TextLookup lockText,
-              Lockable::RequestPermission request, QWidget* parent = nullptr);
+    AudioCard(Values values, std::vector<AudioSetting> shown, const CardEnvironment& environment,
+              QWidget* parent = nullptr);
 
     void update(Values values);
 
@@ -41,6 +37,7 @@ class AudioCard : public QWidget {
     [[nodiscard]] QLineEdit* nameField() const { return nameField_; }
     [[nodiscard]] KitLabel* nameText() const { return nameText_; }
     [[nodiscard]] const std::vector<AudioSetting>& rows() const { return rows_; }
+    [[nodiscard]] const std::vector<AdjustableRow*>& settingRows() const { return settingRows_; }
 
     static constexpr int nameFieldWidth = 220;
 
@@ -48,22 +45,20 @@ class AudioCard : public QWidget {
     void build();
     void fillSettings();
     void commitName();
-    [[nodiscard]] std::optional<Lock> lockOf(const Stored& key) const;
 
     Values values_;
     std::vector<AudioSetting> shown_;
-    Perform perform_;
-    TextLookup lockText_;
-    Lockable::RequestPermission request_;
+    CardEnvironment environment_;
     Card* card_ = nullptr;
     Lockable* nameLock_ = nullptr;
     QLineEdit* nameField_ = nullptr;
     KitLabel* nameText_ = nullptr;
     QWidget* settings_ = nullptr;
     std::vector<AudioSetting> rows_;
+    std::vector<AdjustableRow*> settingRows_;
 };
 
-// The text of a labelled value: a level's key in the interface language, or a language's name.
-[[nodiscard]] QString choiceLabelText(const ChoiceLabel& label);
+// The text of a labelled value: a level's key, or a language's name in the interface language.
+[[nodiscard]] CardText choiceLabelText(const ChoiceLabel& label);
 
 }  // namespace cobaltine

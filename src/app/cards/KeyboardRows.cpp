@@ -27,21 +27,18 @@ QString snapTapText(const KeyboardRowsModel::Snap& snap) {
 }  // namespace
 
 KeyboardRows::KeyboardRows(const AnalogKeysState& keyboard, const DeviceState& state,
-                           const std::map<Stored, Lock>& locks, Perform perform,
-                           TextLookup lockText, Lockable::RequestPermission request,
+                           const SettingLocks& locks, const CardEnvironment& environment,
                            QWidget* parent)
     : QWidget(parent),
       model_(KeyboardRowsModel::make(keyboard, state, locks)),
-      perform_(std::move(perform)),
-      lockText_(std::move(lockText)),
-      request_(std::move(request)) {
+      environment_(environment) {
     auto* stack = new QVBoxLayout(this);
     stack->setContentsMargins(0, 0, 0, 0);
     build();
 }
 
 void KeyboardRows::update(const AnalogKeysState& keyboard, const DeviceState& state,
-                          const std::map<Stored, Lock>& locks) {
+                          const SettingLocks& locks) {
     auto next = KeyboardRowsModel::make(keyboard, state, locks);
     const bool isSame = shape(next) == shape(model_);
     model_ = std::move(next);
@@ -70,13 +67,8 @@ void KeyboardRows::update(const AnalogKeysState& keyboard, const DeviceState& st
     }
 }
 
-void KeyboardRows::send(const StoreAction& action) const {
-    const auto perform = perform_;  // performing may redraw and rebuild these rows
-    if (perform) perform(action);
-}
-
 Lockable* KeyboardRows::wrap(QWidget* row, const std::optional<Lock>& lock) {
-    auto* lockable = new Lockable({row}, lockText_, request_);
+    auto* lockable = new Lockable({row}, environment_.kitText, environment_.requestPermission);
     lockable->setLock(lock);
     layout()->addWidget(lockable);
     lockables_.push_back(lockable);
@@ -96,26 +88,27 @@ void KeyboardRows::build() {
     if (model_.actuation) {
         actuation_ = new TravelSlider(
             cobaltine::tr("keyboard.actuation"), model_.actuation->tenths, model_.actuation->range,
-            [this](int tenths) { send(KeyboardRowsModel::setActuation(tenths)); });
+            [this](int tenths) { environment_.act(KeyboardRowsModel::setActuation(tenths)); });
         wrap(actuation_, model_.actuation->lock);
     }
     if (model_.rapid) {
-        rapid_ = new RapidTriggerRows(model_.rapid->rows.trigger, model_.rapid->rows.sensitivity,
-                                      [this](const RapidTrigger& trigger) {
-                                          send(KeyboardRowsModel::setRapidTrigger(trigger));
-                                      });
+        rapid_ =
+            new RapidTriggerRows(model_.rapid->rows.trigger, model_.rapid->rows.sensitivity,
+                                 [this](const RapidTrigger& trigger) {
+                                     environment_.act(KeyboardRowsModel::setRapidTrigger(trigger));
+                                 });
         wrap(rapid_, model_.rapid->lock);
     }
     if (model_.continuous) {
-        continuous_ =
-            new ToggleRow(cobaltine::tr("keyboard.continuous"), model_.continuous->isOn,
-                          [this](bool on) { send(KeyboardRowsModel::setContinuous(on)); });
+        continuous_ = new ToggleRow(
+            cobaltine::tr("keyboard.continuous"), model_.continuous->isOn,
+            [this](bool on) { environment_.act(KeyboardRowsModel::setContinuous(on)); });
         wrap(continuous_, model_.continuous->lock);
     }
     if (model_.snap) {
         snap_ = new ToggleRow(snapTapText(*model_.snap), model_.snap->isOn, [this](bool on) {
             if (const auto action = model_.setSnapTap(on))
-                send(*action);
+                environment_.act(*action);
             else
                 snap_->setOn(model_.snap->isOn);  // refused: the box goes back
         });

@@ -3,12 +3,9 @@
 // rapid trigger, snap tap), each in the lock of its setting. Changes go out as store actions.
 // A redraw with the same rows updates them in place.
 #include <QWidget>
-#include <functional>
-#include <map>
 
+#include "app/cards/CardEnvironment.h"
 #include "app/cards/KeyboardRowsModel.h"
-#include "app/kit/Lockable.h"
-#include "app/kit/TextLookup.h"
 
 namespace cobaltine {
 
@@ -18,14 +15,12 @@ class TravelSlider;
 
 class KeyboardRows : public QWidget {
   public:
-    using Perform = std::function<void(const StoreAction&)>;
-
     KeyboardRows(const AnalogKeysState& keyboard, const DeviceState& state,
-                 const std::map<Stored, Lock>& locks, Perform perform, TextLookup lockText,
-                 Lockable::RequestPermission request, QWidget* parent = nullptr);
+                 const SettingLocks& locks, const CardEnvironment& environment,
+                 QWidget* parent = nullptr);
 
     void update(const AnalogKeysState& keyboard, const DeviceState& state,
-                const std::map<Stored, Lock>& locks);
+                const SettingLocks& locks);
 
     [[nodiscard]] TravelSlider* actuation() const { return actuation_; }
     [[nodiscard]] RapidTriggerRows* rapidTrigger() const { return rapid_; }
@@ -35,13 +30,10 @@ class KeyboardRows : public QWidget {
 
   private:
     void build();
-    void send(const StoreAction& action) const;
     Lockable* wrap(QWidget* row, const std::optional<Lock>& lock);
 
     KeyboardRowsModel model_;
-    Perform perform_;
-    TextLookup lockText_;
-    Lockable::RequestPermission request_;
+    CardEnvironment environment_;
     TravelSlider* actuation_ = nullptr;
     RapidTriggerRows* rapid_ = nullptr;
     ToggleRow* continuous_ = nullptr;

@@ -2,15 +2,11 @@
 
 #include <vector>
 
+#include "app/cards/SettingLocks.h"
+
 namespace cobaltine {
 
 namespace {
-
-std::optional<Lock> lockOf(const std::map<Stored, Lock>& locks, const Stored& key) {
-    const auto found = locks.find(key);
-    if (found == locks.end()) return std::nullopt;
-    return found->second;
-}
 
 // The printed legend of a key that has a cap in the keyboard's arrangement. A key without a cap
 // has no name; neither has a cap without a printed legend, until the input editor can name the
@@ -37,7 +33,7 @@ std::optional<std::pair<std::string, std::string>> pairNames(
 }  // namespace
 
 KeyboardRowsModel KeyboardRowsModel::make(const AnalogKeysState& keyboard, const DeviceState& state,
-                                          const std::map<Stored, Lock>& locks) {
+                                          const SettingLocks& locks) {
     KeyboardRowsModel model;
     if (keyboard.travel.actuation)
         model.actuation = Actuation{*keyboard.travel.actuation, keyboard.actuation,

@@ -2,12 +2,12 @@
 // KeyboardRowsModel: the analog-key rows of a whole keyboard: actuation point, rapid trigger,
 // continuous rapid trigger and snap tap, each only when the keyboard reports it, each with the
 // lock of its setting. Changes become store actions on every key (no key list).
-#include <map>
 #include <optional>
 #include <string>
 #include <utility>
 
 #include "app/cards/RapidTriggerRowsModel.h"
+#include "app/cards/SettingLocks.h"
 #include "app/state/StoreAction.h"
 #include "peripherals/device/AnalogKeysState.h"
 #include "peripherals/device/DeviceState.h"
@@ -45,7 +45,7 @@ struct KeyboardRowsModel {
     // are the selected device's.
     [[nodiscard]] static KeyboardRowsModel make(const AnalogKeysState& keyboard,
                                                 const DeviceState& state,
-                                                const std::map<Stored, Lock>& locks);
+                                                const SettingLocks& locks);
 
     [[nodiscard]] bool isEmpty() const { return !actuation && !rapid && !continuous && !snap; }
 

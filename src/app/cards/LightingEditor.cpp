@@ -2,8 +2,11 @@
 
 #include <QBoxLayout>
 
+#include "app/cards/AdjustableRow.h"
 #include "app/cards/DraftSlider.h"
-#include "app/cards/SharedCardPieces.h"
+#include "app/cards/Palette.h"
+#include "app/cards/Swatches.h"
+#include "app/cards/ValueLabels.h"
 #include "app/kit/Card.h"
 #include "app/kit/Choice.h"
 #include "app/kit/Dropdown.h"
@@ -90,13 +93,8 @@ bool sameShape(const Model& a, const std::vector<BrightnessRow>& aRows, const Li
 
 }  // namespace
 
-LightingEditor::LightingEditor(Values values, Perform perform, TextLookup lockText,
-                               Lockable::RequestPermission request, QWidget* parent)
-    : QWidget(parent),
-      values_(std::move(values)),
-      perform_(std::move(perform)),
-      lockText_(std::move(lockText)),
-      request_(std::move(request)) {
+LightingEditor::LightingEditor(Values values, const CardEnvironment& environment, QWidget* parent)
+    : QWidget(parent), values_(std::move(values)), environment_(environment) {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     build();
@@ -130,12 +128,11 @@ void LightingEditor::select(std::optional<LightZone> zone) {
 }
 
 void LightingEditor::send(const std::optional<StoreAction>& action) const {
-    const auto perform = perform_;  // performing may redraw and rebuild this card
-    if (action && perform) perform(*action);
+    if (action) environment_.act(*action);
 }
 
 Lockable* LightingEditor::lockable(QWidget* content) const {
-    return new Lockable({content}, lockText_, request_);
+    return new Lockable({content}, environment_.kitText, environment_.requestPermission);
 }
 
 void LightingEditor::build() {
@@ -239,7 +236,7 @@ void LightingEditor::fillEffect(const LightingEditorModel& shown) {
             const auto current = model();
             for (const auto& o : current.options())
                 if (o.kind() == kind) {
-                    send(current.choose(o, lightingDefaults()));
+                    send(current.choose(o, cobaltine::palette));
                     return;
                 }
         });
@@ -287,13 +284,13 @@ void LightingEditor::fillEffect(const LightingEditorModel& shown) {
             cobaltine::tr("effect.colors"),
             new Segmented<EffectPalette>(std::move(palettes), effect->palette(), std::nullopt,
                                          [this](const EffectPalette& p) {
-                                             send(model().choosePalette(p, lightingDefaults()));
+                                             send(model().choosePalette(p, cobaltine::palette));
                                          })));
     }
     const auto& colors = effect->colors;
     for (std::size_t i = 0; i < colors.size(); ++i) {
-        auto* swatches =
-            colorPicker(colors[i], [this, i](RGB color) { send(model().chooseColor(i, color)); });
+        auto* swatches = new Swatches(
+            colors[i], [this, i](RGB color) { send(model().chooseColor(i, color)); }, environment_);
         if (colors.size() < 2)
             group->addWidget(swatches);
         else
@@ -320,23 +317,16 @@ void LightingEditor::fillIdle() {
     idleLock_->setLock(current.idleLock());
     const LightIdle& idle = *values_.lighting.idle;
     // The group's lock covers this row: it has none of its own.
-    idleGroup_->layout()->addWidget(adjustableRow({
-        .label = cobaltine::tr("lighting.idle"),
-        .choice = idle.timeout,
-        .lock = std::nullopt,
-        .apply =
-            [this](int seconds) {
-                if (values_.lighting.idle)
-                    send(Model::setIdleTimeout(*values_.lighting.idle, seconds));
-            },
-        .name =
-            [idle](int seconds) {
-                const auto key = Model::idleKey(idle, seconds);
-                return key ? cobaltine::tr(*key) : durationText(seconds);
-            },
-        .lockText = lockText_,
-        .request = request_,
-    }));
+    idleGroup_->layout()->addWidget(new AdjustableRow(
+        cobaltine::tr("lighting.idle"), idle.timeout, std::nullopt,
+        [this](int seconds) {
+            if (values_.lighting.idle) send(Model::setIdleTimeout(*values_.lighting.idle, seconds));
+        },
+        environment_,
+        [idle](int seconds) {
+            const auto key = Model::idleKey(idle, seconds);
+            return key ? CardText::key(*key) : durationLabel(seconds);
+        }));
     if (idle.effects.empty()) return;
     std::vector<ChoiceOption<LightEffect::Kind>> kinds;
     for (auto kind : idle.effects)

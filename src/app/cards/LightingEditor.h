@@ -12,9 +12,8 @@
 #include <optional>
 #include <vector>
 
+#include "app/cards/CardEnvironment.h"
 #include "app/cards/LightingEditorModel.h"
-#include "app/kit/Lockable.h"
-#include "app/kit/TextLookup.h"
 
 namespace cobaltine {
 
@@ -23,16 +22,13 @@ class DraftSlider;
 
 class LightingEditor : public QWidget {
   public:
-    using Perform = std::function<void(const StoreAction&)>;
-
     struct Values {
         LightingState lighting;
         std::map<int, LightEffect> effects;  // the effect to show per zone id
-        std::map<Stored, Lock> locks;        // the selected device's
+        SettingLocks locks;                  // the selected device's
     };
 
-    LightingEditor(Values values, Perform perform, TextLookup lockText,
-                   Lockable::RequestPermission request, QWidget* parent = nullptr);
+    LightingEditor(Values values, const CardEnvironment& environment, QWidget* parent = nullptr);
 
     void update(Values values);
 
@@ -58,9 +54,7 @@ class LightingEditor : public QWidget {
     [[nodiscard]] Lockable* lockable(QWidget* content) const;
 
     Values values_;
-    Perform perform_;
-    TextLookup lockText_;
-    Lockable::RequestPermission request_;
+    CardEnvironment environment_;
     std::optional<LightZone> selection_;
     std::map<std::size_t, double> drafts_;
     std::vector<BrightnessRow> rows_;

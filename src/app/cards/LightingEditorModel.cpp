@@ -11,7 +11,7 @@ const std::vector<RGB> LightingEditorModel::startColors{RGB{255, 0, 0}};
 LightingEditorModel::LightingEditorModel(const LightingState& lighting,
                                          std::optional<LightZone> selection,
                                          const std::map<int, LightEffect>& effects,
-                                         const std::map<Stored, Lock>& locks)
+                                         const SettingLocks& locks)
     : lighting_(lighting), selection_(selection), locks_(locks) {
     std::vector<const LightingState::Zone*> shown;
     for (const auto& zone : lighting.zones)
@@ -43,12 +43,6 @@ std::vector<LightingEditorModel::ZoneEntry> LightingEditorModel::selector() cons
     for (std::size_t i = 0; i < lighting_.zones.size(); ++i)
         entries.push_back({lighting_.zones[i].zone, names.at(i)});
     return entries;
-}
-
-std::optional<Lock> LightingEditorModel::lockOf(const Stored& key) const {
-    const auto found = locks_.find(key);
-    if (found == locks_.end()) return std::nullopt;
-    return found->second;
 }
 
 StoreAction LightingEditorModel::set(const LightEffect& effect) const {

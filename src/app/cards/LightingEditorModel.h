@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "app/cards/SettingLocks.h"
 #include "app/state/StoreAction.h"
 #include "peripherals/device/BrightnessRow.h"
 #include "peripherals/device/EffectOption.h"
@@ -28,8 +29,7 @@ class LightingEditorModel {
     static const std::vector<RGB> startColors;
 
     LightingEditorModel(const LightingState& lighting, std::optional<LightZone> selection,
-                        const std::map<int, LightEffect>& effects,
-                        const std::map<Stored, Lock>& locks);
+                        const std::map<int, LightEffect>& effects, const SettingLocks& locks);
 
     // The zones edited: the selected one (none when the device no longer reports it), or all.
     [[nodiscard]] const std::vector<LightZone>& zones() const { return zones_; }
@@ -48,9 +48,11 @@ class LightingEditorModel {
     };
     [[nodiscard]] std::vector<ZoneEntry> selector() const;
 
-    [[nodiscard]] std::optional<Lock> effectLock() const { return lockOf(Stored::effect); }
-    [[nodiscard]] std::optional<Lock> brightnessLock() const { return lockOf(Stored::brightness); }
-    [[nodiscard]] std::optional<Lock> idleLock() const { return lockOf(Stored::lightIdle); }
+    [[nodiscard]] std::optional<Lock> effectLock() const { return lockOf(locks_, Stored::effect); }
+    [[nodiscard]] std::optional<Lock> brightnessLock() const {
+        return lockOf(locks_, Stored::brightness);
+    }
+    [[nodiscard]] std::optional<Lock> idleLock() const { return lockOf(locks_, Stored::lightIdle); }
 
     // Effect changes, written to every shown zone.
     [[nodiscard]] StoreAction set(const LightEffect& effect) const;
@@ -98,11 +100,9 @@ class LightingEditorModel {
     [[nodiscard]] static int allowedNearest(const Adjustable& value, double request);
 
   private:
-    [[nodiscard]] std::optional<Lock> lockOf(const Stored& key) const;
-
     const LightingState& lighting_;
     std::optional<LightZone> selection_;
-    std::map<Stored, Lock> locks_;
+    SettingLocks locks_;
     std::vector<LightZone> zones_;
     std::optional<LightEffect> effect_;
     std::vector<EffectOption> options_;

@@ -10,15 +10,13 @@
 namespace cobaltine {
 
 ReceiverCard::ReceiverCard(const IndicatorState& indicators, ReceiverCardModel::Readings readings,
-                           std::optional<Lock> lock, Perform perform, TextLookup lockText,
-                           Lockable::RequestPermission request, QWidget* parent)
+                           std::optional<Lock> lock, const CardEnvironment& environment,
+                           QWidget* parent)
     : QWidget(parent),
       indicators_(indicators),
       readings_(std::move(readings)),
       lock_(lock),
-      perform_(std::move(perform)),
-      lockText_(std::move(lockText)),
-      request_(std::move(request)) {
+      environment_(environment) {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     build();
@@ -68,15 +66,14 @@ void ReceiverCard::build() {
         const QString title = cobaltine::tr("receiver.light", static_cast<int>(i + 1));
         auto* picker = new Dropdown<IndicatorMode>(
             title, options, indicators_.modes[i], [this, i](const IndicatorMode& mode) {
-                const auto perform = perform_;  // performing may rebuild this card
-                if (perform) perform(ReceiverCardModel::choose(indicators_, i, mode));
+                environment_.act(ReceiverCardModel::choose(indicators_, i, mode));
             });
         picker->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
         lights->addWidget(new MetricRow(title, picker));
         pickers_.push_back(picker);
     }
 
-    lockable_ = new Lockable({content}, lockText_, request_);
+    lockable_ = new Lockable({content}, environment_.kitText, environment_.requestPermission);
     lockable_->setLock(lock_);
     card_->addContent(lockable_);
 }

@@ -8,10 +8,9 @@
 #include <optional>
 #include <vector>
 
+#include "app/cards/CardEnvironment.h"
 #include "app/cards/ReceiverCardModel.h"
 #include "app/kit/Dropdown.h"
-#include "app/kit/Lockable.h"
-#include "app/kit/TextLookup.h"
 
 namespace cobaltine {
 
@@ -20,13 +19,11 @@ class ReceiverGlyph;
 
 class ReceiverCard : public QWidget {
   public:
-    using Perform = std::function<void(const StoreAction&)>;
-
     // `readings` are the selected device's battery and polling rate; `lock` the indicator
     // setting's lock.
     ReceiverCard(const IndicatorState& indicators, ReceiverCardModel::Readings readings,
-                 std::optional<Lock> lock, Perform perform, TextLookup lockText,
-                 Lockable::RequestPermission request, QWidget* parent = nullptr);
+                 std::optional<Lock> lock, const CardEnvironment& environment,
+                 QWidget* parent = nullptr);
 
     void update(const IndicatorState& indicators, ReceiverCardModel::Readings readings,
                 std::optional<Lock> lock);
@@ -44,9 +41,7 @@ class ReceiverCard : public QWidget {
     IndicatorState indicators_;
     ReceiverCardModel::Readings readings_;
     std::optional<Lock> lock_;
-    Perform perform_;
-    TextLookup lockText_;
-    Lockable::RequestPermission request_;
+    CardEnvironment environment_;
     Card* card_ = nullptr;
     ReceiverGlyph* glyph_ = nullptr;
     Lockable* lockable_ = nullptr;

@@ -30,6 +30,13 @@ void drag(DraftSlider* slider, double value, bool release = true) {
     if (release) slider->setSliderDown(false);
 }
 
+CardEnvironment recording(std::vector<StoreAction>& actions) {
+    return {.translate = {},
+            .kitText = keyItself,
+            .requestPermission = {},
+            .perform = [&actions](const StoreAction& a) { actions.push_back(a); }};
+}
+
 void snapshot(QWidget& widget, const char* name) {
     widget.grab().save(QString("/tmp/cards2-%1.png").arg(name));
 }
@@ -64,9 +71,8 @@ TEST(KeyboardRowsWidget, RowsWriteAndSnapTapWithoutPairStaysDisabled) {
     std::vector<StoreAction> actions;
     QWidget window;
     window.resize(320, 400);
-    auto* rows = new KeyboardRows(
-        keys, {}, {{Stored::continuousRapidTrigger, Lock::checking}},
-        [&](const StoreAction& a) { actions.push_back(a); }, keyItself, {}, &window);
+    auto* rows = new KeyboardRows(keys, {}, {{Stored::continuousRapidTrigger, Lock::checking}},
+                                  recording(actions), &window);
     rows->resize(320, 400);
     window.show();
     QApplication::processEvents();
@@ -101,7 +107,7 @@ TEST(ReceiverCardWidget, APickerChangeSendsAllModesOnce) {
          IndicatorMode::polling, IndicatorMode::dpi}};
     std::vector<StoreAction> actions;
     ReceiverCard card(state, {BatteryStatus{60, std::nullopt}, 1000}, std::nullopt,
-                      [&](const StoreAction& a) { actions.push_back(a); }, keyItself, {});
+                      recording(actions));
     card.resize(360, 160);
     card.show();
     QApplication::processEvents();

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include "app/cards/AdjustableRow.h"
 #include "app/cards/AudioCard.h"
 #include "app/cards/DraftSlider.h"
 #include "app/cards/LightingEditor.h"
@@ -19,6 +20,13 @@ namespace {
 
 QString keyItself(std::string_view key) {
     return QString::fromUtf8(key.data(), static_cast<qsizetype>(key.size()));
+}
+
+CardEnvironment recording(std::vector<StoreAction>& actions) {
+    return {.translate = {},
+            .kitText = keyItself,
+            .requestPermission = {},
+            .perform = [&actions](const StoreAction& a) { actions.push_back(a); }};
 }
 
 // The widgets of one type under `root`, found by their C++ type (the kit's templates carry no
@@ -70,8 +78,7 @@ LightingEditor::Values lightingValues() {
 
 TEST(LightingEditorWidget, ABrightnessDragToTheEndWritesOneAllowedValue) {
     std::vector<StoreAction> actions;
-    LightingEditor editor(lightingValues(), [&](const StoreAction& a) { actions.push_back(a); },
-                          keyItself, {});
+    LightingEditor editor(lightingValues(), recording(actions));
     editor.resize(420, 520);
     editor.show();
     QApplication::processEvents();
@@ -94,8 +101,7 @@ TEST(LightingEditorWidget, ABrightnessDragToTheEndWritesOneAllowedValue) {
 
 TEST(LightingEditorWidget, ZoneSelectorAndNumberedSpeeds) {
     std::vector<StoreAction> actions;
-    LightingEditor editor(lightingValues(), [&](const StoreAction& a) { actions.push_back(a); },
-                          keyItself, {});
+    LightingEditor editor(lightingValues(), recording(actions));
     editor.resize(420, 520);
     editor.show();
     QApplication::processEvents();
@@ -121,7 +127,8 @@ TEST(LightingEditorWidget, ZoneSelectorAndNumberedSpeeds) {
 
 TEST(AudioCardWidget, AReadOnlyNameIsShownLiterally) {
     const std::string markup = "<b>Kraken</b> <img src=\"/etc/passwd\">";
-    AudioCard card({std::nullopt, EditableName(markup, 0), {}}, {}, {}, keyItself, {});
+    std::vector<StoreAction> actions;
+    AudioCard card({std::nullopt, EditableName(markup, 0), {}}, {}, recording(actions));
     card.show();
     ASSERT_NE(card.nameText(), nullptr);
     EXPECT_EQ(card.nameField(), nullptr);
@@ -144,16 +151,20 @@ TEST(AudioCardWidget, TheNameFieldFollowsTheDeviceNameAndWritesOnReturn) {
     AudioCard card(
         {audio, EditableName("Old", 4), {}},
         {AudioSetting::noiseCancelling, AudioSetting::voicePrompts, AudioSetting::promptLanguage},
-        [&](const StoreAction& a) { actions.push_back(a); }, keyItself, {});
+        recording(actions));
     card.resize(420, 260);
     card.show();
     QApplication::processEvents();
     card.grab().save("/tmp/cards2-audio.png");
     EXPECT_EQ(card.rows(),
               (std::vector{AudioSetting::noiseCancelling, AudioSetting::promptLanguage}));
-    auto* noise = widgetsOf<Dropdown<int>>(&card).at(0);
-    EXPECT_EQ(noise->itemText(2), "Adaptive");
-    EXPECT_EQ(noise->itemText(3), "Wind");
+    ASSERT_EQ(card.settingRows().size(), 2U);
+    std::vector<int> order;
+    for (const auto& [value, text] : card.settingRows()[0]->model().options)
+        order.push_back(value);
+    EXPECT_EQ(order, (std::vector{0, 1, 3, 2}));  // off, high, adaptive, wind
+    EXPECT_EQ(card.settingRows()[1]->model().options.at(0).second,
+              (CardText{CardText::Kind::plain, "German", std::nullopt}));
 
     QLineEdit* field = card.nameField();
     ASSERT_NE(field, nullptr);
