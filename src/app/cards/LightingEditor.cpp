@@ -143,6 +143,7 @@ void LightingEditor::build() {
     const auto current = model();
     rows_ = current.brightnessRows();
     brightness_.clear();
+    drafts_.clear();  // the sliders they belonged to are gone
     selector_ = nullptr;
     idleGroup_ = nullptr;
     idleLock_ = nullptr;
