@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "app/cards/DeviceStateHeader.h"
 #include "app/cards/SettingLocks.h"
 #include "app/state/StoreAction.h"
+#include "peripherals/device/DeviceState.h"
 
 namespace cobaltine {
 

@@ -3,8 +3,8 @@
 // polling rate nor switch settings.
 #include <optional>
 
-#include "app/cards/DeviceStateHeader.h"
 #include "app/cards/SettingCardModels.h"
+#include "peripherals/device/DeviceState.h"
 
 namespace cobaltine {
 

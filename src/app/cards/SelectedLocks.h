@@ -4,8 +4,8 @@
 #include <optional>
 #include <string_view>
 
-#include "app/cards/DeviceStateHeader.h"
 #include "app/cards/SettingLocks.h"
+#include "peripherals/device/DeviceState.h"
 
 namespace cobaltine {
 
