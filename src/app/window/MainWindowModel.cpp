@@ -133,4 +133,12 @@ std::string_view MainWindowModel::noDeviceKey(bool hasSelected, const DeviceStor
     return "device.none.title";
 }
 
+MainWindowModel::DetailDevice MainWindowModel::detailDevice(const DeviceStore::Device* selected,
+                                                            const DeviceStore::Status& idle) {
+    if (selected != nullptr) return {*selected, true};
+    if (const auto* connected = std::get_if<DeviceStore::Status::Connected>(&idle.value))
+        return {connected->device, false};
+    return {std::nullopt, false};
+}
+
 }  // namespace cobaltine

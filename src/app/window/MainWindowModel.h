@@ -59,6 +59,17 @@ class MainWindowModel {
     [[nodiscard]] static std::string_view noDeviceKey(bool hasSelected,
                                                       const DeviceStore::Status& idle);
 
+    // The device the device pages show: the selected one, else the device of the idle status
+    // `connected`, else none. The store's setters act on the selected device only, so a device
+    // shown without being selected gets its pages with every control disabled.
+    struct DetailDevice {
+        std::optional<DeviceStore::Device> device;
+        bool isEditable = false;
+        friend bool operator==(const DetailDevice&, const DetailDevice&) = default;
+    };
+    [[nodiscard]] static DetailDevice detailDevice(const DeviceStore::Device* selected,
+                                                   const DeviceStore::Status& idle);
+
     // The spacing of the sidebar's stack and the extra padding above every element of the
     // application group.
     static constexpr int sidebarSpacing = 2;

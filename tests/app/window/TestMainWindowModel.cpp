@@ -156,5 +156,18 @@ TEST(MainWindowModel, NoDeviceText) {
               "device.none.title");
 }
 
+TEST(MainWindowModel, DetailDeviceEditableOnlyWhenSelected) {
+    using Status = DeviceStore::Status;
+    using Detail = MainWindowModel::DetailDevice;
+    // A device shown through the idle status while nothing is selected: the store's setters would
+    // act on no device, so its pages are shown but not editable.
+    EXPECT_EQ(MainWindowModel::detailDevice(nullptr, Status::connected(headset)),
+              (Detail{headset, false}));
+    EXPECT_EQ(MainWindowModel::detailDevice(&mouse, Status::connected(headset)),
+              (Detail{mouse, true}));
+    EXPECT_EQ(MainWindowModel::detailDevice(nullptr, Status::unresponsive("Mouse")), Detail{});
+    EXPECT_EQ(MainWindowModel::detailDevice(nullptr, Status::noDevice()), Detail{});
+}
+
 }  // namespace
 }  // namespace cobaltine
