@@ -27,7 +27,7 @@ QFrame* divider() {
 
 }  // namespace
 
-HostsCard::HostsCard(HostState hosts, bool isBusy, const CardEnvironment& environment,
+HostsCard::HostsCard(HostState hosts, bool canAct, const CardEnvironment& environment,
                      QWidget* parent)
     : QWidget(parent), hosts_(std::move(hosts)), environment_(environment) {
     auto* outer = new QVBoxLayout(this);
@@ -55,7 +55,7 @@ HostsCard::HostsCard(HostState hosts, bool isBusy, const CardEnvironment& enviro
             auto* push = new QPushButton(environment_.text(button.title));
             push->setAttribute(Qt::WA_MacSmallSize);
             push->setFont(kitFont(11));
-            push->setEnabled(!isBusy);
+            push->setEnabled(canAct);
             const Host host = hosts_.hosts[i];
             connect(push, &QPushButton::clicked, this,
                     [this, host, button] { press(host, button); });

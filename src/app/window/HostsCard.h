@@ -2,8 +2,8 @@
 // HostsCard: the card of a multi-host device's hosts on the main window's hosts page: one row per
 // host (dividers between them) with its name, its state and the buttons of the actions the device
 // allows, then the slot count. An action that leaves this computer or forgets a host is first
-// confirmed in an alert whose title names the host as plain text. While the store is busy every
-// button is disabled. The main window rebuilds the card when the host state changes.
+// confirmed in an alert whose title names the host as plain text. The main window rebuilds the card
+// when the host state changes.
 #include <QWidget>
 #include <optional>
 #include <vector>
@@ -18,7 +18,9 @@ namespace cobaltine {
 
 class HostsCard : public QWidget {
   public:
-    HostsCard(HostState hosts, bool isBusy, const CardEnvironment& environment,
+    // `canAct`: false while the store is busy, or while the device is shown without being
+    // selected (the store's host actions act on the selected device): every button is disabled.
+    HostsCard(HostState hosts, bool canAct, const CardEnvironment& environment,
               QWidget* parent = nullptr);
 
     // Each host's buttons, in the row's order.

@@ -132,16 +132,16 @@ long dividers(const QWidget& card) {
 }
 
 TEST_F(HostsCardWidget, DividersButtonsAndBusy) {
-    HostsCard card(threeHosts(), false, environment);
+    HostsCard card(threeHosts(), true, environment);
     EXPECT_EQ(dividers(card), 2);
     ASSERT_EQ(card.buttons().size(), 3u);
     EXPECT_EQ(card.buttons()[1][0]->text(), "hosts.switchTo");
     EXPECT_TRUE(card.buttons()[1][0]->isEnabled());
 
-    HostsCard one({{host("mac", "Desk", 1, true, true)}, std::nullopt, {}}, false, environment);
+    HostsCard one({{host("mac", "Desk", 1, true, true)}, std::nullopt, {}}, true, environment);
     EXPECT_EQ(dividers(one), 0);
 
-    HostsCard busy(threeHosts(), true, environment);
+    HostsCard busy(threeHosts(), false, environment);
     for (const auto& row : busy.buttons())
         for (auto* button : row)
             EXPECT_FALSE(button->isEnabled());
@@ -155,7 +155,7 @@ QAbstractButton* withRole(const QMessageBox& alert, QMessageBox::ButtonRole role
 
 TEST_F(HostsCardWidget, ConfirmCancelAndImmediateActions) {
     const auto state = threeHosts();
-    HostsCard card(state, false, environment);
+    HostsCard card(state, true, environment);
     // Disconnect acts at once.
     card.buttons()[1][1]->click();
     EXPECT_EQ(actions, (std::vector<StoreAction>{
@@ -192,7 +192,7 @@ TEST_F(HostsCardWidget, AlertShowsAHostNameAsPlainText) {
         {host("mac", "Desk", 1, true, true), host("x", "<img src=/etc/passwd>", 2, false, false)},
         std::nullopt,
         {remove}};
-    HostsCard card(state, false, environment);
+    HostsCard card(state, true, environment);
     card.buttons()[1][0]->click();
     ASSERT_NE(card.alert(), nullptr);
     EXPECT_EQ(card.alert()->textFormat(), Qt::PlainText);
