@@ -1,9 +1,114 @@
-// The application's entry point.
+// The application's entry point: one instance per session, the tray item and its surfaces, the
+// device store on the GUI thread's executor, and SIGTERM through the ordinary quit path.
+//
+//   cobaltine          the devices of this computer
+//   cobaltine --demo   simulated devices instead (see DemoSources)
 #include <QApplication>
+#include <QDBusConnection>
+#include <cstdio>
+#include <memory>
+
+#include "app/AutostartEntry.h"
+#include "app/Preferences.h"
+#include "app/localization/Language.h"
+#include "app/platform/QtExecutor.h"
+#include "app/shell/AppDelegate.h"
+#include "app/shell/AppearanceSwitch.h"
+#include "app/shell/DemoSources.h"
+#include "app/shell/DesktopNotifications.h"
+#include "app/shell/DeviceStoreLifecycle.h"
+#include "app/shell/SingleInstance.h"
+#include "app/shell/SleepWatch.h"
+#include "app/shell/SystemTrayItem.h"
+#include "app/shell/TerminationSignal.h"
+#include "device_hid/DeviceSources.h"
+#include "device_hid/linux/EvdevKeyMapping.h"
+#include "device_hid/linux/LinuxHidBackend.h"
+#include "peripherals/files/ConfirmationFiles.h"
+#include "peripherals/files/FindingFiles.h"
+#include "peripherals/files/OriginalFiles.h"
+#include "peripherals/files/UserFiles.h"
+#include "razer_device/RazerCatalog.h"
+#include "store/DeviceStore.h"
+
+namespace {
+
+// Keyboards keep their keys until the system key mapping joins: nothing is written.
+class NoKeyMapping final : public cobaltine::SystemKeyMapping {
+  public:
+    bool apply(const std::vector<cobaltine::KeyRemap>&,
+               const cobaltine::DeviceCandidate&) override {
+        return false;
+    }
+};
+
+}  // namespace
 
 int main(int argc, char** argv) {
+    using namespace cobaltine;
     QApplication application(argc, argv);
     QApplication::setApplicationName("Cobaltine");
     QApplication::setOrganizationDomain("cobaltine.org");
-    return 0;
+    QApplication::setDesktopFileName("org.cobaltine.Cobaltine");
+    // The application lives in the tray: closing its last window does not end it.
+    QApplication::setQuitOnLastWindowClosed(false);
+    const bool isDemo = QApplication::arguments().contains("--demo");
+
+    AppDelegate* running = nullptr;
+    SingleInstance instance(QDBusConnection::sessionBus(), SingleInstance::defaultLockFolder(),
+                            [&running] {
+                                qInfo("Cobaltine: reopened by a second start");
+                                if (running) running->reopen();
+                            });
+    switch (instance.outcome()) {
+        case SingleInstance::Outcome::first:
+            break;
+        case SingleInstance::Outcome::reopened:
+            return 0;
+        case SingleInstance::Outcome::locked:
+        case SingleInstance::Outcome::failed:
+            std::fprintf(stderr, "%s\n", instance.message().c_str());
+            return 1;
+    }
+
+    TerminationSignal termination([] { QCoreApplication::quit(); });
+    QtExecutor executor;
+    Defaults defaults(Defaults::directory());
+    Language language(defaults);
+    Language::setShared(&language);
+    AppearanceSwitch appearance;
+    Preferences preferences(defaults,
+                            AutostartEntry(QCoreApplication::applicationFilePath().toStdString()),
+                            [&appearance](Preferences::Appearance a) { appearance.apply(a); });
+
+    EvdevKeyMapping keyMapping(SysfsTree("/sys"));
+    // The driver catalogues in registry order. Until the registry joins, the Razer driver's alone.
+    const std::vector<DriverCatalog> catalogs{razer::driverCatalog()};
+    auto demo = isDemo ? std::make_unique<DemoSources>() : nullptr;
+    DeviceStore store(DeviceStore::Services{
+        executor, defaults, std::make_shared<FindingFiles>(UserFiles::directory()),
+        [&demo, &catalogs]() -> std::vector<std::shared_ptr<DeviceSource>> {
+            if (demo) return demo->sources(catalogs);
+            return deviceSources(catalogs, std::make_shared<OriginalFiles>(UserFiles::directory()),
+                                 std::make_shared<ConfirmationFiles>(UserFiles::directory()),
+                                 std::make_shared<LinuxHidBackend>());
+        },
+        keyMapping});
+    DeviceStoreLifecycle lifecycle(store);
+    DesktopNotifications notifications(QDBusConnection::sessionBus());
+    SystemTrayItem tray;
+
+    AppDelegate delegate(AppDelegate::Services{executor, defaults, store, lifecycle, tray,
+                                               preferences, notifications,
+                                               [] { QCoreApplication::quit(); }});
+    running = &delegate;
+    SleepWatch wake(QDBusConnection::systemBus(), [&delegate] { delegate.woke(); });
+    QObject::connect(&application, &QCoreApplication::aboutToQuit,
+                     [&delegate] { delegate.terminate(); });
+    delegate.launch();
+    qInfo("Cobaltine: started%s", isDemo ? " with simulated devices" : "");
+    const int status = QApplication::exec();
+    running = nullptr;
+    Language::setShared(nullptr);
+    return status;
 }

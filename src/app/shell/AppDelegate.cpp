@@ -1,0 +1,338 @@
+#include "app/shell/AppDelegate.h"
+
+#include <QAction>
+#include <QCursor>
+#include <QEvent>
+#include <QGuiApplication>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QScreen>
+#include <QVBoxLayout>
+#include <QWindow>
+
+#include "app/kit/CurrentTheme.h"
+#include "app/localization/Tr.h"
+#include "runtime/Log.h"
+
+namespace cobaltine {
+
+namespace {
+
+const Log& shellLog() {
+    static const Log log("shell");
+    return log;
+}
+
+QRect screenArea(const QPoint& near) {
+    QScreen* screen = QGuiApplication::screenAt(near);
+    if (!screen) screen = QGuiApplication::primaryScreen();
+    return screen ? screen->availableGeometry() : QRect(0, 0, 1280, 800);
+}
+
+void centre(QWidget& widget) {
+    const QRect area = screenArea(QCursor::pos());
+    widget.move(area.center() - QPoint(widget.width() / 2, widget.height() / 2));
+}
+
+}  // namespace
+
+// Hands every event of the watched surfaces to the delegate.
+class AppDelegate::SurfaceEvents final : public QObject {
+  public:
+    explicit SurfaceEvents(AppDelegate& delegate) : delegate_(delegate) {}
+    bool eventFilter(QObject* object, QEvent* event) override {
+        return delegate_.surfaceEvent(object, event);
+    }
+
+  private:
+    AppDelegate& delegate_;
+};
+
+AppDelegate::AppDelegate(Services services)
+    : services_(std::move(services)),
+      events_(std::make_unique<SurfaceEvents>(*this)),
+      state_(services_.defaults),
+      remapper_(services_.store.keyboards),
+      menu_(std::make_unique<QMenu>()),
+      popup_(std::make_unique<QWidget>(nullptr, Qt::Popup | Qt::FramelessWindowHint)),
+      statusIcon_([this](const QImage& image, const QString& toolTip) {
+          services_.tray.setImage(image, toolTip);
+      }) {
+    settingsAction_ = menu_->addAction(QString(), [this] { openSettings(); });
+    settingsAction_->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Comma));
+    updatesAction_ = menu_->addAction(QString(), [this] { checkForUpdates(); });
+    quitAction_ = menu_->addAction(QString(), [this] {
+        if (services_.quit) services_.quit();
+    });
+    quitAction_->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
+}
+
+AppDelegate::~AppDelegate() {
+    isEnding_ = true;
+    *self_ = nullptr;
+    render_.reset();
+    delete window_.data();
+    delete pinnedPanel_.data();
+    popup_.reset();
+}
+
+void AppDelegate::later(std::function<void()> step) {
+    std::weak_ptr<AppDelegate*> weak = self_;
+    services_.executor.post([weak, step = std::move(step)] {
+        if (auto self = weak.lock(); self && *self) step();
+    });
+}
+
+void AppDelegate::launch() {
+    auto* layout = new QVBoxLayout(popup_.get());
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(panelView());
+    watch(*popup_);
+
+    services_.tray.setMenu(menu_.get());
+    services_.tray.onClick([this](TrayItem::Click click) { clicked(click); });
+
+    QObject::connect(qGuiApp, &QGuiApplication::applicationStateChanged, events_.get(),
+                     [this](Qt::ApplicationState state) {
+                         if (state == Qt::ApplicationActive) becameActive();
+                     });
+
+    render_ = std::make_unique<RenderPass>(services_.executor, [this] { render(); });
+    services_.tray.show();
+    batteryNotifier().start();
+    services_.store.onTick = [] { return Updates::tick(); };
+    services_.lifecycle.start();
+    // With no tray to click, the application would have no way in: it opens its window.
+    if (!services_.tray.isAvailable()) {
+        shellLog().notice("no tray host; opening the main window");
+        reopen();
+    }
+}
+
+void AppDelegate::render() {
+    pin(state_.isPinned());
+    // The preferences apply the appearance themselves; reading it here draws the icon again in
+    // the new scheme.
+    (void)services_.preferences.appearance();
+    settingsAction_->setText(tr("settings.title"));
+    updatesAction_->setText(tr("updates.check"));
+    quitAction_->setText(tr("menu.quit"));
+
+    std::vector<std::optional<BatteryStatus>> batteries;
+    for (const auto& device : services_.store.devices())
+        batteries.push_back(device.battery);
+    statusIcon_.update(Icon::of(batteries, services_.preferences.showsPercent(),
+                                currentColorScheme() == ColorScheme::dark,
+                                [](int percent) { return tr("unit.percent", percent); }));
+}
+
+BatteryNotifier& AppDelegate::batteryNotifier() {
+    if (!batteryNotifier_)
+        batteryNotifier_ = std::make_unique<BatteryNotifier>(
+            services_.store, services_.preferences, services_.notifications, services_.executor);
+    return *batteryNotifier_;
+}
+
+void AppDelegate::clicked(TrayItem::Click click) {
+    // The tray host opens the menu of a right click itself, whatever is on screen.
+    if (click == TrayItem::Click::right) return;
+    if (pinnedPanel_) {
+        pinnedPanel_->show();
+        pinnedPanel_->raise();
+        return;
+    }
+    if (popup_->isVisible()) {
+        closePopup();
+        return;
+    }
+    // The press that closed the popup a moment ago was this click's own press.
+    if (popupDismissedAt_ && services_.executor.clock().now() - *popupDismissedAt_ < closeGrace) {
+        popupDismissedAt_.reset();
+        return;
+    }
+    showPopup();
+    look();
+}
+
+QPoint AppDelegate::popupPosition(QSize size, QRect tray, QPoint cursor, QRect screen) {
+    QPoint at;
+    if (tray.isValid()) {
+        at = QPoint(tray.center().x() - size.width() / 2, tray.bottom() + 1);
+        if (at.y() + size.height() > screen.bottom() + 1) at.setY(tray.top() - size.height());
+    } else {
+        at = QPoint(cursor.x() - size.width() / 2, cursor.y());
+        if (at.y() + size.height() > screen.bottom() + 1) at.setY(cursor.y() - size.height());
+    }
+    at.setX(std::clamp(at.x(), screen.left(),
+                       std::max(screen.left(), screen.right() + 1 - size.width())));
+    at.setY(std::clamp(at.y(), screen.top(),
+                       std::max(screen.top(), screen.bottom() + 1 - size.height())));
+    return at;
+}
+
+void AppDelegate::showPopup() {
+    popup_->adjustSize();
+    const QRect tray = services_.tray.geometry();
+    const QPoint cursor = QCursor::pos();
+    const QRect screen = screenArea(tray.isValid() ? tray.center() : cursor);
+    popup_->move(popupPosition(popup_->size(), tray, cursor, screen));
+    popupWasPlaced_ = true;
+    popupDismissedAt_.reset();
+    popup_->show();
+    popup_->activateWindow();
+}
+
+void AppDelegate::closePopup() {
+    if (popup_->isVisible()) popup_->hide();
+}
+
+void AppDelegate::openSettings() {
+    open(MainSection::general);
+}
+
+void AppDelegate::checkForUpdates() {
+    open(MainSection::general);
+    updates_.setConfirming(true);
+}
+
+void AppDelegate::open(MainSection section) {
+    state_.setSection(section);
+    closePopup();
+    if (!window_) {
+        auto* window = new QWidget(nullptr, Qt::Window);
+        window->setWindowTitle(QStringLiteral("Cobaltine"));
+        window->setMinimumSize(minimumWindowSize);
+        window->resize(minimumWindowSize);
+        // The main view joins here; until then the window holds nothing.
+        auto* layout = new QVBoxLayout(window);
+        layout->setContentsMargins(0, 0, 0, 0);
+        centre(*window);
+        watch(*window);
+        window_ = window;
+        window->show();
+    }
+    window_->showNormal();
+    window_->raise();
+    window_->activateWindow();
+    look();
+}
+
+void AppDelegate::reopen() {
+    open(state_.section().value_or(MainSection::device(DeviceSection::inputs)));
+}
+
+void AppDelegate::pin(bool isPinned) {
+    if (pinnedPanel_) {
+        if (!isPinned) pinnedPanel_->close();
+        return;
+    }
+    if (!isPinned) return;
+    std::optional<QPoint> topLeft;
+    if (popupWasPlaced_) topLeft = popup_->pos();
+    closePopup();
+    auto* panel = new QWidget(nullptr, Qt::Tool | Qt::WindowStaysOnTopHint);
+    panel->setWindowTitle(QStringLiteral("Cobaltine"));
+    panel->setAttribute(Qt::WA_ShowWithoutActivating);
+    auto* layout = new QVBoxLayout(panel);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(panelView());
+    panel->adjustSize();
+    if (topLeft)
+        panel->move(*topLeft);
+    else
+        centre(*panel);
+    watch(*panel);
+    pinnedPanel_ = panel;
+    panel->show();
+    panel->raise();
+    look();
+}
+
+QWidget* AppDelegate::panelView() {
+    // The panel joins here; until then each surface shows an empty panel of the panel's size.
+    auto* view = new QWidget;
+    view->setMinimumSize(320, 240);
+    return view;
+}
+
+void AppDelegate::look() {
+    if (isEnding_) return;
+    bool isWatched = false;
+    for (QWidget* surface : {window_.data(), pinnedPanel_.data(), popup_.get()}) {
+        if (!surface || !surface->isVisible()) continue;
+        const QWindow* handle = surface->windowHandle();
+        if (handle && handle->isExposed() && !(surface->windowState() & Qt::WindowMinimized))
+            isWatched = true;
+    }
+    services_.store.isWatched.set(isWatched);
+}
+
+void AppDelegate::watch(QWidget& surface) {
+    surface.installEventFilter(events_.get());
+    surface.winId();  // makes the window handle, which hears of exposure
+    if (QWindow* handle = surface.windowHandle()) handle->installEventFilter(events_.get());
+}
+
+bool AppDelegate::surfaceEvent(QObject* object, QEvent* event) {
+    if (isEnding_) return false;
+    switch (event->type()) {
+        case QEvent::MouseButtonPress:
+            // A popup gets every press while it is open, and closes on one outside it.
+            if (object == popup_.get()) {
+                const auto* press = static_cast<QMouseEvent*>(event);
+                if (!popup_->rect().contains(press->position().toPoint()))
+                    popupPressedOutside_ = true;
+            }
+            break;
+        case QEvent::Hide:
+            if (object == popup_.get()) {
+                if (popupPressedOutside_) popupDismissedAt_ = services_.executor.clock().now();
+                popupPressedOutside_ = false;
+            }
+            later([this] { look(); });
+            break;
+        case QEvent::Show:
+        case QEvent::Expose:
+        case QEvent::WindowStateChange:
+            later([this] { look(); });
+            break;
+        case QEvent::Close:
+            if (auto* widget = qobject_cast<QWidget*>(object)) willClose(widget);
+            break;
+        default:
+            break;
+    }
+    return false;
+}
+
+void AppDelegate::willClose(QWidget* surface) {
+    later([this] { look(); });
+    if (surface == pinnedPanel_.data()) {
+        pinnedPanel_ = nullptr;
+        surface->deleteLater();
+        state_.setPinned(false);
+    }
+    if (surface == window_.data()) {
+        // The input editor's identification would stop here; the editor joins later.
+        window_ = nullptr;
+        surface->deleteLater();
+    }
+}
+
+void AppDelegate::becameActive() {
+    services_.lifecycle.recheckPermissions();
+}
+
+void AppDelegate::woke() {
+    services_.lifecycle.hurry();
+}
+
+void AppDelegate::terminate() {
+    shellLog().notice("quitting: leaving temporary modes");
+    services_.lifecycle.leaveTemporaryModes(quitWait);
+    services_.store.keyboards->removeAll();
+    shellLog().notice("quit: temporary modes left, key mappings removed");
+    qInfo("Cobaltine quit: temporary modes left, key mappings removed");
+}
+
+}  // namespace cobaltine

@@ -1,0 +1,137 @@
+#pragma once
+// AppDelegate: the application's long-lived objects and the routing between its surfaces: the
+// tray item with its menu, the popup under it, the pinned panel, the main window, the shared
+// application state, the stand-ins of the neighbours not built yet and the low-battery notifier.
+//
+// - A left click on the tray item brings a pinned panel front; else closes a shown popup; else
+//   shows the popup below the item. A popup closes on any press outside it, and the tray's own
+//   click arrives just after that press: a click within `closeGrace` of such a close counts as a
+//   click on the shown popup and only closes it.
+// - A right click is the tray host's: it opens the menu (settings, check for updates, quit).
+// - The store is watched while any surface is visible, exposed and not minimized; that is
+//   recomputed on every show, hide, expose, state change and close of a surface.
+// - The pinned panel follows `AppState::isPinned` through the render pass; closing it unpins.
+// - Quit (`terminate`, on the application's aboutToQuit) lets devices leave their temporary modes
+//   within 2 s, then removes the keyboards' software key mappings.
+// Everything runs on the GUI thread.
+#include <QPointer>
+#include <QWidget>
+#include <functional>
+#include <memory>
+#include <optional>
+
+#include "app/Preferences.h"
+#include "app/kit/StatusIcon.h"
+#include "app/shell/BatteryNotifier.h"
+#include "app/shell/DeviceReport.h"
+#include "app/shell/NotificationCenter.h"
+#include "app/shell/SoftwareRemapper.h"
+#include "app/shell/StoreLifecycle.h"
+#include "app/shell/TrayItem.h"
+#include "app/shell/Updates.h"
+#include "app/state/AppState.h"
+#include "app/view/RenderPass.h"
+#include "runtime/Executor.h"
+#include "store/DeviceStore.h"
+
+class QMenu;
+class QAction;
+
+namespace cobaltine {
+
+class AppDelegate {
+  public:
+    struct Services {
+        Executor& executor;
+        Defaults& defaults;
+        DeviceStore& store;
+        StoreLifecycle& lifecycle;
+        TrayItem& tray;
+        Preferences& preferences;
+        NotificationCenter& notifications;
+        std::function<void()> quit;  // asks the application to quit
+    };
+
+    static constexpr auto closeGrace = std::chrono::milliseconds(500);
+    static constexpr double quitWait = 2.0;  // seconds
+    static constexpr QSize minimumWindowSize{880, 540};
+
+    explicit AppDelegate(Services services);
+    ~AppDelegate();
+    AppDelegate(const AppDelegate&) = delete;
+    AppDelegate& operator=(const AppDelegate&) = delete;
+
+    // Sets up the popup, the tray item, the observers and the render pass, starts the notifier
+    // and the store. Without a tray host the main window opens as on a reopen.
+    void launch();
+
+    void clicked(TrayItem::Click click);
+    void openSettings();
+    void checkForUpdates();
+    // Shows the main window on the section, creating it when absent.
+    void open(MainSection section);
+    // A second start of the application: the main window on the section last set.
+    void reopen();
+    void pin(bool isPinned);
+    void look();
+    // The application became active: permissions are checked again.
+    void becameActive();
+    // The computer woke.
+    void woke();
+    // The quit path.
+    void terminate();
+
+    [[nodiscard]] AppState& state() { return state_; }
+    [[nodiscard]] Updates& updates() { return updates_; }
+    [[nodiscard]] QMenu& menu() { return *menu_; }
+    [[nodiscard]] QWidget& popup() { return *popup_; }
+    [[nodiscard]] bool isPopupShown() const { return popup_->isVisible(); }
+    [[nodiscard]] QWidget* window() const { return window_.data(); }
+    [[nodiscard]] QWidget* pinnedPanel() const { return pinnedPanel_.data(); }
+    [[nodiscard]] BatteryNotifier& batteryNotifier();
+
+    // Where a popup of `size` goes: centred below the tray item, above it when the item sits at
+    // the bottom of the screen, at the cursor when the item's place is unknown; always inside
+    // the screen.
+    [[nodiscard]] static QPoint popupPosition(QSize size, QRect tray, QPoint cursor, QRect screen);
+
+  private:
+    class SurfaceEvents;
+
+    void render();
+    void showPopup();
+    void closePopup();
+    void watch(QWidget& surface);
+    // A surface event arrived; true when it is to be stopped.
+    bool surfaceEvent(QObject* object, QEvent* event);
+    void willClose(QWidget* surface);
+    [[nodiscard]] QWidget* panelView();
+    // Runs on the next turn while the delegate exists.
+    void later(std::function<void()> step);
+
+    Services services_;
+    std::unique_ptr<SurfaceEvents> events_;
+    AppState state_;
+    Updates updates_;
+    DeviceReport report_;
+    SoftwareRemapper remapper_;
+    std::unique_ptr<BatteryNotifier> batteryNotifier_;
+    std::unique_ptr<QMenu> menu_;
+    QAction* settingsAction_ = nullptr;
+    QAction* updatesAction_ = nullptr;
+    QAction* quitAction_ = nullptr;
+    std::unique_ptr<QWidget> popup_;
+    QPointer<QWidget> window_;
+    QPointer<QWidget> pinnedPanel_;
+    StatusIcon statusIcon_;
+    std::unique_ptr<RenderPass> render_;
+    // The popup was shown at least once, so it has a place the pinned panel can take.
+    bool popupWasPlaced_ = false;
+    // The press the popup got last was outside it, so that press closes it.
+    bool popupPressedOutside_ = false;
+    std::optional<MonotonicClock::TimePoint> popupDismissedAt_;
+    bool isEnding_ = false;
+    std::shared_ptr<AppDelegate*> self_ = std::make_shared<AppDelegate*>(this);
+};
+
+}  // namespace cobaltine

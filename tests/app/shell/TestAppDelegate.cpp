@@ -1,0 +1,315 @@
+#include <QAction>
+#include <QApplication>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QScreen>
+#include <QWindow>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "app/localization/Language.h"
+#include "app/shell/AppDelegate.h"
+#include "tests/app/shell/PrivateBus.h"
+#include "tests/store/StoreFixture.h"
+
+namespace cobaltine {
+namespace {
+
+struct FakeTray final : TrayItem {
+    bool isAvailable() const override { return available; }
+    void show() override { isShown = true; }
+    void setImage(const QImage& image, const QString& tip) override {
+        ++images;
+        lastImage = image;
+        toolTip = tip;
+    }
+    void setMenu(QMenu* m) override { menu = m; }
+    QRect geometry() const override { return place; }
+    void onClick(std::function<void(Click)> h) override { handler = std::move(h); }
+    void click(Click c) { handler(c); }
+
+    bool available = true;
+    bool isShown = false;
+    int images = 0;
+    QImage lastImage;
+    QString toolTip;
+    QMenu* menu = nullptr;
+    QRect place;
+    std::function<void(Click)> handler;
+};
+
+struct FakeLifecycle final : StoreLifecycle {
+    void start() override { calls.push_back("start"); }
+    void recheckPermissions() override { calls.push_back("recheck"); }
+    void hurry() override { calls.push_back("hurry"); }
+    void leaveTemporaryModes(double seconds) override {
+        calls.push_back("leave " + std::to_string(seconds).substr(0, 3));
+    }
+    std::vector<std::string> calls;
+};
+
+struct SilentCenter final : NotificationCenter {
+    void requestAuthorization(std::function<void(bool)> answer) override { answer(false); }
+    void add(const std::string&, const QString&, const QString&) override {}
+};
+
+struct ShellFixture {
+    testing::StoreFixture store;
+    AutostartEntry loginItem{store.folder.root() / "autostart", "/bin/true"};
+    Preferences preferences{*store.defaults, loginItem, nullptr};
+    FakeTray tray;
+    FakeLifecycle lifecycle;
+    SilentCenter notifications;
+    int quits = 0;
+    std::unique_ptr<AppDelegate> delegate;
+
+    explicit ShellFixture(bool hasTray = true) {
+        tray.available = hasTray;
+        tray.place = QRect(600, 0, 24, 24);
+        delegate = std::make_unique<AppDelegate>(
+            AppDelegate::Services{store.executor, *store.defaults, *store.store, lifecycle, tray,
+                                  preferences, notifications, [this] { ++quits; }});
+        delegate->launch();
+        settle();
+    }
+    ~ShellFixture() {
+        delegate.reset();
+        QCoreApplication::processEvents();
+    }
+
+    // Lets Qt deliver its events and the executor run what they posted.
+    void settle() {
+        for (int i = 0; i < 5; ++i) {
+            QCoreApplication::processEvents();
+            store.executor.runUntilIdle();
+        }
+    }
+    bool isWatched() { return store.store->isWatched.get(); }
+    void leftClick() {
+        tray.click(TrayItem::Click::left);
+        settle();
+    }
+};
+
+TEST(AppDelegate, LaunchPutsTheIconAndATranslatedMenuOnTheTrayAndStartsTheStore) {
+    testing::TemporaryFolder folder;
+    Defaults defaults(folder.root());
+    Language language(defaults, {.uiLanguages = {"en"}, .systemLocale = QLocale(QLocale::English)});
+    Language* previous = Language::setShared(&language);
+    {
+        ShellFixture f;
+        EXPECT_TRUE(f.tray.isShown);
+        EXPECT_EQ(f.tray.images, 1);
+        EXPECT_EQ(f.lifecycle.calls, std::vector<std::string>{"start"});
+        ASSERT_EQ(f.tray.menu, &f.delegate->menu());
+        auto titles = [&] {
+            std::vector<QString> texts;
+            for (QAction* action : f.tray.menu->actions())
+                texts.push_back(action->text());
+            return texts;
+        };
+        EXPECT_EQ(titles(),
+                  (std::vector<QString>{"Settings…", "Check for Updates…", "Quit Cobaltine"}));
+        language.setCode("de");
+        f.settle();
+        EXPECT_EQ(titles().back(), "Cobaltine beenden");
+
+        // A battery appears: the icon is drawn again with its percent.
+        auto link = testing::linkOf({});
+        link.device.battery = BatteryStatus{55, false};
+        f.store.store->links.set({link});
+        f.settle();
+        EXPECT_EQ(f.tray.images, 2);
+        EXPECT_EQ(f.tray.toolTip, "55 %");
+
+        f.tray.menu->actions()[2]->trigger();
+        EXPECT_EQ(f.quits, 1);
+        f.tray.menu->actions()[0]->trigger();
+        f.settle();
+        ASSERT_NE(f.delegate->window(), nullptr);
+        EXPECT_EQ(f.delegate->state().section(), MainSection::general);
+    }
+    Language::setShared(previous);
+}
+
+TEST(AppDelegate, LeftClicksOpenAndCloseThePopupAndTheStoreFollows) {
+    ShellFixture f;
+    EXPECT_FALSE(f.isWatched());
+    f.leftClick();
+    EXPECT_TRUE(f.delegate->isPopupShown());
+    EXPECT_TRUE(f.isWatched());
+    // Below the tray item.
+    EXPECT_EQ(f.delegate->popup().y(), 24);
+    f.leftClick();
+    EXPECT_FALSE(f.delegate->isPopupShown());
+    EXPECT_FALSE(f.isWatched());
+    f.leftClick();
+    EXPECT_TRUE(f.delegate->isPopupShown());
+}
+
+// A press outside the open popup, as the tray item's own press is.
+void pressOutside(QWidget& popup) {
+    const QPointF at(-20, -20);
+    QMouseEvent press(QEvent::MouseButtonPress, at, popup.mapToGlobal(at), Qt::LeftButton,
+                      Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(&popup, &press);
+}
+
+TEST(AppDelegate, AClickRightAfterAPressClosedThePopupOnlyClosesIt) {
+    ShellFixture f;
+    f.leftClick();
+    // The press on the tray item closes the popup; the tray's click comes just after.
+    pressOutside(f.delegate->popup());
+    EXPECT_FALSE(f.delegate->isPopupShown());
+    f.store.executor.fakeClock().advance(Seconds{0.2});
+    f.leftClick();
+    EXPECT_FALSE(f.delegate->isPopupShown());
+    f.leftClick();
+    EXPECT_TRUE(f.delegate->isPopupShown());
+
+    // Long after such a close, a click opens it again.
+    pressOutside(f.delegate->popup());
+    f.store.executor.fakeClock().advance(Seconds{0.6});
+    f.leftClick();
+    EXPECT_TRUE(f.delegate->isPopupShown());
+
+    // Closed some other way (a key, say): the next click opens it at once.
+    f.delegate->popup().hide();
+    f.leftClick();
+    EXPECT_TRUE(f.delegate->isPopupShown());
+}
+
+TEST(AppDelegate, ARightClickLeavesEverySurfaceAsItIs) {
+    ShellFixture f;
+    f.leftClick();
+    f.tray.click(TrayItem::Click::right);
+    f.settle();
+    EXPECT_TRUE(f.delegate->isPopupShown());
+    f.leftClick();
+    EXPECT_FALSE(f.delegate->isPopupShown());
+}
+
+TEST(AppDelegate, ThePinnedPanelFollowsThePinAndTakesTheLeftClick) {
+    ShellFixture f;
+    f.delegate->state().setPinned(true);
+    f.settle();
+    QWidget* panel = f.delegate->pinnedPanel();
+    ASSERT_NE(panel, nullptr);
+    EXPECT_TRUE(panel->isVisible());
+    EXPECT_EQ(panel->windowTitle(), "Cobaltine");
+    EXPECT_TRUE(panel->windowFlags().testFlag(Qt::Tool));
+    EXPECT_TRUE(panel->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+    EXPECT_TRUE(f.isWatched());
+    // Never placed by a popup: centred.
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    EXPECT_LE(std::abs(panel->geometry().center().x() - screen.center().x()), 1);
+
+    f.leftClick();
+    EXPECT_FALSE(f.delegate->isPopupShown());
+    EXPECT_EQ(f.delegate->pinnedPanel(), panel);
+
+    // The user closes it: unpinned, gone, and the store no longer watched.
+    panel->close();
+    f.settle();
+    EXPECT_EQ(f.delegate->pinnedPanel(), nullptr);
+    EXPECT_FALSE(f.delegate->state().isPinned());
+    EXPECT_FALSE(f.isWatched());
+
+    // Pinned from the popup: the panel takes the popup's place.
+    f.leftClick();
+    const QPoint popupAt = f.delegate->popup().pos();
+    f.delegate->state().setPinned(true);
+    f.settle();
+    ASSERT_NE(f.delegate->pinnedPanel(), nullptr);
+    EXPECT_FALSE(f.delegate->isPopupShown());
+    EXPECT_EQ(f.delegate->pinnedPanel()->pos(), popupAt);
+    f.delegate->state().setPinned(false);
+    f.settle();
+    EXPECT_EQ(f.delegate->pinnedPanel(), nullptr);
+}
+
+TEST(AppDelegate, TheMainWindowOpensOnASectionAndIsDroppedOnClose) {
+    ShellFixture f;
+    f.leftClick();
+    f.delegate->open(MainSection::summary);
+    f.settle();
+    QWidget* window = f.delegate->window();
+    ASSERT_NE(window, nullptr);
+    EXPECT_FALSE(f.delegate->isPopupShown());
+    EXPECT_EQ(window->windowTitle(), "Cobaltine");
+    EXPECT_EQ(window->minimumSize(), QSize(880, 540));
+    EXPECT_TRUE(f.isWatched());
+
+    // Checking for updates raises the same window on the general page with the confirmation.
+    f.delegate->checkForUpdates();
+    f.settle();
+    EXPECT_EQ(f.delegate->window(), window);
+    EXPECT_EQ(f.delegate->state().section(), MainSection::general);
+    EXPECT_TRUE(f.delegate->updates().isConfirming());
+
+    window->showMinimized();
+    f.settle();
+    EXPECT_FALSE(f.isWatched());
+    window->showNormal();
+    f.settle();
+    EXPECT_TRUE(f.isWatched());
+
+    window->close();
+    f.settle();
+    EXPECT_EQ(f.delegate->window(), nullptr);
+    EXPECT_FALSE(f.isWatched());
+    f.delegate->reopen();
+    f.settle();
+    ASSERT_NE(f.delegate->window(), nullptr);
+    EXPECT_EQ(f.delegate->state().section(), MainSection::general);
+}
+
+TEST(AppDelegate, ReopenShowsTheLastSectionOrTheInputsPage) {
+    ShellFixture f;
+    f.delegate->reopen();
+    EXPECT_EQ(f.delegate->state().section(), MainSection::device(DeviceSection::inputs));
+    f.delegate->state().setSection(std::nullopt);
+    f.delegate->reopen();
+    EXPECT_EQ(f.delegate->state().section(), MainSection::device(DeviceSection::inputs));
+    f.delegate->state().setSection(MainSection::about);
+    f.delegate->reopen();
+    EXPECT_EQ(f.delegate->state().section(), MainSection::about);
+}
+
+TEST(AppDelegate, WithoutATrayHostLaunchOpensTheMainWindow) {
+    ShellFixture f(false);
+    ASSERT_NE(f.delegate->window(), nullptr);
+    EXPECT_EQ(f.delegate->state().section(), MainSection::device(DeviceSection::inputs));
+}
+
+TEST(AppDelegate, ActivationWakeAndQuitReachTheStore) {
+    ShellFixture f;
+    f.delegate->becameActive();
+    f.delegate->woke();
+    f.delegate->terminate();
+    EXPECT_EQ(f.lifecycle.calls,
+              (std::vector<std::string>{"start", "recheck", "hurry", "leave 2.0"}));
+}
+
+TEST(AppDelegate, PopupPlaces) {
+    const QRect screen(0, 0, 1280, 800);
+    struct Case {
+        QRect tray;
+        QPoint cursor;
+        QPoint expected;
+    };
+    const std::vector<Case> cases{
+        {QRect(600, 0, 24, 24), {}, {461, 24}},     // below, centred on the item
+        {QRect(1260, 0, 20, 24), {}, {980, 24}},    // kept inside on the right
+        {QRect(600, 776, 24, 24), {}, {461, 376}},  // bottom panel: above the item
+        {QRect(), QPoint(100, 300), {0, 300}},      // no place known: at the cursor
+        {QRect(), QPoint(700, 700), {550, 300}},    // ... above it near the bottom
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(AppDelegate::popupPosition(QSize(300, 400), c.tray, c.cursor, screen), c.expected)
+            << c.tray.x() << "," << c.tray.y();
+}
+
+}  // namespace
+}  // namespace cobaltine
