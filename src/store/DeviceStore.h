@@ -44,6 +44,7 @@
 #include "peripherals/policies/Opening.h"
 #include "peripherals/policies/Session.h"
 #include "peripherals/policies/WriteQueue.h"
+#include "runtime/DeviceWorker.h"
 #include "runtime/Executor.h"
 #include "runtime/Log.h"
 #include "runtime/Task.h"
@@ -200,6 +201,98 @@ class DeviceStore {
     // A new absence beginning now, with the next serial.
     [[nodiscard]] Absence absence(bool isAfterWrite);
 
+    // Discovery, opening, settling, arrival and departure.
+    //
+    // How much one refresh pass reads.
+    enum class Pace { everything, planned };
+    // What opening the candidates of one location gave: one link per opened device, and the
+    // candidates whose opening failed with whether the failure is lasting.
+    struct Probed {
+        std::vector<Link> links;
+        std::vector<std::pair<DeviceCandidate, bool>> failed;
+    };
+    // The worker each device object is confined to, made when the object is first opened and
+    // kept for as long as the object lives, so that an object handed out again reuses it. Main
+    // executor only.
+    class Workers {
+      public:
+        [[nodiscard]] std::shared_ptr<DeviceWorker> of(const std::shared_ptr<Peripheral>& device);
+
+      private:
+        struct Kept {
+            std::weak_ptr<Peripheral> device;
+            std::shared_ptr<DeviceWorker> worker;
+        };
+        std::map<const Peripheral*, Kept> kept_;
+    };
+
+    // Stops the sources first, then cancels every task of the store: none touches it afterwards.
+    ~DeviceStore();
+    // Builds and starts the sources and the 180 s background loop. Once, after `onTick` is set.
+    void start();
+    // The worker of a linked device object.
+    [[nodiscard]] std::shared_ptr<DeviceWorker> workerOf(
+        const std::shared_ptr<Peripheral>& device) {
+        return workers_->of(device);
+    }
+    // Opens the candidates of one location in ascending id order, off the main executor, touching
+    // no store state.
+    [[nodiscard]] static Task<Probed> probe(
+        std::vector<DeviceCandidate> group,
+        std::map<std::string, std::shared_ptr<DeviceSource>> sources,
+        std::shared_ptr<FindingStore> verdicts, std::shared_ptr<Workers> workers);
+    // The device's battery, none when it cannot be read (logged). On the device's worker.
+    [[nodiscard]] static std::optional<BatteryStatus> battery(Peripheral& device,
+                                                              const std::string& name);
+    // The user-defaults key that marks a model whose devices wake by themselves.
+    [[nodiscard]] static std::string wakeKey(const DeviceCandidate& candidate);
+
+  private:
+    // Merges the sources' lists into `candidates` and acts on what changed.
+    void update();
+    // Starts one opening task per location of the candidates that wait to be opened.
+    void connect();
+    Task<void> openLocation(std::int64_t location, std::vector<DeviceCandidate> group,
+                            std::stop_token token);
+    // Brings the result of one location into the store, in one piece.
+    void settle(Probed probed);
+    // Schedules the next connect() with a doubling backoff while some candidate waits.
+    void retryLater();
+    Task<void> retryAfter(int seconds, std::stop_token token);
+    Task<void> askRestorable(std::shared_ptr<Peripheral> device, std::string id, int noted,
+                             std::stop_token token);
+    [[nodiscard]] bool isLinked(const DeviceCandidate& candidate) const;
+    [[nodiscard]] bool isPartial(const DeviceCandidate& candidate) const;
+    [[nodiscard]] bool isResting(const DeviceCandidate& candidate) const;
+    // Lists a freshly opened link: in place of an earlier link of the same interface, else last.
+    void arrive(Link link);
+    // Marks a link absent and drops it when it has not come back within the grace period.
+    void leave(const Link& link, bool isAfterWrite);
+    Task<void> endGrace(Link link, Absence absence, std::stop_token token);
+    Task<void> backgroundLoop(std::stop_token token);
+    Task<void> refreshSoon(std::stop_token token);
+    // Reads the linked devices again; ends by looking for candidates to open and by pacing.
+    Task<void> refresh(Pace pace);
+    // Until change notices are listened to: the candidate's listener starts and stops.
+    void listen(const Link& link) { (void)link; }
+    void deafen(const DeviceCandidate& candidate) { (void)candidate; }
+    // Until watching is paced: nothing to start or stop.
+    void pace() {}
+    // Until setting probes and remembered choices come: nothing is probed or written again.
+    void discover(const std::string& id, bool isArrival) { (void)id, (void)isArrival; }
+    void reapply(const std::string& id) { (void)id; }
+
+    // What a source's change callback reaches: the store while it lives, none afterwards. Read
+    // and cleared on the main executor only.
+    struct Alive {
+        DeviceStore* store = nullptr;
+    };
+    std::shared_ptr<Alive> alive_ = std::make_shared<Alive>(Alive{this});
+    // Cancels every task the store started; stopped when the store is destroyed.
+    std::stop_source tasks_;
+    std::shared_ptr<Workers> workers_ = std::make_shared<Workers>();
+
+  public:
     // The store's fields. The observed ones notify the views' tracked passes through the
     // registrar; `links` and `opening` notify on every assignment.
     ObservationRegistrar registrar;
