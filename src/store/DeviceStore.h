@@ -244,23 +244,22 @@ class DeviceStore {
     // The device's battery, none when it cannot be read (logged). On the device's worker.
     [[nodiscard]] static std::optional<BatteryStatus> battery(Peripheral& device,
                                                               const std::string& name);
+    // Two candidates of one interface: the same address of the same source.
+    [[nodiscard]] static bool isSameInterface(const DeviceCandidate& a, const DeviceCandidate& b) {
+        return a.address() == b.address() && a.source == b.source;
+    }
     // The user-defaults key that marks a model whose devices wake by themselves.
     [[nodiscard]] static std::string wakeKey(const DeviceCandidate& candidate);
 
-  private:
+    // The store's own flows, open to its tests like the bookkeeping above.
     // Merges the sources' lists into `candidates` and acts on what changed.
     void update();
     // Starts one opening task per location of the candidates that wait to be opened.
     void connect();
-    Task<void> openLocation(std::int64_t location, std::vector<DeviceCandidate> group,
-                            std::stop_token token);
     // Brings the result of one location into the store, in one piece.
     void settle(Probed probed);
     // Schedules the next connect() with a doubling backoff while some candidate waits.
     void retryLater();
-    Task<void> retryAfter(int seconds, std::stop_token token);
-    Task<void> askRestorable(std::shared_ptr<Peripheral> device, std::string id, int noted,
-                             std::stop_token token);
     [[nodiscard]] bool isLinked(const DeviceCandidate& candidate) const;
     [[nodiscard]] bool isPartial(const DeviceCandidate& candidate) const;
     [[nodiscard]] bool isResting(const DeviceCandidate& candidate) const;
@@ -268,6 +267,13 @@ class DeviceStore {
     void arrive(Link link);
     // Marks a link absent and drops it when it has not come back within the grace period.
     void leave(const Link& link, bool isAfterWrite);
+
+  private:
+    Task<void> openLocation(std::int64_t location, std::vector<DeviceCandidate> group,
+                            std::stop_token token);
+    Task<void> retryAfter(int seconds, std::stop_token token);
+    Task<void> askRestorable(std::shared_ptr<Peripheral> device, std::string id, int noted,
+                             std::stop_token token);
     Task<void> endGrace(Link link, Absence absence, std::stop_token token);
     Task<void> backgroundLoop(std::stop_token token);
     Task<void> refreshSoon(std::stop_token token);

@@ -24,8 +24,7 @@ void DeviceStore::arrive(Link link) {
 
     const auto& all = links.get();
     const auto old = std::find_if(all.begin(), all.end(), [&](const Link& other) {
-        return other.candidate.address() == link.candidate.address() &&
-               other.candidate.source == link.candidate.source;
+        return isSameInterface(other.candidate, link.candidate);
     });
     link.absence.reset();
     if (old != all.end()) {
@@ -74,6 +73,8 @@ void DeviceStore::leave(const Link& link, bool isAfterWrite) {
 }
 
 Task<void> DeviceStore::endGrace(Link link, Absence absence, std::stop_token token) {
+    // Started after the store was gone: touch nothing of it.
+    if (token.stop_requested()) co_return;
     const bool passed = co_await sleep(services_.executor, Seconds{Refresh::absence}, token);
     // Only the store's end cuts the grace short; then nothing here is left to do.
     if (!passed) co_return;

@@ -44,6 +44,8 @@ void DeviceStore::start() {
 }
 
 Task<void> DeviceStore::backgroundLoop(std::stop_token token) {
+    // Started after the store was gone: touch nothing of it.
+    if (token.stop_requested()) co_return;
     for (;;) {
         // The period counts from the end of the previous tick.
         const bool passed = co_await sleep(services_.executor, Seconds{180}, token);
@@ -59,6 +61,8 @@ Task<void> DeviceStore::backgroundLoop(std::stop_token token) {
 }
 
 Task<void> DeviceStore::refreshSoon(std::stop_token token) {
+    // Started after the store was gone: touch nothing of it.
+    if (token.stop_requested()) co_return;
     const bool passed = co_await sleep(services_.executor, Seconds{2}, token);
     if (!passed) co_return;
     co_await refresh(Pace::everything);

@@ -33,10 +33,6 @@ struct Asked {
     std::optional<std::string> revision;
 };
 
-bool isSameInterface(const DeviceCandidate& a, const DeviceCandidate& b) {
-    return a.address() == b.address() && a.source == b.source;
-}
-
 }  // namespace
 
 std::shared_ptr<DeviceWorker> DeviceStore::Workers::of(const std::shared_ptr<Peripheral>& device) {
@@ -67,6 +63,8 @@ void DeviceStore::connect() {
 
 Task<void> DeviceStore::openLocation(std::int64_t location, std::vector<DeviceCandidate> group,
                                      std::stop_token token) {
+    // Started after the store was gone: touch nothing of it.
+    if (token.stop_requested()) co_return;
     std::stable_sort(
         group.begin(), group.end(),
         [](const DeviceCandidate& a, const DeviceCandidate& b) { return a.id < b.id; });

@@ -15,10 +15,6 @@
 namespace cobaltine {
 namespace {
 
-bool isSameInterface(const DeviceCandidate& a, const DeviceCandidate& b) {
-    return a.address() == b.address() && a.source == b.source;
-}
-
 double secondsBetween(MonotonicClock::TimePoint from, MonotonicClock::TimePoint to) {
     return std::chrono::duration<double>(to - from).count();
 }
@@ -126,6 +122,8 @@ void DeviceStore::settle(Probed probed) {
 
 Task<void> DeviceStore::askRestorable(std::shared_ptr<Peripheral> device, std::string id, int noted,
                                       std::stop_token token) {
+    // Started after the store was gone: touch nothing of it.
+    if (token.stop_requested()) co_return;
     const std::shared_ptr<DeviceWorker> worker = workers_->of(device);
     auto ask = [device] { return capability<RestorableDevice>(*device)->canRestore(); };
     const Result<bool> answer = co_await onDevice(*worker, std::move(ask));
@@ -151,6 +149,8 @@ void DeviceStore::retryLater() {
 }
 
 Task<void> DeviceStore::retryAfter(int seconds, std::stop_token token) {
+    // Started after the store was gone: touch nothing of it.
+    if (token.stop_requested()) co_return;
     const bool passed = co_await sleep(services_.executor, Seconds{seconds}, token);
     if (!passed) co_return;
     retry.wait.reset();
