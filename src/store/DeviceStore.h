@@ -42,6 +42,7 @@
 #include "peripherals/policies/Chosen.h"
 #include "peripherals/policies/Findings.h"
 #include "peripherals/policies/Opening.h"
+#include "peripherals/policies/Refresh.h"
 #include "peripherals/policies/Session.h"
 #include "peripherals/policies/WriteQueue.h"
 #include "runtime/DeviceWorker.h"
@@ -277,13 +278,9 @@ class DeviceStore {
     Task<void> endGrace(Link link, Absence absence, std::stop_token token);
     Task<void> backgroundLoop(std::stop_token token);
     Task<void> refreshSoon(std::stop_token token);
-    // Reads the linked devices again; ends by looking for candidates to open and by pacing.
-    Task<void> refresh(Pace pace);
     // Until change notices are listened to: the candidate's listener starts and stops.
     void listen(const Link& link) { (void)link; }
     void deafen(const DeviceCandidate& candidate) { (void)candidate; }
-    // Until watching is paced: nothing to start or stop.
-    void pace() {}
     // Until setting probes and remembered choices come: nothing is probed or written again.
     void discover(const std::string& id, bool isArrival) { (void)id, (void)isArrival; }
     void reapply(const std::string& id) { (void)id; }
@@ -297,6 +294,32 @@ class DeviceStore {
     // Cancels every task the store started; stopped when the store is destroyed.
     std::stop_source tasks_;
     std::shared_ptr<Workers> workers_ = std::make_shared<Workers>();
+
+  public:
+    // Refresh of battery and state, watching and pacing.
+    //
+    // One pass over the live, fully read links: batteries, then a cheap partial read or the
+    // whole state as each device's plan and its measured cost allow. Ends by looking for
+    // candidates to open and by pacing.
+    Task<void> refresh(Pace pace);
+    // Sets `isWatched`; a change restarts the running listeners and hurries when the store
+    // becomes watched, and paces in both directions.
+    void setWatched(bool isWatched);
+    // Keeps one 5 s watcher alive while the store is watched and some live device needs polling.
+    void pace();
+    // What a planned pass reads of the link; without an age, the battery's age since `sampled`.
+    [[nodiscard]] Refresh::Plan plan(const Link& link, std::optional<double> batteryAge) const;
+    // After a wake: forgets give-ups and rests, restarts the backoff, and refreshes everything.
+    Task<void> hurry();
+    // The notice the link's device is trusted to send: what it announces, once its connection
+    // was heard to send one.
+    [[nodiscard]] std::optional<ChangeNotice> trusted(const Link& link) const;
+
+  private:
+    Task<void> readWhole(Link link, Session::Reading reading, MonotonicClock::TimePoint started,
+                         std::stop_token token);
+    Task<void> watch(std::stop_token token);
+    Task<void> hurried(std::stop_token token);
 
   public:
     // The store's fields. The observed ones notify the views' tracked passes through the

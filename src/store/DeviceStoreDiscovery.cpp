@@ -68,15 +68,6 @@ Task<void> DeviceStore::refreshSoon(std::stop_token token) {
     co_await refresh(Pace::everything);
 }
 
-Task<void> DeviceStore::refresh(Pace pace) {
-    // Reading batteries and states comes with the refresh of the linked devices; what a refresh
-    // always ends with is already here.
-    (void)pace;
-    connect();
-    this->pace();
-    co_return;
-}
-
 void DeviceStore::update() {
     std::vector<DeviceCandidate> merged;
     for (const auto& [id, reported] : discovered)
