@@ -97,28 +97,22 @@ Task<DeviceStore::Probed> DeviceStore::probe(
         };
         Asked asked = co_await offMain(std::move(ask));
 
-        std::shared_ptr<Peripheral> device;
         std::optional<bool> thrownLasting;
-        Opened opening{};
-        std::optional<BatteryStatus> level;
-        std::map<Stored, int> revisions;
-        std::shared_ptr<DeviceWorker> worker;
+        std::shared_ptr<Peripheral> device;
         if (asked.device) {
             device = *asked.device;
-            worker = workers->of(device);
-            auto open = [device, candidate, proposed = asked.proposed] {
-                return opened(*device, candidate, proposed);
-            };
-            opening = co_await onDevice(*worker, std::move(open));
         } else {
             trace().notice("{} {}: no se abre: {}", candidate.source,
                            Log::privately(candidate.name), describe(asked.device.error()));
             thrownLasting = Opening::isLasting(asked.device.error());
-            // A stand-in that talks to no device: opened where we are, on no worker.
+            // A stand-in that talks to no device, so the device is still shown.
             device = std::make_shared<UnopenedDevice>();
-            opening = opened(*device, candidate, asked.proposed);
         }
-
+        const std::shared_ptr<DeviceWorker> worker = workers->of(device);
+        auto open = [device, candidate, proposed = asked.proposed] {
+            return opened(*device, candidate, proposed);
+        };
+        Opened opening = co_await onDevice(*worker, std::move(open));
         if (opening.failure) {
             trace().notice("{} {}: entra sin leer: {}", candidate.source,
                            Log::privately(candidate.name), toText(*opening.failure));
@@ -132,24 +126,19 @@ Task<DeviceStore::Probed> DeviceStore::probe(
             identity.firmware ? identity.firmware : asked.revision, identity.connection);
 
         // An asleep device is not asked for its battery.
-        if (opening.failure != PeripheralError::asleep && worker) {
-            auto read = [device, name = candidate.name] {
-                auto* probing = capability<ProbingDevice>(*device);
-                return std::pair{battery(*device, name),
-                                 probing ? probing->probeRevisions() : std::map<Stored, int>{}};
-            };
-            auto [reading, declared] = co_await onDevice(*worker, std::move(read));
-            level = reading;
-            revisions = std::move(declared);
-        }
+        auto read = [device, name = candidate.name,
+                     isAsleep = opening.failure == PeripheralError::asleep] {
+            auto* probing = capability<ProbingDevice>(*device);
+            const auto revisions = probing ? probing->probeRevisions() : std::map<Stored, int>{};
+            return std::pair{isAsleep ? std::nullopt : battery(*device, name), revisions};
+        };
+        auto [level, revisions] = co_await onDevice(*worker, std::move(read));
 
-        std::optional<Findings> findings;
-        if (adopts<ProbingDevice>(*device)) {
-            auto load = [verdicts, model, revisions] {
-                return adopted(*verdicts, model).revised(revisions);
-            };
-            findings = co_await offMain(std::move(load));
-        }
+        auto load = [verdicts, model, revisions, isProbing = adopts<ProbingDevice>(*device)] {
+            return isProbing ? std::optional(adopted(*verdicts, model).revised(revisions))
+                             : std::nullopt;
+        };
+        std::optional<Findings> findings = co_await offMain(std::move(load));
 
         Link link;
         link.candidate = candidate;
