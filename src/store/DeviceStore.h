@@ -278,9 +278,6 @@ class DeviceStore {
     Task<void> endGrace(Link link, Absence absence, std::stop_token token);
     Task<void> backgroundLoop(std::stop_token token);
     Task<void> refreshSoon(std::stop_token token);
-    // Until change notices are listened to: the candidate's listener starts and stops.
-    void listen(const Link& link) { (void)link; }
-    void deafen(const DeviceCandidate& candidate) { (void)candidate; }
     // Until setting probes and remembered choices come: nothing is probed or written again.
     void discover(const std::string& id, bool isArrival) { (void)id, (void)isArrival; }
     void reapply(const std::string& id) { (void)id; }
@@ -315,7 +312,27 @@ class DeviceStore {
     // was heard to send one.
     [[nodiscard]] std::optional<ChangeNotice> trusted(const Link& link) const;
 
+    // Change notices.
+    //
+    // Starts the listener of a live, listed link whose device announces its changes (a partial
+    // link only while it is asleep, so that a notice can rouse it).
+    void listen(const Link& link);
+    // Stops the candidate's listener and forgets what it heard and announced.
+    void deafen(const DeviceCandidate& candidate);
+    // Takes in one notice: a partial link is roused; otherwise the notice joins the burst that
+    // is attended 0.15 s after its first notice.
+    void gather(const ChangeNotice& notice, const DeviceCandidate& candidate);
+    // Reads what the burst names and shows it, unless writes ran meanwhile.
+    Task<void> attend(DeviceCandidate candidate);
+    // Opens the candidate again at once.
+    void rouse(const DeviceCandidate& candidate);
+    // When the application becomes active: starts missing listeners and reads again in whole the
+    // devices that lacked a permission.
+    Task<void> recheckPermissions();
+
   private:
+    Task<void> listenTo(Link link, std::stop_token token);
+    Task<void> gathering(DeviceCandidate candidate, std::stop_token token);
     Task<void> readWhole(Link link, Session::Reading reading, MonotonicClock::TimePoint started,
                          std::stop_token token);
     Task<void> watch(std::stop_token token);
