@@ -86,9 +86,8 @@ Task<void> DeviceStore::listenTo(Link link, std::stop_token token) {
 
 void DeviceStore::gather(const ChangeNotice& notice, const DeviceCandidate& candidate) {
     const auto& all = links.get();
-    const auto found = std::find_if(all.begin(), all.end(), [&](const Link& link) {
-        return link.candidate == candidate;
-    });
+    const auto found = std::find_if(all.begin(), all.end(),
+                                    [&](const Link& link) { return link.candidate == candidate; });
     if (found != all.end() && found->isPartial) {
         // An asleep device that speaks has woken.
         roused.insert(candidate);
@@ -125,9 +124,8 @@ Task<void> DeviceStore::attend(DeviceCandidate candidate) {
         return link.candidate == candidate && !link.absence;
     };
     const auto& all = links.get();
-    const auto found = std::find_if(all.begin(), all.end(), [&](const Link& link) {
-        return isLive(link) && !link.isPartial;
-    });
+    const auto found = std::find_if(
+        all.begin(), all.end(), [&](const Link& link) { return isLive(link) && !link.isPartial; });
     heard.erase(candidate);
     if (found == all.end()) co_return;
     const Link link = *found;
