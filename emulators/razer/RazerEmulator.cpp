@@ -55,6 +55,8 @@ struct RazerEmulator::Register {
         button,  // byte 0 the store, byte 1 a remappable button or key
         slot,    // byte 0 a polling slot, 0 to 6
         fixed,   // the address bytes never change
+        zone,    // byte 0 the store, byte 1 a lighting zone
+        travel,  // kept by store and analog key; batches of keys are answered apart
     };
 
     std::uint8_t commandClass;
@@ -88,6 +90,12 @@ const std::vector<RazerEmulator::Register>& RazerEmulator::registers() {
         {0x05, 0x84, 0x04, 0, A::none, Setting::activeProfile},
         {0x02, 0x8C, 0x0C, 2, A::button, Setting::buttons},
         {0x02, 0x8D, 0x0D, 2, A::button, Setting::keys},
+        {0x0F, 0x84, 0x04, 2, A::zone, Setting::brightness},
+        {0x0F, 0x82, 0x02, 2, A::zone, Setting::effect},
+        {0x02, 0x99, 0x19, 2, A::travel, Setting::actuation},
+        {0x02, 0x9A, 0x1A, 2, A::travel, Setting::rapidTrigger},
+        {0x02, 0xA0, 0x20, 1, A::store, Setting::continuousRapidTrigger},
+        {0x02, 0xA1, 0x21, 1, A::store, Setting::snapTap},
     };
     return table;
 }
@@ -106,6 +114,16 @@ const RazerEmulator::Register& RazerEmulator::registerOf(Setting setting) {
     const auto found = std::ranges::find(table, setting, &Register::setting);
     COBALTINE_REQUIRE(found != table.end(), "emulated setting without a register");
     return *found;
+}
+
+bool RazerEmulator::isPerStore(const Bytes& key) {
+    using A = Register::Addressing;
+    const A addressing = registerOf(key[0], key[1])->addressing;
+    return addressing != A::none && addressing != A::slot && addressing != A::fixed;
+}
+
+Bytes RazerEmulator::keyOf(Setting setting, ByteView address) {
+    return registerOf(setting).key(address);
 }
 
 RazerEmulator::RazerEmulator(Model model)
@@ -147,6 +165,8 @@ void RazerEmulator::powerOn() {
     put(Setting::liftOff, commands::setLiftOff(model_.liftOff).arguments);
     put(Setting::indicators, model_.indicators);
     put(Setting::activeProfile, {model_.activeProfile});
+    powerOnLights(stores);
+    powerOnKeys(stores);
     if (model_.polling == PollingKind::classic) {
         put(Setting::pollingRate,
             {pollingCode(PollingKind::classic, model_.pollingHertz).value_or(0x01)});
@@ -189,6 +209,11 @@ bool RazerEmulator::isPowered() const {
 std::vector<Report> RazerEmulator::requests() const {
     std::lock_guard guard(lock_);
     return requests_;
+}
+
+std::map<Bytes, Bytes> RazerEmulator::contents() const {
+    std::lock_guard guard(lock_);
+    return values_;
 }
 
 int RazerEmulator::writeCount() const {
@@ -265,8 +290,7 @@ AnyResult<Bytes> RazerEmulator::receive() {
 
 Report RazerEmulator::answer(const Report& request) {
     auto reply = [&request](std::uint8_t status, ByteView arguments) {
-        return Report(status, request.transactionID, request.dataSize, request.commandClass,
-                      request.commandID, arguments);
+        return replyTo(request, status, arguments);
     };
     const CommandID id{request.commandClass, request.commandID};
     if (const auto fixed = faults_.answers.find(id); fixed != faults_.answers.end()) {
@@ -276,6 +300,9 @@ Report RazerEmulator::answer(const Report& request) {
         return reply(status, request.arguments);
     }
     if (!model_.commands.contains(id)) return reply(model_.unknownStatus, request.arguments);
+    if (auto faulty = answerButtonWrite(request)) return *faulty;
+    if (auto special = answerLighting(request)) return *special;
+    if (auto special = answerTravel(request)) return *special;
     if (auto value = readOnly(request)) return reply(accepted, *value);
     if (request.commandClass == profileClass &&
         (request.commandID == createID || request.commandID == deleteID))
@@ -293,8 +320,10 @@ Report RazerEmulator::answer(const Report& request) {
     }
     if (entry->setting == Setting::activeProfile && !storedProfiles_.contains(request.arguments[0]))
         return reply(refusal, request.arguments);
-    if (!faults_.notStored.contains(entry->setting))
+    if (!faults_.notStored.contains(entry->setting)) {
         values_[key] = clamped(entry->setting, argumentsOf(request, request.dataSize));
+        if (entry->setting == Setting::activeProfile) activate(request.arguments[0]);
+    }
     return reply(accepted, request.arguments);
 }
 
@@ -327,54 +356,45 @@ std::optional<Bytes> RazerEmulator::readOnly(const Report& request) const {
 
 bool RazerEmulator::isAddressable(const Register& entry, ByteView address) const {
     using A = Register::Addressing;
-    auto isStore = [this](std::uint8_t store) {
-        return store == 0 || (store <= lastStore && storedProfiles_.contains(store));
-    };
     switch (entry.addressing) {
         case A::none:
             return true;
         case A::store:
             return isStore(address[0]);
         case A::button:
-            return isStore(address[0]) && std::ranges::any_of(model_.buttons, [&](const auto& b) {
-                       return b.first == address[1];
-                   });
+            // A keyboard answers for every key id; a mouse only for its buttons.
+            return isStore(address[0]) &&
+                   (model_.isKeyboard || std::ranges::any_of(model_.buttons, [&](const auto& b) {
+                        return b.first == address[1];
+                    }));
         case A::slot:
             return address[0] <= lastSlot;
         case A::fixed:
             return values_.contains(entry.key(address));
+        case A::zone:
+            return isStore(address[0]) && std::ranges::any_of(model_.lights, [&](const Light& l) {
+                       return l.zone == address[1];
+                   });
+        case A::travel:
+            return false;  // batches are answered apart
     }
     return false;
 }
 
-// Creating puts a profile into a free slot with the values in effect; deleting removes a stored
-// profile that is not active. Anything else is refused.
-std::optional<std::uint8_t> RazerEmulator::changeProfiles(const Report& request) {
-    const std::uint8_t profile = request.arguments[0];
-    const bool isStoredProfile = storedProfiles_.contains(profile);
-    if (request.commandID == createID) {
-        if (profile < 1 || profile > model_.profileMaximum || isStoredProfile) return refusal;
-        if (faults_.notStored.contains(Setting::profiles)) return std::nullopt;
-        std::map<Bytes, Bytes> copies;
-        for (const auto& [key, value] : values_) {
-            const Register* entry = registerOf(key[0], key[1]);
-            if (entry->addressing != Register::Addressing::store &&
-                entry->addressing != Register::Addressing::button)
-                continue;
-            if (key[2] != 0) continue;
-            Bytes copyKey = key;
-            Bytes copy = value;
-            copyKey[2] = copy[0] = profile;
-            copies.emplace(std::move(copyKey), std::move(copy));
-        }
-        values_.insert(copies.begin(), copies.end());
-        storedProfiles_.insert(profile);
-        return std::nullopt;
-    }
-    const auto& active = values_.at(registerOf(Setting::activeProfile).key({}));
-    if (!isStoredProfile || active[0] == profile) return refusal;
-    if (!faults_.notStored.contains(Setting::profiles)) storedProfiles_.erase(profile);
-    return std::nullopt;
+std::optional<RazerEmulator::Setting> RazerEmulator::settingOf(std::uint8_t commandClass,
+                                                               std::uint8_t commandID) {
+    const Register* entry = registerOf(commandClass, commandID);
+    if (!entry) return std::nullopt;
+    return entry->setting;
+}
+
+bool RazerEmulator::isStore(std::uint8_t store) const {
+    return store == 0 || (store <= lastStore && storedProfiles_.contains(store));
+}
+
+Report RazerEmulator::replyTo(const Report& request, std::uint8_t status, ByteView arguments) {
+    return Report(status, request.transactionID, request.dataSize, request.commandClass,
+                  request.commandID, arguments);
 }
 
 // The numbers of a setting's value held at most at the limit.
@@ -410,6 +430,9 @@ Bytes RazerEmulator::clamped(Setting setting, Bytes value) const {
             break;
         case Setting::liftOff:
             clamp8(3);
+            break;
+        case Setting::brightness:
+            clamp8(2);
             break;
         default:
             COBALTINE_REQUIRE(false, "the emulator clamps only numeric settings");

@@ -23,6 +23,7 @@
 
 #include "peripherals/Bytes.h"
 #include "peripherals/contract/ControlTransport.h"
+#include "peripherals/device/ClosedRange.h"
 #include "peripherals/device/Connection.h"
 #include "razer_protocol/ButtonAction.h"
 #include "razer_protocol/FirmwareVersion.h"
@@ -60,6 +61,20 @@ class RazerEmulator final : public ControlTransport {
         profiles,  // which profiles are stored
         buttons,
         keys,
+        brightness,  // per store and lighting zone
+        effect,
+        actuation,  // per profile and analog key, addressed as {profile, key}
+        rapidTrigger,
+        continuousRapidTrigger,  // per profile
+        snapTap,
+    };
+
+    // One lighting zone and how it starts after power-on.
+    struct Light {
+        std::uint8_t zone = 0;
+        std::uint8_t brightness = 255;
+        Bytes effect{0x03};       // the effect's parameter bytes (spectrum)
+        bool readsEffect = true;  // false: reads of its effect are refused
     };
 
     // What the device is and how it starts after power-on.
@@ -95,6 +110,17 @@ class RazerEmulator final : public ControlTransport {
         std::uint8_t activeProfile = 1;
         // The remappable buttons (or keys) with their factory actions, in the device's order.
         std::vector<std::pair<std::uint8_t, ButtonAction>> buttons;
+        std::vector<Light> lights;  // in the order the zone list gives them
+        bool listsZones = true;     // answers the zone list; false: refuses it
+        // The analog keys (none without them), the actuation points they accept, and every
+        // key's travel after power-on (tenths of a millimetre).
+        std::vector<std::uint8_t> travelKeys;
+        ClosedRange actuation{1, 40};
+        int actuationTenths = 15;
+        bool isRapidTriggerOn = false;
+        int rapidTriggerTenths = 3;
+        // What a profile created in a slot holds instead of the factory actions, by slot.
+        std::map<std::uint8_t, std::vector<std::pair<std::uint8_t, ButtonAction>>> created;
 
         // The Naga V3 Pro on its cable, and the same mouse through its receiver.
         [[nodiscard]] static Model nagaV3ProWired();
@@ -103,12 +129,27 @@ class RazerEmulator final : public ControlTransport {
         [[nodiscard]] static Model highFrequencyKeyboard();
         // A mouse whose product id the system does not learn.
         [[nodiscard]] static Model withoutProductID();
+        // The Naga V3 Pro on its cable with its logo and wheel lit; it does not list its zones.
+        [[nodiscard]] static Model litMouse();
+        // The 8000 Hz keyboard with its analog keys and a lit backlight and logo.
+        [[nodiscard]] static Model analogKeyboard();
     };
 
     // How the device answers one command for a while.
     struct Answer {
         std::uint8_t status = 0x03;
         int times = always;
+    };
+
+    // How the device answers block writes of one button or key id.
+    struct ButtonWrite {
+        enum class Kind {
+            refused,    // status 0x03
+            notStored,  // accepted but not kept: a read gives the previous action
+            timeout,    // status 0x04, as an unanswered request
+        };
+        Kind kind = Kind::refused;
+        std::optional<std::uint8_t> store{};  // only writes to this store; none: every store
     };
 
     // How the device misbehaves; none of it by default. Counts run down poll by poll (or
@@ -125,6 +166,7 @@ class RazerEmulator final : public ControlTransport {
         std::map<Setting, int> clamps{};        // values kept at most at this limit
         bool isAsleep = false;                  // 0x04 to everything until woken
         std::optional<int> powerCutAfter{};     // accepted writes before every send fails
+        std::map<std::uint8_t, ButtonWrite> buttonWrites{};  // by button or key id
     };
 
     explicit RazerEmulator(Model model);
@@ -144,6 +186,8 @@ class RazerEmulator final : public ControlTransport {
     [[nodiscard]] int writeCount() const;
     // The bytes a read of the setting returns now (the address bytes first); none when unset.
     [[nodiscard]] std::optional<Bytes> stored(Setting setting, const Bytes& address) const;
+    // Everything a read can return now, by class, read id and address.
+    [[nodiscard]] std::map<Bytes, Bytes> contents() const;
 
     [[nodiscard]] AnyStatus send(ByteView report) override;
     [[nodiscard]] AnyResult<Bytes> receive() override;
@@ -154,13 +198,34 @@ class RazerEmulator final : public ControlTransport {
     [[nodiscard]] static const Register* registerOf(std::uint8_t commandClass,
                                                     std::uint8_t commandID);
     [[nodiscard]] static const Register& registerOf(Setting setting);
+    // Whether a value is kept per store: the first byte of its address is the store.
+    [[nodiscard]] static bool isPerStore(const Bytes& key);
+    // Where a value of the setting is kept, by the leading argument bytes that address it.
+    [[nodiscard]] static Bytes keyOf(Setting setting, ByteView address);
 
     void powerOn();
+    // A block write that a button-write fault answers (RazerEmulatorButtons.cpp).
+    [[nodiscard]] std::optional<Report> answerButtonWrite(const Report& request) const;
     [[nodiscard]] Report answer(const Report& request);
     [[nodiscard]] std::optional<Bytes> readOnly(const Report& request) const;
     [[nodiscard]] bool isAddressable(const Register& entry, ByteView address) const;
     [[nodiscard]] std::optional<std::uint8_t> changeProfiles(const Report& request);
+    // The profile's values become the settings in effect (store 0 and polling slot 0).
+    void activate(std::uint8_t profile);
     [[nodiscard]] Bytes clamped(Setting setting, Bytes value) const;
+    [[nodiscard]] bool isStore(std::uint8_t store) const;
+    // The setting a request of the command reads or writes; none for other commands.
+    [[nodiscard]] static std::optional<Setting> settingOf(std::uint8_t commandClass,
+                                                          std::uint8_t commandID);
+    [[nodiscard]] static Report replyTo(const Report& request, std::uint8_t status,
+                                        ByteView arguments);
+
+    // Lighting (RazerEmulatorLighting.cpp): the zone list and zones whose effect is not read.
+    void powerOnLights(const std::vector<std::uint8_t>& stores);
+    [[nodiscard]] std::optional<Report> answerLighting(const Report& request) const;
+    // Analog keys (RazerEmulatorKeys.cpp): batches of per-key records read and written at once.
+    void powerOnKeys(const std::vector<std::uint8_t>& stores);
+    [[nodiscard]] std::optional<Report> answerTravel(const Report& request);
 
     const Model model_;
     mutable std::mutex lock_;

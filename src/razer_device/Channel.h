@@ -30,27 +30,57 @@
 #include "peripherals/contract/MonotonicClock.h"
 #include "peripherals/contract/NotedReadings.h"
 #include "peripherals/contract/ReadingNotes.h"
+#include "peripherals/device/AnalogKeyDevice.h"
+#include "peripherals/device/ClosedRange.h"
+#include "peripherals/device/IndicatorDevice.h"
 #include "peripherals/device/IndicatorState.h"
+#include "peripherals/device/LightingDevice.h"
 #include "peripherals/device/Peripheral.h"
+#include "peripherals/device/PersistentDevice.h"
+#include "peripherals/device/PointerDevice.h"
 #include "peripherals/device/PointerSetting.h"
 #include "peripherals/device/PointerSettings.h"
+#include "peripherals/device/PowerDevice.h"
 #include "peripherals/device/PowerState.h"
+#include "peripherals/device/ProfileDevice.h"
+#include "peripherals/device/RateDevice.h"
 #include "peripherals/device/RateState.h"
+#include "peripherals/device/WheelDevice.h"
 #include "peripherals/device/WheelState.h"
 #include "peripherals/files/OriginalStore.h"
+#include "peripherals/files/PersistentStore.h"
+#include "peripherals/files/Secured.h"
+#include "peripherals/files/Step.h"
 #include "peripherals/files/UnitOriginals.h"
+#include "peripherals/input/InputArchiveDevice.h"
+#include "razer_device/ApplyResult.h"
 #include "razer_device/ButtonTable.h"
+#include "razer_device/KeyboardSettings.h"
+#include "razer_device/LightLevel.h"
 #include "razer_protocol/Command.h"
 #include "razer_protocol/KeyTravel.h"
 #include "razer_protocol/KnownModel.h"
+#include "razer_protocol/LightingEffect.h"
 #include "razer_protocol/LightingZone.h"
 #include "razer_protocol/PollingKind.h"
+#include "razer_protocol/PollingSlot.h"
 #include "razer_protocol/Report.h"
 #include "razer_protocol/TravelBatch.h"
 
 namespace cobaltine::razer {
 
-class Channel : public Peripheral, public NotedReadings {
+class Channel : public Peripheral,
+                public NotedReadings,
+                public PointerDevice,
+                public RateDevice,
+                public PowerDevice,
+                public WheelDevice,
+                public IndicatorDevice,
+                public PersistentDevice,
+                public LightingDevice,
+                public AnalogKeyDevice,
+                public ProfileDevice,
+                public InputArchiveDevice {
   public:
     // Blocks the calling thread for the given time; callable from any thread.
     using Pause = std::function<void(Seconds)>;
@@ -108,13 +138,66 @@ class Channel : public Peripheral, public NotedReadings {
     // Readings.
     [[nodiscard]] Result<bool> detectKeyboard();
     [[nodiscard]] Result<bool> isISOKeyboard();
-    [[nodiscard]] Result<std::optional<RateState>> rateState();
-    [[nodiscard]] Result<PointerSettings> pointerSettings();
-    [[nodiscard]] Result<PowerState> powerState();
-    [[nodiscard]] Result<WheelState> wheelState();
-    [[nodiscard]] Result<IndicatorState> indicatorState();
+    [[nodiscard]] Result<std::optional<RateState>> rateState() override;
+    [[nodiscard]] Result<PointerSettings> pointerSettings() override;
+    [[nodiscard]] Result<PowerState> powerState() override;
+    [[nodiscard]] Result<WheelState> wheelState() override;
+    [[nodiscard]] Result<IndicatorState> indicatorState() override;
     // Fails with invalidValue unless the zones are not empty and all among the zones read.
     [[nodiscard]] Status requireDiscovered(const std::vector<LightingZone>& zones) const;
+
+    // Onboard profiles, button tables, the originals of device memory with the journal steps of
+    // its regions, and the polling slots of high-frequency keyboards.
+    //
+    // ProfileDevice. Creating and deleting a profile are journaled writes of its region "p.json".
+    [[nodiscard]] Result<std::optional<ProfileState>> profileState() override;
+    [[nodiscard]] Status activateProfile(int profile) override;
+    [[nodiscard]] Status createProfile(int profile) override;
+    [[nodiscard]] Status deleteProfile(int profile) override;
+    // The active profile, pointing the store byte at it; none when the device has no profiles.
+    [[nodiscard]] Result<std::optional<std::uint8_t>> activeProfile();
+    // The stored profiles, from the cache once read; none when the device does not list them.
+    [[nodiscard]] Result<std::optional<std::vector<std::uint8_t>>> storedProfiles();
+    // Whether the profile is stored, always read from the device.
+    [[nodiscard]] Result<bool> isStored(std::uint8_t profile);
+    // Creates (true) or deletes (false) the profile through the secured region's write.
+    [[nodiscard]] Status store(std::uint8_t profile, bool stored, const Secured& door);
+
+    // The profile a table read addresses by default: the active one, or 1 on a device that lists
+    // buttons but has no profiles; none otherwise.
+    [[nodiscard]] Result<std::optional<std::uint8_t>> buttonProfile();
+    // One profile's buttons (or keys): the listed ids, or a scan of ids 1 to 255 that sets
+    // `scanned`. None for a profile outside 1...8 or a device that answers no button. Fails with
+    // cancelled, before the next button, once the running job is cancelled.
+    [[nodiscard]] Result<std::optional<ButtonTable>> buttonTable(
+        std::optional<std::uint8_t> profile = std::nullopt);
+
+    // The journaled store of this unit's memory; without originals or a unit, one that refuses
+    // every write.
+    [[nodiscard]] Result<PersistentStore> memory();
+    // The button region of the table's profile, its original kept.
+    [[nodiscard]] Result<Secured> door(const ButtonTable& table);
+    // The original table of the table's profile: the kept region, grown by the overflow regions
+    // ".more" to ".more8" for buttons it lacks (kept now when `creating`).
+    [[nodiscard]] Result<std::optional<ButtonTable>> original(const ButtonTable& table,
+                                                              bool creating);
+    // The journal steps of the three kinds of region.
+    [[nodiscard]] Step tableStep(std::uint8_t profile, Bytes wanted);
+    [[nodiscard]] Step step(PollingSlot slot, Bytes wanted);
+    [[nodiscard]] Step step(const TravelBatch& batch, std::uint8_t profile, Bytes wanted);
+    // The step of a region named in a journal; none for a name no region has.
+    [[nodiscard]] std::optional<Step> step(std::string_view region, Bytes wanted);
+    // The region names.
+    [[nodiscard]] static std::string tableRegion(std::uint8_t profile);
+    [[nodiscard]] static std::string overflowRegion(std::uint8_t profile, int number);
+
+    // The polling slot of the active profile of a high-frequency keyboard.
+    [[nodiscard]] Result<PollingSlot> activePolling();
+    // Writes the high-frequency code into the memory slot and the active profile's slot, as
+    // one transaction of the slots that differ.
+    [[nodiscard]] Status setPolling(const Bytes& code);
+    // Writes both slots' current codes again through their secured regions.
+    [[nodiscard]] Status rewritePolling();
 
     // The analog keys of the model (the generic keyboard without a model), and their batches.
     [[nodiscard]] std::vector<KeyTravel::KeyID> travelKeys() const;
@@ -139,6 +222,74 @@ class Channel : public Peripheral, public NotedReadings {
     [[nodiscard]] const std::optional<std::vector<LightingZone>>& lightingZones() const {
         return lightingZones_;
     }
+    [[nodiscard]] const std::optional<std::vector<std::uint8_t>>& scanned() const {
+        return scanned_;
+    }
+    [[nodiscard]] const std::optional<std::vector<std::uint8_t>>& storedIDs() const {
+        return storedIDs_;
+    }
+    [[nodiscard]] std::optional<std::uint8_t> profileMaximum() const { return profileMaximum_; }
+    // Button tables cached per profile, and per profile whether a region differs from its
+    // original; profile changes and region writes drop entries.
+    [[nodiscard]] std::map<std::uint8_t, ButtonTable>& tables() { return tables_; }
+    [[nodiscard]] std::map<std::uint8_t, bool>& differs() { return differs_; }
+
+    // Button and key assignments: the input layout, reading and writing assignments of a
+    // profile as input entries, and the batch write behind them. Assignments are written only
+    // to the active profile, after its original was kept on disk; each one is read back and
+    // put back when it does not stick (single writes, not a journaled transaction). A mouse
+    // never loses its last reachable primary click.
+    //
+    // InputMapDevice. None when the device answers neither the active profile nor button ids.
+    [[nodiscard]] Result<std::optional<InputLayout>> inputLayout() override;
+    // Always read from the device; the read table is cached for the profile.
+    [[nodiscard]] Result<InputTable> inputTable(int set) override;
+    // One entry as a batch: an interruption is its error, then unverified, then a refusal
+    // (failure), then a withheld entry (invalidValue).
+    [[nodiscard]] Status setInput(const InputEntry& entry, int set) override;
+    // Plans the batch against the guarded layout, the proven actions and what the profile holds,
+    // keeps the profile's original on disk, then writes it with apply().
+    [[nodiscard]] Result<InputResult> setInputs(const std::vector<InputEntry>& entries,
+                                                int set) override;
+    // InputArchiveDevice. The archive is a button file.
+    [[nodiscard]] Result<std::optional<std::vector<InputEntry>>> inputSnapshot(InputSnapshot which,
+                                                                               int set) override;
+    [[nodiscard]] Result<Bytes> inputArchive(const std::vector<InputEntry>& entries,
+                                             int set) override;
+    [[nodiscard]] Result<std::vector<InputEntry>> inputEntries(const Bytes& archive,
+                                                               int set) override;
+
+    // The cached table of a profile, read from the device when missing; invalidValue for a
+    // profile outside 0...255 or one the device gives no table for.
+    [[nodiscard]] Result<ButtonTable> table(int profile);
+    // Writes a batch into `table`'s profile, which must be the one in effect (stale otherwise),
+    // through the secured region of that profile. The primary click and Fn go first; the other
+    // entries only when a primary click outside the batch still reads back from the device.
+    // Every id must be in the table (invalidValue, nothing written). A refused or unconfirmed
+    // entry is listed and the batch goes on; any other error stops it and is reported.
+    [[nodiscard]] Result<ApplyResult> apply(const std::vector<ButtonEntry>& entries,
+                                            const ButtonTable& table, const Secured& door);
+    // After an entry was written into `profile`: on a mouse whose active profile that is, the
+    // same entry goes into the settings in effect (store 0) and is read back.
+    [[nodiscard]] Status settleButton(const ButtonEntry& entry, std::uint8_t profile);
+    // Writes one assignment of the addressed profile again, as it is, to learn whether
+    // assignments stick: the first entry other than a primary click or Fn whose raw reply
+    // equals what its write sends. notSupported when there is none.
+    [[nodiscard]] Status rewriteInput();
+
+  private:
+    // The range of a "DPI while held" assignment; none without a DPI range or pointer settings.
+    [[nodiscard]] Result<std::optional<Adjustable>> heldDPI();
+    // The model whose factory actions stand for the device's: the known model, or for a
+    // keyboard without one the generic keyboard.
+    [[nodiscard]] const std::optional<KnownModel>& factoryModel() const;
+    // Each entry as an input entry, in order.
+    [[nodiscard]] static std::vector<InputEntry> inputs(const std::vector<ButtonEntry>& entries);
+    // The button entries to write for input entries, each checked to be storable and assignable
+    // (or one the button holds now, held originally or held at the factory).
+    [[nodiscard]] Result<std::vector<ButtonEntry>> entries(
+        const std::vector<InputEntry>& inputs, const ButtonTable& table,
+        const std::optional<ButtonTable>& original);
 
   private:
     // Class, id, data size and the data-size argument bytes of the request as sent.
@@ -157,6 +308,16 @@ class Channel : public Peripheral, public NotedReadings {
     void noteUnparsed(const Bytes& key, const Report& request, const Report& reply);
     // Reads the active profile and points the store byte at it.
     [[nodiscard]] Result<std::optional<std::uint8_t>> probeActiveProfile();
+    // The button region's content: the profile's current table as a button file.
+    [[nodiscard]] Result<Bytes> readTable(std::uint8_t profile);
+    // Sends the entries of the file whose actions differ on the device, primary clicks and Fn
+    // first.
+    [[nodiscard]] Status writeTable(std::uint8_t profile, const Bytes& bytes);
+    // Mirrors the changed entries of the active profile of a mouse into the settings in effect.
+    [[nodiscard]] Status settleTable(std::uint8_t profile, const Bytes& now, const Bytes& before);
+    // Sends one action to a button (mice) or key (keyboards), then pauses.
+    [[nodiscard]] Status sendAction(std::uint8_t id, std::uint8_t profile,
+                                    const ButtonAction& action);
 
     std::shared_ptr<ControlTransport> transport_;
     Pause pause_;
@@ -184,6 +345,87 @@ class Channel : public Peripheral, public NotedReadings {
     std::map<std::uint8_t, bool> differs_;
     std::optional<PollingKind> pollingKind_;
     std::optional<std::vector<std::uint8_t>> scanned_;
+
+    // Setting writes, lighting and analog keys. Every write first reads the active profile and
+    // points `store` at it; a profile named by the caller must be the active one.
+  public:
+    // PointerDevice. DPI, stages and lift-off are checked against the pointer settings last read
+    // (read first when none were) before anything is sent.
+    [[nodiscard]] Status setDPI(int dpi, std::optional<int> vertical) override;
+    // The stages' profile is never sent nor compared; a profile other than the active one is
+    // stale.
+    [[nodiscard]] Status setDPIStages(const DPIStages& stages) override;
+    [[nodiscard]] Status setLiftOff(int level) override;
+    // RateDevice. The rate must be of the kind the device reads now.
+    [[nodiscard]] Status setPollingRate(PollingRate rate) override;
+    // PowerDevice: idle seconds and the low-battery threshold, among the offered values.
+    using PowerDevice::setPower;
+    [[nodiscard]] Status setPower(PowerSetting setting, int value) override;
+    // WheelDevice.
+    [[nodiscard]] Status setWheel(WheelSetting setting, bool isOn) override;
+    // IndicatorDevice: exactly one mode per receiver indicator.
+    [[nodiscard]] Status setIndicators(const std::vector<IndicatorMode>& modes) override;
+    // PersistentDevice: what the device keeps in its onboard memory. A keyboard whose polling
+    // kind is not known yet reads its rate first; an error of that reading is ignored.
+    [[nodiscard]] Result<std::set<Stored>> persistent() override;
+
+    // Lighting. The levels of the zones that answer a brightness read, in reading order; an
+    // effect only where every zone's effect can be read back (or the device lists its zones).
+    [[nodiscard]] Result<std::vector<LightLevel>> lightLevels();
+    // The levels as shown: a keyboard with a backlight shows only that zone.
+    [[nodiscard]] Result<std::vector<LightLevel>> shownLevels();
+    // LightingDevice.
+    [[nodiscard]] Result<LightingState> lightingState() override;
+    [[nodiscard]] Status setBrightness(int value, const std::vector<LightZone>& zones,
+                                       std::optional<int> profile) override;
+    [[nodiscard]] Status setEffect(const LightEffect& effect, const std::vector<LightZone>& zones,
+                                   std::optional<int> profile) override;
+    // The same writes to Razer zones, which must all have been read before. Zones before a
+    // failing one keep what was written.
+    [[nodiscard]] Status setBrightness(std::uint8_t value, const std::vector<LightingZone>& zones);
+    [[nodiscard]] Status setEffect(const LightingEffect& effect,
+                                   const std::vector<LightingZone>& zones);
+    [[nodiscard]] const std::set<LightingZone>& rereadsEffects() const { return rereadsEffects_; }
+    [[nodiscard]] bool declaresZones() const { return declaresZones_; }
+
+    // Analog keys. The keys of a list, as 8-bit ids in the given order: distinct travel keys,
+    // as many as `count` allows (1 up to every travel key when none); none means every key.
+    [[nodiscard]] Result<std::vector<KeyTravel::KeyID>> chosenKeys(
+        const std::optional<std::vector<int>>& keys, std::optional<ClosedRange> count) const;
+    // AnalogKeyDevice. The travel of one key in the profile `store` addresses.
+    [[nodiscard]] Result<Travel> keyTravel(int key) override;
+    // The reference key's travel and the profile-wide switches, in the profile `store` addresses.
+    [[nodiscard]] Result<KeyboardSettings> keyboardSettings();
+    // None for a device that is not a keyboard, without sending anything.
+    [[nodiscard]] Result<std::optional<AnalogKeysState>> analogKeysState() override;
+    [[nodiscard]] Status setActuation(int tenths, const std::optional<std::vector<int>>& keys,
+                                      std::optional<int> profile) override;
+    // The release distance is neither checked nor sent.
+    [[nodiscard]] Status setRapidTrigger(const RapidTrigger& trigger,
+                                         const std::optional<std::vector<int>>& keys,
+                                         std::optional<int> profile) override;
+    [[nodiscard]] Status setContinuousRapidTrigger(bool isOn, std::optional<int> profile) override;
+    [[nodiscard]] Status setSnapTap(const SnapTap& snapTap, std::optional<int> profile) override;
+    // Puts the setting bytes into the records of the keys, reading only the batches that hold one
+    // of them and writing, in one journaled transaction, only those that change.
+    [[nodiscard]] Status setTravel(TravelBatch::Kind kind,
+                                   const std::vector<KeyTravel::KeyID>& keys, ByteView payload);
+    // Writes the reference key's batch again as it is, through its secured region (its original
+    // kept first): whether a travel write sticks.
+    [[nodiscard]] Status rewriteTravel(TravelBatch::Kind kind);
+    // The actuation points the device accepts: its keyboard model's, else 1 to 40 tenths.
+    [[nodiscard]] ClosedRange actuationRange() const;
+
+  private:
+    // Reads the active profile into `store`; a profile asked for must be the active one (stale
+    // when it differs or the device does not say). Without a profile nothing is read.
+    [[nodiscard]] Status requireProfile(std::optional<int> profile);
+    // Reads the active profile into `store`, then fails with stale when a profile asked for is
+    // not the one the device gave.
+    [[nodiscard]] Status activeProfileStep(std::optional<int> profile);
+    // Sends the effect to the zone and reads it back when the zone's effects can be read.
+    [[nodiscard]] Status sendEffect(LightingZone zone, const LightingEffect& effect);
+    [[nodiscard]] LightingEffect::Options effectOptions() const;
 };
 
 template <class T>

@@ -11,7 +11,10 @@ std::shared_ptr<const StringTable> TranslationTables::own(std::string_view code)
     auto found = tables_.find(code);
     if (found != tables_.end()) return found->second;
     std::shared_ptr<const StringTable> result;
-    if (auto loaded = StringTable::load(folder_, code)) {
+    // Only the offered codes name files: a code is never made into a path as it stands.
+    if (!offeredCode(code)) {
+        if (report_) report_("no translation table for \"" + std::string(code) + "\"");
+    } else if (auto loaded = StringTable::load(folder_, code)) {
         result = std::make_shared<const StringTable>(std::move(*loaded));
     } else if (report_) {
         report_("translation table \"" + std::string(code) + "\" unusable: " + loaded.error());

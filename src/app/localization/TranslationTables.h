@@ -3,9 +3,9 @@
 // built-in resources, or a fixture folder in tests) on first need and kept for the run, so the
 // same code always gives the same table.
 //
-// A language whose table is missing or unreadable falls back to English; when English is missing
-// too, an empty table is used and every lookup shows its key. Each such problem is reported once
-// through `report`. Never an abort: the tables are data.
+// A code that is not offered, or whose table is missing or unreadable, falls back to English; when
+// English is missing too, an empty table is used and every lookup shows its key. Each such problem
+// is reported once through `report`. Never an abort: the tables are data.
 #include <QString>
 #include <functional>
 #include <map>

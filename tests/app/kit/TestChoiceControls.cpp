@@ -101,7 +101,7 @@ TEST(Dropdown, PickReportsTheValueAndKeepsTheCallersSelection) {
     EXPECT_EQ(dropdown.count(), 3);
     EXPECT_EQ(dropdown.itemText(2), "1000");
     dropdown.setCurrentIndex(2);
-    emit dropdown.activated(2);
+    Q_EMIT dropdown.activated(2);
     EXPECT_EQ(picks.values, std::vector<Rate>{Rate::r1000});
     EXPECT_EQ(dropdown.currentIndex(), 0);
 }

@@ -1,3 +1,4 @@
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <string>
@@ -47,6 +48,17 @@ TEST_F(TranslationTablesTest, AnUnusableTableFallsBackToEnglishAndIsReportedOnce
         EXPECT_EQ(t.table(code), t.english()) << code;
     }
     EXPECT_EQ(problems.size(), 5u);
+}
+
+TEST_F(TranslationTablesTest, OnlyOfferedCodesNameAFile) {
+    write("en.json", R"({"menu.quit": "Quit"})");
+    write("pt.json", R"({"menu.quit": "Sair"})");
+    QDir(folder.path()).mkdir("sub");
+    write("sub/de.json", R"({"menu.quit": "Beenden"})");
+    auto t = tables();
+    for (const char* code : {"pt", "sub/de", "../en", ""})
+        EXPECT_EQ(t.table(code), t.english()) << code;
+    EXPECT_EQ(problems.size(), 4u);
 }
 
 TEST_F(TranslationTablesTest, WithoutEnglishEveryLookupMisses) {

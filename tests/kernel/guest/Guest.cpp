@@ -11,11 +11,16 @@
 #include <thread>
 
 #include "bench/ExchangeFigures.h"
+#include "device_hid/EventChannel.h"
+#include "device_hid/HIDFeatureTransport.h"
+#include "device_hid/HIDMonitor.h"
 #include "device_hid/HIDProperties.h"
 #include "device_hid/USBTransport.h"
 #include "device_hid/linux/LinuxHidBackend.h"
 #include "emulators/hid/EchoHidDevice.h"
 #include "tests/kernel/guest/Gadget.h"
+#include "tests/kernel/guest/InputChecks.h"
+#include "tests/kernel/guest/RazerChecks.h"
 #include "tests/kernel/guest/UhidHost.h"
 
 using namespace cobaltine;
@@ -169,14 +174,32 @@ void uhidOnUsb(LinuxHidBackend& backend, Events& events, CountingSyscalls& count
             },
             [&] { return counting.calls.load(); })
             .print();
+
+        // The mouse's 4-byte input reports, those beginning with 0x11, through an event channel.
+        const EventFormat format(vendor, 4, {{0, {0x11}}});
+        auto channel = EventChannel::open(backend, *node, format, EventDelivery::queued);
+        check(channel.has_value(), "event channel opens on the uhid node");
+        if (channel) {
+            const Bytes fitting{0x11, 0x01, 0x02, 0x03};
+            check(host.input(Bytes{0x22, 0x00, 0x00, 0x00}) && host.input(fitting),
+                  "uhid device sends input reports");
+            check((*channel)->receive(Seconds{5}) == fitting,
+                  "the event channel receives the fitting report, not the other");
+            (*channel)->close();
+            check((*channel)->receive(Seconds{5}).error() == PeripheralError::transport,
+                  "a closed event channel fails at once");
+        }
     }
     const auto gone = events.next(HidNodeEvent::Kind::removed);
     check(gone && gone->name == node->name, "uhid device removal");
 }
 
-void uhidOnBluetooth(Events& events) {
+void uhidOnBluetooth(std::shared_ptr<LinuxHidBackend> backend, Events& events) {
+    // Beside the mouse, feature report 5 of 20 bytes (the id counted) in a vendor collection.
+    const Bytes features{0x06, 0x00, 0xFF, 0x09, 0x01, 0xA1, 0x01, 0x85, 0x05,
+                         0x75, 0x08, 0x95, 0x13, 0x09, 0x01, 0xB1, 0x02, 0xC0};
     const auto device = std::make_shared<EchoHidDevice>(
-        HidNodeProperties{.reportDescriptor = collection(mouse, 0x81, 7)});
+        HidNodeProperties{.reportDescriptor = joined(collection(mouse, 0x81, 7), features)});
     {
         UhidHost host(device, {.bus = 0x05,
                                .vendorID = 0x1532,
@@ -192,11 +215,65 @@ void uhidOnBluetooth(Events& events) {
               "Bluetooth LE serial number");
         check(!node->properties.usb && !HIDProperties::interface(*node, false).number,
               "Bluetooth LE node has no USB interface");
+
+        const HIDInterface interface = HIDProperties::interface(*node, false);
+        bool granted = false;
+        HIDFeatureTransport transport(backend, *node, 20, interface,
+                                      [&granted](SystemPermission) { return granted; });
+        check(transport.feature(5, 20).error() == AnyError(PeripheralError::notSupported),
+              "the feature transport waits for input monitoring on a mouse");
+        granted = true;
+        Bytes report = pattern(20);
+        report[0] = 0x05;
+        check(transport.setFeature(report).has_value(), "feature report 5 set over hidraw");
+        check(transport.feature(5, 64) == report,
+              "feature report 5 comes back byte for byte, at the transport's length");
     }
     check(events.next(HidNodeEvent::Kind::removed).has_value(), "Bluetooth LE device removal");
 }
 
+// The candidate lists a monitor's listener hears, waited for.
+class Lists {
+  public:
+    void add(std::vector<DeviceCandidate> list) {
+        std::lock_guard guard(lock_);
+        lists_.push_back(std::move(list));
+        changed_.notify_all();
+    }
+    // Waits until the last list heard has `size` candidates.
+    bool last(std::size_t size) {
+        std::unique_lock guard(lock_);
+        return changed_.wait_for(guard, eventWait,
+                                 [&] { return !lists_.empty() && lists_.back().size() == size; });
+    }
+    std::vector<std::vector<DeviceCandidate>> all() {
+        std::lock_guard guard(lock_);
+        return lists_;
+    }
+
+  private:
+    std::mutex lock_;
+    std::condition_variable changed_;
+    std::vector<std::vector<DeviceCandidate>> lists_;
+};
+
 void gadget(LinuxHidBackend& backend, Events& events) {
+    // A monitor of its own selects the gadget's nodes once their location is complete.
+    Lists lists;
+    HIDMonitor monitor(
+        std::make_shared<LinuxHidBackend>(LinuxHidBackend::Paths{.events = "kernel"}), ".bench",
+        std::vector{HIDMatching::vendor(0x1209)},
+        [](const std::vector<HidNode>& nodes, const IsComplete& isComplete) {
+            HIDMonitor::Selection selection;
+            for (const HidNode& node : nodes)
+                if (isComplete(node.properties.location))
+                    HIDMonitor::add(selection, HIDProperties::candidate(node, "bench", 0x1209, "-"),
+                                    node);
+            return selection;
+        },
+        [](const HIDMonitor::Selection&) {});
+    monitor.start([&lists](std::vector<DeviceCandidate> list) { lists.add(std::move(list)); });
+
     const Bytes keyboardDescriptor =
         joined({0x05, 0x01, 0x09, 0x06, 0xA1, 0x01, 0x05, 0x07, 0x75, 0x08, 0x95, 0x08, 0x81, 0x00},
                {0xC0});
@@ -242,11 +319,21 @@ void gadget(LinuxHidBackend& backend, Events& events) {
         std::printf("gadget feature read: %s, %zu bytes\n", answer ? "answered" : "failed",
                     answer ? answer->size() : 0);
     }
+    check(lists.last(2) && lists.all().size() == 1,
+          "the monitor selects both gadget nodes at once, when the location is complete");
+    const auto [complete, lines, interfaces] = monitor.sync([&](const HIDMonitor::Selection&) {
+        const std::int64_t at = first.location;
+        return std::tuple(monitor.isComplete(at), monitor.detection(at), monitor.interfaces(at));
+    });
+    check(complete && interfaces.size() == 2, "the monitor finds the location complete");
+    check(lines == std::vector<std::string>{"interfaces expected [0 1] present [0 1]", *line},
+          "the monitor's detection lines");
     check(gadget.unbind(), "gadget unbound");
     int removed = 0;
     for (int i = 0; i < 2; ++i)
         removed += events.next(HidNodeEvent::Kind::removed).has_value() ? 1 : 0;
     check(removed == 2, "both gadget nodes leave when unbound");
+    check(lists.last(0), "the monitor's list empties when the gadget leaves");
 }
 
 }  // namespace
@@ -274,8 +361,12 @@ int main() {
               "and reported once, then its removal");
     }
     uhidOnUsb(backend, events, *counting);
-    uhidOnBluetooth(events);
+    uhidOnBluetooth(std::shared_ptr<LinuxHidBackend>(&backend, [](LinuxHidBackend*) {}), events);
     gadget(backend, events);
+    const Bench bench{check, [&](HidNodeEvent::Kind kind) { return events.next(kind); }};
+    razerEmulator(bench, backend);
+    keyMapping(bench);
+    buttonListener(bench);
     check(events.left() == 0, "no event reported twice");
     watch->cancel();
     std::printf("kernel bench: %s\n", failures == 0 ? "pass" : "FAIL");

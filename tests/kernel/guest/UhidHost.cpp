@@ -62,6 +62,16 @@ UhidHost::~UhidHost() {
     ::close(stop_);
 }
 
+bool UhidHost::input(ByteView report) {
+    if (fd_ < 0 || report.size() > UHID_DATA_MAX) return false;
+    auto event = std::make_unique<uhid_event>();
+    std::memset(event.get(), 0, sizeof *event);
+    event->type = UHID_INPUT2;
+    event->u.input2.size = static_cast<std::uint16_t>(report.size());
+    std::memcpy(event->u.input2.data, report.data(), report.size());
+    return send(fd_, *event);
+}
+
 void UhidHost::run() {
     auto event = std::make_unique<uhid_event>();
     auto reply = std::make_unique<uhid_event>();

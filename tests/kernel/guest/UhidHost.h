@@ -28,6 +28,9 @@ class UhidHost {
     UhidHost& operator=(const UhidHost&) = delete;
 
     [[nodiscard]] bool isCreated() const { return fd_ >= 0; }
+    // Sends an input report as the device would (its id first when numbered); false when the
+    // kernel did not take it.
+    bool input(ByteView report);
     // Requests answered so far.
     [[nodiscard]] std::uint64_t requests() const { return requests_; }
 

@@ -1,0 +1,118 @@
+// The channel's setting writes: DPI, stages, lift-off, polling rate, power, wheel switches and
+// receiver indicators, and the settings it reports as persistent. Arguments are checked before
+// anything is written; every write is read back after a pause and must give what was sent.
+#include <algorithm>
+
+#include "razer_device/Channel.h"
+#include "razer_protocol/DPI.h"
+#include "razer_protocol/DPIStageRules.h"
+#include "razer_protocol/GeneralCommands.h"
+#include "razer_protocol/Indicators.h"
+#include "razer_protocol/LiftOffLevels.h"
+#include "razer_protocol/PointerCommands.h"
+#include "razer_protocol/PollingSlot.h"
+#include "razer_protocol/Power.h"
+
+namespace cobaltine::razer {
+
+Status Channel::activeProfileStep(std::optional<int> profile) {
+    const auto active = probeActiveProfile();
+    if (!active) return fail(active.error());
+    if (profile && (!*active || **active != *profile)) return fail(PeripheralError::stale);
+    return ok();
+}
+
+Status Channel::setDPI(int dpi, std::optional<int> vertical) {
+    const int y = vertical.value_or(dpi);
+    if (!DPI::isValid(dpi) || !DPI::isValid(y)) return fail(PeripheralError::invalidValue);
+    std::optional<PointerSettings> settings = pointer_;
+    if (!settings) {
+        auto read = pointerSettings();
+        if (!read) return fail(read.error());
+        settings = std::move(*read);
+    }
+    if (!settings->allows(dpi, y)) return fail(PeripheralError::invalidValue);
+    if (auto step = activeProfileStep(std::nullopt); !step) return step;
+    return write({commands::setDPI(dpi, y)}, commands::dpi(), std::vector<int>{dpi, y});
+}
+
+Status Channel::setDPIStages(const DPIStages& stages) {
+    if (!DPIStageRules::isValid(stages)) return fail(PeripheralError::invalidValue);
+    if (!pointer_) {
+        if (auto read = pointerSettings(); !read) return fail(read.error());
+    }
+    if (!pointer_->allows(stages)) return fail(PeripheralError::invalidValue);
+    const bool hasColors = std::ranges::any_of(
+        stages.stages, [](const DPIStages::Stage& stage) { return stage.color.has_value(); });
+    if (hasColors && !(editable_ && editable_->contains(PointerSetting::stageColors)))
+        return fail(PeripheralError::invalidValue);
+    // Stages read from one profile must not land in another.
+    const auto profiles = profileState();
+    if (!profiles) return fail(profiles.error());
+    if (*profiles && stages.profile && *stages.profile != (*profiles)->active)
+        return fail(PeripheralError::stale);
+    DPIStages sent = stages;
+    sent.profile.reset();
+    return write({commands::setDPIStages(sent)}, commands::dpiStages(), sent);
+}
+
+Status Channel::setLiftOff(int level) {
+    if (level < 0 || level >= LiftOffLevels::count) return fail(PeripheralError::invalidValue);
+    if (!editable_) {
+        if (auto read = pointerSettings(); !read) return fail(read.error());
+    }
+    if (!editable_->contains(PointerSetting::liftOff)) return fail(PeripheralError::invalidValue);
+    if (auto step = activeProfileStep(std::nullopt); !step) return step;
+    return write({commands::setLiftOff(level)}, commands::liftOff(), level);
+}
+
+Status Channel::setPollingRate(PollingRate rate) {
+    const auto command = commands::setPollingRate(rate);
+    if (!command) return fail(PeripheralError::invalidValue);
+    const auto current = rateState();
+    if (!current) return fail(current.error());
+    const PollingKind kind = razer::pollingKind(rate);
+    if (!*current || razer::pollingKind((*current)->polling) != kind)
+        return fail(PeripheralError::invalidValue);
+    // A high-frequency keyboard keeps its rate in the polling slots of its memory and of the
+    // active profile, written through the journal.
+    if (isKeyboard_ && kind == PollingKind::highFrequency)
+        if (const auto code = PollingSlot::code(rate)) return setPolling(*code);
+    if (auto step = activeProfileStep(std::nullopt); !step) return step;
+    return write({*command}, commands::pollingRate(kind), rate);
+}
+
+Status Channel::setPower(PowerSetting setting, int value) {
+    const auto& offered = Power::options();
+    const auto values = offered.find(setting);
+    if (values == offered.end() || std::ranges::find(values->second, value) == values->second.end())
+        return fail(PeripheralError::invalidValue);
+    if (auto step = activeProfileStep(std::nullopt); !step) return step;
+    if (setting == PowerSetting::idle)
+        return write({commands::setIdleSeconds(value)}, commands::idleSeconds(), value);
+    return write({commands::setLowBatteryPercent(value)}, commands::lowBatteryPercent(), value);
+}
+
+Status Channel::setWheel(WheelSetting setting, bool isOn) {
+    if (auto step = activeProfileStep(std::nullopt); !step) return step;
+    return write({commands::setWheel(setting, isOn)}, commands::wheel(setting), isOn);
+}
+
+Status Channel::setIndicators(const std::vector<IndicatorMode>& modes) {
+    if (modes.size() != static_cast<std::size_t>(Indicators::count))
+        return fail(PeripheralError::invalidValue);
+    if (auto step = activeProfileStep(std::nullopt); !step) return step;
+    return write({commands::setIndicators(modes)}, commands::indicators(), modes);
+}
+
+Result<std::set<Stored>> Channel::persistent() {
+    if (!isKeyboard_) return std::set<Stored>{Stored::inputs};
+    // The kind decides whether the rate lives in onboard memory; a failed reading leaves it
+    // unknown, which counts as a classic keyboard.
+    if (!pollingKind_) (void)rateState();
+    std::set<Stored> kept{Stored::inputs, Stored::actuation, Stored::rapidTrigger};
+    if (pollingKind_ == PollingKind::highFrequency) kept.insert(Stored::rate);
+    return kept;
+}
+
+}  // namespace cobaltine::razer

@@ -1,0 +1,317 @@
+// Setting writes of the channel against emulated devices: argument checks before anything is
+// sent, the active profile, verified writes, and the persistent settings.
+#include <functional>
+
+#include <gtest/gtest.h>
+
+#include "razer_protocol/GeneralCommands.h"
+#include "tests/razer_device/ChannelFixtures.h"
+
+namespace cobaltine::razer {
+namespace {
+
+using testing::EmulatedChannel;
+using Model = RazerEmulator::Model;
+using Setting = RazerEmulator::Setting;
+using CommandID = RazerEmulator::CommandID;
+
+PollingRate rate(PollingKind kind, int hertz) {
+    return *PollingRate::make(pollingOptions(kind), hertz);
+}
+
+Model without(Model model, std::initializer_list<CommandID> commands) {
+    for (const auto& command : commands)
+        model.commands.erase(command);
+    return model;
+}
+
+// A Naga with two stored profiles, profile 1 active.
+Model twoProfiles() {
+    Model model = Model::nagaV3ProWired();
+    model.storedProfiles = {1, 2};
+    return model;
+}
+
+// A Naga whose rate lives in the high-frequency memory slot.
+Model highFrequencyMouse() {
+    Model model = Model::nagaV3ProWired();
+    model.commands.insert({{0x00, 0xC0}, {0x00, 0x40}});
+    model.commands.erase({0x00, 0x85});
+    model.polling = PollingKind::highFrequency;
+    model.pollingHertz = 4000;
+    return model;
+}
+
+// Refused writes send nothing at all: not even the transaction-id discovery.
+TEST(SettingWrites, InvalidArgumentsAreRefusedBeforeAnythingIsSent) {
+    using Write = std::function<Status(Channel&)>;
+    struct Case {
+        std::string name;
+        Write write;
+    };
+    const std::vector<Case> cases{
+        {"DPI 125", [](Channel& c) { return c.setDPI(125, std::nullopt); }},
+        {"DPI 50050", [](Channel& c) { return c.setDPI(50050, std::nullopt); }},
+        {"vertical DPI 99", [](Channel& c) { return c.setDPI(800, 99); }},
+        {"six stages",
+         [](Channel& c) {
+             std::vector<DPIStages::Stage> stages;
+             for (std::uint8_t id = 1; id <= 6; ++id)
+                 stages.emplace_back(id, 400 * id);
+             return c.setDPIStages(DPIStages(1, stages));
+         }},
+        {"lift-off 3", [](Channel& c) { return c.setLiftOff(3); }},
+        {"lift-off -1", [](Channel& c) { return c.setLiftOff(-1); }},
+        {"idle 301", [](Channel& c) { return c.setPower(PowerSetting::idle, 301); }},
+        {"power-off 300", [](Channel& c) { return c.setPower(PowerSetting::powerOff, 300); }},
+        {"power-off 0", [](Channel& c) { return c.setPower(PowerSetting::powerOff, 0); }},
+        {"low battery 12", [](Channel& c) { return c.setPower(PowerSetting::lowBattery, 12); }},
+        {"rate without a code",
+         [](Channel& c) {
+             return c.setPollingRate(*PollingRate::make({125, 1000}, 333));
+         }},
+        {"two indicators",
+         [](Channel& c) {
+             return c.setIndicators({IndicatorMode::off, IndicatorMode::dpi});
+         }},
+        {"four indicators",
+         [](Channel& c) {
+             return c.setIndicators({IndicatorMode::off, IndicatorMode::dpi, IndicatorMode::battery,
+                                     IndicatorMode::polling});
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EmulatedChannel mouse(Model::nagaV3ProReceiver());
+        EXPECT_EQ(c.write(mouse.channel), fail(PeripheralError::invalidValue));
+        EXPECT_TRUE(mouse.device->requests().empty());
+    }
+}
+
+TEST(SettingWrites, ChecksThatNeedAReadingReadFirstAndWriteNothing) {
+    using Write = std::function<Status(Channel&)>;
+    struct Case {
+        std::string name;
+        Model model;
+        Write write;
+    };
+    const Model noLiftOff = without(Model::nagaV3ProWired(), {{0x0B, 0x8B}, {0x0B, 0x0B}});
+    const std::vector<Case> cases{
+        {"DPI above the model's range", Model::nagaV3ProWired(),
+         [](Channel& c) { return c.setDPI(30050, std::nullopt); }},
+        {"DPI without a model", Model::withoutProductID(),
+         [](Channel& c) { return c.setDPI(800, std::nullopt); }},
+        {"a coloured stage", Model::nagaV3ProWired(),
+         [](Channel& c) {
+             return c.setDPIStages(
+                 DPIStages(1, {DPIStages::Stage(1, 800, std::nullopt, RGB{1, 2, 3})}));
+         }},
+        {"lift-off 0 without a lift-off reading", noLiftOff,
+         [](Channel& c) { return c.setLiftOff(0); }},
+        {"lift-off 1 without a lift-off reading", noLiftOff,
+         [](Channel& c) { return c.setLiftOff(1); }},
+        {"lift-off 2 without a lift-off reading", noLiftOff,
+         [](Channel& c) { return c.setLiftOff(2); }},
+        {"a high-frequency rate on a classic device", Model::nagaV3ProWired(),
+         [](Channel& c) { return c.setPollingRate(rate(PollingKind::highFrequency, 4000)); }},
+        {"a classic rate on a high-frequency device", Model::highFrequencyKeyboard(),
+         [](Channel& c) { return c.setPollingRate(rate(PollingKind::classic, 500)); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EmulatedChannel device(c.model);
+        const int writes = device.device->writeCount();
+        EXPECT_EQ(c.write(device.channel), fail(PeripheralError::invalidValue));
+        EXPECT_EQ(device.device->writeCount(), writes);
+    }
+}
+
+TEST(SettingWrites, WritesLandInTheActiveProfileAndAreReadBack) {
+    using Write = std::function<Status(Channel&)>;
+    struct Case {
+        std::string name;
+        Model model;
+        Write write;
+        Setting setting;
+        Bytes address;
+        Bytes kept;  // how what the device holds afterwards begins, address bytes first
+    };
+    auto activeTwo = twoProfiles();
+    activeTwo.activeProfile = 2;
+    const std::vector<Case> cases{
+        {"DPI 800 on both axes",
+         activeTwo,
+         [](Channel& c) { return c.setDPI(800, std::nullopt); },
+         Setting::dpi,
+         {2},
+         {0x02, 0x03, 0x20, 0x03, 0x20}},
+        {"DPI apart per axis",
+         Model::nagaV3ProWired(),
+         [](Channel& c) { return c.setDPI(800, 400); },
+         Setting::dpi,
+         {1},
+         {0x01, 0x03, 0x20, 0x01, 0x90}},
+        {"stages of the active profile",
+         activeTwo,
+         [](Channel& c) {
+             return c.setDPIStages(
+                 DPIStages(2, {DPIStages::Stage(1, 400), DPIStages::Stage(2, 900)}, 2));
+         },
+         Setting::dpiStages,
+         {2},
+         {0x02, 0x02, 0x02, 0x01, 0x01, 0x90, 0x01, 0x90, 0x00, 0x00, 0x02, 0x03, 0x84, 0x03, 0x84,
+          0x00, 0x00}},
+        {"lift-off 2",
+         Model::nagaV3ProWired(),
+         [](Channel& c) { return c.setLiftOff(2); },
+         Setting::liftOff,
+         {0x00, 0x04},
+         {0x00, 0x04, 0x01, 0x02}},
+        {"idle 300",
+         Model::nagaV3ProWired(),
+         [](Channel& c) { return c.setPower(PowerSetting::idle, 300); },
+         Setting::idleSeconds,
+         {},
+         {0x01, 0x2C}},
+        {"low battery 15",
+         Model::nagaV3ProWired(),
+         [](Channel& c) { return c.setPower(PowerSetting::lowBattery, 15); },
+         Setting::lowBattery,
+         {},
+         {0x26}},
+        {"high-frequency rate 2000 of a mouse",
+         highFrequencyMouse(),
+         [](Channel& c) { return c.setPollingRate(rate(PollingKind::highFrequency, 2000)); },
+         Setting::pollingSlot,
+         {0},
+         {0x00, 0x04}},
+        {"classic rate 500",
+         Model::nagaV3ProWired(),
+         [](Channel& c) { return c.setPollingRate(rate(PollingKind::classic, 500)); },
+         Setting::pollingRate,
+         {},
+         {0x02}},
+        {"free spin off",
+         Model::withoutProductID(),
+         [](Channel& c) { return c.setWheel(WheelSetting::freeSpin, false); },
+         Setting::freeSpin,
+         {1},
+         {0x01, 0x00}},
+        {"indicators",
+         Model::nagaV3ProReceiver(),
+         [](Channel& c) {
+             return c.setIndicators(
+                 {IndicatorMode::dpi, IndicatorMode::off, IndicatorMode::polling});
+         },
+         Setting::indicators,
+         {},
+         {0x04, 0x00, 0x03}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EmulatedChannel device(c.model);
+        EXPECT_EQ(c.write(device.channel), ok());
+        const auto kept = device.device->stored(c.setting, c.address);
+        ASSERT_TRUE(kept.has_value());
+        EXPECT_EQ(Bytes(kept->begin(), kept->begin() + std::min(kept->size(), c.kept.size())),
+                  c.kept);
+        EXPECT_EQ(device.channel.store(), c.model.activeProfile);
+    }
+}
+
+TEST(SettingWrites, StagesOfAnotherProfileAreStale) {
+    EmulatedChannel mouse(twoProfiles());
+    const DPIStages stages(1, {DPIStages::Stage(1, 400)}, 2);
+    EXPECT_EQ(mouse.channel.setDPIStages(stages), fail(PeripheralError::stale));
+    EXPECT_EQ(mouse.requestsOf(0x04, 0x06), 0);
+}
+
+TEST(SettingWrites, AWriteThatDoesNotStickIsUnverified) {
+    struct Case {
+        std::string name;
+        RazerEmulator::Faults faults;
+        std::function<Status(Channel&)> write;
+    };
+    const std::vector<Case> cases{
+        {"DPI not kept",
+         {.notStored = {Setting::dpi}},
+         [](Channel& c) { return c.setDPI(800, std::nullopt); }},
+        {"stages not kept",
+         {.notStored = {Setting::dpiStages}},
+         [](Channel& c) { return c.setDPIStages(DPIStages(1, {DPIStages::Stage(1, 400)})); }},
+        {"idle clamped",
+         {.clamps = {{Setting::idleSeconds, 200}}},
+         [](Channel& c) { return c.setPower(PowerSetting::idle, 300); }},
+        {"DPI clamped",
+         {.clamps = {{Setting::dpi, 1000}}},
+         [](Channel& c) { return c.setDPI(1200, std::nullopt); }},
+        {"lift-off clamped",
+         {.clamps = {{Setting::liftOff, 1}}},
+         [](Channel& c) { return c.setLiftOff(2); }},
+        {"rate not kept",
+         {.notStored = {Setting::pollingRate}},
+         [](Channel& c) { return c.setPollingRate(rate(PollingKind::classic, 125)); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EmulatedChannel mouse(Model::nagaV3ProWired());
+        mouse.device->setFaults(c.faults);
+        EXPECT_EQ(c.write(mouse.channel), fail(PeripheralError::unverified));
+    }
+}
+
+TEST(SettingWrites, AnActiveProfileThatFailsEndsTheWrite) {
+    EmulatedChannel mouse(Model::nagaV3ProWired());
+    mouse.device->setFaults({.answers = {{CommandID{0x05, 0x84}, {0x01, RazerEmulator::always}}}});
+    EXPECT_EQ(mouse.channel.setPower(PowerSetting::idle, 600), fail(PeripheralError::busy));
+    EXPECT_EQ(mouse.device->writeCount(), 0);
+}
+
+TEST(SettingWrites, HoldStagesAndPowerSwitchesAreNotOffered) {
+    EmulatedChannel mouse(Model::nagaV3ProWired());
+    EXPECT_EQ(mouse.channel.setHoldStage(HoldStage(800, true)),
+              fail(PeripheralError::notSupported));
+    EXPECT_EQ(mouse.channel.setPower(PowerSwitch::saving, true),
+              fail(PeripheralError::notSupported));
+    EXPECT_EQ(mouse.channel.setPowerActive(PowerSetting::idle, true),
+              fail(PeripheralError::notSupported));
+}
+
+TEST(SettingWrites, PersistentSettingsFollowTheDeviceAndItsPollingKind) {
+    Model classicKeyboard = without(Model::highFrequencyKeyboard(), {{0x00, 0xC0}, {0x00, 0x40}});
+    classicKeyboard.commands.insert({{0x00, 0x85}, {0x00, 0x05}});
+    classicKeyboard.polling = PollingKind::classic;
+    classicKeyboard.pollingHertz = 1000;
+
+    const std::set<Stored> inputs{Stored::inputs};
+    const std::set<Stored> keys{Stored::inputs, Stored::actuation, Stored::rapidTrigger};
+    std::set<Stored> keysAndRate = keys;
+    keysAndRate.insert(Stored::rate);
+    struct Case {
+        std::string name;
+        Model model;
+        RazerEmulator::Faults faults;
+        std::set<Stored> persistent;
+    };
+    const std::vector<Case> cases{
+        {"mouse", Model::nagaV3ProWired(), {}, inputs},
+        {"high-frequency mouse", highFrequencyMouse(), {}, inputs},
+        {"high-frequency keyboard", Model::highFrequencyKeyboard(), {}, keysAndRate},
+        {"classic keyboard", classicKeyboard, {}, keys},
+        // The rate cannot be read: the kind stays unknown and the error is not reported.
+        {"keyboard whose rate fails",
+         Model::highFrequencyKeyboard(),
+         {.answers = {{CommandID{0x00, 0x85}, {0x01, RazerEmulator::always}}}},
+         keys},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EmulatedChannel device(c.model);
+        device.device->setFaults(c.faults);
+        EXPECT_EQ(device.channel.persistent(), c.persistent);
+        EXPECT_EQ(device.requestsOf(0x00, 0x85) > 0, c.model.isKeyboard);
+    }
+}
+
+}  // namespace
+}  // namespace cobaltine::razer
