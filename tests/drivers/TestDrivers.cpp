@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "drivers/Drivers.h"
+#include "razer_device/RazerCatalog.h"
 
 using namespace cobaltine;
 
@@ -17,6 +18,9 @@ TEST(Drivers, ListsTheCataloguesInTheirOrderWithTheStandardOneLast) {
     EXPECT_EQ(last.usages.size(), DriverCatalog::standard().usages.size());
     for (std::size_t i = 0; i + 1 < catalogs.size(); ++i)
         EXPECT_NE(catalogs[i].brand, "") << i;
+    // Razer comes first.
+    EXPECT_EQ(catalogs.front().brand, razer::driverCatalog().brand);
+    EXPECT_EQ(catalogs.front().protocols, razer::driverCatalog().protocols);
 }
 
 TEST(Drivers, IsBuiltOnceWhicheverThreadReadsFirst) {
