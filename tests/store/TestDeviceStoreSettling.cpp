@@ -246,3 +246,22 @@ TEST(DeviceStoreSettling, ARestorabilityAnswerIsDroppedWhenFresherStateCame) {
         EXPECT_EQ(f.store->links.get()[0].device.state.canRestore, c.canRestore) << c.name;
     }
 }
+
+TEST(DeviceStoreSettling, APendingRetryStaysTheOnlyOneAndAnUnchangedOrderNotifiesNobody) {
+    StoreFixture f;
+    const DeviceStore::Link first = linkOf({.location = 1});
+    const DeviceStore::Link second = linkOf({.location = 2});
+    f.store->links.set({first, second});
+    f.store->candidates = {first.candidate, second.candidate, candidateOf({.location = 3})};
+    f.store->retryLater();
+    ASSERT_TRUE(f.store->retry.wait.has_value());
+    const std::stop_source pending = *f.store->retry.wait;
+    f.store->retryLater();
+    EXPECT_EQ(*f.store->retry.wait, pending);
+    EXPECT_EQ(f.store->retry.seconds, 10);
+
+    bool isNotified = false;
+    const auto tracking = track([&] { (void)f.store->links.get(); }, [&] { isNotified = true; });
+    f.store->settle({});
+    EXPECT_FALSE(isNotified);
+}
