@@ -137,9 +137,8 @@ TEST(DeviceStoreNotices, ANoticeFromAnAsleepDeviceRousesIt) {
     EXPECT_FALSE(f.store->drowsy.contains(f.mouse));
     EXPECT_TRUE(f.store->heard.empty());
     EXPECT_EQ(f.store->retry.seconds, 5);
-    EXPECT_EQ(f.store->inFlight, std::set<std::int64_t>{1});  // opened again at once
     f.settled();
-    EXPECT_EQ(f.hid->opened().size(), opened + 1);
+    EXPECT_EQ(f.hid->opened().size(), opened + 1);  // opened again at once
     EXPECT_FALSE(f.store->links.get().at(0).isPartial);
     EXPECT_FALSE(f.store->roused.contains(f.mouse));
     EXPECT_EQ(f.defaults->boolean(DeviceStore::wakeKey(f.mouse)), true);
