@@ -9,6 +9,7 @@
 // computed on every read from them and never cached. Its collaborators are handed in, so tests
 // run it on a manual executor with a fake clock, in-memory defaults and fake sources. Times it
 // compares come from the executor's monotonic clock; only findings record wall time.
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -248,6 +249,11 @@ class DeviceStore {
     // Two candidates of one interface: the same address of the same source.
     [[nodiscard]] static bool isSameInterface(const DeviceCandidate& a, const DeviceCandidate& b) {
         return a.address() == b.address() && a.source == b.source;
+    }
+    // The seconds from one time of the store's clock to another.
+    [[nodiscard]] static double secondsBetween(MonotonicClock::TimePoint from,
+                                               MonotonicClock::TimePoint to) {
+        return std::chrono::duration<double>(to - from).count();
     }
     // The user-defaults key that marks a model whose devices wake by themselves.
     [[nodiscard]] static std::string wakeKey(const DeviceCandidate& candidate);

@@ -11,14 +11,6 @@
 #include "store/DeviceStore.h"
 
 namespace cobaltine {
-namespace {
-
-double secondsBetween(MonotonicClock::TimePoint from, MonotonicClock::TimePoint to) {
-    return std::chrono::duration<double>(to - from).count();
-}
-
-}  // namespace
-
 Task<void> DeviceStore::refresh(Pace pace) {
     const std::stop_token token = tasks_.get_token();
     // Other passes and arrivals may change `links` at every read: the pass walks a copy and

@@ -13,14 +13,6 @@
 #include "store/DeviceStore.h"
 
 namespace cobaltine {
-namespace {
-
-double secondsBetween(MonotonicClock::TimePoint from, MonotonicClock::TimePoint to) {
-    return std::chrono::duration<double>(to - from).count();
-}
-
-}  // namespace
-
 std::string DeviceStore::wakeKey(const DeviceCandidate& candidate) {
     return fmt::format("notices.woke.{:X}:{:X}", candidate.vendorID, candidate.productID);
 }
