@@ -143,6 +143,7 @@ Task<DeviceStore::Probed> DeviceStore::probe(
         Link link;
         link.candidate = candidate;
         link.peripheral = device;
+        link.worker = worker;
         link.isPartial = opening.failure.has_value();
         Device& record = link.device;
         record.id = candidate.source + "." + candidate.address();
