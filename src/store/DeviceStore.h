@@ -9,6 +9,7 @@
 // computed on every read from them and never cached. Its collaborators are handed in, so tests
 // run it on a manual executor with a fake clock, in-memory defaults and fake sources. Times it
 // compares come from the executor's monotonic clock; only findings record wall time.
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -59,6 +60,7 @@
 #include "peripherals/policies/JournalFailure.h"
 #include "peripherals/policies/Opening.h"
 #include "peripherals/policies/Probe.h"
+#include "peripherals/policies/Refresh.h"
 #include "peripherals/policies/Session.h"
 #include "peripherals/policies/WriteQueue.h"
 #include "runtime/DeviceWorker.h"
@@ -224,6 +226,140 @@ class DeviceStore {
     // A new absence beginning now, with the next serial.
     [[nodiscard]] Absence absence(bool isAfterWrite);
 
+    // Discovery, opening, settling, arrival and departure.
+    //
+    // How much one refresh pass reads.
+    enum class Pace { everything, planned };
+    // What opening the candidates of one location gave: one link per opened device, and the
+    // candidates whose opening failed with whether the failure is lasting.
+    struct Probed {
+        std::vector<Link> links;
+        std::vector<std::pair<DeviceCandidate, bool>> failed;
+    };
+    // The worker each device object is confined to, made when the object is first opened and
+    // kept for as long as the object lives, so that an object handed out again reuses it. Main
+    // executor only.
+    class Workers {
+      public:
+        [[nodiscard]] std::shared_ptr<DeviceWorker> of(const std::shared_ptr<Peripheral>& device);
+
+      private:
+        struct Kept {
+            std::weak_ptr<Peripheral> device;
+            std::shared_ptr<DeviceWorker> worker;
+        };
+        std::map<const Peripheral*, Kept> kept_;
+    };
+
+    // Stops the sources first, then cancels every task of the store: none touches it afterwards.
+    ~DeviceStore();
+    // Builds and starts the sources and the 180 s background loop. Once, after `onTick` is set.
+    void start();
+    // Opens the candidates of one location in ascending id order, off the main executor, touching
+    // no store state.
+    [[nodiscard]] static Task<Probed> probe(
+        std::vector<DeviceCandidate> group,
+        std::map<std::string, std::shared_ptr<DeviceSource>> sources,
+        std::shared_ptr<FindingStore> verdicts, std::shared_ptr<Workers> workers);
+    // The device's battery, none when it cannot be read (logged). On the device's worker.
+    [[nodiscard]] static std::optional<BatteryStatus> battery(Peripheral& device,
+                                                              const std::string& name);
+    // Two candidates of one interface: the same address of the same source.
+    [[nodiscard]] static bool isSameInterface(const DeviceCandidate& a, const DeviceCandidate& b) {
+        return a.address() == b.address() && a.source == b.source;
+    }
+    // The seconds from one time of the store's clock to another.
+    [[nodiscard]] static double secondsBetween(MonotonicClock::TimePoint from,
+                                               MonotonicClock::TimePoint to) {
+        return std::chrono::duration<double>(to - from).count();
+    }
+    // The user-defaults key that marks a model whose devices wake by themselves.
+    [[nodiscard]] static std::string wakeKey(const DeviceCandidate& candidate);
+
+    // The store's own flows, open to its tests like the bookkeeping above.
+    // Merges the sources' lists into `candidates` and acts on what changed.
+    void update();
+    // Starts one opening task per location of the candidates that wait to be opened.
+    void connect();
+    // Brings the result of one location into the store, in one piece.
+    void settle(Probed probed);
+    // Schedules the next connect() with a doubling backoff while some candidate waits.
+    void retryLater();
+    [[nodiscard]] bool isLinked(const DeviceCandidate& candidate) const;
+    [[nodiscard]] bool isPartial(const DeviceCandidate& candidate) const;
+    [[nodiscard]] bool isResting(const DeviceCandidate& candidate) const;
+    // Lists a freshly opened link: in place of an earlier link of the same interface, else last.
+    void arrive(Link link);
+    // Marks a link absent and drops it when it has not come back within the grace period.
+    void leave(const Link& link, bool isAfterWrite);
+
+  private:
+    Task<void> openLocation(std::int64_t location, std::vector<DeviceCandidate> group,
+                            std::stop_token token);
+    Task<void> retryAfter(int seconds, std::stop_token token);
+    Task<void> askRestorable(std::shared_ptr<Peripheral> device, std::string id, int noted,
+                             std::stop_token token);
+    Task<void> endGrace(Link link, Absence absence, std::stop_token token);
+    Task<void> backgroundLoop(std::stop_token token);
+    Task<void> refreshSoon(std::stop_token token);
+
+    // What a source's change callback reaches: the store while it lives, none afterwards. Read
+    // and cleared on the main executor only.
+    struct Alive {
+        DeviceStore* store = nullptr;
+    };
+    std::shared_ptr<Alive> alive_ = std::make_shared<Alive>(Alive{this});
+    // Cancels every task the store started; stopped when the store is destroyed.
+    std::stop_source tasks_;
+    std::shared_ptr<Workers> workers_ = std::make_shared<Workers>();
+
+  public:
+    // Refresh of battery and state, watching and pacing.
+    //
+    // One pass over the live, fully read links: batteries, then a cheap partial read or the
+    // whole state as each device's plan and its measured cost allow. Ends by looking for
+    // candidates to open and by pacing.
+    Task<void> refresh(Pace pace);
+    // Sets `isWatched`; a change restarts the running listeners and hurries when the store
+    // becomes watched, and paces in both directions.
+    void setWatched(bool isWatched);
+    // Keeps one 5 s watcher alive while the store is watched and some live device needs polling.
+    void pace();
+    // What a planned pass reads of the link; without an age, the battery's age since `sampled`.
+    [[nodiscard]] Refresh::Plan plan(const Link& link, std::optional<double> batteryAge) const;
+    // After a wake: forgets give-ups and rests, restarts the backoff, and refreshes everything.
+    Task<void> hurry();
+    // The notice the link's device is trusted to send: what it announces, once its connection
+    // was heard to send one.
+    [[nodiscard]] std::optional<ChangeNotice> trusted(const Link& link) const;
+
+    // Change notices.
+    //
+    // Starts the listener of a live, listed link whose device announces its changes (a partial
+    // link only while it is asleep, so that a notice can rouse it).
+    void listen(const Link& link);
+    // Stops the candidate's listener and forgets what it heard and announced.
+    void deafen(const DeviceCandidate& candidate);
+    // Takes in one notice: a partial link is roused; otherwise the notice joins the burst that
+    // is attended 0.15 s after its first notice.
+    void gather(const ChangeNotice& notice, const DeviceCandidate& candidate);
+    // Reads what the burst names and shows it, unless writes ran meanwhile.
+    Task<void> attend(DeviceCandidate candidate);
+    // Opens the candidate again at once.
+    void rouse(const DeviceCandidate& candidate);
+    // When the application becomes active: starts missing listeners and reads again in whole the
+    // devices that lacked a permission.
+    Task<void> recheckPermissions();
+
+  private:
+    Task<void> listenTo(Link link, std::stop_token token);
+    Task<void> gathering(DeviceCandidate candidate, std::stop_token token);
+    Task<void> readWhole(Link link, Session::Reading reading, MonotonicClock::TimePoint started,
+                         std::stop_token token);
+    Task<void> watch(std::stop_token token);
+    Task<void> hurried(std::stop_token token);
+
+  public:
     // Writing settings: the change path, the setters, the drain with its read-back, and what
     // the outcomes teach the findings and show as notices.
     //
@@ -299,8 +435,6 @@ class DeviceStore {
     Task<void> draining();
     // The link's worker, made when the link has none yet.
     std::shared_ptr<DeviceWorker> workerOf(const std::string& id);
-    // Until the departure of links lands: only marks the link absent.
-    void leave(const Link& link, bool isAfterWrite);
 
   public:
     // Probes, remembered choices, journal recovery and originals, lighting.

@@ -94,7 +94,8 @@ Result<std::optional<SideEffect>> DeviceStore::sideEffect(const std::vector<Stor
     if (!after) return fail(after.error());
     const auto disturbed = after->unexpected(before, settings);
     if (disturbed.empty()) return std::optional<SideEffect>{};
-    const auto settled = settle(device, disturbed, before);
+    // The free function: the store's own settle() settles opened links.
+    const auto settled = cobaltine::settle(device, disturbed, before);
     return std::optional(SideEffect{settled && settled->unexpected(before, settings).empty()});
 }
 

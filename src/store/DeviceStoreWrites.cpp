@@ -195,20 +195,4 @@ Task<void> DeviceStore::draining() {
     }
 }
 
-void DeviceStore::leave(const Link& link, bool isAfterWrite) {
-    const auto& all = links.get();
-    const auto it = std::find_if(all.begin(), all.end(),
-                                 [&](const Link& l) { return l.candidate == link.candidate; });
-    if (it == all.end()) return;
-    const auto index = static_cast<std::size_t>(it - all.begin());
-    if (it->absence) {
-        if (isAfterWrite)
-            links.change(
-                [&](std::vector<Link>& entries) { entries[index].absence->isAfterWrite = true; });
-        return;
-    }
-    const Absence gone = absence(isAfterWrite);
-    links.change([&](std::vector<Link>& entries) { entries[index].absence = gone; });
-}
-
 }  // namespace cobaltine

@@ -21,6 +21,8 @@ struct StoreFixture {
     std::unique_ptr<Defaults> defaults = std::make_unique<Defaults>(folder.root() / "config");
     std::shared_ptr<FindingFiles> findings = std::make_shared<FindingFiles>(folder.store());
     FakeKeyMapping keyMapping;
+    // What the store's source factory builds when discovery starts.
+    std::vector<std::shared_ptr<DeviceSource>> sources;
     std::unique_ptr<DeviceStore> store = makeStore();
 
     // Runs the main executor until the write drain has ended, waiting in real time for the
@@ -33,8 +35,21 @@ struct StoreFixture {
     // A new store on the same defaults, as after a restart.
     std::unique_ptr<DeviceStore> makeStore() {
         return std::make_unique<DeviceStore>(DeviceStore::Services{
-            executor, *defaults, findings,
-            [] { return std::vector<std::shared_ptr<DeviceSource>>{}; }, keyMapping});
+            executor, *defaults, findings, [this] { return sources; }, keyMapping});
+    }
+
+    // Runs the executor until no location is being opened; devices open on real threads, so this
+    // waits for their answers in real time (a few seconds at most). False when it timed out.
+    bool settled() {
+        return executor.runUntil([&] { return store->inFlight.empty(); }, Seconds{5});
+    }
+    // Moves the clock one second at a time, letting every opening that starts finish before the
+    // clock moves on.
+    void step(int seconds) {
+        for (int i = 0; i < seconds; ++i) {
+            executor.advance(Seconds{1});
+            settled();
+        }
     }
 };
 

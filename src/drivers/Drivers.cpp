@@ -1,0 +1,16 @@
+#include "drivers/Drivers.h"
+
+#include "razer_device/RazerCatalog.h"
+
+namespace cobaltine {
+
+const std::vector<DriverCatalog>& drivers() {
+    // A function-local static: built once, thread-safe, in the order of precedence.
+    static const std::vector<DriverCatalog> catalogs{
+        razer::driverCatalog(),
+        DriverCatalog::standard(),
+    };
+    return catalogs;
+}
+
+}  // namespace cobaltine

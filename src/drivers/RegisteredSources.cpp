@@ -1,0 +1,20 @@
+#include "drivers/RegisteredSources.h"
+
+#include "device_hid/DeviceSources.h"
+#include "drivers/Drivers.h"
+#include "peripherals/files/ConfirmationFiles.h"
+#include "peripherals/files/OriginalFiles.h"
+#include "peripherals/files/UserFiles.h"
+
+namespace cobaltine {
+
+std::function<std::vector<std::shared_ptr<DeviceSource>>()> registeredSources(
+    std::shared_ptr<HidBackend> backend) {
+    return [backend = std::move(backend)] {
+        const auto folder = UserFiles::directory();
+        return deviceSources(drivers(), std::make_shared<OriginalFiles>(folder),
+                             std::make_shared<ConfirmationFiles>(folder), backend);
+    };
+}
+
+}  // namespace cobaltine

@@ -1,0 +1,18 @@
+#pragma once
+// registeredSources: what the device store starts discovery with: the device sources of every
+// registered catalogue, given the originals and the confirmations kept in the user files folder.
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "device_hid/HidBackend.h"
+#include "peripherals/contract/DeviceSource.h"
+
+namespace cobaltine {
+
+// The store's source factory over the system's HID nodes (`backend`); each call builds new,
+// unstarted sources.
+[[nodiscard]] std::function<std::vector<std::shared_ptr<DeviceSource>>()> registeredSources(
+    std::shared_ptr<HidBackend> backend);
+
+}  // namespace cobaltine

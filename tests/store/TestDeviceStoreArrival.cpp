@@ -1,0 +1,159 @@
+#include <gtest/gtest.h>
+
+#include "peripherals/input/InputLayout.h"
+#include "tests/store/DiscoveryFixture.h"
+
+using namespace cobaltine;
+using namespace cobaltine::testing;
+using Idle = DeviceStore::Status;
+
+TEST(DeviceStoreArrival, ADeviceBackWithinTheGraceKeepsItsPlace) {
+    DiscoveryFixture f;
+    const auto first = f.candidate(1, 1);
+    const auto second = f.candidate(2, 2);
+    f.answer(first);
+    f.answer(second);
+    f.report({first, second});
+    f.report({second});
+    ASSERT_TRUE(f.store->links.get()[0].absence.has_value());
+    EXPECT_TRUE(f.store->isBusy());  // the selected device is away
+    f.step(3);
+    f.report({first, second});
+    EXPECT_EQ(f.linkedIDs(), (std::vector<std::uint64_t>{1, 2}));
+    EXPECT_FALSE(f.store->links.get()[0].absence.has_value());
+    f.step(8);  // the grace ends and finds the link back
+    EXPECT_EQ(f.linkedIDs(), (std::vector<std::uint64_t>{1, 2}));
+}
+
+TEST(DeviceStoreArrival, ADeviceBackAfterTheGraceIsAppendedAndSorted) {
+    DiscoveryFixture f;
+    const auto first = f.candidate(1, 1, "First");
+    const auto second = f.candidate(2, 2);
+    f.answer(first);
+    f.answer(second);
+    f.report({first, second});
+    f.report({second});
+    f.step(8);
+    EXPECT_EQ(f.linkedIDs(), std::vector<std::uint64_t>{2});
+    f.report({first, second});
+    EXPECT_EQ(f.linkedIDs(), (std::vector<std::uint64_t>{1, 2}));
+}
+
+TEST(DeviceStoreArrival, AChangeThatDidNotStickIsRejectedOnReturn) {
+    struct Case {
+        const char* name;
+        bool isAfterWrite;
+        bool isStateShownChanged;
+        std::optional<std::string> notice;
+    };
+    const Case cases[] = {
+        {"after a write, changed", true, true, "change.rejected"},
+        {"after a write, the same", true, false, std::nullopt},
+        {"no write, changed", false, true, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        DiscoveryFixture f;
+        const auto mouse = f.candidate(1, 1);
+        const auto script = f.answer(mouse);
+        f.report({mouse});
+        const std::string id = f.store->links.get()[0].device.id;
+        if (c.isStateShownChanged)
+            f.store->update(id,
+                            [](DeviceStore::Device& device) { device.state.canRestore = true; });
+        f.store->notices.change([&](auto& notices) { notices[id] = "pending"; });
+        f.store->leave(f.store->links.get()[0], c.isAfterWrite);
+        // The pending notice goes at once.
+        EXPECT_FALSE(f.store->notices.get().contains(id)) << c.name;
+        f.settled();  // leaving looks for candidates at once: the device answers again
+        ASSERT_EQ(f.store->links.get().size(), 1u) << c.name;
+        EXPECT_FALSE(f.store->links.get()[0].absence.has_value()) << c.name;
+        const auto notice = f.store->notices.get().find(id);
+        EXPECT_EQ(
+            notice == f.store->notices.get().end() ? std::nullopt : std::optional(notice->second),
+            c.notice)
+            << c.name;
+    }
+}
+
+TEST(DeviceStoreArrival, ASecondDepartureOnlyRaisesTheWriteFlag) {
+    StoreFixture f;
+    const DeviceStore::Link link = linkOf({.location = 1});
+    f.store->links.set({link});
+    f.store->leave(link, false);
+    const auto absence = f.store->links.get()[0].absence;
+    ASSERT_TRUE(absence.has_value());
+    EXPECT_FALSE(absence->isAfterWrite);
+    f.store->leave(link, true);
+    f.store->leave(link, false);
+    const auto raised = f.store->links.get()[0].absence;
+    EXPECT_EQ(raised->serial, absence->serial);
+    EXPECT_TRUE(raised->isAfterWrite);
+    f.executor.runUntilIdle();
+    EXPECT_EQ(f.executor.pendingTimers(), 1u);  // one grace period
+
+    // A departure of a candidate that has no link starts nothing.
+    f.store->leave(linkOf({.location = 2}), true);
+    f.executor.runUntilIdle();
+    EXPECT_EQ(f.executor.pendingTimers(), 1u);
+    EXPECT_EQ(f.store->links.get().size(), 1u);
+}
+
+TEST(DeviceStoreArrival, TheGraceEndsOnlyTheAbsenceItBeganWith) {
+    StoreFixture f;
+    // Not listed (asleep, never answered), so the idle status shows what is left.
+    const DeviceStore::Link link =
+        linkOf({.location = 1, .name = "Gone", .isPartial = true, .isAsleep = true});
+    f.store->links.set({link});
+    f.store->candidates = {link.candidate, candidateOf({.location = 2, .name = "Other"})};
+    f.store->leave(link, false);
+    f.executor.advance(Seconds{4});
+    // Back and away again: the later absence has its own grace period.
+    f.store->arrive(link);
+    f.store->leave(link, false);
+    f.store->idle.set(Idle::noDevice());
+    f.executor.advance(Seconds{4});
+    ASSERT_EQ(f.store->links.get().size(), 1u);
+    // The first grace still publishes the idle status, with the name of the device that left.
+    EXPECT_EQ(f.store->idle.get(), Idle::unresponsive("Gone"));
+    f.executor.advance(Seconds{4});
+    EXPECT_TRUE(f.store->links.get().empty());
+}
+
+TEST(DeviceStoreArrival, SoftwareKeyboardsAreAttachedOnArrivalAndDetachedWhenTheGraceEnds) {
+    StoreFixture f;
+    KeyboardArrangement drawing;
+    drawing.keys.push_back({.slot = 1, .x = 1});
+    drawing.caps = {{1, InputAction::key(0, 0x04)}};
+    const auto keyboardOf = [&](const std::string& name, bool isSoftware,
+                                std::optional<KeyboardArrangement> arrangement, int location) {
+        DeviceStore::Link link = linkOf({.location = location, .name = name});
+        link.device.state.inputs =
+            InputLayout({.arrangement = std::move(arrangement), .isSoftware = isSoftware});
+        f.store->keyboards->assign(InputAction::key(0, 0x05), 1, link.device.connectionKey.text);
+        return link;
+    };
+    const auto board = keyboardOf("Board", true, drawing, 1);
+    const auto onBoard = keyboardOf("OnBoard", false, drawing, 2);
+    const auto undrawn = keyboardOf("Undrawn", true, std::nullopt, 3);
+    f.store->keyboards->setEnabled(true);
+    for (const auto& link : {board, onBoard, undrawn})
+        f.store->arrive(link);
+    const std::vector<FakeKeyMapping::Call> written{{"Board", {{0x700000004, 0x700000005}}}};
+    EXPECT_EQ(f.keyMapping.calls, written);
+
+    // Away and back within the grace: still attached, so switching off clears its mapping.
+    f.store->leave(board, false);
+    f.executor.advance(Seconds{4});
+    f.store->arrive(board);
+    f.executor.advance(Seconds{8});
+    f.keyMapping.calls.clear();
+    f.store->keyboards->setEnabled(false);
+    EXPECT_EQ(f.keyMapping.calls, (std::vector<FakeKeyMapping::Call>{{"Board", {}}}));
+
+    // Gone for good: forgotten, nothing more is written for it.
+    f.store->leave(board, false);
+    f.executor.advance(Seconds{8});
+    f.keyMapping.calls.clear();
+    f.store->keyboards->setEnabled(true);
+    EXPECT_TRUE(f.keyMapping.calls.empty());
+}
