@@ -24,11 +24,11 @@
 #include "device_hid/DeviceSources.h"
 #include "device_hid/linux/EvdevKeyMapping.h"
 #include "device_hid/linux/LinuxHidBackend.h"
+#include "drivers/Drivers.h"
 #include "peripherals/files/ConfirmationFiles.h"
 #include "peripherals/files/FindingFiles.h"
 #include "peripherals/files/OriginalFiles.h"
 #include "peripherals/files/UserFiles.h"
-#include "razer_device/RazerCatalog.h"
 #include "store/DeviceStore.h"
 
 namespace {
@@ -82,8 +82,7 @@ int main(int argc, char** argv) {
                             [&appearance](Preferences::Appearance a) { appearance.apply(a); });
 
     EvdevKeyMapping keyMapping(SysfsTree("/sys"));
-    // The driver catalogues in registry order. Until the registry joins, the Razer driver's alone.
-    const std::vector<DriverCatalog> catalogs{razer::driverCatalog()};
+    const std::vector<DriverCatalog>& catalogs = drivers();
     auto demo = isDemo ? std::make_unique<DemoSources>() : nullptr;
     DeviceStore store(DeviceStore::Services{
         executor, defaults, std::make_shared<FindingFiles>(UserFiles::directory()),
@@ -94,7 +93,7 @@ int main(int argc, char** argv) {
                                  std::make_shared<LinuxHidBackend>());
         },
         keyMapping});
-    DeviceStoreLifecycle lifecycle(store);
+    DeviceStoreLifecycle lifecycle(executor, store);
     DesktopNotifications notifications(QDBusConnection::sessionBus());
     SystemTrayItem tray;
 

@@ -1,21 +1,23 @@
 #include "app/shell/DeviceStoreLifecycle.h"
 
+#include "runtime/Task.h"
+
 namespace cobaltine {
 
 void DeviceStoreLifecycle::start() {
-    DeviceStore::trace().notice("discovery does not start yet in this build");
+    store_.start();
 }
 
 void DeviceStoreLifecycle::recheckPermissions() {
-    DeviceStore::trace().debug("permission re-check is not in this build yet");
+    spawn(executor_, store_.recheckPermissions(), calls_.get_token());
 }
 
 void DeviceStoreLifecycle::hurry() {
-    DeviceStore::trace().debug("wake hurry is not in this build yet");
+    spawn(executor_, store_.hurry(), calls_.get_token());
 }
 
 void DeviceStoreLifecycle::leaveTemporaryModes(double) {
-    (void)store_;
+    // The store does not ask devices to leave temporary modes yet; nothing waits at quit.
     DeviceStore::trace().debug("no device leaves a temporary mode in this build yet");
 }
 

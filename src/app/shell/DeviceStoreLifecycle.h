@@ -1,17 +1,21 @@
 #pragma once
-// DeviceStoreLifecycle: the shell's calls on the device store.
-//
-// STAND-IN: the store's start, permission re-check, hurry and leaving of temporary modes are
-// being built with the store's discovery; until they join, each call is logged and does nothing.
-// Replace each body with the store's call when it exists.
+// DeviceStoreLifecycle: the shell's calls on the device store. The store's asynchronous calls are
+// spawned on the main executor and cancelled when the shell lets go of the store.
+#include <stop_token>
+
 #include "app/shell/StoreLifecycle.h"
+#include "runtime/Executor.h"
 #include "store/DeviceStore.h"
 
 namespace cobaltine {
 
 class DeviceStoreLifecycle final : public StoreLifecycle {
   public:
-    explicit DeviceStoreLifecycle(DeviceStore& store) : store_(store) {}
+    DeviceStoreLifecycle(Executor& executor, DeviceStore& store)
+        : executor_(executor), store_(store) {}
+    ~DeviceStoreLifecycle() override { calls_.request_stop(); }
+    DeviceStoreLifecycle(const DeviceStoreLifecycle&) = delete;
+    DeviceStoreLifecycle& operator=(const DeviceStoreLifecycle&) = delete;
 
     void start() override;
     void recheckPermissions() override;
@@ -19,7 +23,9 @@ class DeviceStoreLifecycle final : public StoreLifecycle {
     void leaveTemporaryModes(double seconds) override;
 
   private:
+    Executor& executor_;
     DeviceStore& store_;
+    std::stop_source calls_;
 };
 
 }  // namespace cobaltine
