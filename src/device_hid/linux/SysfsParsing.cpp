@@ -99,12 +99,24 @@ std::optional<std::int64_t> bluetoothAddress(std::string_view text) {
     return address;
 }
 
-bool isHidrawName(std::string_view name) {
-    constexpr std::string_view prefix = "hidraw";
+namespace {
+
+// The prefix followed by one to nine digits.
+bool isNumberedName(std::string_view name, std::string_view prefix) {
     if (!name.starts_with(prefix)) return false;
     const std::string_view digits = name.substr(prefix.size());
     return !digits.empty() && digits.size() <= 9 &&
            digits.find_first_not_of("0123456789") == std::string_view::npos;
+}
+
+}  // namespace
+
+bool isHidrawName(std::string_view name) {
+    return isNumberedName(name, "hidraw");
+}
+
+bool isEventName(std::string_view name) {
+    return isNumberedName(name, "event");
 }
 
 }  // namespace cobaltine::sysfs

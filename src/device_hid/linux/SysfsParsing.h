@@ -37,5 +37,7 @@ struct HidID {
 [[nodiscard]] std::optional<std::int64_t> bluetoothAddress(std::string_view text);
 // "hidraw" followed by decimal digits: the only node names a backend accepts from an event.
 [[nodiscard]] bool isHidrawName(std::string_view name);
+// "event" followed by decimal digits: the evdev node names that are opened below /dev/input.
+[[nodiscard]] bool isEventName(std::string_view name);
 
 }  // namespace cobaltine::sysfs

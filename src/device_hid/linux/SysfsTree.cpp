@@ -227,4 +227,19 @@ std::vector<int> SysfsTree::batteryLevels(std::string_view name, std::uint64_t r
     return levels;
 }
 
+std::vector<std::string> SysfsTree::eventNames(std::string_view name,
+                                               std::uint64_t registryID) const {
+    std::vector<std::string> names;
+    const auto device = hidDevice(name);
+    if (!device || sysfs::hidSequence(device->filename().string()) != registryID) return names;
+    // Each input device of the HID device ("input/input7") holds its evdev node ("event3").
+    for (const fs::path& input : subfolders(*device / "input"))
+        for (const fs::path& child : subfolders(input)) {
+            std::string event = child.filename();
+            if (sysfs::isEventName(event)) names.push_back(std::move(event));
+        }
+    std::sort(names.begin(), names.end(), byNumber);
+    return names;
+}
+
 }  // namespace cobaltine

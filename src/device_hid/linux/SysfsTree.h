@@ -33,6 +33,10 @@ class SysfsTree {
     // when the node is gone or now belongs to another HID device than `registryID`.
     [[nodiscard]] std::vector<int> batteryLevels(std::string_view name,
                                                  std::uint64_t registryID) const;
+    // The evdev nodes ("event3", ...) the kernel made for the node's HID device, in number
+    // order; empty when the node is gone or now belongs to another HID device than `registryID`.
+    [[nodiscard]] std::vector<std::string> eventNames(std::string_view name,
+                                                      std::uint64_t registryID) const;
 
     // The first `readLimit` bytes of a regular file, without following a link; none when absent.
     [[nodiscard]] static std::optional<std::string> read(const std::filesystem::path& file);

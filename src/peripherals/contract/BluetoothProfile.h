@@ -41,6 +41,10 @@ struct BluetoothProfile {
     std::optional<BluetoothService> service;
     // Thread-safe factory; empty means the battery-only device object the source provides.
     Make make;
+
+    // The device belongs to this profile: its manufacturer name is listed, or else a vendor id
+    // is given and listed.
+    [[nodiscard]] bool matches(const std::string& manufacturer, std::optional<int> vendorID) const;
 };
 
 }  // namespace cobaltine

@@ -19,6 +19,8 @@
 #include "device_hid/linux/LinuxHidBackend.h"
 #include "emulators/hid/EchoHidDevice.h"
 #include "tests/kernel/guest/Gadget.h"
+#include "tests/kernel/guest/InputChecks.h"
+#include "tests/kernel/guest/RazerChecks.h"
 #include "tests/kernel/guest/UhidHost.h"
 
 using namespace cobaltine;
@@ -361,6 +363,10 @@ int main() {
     uhidOnUsb(backend, events, *counting);
     uhidOnBluetooth(std::shared_ptr<LinuxHidBackend>(&backend, [](LinuxHidBackend*) {}), events);
     gadget(backend, events);
+    const Bench bench{check, [&](HidNodeEvent::Kind kind) { return events.next(kind); }};
+    razerEmulator(bench, backend);
+    keyMapping(bench);
+    buttonListener(bench);
     check(events.left() == 0, "no event reported twice");
     watch->cancel();
     std::printf("kernel bench: %s\n", failures == 0 ? "pass" : "FAIL");

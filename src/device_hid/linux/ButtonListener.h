@@ -1,0 +1,65 @@
+#pragma once
+// ButtonListener: listens to the buttons, keys and consumer controls of one physical device (a
+// vendor and product id) while the user presses one to identify it. It reads the evdev nodes of
+// the device's HID devices on a thread of its own: a press is the key event with value 1 after
+// the scancode (HID page << 16 | usage) the kernel reports with it; the horizontal wheel is
+// consumer AC Pan with the sign of its value. Releases, auto-repeat and pages other than button,
+// keyboard and consumer are dropped. Each press reaches the owner on the main executor, never on
+// the reader thread. Nodes of the device that appear while it listens join.
+//
+// Started and stopped on the main executor; nothing reaches the owner once stop() has returned
+// (or the listener is released, which stops it).
+#include <chrono>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <thread>
+
+#include "device_hid/RawInput.h"
+#include "device_hid/linux/EvdevSyscalls.h"
+#include "device_hid/linux/SysfsTree.h"
+#include "runtime/Executor.h"
+
+namespace cobaltine {
+
+class ButtonListener {
+  public:
+    using OnInput = std::function<void(const RawInput&)>;
+
+    // Where the listener finds the device's nodes and how it reads them.
+    struct Environment {
+        SysfsTree tree;
+        std::filesystem::path inputFolder = "/dev/input";
+        std::shared_ptr<EvdevSyscalls> syscalls = EvdevSyscalls::system();
+        // Asks the user for access to input devices (the input-monitoring request).
+        std::function<void()> requestAccess = nullptr;
+        // How often the reader looks for nodes that appeared.
+        std::chrono::milliseconds rescan{1000};
+    };
+
+    // A running listener, or none when no node of the device opens; when access to a node was
+    // refused, the access request is made first.
+    [[nodiscard]] static std::unique_ptr<ButtonListener> start(Environment environment,
+                                                               Executor& main, int vendorID,
+                                                               int productID, OnInput onInput);
+
+    ~ButtonListener();
+    ButtonListener(const ButtonListener&) = delete;
+    ButtonListener& operator=(const ButtonListener&) = delete;
+
+    // Ends the reader thread and closes the nodes; later presses and presses still on their way
+    // to the main executor are dropped. Further calls do nothing.
+    void stop();
+
+    struct Reader;
+    struct Owner;
+
+  private:
+    ButtonListener(std::shared_ptr<Owner> owner, std::unique_ptr<Reader> reader);
+
+    std::shared_ptr<Owner> owner_;
+    std::unique_ptr<Reader> reader_;
+    std::thread thread_;
+};
+
+}  // namespace cobaltine

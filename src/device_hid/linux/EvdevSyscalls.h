@@ -1,0 +1,36 @@
+#pragma once
+// EvdevSyscalls: the kernel calls an evdev (input event) node is used through, one method per
+// call, so tests can stand in for the kernel. Results are the call's result, or -errno when it
+// fails.
+#include <poll.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <string>
+
+namespace cobaltine {
+
+class EvdevSyscalls {
+  public:
+    virtual ~EvdevSyscalls() = default;
+
+    [[nodiscard]] virtual int open(const std::string& path, int flags);
+    virtual void close(int fd);
+    // EVIOCGKEYCODE_V2 for a 4-byte scancode: the key code it sends now.
+    [[nodiscard]] virtual long keyCode(int fd, std::uint32_t scancode);
+    // EVIOCSKEYCODE_V2 for a 4-byte scancode: 0 when the key code was set.
+    [[nodiscard]] virtual long setKeyCode(int fd, std::uint32_t scancode, std::uint32_t code);
+    // Reads whole input events into `bytes`: the number of bytes read.
+    [[nodiscard]] virtual long read(int fd, std::span<std::uint8_t> bytes);
+    [[nodiscard]] virtual int poll(std::span<pollfd> fds, int timeoutMilliseconds);
+    // A non-blocking eventfd, to wake a reader, and the call that wakes it.
+    [[nodiscard]] virtual int eventfd();
+    virtual void signal(int fd);
+
+    // The kernel itself.
+    [[nodiscard]] static std::shared_ptr<EvdevSyscalls> system();
+};
+
+}  // namespace cobaltine

@@ -1,0 +1,25 @@
+#include "device_hid/linux/EventNodes.h"
+
+namespace cobaltine {
+
+std::vector<std::string> EventNodes::paths(const std::filesystem::path& inputFolder) const {
+    std::vector<std::string> all;
+    for (const std::string& event : events)
+        all.push_back(inputFolder / event);
+    return all;
+}
+
+std::vector<EventNodes> EventNodes::of(const SysfsTree& tree, int vendorID, int productID) {
+    std::vector<EventNodes> found;
+    for (const std::string& name : tree.hidrawNames()) {
+        auto node = tree.node(name);
+        if (!node || node->properties.vendorID != vendorID ||
+            node->properties.productID != productID)
+            continue;
+        auto events = tree.eventNames(name, node->properties.registryID);
+        found.push_back({std::move(*node), std::move(events)});
+    }
+    return found;
+}
+
+}  // namespace cobaltine

@@ -1,0 +1,26 @@
+#pragma once
+// EventNodes: one HID device of a product with the evdev nodes the kernel made for it. The
+// kernel may make several input devices (one evdev node each) for one HID device, and each node
+// announces only its own keys, though they share one keymap.
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "device_hid/HidNode.h"
+#include "device_hid/linux/SysfsTree.h"
+
+namespace cobaltine {
+
+struct EventNodes {
+    HidNode hid;
+    std::vector<std::string> events;  // "event3", ...: the node names below the input folder
+
+    // The paths of the nodes below `inputFolder` (/dev/input).
+    [[nodiscard]] std::vector<std::string> paths(const std::filesystem::path& inputFolder) const;
+
+    // Every HID device with the vendor and product present now, in hidraw node order.
+    [[nodiscard]] static std::vector<EventNodes> of(const SysfsTree& tree, int vendorID,
+                                                    int productID);
+};
+
+}  // namespace cobaltine

@@ -1,0 +1,70 @@
+#pragma once
+// HID devices with evdev nodes for the key mapping and listener tests: a fake sysfs tree holds
+// the HID devices below USB interfaces, each with its input devices and their "eventN" nodes,
+// and a fake of the evdev calls answers for those nodes below "/input".
+#include <memory>
+#include <string>
+
+#include "device_hid/Descriptors.h"
+#include "device_hid/linux/FakeEvdev.h"
+#include "device_hid/linux/FakeSysfs.h"
+#include "device_hid/linux/SysfsTree.h"
+
+namespace cobaltine::testing {
+
+struct EvdevDevices {
+    static constexpr int vendorID = 0x1532;
+    static constexpr int productID = 0x0227;
+    static constexpr const char* inputFolder = "/input";
+
+    // A HID device of the product below interface `interface` of the USB device at `devpath`
+    // on bus 1, declaring `usage`, with `nodes` evdev nodes sharing `keymap`. Returns the keymap.
+    std::shared_ptr<FakeEvdev::Keymap> device(const std::string& devpath, int interface,
+                                              HIDUsage usage, int nodes,
+                                              FakeEvdev::Keymap keymap = standardKeys(),
+                                              int product = productID) {
+        const int sequence = ++devices;
+        const auto usb = sysfs.usbDevice(1, devpath, "Keyboard");
+        char name[32];
+        std::snprintf(name, sizeof name, "0003:%04X:%04X.%04X", vendorID, product, sequence);
+        char id[64];
+        std::snprintf(id, sizeof id, "HID_ID=0003:%08X:%08X\n", vendorID, product);
+        const auto hid =
+            sysfs.hidDevice(sysfs.usbInterface(usb, interface, "03/01/01"), name, id,
+                            collection(usage, {input(0, 8)}), "hidraw" + std::to_string(sequence));
+        auto shared = std::make_shared<FakeEvdev::Keymap>(std::move(keymap));
+        for (int i = 0; i < nodes; ++i) {
+            const std::string event = "event" + std::to_string(++events);
+            const auto input = hid / "input" / ("input" + std::to_string(events));
+            sysfs.write(input / event / "uevent", "MAJOR=13\nDEVNAME=input/" + event + "\n");
+            // Beside it the kernel's other handlers, whose nodes are not evdev's.
+            sysfs.write(input / ("mouse" + std::to_string(events)) / "uevent", "MAJOR=13\n");
+            sysfs.write(input / "capabilities" / "key", "0\n");
+            evdev->add(path(events), shared);
+        }
+        return shared;
+    }
+
+    // Scancodes of A, B, C and play/pause with their usual key codes.
+    static FakeEvdev::Keymap standardKeys() {
+        return {
+            .codes = {
+                {0x70004, KEY_A}, {0x70005, KEY_B}, {0x70006, KEY_C}, {0xC00CD, KEY_PLAYPAUSE}}};
+    }
+
+    [[nodiscard]] static std::string path(int event) {
+        return std::string(inputFolder) + "/event" + std::to_string(event);
+    }
+    [[nodiscard]] SysfsTree tree() const { return SysfsTree(sysfs.root()); }
+    // The location the HID backend gives the devices of the USB device at `devpath`.
+    [[nodiscard]] std::int64_t location(int hidraw) const {
+        return tree().node("hidraw" + std::to_string(hidraw))->properties.location;
+    }
+
+    FakeSysfs sysfs;
+    std::shared_ptr<FakeEvdev> evdev = std::make_shared<FakeEvdev>();
+    int devices = 0;
+    int events = 0;
+};
+
+}  // namespace cobaltine::testing

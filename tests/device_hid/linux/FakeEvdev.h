@@ -1,0 +1,152 @@
+#pragma once
+// The kernel's evdev calls, answered in memory: each node path given to the fake belongs to one
+// HID device's keymap (shared by all the nodes of that device), and every opened node is the
+// read end of a pipe whose other end the test writes input events to. Records every key code set.
+#include <fcntl.h>
+#include <linux/input.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "device_hid/linux/EvdevSyscalls.h"
+
+namespace cobaltine::testing {
+
+class FakeEvdev final : public EvdevSyscalls {
+  public:
+    // One HID device's keymap: scancode -> key code, for the scancodes the device has.
+    struct Keymap {
+        std::map<std::uint32_t, std::uint32_t> codes;
+        int setError = 0;  // errno every set fails with
+    };
+
+    struct Set {
+        std::string path;
+        std::uint32_t scancode;
+        std::uint32_t code;
+        friend bool operator==(const Set&, const Set&) = default;
+    };
+
+    FakeEvdev() = default;
+    FakeEvdev(const FakeEvdev&) = delete;
+    FakeEvdev& operator=(const FakeEvdev&) = delete;
+    ~FakeEvdev() override {
+        for (const auto& [fd, node] : open_) {
+            ::close(fd);
+            ::close(node.writer);
+        }
+    }
+
+    // A node of the HID device with `keymap`; opening it fails with `openError` when not 0.
+    void add(const std::string& path, std::shared_ptr<Keymap> keymap, int openError = 0) {
+        std::lock_guard guard(lock_);
+        nodes_[path] = {std::move(keymap), openError};
+    }
+
+    void setOpenError(const std::string& path, int openError) {
+        std::lock_guard guard(lock_);
+        nodes_.at(path).openError = openError;
+    }
+
+    [[nodiscard]] std::vector<Set> sets() const {
+        std::lock_guard guard(lock_);
+        return sets_;
+    }
+    [[nodiscard]] int openCount() const {
+        std::lock_guard guard(lock_);
+        return static_cast<int>(open_.size());
+    }
+    [[nodiscard]] bool isOpen(const std::string& path) const {
+        std::lock_guard guard(lock_);
+        for (const auto& [fd, node] : open_)
+            if (node.path == path) return true;
+        return false;
+    }
+
+    // Writes the events to every open descriptor of the node, as the kernel would queue them.
+    void send(const std::string& path, const std::vector<input_event>& events) {
+        std::lock_guard guard(lock_);
+        for (const auto& [fd, node] : open_)
+            if (node.path == path)
+                (void)!::write(node.writer, events.data(), events.size() * sizeof(input_event));
+    }
+
+    int open(const std::string& path, int) override {
+        std::lock_guard guard(lock_);
+        const auto it = nodes_.find(path);
+        if (it == nodes_.end()) return -ENOENT;
+        if (it->second.openError != 0) return -it->second.openError;
+        int pipe[2];
+        if (::pipe2(pipe, O_CLOEXEC | O_NONBLOCK) != 0) return -errno;
+        open_[pipe[0]] = {path, it->second.keymap, pipe[1]};
+        return pipe[0];
+    }
+    void close(int fd) override {
+        std::lock_guard guard(lock_);
+        const auto it = open_.find(fd);
+        if (it == open_.end()) {
+            EvdevSyscalls::close(fd);  // the wake-up eventfd
+            return;
+        }
+        ::close(it->first);
+        ::close(it->second.writer);
+        open_.erase(it);
+    }
+    long keyCode(int fd, std::uint32_t scancode) override {
+        std::lock_guard guard(lock_);
+        const auto& codes = open_.at(fd).keymap->codes;
+        const auto it = codes.find(scancode);
+        return it == codes.end() ? -EINVAL : static_cast<long>(it->second);
+    }
+    long setKeyCode(int fd, std::uint32_t scancode, std::uint32_t code) override {
+        std::lock_guard guard(lock_);
+        const Open& node = open_.at(fd);
+        sets_.push_back({node.path, scancode, code});
+        if (node.keymap->setError != 0) return -node.keymap->setError;
+        const auto it = node.keymap->codes.find(scancode);
+        if (it == node.keymap->codes.end()) return -EINVAL;
+        it->second = code;
+        return 0;
+    }
+
+  private:
+    struct Node {
+        std::shared_ptr<Keymap> keymap;
+        int openError = 0;
+    };
+    struct Open {
+        std::string path;
+        std::shared_ptr<Keymap> keymap;
+        int writer = -1;
+    };
+
+    mutable std::mutex lock_;
+    std::map<std::string, Node> nodes_;
+    std::map<int, Open> open_;  // by the descriptor handed out
+    std::vector<Set> sets_;
+};
+
+// The events a press (value 1) or release (0) of the usage makes: its scancode, the key, the
+// end of the report.
+inline std::vector<input_event> keyEvents(std::uint32_t page, std::uint32_t usage,
+                                          std::uint16_t key, int value) {
+    input_event scan{};
+    scan.type = EV_MSC;
+    scan.code = MSC_SCAN;
+    scan.value = static_cast<int>(page << 16 | usage);
+    input_event press{};
+    press.type = EV_KEY;
+    press.code = key;
+    press.value = value;
+    input_event sync{};
+    sync.type = EV_SYN;
+    sync.code = SYN_REPORT;
+    return {scan, press, sync};
+}
+
+}  // namespace cobaltine::testing
