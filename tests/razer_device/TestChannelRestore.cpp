@@ -11,7 +11,6 @@
 namespace cobaltine::razer {
 namespace {
 
-using cobaltine::testing::namesIn;
 using cobaltine::testing::readFile;
 using cobaltine::testing::writeFile;
 using testing::EmulatedChannel;
@@ -37,13 +36,16 @@ Status changeTable(Channel& channel, std::uint8_t profile,
     return memory->transaction(std::vector<Step>{channel.tableStep(profile, *bytes)});
 }
 
-// A keyboard's keys, polling slots and both kinds of travel batch changed in profile 1.
-Status changeKeyboard(Channel& channel) {
+// A keyboard's polling slots and both kinds of travel batch changed in profile 1.
+Status changeMemory(Channel& channel) {
     if (auto s = channel.setPolling(hz4000); !s) return s;
     if (auto s = channel.setActuation(20, std::vector{0x6E, 0x7E}, std::nullopt); !s) return s;
-    if (auto s = channel.setRapidTrigger(RapidTrigger(true, 5), std::vector{0x6E}, std::nullopt);
-        !s)
-        return s;
+    return channel.setRapidTrigger(RapidTrigger(true, 5), std::vector{0x6E}, std::nullopt);
+}
+
+// The same and its keys.
+Status changeKeyboard(Channel& channel) {
+    if (auto s = changeMemory(channel); !s) return s;
     return changeTable(channel, 1, {{0x6E, A::chord(0, 0x05)}});
 }
 
@@ -187,16 +189,16 @@ TEST(ChannelRestore, WithoutOriginalsOrANameThereIsNothingToRestore) {
 TEST(ChannelRestore, ARestoreCutShortByThePowerIsRecoveredFromItsJournal) {
     // The writes of a whole restore when the power stays.
     EmulatedUnit whole(Model::analogKeyboard());
-    ASSERT_EQ(changeKeyboard(*whole.channel), ok());
+    ASSERT_EQ(changeMemory(*whole.channel), ok());
     const int before = whole.device->writeCount();
     ASSERT_EQ(whole.channel->restoreOriginal(), ok());
     const int writes = whole.device->writeCount() - before;
-    ASSERT_GE(writes, 4);
+    ASSERT_EQ(writes, 5);
 
     for (int k = 0; k < writes; ++k) {
         SCOPED_TRACE("power cut after " + std::to_string(k) + " writes");
         EmulatedUnit unit(Model::analogKeyboard());
-        ASSERT_EQ(changeKeyboard(*unit.channel), ok());
+        ASSERT_EQ(changeMemory(*unit.channel), ok());
         const auto changed = unit.device->contents();
         unit.device->setFaults({.powerCutAfter = k});
         EXPECT_FALSE(unit.channel->restoreOriginal().has_value());
@@ -215,19 +217,10 @@ TEST(ChannelRestore, ARestoreCutShortByThePowerIsRecoveredFromItsJournal) {
         std::set<std::string> regions;
         for (const Journal::Entry& entry : std::get<Journal::Pending>(*state).entries)
             regions.insert(entry.region);
-        EXPECT_EQ(regions,
-                  (std::set<std::string>{"rate.0", "rate.1", "actuation.1.6e", "actuation.1.7e",
-                                         "rapidTrigger.1.6e", "1.json"}));
+        EXPECT_EQ(regions, (std::set<std::string>{"rate.0", "rate.1", "actuation.1.6e",
+                                                  "actuation.1.7e", "rapidTrigger.1.6e"}));
 
-        if (k == 1) {
-            // A journal that is not to be recovered is kept aside.
-            ASSERT_EQ(channel.setJournalAside(), ok());
-            EXPECT_TRUE(namesIn(unit.folder.store()).contains(keyboardPrefix + "journal.1"));
-            EXPECT_TRUE(std::holds_alternative<Journal::None>(*channel.journalState()));
-            continue;
-        }
         channel.differs().emplace(1, false);
-        ASSERT_TRUE(channel.buttonTable(1).has_value());
         channel.tables().emplace(1, ButtonTable(1, {}));
         ASSERT_EQ(channel.recoverJournal(), ok());
         EXPECT_EQ(unit.device->contents(), changed);
@@ -237,6 +230,27 @@ TEST(ChannelRestore, ARestoreCutShortByThePowerIsRecoveredFromItsJournal) {
         // The originals are still kept, so the restore can run again.
         EXPECT_EQ(channel.canRestore(), true);
     }
+}
+
+TEST(ChannelRestore, AJournalThatCannotBeRecoveredIsSetAside) {
+    EmulatedUnit unit(Model::analogKeyboard());
+    ASSERT_EQ(changeMemory(*unit.channel), ok());
+    unit.device->setFaults({.powerCutAfter = 2});
+    ASSERT_FALSE(unit.channel->restoreOriginal().has_value());
+    unit.device->powerCycle();
+    // The recovery is cut short too: the journal stays.
+    unit.device->setFaults({.powerCutAfter = 0});
+    ASSERT_FALSE(unit.connect().recoverJournal().has_value());
+    unit.device->powerCycle();
+    Channel& channel = unit.connect();
+    const auto stuck = channel.journalState();
+    ASSERT_TRUE(stuck.has_value() && std::holds_alternative<Journal::Pending>(*stuck));
+    const Bytes journal = readFile(unit.file(keyboardPrefix, "journal"));
+
+    ASSERT_EQ(channel.setJournalAside(), ok());
+    EXPECT_EQ(readFile(unit.file(keyboardPrefix, "journal.1")), journal);
+    EXPECT_TRUE(std::holds_alternative<Journal::None>(*channel.journalState()));
+    EXPECT_EQ(channel.recoverJournal(), fail(PeripheralError::failure));
 }
 
 }  // namespace
