@@ -181,6 +181,10 @@ TEST(ChannelRestore, WithoutOriginalsOrANameThereIsNothingToRestore) {
     for (Channel* channel : {&withoutOriginals.channel, &withoutName}) {
         EXPECT_EQ(channel->canRestore(), false);
         EXPECT_EQ(channel->restoreOriginal(), fail(PeripheralError::notSupported));
+        // No journal, and nowhere to keep or recover one.
+        EXPECT_TRUE(std::holds_alternative<Journal::None>(channel->journalState().value()));
+        EXPECT_EQ(channel->recoverJournal(), fail(PeripheralError::failure));
+        EXPECT_EQ(channel->setJournalAside(), fail(PeripheralError::failure));
     }
     EXPECT_TRUE(withoutOriginals.device->requests().empty());
     EXPECT_TRUE(named.device->requests().empty());
