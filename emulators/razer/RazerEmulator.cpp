@@ -300,6 +300,7 @@ Report RazerEmulator::answer(const Report& request) {
         return reply(status, request.arguments);
     }
     if (!model_.commands.contains(id)) return reply(model_.unknownStatus, request.arguments);
+    if (auto faulty = answerButtonWrite(request)) return *faulty;
     if (auto special = answerLighting(request)) return *special;
     if (auto special = answerTravel(request)) return *special;
     if (auto value = readOnly(request)) return reply(accepted, *value);

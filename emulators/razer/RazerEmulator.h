@@ -141,6 +141,17 @@ class RazerEmulator final : public ControlTransport {
         int times = always;
     };
 
+    // How the device answers block writes of one button or key id.
+    struct ButtonWrite {
+        enum class Kind {
+            refused,    // status 0x03
+            notStored,  // accepted but not kept: a read gives the previous action
+            timeout,    // status 0x04, as an unanswered request
+        };
+        Kind kind = Kind::refused;
+        std::optional<std::uint8_t> store{};  // only writes to this store; none: every store
+    };
+
     // How the device misbehaves; none of it by default. Counts run down poll by poll (or
     // request by request, or write by write) and are left as they are at `always`.
     struct Faults {
@@ -155,6 +166,7 @@ class RazerEmulator final : public ControlTransport {
         std::map<Setting, int> clamps{};        // values kept at most at this limit
         bool isAsleep = false;                  // 0x04 to everything until woken
         std::optional<int> powerCutAfter{};     // accepted writes before every send fails
+        std::map<std::uint8_t, ButtonWrite> buttonWrites{};  // by button or key id
     };
 
     explicit RazerEmulator(Model model);
@@ -192,6 +204,8 @@ class RazerEmulator final : public ControlTransport {
     [[nodiscard]] static Bytes keyOf(Setting setting, ByteView address);
 
     void powerOn();
+    // A block write that a button-write fault answers (RazerEmulatorButtons.cpp).
+    [[nodiscard]] std::optional<Report> answerButtonWrite(const Report& request) const;
     [[nodiscard]] Report answer(const Report& request);
     [[nodiscard]] std::optional<Bytes> readOnly(const Report& request) const;
     [[nodiscard]] bool isAddressable(const Register& entry, ByteView address) const;

@@ -1,5 +1,6 @@
 // The devices the emulator can be: a mouse on its cable and through its receiver, a keyboard
 // with high-frequency polling slots, and a mouse whose product id is not known.
+#include <algorithm>
 #include <initializer_list>
 
 #include "emulators/razer/RazerEmulator.h"
@@ -66,6 +67,16 @@ std::vector<std::pair<std::uint8_t, ButtonAction>> factoryButtons(int productID)
     return buttons;
 }
 
+// Every Razer analog keyboard answers its three macro keys with their own macro-key actions,
+// also where its model draws fewer of them.
+void addMacroKeys(std::vector<std::pair<std::uint8_t, ButtonAction>>& keys) {
+    for (std::uint8_t number = 1; number <= 3; ++number) {
+        const auto id = static_cast<std::uint8_t>(0xD5 + number);
+        if (std::ranges::none_of(keys, [id](const auto& key) { return key.first == id; }))
+            keys.emplace_back(id, ButtonAction::macroKey(number));
+    }
+}
+
 }  // namespace
 
 RazerEmulator::Model RazerEmulator::Model::nagaV3ProWired() {
@@ -107,6 +118,7 @@ RazerEmulator::Model RazerEmulator::Model::highFrequencyKeyboard() {
     model.polling = PollingKind::highFrequency;
     model.pollingHertz = 8000;
     model.buttons = factoryButtons(0x02E6);
+    addMacroKeys(model.buttons);
     return model;
 }
 

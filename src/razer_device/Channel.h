@@ -55,6 +55,8 @@
 #include "peripherals/files/Secured.h"
 #include "peripherals/files/Step.h"
 #include "peripherals/files/UnitOriginals.h"
+#include "peripherals/input/InputArchiveDevice.h"
+#include "razer_device/ApplyResult.h"
 #include "razer_device/ButtonTable.h"
 #include "razer_device/KeyboardSettings.h"
 #include "razer_device/LightLevel.h"
@@ -81,6 +83,7 @@ class Channel : public Peripheral,
                 public LightingDevice,
                 public AnalogKeyDevice,
                 public ProfileDevice,
+                public InputArchiveDevice,
                 public RestorableDevice,
                 public JournaledDevice,
                 public ProbingDevice {
@@ -240,6 +243,63 @@ class Channel : public Peripheral,
     [[nodiscard]] std::map<std::uint8_t, ButtonTable>& tables() { return tables_; }
     [[nodiscard]] std::map<std::uint8_t, bool>& differs() { return differs_; }
 
+    // Button and key assignments: the input layout, reading and writing assignments of a
+    // profile as input entries, and the batch write behind them. Assignments are written only
+    // to the active profile, after its original was kept on disk; each one is read back and
+    // put back when it does not stick (single writes, not a journaled transaction). A mouse
+    // never loses its last reachable primary click.
+    //
+    // InputMapDevice. None when the device answers neither the active profile nor button ids.
+    [[nodiscard]] Result<std::optional<InputLayout>> inputLayout() override;
+    // Always read from the device; the read table is cached for the profile.
+    [[nodiscard]] Result<InputTable> inputTable(int set) override;
+    // One entry as a batch: an interruption is its error, then unverified, then a refusal
+    // (failure), then a withheld entry (invalidValue).
+    [[nodiscard]] Status setInput(const InputEntry& entry, int set) override;
+    // Plans the batch against the guarded layout, the proven actions and what the profile holds,
+    // keeps the profile's original on disk, then writes it with apply().
+    [[nodiscard]] Result<InputResult> setInputs(const std::vector<InputEntry>& entries,
+                                                int set) override;
+    // InputArchiveDevice. The archive is a button file.
+    [[nodiscard]] Result<std::optional<std::vector<InputEntry>>> inputSnapshot(InputSnapshot which,
+                                                                               int set) override;
+    [[nodiscard]] Result<Bytes> inputArchive(const std::vector<InputEntry>& entries,
+                                             int set) override;
+    [[nodiscard]] Result<std::vector<InputEntry>> inputEntries(const Bytes& archive,
+                                                               int set) override;
+
+    // The cached table of a profile, read from the device when missing; invalidValue for a
+    // profile outside 0...255 or one the device gives no table for.
+    [[nodiscard]] Result<ButtonTable> table(int profile);
+    // Writes a batch into `table`'s profile, which must be the one in effect (stale otherwise),
+    // through the secured region of that profile. The primary click and Fn go first; the other
+    // entries only when a primary click outside the batch still reads back from the device.
+    // Every id must be in the table (invalidValue, nothing written). A refused or unconfirmed
+    // entry is listed and the batch goes on; any other error stops it and is reported.
+    [[nodiscard]] Result<ApplyResult> apply(const std::vector<ButtonEntry>& entries,
+                                            const ButtonTable& table, const Secured& door);
+    // After an entry was written into `profile`: on a mouse whose active profile that is, the
+    // same entry goes into the settings in effect (store 0) and is read back.
+    [[nodiscard]] Status settleButton(const ButtonEntry& entry, std::uint8_t profile);
+    // Writes one assignment of the addressed profile again, as it is, to learn whether
+    // assignments stick: the first entry other than a primary click or Fn whose raw reply
+    // equals what its write sends. notSupported when there is none.
+    [[nodiscard]] Status rewriteInput();
+
+  private:
+    // The range of a "DPI while held" assignment; none without a DPI range or pointer settings.
+    [[nodiscard]] Result<std::optional<Adjustable>> heldDPI();
+    // The model whose factory actions stand for the device's: the known model, or for a
+    // keyboard without one the generic keyboard.
+    [[nodiscard]] const std::optional<KnownModel>& factoryModel() const;
+    // Each entry as an input entry, in order.
+    [[nodiscard]] static std::vector<InputEntry> inputs(const std::vector<ButtonEntry>& entries);
+    // The button entries to write for input entries, each checked to be storable and assignable
+    // (or one the button holds now, held originally or held at the factory).
+    [[nodiscard]] Result<std::vector<ButtonEntry>> entries(
+        const std::vector<InputEntry>& inputs, const ButtonTable& table,
+        const std::optional<ButtonTable>& original);
+
   private:
     // Class, id, data size and the data-size argument bytes of the request as sent.
     [[nodiscard]] static Bytes readingKey(const Report& request);
@@ -315,8 +375,7 @@ class Channel : public Peripheral,
     [[nodiscard]] Status rewrite(const Stored& key) override;
 
   private:
-    // The cached table of a profile, read when missing.
-    [[nodiscard]] Result<ButtonTable> cachedTable(std::uint8_t profile);
+    // Writes back the brightness (or, with `effects`, the effect) of every shown zone in turn.
     [[nodiscard]] Status rewriteLights(bool effects);
 
     // Setting writes, lighting and analog keys. Every write first reads the active profile and

@@ -196,17 +196,8 @@ Status Channel::settleTable(std::uint8_t profile, const Bytes& now, const Bytes&
     for (const ButtonEntry& entry : *next) {
         const auto old = actionOf(*previous, entry.id);
         if (!old || *old == entry.action) continue;
-        if (isKeyboard_) continue;
         // The settings in effect (store 0) mirror the active profile of a mouse.
-        const auto active = probeActiveProfile();
-        if (!active) return fail(active.error());
-        if (*active != profile) continue;
-        constexpr std::uint8_t inEffect = 0;
-        if (const Status written = sendAction(entry.id, inEffect, entry.action); !written)
-            return written;
-        const auto read = send(commands::button(entry.id, inEffect));
-        if (!read) return fail(read.error());
-        if (*read != entry.action) return fail(PeripheralError::unverified);
+        if (const Status settled = settleButton(entry, profile); !settled) return settled;
     }
     return ok();
 }

@@ -18,15 +18,6 @@ bool hasOriginals(const std::shared_ptr<OriginalStore>& originals,
 
 }  // namespace
 
-Result<ButtonTable> Channel::cachedTable(std::uint8_t profile) {
-    if (const auto found = tables_.find(profile); found != tables_.end()) return found->second;
-    auto table = buttonTable(profile);
-    if (!table) return fail(table.error());
-    if (!*table) return fail(PeripheralError::invalidValue);
-    tables_.insert_or_assign(profile, **table);
-    return std::move(**table);
-}
-
 Result<std::vector<Step>> Channel::changed() {
     auto memory = this->memory();
     if (!memory) return fail(memory.error());
@@ -65,7 +56,7 @@ Result<std::vector<Step>> Channel::changed() {
     }
 
     if (memory->original(tableRegion(profile))) {
-        const auto current = cachedTable(profile);
+        const auto current = table(profile);
         if (!current) return fail(current.error());
         // An original that no longer parses gives no button step.
         const auto original = this->original(*current, false);

@@ -107,9 +107,7 @@ Status Channel::rewrite(const Stored& key) {
         case Case::effect:
             return rewriteLights(true);
         case Case::inputs:
-            // The button and key assignments are written back by the input writes, which this
-            // channel does not have yet.
-            return fail(PeripheralError::notSupported);
+            return rewriteInput();
         case Case::activeProfile: {
             const auto active = probe(commands::activeProfile());
             if (!active) return fail(active.error());

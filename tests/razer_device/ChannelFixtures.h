@@ -62,6 +62,15 @@ inline std::vector<Poll> repeated(Poll poll, int times) {
     return std::vector<Poll>(static_cast<std::size_t>(times), poll);
 }
 
+// (store, id) of every button or key write the device received, in order.
+inline std::vector<std::pair<int, int>> actionWrites(const RazerEmulator& device) {
+    std::vector<std::pair<int, int>> writes;
+    for (const Report& r : device.requests())
+        if (r.commandClass == 0x02 && (r.commandID == 0x0C || r.commandID == 0x0D))
+            writes.emplace_back(r.arguments[0], r.arguments[1]);
+    return writes;
+}
+
 // A channel over a scripted transport: `script` gives the polls that answer each request.
 struct ScriptedChannel {
     explicit ScriptedChannel(std::function<std::vector<Poll>(const Report&)> script,

@@ -11,6 +11,7 @@ namespace {
 
 using cobaltine::testing::namesIn;
 using cobaltine::testing::readFile;
+using testing::actionWrites;
 using testing::EmulatedUnit;
 using Model = RazerEmulator::Model;
 using A = ButtonAction;
@@ -28,15 +29,6 @@ Model twoProfiles() {
 
 Bytes fileOf(const std::vector<ButtonEntry>& entries) {
     return ButtonFiles::data(entries).value();
-}
-
-// (profile, id) of every button or key write the device received, in order.
-std::vector<std::pair<int, int>> actionWrites(const RazerEmulator& device) {
-    std::vector<std::pair<int, int>> writes;
-    for (const Report& r : device.requests())
-        if (r.commandClass == 0x02 && (r.commandID == 0x0C || r.commandID == 0x0D))
-            writes.emplace_back(r.arguments[0], r.arguments[1]);
-    return writes;
 }
 
 TEST(ChannelMemory, OriginalsAreKeptUnderTheUnitsPrefixAndFoundUnderTheFormerOne) {

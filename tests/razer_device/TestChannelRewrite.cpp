@@ -78,6 +78,7 @@ TEST(ChannelRewrite, EveryStoredKeyIsReappliedOrRefusedAfterTheActiveProfile) {
         {"rate", {true, {{0x00, 0x40}}}},
         {"brightness", {false, {{0x0F, 0x04}}}},
         {"effect", {false, {{0x0F, 0x02}}}},
+        {"inputs", {false, {{0x02, 0x0C}}}},
         {"activeProfile", {false, {{0x05, 0x04}}}},
         {"actuation", {true, {{0x02, 0x19}}}},
         {"rapidTrigger", {true, {{0x02, 0x1A}}}},
