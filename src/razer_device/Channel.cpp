@@ -4,8 +4,6 @@
 #include <thread>
 #include <utility>
 
-#include <fmt/format.h>
-
 #include "razer_protocol/GeneralCommands.h"
 
 namespace cobaltine::razer {
@@ -165,15 +163,6 @@ void Channel::noteUnparsed(const Bytes& key, const Report& request, const Report
         raw.assign(data.begin() + 1, data.end());
     }
     readings_.note(key, "unparsed", raw);
-}
-
-std::vector<std::string> Channel::report() {
-    const auto id = resolveTransactionID();
-    return {
-        "transaction " + (id ? ReadingNotes::hex(Bytes{*id}) : std::string("-")),
-        fmt::format("keyboard {}", isKeyboard_),
-        fmt::format("profile {}", store_),
-    };
 }
 
 std::vector<KeyTravel::KeyID> Channel::travelKeys() const {

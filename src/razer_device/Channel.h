@@ -34,6 +34,7 @@
 #include "peripherals/device/ClosedRange.h"
 #include "peripherals/device/IndicatorDevice.h"
 #include "peripherals/device/IndicatorState.h"
+#include "peripherals/device/JournaledDevice.h"
 #include "peripherals/device/LightingDevice.h"
 #include "peripherals/device/Peripheral.h"
 #include "peripherals/device/PersistentDevice.h"
@@ -42,9 +43,11 @@
 #include "peripherals/device/PointerSettings.h"
 #include "peripherals/device/PowerDevice.h"
 #include "peripherals/device/PowerState.h"
+#include "peripherals/device/ProbingDevice.h"
 #include "peripherals/device/ProfileDevice.h"
 #include "peripherals/device/RateDevice.h"
 #include "peripherals/device/RateState.h"
+#include "peripherals/device/RestorableDevice.h"
 #include "peripherals/device/WheelDevice.h"
 #include "peripherals/device/WheelState.h"
 #include "peripherals/files/OriginalStore.h"
@@ -80,7 +83,10 @@ class Channel : public Peripheral,
                 public LightingDevice,
                 public AnalogKeyDevice,
                 public ProfileDevice,
-                public InputArchiveDevice {
+                public InputArchiveDevice,
+                public RestorableDevice,
+                public JournaledDevice,
+                public ProbingDevice {
   public:
     // Blocks the calling thread for the given time; callable from any thread.
     using Pause = std::function<void(Seconds)>;
@@ -112,7 +118,10 @@ class Channel : public Peripheral,
     // Peripheral.
     [[nodiscard]] Result<PeripheralIdentity> identify() override;
     [[nodiscard]] Result<std::optional<BatteryStatus>> battery() override;
-    // The summary lines: transaction id, keyboard, profile.
+    // A survey of the device: the summary (transaction id, keyboard, profile), 32 fixed reads
+    // with their raw replies, the polling slot, one travel batch per kind, the lighting of every
+    // zone and the assignment of every button id. Never fails: a failed read gives a line ending
+    // in its failure code.
     [[nodiscard]] std::vector<std::string> report() override;
     [[nodiscard]] std::string workerSuffix() const override { return ".channel"; }
     // NotedReadings.
@@ -345,6 +354,29 @@ class Channel : public Peripheral,
     std::map<std::uint8_t, bool> differs_;
     std::optional<PollingKind> pollingKind_;
     std::optional<std::vector<std::uint8_t>> scanned_;
+
+    // Restore and the journal, re-applying a setting for probing. Only the active profile is
+    // restored; which of its regions differ from their originals is kept per profile in
+    // `differs` until a write empties it.
+  public:
+    // The steps that bring the regions of profile `store` back to their kept originals: the
+    // polling slots, then the travel batches, then the button table.
+    [[nodiscard]] Result<std::vector<Step>> changed();
+    // RestorableDevice.
+    [[nodiscard]] Result<bool> canRestore() override;
+    [[nodiscard]] Status restoreOriginal() override;
+    // JournaledDevice.
+    [[nodiscard]] Result<Journal::State> journalState() override;
+    [[nodiscard]] Status recoverJournal() override;
+    [[nodiscard]] Status setJournalAside() override;
+    // ProbingDevice: writes back exactly what the device holds for the setting, after reading
+    // the active profile into `store`; notSupported, with nothing written, where that cannot be
+    // done without changing other bytes.
+    [[nodiscard]] Status rewrite(const Stored& key) override;
+
+  private:
+    // Writes back the brightness (or, with `effects`, the effect) of every shown zone in turn.
+    [[nodiscard]] Status rewriteLights(bool effects);
 
     // Setting writes, lighting and analog keys. Every write first reads the active profile and
     // points `store` at it; a profile named by the caller must be the active one.

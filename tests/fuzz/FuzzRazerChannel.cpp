@@ -1,13 +1,15 @@
-// Runs the Razer channel's readings over a device that answers with the fuzzer's bytes. Each
-// receive (and send) takes what it does from the input: raw buffers of any length, or reports
-// built around the last request (its class and id, a status and arguments from the input, a
-// right checksum) so that the decoders and the notes see plausible replies. Nothing may read out
-// of bounds, abort or hang, and what the channel keeps must stay consistent.
+// Runs the Razer channel's readings and its diagnostic report over a device that answers with the
+// fuzzer's bytes. Each receive (and send) takes what it does from the input: raw buffers of any
+// length, or reports built around the last request (its class and id, a status and arguments from
+// the input, a right checksum) so that the decoders and the notes see plausible replies. Nothing
+// may read out of bounds, abort or hang, and what the channel keeps must stay consistent.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "peripherals/contract/ControlTransport.h"
 #include "razer_device/Channel.h"
@@ -72,6 +74,31 @@ void checkPointer(const Channel& channel, const Result<PointerSettings>& setting
     if (settings->range) check(settings->range->maximum() <= 50000);
 }
 
+// The report: the summary, 32 fixed lines, the polling slot, at most two travel lines, 14
+// lighting lines, then the table line and at most two (mouse) or one (keyboard) line per button.
+// Every line shows at most the 80 argument bytes a reply holds.
+void checkReport(const Channel& channel, const std::vector<std::string>& lines) {
+    check(lines.size() >= 3 + 32 + 1 + 14 + 1);
+    check(lines[0].starts_with("transaction "));
+    const auto table = std::ranges::find_if(
+        lines, [](const std::string& line) { return line.starts_with("table "); });
+    check(table != lines.end());
+    const auto before = static_cast<std::size_t>(table - lines.begin());
+    check(before >= 3 + 32 + 1 + 14 && before <= 3 + 32 + 1 + 2 + 14);
+    const std::size_t most = channel.isKeyboard() ? 255 : 510;
+    const std::size_t kept = lines.size() - before - 1;
+    check(kept <= most);
+    check(*table == "table " + std::to_string(kept) + " entries");
+    if (lines[0] == "transaction -") check(kept == 0);
+    for (const std::string& line : lines) {
+        const auto arrow = line.find(" -> ");
+        if (arrow == std::string::npos) continue;
+        // The status and up to 80 bytes, three characters each, then an action's text.
+        const std::string reply = line.substr(arrow + 4, line.find("  = ") - arrow - 4);
+        check(reply.size() <= 2 + 3 * Report::argumentCapacity);
+    }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -87,7 +114,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (identity && identity->serialNumber) check(!identity->serialNumber->empty());
     (void)channel.battery();
     checkPointer(channel, channel.pointerSettings());
-    if (const auto rate = channel.rateState(); rate && *rate) check(channel.pollingKind().has_value());
+    if (const auto rate = channel.rateState(); rate && *rate)
+        check(channel.pollingKind().has_value());
     (void)channel.powerState();
     (void)channel.wheelState();
     (void)channel.indicatorState();
@@ -100,7 +128,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return std::optional(commands::setDPI(dpi[0], dpi[1]));
     });
 
-    check(channel.report().size() == 3);
+    checkReport(channel, channel.report());
     check(channel.readings().lines().size() <= ReadingNotes::limit);
     if (channel.refused()) check(channel.refused()->size() <= 2 + Report::argumentCapacity);
     return 0;

@@ -335,15 +335,19 @@ TEST(Readings, TheModelGivesTheTravelKeys) {
 }
 
 TEST(Readings, TheReportSummarisesTheChannel) {
+    auto summary = [](const std::vector<std::string>& lines) {
+        return std::vector<std::string>(lines.begin(), lines.begin() + 3);
+    };
     EmulatedChannel keyboard(Model::highFrequencyKeyboard());
-    EXPECT_EQ(keyboard.channel.report(),
+    EXPECT_EQ(summary(keyboard.channel.report()),
               (std::vector<std::string>{"transaction 1F", "keyboard true", "profile 1"}));
 
     EmulatedChannel silent(Model::nagaV3ProWired());
     silent.device->setFaults({.failedSends = RazerEmulator::always});
-    EXPECT_EQ(silent.channel.report(),
+    const auto lines = silent.channel.report();
+    EXPECT_EQ(summary(lines),
               (std::vector<std::string>{"transaction -", "keyboard false", "profile 1"}));
-    EXPECT_EQ(notedReport(silent.channel), silent.channel.report());
+    EXPECT_EQ(notedReport(silent.channel), lines);
 }
 
 TEST(Readings, AChannelWithoutProductIDHasNoModel) {

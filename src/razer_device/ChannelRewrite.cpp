@@ -1,0 +1,148 @@
+// Re-applying one setting for probing: the device's current value is written back, and only when
+// the write would send exactly the bytes the device reported (resend's re-encoding test), so that
+// probing whether a setting sticks changes nothing. Settings the channel cannot re-apply that way
+// are notSupported, after the active profile has been read like before every write.
+#include "razer_device/Channel.h"
+#include "razer_device/LightingModel.h"
+#include "razer_protocol/GeneralCommands.h"
+#include "razer_protocol/KeyboardCommands.h"
+#include "razer_protocol/LightingCommands.h"
+#include "razer_protocol/PointerCommands.h"
+
+namespace cobaltine::razer {
+
+namespace {
+
+// A make function for resend that always has a write.
+template <class T, class Make>
+std::function<std::optional<WriteCommand>(const T&)> always(Make make) {
+    return [make = std::move(make)](const T& value) { return std::optional(make(value)); };
+}
+
+}  // namespace
+
+Status Channel::rewriteLights(bool effects) {
+    const auto levels = shownLevels();
+    if (!levels) return fail(levels.error());
+    const LightingEffect::Options options = effectOptions();
+    std::vector<LightLevel> kept;
+    for (const LightLevel& level : *levels)
+        if (!effects || (level.effect && composes(options, *level.effect))) kept.push_back(level);
+    if (kept.empty()) return fail(PeripheralError::notSupported);
+    // Zone by zone; the first failure ends it, zones already handled keep their value.
+    for (const LightLevel& level : kept) {
+        const LightingZone zone = level.zone;
+        const Status written =
+            effects ? resend(commands::effect(zone), always<LightingEffect>([zone](const auto& e) {
+                                 return commands::setEffect(e, zone);
+                             }))
+                    : resend(commands::brightness(zone), always<std::uint8_t>([zone](auto v) {
+                                 return commands::setBrightness(v, zone);
+                             }));
+        if (!written) return written;
+    }
+    return ok();
+}
+
+Status Channel::rewrite(const Stored& key) {
+    if (const auto active = probeActiveProfile(); !active) return fail(active.error());
+    const std::uint8_t profile = store_;
+    using Case = Stored::Case;
+    switch (key.kind()) {
+        case Case::pointer:
+            switch (*key.setting<PointerSetting>()) {
+                case PointerSetting::dpi:
+                    return resend(commands::dpi(), std::function([](const std::vector<int>& dpi) {
+                                      if (dpi.size() < 2) return std::optional<WriteCommand>();
+                                      return std::optional(commands::setDPI(dpi[0], dpi[1]));
+                                  }));
+                case PointerSetting::stageValues:
+                case PointerSetting::activeStage:
+                    return resend(commands::dpiStages(),
+                                  always<DPIStages>([](const DPIStages& stages) {
+                                      return commands::setDPIStages(stages);
+                                  }));
+                case PointerSetting::liftOff:
+                    return resend(commands::liftOff(), always<int>([](int level) {
+                                      return commands::setLiftOff(level);
+                                  }));
+                case PointerSetting::stageColors:
+                case PointerSetting::hold:
+                    return fail(PeripheralError::notSupported);
+            }
+            return fail(PeripheralError::notSupported);
+        case Case::power:
+            switch (*key.setting<PowerSetting>()) {
+                case PowerSetting::idle:
+                    return resend(commands::idleSeconds(), always<int>([](int seconds) {
+                                      return commands::setIdleSeconds(seconds);
+                                  }));
+                case PowerSetting::lowBattery:
+                    return resend(commands::lowBatteryPercent(), always<int>([](int percent) {
+                                      return commands::setLowBatteryPercent(percent);
+                                  }));
+                case PowerSetting::powerOff:
+                    return fail(PeripheralError::notSupported);
+            }
+            return fail(PeripheralError::notSupported);
+        case Case::wheel: {
+            const WheelSetting setting = *key.setting<WheelSetting>();
+            return resend(commands::wheel(setting), always<bool>([setting](bool isOn) {
+                              return commands::setWheel(setting, isOn);
+                          }));
+        }
+        case Case::rate: {
+            const auto rate = rateState();
+            if (!rate) return fail(rate.error());
+            if (!*rate) return fail(PeripheralError::notSupported);
+            const PollingKind kind = razer::pollingKind((*rate)->polling);
+            if (isKeyboard_ && kind == PollingKind::highFrequency) return rewritePolling();
+            return resend(commands::pollingRate(kind),
+                          std::function([](const PollingRate& polling) {
+                              return commands::setPollingRate(polling);
+                          }));
+        }
+        case Case::brightness:
+            return rewriteLights(false);
+        case Case::effect:
+            return rewriteLights(true);
+        case Case::inputs:
+            return rewriteInput();
+        case Case::activeProfile: {
+            const auto active = probe(commands::activeProfile());
+            if (!active) return fail(active.error());
+            if (!*active) return fail(PeripheralError::notSupported);
+            store_ = **active;
+            return activateProfile(**active);
+        }
+        case Case::actuation:
+            return rewriteTravel(TravelBatch::Kind::actuation);
+        case Case::rapidTrigger:
+            return rewriteTravel(TravelBatch::Kind::rapidTrigger);
+        case Case::continuousRapidTrigger:
+            return resend(commands::continuousRapidTrigger(profile),
+                          always<bool>([profile](bool isOn) {
+                              return commands::setContinuousRapidTrigger(profile, isOn);
+                          }));
+        case Case::snapTap:
+            return resend(commands::snapTap(profile), always<SnapTap>([profile](const SnapTap& s) {
+                              return commands::setSnapTap(profile, s);
+                          }));
+        case Case::indicators:
+            return resend(commands::indicators(), always<std::vector<IndicatorMode>>(
+                                                      [](const std::vector<IndicatorMode>& modes) {
+                                                          return commands::setIndicators(modes);
+                                                      }));
+        case Case::lightIdle:
+        case Case::powerSwitch:
+        case Case::powerActive:
+        case Case::sensor:
+        case Case::switches:
+        case Case::audio:
+        case Case::deviceName:
+            return fail(PeripheralError::notSupported);
+    }
+    return fail(PeripheralError::notSupported);
+}
+
+}  // namespace cobaltine::razer

@@ -1,0 +1,261 @@
+// Restoring the active profile to the originals kept before the driver's first writes: which
+// regions differ, the order of the writes, what stays, and the journal of a restore that the
+// power cut short.
+#include <variant>
+
+#include <gtest/gtest.h>
+
+#include "razer_device/ButtonFiles.h"
+#include "tests/razer_device/EmulatedUnit.h"
+
+namespace cobaltine::razer {
+namespace {
+
+using cobaltine::testing::readFile;
+using cobaltine::testing::writeFile;
+using testing::EmulatedChannel;
+using testing::EmulatedUnit;
+using Model = RazerEmulator::Model;
+using A = ButtonAction;
+
+const std::string mousePrefix = "razer-1532-PM2313H12345678-";
+const std::string keyboardPrefix = "razer-1532-PM2405K00000042-";
+const Bytes hz8000{0x01};
+const Bytes hz4000{0x02};
+
+// Changes the buttons (or keys) of a profile through the journal, as the input editor does.
+Status changeTable(Channel& channel, std::uint8_t profile,
+                   const std::vector<ButtonEntry>& changes) {
+    const auto table = channel.buttonTable(profile);
+    if (!table || !*table) return fail(PeripheralError::invalidResponse);
+    const auto bytes = ButtonFiles::data((*table)->applying(changes).entries());
+    if (!bytes) return fail(PeripheralError::invalidValue);
+    if (const auto kept = channel.original(**table, true); !kept) return fail(kept.error());
+    auto memory = channel.memory();
+    if (!memory) return fail(memory.error());
+    return memory->transaction(std::vector<Step>{channel.tableStep(profile, *bytes)});
+}
+
+// A keyboard's polling slots and both kinds of travel batch changed in profile 1.
+Status changeMemory(Channel& channel) {
+    if (auto s = channel.setPolling(hz4000); !s) return s;
+    if (auto s = channel.setActuation(20, std::vector{0x6E, 0x7E}, std::nullopt); !s) return s;
+    return channel.setRapidTrigger(RapidTrigger(true, 5), std::vector{0x6E}, std::nullopt);
+}
+
+// The same and its keys.
+Status changeKeyboard(Channel& channel) {
+    if (auto s = changeMemory(channel); !s) return s;
+    return changeTable(channel, 1, {{0x6E, A::chord(0, 0x05)}});
+}
+
+Model twoProfiles() {
+    Model model = Model::nagaV3ProWired();
+    model.storedProfiles = {1, 2};
+    return model;
+}
+
+// The requests the device received since `from`.
+std::size_t requestsSince(const RazerEmulator& device, std::size_t from) {
+    return device.requests().size() - from;
+}
+
+int slotWrite(const Report& r) {
+    return r.commandClass == 0x00 && r.commandID == 0x40 ? r.arguments[0] : -1;
+}
+
+TEST(ChannelRestore, EveryChangedRegionOfTheActiveProfileGoesBackByteForByte) {
+    struct Case {
+        std::string name;
+        Model model;
+        std::function<Status(Channel&)> change;
+    };
+    const std::vector<Case> cases{
+        {"mouse buttons", Model::nagaV3ProWired(),
+         [](Channel& channel) {
+             return changeTable(channel, 1, {{4, A::dpiUp()}, {5, A::dpiDown()}});
+         }},
+        {"keyboard keys, polling and travel", Model::analogKeyboard(), changeKeyboard},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EmulatedUnit unit(c.model);
+        const auto original = unit.device->contents();
+        ASSERT_EQ(c.change(*unit.channel), ok());
+        ASSERT_NE(unit.device->contents(), original);
+
+        // A new channel, as after a restart: the originals are on disk.
+        Channel& channel = unit.connect();
+        EXPECT_EQ(channel.canRestore(), true);
+        const std::size_t asked = unit.device->requests().size();
+        EXPECT_EQ(channel.canRestore(), true);
+        // The second answer comes from the cache: only the active profile is read.
+        EXPECT_EQ(requestsSince(*unit.device, asked), 1u);
+        EXPECT_EQ(unit.device->requests().back().commandID, 0x84);
+
+        ASSERT_EQ(channel.restoreOriginal(), ok());
+        EXPECT_EQ(unit.device->contents(), original);
+        EXPECT_TRUE(std::holds_alternative<Journal::None>(*channel.journalState()));
+        EXPECT_EQ(channel.canRestore(), false);
+        EXPECT_EQ(channel.differs(), (std::map<std::uint8_t, bool>{{1, false}}));
+    }
+}
+
+TEST(ChannelRestore, TheMemorySlotIsWrittenFirstAndOnlyWhenItDiffers) {
+    struct Case {
+        std::string name;
+        bool memoryHoldsOriginal;
+        std::vector<int> writes;
+    };
+    for (const Case& c :
+         {Case{"both differ", false, {0, 1}}, Case{"memory slot already back", true, {1}}}) {
+        SCOPED_TRACE(c.name);
+        EmulatedUnit unit(Model::highFrequencyKeyboard());
+        Channel& channel = *unit.channel;
+        ASSERT_EQ(channel.setPolling(hz4000), ok());
+        if (c.memoryHoldsOriginal) {
+            ASSERT_TRUE(channel.send(PollingSlot::memory.write(hz8000)).has_value());
+        }
+        const std::size_t from = unit.device->requests().size();
+        ASSERT_EQ(channel.restoreOriginal(), ok());
+        std::vector<int> writes;
+        const auto requests = unit.device->requests();
+        for (std::size_t i = from; i < requests.size(); ++i)
+            if (const int slot = slotWrite(requests[i]); slot >= 0) writes.push_back(slot);
+        EXPECT_EQ(writes, c.writes);
+        EXPECT_EQ(unit.device->stored(RazerEmulator::Setting::pollingSlot, {0}),
+                  (Bytes{0x00, 0x01}));
+        EXPECT_EQ(unit.device->stored(RazerEmulator::Setting::pollingSlot, {1}),
+                  (Bytes{0x01, 0x01}));
+    }
+}
+
+TEST(ChannelRestore, OnlyTheActiveProfileIsRestored) {
+    EmulatedUnit unit(twoProfiles());
+    Channel& channel = *unit.channel;
+    ASSERT_EQ(changeTable(channel, 1, {{4, A::dpiUp()}}), ok());
+    ASSERT_EQ(changeTable(channel, 2, {{4, A::profile()}}), ok());
+    ASSERT_EQ(channel.restoreOriginal(), ok());
+    EXPECT_EQ(channel.buttonTable(1).value()->action(4), A::mouse(MouseFunction::back));
+    EXPECT_EQ(channel.buttonTable(2).value()->action(4), A::profile());
+    EXPECT_EQ(channel.canRestore(), false);
+
+    // Once profile 2 is active it is restored too.
+    ASSERT_EQ(channel.activateProfile(2), ok());
+    EXPECT_EQ(channel.canRestore(), true);
+    ASSERT_EQ(channel.restoreOriginal(), ok());
+    EXPECT_EQ(channel.buttonTable(2).value()->action(4), A::mouse(MouseFunction::back));
+}
+
+TEST(ChannelRestore, AKeptTableThatNoLongerParsesGivesNoButtonStep) {
+    EmulatedUnit unit(Model::nagaV3ProWired());
+    ASSERT_EQ(changeTable(*unit.channel, 1, {{4, A::dpiUp()}}), ok());
+    writeFile(unit.file(mousePrefix, "1.json"), Bytes{'{'});
+    Channel& channel = unit.connect();
+    const auto steps = channel.changed();
+    ASSERT_TRUE(steps.has_value());
+    EXPECT_TRUE(steps->empty());
+    EXPECT_EQ(channel.canRestore(), false);
+    const int writes = unit.device->writeCount();
+    EXPECT_EQ(channel.restoreOriginal(), ok());
+    EXPECT_EQ(unit.device->writeCount(), writes);
+}
+
+TEST(ChannelRestore, APollingOriginalThatIsNoCodeGivesNoPollingStep) {
+    for (const Bytes& kept : {Bytes{}, Bytes{0x03}, Bytes{0x01, 0x01}}) {
+        SCOPED_TRACE(kept.size());
+        EmulatedUnit unit(Model::highFrequencyKeyboard());
+        ASSERT_EQ(unit.channel->setPolling(hz4000), ok());
+        writeFile(unit.file(keyboardPrefix, "rate.1"), kept);
+        const auto steps = unit.connect().changed();
+        ASSERT_TRUE(steps.has_value());
+        EXPECT_TRUE(steps->empty());
+    }
+}
+
+TEST(ChannelRestore, WithoutOriginalsOrANameThereIsNothingToRestore) {
+    EmulatedChannel withoutOriginals(Model::nagaV3ProWired());
+    EmulatedUnit named(Model::nagaV3ProWired());
+    Channel withoutName(named.device, named.device->model().productID, std::nullopt, named.files,
+                        named.log.pause());
+    for (Channel* channel : {&withoutOriginals.channel, &withoutName}) {
+        EXPECT_EQ(channel->canRestore(), false);
+        EXPECT_EQ(channel->restoreOriginal(), fail(PeripheralError::notSupported));
+        // No journal, and nowhere to keep or recover one.
+        EXPECT_TRUE(std::holds_alternative<Journal::None>(channel->journalState().value()));
+        EXPECT_EQ(channel->recoverJournal(), fail(PeripheralError::failure));
+        EXPECT_EQ(channel->setJournalAside(), fail(PeripheralError::failure));
+    }
+    EXPECT_TRUE(withoutOriginals.device->requests().empty());
+    EXPECT_TRUE(named.device->requests().empty());
+}
+
+TEST(ChannelRestore, ARestoreCutShortByThePowerIsRecoveredFromItsJournal) {
+    // The writes of a whole restore when the power stays.
+    EmulatedUnit whole(Model::analogKeyboard());
+    ASSERT_EQ(changeMemory(*whole.channel), ok());
+    const int before = whole.device->writeCount();
+    ASSERT_EQ(whole.channel->restoreOriginal(), ok());
+    const int writes = whole.device->writeCount() - before;
+    ASSERT_EQ(writes, 5);
+
+    for (int k = 0; k < writes; ++k) {
+        SCOPED_TRACE("power cut after " + std::to_string(k) + " writes");
+        EmulatedUnit unit(Model::analogKeyboard());
+        ASSERT_EQ(changeMemory(*unit.channel), ok());
+        const auto changed = unit.device->contents();
+        unit.device->setFaults({.powerCutAfter = k});
+        EXPECT_FALSE(unit.channel->restoreOriginal().has_value());
+
+        unit.device->powerCycle();
+        Channel& channel = unit.connect();
+        const auto state = channel.journalState();
+        ASSERT_TRUE(state.has_value());
+        if (k == 0) {
+            // The power went before the first write: no journal, nothing changed.
+            EXPECT_TRUE(std::holds_alternative<Journal::None>(*state));
+            EXPECT_EQ(unit.device->contents(), changed);
+            continue;
+        }
+        ASSERT_TRUE(std::holds_alternative<Journal::Pending>(*state));
+        std::set<std::string> regions;
+        for (const Journal::Entry& entry : std::get<Journal::Pending>(*state).entries)
+            regions.insert(entry.region);
+        EXPECT_EQ(regions, (std::set<std::string>{"rate.0", "rate.1", "actuation.1.6e",
+                                                  "actuation.1.7e", "rapidTrigger.1.6e"}));
+
+        channel.differs().emplace(1, false);
+        channel.tables().emplace(1, ButtonTable(1, {}));
+        ASSERT_EQ(channel.recoverJournal(), ok());
+        EXPECT_EQ(unit.device->contents(), changed);
+        EXPECT_TRUE(channel.differs().empty());
+        EXPECT_TRUE(channel.tables().empty());
+        EXPECT_TRUE(std::holds_alternative<Journal::None>(*channel.journalState()));
+        // The originals are still kept, so the restore can run again.
+        EXPECT_EQ(channel.canRestore(), true);
+    }
+}
+
+TEST(ChannelRestore, AJournalThatCannotBeRecoveredIsSetAside) {
+    EmulatedUnit unit(Model::analogKeyboard());
+    ASSERT_EQ(changeMemory(*unit.channel), ok());
+    unit.device->setFaults({.powerCutAfter = 2});
+    ASSERT_FALSE(unit.channel->restoreOriginal().has_value());
+    unit.device->powerCycle();
+    // The recovery is cut short too: the journal stays.
+    unit.device->setFaults({.powerCutAfter = 0});
+    ASSERT_FALSE(unit.connect().recoverJournal().has_value());
+    unit.device->powerCycle();
+    Channel& channel = unit.connect();
+    const auto stuck = channel.journalState();
+    ASSERT_TRUE(stuck.has_value() && std::holds_alternative<Journal::Pending>(*stuck));
+    const Bytes journal = readFile(unit.file(keyboardPrefix, "journal"));
+
+    ASSERT_EQ(channel.setJournalAside(), ok());
+    EXPECT_EQ(readFile(unit.file(keyboardPrefix, "journal.1")), journal);
+    EXPECT_TRUE(std::holds_alternative<Journal::None>(*channel.journalState()));
+    EXPECT_EQ(channel.recoverJournal(), fail(PeripheralError::failure));
+}
+
+}  // namespace
+}  // namespace cobaltine::razer

@@ -1,0 +1,185 @@
+// Re-applying one setting for probing: every stored key against an emulated mouse or keyboard,
+// and the cases where writing back would change other bytes, does not stick or fails part way.
+#include <map>
+#include <set>
+
+#include <gtest/gtest.h>
+
+#include "razer_protocol/LightingEffect.h"
+#include "tests/razer_device/EmulatedUnit.h"
+
+namespace cobaltine::razer {
+namespace {
+
+using testing::EmulatedUnit;
+using Model = RazerEmulator::Model;
+using Setting = RazerEmulator::Setting;
+// A write request by class and id.
+using Write = std::pair<std::uint8_t, std::uint8_t>;
+
+// A receiver-connected mouse with lights, wheel switches and receiver indicators.
+Model fullMouse() {
+    Model model = Model::litMouse();
+    model.productID = 0x00E8;
+    model.connection = Connection::wireless;
+    model.commands.insert({{0x07, 0x95}, {0x07, 0x15}});
+    model.commands.insert(
+        {{0x02, 0x94}, {0x02, 0x14}, {0x02, 0x96}, {0x02, 0x16}, {0x02, 0x97}, {0x02, 0x17}});
+    model.wheel = {{0x94, true}, {0x96, false}, {0x97, true}};
+    return model;
+}
+
+// The write requests the device received from the request numbered `from` on.
+std::set<Write> writesSince(const RazerEmulator& device, std::size_t from) {
+    std::set<Write> writes;
+    const auto requests = device.requests();
+    for (std::size_t i = from; i < requests.size(); ++i)
+        if ((requests[i].commandID & 0x80) == 0)
+            writes.insert({requests[i].commandClass, requests[i].commandID});
+    return writes;
+}
+
+struct Rewritten {
+    Status status;
+    std::set<Write> writes;
+    std::vector<Report> requests;  // those of the rewrite
+};
+
+// The rewrite of a key on a fresh device, after the channel has found its transaction id.
+Rewritten rewrite(const Model& model, const Stored& key,
+                  const std::function<void(EmulatedUnit&)>& prepare = {}) {
+    EmulatedUnit unit(model);
+    EXPECT_TRUE(unit.channel->resolveTransactionID().has_value());
+    if (prepare) prepare(unit);
+    const std::size_t from = unit.device->requests().size();
+    Rewritten result{unit.channel->rewrite(key), writesSince(*unit.device, from), {}};
+    const auto requests = unit.device->requests();
+    result.requests.assign(requests.begin() + static_cast<std::ptrdiff_t>(from), requests.end());
+    return result;
+}
+
+TEST(ChannelRewrite, EveryStoredKeyIsReappliedOrRefusedAfterTheActiveProfile) {
+    struct Row {
+        bool onKeyboard = false;
+        std::set<Write> writes;  // the write commands sent; none: notSupported
+    };
+    // The keys a device re-applies, with the writes that do it; every other key is refused.
+    const std::map<std::string, Row> reapplied{
+        {"pointer.dpi", {false, {{0x04, 0x05}}}},
+        {"pointer.stageValues", {false, {{0x04, 0x06}}}},
+        {"pointer.activeStage", {false, {{0x04, 0x06}}}},
+        {"pointer.liftOff", {false, {{0x0B, 0x0B}}}},
+        {"power.idle", {false, {{0x07, 0x03}}}},
+        {"power.lowBattery", {false, {{0x07, 0x01}}}},
+        {"wheel.freeSpin", {false, {{0x02, 0x14}}}},
+        {"wheel.acceleration", {false, {{0x02, 0x16}}}},
+        {"wheel.smartReel", {false, {{0x02, 0x17}}}},
+        // A classic mouse resends its rate; the keyboard's rate is in its polling slots.
+        {"rate", {true, {{0x00, 0x40}}}},
+        {"brightness", {false, {{0x0F, 0x04}}}},
+        {"effect", {false, {{0x0F, 0x02}}}},
+        {"inputs", {false, {{0x02, 0x0C}}}},
+        {"activeProfile", {false, {{0x05, 0x04}}}},
+        {"actuation", {true, {{0x02, 0x19}}}},
+        {"rapidTrigger", {true, {{0x02, 0x1A}}}},
+        {"continuousRapidTrigger", {true, {{0x02, 0x20}}}},
+        {"snapTap", {true, {{0x02, 0x21}}}},
+        {"indicators", {false, {{0x07, 0x15}}}},
+    };
+    for (const Stored& key : Stored::all()) {
+        SCOPED_TRACE(key.name());
+        const auto row = reapplied.find(key.name());
+        if (row == reapplied.end()) {
+            for (const Model& model : {fullMouse(), Model::analogKeyboard()}) {
+                const Rewritten result = rewrite(model, key);
+                EXPECT_EQ(result.status, fail(PeripheralError::notSupported));
+                // Only the active profile is read.
+                ASSERT_EQ(result.requests.size(), 1u);
+                EXPECT_EQ(result.requests[0].commandClass, 0x05);
+                EXPECT_EQ(result.requests[0].commandID, 0x84);
+            }
+            continue;
+        }
+        const Rewritten result =
+            rewrite(row->second.onKeyboard ? Model::analogKeyboard() : fullMouse(), key);
+        EXPECT_EQ(result.status, ok());
+        EXPECT_EQ(result.writes, row->second.writes);
+        EXPECT_EQ(result.requests.front().commandID, 0x84);
+    }
+    // A classic mouse resends its rate.
+    EXPECT_EQ(rewrite(fullMouse(), Stored::rate).writes, (std::set<Write>{{0x00, 0x05}}));
+}
+
+TEST(ChannelRewrite, AValueThatDoesNotEncodeBackToItsBytesIsNotWritten) {
+    struct Case {
+        std::string name;
+        Stored key;
+        WriteCommand held;  // what the device is given to hold first
+        Status status;
+    };
+    const std::vector<Case> cases{
+        // 0x0E reads as 5 %, which encodes as 0x0D.
+        {"threshold 0x0E", Stored::power(PowerSetting::lowBattery),
+         WriteCommand::write(0x07, 0x01, 0x01, {0x0E}, false), fail(PeripheralError::notSupported)},
+        {"threshold 0x0D", Stored::power(PowerSetting::lowBattery),
+         WriteCommand::write(0x07, 0x01, 0x01, {0x0D}, false), ok()},
+        // A reserved byte of the first stage is set; the stages read do not keep it.
+        {"stages with a reserved byte", Stored::pointer(PointerSetting::stageValues),
+         WriteCommand::write(0x04, 0x06, 0x26,
+                             {0x00, 0x03, 0x04, 0x01, 0x01, 0x90, 0x01, 0x90, 0x05, 0x00, 0x02,
+                              0x03, 0x20, 0x03, 0x20, 0x00, 0x00, 0x03, 0x06, 0x40, 0x06, 0x40,
+                              0x00, 0x00, 0x04, 0x0C, 0x80, 0x0C, 0x80, 0x00, 0x00},
+                             true),
+         fail(PeripheralError::notSupported)},
+        {"DPI", Stored::pointer(PointerSetting::dpi),
+         WriteCommand::write(0x04, 0x05, 0x07, {0x00, 0x06, 0x40, 0x06, 0x40, 0x00, 0x00}, true),
+         ok()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Rewritten result = rewrite(fullMouse(), c.key, [&c](EmulatedUnit& unit) {
+            ASSERT_TRUE(unit.channel->send(c.held).has_value());
+        });
+        EXPECT_EQ(result.status, c.status);
+        EXPECT_EQ(result.writes.empty(), !c.status.has_value());
+    }
+}
+
+TEST(ChannelRewrite, AWriteThatDoesNotReadBackIsUnverified) {
+    // The device holds 60 s but keeps at most 30 s of what is written.
+    EmulatedUnit unit(fullMouse());
+    ASSERT_TRUE(
+        unit.channel->send(WriteCommand::write(0x07, 0x03, 0x02, {0x00, 0x3C}, false)).has_value());
+    unit.device->setFaults({.clamps = {{Setting::idleSeconds, 30}}});
+    EXPECT_EQ(unit.channel->rewrite(Stored::power(PowerSetting::idle)),
+              fail(PeripheralError::unverified));
+}
+
+TEST(ChannelRewrite, LightsGoZoneByZoneAndOnlyEffectsTheOptionsCompose) {
+    // The first zone's brightness write is refused: the second zone is never written.
+    const Rewritten brightness = rewrite(fullMouse(), Stored::brightness, [](EmulatedUnit& unit) {
+        unit.device->setFaults({.answers = {{{0x0F, 0x04}, {.status = 0x03}}}});
+    });
+    EXPECT_EQ(brightness.status, fail(PeripheralError::failure));
+    for (const Report& r : brightness.requests)
+        if (r.commandClass == 0x0F && r.commandID == 0x04) {
+            EXPECT_EQ(r.arguments[1], 0x01);
+        }
+
+    // A mouse does not offer the reactive effect of its wheel: only the logo's is written back.
+    Model reactive = fullMouse();
+    reactive.lights[0].effect = LightingEffect::reactive(RGB{0, 255, 0}, 2).parameters();
+    const Rewritten effect = rewrite(reactive, Stored::effect);
+    EXPECT_EQ(effect.status, ok());
+    std::vector<std::uint8_t> zones;
+    for (const Report& r : effect.requests)
+        if (r.commandClass == 0x0F && r.commandID == 0x02) zones.push_back(r.arguments[1]);
+    EXPECT_EQ(zones, (std::vector<std::uint8_t>{0x04}));
+
+    // No effect kept at all.
+    reactive.lights[1].effect = reactive.lights[0].effect;
+    EXPECT_EQ(rewrite(reactive, Stored::effect).status, fail(PeripheralError::notSupported));
+}
+
+}  // namespace
+}  // namespace cobaltine::razer
