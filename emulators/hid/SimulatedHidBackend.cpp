@@ -300,6 +300,14 @@ std::vector<int> SimulatedHidBackend::batteryLevels(const HidNode& node) {
     return device->batteryLevels();
 }
 
+bool SimulatedHidBackend::canOpen(const HidNode& node) {
+    std::lock_guard guard(state_->lock);
+    const auto it = state_->entries.find(node.name);
+    return it != state_->entries.end() &&
+           it->second.node.properties.registryID == node.properties.registryID &&
+           it->second.faults.openRefused == 0;
+}
+
 AnyResult<std::unique_ptr<HidConnection>> SimulatedHidBackend::open(const HidNode& node) {
     std::lock_guard guard(state_->lock);
     const auto it = state_->entries.find(node.name);

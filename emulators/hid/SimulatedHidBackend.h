@@ -47,6 +47,8 @@ class SimulatedHidBackend final : public HidBackend {
     [[nodiscard]] std::vector<HidNode> nodes() override;
     [[nodiscard]] std::unique_ptr<HidSubscription> watch(Listener listener) override;
     [[nodiscard]] std::vector<int> batteryLevels(const HidNode& node) override;
+    // False while the node refuses opening (Faults::openRefused) or is not plugged in.
+    [[nodiscard]] bool canOpen(const HidNode& node) override;
     [[nodiscard]] AnyResult<std::unique_ptr<HidConnection>> open(const HidNode& node) override;
 
     struct State;

@@ -4,52 +4,25 @@
 
 namespace cobaltine {
 
-namespace {
-
-// How long one read waits before it looks again; close() wakes it sooner.
-constexpr Seconds readSlice{60};
-// How long close() waits for the reader to stop. It stops as soon as it is woken; a reader still
-// busy (an observer that does not return) keeps the connection alive until it ends.
-constexpr Seconds stopWait{2};
-
-}  // namespace
-
-EventChannel::Core::Core(std::unique_ptr<HidConnection> connection, EventFormat format,
-                         EventDelivery delivery)
-    : connection(std::move(connection)),
-      format(std::move(format)),
-      delivery(delivery),
-      arrivals(ReportObservers::make()) {}
+EventChannel::Core::Core(EventFormat format, EventDelivery delivery)
+    : format(std::move(format)), delivery(delivery), arrivals(ReportObservers::make()) {}
 
 Result<std::shared_ptr<EventChannel>> EventChannel::open(HidBackend& backend, const HidNode& device,
                                                          EventFormat format,
                                                          EventDelivery delivery) {
     auto connection = backend.open(device);
     if (!connection) return fail(PeripheralError::transport);
-    auto core = std::make_shared<Core>(std::move(*connection), std::move(format), delivery);
-    return std::shared_ptr<EventChannel>(new EventChannel(std::move(core)));
+    auto core = std::make_shared<Core>(std::move(format), delivery);
+    return std::shared_ptr<EventChannel>(new EventChannel(std::move(core), std::move(*connection)));
 }
 
-EventChannel::EventChannel(std::shared_ptr<Core> core)
-    : core_(std::move(core)), reader_(queueSuffix) {
-    reader_.post([core = core_] { core->read(); });
-}
+EventChannel::EventChannel(std::shared_ptr<Core> core, std::unique_ptr<HidConnection> connection)
+    : core_(std::move(core)),
+      reader_(std::move(connection), queueSuffix,
+              [core = core_](Bytes report) { core->deliver(std::move(report)); }) {}
 
 EventChannel::~EventChannel() {
     close();
-}
-
-void EventChannel::Core::read() {
-    for (;;) {
-        {
-            std::lock_guard guard(lock);
-            if (isClosed) return;
-        }
-        auto report = connection->readInput(readSlice);
-        // Closed, or the device is gone: nothing more comes.
-        if (!report) return;
-        if (*report) deliver(std::move(**report));
-    }
 }
 
 void EventChannel::Core::deliver(Bytes report) {
@@ -91,10 +64,7 @@ void EventChannel::close() {
         core_->inbox.clear();
         core_->changed.notify_all();
     }
-    // Wakes the reader, which then stops; the descriptor closes when the last of the reader and
-    // the channel lets the connection go.
-    core_->connection->close();
-    reader_.stop(stopWait);
+    reader_.stop();
 }
 
 }  // namespace cobaltine

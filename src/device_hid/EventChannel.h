@@ -16,10 +16,10 @@
 #include "device_hid/HidBackend.h"
 #include "device_hid/HidConnection.h"
 #include "device_hid/HidNode.h"
+#include "device_hid/HidReader.h"
 #include "peripherals/contract/EventDelivery.h"
 #include "peripherals/contract/EventFormat.h"
 #include "peripherals/contract/EventTransport.h"
-#include "runtime/DeviceWorker.h"
 
 namespace cobaltine {
 
@@ -50,12 +50,10 @@ class EventChannel final : public EventTransport {
     }
 
   private:
-    // What the reader shares with the channel. The reader holds it, and so the connection, until
-    // it has stopped reading: the descriptor closes only after that.
+    // What the reader's sink shares with the channel.
     struct Core {
-        Core(std::unique_ptr<HidConnection> connection, EventFormat format, EventDelivery delivery);
+        Core(EventFormat format, EventDelivery delivery);
 
-        const std::unique_ptr<HidConnection> connection;
         const EventFormat format;
         const EventDelivery delivery;
         const std::shared_ptr<ReportObservers> arrivals;
@@ -64,14 +62,13 @@ class EventChannel final : public EventTransport {
         std::deque<Bytes> inbox;
         bool isClosed = false;
 
-        void read();
         void deliver(Bytes report);
     };
 
-    explicit EventChannel(std::shared_ptr<Core> core);
+    EventChannel(std::shared_ptr<Core> core, std::unique_ptr<HidConnection> connection);
 
     std::shared_ptr<Core> core_;
-    DeviceWorker reader_;
+    HidReader reader_;
 };
 
 }  // namespace cobaltine

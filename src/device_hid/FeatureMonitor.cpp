@@ -26,16 +26,7 @@ FeatureMonitor::FeatureMonitor(std::shared_ptr<HidBackend> backend, FeatureProfi
 }
 
 std::unique_ptr<HIDMonitor> FeatureMonitor::makeMonitor(HIDMonitor::Changed changed) {
-    // The selection holds copies, not the source: the source owns the monitor.
-    return std::make_unique<HIDMonitor>(
-        backend_, "." + profile_.id, std::vector{HIDMatching::vendor(profile_.vendorID)},
-        [profile = profile_, claims = claims_](const std::vector<HidNode>& nodes,
-                                               const IsComplete& isComplete) {
-            return candidates(
-                HIDMonitor::owned(profile.id, nodes, profile.vendorID, isComplete, claims),
-                profile.id, profile.vendorID, "-");
-        },
-        std::move(changed));
+    return vendorMonitor(backend_, profile_.id, profile_.vendorID, claims_, std::move(changed));
 }
 
 AnyResult<std::shared_ptr<Peripheral>> FeatureMonitor::open(const HidNode& node,

@@ -31,7 +31,7 @@ AnyResult<std::shared_ptr<Peripheral>> HIDSource::peripheral(const DeviceCandida
             const HidNode* node = HIDMonitor::find(selection, candidate);
             if (node == nullptr) return HIDError::notFound().unexpected();
             auto device = open(*node, candidate, watch);
-            if (device) devices_->emplace(candidate, *device);
+            if (device && keepsDevices()) devices_->emplace(candidate, *device);
             return device;
         });
 }
@@ -58,6 +58,33 @@ HIDMonitor::Selection HIDSource::candidates(std::vector<HidNode> owned, const st
         HIDMonitor::add(selection, std::move(candidate), std::move(node));
     }
     return selection;
+}
+
+std::unique_ptr<HIDMonitor> HIDSource::vendorMonitor(std::shared_ptr<HidBackend> backend,
+                                                     const std::string& id, int vendorID,
+                                                     const Claims& claims,
+                                                     HIDMonitor::Changed changed) {
+    // The selection holds copies, not the source: the source owns the monitor.
+    return std::make_unique<HIDMonitor>(
+        std::move(backend), "." + id, std::vector{HIDMatching::vendor(vendorID)},
+        [id, vendorID, claims](const std::vector<HidNode>& nodes, const IsComplete& isComplete) {
+            return candidates(HIDMonitor::owned(id, nodes, vendorID, isComplete, claims), id,
+                              vendorID, "-");
+        },
+        std::move(changed));
+}
+
+std::unique_ptr<HIDMonitor> HIDSource::anyVendorMonitor(std::shared_ptr<HidBackend> backend,
+                                                        const std::string& id, const Claims& claims,
+                                                        HIDMonitor::Changed changed) {
+    return std::make_unique<HIDMonitor>(
+        std::move(backend), "." + id, claims,
+        [id, claims](const std::vector<HidNode>& nodes, const IsComplete& isComplete) {
+            // Each vendor's nodes are decided among themselves.
+            return candidates(HIDMonitor::owned(id, nodes, isComplete, claims), id, std::nullopt,
+                              "-");
+        },
+        std::move(changed));
 }
 
 }  // namespace cobaltine

@@ -25,8 +25,9 @@ namespace cobaltine {
 class HIDSource : public DeviceSource {
   public:
     void start(OnChange onChange) final { monitor().start(std::move(onChange)); }
-    // The object opened for the candidate, else one opened now and kept. A candidate not
-    // selected fails with HIDError::notFound; a failure to open keeps nothing.
+    // The object opened for the candidate, else one opened now and kept (unless the source
+    // opens anew on every call). A candidate not selected fails with HIDError::notFound; a
+    // failure to open keeps nothing.
     [[nodiscard]] AnyResult<std::shared_ptr<Peripheral>> peripheral(
         const DeviceCandidate& candidate) final;
     // The interfaces and the detection lines at the candidate's location.
@@ -44,12 +45,26 @@ class HIDSource : public DeviceSource {
   protected:
     HIDSource() = default;
 
+    // The monitor of a profile of one vendor: it watches that vendor's nodes and selects those the
+    // claims give profile `id`, labelled "." + `id`.
+    [[nodiscard]] static std::unique_ptr<HIDMonitor> vendorMonitor(
+        std::shared_ptr<HidBackend> backend, const std::string& id, int vendorID,
+        const Claims& claims, HIDMonitor::Changed changed);
+    // The monitor of a profile of any vendor: it watches the usages and vendors the claims name
+    // and decides each vendor's nodes among themselves.
+    [[nodiscard]] static std::unique_ptr<HIDMonitor> anyVendorMonitor(
+        std::shared_ptr<HidBackend> backend, const std::string& id, const Claims& claims,
+        HIDMonitor::Changed changed);
+
     // Makes the monitor, given the `changed` closure that keeps the objects in step. The monitor
     // must not keep the source alive.
     [[nodiscard]] virtual std::unique_ptr<HIDMonitor> makeMonitor(HIDMonitor::Changed changed) = 0;
     // Opens the device object of a selected node; runs on the monitor's queue.
     [[nodiscard]] virtual AnyResult<std::shared_ptr<Peripheral>> open(
         const HidNode& node, const DeviceCandidate& candidate, HIDMonitor& monitor) = 0;
+
+    // False for a source whose objects are snapshots: each request opens a new one.
+    [[nodiscard]] virtual bool keepsDevices() const { return true; }
 
     // The monitor, made now if it was not yet. Any thread.
     [[nodiscard]] HIDMonitor& monitor();

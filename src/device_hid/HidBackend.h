@@ -28,6 +28,12 @@ class HidBackend {
     // The battery levels published below the node's HID device, read now, in the system's order
     // (unchecked: HIDProperties picks the first plausible one).
     [[nodiscard]] virtual std::vector<int> batteryLevels(const HidNode& node) = 0;
+    // Whether this user may open the node for reading and writing, asked without opening it.
+    // A backend that knows no permissions lets every node be opened.
+    [[nodiscard]] virtual bool canOpen(const HidNode& node) {
+        (void)node;
+        return true;
+    }
     // Opens the node; fails with HIDError::openFailed.
     [[nodiscard]] virtual AnyResult<std::unique_ptr<HidConnection>> open(const HidNode& node) = 0;
 };

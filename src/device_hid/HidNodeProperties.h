@@ -25,6 +25,7 @@ struct HidNodeProperties {
     Bytes reportDescriptor{};
     std::string firmwareRevision{};    // the Bluetooth LE firmware revision, when known
     std::optional<UsbAncestry> usb{};  // none off USB
+    bool isBuiltIn = false;            // part of the machine: its USB port is not removable
 
     friend bool operator==(const HidNodeProperties&, const HidNodeProperties&) = default;
 };

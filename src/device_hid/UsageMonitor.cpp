@@ -16,16 +16,7 @@ UsageMonitor::UsageMonitor(std::shared_ptr<HidBackend> backend, UsageProfile pro
     : backend_(std::move(backend)), profile_(std::move(profile)), claims_(std::move(claims)) {}
 
 std::unique_ptr<HIDMonitor> UsageMonitor::makeMonitor(HIDMonitor::Changed changed) {
-    // The selection holds copies, not the source: the source owns the monitor.
-    return std::make_unique<HIDMonitor>(
-        backend_, "." + profile_.id, claims_,
-        [id = profile_.id, claims = claims_](const std::vector<HidNode>& nodes,
-                                             const IsComplete& isComplete) {
-            // Each vendor's nodes are decided among themselves.
-            return candidates(HIDMonitor::owned(id, nodes, isComplete, claims), id, std::nullopt,
-                              "-");
-        },
-        std::move(changed));
+    return anyVendorMonitor(backend_, profile_.id, claims_, std::move(changed));
 }
 
 AnyResult<std::shared_ptr<Peripheral>> UsageMonitor::open(const HidNode& node,

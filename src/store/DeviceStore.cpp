@@ -162,10 +162,4 @@ DeviceStore::Absence DeviceStore::absence(bool isAfterWrite) {
     return Absence{now(), ++absences_, isAfterWrite};
 }
 
-void DeviceStore::forgetResolvedJournal(const Device& device) {
-    // Journal recovery comes with the store's write road; until then there is nothing stored
-    // to forget.
-    (void)device;
-}
-
 }  // namespace cobaltine

@@ -30,26 +30,46 @@
 #include "peripherals/contract/ModelKey.h"
 #include "peripherals/contract/MonotonicClock.h"
 #include "peripherals/contract/UnitKey.h"
+#include "peripherals/device/AudioSetting.h"
 #include "peripherals/device/BatteryStatus.h"
 #include "peripherals/device/ChangeNotice.h"
 #include "peripherals/device/Connection.h"
+#include "peripherals/device/DPIStages.h"
 #include "peripherals/device/DeviceState.h"
+#include "peripherals/device/HoldStage.h"
+#include "peripherals/device/HostAction.h"
+#include "peripherals/device/HostConsequence.h"
+#include "peripherals/device/HostID.h"
+#include "peripherals/device/IndicatorMode.h"
 #include "peripherals/device/LightEffect.h"
+#include "peripherals/device/LightZone.h"
 #include "peripherals/device/Peripheral.h"
 #include "peripherals/device/PeripheralKind.h"
+#include "peripherals/device/PollingRate.h"
+#include "peripherals/device/PowerSetting.h"
+#include "peripherals/device/PowerSwitch.h"
+#include "peripherals/device/SensorSetting.h"
 #include "peripherals/device/Stored.h"
+#include "peripherals/device/SwitchSetting.h"
+#include "peripherals/device/WheelSetting.h"
 #include "peripherals/files/FindingStore.h"
 #include "peripherals/policies/Chosen.h"
 #include "peripherals/policies/Findings.h"
+#include "peripherals/policies/JournalExits.h"
+#include "peripherals/policies/JournalFailure.h"
 #include "peripherals/policies/Opening.h"
+#include "peripherals/policies/Probe.h"
 #include "peripherals/policies/Session.h"
 #include "peripherals/policies/WriteQueue.h"
+#include "runtime/DeviceWorker.h"
 #include "runtime/Executor.h"
 #include "runtime/Log.h"
 #include "runtime/Task.h"
 #include "store/Defaults.h"
 #include "store/Observation.h"
+#include "store/SideEffect.h"
 #include "store/SoftwareKeyboards.h"
+#include "store/WriteOutcome.h"
 
 namespace cobaltine {
 
@@ -123,6 +143,8 @@ class DeviceStore {
         Device device;
         std::optional<Absence> absence;
         bool isPartial = false;  // linked without its whole state read
+        // The worker the device object is confined to.
+        std::shared_ptr<DeviceWorker> worker;
 
         friend bool operator==(const Link&, const Link&) = default;
     };
@@ -130,7 +152,9 @@ class DeviceStore {
     // One pending write: the write on the device object (any thread), what to run on the main
     // executor once it succeeded, and the settings it touches.
     struct QueueItem {
-        std::function<cobaltine::Status(Peripheral&)> write;
+        std::function<Task<WriteOutcome>(std::shared_ptr<Peripheral>,
+                                         std::shared_ptr<DeviceWorker>)>
+            write;
         std::function<void()> confirm;
         std::vector<Stored> settings;
     };
@@ -199,6 +223,128 @@ class DeviceStore {
 
     // A new absence beginning now, with the next serial.
     [[nodiscard]] Absence absence(bool isAfterWrite);
+
+    // Writing settings: the change path, the setters, the drain with its read-back, and what
+    // the outcomes teach the findings and show as notices.
+    //
+    // A device operation of a change, run on the device's worker.
+    using Operation = std::function<cobaltine::Status(Peripheral&)>;
+    // The write of a queue item: a task on the main executor that does its device work on the
+    // given worker. A plain function object calling a free coroutine (never a capturing one).
+    using Write = std::function<Task<WriteOutcome>(std::shared_ptr<Peripheral>,
+                                                   std::shared_ptr<DeviceWorker>)>;
+    // A change of a link's findings, given the permission test of each setting; true when it
+    // changed anything.
+    using FindingsChange =
+        std::function<bool(Findings&, const std::function<bool(const Stored&)>& hasMeans)>;
+
+    // The operation `call` on the capability C; notSupported when the device lacks it. The
+    // same for every capability.
+    template <class C, class F>
+    [[nodiscard]] static Operation on(F call) {
+        return [call = std::move(call)](Peripheral& device) -> cobaltine::Status {
+            C* adopted = capability<C>(device);
+            if (!adopted) return fail(PeripheralError::notSupported);
+            return call(*adopted);
+        };
+    }
+    // The ordinary write: the operation on the device's worker, written or failed.
+    [[nodiscard]] static Write writing(Operation operation);
+
+    // The setters of the selected device. They report nothing: a locked setting or no device
+    // does nothing, device errors come back as the device's notice after its read-back.
+    void setDPI(int dpi, std::optional<int> vertical);
+    void setStages(const DPIStages& stages);
+    void setHoldStage(const HoldStage& hold);
+    void setLiftOff(int level);
+    void setPollingRate(const PollingRate& rate);
+    void setSensor(SensorSetting setting, int value);
+    void setSwitch(SwitchSetting setting, int value);
+    void setWheel(WheelSetting setting, bool isOn);
+    void setAudio(AudioSetting setting, int value);
+    void setDeviceName(const std::string& name);
+    void setIndicators(const std::vector<IndicatorMode>& modes);
+    void performHost(HostAction action, const HostID& host, HostConsequence consequence);
+    void setPower(PowerSetting setting, int value);
+    void setPower(PowerSwitch option, bool isOn);
+    // Brings a power setting to `value` (none switches it off): switching it on first when it
+    // is off, then writing the value when it differs.
+    void setPowerTo(PowerSetting setting, std::optional<int> value);
+
+    // Refuses the change when one of `locking` is locked; else shows it at once, queues the
+    // write under (device, key) and starts the drain. `then` runs after a successful write.
+    void change(const std::string& key, const std::function<void(Device&)>& apply,
+                const std::vector<Stored>& locking, Write write, std::function<void()> then = {});
+    // Starts the drain unless one runs.
+    void drain();
+
+    // Outcomes: the findings of the device's link learn from a write (none: it succeeded).
+    void record(std::optional<PeripheralError> write, const std::vector<Stored>& settings,
+                const std::string& id);
+    void recordSideEffect(const std::vector<Stored>& settings, const std::string& id);
+    // Runs `change` on a copy of the findings of the link at `index`; when it changed anything
+    // the copy is published and saved under the device's model. True when it changed.
+    bool note(std::size_t index, const FindingsChange& change);
+    // The notice key of a failed write.
+    [[nodiscard]] static std::string notice(PeripheralError error);
+    [[nodiscard]] static std::string notice(SideEffect effect);
+    // On the device's worker after writing `settings`: the other settings that changed are put
+    // back from `before`. None when nothing else changed; fails when the state after the write
+    // cannot be read, which proves nothing either way.
+    [[nodiscard]] static Result<std::optional<SideEffect>> sideEffect(
+        const std::vector<Stored>& settings, Peripheral& device, const DeviceState& before);
+
+  private:
+    // The drain: takes the queued items in order until the queue is empty.
+    Task<void> draining();
+    // The link's worker, made when the link has none yet.
+    std::shared_ptr<DeviceWorker> workerOf(const std::string& id);
+    // Until the departure of links lands: only marks the link absent.
+    void leave(const Link& link, bool isAfterWrite);
+
+  public:
+    // Probes, remembered choices, journal recovery and originals, lighting.
+    //
+    // Setting probes: queues a probe of every setting of the device still to be checked.
+    void discover(const std::string& id, bool isArrival);
+    // Whether a probe of the setting may run now (not while the device's probing is put off).
+    [[nodiscard]] bool mayProbe(const Stored& setting, const std::string& id);
+    // Learns from a probe's outcome; failures put the device's probing off.
+    void record(Probe::Outcome outcome, const Stored& setting, const std::string& id);
+    // The selected device has a model and findings, which `rediscover` throws away.
+    [[nodiscard]] bool canRediscover() const;
+    void rediscover();
+
+    // Remembered choices of settings the device does not keep, per connection key text.
+    void remember(const std::vector<std::pair<Stored, Chosen>>& values,
+                  const std::string& connection);
+    [[nodiscard]] const std::map<std::string, Chosen>& remembered(const std::string& connection);
+    // Queues rewrites of remembered values the device no longer holds.
+    void reapply(const std::string& id);
+    // The device could not be reached for a rewrite: the setting waits before the next one.
+    void silence(const Stored& setting, const std::string& id);
+    // The device answered a rewrite.
+    void attended(const Stored& setting, const std::string& id);
+
+    // Journal recovery and originals of the selected device.
+    void recoverJournal();
+    void setJournalAside();
+    void restoreOriginal();
+    // "journal.unrecovered" or "journal.foreign" for the selected device, else none.
+    [[nodiscard]] std::optional<std::string> journalFailure() const;
+    [[nodiscard]] JournalExits journalExits(const Device& device) const;
+    void setJournalFailure(std::optional<JournalFailure> failure, const std::string& id);
+
+    // Lighting of the selected device.
+    void setBrightness(int value, const std::vector<LightZone>& zones);
+    void setEffect(const LightEffect& effect, const std::vector<LightZone>& zones);
+    void setLightIdle(int seconds, std::optional<LightEffect::Kind> effect);
+    // Per zone id, the effect to show: the one the device reports, else the remembered one.
+    [[nodiscard]] std::map<int, LightEffect> lighting() const;
+    // Remembers a zone's confirmed effect under a profile key.
+    void remember(const LightEffect& effect, const LightZone& zone, const std::string& key);
+    // The effects remembered under a profile key in the user defaults; empty when unreadable.
+    [[nodiscard]] std::map<int, LightEffect> stored(const std::string& key) const;
 
     // The store's fields. The observed ones notify the views' tracked passes through the
     // registrar; `links` and `opening` notify on every assignment.

@@ -5,12 +5,14 @@
 #include <atomic>
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
 #include <set>
 #include <string>
 #include <thread>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -23,7 +25,9 @@
 #include "peripherals/contract/FeatureExchange.h"
 #include "peripherals/contract/FeatureTransport.h"
 #include "peripherals/contract/HIDInterface.h"
+#include "peripherals/contract/ReportTransport.h"
 #include "peripherals/device/Peripheral.h"
+#include "peripherals/files/ConfirmationStore.h"
 
 namespace cobaltine::testing {
 
@@ -72,6 +76,74 @@ class ScriptedHidDevice final : public EmulatedHidDevice {
     std::vector<Bytes> sets_;
 };
 
+// A device that speaks in input and output reports: it records every output report with its
+// id, echoes it as input while `echoes` holds, and keeps a current input report for GET_REPORT,
+// calling `onGet` (when set) before it answers one.
+class ReportDevice final : public EmulatedHidDevice {
+  public:
+    explicit ReportDevice(HidNodeProperties properties) : properties_(std::move(properties)) {}
+
+    HidNodeProperties properties() const override { return properties_; }
+    AnyStatus output(std::uint8_t reportID, ByteView report) override {
+        {
+            std::lock_guard guard(lock_);
+            outputs_.emplace_back(reportID, Bytes(report.begin(), report.end()));
+        }
+        if (echoes) sendInput(Bytes(report.begin(), report.end()));
+        return {};
+    }
+    AnyResult<Bytes> getInput(std::uint8_t, std::size_t length) override {
+        if (onGet) onGet();
+        std::lock_guard guard(lock_);
+        Bytes value = input_;
+        if (value.size() > length) value.resize(length);
+        return value;
+    }
+
+    std::vector<std::pair<std::uint8_t, Bytes>> outputs() const {
+        std::lock_guard guard(lock_);
+        return outputs_;
+    }
+    void setInput(Bytes value) {
+        std::lock_guard guard(lock_);
+        input_ = std::move(value);
+    }
+
+    std::atomic<bool> echoes = true;
+    std::function<void()> onGet;  // set before the device is used
+
+  private:
+    const HidNodeProperties properties_;
+    mutable std::mutex lock_;
+    std::vector<std::pair<std::uint8_t, Bytes>> outputs_;
+    Bytes input_ = Bytes(20, 0);
+};
+
+// Confirmation outcomes kept in memory, with every outcome stored, in order.
+class MemoryConfirmations final : public ConfirmationStore {
+  public:
+    std::optional<ProtocolConfirmation> confirmation(const ConfirmationKey& key) const override {
+        std::lock_guard guard(lock_);
+        const auto found = stored_.find(key);
+        return found == stored_.end() ? std::nullopt : std::optional(found->second);
+    }
+    bool setConfirmation(ProtocolConfirmation confirmation, const ConfirmationKey& key) override {
+        std::lock_guard guard(lock_);
+        history_.push_back(confirmation);
+        stored_[key] = confirmation;
+        return true;
+    }
+    std::vector<ProtocolConfirmation> history() const {
+        std::lock_guard guard(lock_);
+        return history_;
+    }
+
+  private:
+    mutable std::mutex lock_;
+    std::unordered_map<ConfirmationKey, ProtocolConfirmation> stored_;
+    std::vector<ProtocolConfirmation> history_;
+};
+
 // A node of a composite USB device at `location` whose HID interfaces are `declared`; the
 // descriptor line reads "usb class 00/00/00 bcdDevice 0200 interfaces [...]".
 inline HidNodeProperties usbNode(int vendorID, std::int64_t location, int number,
@@ -118,6 +190,7 @@ inline std::pair<HidNode, std::shared_ptr<ScriptedHidDevice>> plugged(
 struct MadeDevice final : Peripheral {
     std::shared_ptr<ControlTransport> control{};
     std::shared_ptr<FeatureTransport> feature{};
+    std::shared_ptr<ReportTransport> reports{};
     std::shared_ptr<FeatureExchange> exchange{};
     DeviceCandidate candidate{};
     HIDInterface interface {};
@@ -193,6 +266,7 @@ class CountingBackend final : public HidBackend {
     std::vector<int> batteryLevels(const HidNode& node) override {
         return inner_->batteryLevels(node);
     }
+    bool canOpen(const HidNode& node) override { return inner_->canOpen(node); }
     AnyResult<std::unique_ptr<HidConnection>> open(const HidNode& node) override {
         auto connection = inner_->open(node);
         if (!connection) return connection;

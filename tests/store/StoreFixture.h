@@ -23,6 +23,13 @@ struct StoreFixture {
     FakeKeyMapping keyMapping;
     std::unique_ptr<DeviceStore> store = makeStore();
 
+    // Runs the main executor until the write drain has ended, waiting in real time for the
+    // device workers; false when it did not end within a few seconds.
+    bool runDrain() {
+        return executor.runUntil([&] { return store->session.beginReading().has_value(); },
+                                 Seconds{5});
+    }
+
     // A new store on the same defaults, as after a restart.
     std::unique_ptr<DeviceStore> makeStore() {
         return std::make_unique<DeviceStore>(DeviceStore::Services{
@@ -62,6 +69,7 @@ inline DeviceStore::Link linkOf(const LinkSpec& spec) {
     DeviceStore::Link link;
     link.candidate = candidateOf(spec);
     link.peripheral = std::make_shared<FakeDevice<>>();
+    link.worker = std::make_shared<DeviceWorker>(".device");
     link.isPartial = spec.isPartial;
     DeviceStore::Device& device = link.device;
     device.id = spec.source + "." + link.candidate.address();

@@ -104,6 +104,9 @@ struct FakeScript {
     // Failures of write operations, by operation name ("setDPI", "setInput", ...). A list is
     // used up one call at a time; its last entry then stays.
     std::map<std::string, std::vector<PeripheralError>> failures;
+    // Reads of an operation by call ("pointerSettings") answer these in turn, none giving the
+    // scripted value; the last entry then stays. Only reads that can fail take them.
+    std::map<std::string, std::vector<std::optional<PeripheralError>>> readFailures;
     // Every call, in order: the operation name, then its arguments where they matter.
     std::vector<std::string> calls;
     // Called after a write has been logged and before it returns (to change what later reads
@@ -126,6 +129,14 @@ struct FakeScript {
         std::unique_lock guard(lock);
         calls.push_back(call);
         waitWhileHanging(guard, call);
+        if constexpr (requires { T(fail(PeripheralError::failure)); }) {
+            auto it = readFailures.find(call);
+            if (it != readFailures.end() && !it->second.empty()) {
+                const auto error = it->second.front();
+                if (it->second.size() > 1) it->second.erase(it->second.begin());
+                if (error) return fail(*error);
+            }
+        }
         return value;
     }
 

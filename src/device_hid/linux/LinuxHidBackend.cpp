@@ -140,6 +140,11 @@ std::vector<int> LinuxHidBackend::batteryLevels(const HidNode& node) {
     return tree_.batteryLevels(node.name, node.properties.registryID);
 }
 
+bool LinuxHidBackend::canOpen(const HidNode& node) {
+    if (!sysfs::isHidrawName(node.name)) return false;
+    return ::access((paths_.devices / node.name).c_str(), R_OK | W_OK) == 0;
+}
+
 AnyResult<std::unique_ptr<HidConnection>> LinuxHidBackend::open(const HidNode& node) {
     if (!sysfs::isHidrawName(node.name)) return HIDError::notFound().unexpected();
     // The name may have passed to another device since the node arrived.

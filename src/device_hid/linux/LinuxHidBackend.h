@@ -34,6 +34,8 @@ class LinuxHidBackend final : public HidBackend {
     // monitor cannot be made, the present nodes are reported and nothing after.
     [[nodiscard]] std::unique_ptr<HidSubscription> watch(Listener listener) override;
     [[nodiscard]] std::vector<int> batteryLevels(const HidNode& node) override;
+    // access(2) on the node's file: root is never refused, whatever the file's mode.
+    [[nodiscard]] bool canOpen(const HidNode& node) override;
     [[nodiscard]] AnyResult<std::unique_ptr<HidConnection>> open(const HidNode& node) override;
 
   private:

@@ -192,6 +192,8 @@ std::optional<HidNode> SysfsTree::node(std::string_view name) const {
         p.product = textOf(*usbDevice / "product");
         p.manufacturer = textOf(*usbDevice / "manufacturer");
         p.serialNumber = textOf(*usbDevice / "serial");
+        // The hub tells the port's wiring: "fixed" for a device built into the machine.
+        p.isBuiltIn = textOf(*usbDevice / "removable") == "fixed";
         const std::int64_t bcd = hexOf(*usbDevice / "bcdDevice");
         p.versionNumber = bcd >= 0 ? static_cast<int>(bcd & 0xFFFF) : 0;
         const auto bus = read(*usbDevice / "busnum");

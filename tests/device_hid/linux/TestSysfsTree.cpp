@@ -238,3 +238,16 @@ TEST(SysfsTree, ReadsAreBounded) {
     EXPECT_EQ(SysfsTree::read(sysfs.root() / "big")->size(), SysfsTree::readLimit);
     EXPECT_FALSE(SysfsTree::read(sysfs.root() / "absent").has_value());
 }
+
+TEST(SysfsTree, ADeviceOnAFixedPortIsBuiltIn) {
+    const struct {
+        const char* removable;  // none: no such attribute
+        bool isBuiltIn;
+    } rows[] = {{"fixed\n", true}, {"removable\n", false}, {"unknown\n", false}, {nullptr, false}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.removable ? row.removable : "absent");
+        const Receiver receiver;
+        if (row.removable) receiver.sysfs.write(receiver.device / "removable", row.removable);
+        EXPECT_EQ(nodeOf(receiver.sysfs, "hidraw3").properties.isBuiltIn, row.isBuiltIn);
+    }
+}

@@ -10,14 +10,23 @@
 #include <set>
 #include <thread>
 
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include "bench/ExchangeFigures.h"
 #include "device_hid/EventChannel.h"
 #include "device_hid/HIDFeatureTransport.h"
 #include "device_hid/HIDMonitor.h"
 #include "device_hid/HIDProperties.h"
+#include "device_hid/InputMonitoring.h"
+#include "device_hid/LowEnergyReportChannel.h"
+#include "device_hid/ProfileMonitor.h"
+#include "device_hid/SystemMonitor.h"
 #include "device_hid/USBTransport.h"
 #include "device_hid/linux/LinuxHidBackend.h"
 #include "emulators/hid/EchoHidDevice.h"
+#include "tests/device_hid/HidDevices.h"
 #include "tests/kernel/guest/Gadget.h"
 #include "tests/kernel/guest/InputChecks.h"
 #include "tests/kernel/guest/RazerChecks.h"
@@ -119,6 +128,60 @@ Bytes pattern(std::size_t length) {
     for (std::size_t i = 0; i < length; ++i)
         bytes[i] = static_cast<std::uint8_t>(0x5A ^ (i * 7));
     return bytes;
+}
+
+// A device that talks in input and output reports behind uhid: `reply` answers each output
+// report, and GET_REPORT of an input report gives the current `input`.
+class ReportingDevice final : public EmulatedHidDevice {
+  public:
+    using Reply = std::function<void(ByteView report)>;
+
+    explicit ReportingDevice(Bytes descriptor) : descriptor_(std::move(descriptor)) {}
+
+    HidNodeProperties properties() const override { return {.reportDescriptor = descriptor_}; }
+    AnyStatus output(std::uint8_t, ByteView report) override {
+        Reply reply;
+        {
+            std::lock_guard guard(lock_);
+            reply = reply_;
+        }
+        if (reply) reply(report);
+        return {};
+    }
+    AnyResult<Bytes> getInput(std::uint8_t, std::size_t length) override {
+        std::lock_guard guard(lock_);
+        Bytes value = input_;
+        if (value.size() > length) value.resize(length);
+        return value;
+    }
+
+    void setReply(Reply reply) {
+        std::lock_guard guard(lock_);
+        reply_ = std::move(reply);
+    }
+    void setInput(Bytes value) {
+        std::lock_guard guard(lock_);
+        input_ = std::move(value);
+    }
+
+  private:
+    const Bytes descriptor_;
+    std::mutex lock_;
+    Reply reply_;
+    Bytes input_;
+};
+
+// Usage Page, Usage, Collection (Application), an output and an input report of `count` 8-bit
+// fields (numbered `id` unless 0), End Collection.
+Bytes exchange(HIDUsage usage, std::uint8_t id, std::uint8_t count) {
+    Bytes d{
+        0x06, static_cast<std::uint8_t>(usage.page),  static_cast<std::uint8_t>(usage.page >> 8),
+        0x09, static_cast<std::uint8_t>(usage.usage), 0xA1,
+        0x01};
+    if (id != 0) d.insert(d.end(), {0x85, id});
+    d.insert(d.end(),
+             {0x75, 0x08, 0x95, count, 0x09, 0x01, 0x91, 0x02, 0x09, 0x01, 0x81, 0x02, 0xC0});
+    return d;
 }
 
 void uhidOnUsb(LinuxHidBackend& backend, Events& events, CountingSyscalls& counting) {
@@ -257,6 +320,138 @@ class Lists {
     std::vector<std::vector<DeviceCandidate>> lists_;
 };
 
+// A profile for any vendor, VIA style: it confirms the device with one exchange and then talks to
+// it through a report channel.
+void reportProfile(Events& events) {
+    constexpr HIDUsage raw{0xFF60, 0x61};
+    const ReportFormat format(32, {32}, {}, {Bytes{0x01}});
+    std::atomic<int> probes = 0;
+    const HIDProfile profile(
+        "via", std::nullopt, std::nullopt, raw.page, raw.usage, std::nullopt,
+        [&probes](ReportTransport& transport, const ReportFormat&) -> AnyResult<bool> {
+            ++probes;
+            Bytes hello(32, 0);
+            hello[0] = 0x01;
+            if (!transport.write(hello)) return false;
+            const auto answer = transport.receive(Seconds{5});
+            return answer.has_value() && answer->size() == 32;
+        },
+        [format](int available) { return format.fitting(available); },
+        [](std::shared_ptr<ReportTransport> transport, ReportFormat, DeviceCandidate,
+           std::shared_ptr<OriginalStore>) {
+            auto device = std::make_shared<testing::MadeDevice>();
+            device->reports = std::move(transport);
+            return device;
+        });
+    DriverCatalog catalog;
+    catalog.profiles = {profile};
+    const auto granted = [](SystemPermission) { return true; };
+    const auto confirmations = std::make_shared<testing::MemoryConfirmations>();
+    ProfileMonitor monitor(
+        std::make_shared<LinuxHidBackend>(LinuxHidBackend::Paths{.events = "kernel"}), profile,
+        nullptr, Claims({catalog}, granted), confirmations, granted);
+    Lists lists;
+    monitor.start([&lists](std::vector<DeviceCandidate> list) { lists.add(std::move(list)); });
+
+    const auto device = std::make_shared<ReportingDevice>(exchange(raw, 0, 32));
+    {
+        UhidHost host(device,
+                      {.vendorID = 0xFEED, .productID = 0x6060, .name = "Cobaltine Macropad"});
+        // The device answers every output report with the same bytes and a 0x02 in its second.
+        device->setReply([&host](ByteView report) {
+            Bytes answer(report.begin(), report.end());
+            if (answer.size() > 1) answer[1] = 0x02;
+            (void)host.input(answer);
+        });
+        check(events.next(HidNodeEvent::Kind::arrived).has_value(), "the macropad arrives");
+        check(lists.last(1), "the generic profile lists the macropad");
+        const auto listed = lists.all().back();
+        if (listed.size() == 1) {
+            const auto opened = monitor.peripheral(listed[0]);
+            check(opened.has_value(), "the macropad opens after its confirmation");
+            check(probes == 1 &&
+                      confirmations->history() ==
+                          std::vector{ProtocolConfirmation::asked, ProtocolConfirmation::confirmed},
+                  "the confirmation stored asked, probed once, then stored confirmed");
+            if (opened) {
+                auto& transport = *std::dynamic_pointer_cast<testing::MadeDevice>(*opened)->reports;
+                Bytes request(32, 0x33);
+                request[0] = 0x01;
+                Bytes expected = request;
+                expected[1] = 0x02;
+                check(transport.write(request).has_value() &&
+                          transport.receive(Seconds{5}) == expected,
+                      "a request and its reply through the report channel");
+            }
+        }
+    }
+    check(events.next(HidNodeEvent::Kind::removed).has_value() && lists.last(0),
+          "the macropad leaves");
+}
+
+// A Bluetooth LE node whose reply is learned by polling its input report.
+void lowEnergyReports(std::shared_ptr<LinuxHidBackend> backend, Events& events) {
+    constexpr HIDUsage channel{0xFF61, 0x01};
+    const auto device = std::make_shared<ReportingDevice>(exchange(channel, 5, 19));
+    Bytes idle(20, 0);
+    idle[0] = 5;
+    device->setInput(idle);
+    {
+        UhidHost host(device, {.bus = 0x05,
+                               .vendorID = 0x1532,
+                               .productID = 0x00AA,
+                               .name = "LE Reports",
+                               .uniq = "c8:7f:54:a1:02:3c"});
+        // The reply to a request is its bytes with 0x80 added to the second.
+        device->setReply([&device](ByteView report) {
+            Bytes answer(report.begin(), report.end());
+            if (answer.size() > 1) answer[1] = static_cast<std::uint8_t>(answer[1] + 0x80);
+            device->setInput(answer);
+        });
+        const auto node = events.next(HidNodeEvent::Kind::arrived);
+        check(node && node->properties.transport == "Bluetooth Low Energy",
+              "the Bluetooth LE report node arrives");
+        if (node) {
+            LowEnergyReportChannel transport(
+                backend, *node, ReportFormat(20, {20}, {5}), 5,
+                HIDProperties::interface(*node, false).listeningPermission(),
+                [](SystemPermission) { return true; });
+            Bytes request(20, 0);
+            request[0] = 5;
+            request[1] = 0x01;
+            Bytes expected = request;
+            expected[1] = 0x81;
+            check(transport.write(request).has_value() && transport.receive(Seconds{5}) == expected,
+                  "the Bluetooth LE channel sees the changed input report");
+            check(transport.receive(Seconds{0.05}).error() == PeripheralError::timeout,
+                  "and nothing more while it stays the same");
+        }
+        device->setReply({});
+    }
+    check(events.next(HidNodeEvent::Kind::removed).has_value(), "the Bluetooth LE node leaves");
+}
+
+// Input monitoring as root and as an unprivileged user, on a node only root may open.
+void permission(LinuxHidBackend& backend, const HidNode& node) {
+    struct stat file {};
+    const bool onlyRoot = ::stat(("/dev/" + node.name).c_str(), &file) == 0 &&
+                          (file.st_mode & 0777) == 0600 && file.st_uid == 0;
+    check(onlyRoot, "the gadget's node is root's, mode 0600");
+    const auto shared = std::shared_ptr<LinuxHidBackend>(&backend, [](LinuxHidBackend*) {});
+    check(InputMonitoring(shared, {0x1209}).isGranted(), "root is granted input monitoring");
+    const pid_t child = ::fork();
+    if (child == 0) {
+        // nobody
+        if (::setgid(65534) != 0 || ::setuid(65534) != 0) ::_exit(2);
+        ::_exit(InputMonitoring(shared, {0x1209}).isGranted() ? 1 : 0);
+    }
+    int status = -1;
+    const bool waited = child > 0 && ::waitpid(child, &status, 0) == child;
+    check(waited && WIFEXITED(status) && WEXITSTATUS(status) == 0,
+          "an unprivileged user is not granted input monitoring");
+    check(InputMonitoring(shared, {0x05AC}).isGranted(), "another vendor's nodes do not count");
+}
+
 void gadget(LinuxHidBackend& backend, Events& events) {
     // A monitor of its own selects the gadget's nodes once their location is complete.
     Lists lists;
@@ -273,6 +468,23 @@ void gadget(LinuxHidBackend& backend, Events& events) {
         },
         [](const HIDMonitor::Selection&) {});
     monitor.start([&lists](std::vector<DeviceCandidate> list) { lists.add(std::move(list)); });
+
+    // The unclaimed monitor of the gadget's vendor: its brand has a profile that takes none of
+    // the gadget's interfaces.
+    DriverCatalog bench;
+    bench.brand = "Bench";
+    bench.features = {FeatureProfile(
+        "bench-features", 0x1209, std::nullopt, {0xFF00, 0x02}, FeatureFormat({{5, 64}, {6, 20}}),
+        std::nullopt, false,
+        [](std::shared_ptr<FeatureExchange>, DeviceCandidate, HIDInterface,
+           std::shared_ptr<OriginalStore>) { return std::make_shared<testing::MadeDevice>(); })};
+    SystemMonitor unclaimed(
+        std::make_shared<LinuxHidBackend>(LinuxHidBackend::Paths{.events = "kernel"}), 0x1209,
+        Claims({bench}, [](SystemPermission) { return true; }));
+    Lists unclaimedLists;
+    unclaimed.start([&unclaimedLists](std::vector<DeviceCandidate> list) {
+        unclaimedLists.add(std::move(list));
+    });
 
     const Bytes keyboardDescriptor =
         joined({0x05, 0x01, 0x09, 0x06, 0xA1, 0x01, 0x05, 0x07, 0x75, 0x08, 0x95, 0x08, 0x81, 0x00},
@@ -328,6 +540,14 @@ void gadget(LinuxHidBackend& backend, Events& events) {
     check(complete && interfaces.size() == 2, "the monitor finds the location complete");
     check(lines == std::vector<std::string>{"interfaces expected [0 1] present [0 1]", *line},
           "the monitor's detection lines");
+    check(unclaimedLists.last(1), "the unclaimed monitor lists the gadget as one device");
+    if (unclaimedLists.all().back().size() == 1) {
+        const auto device = unclaimed.peripheral(unclaimedLists.all().back()[0]);
+        const auto report = device ? (*device)->report() : std::vector<std::string>{};
+        check(!report.empty() && report[0] == "system USB 1209:1 interfaces 2",
+              "its report line " + (report.empty() ? std::string("none") : report[0]));
+    }
+    permission(backend, nodes[0]);
     check(gadget.unbind(), "gadget unbound");
     int removed = 0;
     for (int i = 0; i < 2; ++i)
@@ -362,6 +582,8 @@ int main() {
     }
     uhidOnUsb(backend, events, *counting);
     uhidOnBluetooth(std::shared_ptr<LinuxHidBackend>(&backend, [](LinuxHidBackend*) {}), events);
+    reportProfile(events);
+    lowEnergyReports(std::shared_ptr<LinuxHidBackend>(&backend, [](LinuxHidBackend*) {}), events);
     gadget(backend, events);
     const Bench bench{check, [&](HidNodeEvent::Kind kind) { return events.next(kind); }};
     razerEmulator(bench, backend);

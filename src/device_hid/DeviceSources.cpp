@@ -1,0 +1,59 @@
+#include "device_hid/DeviceSources.h"
+
+#include "device_hid/BluetoothSource.h"
+#include "device_hid/Claims.h"
+#include "device_hid/ClassicSource.h"
+#include "device_hid/ControlMonitor.h"
+#include "device_hid/FeatureMonitor.h"
+#include "device_hid/InputMonitoring.h"
+#include "device_hid/ProfileMonitor.h"
+#include "device_hid/SystemMonitor.h"
+#include "device_hid/UsageMonitor.h"
+
+namespace cobaltine {
+
+std::vector<std::shared_ptr<DeviceSource>> deviceSources(
+    const std::vector<DriverCatalog>& catalogs, std::shared_ptr<OriginalStore> originals,
+    std::shared_ptr<ConfirmationStore> confirmations, std::shared_ptr<HidBackend> backend) {
+    // The vendors whose nodes the permission covers come from the catalogues alone; the test
+    // given to this first reading is never asked.
+    const std::vector<int> bound =
+        Claims(catalogs, [](SystemPermission) { return false; }).boundVendorIDs();
+    const Claims::IsGranted isGranted =
+        InputMonitoring(backend, std::set<int>(bound.begin(), bound.end())).check();
+    const Claims claims(catalogs, isGranted);
+
+    std::vector<std::shared_ptr<DeviceSource>> sources;
+    for (const DriverCatalog& catalog : catalogs) {
+        for (const ControlProfile& profile : catalog.controls)
+            sources.push_back(
+                std::make_shared<ControlMonitor>(backend, profile, originals, claims));
+        for (const HIDProfile& profile : catalog.profiles)
+            sources.push_back(std::make_shared<ProfileMonitor>(backend, profile, originals, claims,
+                                                               confirmations, isGranted));
+        for (const FeatureProfile& profile : catalog.features)
+            sources.push_back(
+                std::make_shared<FeatureMonitor>(backend, profile, originals, claims, isGranted));
+        for (const UsageProfile& profile : catalog.usages)
+            sources.push_back(std::make_shared<UsageMonitor>(backend, profile, claims));
+    }
+    for (const DriverCatalog& catalog : catalogs) {
+        if (!catalog.system) continue;
+        for (const int vendorID : catalog.system->vendorIDs)
+            sources.push_back(std::make_shared<SystemMonitor>(backend, *catalog.system, vendorID));
+    }
+    for (const int vendorID : claims.vendorIDs())
+        sources.push_back(std::make_shared<SystemMonitor>(backend, vendorID, claims));
+
+    std::vector<BluetoothProfile> bluetooth;
+    std::vector<ClassicProfile> classic;
+    for (const DriverCatalog& catalog : catalogs) {
+        if (catalog.bluetooth) bluetooth.push_back(*catalog.bluetooth);
+        classic.insert(classic.end(), catalog.classic.begin(), catalog.classic.end());
+    }
+    sources.push_back(std::make_shared<BluetoothSource>(std::move(bluetooth), claims));
+    if (!classic.empty()) sources.push_back(std::make_shared<ClassicSource>(std::move(classic)));
+    return sources;
+}
+
+}  // namespace cobaltine

@@ -1,0 +1,109 @@
+// Journal recovery and the restore of originals: queued as ordinary writes, with the failure of
+// the last recovery kept per device and, through the user defaults, per physical unit.
+#include <algorithm>
+
+#include "peripherals/device/JournaledDevice.h"
+#include "peripherals/device/RestorableDevice.h"
+#include "runtime/JobAwaiter.h"
+#include "store/DeviceStore.h"
+
+namespace cobaltine {
+namespace {
+
+constexpr std::string_view journalPrefix = "journal.";
+
+std::string journalKey(const UnitKey& unit) {
+    return std::string(journalPrefix) + unit.text();
+}
+
+// Recovers the journal on the device's worker and records how it went before the drain sees it.
+Task<WriteOutcome> recovered(DeviceStore* store, std::string id, std::shared_ptr<Peripheral> device,
+                             std::shared_ptr<DeviceWorker> worker) {
+    auto job = [device]() -> std::optional<cobaltine::Status> {
+        auto* journaled = capability<JournaledDevice>(*device);
+        if (!journaled) return std::nullopt;
+        return journaled->recoverJournal();
+    };
+    const auto status = co_await onDevice(*worker, std::move(job));
+    if (!status) co_return WriteOutcome::failed(PeripheralError::notSupported);
+    if (*status) {
+        store->setJournalFailure(std::nullopt, id);
+        co_return WriteOutcome::written();
+    }
+    store->setJournalFailure(journalFailure(status->error()), id);
+    co_return WriteOutcome::failed(status->error());
+}
+
+}  // namespace
+
+JournalExits DeviceStore::journalExits(const Device& device) const {
+    std::optional<std::string> text;
+    if (const auto it = unrecovered.get().find(device.id); it != unrecovered.get().end())
+        text = it->second;
+    else if (device.unit)
+        text = services_.defaults.string(journalKey(*device.unit));
+    const auto failure = text ? fromText<JournalFailure>(*text) : std::nullopt;
+    return device.state.journalExits(failure);
+}
+
+std::optional<std::string> DeviceStore::journalFailure() const {
+    const auto device = selected();
+    if (!device) return std::nullopt;
+    const auto failure = journalExits(*device).failure;
+    if (!failure) return std::nullopt;
+    return std::string(journalPrefix) + std::string(toText(*failure));
+}
+
+void DeviceStore::setJournalFailure(std::optional<JournalFailure> failure, const std::string& id) {
+    unrecovered.change([&](std::map<std::string, std::string>& entries) {
+        if (failure)
+            entries[id] = std::string(toText(*failure));
+        else
+            entries.erase(id);
+    });
+    const auto& all = links.get();
+    const auto it =
+        std::find_if(all.begin(), all.end(), [&](const Link& l) { return l.device.id == id; });
+    if (it == all.end() || !it->device.unit) return;
+    if (failure)
+        services_.defaults.setString(journalKey(*it->device.unit), std::string(toText(*failure)));
+    else
+        services_.defaults.remove(journalKey(*it->device.unit));
+}
+
+void DeviceStore::forgetResolvedJournal(const Device& device) {
+    if (!journalExits(device).forgetsFailure) return;
+    if (unrecovered.get().contains(device.id))
+        unrecovered.change([&](auto& entries) { entries.erase(device.id); });
+    if (device.unit && services_.defaults.data(journalKey(*device.unit)))
+        services_.defaults.remove(journalKey(*device.unit));
+}
+
+void DeviceStore::recoverJournal() {
+    const auto device = selected();
+    if (!device) return;
+    const std::string id = device->id;
+    change(
+        "journal", [](Device&) {}, {},
+        [this, id](std::shared_ptr<Peripheral> peripheral, std::shared_ptr<DeviceWorker> worker) {
+            return recovered(this, id, std::move(peripheral), std::move(worker));
+        });
+}
+
+void DeviceStore::setJournalAside() {
+    const auto device = selected();
+    if (!device || !journalExits(*device).canSetAside) return;
+    const std::string id = device->id;
+    change(
+        "journal", [](Device&) {}, {},
+        writing(on<JournaledDevice>([](JournaledDevice& j) { return j.setJournalAside(); })),
+        [this, id] { setJournalFailure(std::nullopt, id); });
+}
+
+void DeviceStore::restoreOriginal() {
+    change(
+        "restore", [](Device&) {}, {},
+        writing(on<RestorableDevice>([](RestorableDevice& r) { return r.restoreOriginal(); })));
+}
+
+}  // namespace cobaltine

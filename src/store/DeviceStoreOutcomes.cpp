@@ -1,0 +1,101 @@
+// What a write's outcome teaches the model's findings, the notice a failed write shows, and the
+// side-effect test of settings whose behaviour the model has not proven yet.
+#include <algorithm>
+#include <chrono>
+
+#include "peripherals/policies/DeviceReading.h"
+#include "peripherals/policies/Probing.h"
+#include "store/DeviceStore.h"
+
+namespace cobaltine {
+namespace {
+
+// Findings keep wall time: they are compared across runs.
+Findings::Date wallNow() {
+    return std::chrono::system_clock::now();
+}
+
+}  // namespace
+
+bool DeviceStore::note(std::size_t index, const FindingsChange& change) {
+    const Link& link = links.get()[index];
+    if (!link.device.findings) return false;
+    Findings findings = *link.device.findings;
+    const auto means = link.device.state.means;
+    const auto model = link.device.model;
+    const auto hasMeans = [&](const Stored& setting) {
+        const auto it = means.find(setting);
+        return it != means.end() && it->second.isAvailable();
+    };
+    if (!change(findings, hasMeans)) return false;
+    links.change([&](std::vector<Link>& entries) { entries[index].device.findings = findings; });
+    // A failed save leaves the findings changed in memory; the next change saves again.
+    if (model) (void)verdicts->save(findings, *model);
+    return true;
+}
+
+void DeviceStore::record(std::optional<PeripheralError> write, const std::vector<Stored>& settings,
+                         const std::string& id) {
+    const auto& all = links.get();
+    const auto it =
+        std::find_if(all.begin(), all.end(), [&](const Link& l) { return l.device.id == id; });
+    if (it == all.end() || !it->device.findings) return;
+    const bool changed = note(
+        static_cast<std::size_t>(it - all.begin()), [&](Findings& findings, const auto& hasMeans) {
+            bool any = false;
+            for (const Stored& setting : settings)
+                any = findings.record(write, setting, wallNow(), hasMeans(setting)) || any;
+            return any;
+        });
+    // Settings that lost their verdict are probed again.
+    if (changed) discover(id, false);
+}
+
+void DeviceStore::recordSideEffect(const std::vector<Stored>& settings, const std::string& id) {
+    const auto& all = links.get();
+    const auto it =
+        std::find_if(all.begin(), all.end(), [&](const Link& l) { return l.device.id == id; });
+    if (it == all.end()) return;
+    (void)note(
+        static_cast<std::size_t>(it - all.begin()), [&](Findings& findings, const auto& hasMeans) {
+            bool any = false;
+            for (const Stored& setting : settings)
+                any = findings.recordSideEffect(setting, version(), wallNow(), hasMeans(setting)) ||
+                      any;
+            return any;
+        });
+}
+
+std::string DeviceStore::notice(SideEffect effect) {
+    return effect.isRestored ? "change.sideEffect" : "change.unrestored";
+}
+
+std::string DeviceStore::notice(PeripheralError error) {
+    switch (error) {
+        case PeripheralError::stale:
+            return "change.stale";
+        case PeripheralError::invalidValue:
+            return "change.invalid";
+        case PeripheralError::damaged:
+            return "change.damaged";
+        case PeripheralError::hostControlled:
+            return "change.hostControlled";
+        case PeripheralError::asleep:
+            return "device.asleep";
+        default:
+            return "change.rejected";
+    }
+}
+
+Result<std::optional<SideEffect>> DeviceStore::sideEffect(const std::vector<Stored>& settings,
+                                                          Peripheral& device,
+                                                          const DeviceState& before) {
+    const auto after = state(device);
+    if (!after) return fail(after.error());
+    const auto disturbed = after->unexpected(before, settings);
+    if (disturbed.empty()) return std::optional<SideEffect>{};
+    const auto settled = settle(device, disturbed, before);
+    return std::optional(SideEffect{settled && settled->unexpected(before, settings).empty()});
+}
+
+}  // namespace cobaltine

@@ -1,0 +1,119 @@
+// Setting probes: which settings of a linked device are probed, the probe items in the write
+// queue, holding probing back after failures, and throwing a model's findings away.
+#include <algorithm>
+#include <chrono>
+
+#include "peripherals/policies/Probing.h"
+#include "runtime/JobAwaiter.h"
+#include "store/DeviceStore.h"
+
+namespace cobaltine {
+namespace {
+
+Findings::Date wallNow() {
+    return std::chrono::system_clock::now();
+}
+
+// The probe of one setting: asks whether it may run, probes on the device's worker and
+// records the outcome, all but the probe itself on the main executor.
+Task<WriteOutcome> probed(DeviceStore* store, std::string id, Stored setting,
+                          std::shared_ptr<Peripheral> device,
+                          std::shared_ptr<DeviceWorker> worker) {
+    if (!store->mayProbe(setting, id)) co_return WriteOutcome::written();
+    auto job = [device, setting] { return probe(*device, setting); };
+    const Probe::Outcome outcome = co_await onDevice(*worker, std::move(job));
+    store->record(outcome, setting, id);
+    if (outcome == Probe::Outcome::damaged)
+        co_return WriteOutcome::failed(PeripheralError::damaged);
+    if (outcome == Probe::Outcome::unrestored) co_return WriteOutcome::failed(SideEffect{false});
+    co_return WriteOutcome::written();
+}
+
+bool isFailure(Probe::Outcome outcome) {
+    return outcome == Probe::Outcome::silent || outcome == Probe::Outcome::unknown ||
+           outcome == Probe::Outcome::damaged || outcome == Probe::Outcome::unrestored;
+}
+
+}  // namespace
+
+void DeviceStore::discover(const std::string& id, bool isArrival) {
+    if (isArrival) {
+        probing.erase(id);
+        deferred.erase(id);
+    }
+    const auto& all = links.get();
+    const auto it = std::find_if(all.begin(), all.end(), [&](const Link& l) {
+        return l.device.id == id && !l.absence && !l.isPartial;
+    });
+    if (it == all.end() || !it->device.findings) return;
+    const auto index = static_cast<std::size_t>(it - all.begin());
+    if (const auto deferral = deferred.find(id);
+        deferral != deferred.end() && deferral->second.until > now())
+        return;
+    if (const auto model = it->device.model)
+        (void)note(index, [&](Findings& findings, const auto&) {
+            return findings.expire(*model, wallNow());
+        });
+
+    const Device& device = links.get()[index].device;
+    std::set<Stored> candidates;
+    for (const auto& [setting, lock] : device.state.locks(device.findings, version()))
+        if (lock == Lock::checking && !probing[id].contains(setting)) candidates.insert(setting);
+    if (candidates.empty()) return;
+    probing[id].insert(candidates.begin(), candidates.end());
+    for (const Stored& setting : device.state.probingOrder(candidates)) {
+        QueueItem item;
+        item.write = [this, id, setting](std::shared_ptr<Peripheral> peripheral,
+                                         std::shared_ptr<DeviceWorker> worker) {
+            return probed(this, id, setting, std::move(peripheral), std::move(worker));
+        };
+        item.confirm = [] {};
+        queued.add(std::move(item), id, "discover." + setting.name());
+    }
+    drain();
+}
+
+bool DeviceStore::mayProbe(const Stored& setting, const std::string& id) {
+    const auto deferral = deferred.find(id);
+    if (deferral == deferred.end() || deferral->second.until <= now()) return true;
+    if (const auto it = probing.find(id); it != probing.end()) it->second.erase(setting);
+    return false;
+}
+
+void DeviceStore::record(Probe::Outcome outcome, const Stored& setting, const std::string& id) {
+    if (const auto it = probing.find(id); it != probing.end()) it->second.erase(setting);
+    const auto& all = links.get();
+    const auto it =
+        std::find_if(all.begin(), all.end(), [&](const Link& l) { return l.device.id == id; });
+    if (it == all.end()) return;
+    if (isFailure(outcome)) {
+        const int failures = (deferred.contains(id) ? deferred[id].failures : 0) + 1;
+        deferred[id] =
+            Deferral{failures, MonotonicClock::deadline(now(), Seconds{Probe::wait(failures)})};
+    }
+    (void)note(
+        static_cast<std::size_t>(it - all.begin()), [&](Findings& findings, const auto& hasMeans) {
+            return findings.record(outcome, setting, version(), wallNow(), hasMeans(setting));
+        });
+}
+
+bool DeviceStore::canRediscover() const {
+    const auto device = selected();
+    return device && device->model && device->findings;
+}
+
+void DeviceStore::rediscover() {
+    const auto device = selected();
+    if (!device) return;
+    const auto& all = links.get();
+    const auto it = std::find_if(all.begin(), all.end(),
+                                 [&](const Link& l) { return l.device.id == device->id; });
+    if (it == all.end() || !it->device.findings || !it->device.model) return;
+    if (!verdicts->forget(*it->device.model)) return;
+    const auto index = static_cast<std::size_t>(it - all.begin());
+    // Published at once, saved by the first outcome that changes them.
+    links.change([&](std::vector<Link>& entries) { entries[index].device.findings = Findings{}; });
+    discover(device->id, true);
+}
+
+}  // namespace cobaltine
