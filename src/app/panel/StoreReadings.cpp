@@ -9,15 +9,8 @@ NotesContext notesContext(const DeviceStore& store) {
     if (!selected) return context;
     context.isSelected = true;
     context.connection = selected->connection;
-    std::optional<JournalFailure> failure;
-    const auto& unrecovered = store.unrecovered.get();
-    if (const auto found = unrecovered.find(selected->id); found != unrecovered.end()) {
-        failure = fromText<JournalFailure>(found->second);
-    }
-    context.exits = selected->state.journalExits(failure);
-    if (context.exits.failure) {
-        context.failureKey = "journal." + std::string(toText(*context.exits.failure));
-    }
+    context.exits = store.journalExits(*selected);
+    context.failureKey = store.journalFailure();
     return context;
 }
 

@@ -7,8 +7,7 @@
 
 namespace cobaltine {
 
-// The selected device's connection, its journal's ways out with the recovery failure the store
-// keeps for it in memory, and the busy flag.
+// The selected device's connection, its journal's ways out and failure key, and the busy flag.
 [[nodiscard]] NotesContext notesContext(const DeviceStore& store);
 // The selected device's notice and whether its link's device can restore its originals.
 [[nodiscard]] NoticeContext noticeContext(const DeviceStore& store);
