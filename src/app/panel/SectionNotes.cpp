@@ -82,10 +82,12 @@ void SectionNotes::render() {
         }
         if (isCompact) {
             stack_->addWidget(body);
+            body->show();
         } else {
             auto* card = new Card;
             card->addContent(body);
             stack_->addWidget(card);
+            card->show();
         }
     }
     setVisible(!notes_.empty());
