@@ -228,9 +228,11 @@ TEST(ReportChannel, WithReportIdsSendsTheReportAsItIsAndFailsAfterClosing) {
     EXPECT_EQ(device->outputs(), (std::vector{std::pair{std::uint8_t{5}, report}}));
     ASSERT_EQ(channel.receive(Seconds(5)), report);
 
+    // The reader hands the echo above to observers after queueing it, so a new observer may
+    // still hear the echo as well as the report sent next.
     Observed observed(channel);
     device->sendInput(report);
-    ASSERT_TRUE(eventually([&] { return observed.count == 1; }));
+    ASSERT_TRUE(eventually([&] { return observed.count >= 1; }));
     channel.close();
     // Reports queued before closing can still be taken; nothing is written any more.
     EXPECT_EQ(channel.receive(Seconds(0)), report);

@@ -59,12 +59,23 @@ TEST(StoreAction, PerformsTheStoreCall) {
     EXPECT_EQ(fixture.store->selection(), std::nullopt);
 }
 
+TEST(StoreAction, ASetterQueuesItsWriteForTheSelectedDevice) {
+    testing::StoreFixture fixture;
+    fixture.store->links.set(testing::linksOf({{}}));
+    perform(*fixture.store, A::Select{"hid.20"});
+    ASSERT_TRUE(fixture.store->queued.isEmpty());
+    LogCapture log;
+    perform(*fixture.store, A::SetLightIdle{60, std::nullopt});
+    EXPECT_FALSE(fixture.store->queued.isEmpty());
+    EXPECT_TRUE(log.messages("actions").empty());
+}
+
 TEST(StoreAction, ACallTheStoreLacksIsLoggedNotDropped) {
     testing::StoreFixture fixture;
     LogCapture log;
-    perform(*fixture.store, A::SetDPI{800, std::nullopt});
+    perform(*fixture.store, A::ActivateProfile{2});
     EXPECT_EQ(log.messages("actions"),
-              (std::vector<std::string>{"the store has no call setDPI yet"}));
+              (std::vector<std::string>{"the store has no call activateProfile yet"}));
 }
 
 }  // namespace
