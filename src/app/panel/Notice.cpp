@@ -1,0 +1,54 @@
+#include "app/panel/Notice.h"
+
+#include <QPointer>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "app/kit/KitFont.h"
+#include "app/kit/KitLabel.h"
+#include "app/localization/Tr.h"
+#include "app/panel/ClearLater.h"
+
+namespace cobaltine {
+
+Notice::Notice(double size, Perform perform, Confirm confirm, QWidget* parent)
+    : QWidget(parent),
+      size_(size),
+      perform_(std::move(perform)),
+      confirm_(std::move(confirm)),
+      stack_(new QVBoxLayout(this)) {
+    stack_->setContentsMargins(0, 0, 0, 0);
+    stack_->setSpacing(4);
+    hide();
+}
+
+void Notice::setContext(const NoticeContext& context) {
+    clearLater(stack_);
+    restore_ = nullptr;
+    if (context.notice) {
+        stack_->addWidget(new KitLabel(cobaltine::tr(*context.notice), kitFont(size_),
+                                       KitLabel::Fit::wrap,
+                                       [](const Theme&) { return warningRed(); }));
+    }
+    if (context.canRestore) {
+        restore_ = new QPushButton(cobaltine::tr("restore.title"));
+        restore_->setFont(kitFont(11));
+        restore_->setEnabled(!context.isBusy);
+        QObject::connect(restore_, &QPushButton::clicked, this, [this] { confirmRestore(); });
+        stack_->addWidget(restore_, 0, Qt::AlignLeft);
+    }
+    setVisible(context.notice || context.canRestore);
+}
+
+void Notice::confirmRestore() {
+    if (confirming_) return;
+    confirming_ = true;
+    QPointer<Notice> self(this);
+    const bool confirmed = confirm_ && confirm_(this, cobaltine::tr("restore.confirm"),
+                                                cobaltine::tr("restore.title"));
+    if (!self) return;
+    confirming_ = false;
+    if (confirmed && perform_) perform_(StoreAction::RestoreOriginal{});
+}
+
+}  // namespace cobaltine

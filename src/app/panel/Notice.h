@@ -1,0 +1,49 @@
+#pragma once
+// Notice: the store's pending notice for the selected device in red, and the button that restores
+// the device's original settings after a confirmation when its originals can be restored. With
+// neither it shows nothing. The button is disabled while the store is busy.
+#include <QWidget>
+#include <functional>
+#include <optional>
+#include <string>
+
+#include "app/panel/Confirmation.h"
+#include "app/state/StoreAction.h"
+
+class QPushButton;
+class QVBoxLayout;
+
+namespace cobaltine {
+
+struct NoticeContext {
+    std::optional<std::string> notice;  // the key of the selected device's notice
+    bool canRestore = false;            // the selected link's device can restore its originals
+    bool isBusy = false;
+
+    friend bool operator==(const NoticeContext&, const NoticeContext&) = default;
+};
+
+class Notice : public QWidget {
+  public:
+    using Perform = std::function<void(const StoreAction&)>;
+
+    // `size`: the notice text's size in points.
+    Notice(double size, Perform perform, Confirm confirm = confirmDestructive,
+           QWidget* parent = nullptr);
+
+    void setContext(const NoticeContext& context);
+
+    [[nodiscard]] QPushButton* restoreButton() const { return restore_; }
+
+  private:
+    void confirmRestore();
+
+    double size_;
+    Perform perform_;
+    Confirm confirm_;
+    QVBoxLayout* stack_;
+    QPushButton* restore_ = nullptr;
+    bool confirming_ = false;
+};
+
+}  // namespace cobaltine

@@ -1,0 +1,42 @@
+#include "app/panel/PanelSource.h"
+
+#include "app/cards/SelectedLocks.h"
+#include "app/panel/StoreReadings.h"
+#include "store/DeviceStore.h"
+
+namespace cobaltine {
+
+PanelSource panelSource(DeviceStore& store, std::function<bool()> remapperEnabled,
+                        std::function<std::optional<std::string>()> availableUpdate,
+                        std::function<void(const MainSection&)> open) {
+    PanelSource source;
+    source.inputs = [&store, remapperEnabled, availableUpdate] {
+        const NoticeContext notice = noticeContext(store);
+        return PanelInputs{.selected = store.selected(),
+                           .idle = store.idle.get(),
+                           .isBusy = store.isBusy(),
+                           .notice = notice.notice,
+                           .canRestore = notice.canRestore,
+                           .isRemapperEnabled = remapperEnabled && remapperEnabled(),
+                           .availableUpdate = availableUpdate ? availableUpdate() : std::nullopt};
+    };
+    source.notes = [&store] { return notesContext(store); };
+    source.devices = [&store] {
+        std::vector<DeviceEntry> entries;
+        for (const auto& device : store.devices()) {
+            entries.push_back({device.id, QString::fromStdString(device.name)});
+        }
+        return entries;
+    };
+    // Nothing is locked for a device that is not the selected one: its cards are disabled.
+    source.locks = [&store](const DeviceStore::Device& device) {
+        const auto selected = store.selected();
+        if (!selected || selected->id != device.id) return SettingLocks{};
+        return settingLocks(&device.state, device.findings, DeviceStore::version());
+    };
+    source.perform = [&store](const StoreAction& action) { perform(store, action); };
+    source.open = std::move(open);
+    return source;
+}
+
+}  // namespace cobaltine

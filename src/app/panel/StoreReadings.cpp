@@ -1,0 +1,24 @@
+#include "app/panel/StoreReadings.h"
+
+namespace cobaltine {
+
+NotesContext notesContext(const DeviceStore& store) {
+    NotesContext context;
+    context.isBusy = store.isBusy();
+    const auto selected = store.selected();
+    if (!selected) return context;
+    context.isSelected = true;
+    context.connection = selected->connection;
+    context.exits = store.journalExits(*selected);
+    context.failureKey = store.journalFailure();
+    return context;
+}
+
+NoticeContext noticeContext(const DeviceStore& store) {
+    const auto link = store.selectedLink();
+    return {.notice = store.notice(),
+            .canRestore = link && link->device.state.canRestore,
+            .isBusy = store.isBusy()};
+}
+
+}  // namespace cobaltine

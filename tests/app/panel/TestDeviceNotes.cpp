@@ -1,0 +1,204 @@
+// Device notes and notices: the note keys by connection, the section filter, the rows of a
+// pending or unreadable journal and the confirmations of setting it aside and restoring.
+#include <QApplication>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include "app/panel/DeviceNoteText.h"
+#include "app/panel/NoteRows.h"
+#include "app/panel/Notice.h"
+#include "app/panel/SectionNotes.h"
+
+namespace cobaltine {
+namespace {
+
+TEST(DeviceNoteText, KeysWithAndWithoutConnection) {
+    struct Case {
+        DeviceNote note;
+        std::optional<Connection> connection;
+        std::string_view key;
+    };
+    const Case cases[] = {
+        {DeviceNote::limitedByConnection, std::nullopt, "connection.limited"},
+        {DeviceNote::limitedByConnection, Connection::wired, "connection.limited.wired"},
+        {DeviceNote::limitedByConnection, Connection::wireless, "connection.limited.wireless"},
+        {DeviceNote::limitedByConnection, Connection::bluetooth, "connection.limited.bluetooth"},
+        {DeviceNote::batteryOnlyByConnection, Connection::wired,
+         "connection.batteryOnly.bluetooth"},
+        {DeviceNote::batteryOnlyByConnection, std::nullopt, "connection.batteryOnly.bluetooth"},
+        {DeviceNote::journalPending, Connection::wired, "journal.pending"},
+        {DeviceNote::journalUnreadable, std::nullopt, "journal.unreadable"},
+        {DeviceNote::activationUnconfirmed, Connection::wireless, "profile.unconfirmed"},
+        {DeviceNote::unresponsive, std::nullopt, "device.unresponsive"},
+        {DeviceNote::asleep, Connection::bluetooth, "device.asleep"},
+        {DeviceNote::sharedOriginal, std::nullopt, "originals.shared"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(text(c.note, c.connection), c.key) << toText(c.note);
+    }
+}
+
+TEST(DeviceNoteText, ShownDropsSharedOriginalAndKeepsActivationOnlyForInputs) {
+    const std::vector<DeviceNote> notes{DeviceNote::sharedOriginal, DeviceNote::asleep,
+                                        DeviceNote::activationUnconfirmed,
+                                        DeviceNote::journalPending, DeviceNote::asleep};
+    for (const DeviceSection section : allCases<DeviceSection>()) {
+        std::vector<DeviceNote> expected{DeviceNote::asleep};
+        if (section == DeviceSection::inputs) expected.push_back(DeviceNote::activationUnconfirmed);
+        expected.push_back(DeviceNote::journalPending);
+        expected.push_back(DeviceNote::asleep);
+        EXPECT_EQ(shown(notes, section), expected) << toText(section);
+    }
+}
+
+NotesContext selectedWired(bool canSetAside, std::optional<std::string> failure = {}) {
+    NotesContext context;
+    context.isSelected = true;
+    context.connection = Connection::wired;
+    context.exits.canRecover = true;
+    context.exits.canSetAside = canSetAside;
+    context.failureKey = std::move(failure);
+    return context;
+}
+
+// The exits allow setting aside, but no device is selected.
+NotesContext unselectedWithSetAside() {
+    NotesContext context;
+    context.exits.canSetAside = true;
+    return context;
+}
+
+TEST(NoteRows, JournalRows) {
+    struct Case {
+        const char* name;
+        DeviceNote note;
+        NotesContext context;
+        NoteRow row;
+    };
+    const Case cases[] = {
+        {"pending, no set-aside: red text and recover only",
+         DeviceNote::journalPending,
+         selectedWired(false),
+         {DeviceNote::journalPending, "journal.pending", true, true, false, std::nullopt}},
+        {"pending, set-aside, no stored failure",
+         DeviceNote::journalPending,
+         selectedWired(true),
+         {DeviceNote::journalPending, "journal.pending", true, true, true, "journal.unrecovered"}},
+        {"pending, set-aside, foreign journal",
+         DeviceNote::journalPending,
+         selectedWired(true, "journal.foreign"),
+         {DeviceNote::journalPending, "journal.pending", true, true, true, "journal.foreign"}},
+        {"unreadable: never recover, never failure text",
+         DeviceNote::journalUnreadable,
+         selectedWired(true, "journal.foreign"),
+         {DeviceNote::journalUnreadable, "journal.unreadable", true, false, true, std::nullopt}},
+        {"nothing selected: no set-aside",
+         DeviceNote::journalPending,
+         unselectedWithSetAside(),
+         {DeviceNote::journalPending, "journal.pending", true, true, false, std::nullopt}},
+        {"other notes: secondary text only",
+         DeviceNote::limitedByConnection,
+         selectedWired(true),
+         {DeviceNote::limitedByConnection, "connection.limited.wired", false, false, false,
+          std::nullopt}},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(noteRows({c.note}, c.context), std::vector<NoteRow>{c.row}) << c.name;
+    }
+}
+
+TEST(NoteRows, ActionsNeedASelectedDeviceAndASetAsideStillAllowed) {
+    EXPECT_EQ(recoverAction(selectedWired(false)), StoreAction(StoreAction::RecoverJournal{}));
+    EXPECT_EQ(recoverAction(NotesContext{}), std::nullopt);
+    EXPECT_EQ(setAsideAction(selectedWired(true)), StoreAction(StoreAction::SetJournalAside{}));
+    // Recovered while the dialog was open: the exits no longer allow it.
+    EXPECT_EQ(setAsideAction(selectedWired(false)), std::nullopt);
+    EXPECT_EQ(setAsideAction(unselectedWithSetAside()), std::nullopt);
+    EXPECT_EQ(noteTextSize(true), 12);
+    EXPECT_EQ(noteTextSize(false), 13);
+}
+
+// Clicks the destructive button of the dialog that opens next, or Cancel.
+void answerNextDialog(bool confirm) {
+    QTimer::singleShot(0, [confirm] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        ASSERT_NE(box, nullptr);
+        for (QAbstractButton* button : box->buttons()) {
+            const auto role = box->buttonRole(button);
+            if ((confirm && role == QMessageBox::DestructiveRole) ||
+                (!confirm && role == QMessageBox::RejectRole)) {
+                button->click();
+                return;
+            }
+        }
+        ADD_FAILURE() << "no such button";
+    });
+}
+
+TEST(SectionNotesWidget, ConfirmedSetAsideActsOnceOnTheStateReadAgain) {
+    NotesContext context = selectedWired(true);
+    std::vector<StoreAction> performed;
+    SectionNotes notes(
+        SectionNotes::Form::compact, [&] { return context; },
+        [&](const StoreAction& action) { performed.push_back(action); });
+    notes.setNotes({DeviceNote::journalPending});
+    const auto buttons = notes.buttons();
+    ASSERT_EQ(buttons.size(), 2u);  // recover, set aside
+
+    answerNextDialog(false);
+    buttons[1]->click();
+    EXPECT_TRUE(performed.empty());
+
+    answerNextDialog(true);
+    buttons[1]->click();
+    EXPECT_EQ(performed, std::vector<StoreAction>{StoreAction::SetJournalAside{}});
+
+    // The journal recovered while the dialog was up: confirming does nothing.
+    performed.clear();
+    QTimer::singleShot(0, [&] { context.exits.canSetAside = false; });
+    answerNextDialog(true);
+    buttons[1]->click();
+    EXPECT_TRUE(performed.empty());
+
+    buttons[0]->click();
+    EXPECT_EQ(performed, std::vector<StoreAction>{StoreAction::RecoverJournal{}});
+}
+
+TEST(SectionNotesWidget, ButtonsDisabledWhileBusy) {
+    NotesContext context = selectedWired(true);
+    context.isBusy = true;
+    SectionNotes notes(SectionNotes::Form::full, [&] { return context; }, {});
+    notes.setNotes({DeviceNote::journalUnreadable, DeviceNote::asleep});
+    const auto buttons = notes.buttons();
+    ASSERT_EQ(buttons.size(), 1u);  // set aside only
+    EXPECT_FALSE(buttons[0]->isEnabled());
+}
+
+TEST(NoticeWidget, RestoreConfirmedGivesOneRestore) {
+    std::vector<StoreAction> performed;
+    Notice notice(13, [&](const StoreAction& action) { performed.push_back(action); });
+    notice.setContext({.notice = "change.damaged", .canRestore = false, .isBusy = false});
+    EXPECT_EQ(notice.restoreButton(), nullptr);
+    EXPECT_FALSE(notice.isHidden());
+
+    notice.setContext({.notice = std::nullopt, .canRestore = false, .isBusy = false});
+    EXPECT_TRUE(notice.isHidden());
+
+    notice.setContext({.notice = std::nullopt, .canRestore = true, .isBusy = false});
+    ASSERT_NE(notice.restoreButton(), nullptr);
+    answerNextDialog(false);
+    notice.restoreButton()->click();
+    EXPECT_TRUE(performed.empty());
+    answerNextDialog(true);
+    notice.restoreButton()->click();
+    EXPECT_EQ(performed, std::vector<StoreAction>{StoreAction::RestoreOriginal{}});
+
+    notice.setContext({.notice = std::nullopt, .canRestore = true, .isBusy = true});
+    EXPECT_FALSE(notice.restoreButton()->isEnabled());
+}
+
+}  // namespace
+}  // namespace cobaltine
