@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QDBusConnection>
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 
 #include "app/AutostartEntry.h"
@@ -108,6 +109,10 @@ int main(int argc, char** argv) {
     qInfo("Cobaltine: started%s", isDemo ? " with simulated devices" : "");
     const int status = QApplication::exec();
     running = nullptr;
-    Language::setShared(nullptr);
-    return status;
+    // The quit path has run and every setting is saved as it changes. A device worker still in a
+    // device call is never joined, and running the static destructors beneath it would pull its
+    // tables away mid-call, so the process ends here without them; the kernel and the bus
+    // release the instance lock and name.
+    std::fflush(nullptr);
+    std::quick_exit(status);
 }

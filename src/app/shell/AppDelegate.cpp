@@ -1,5 +1,12 @@
 #include "app/shell/AppDelegate.h"
 
+#include "app/cards/CardEnvironment.h"
+#include "app/panel/PanelCards.h"
+#include "app/panel/PanelSource.h"
+#include "app/panel/PanelView.h"
+
+#include <vector>
+
 #include <QAction>
 #include <QCursor>
 #include <QEvent>
@@ -121,6 +128,11 @@ void AppDelegate::render() {
     std::vector<std::optional<BatteryStatus>> batteries;
     for (const auto& device : services_.store.devices())
         batteries.push_back(device.battery);
+    // Each panel (the popup's and the pinned one) reads the store inside this pass.
+    std::erase_if(panels_, [](const QPointer<PanelView>& panel) { return panel.isNull(); });
+    for (const QPointer<PanelView>& panel : panels_)
+        panel->render();
+
     statusIcon_.update(Icon::of(batteries, services_.preferences.showsPercent(),
                                 currentColorScheme() == ColorScheme::dark,
                                 [](int percent) { return tr("unit.percent", percent); }));
@@ -249,9 +261,25 @@ void AppDelegate::pin(bool isPinned) {
 }
 
 QWidget* AppDelegate::panelView() {
-    // The panel joins here; until then each surface shows an empty panel of the panel's size.
-    auto* view = new QWidget;
-    view->setMinimumSize(320, 240);
+    DeviceStore& store = services_.store;
+    CardEnvironment environment{
+        .translate = {},
+        .kitText = [](std::string_view key) { return tr(key); },
+        // Access is granted by the shipped device rule; the permissions page says how.
+        .requestPermission = [this](SystemPermission) { open(MainSection::permissions); },
+        .perform = [&store](const StoreAction& action) { perform(store, action); },
+    };
+    auto effects = [&store](const std::string& id) {
+        const auto selected = store.selected();
+        return selected && selected->id == id ? store.lighting() : std::map<int, LightEffect>{};
+    };
+    auto* view = new PanelView(panelSource(
+                                   store, [this] { return remapper_.isEnabled(); },
+                                   [] { return std::optional<std::string>{}; },
+                                   [this](const MainSection& section) { open(section); }),
+                               state_, panelCards(std::move(environment), std::move(effects)));
+    panels_.emplace_back(view);
+    view->render();
     return view;
 }
 

@@ -19,6 +19,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 #include "app/Preferences.h"
 #include "app/kit/StatusIcon.h"
@@ -38,6 +39,8 @@ class QMenu;
 class QAction;
 
 namespace cobaltine {
+
+class PanelView;
 
 class AppDelegate {
   public:
@@ -123,6 +126,8 @@ class AppDelegate {
     std::unique_ptr<QWidget> popup_;
     QPointer<QWidget> window_;
     QPointer<QWidget> pinnedPanel_;
+    // The panel views of the popup and of the pinned panel, rendered in every pass.
+    std::vector<QPointer<PanelView>> panels_;
     StatusIcon statusIcon_;
     std::unique_ptr<RenderPass> render_;
     // The popup was shown at least once, so it has a place the pinned panel can take.
