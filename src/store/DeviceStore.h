@@ -48,9 +48,13 @@
 #include "peripherals/device/PollingRate.h"
 #include "peripherals/device/PowerSetting.h"
 #include "peripherals/device/PowerSwitch.h"
+#include "peripherals/device/ProfileDevice.h"
+#include "peripherals/device/RapidTrigger.h"
 #include "peripherals/device/SensorSetting.h"
+#include "peripherals/device/SnapTap.h"
 #include "peripherals/device/Stored.h"
 #include "peripherals/device/SwitchSetting.h"
+#include "peripherals/device/Travel.h"
 #include "peripherals/device/WheelSetting.h"
 #include "peripherals/files/FindingStore.h"
 #include "peripherals/policies/Chosen.h"
@@ -346,6 +350,32 @@ class DeviceStore {
     // The effects remembered under a profile key in the user defaults; empty when unreadable.
     [[nodiscard]] std::map<int, LightEffect> stored(const std::string& key) const;
 
+    // Analog keys and on-board profiles of the selected device.
+    //
+    // A profile operation of the input editor, run on the device's worker.
+    using ProfileOperation = std::function<cobaltine::Status(ProfileDevice&)>;
+    // The actuation point or rapid trigger of the given keys; of all keys when none.
+    void setActuation(int value, const std::optional<std::vector<int>>& keys);
+    void setRapidTrigger(const RapidTrigger& rapidTrigger,
+                         const std::optional<std::vector<int>>& keys);
+    void setContinuousRapidTrigger(bool isOn);
+    void setSnapTap(const SnapTap& snapTap);
+    // Makes a profile active, creating it first when it is creatable but not stored yet.
+    void activateProfile(int profile);
+    // The live travel of one key; none without analog keys or when the device fails.
+    Task<std::optional<Travel>> keyTravel(int key);
+    // Runs the operation on the device's profiles outside the queue, bracketed by the write
+    // session; records its outcome for the active profile and publishes the state read after
+    // it. True when the operation ran and succeeded.
+    Task<bool> manageProfile(ProfileOperation operation);
+
+  private:
+    // Waits, without blocking the main executor, until no drain runs, then begins writing.
+    Task<void> beginDirectWrite();
+    // Ends a direct write and drains what was queued meanwhile.
+    void endDirectWrite();
+
+  public:
     // The store's fields. The observed ones notify the views' tracked passes through the
     // registrar; `links` and `opening` notify on every assignment.
     ObservationRegistrar registrar;
