@@ -27,6 +27,7 @@
 #include "peripherals/contract/ConnectionKey.h"
 #include "peripherals/contract/DeviceCandidate.h"
 #include "peripherals/contract/DeviceSource.h"
+#include "peripherals/contract/HIDInterface.h"
 #include "peripherals/contract/ModelKey.h"
 #include "peripherals/contract/MonotonicClock.h"
 #include "peripherals/contract/UnitKey.h"
@@ -376,6 +377,27 @@ class DeviceStore {
     void endDirectWrite();
 
   public:
+    // Quit, Bluetooth access and the diagnostic source.
+    //
+    // What the diagnostic report needs of the selected device. `read` gives the device's report
+    // lines and its reading log from the device object captured with the link, so it still
+    // reads after the device left.
+    struct ReportSource {
+        Device device;
+        std::vector<HIDInterface> interfaces;
+        std::string controller;
+        std::vector<std::string> detection;
+        std::function<Task<std::vector<std::string>>()> read;
+    };
+    // Asks every linked device in a temporary mode to leave it, all at once on their own
+    // workers, and blocks the calling thread until all answered or `seconds` passed. Devices
+    // still working then are left to the end of the process, never waited for.
+    void leaveTemporaryModes(double seconds);
+    // Asks the Bluetooth sources for access.
+    void requestBluetooth();
+    // None without a selected device, its link or the link's source.
+    [[nodiscard]] std::optional<ReportSource> reportSource();
+
     // The store's fields. The observed ones notify the views' tracked passes through the
     // registrar; `links` and `opening` notify on every assignment.
     ObservationRegistrar registrar;
