@@ -58,6 +58,8 @@
 #include "peripherals/device/Travel.h"
 #include "peripherals/device/WheelSetting.h"
 #include "peripherals/files/FindingStore.h"
+#include "peripherals/input/InputArchiveDevice.h"
+#include "peripherals/input/InputSnapshot.h"
 #include "peripherals/policies/Chosen.h"
 #include "peripherals/policies/Findings.h"
 #include "peripherals/policies/JournalExits.h"
@@ -398,6 +400,28 @@ class DeviceStore {
     // None without a selected device, its link or the link's source.
     [[nodiscard]] std::optional<ReportSource> reportSource();
 
+    // The input map of the selected device, for the input editor. The device errors come back
+    // to the caller; `notSupported` when the device has no such capability.
+    //
+    // The archive capability of the selected device; none for a software layout.
+    [[nodiscard]] std::shared_ptr<InputArchiveDevice> archiveDevice() const;
+    // One set's assignments; none without an input map or when the read fails (logged).
+    Task<std::optional<InputTable>> inputTable(int set);
+    // Writes a batch inside the write session and records its outcome for `inputs` (nothing for
+    // a software layout).
+    Task<Result<InputResult>> setInputs(std::vector<InputEntry> entries, int set);
+    // The original or factory assignments; reading the original ones refreshes the shown layout.
+    Task<Result<std::optional<std::vector<InputEntry>>>> inputSnapshot(InputSnapshot which,
+                                                                       int set);
+    Task<Result<Bytes>> inputArchive(std::vector<InputEntry> entries, int set);
+    Task<Result<std::vector<InputEntry>>> inputEntries(Bytes archive, int set);
+
+  private:
+    // The selected device's input map: a software keyboard over the device for a software
+    // layout, else the device object itself when it has one.
+    [[nodiscard]] std::shared_ptr<InputMapDevice> inputDevice();
+
+  public:
     // The store's fields. The observed ones notify the views' tracked passes through the
     // registrar; `links` and `opening` notify on every assignment.
     ObservationRegistrar registrar;
