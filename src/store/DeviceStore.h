@@ -28,6 +28,7 @@
 #include "peripherals/contract/ConnectionKey.h"
 #include "peripherals/contract/DeviceCandidate.h"
 #include "peripherals/contract/DeviceSource.h"
+#include "peripherals/contract/HIDInterface.h"
 #include "peripherals/contract/ModelKey.h"
 #include "peripherals/contract/MonotonicClock.h"
 #include "peripherals/contract/UnitKey.h"
@@ -49,11 +50,17 @@
 #include "peripherals/device/PollingRate.h"
 #include "peripherals/device/PowerSetting.h"
 #include "peripherals/device/PowerSwitch.h"
+#include "peripherals/device/ProfileDevice.h"
+#include "peripherals/device/RapidTrigger.h"
 #include "peripherals/device/SensorSetting.h"
+#include "peripherals/device/SnapTap.h"
 #include "peripherals/device/Stored.h"
 #include "peripherals/device/SwitchSetting.h"
+#include "peripherals/device/Travel.h"
 #include "peripherals/device/WheelSetting.h"
 #include "peripherals/files/FindingStore.h"
+#include "peripherals/input/InputArchiveDevice.h"
+#include "peripherals/input/InputSnapshot.h"
 #include "peripherals/policies/Chosen.h"
 #include "peripherals/policies/Findings.h"
 #include "peripherals/policies/JournalExits.h"
@@ -480,6 +487,75 @@ class DeviceStore {
     // The effects remembered under a profile key in the user defaults; empty when unreadable.
     [[nodiscard]] std::map<int, LightEffect> stored(const std::string& key) const;
 
+    // Analog keys and on-board profiles of the selected device.
+    //
+    // A profile operation of the input editor, run on the device's worker.
+    using ProfileOperation = std::function<cobaltine::Status(ProfileDevice&)>;
+    // The actuation point or rapid trigger of the given keys; of all keys when none.
+    void setActuation(int value, const std::optional<std::vector<int>>& keys);
+    void setRapidTrigger(const RapidTrigger& rapidTrigger,
+                         const std::optional<std::vector<int>>& keys);
+    void setContinuousRapidTrigger(bool isOn);
+    void setSnapTap(const SnapTap& snapTap);
+    // Makes a profile active, creating it first when it is creatable but not stored yet.
+    void activateProfile(int profile);
+    // The live travel of one key; none without analog keys or when the device fails.
+    Task<std::optional<Travel>> keyTravel(int key);
+    // Runs the operation on the device's profiles outside the queue, bracketed by the write
+    // session; records its outcome for the active profile and publishes the state read after
+    // it. True when the operation ran and succeeded.
+    Task<bool> manageProfile(ProfileOperation operation);
+
+  private:
+    // Waits, without blocking the main executor, until no drain runs, then begins writing.
+    Task<void> beginDirectWrite();
+    // Ends a direct write and drains what was queued meanwhile.
+    void endDirectWrite();
+
+  public:
+    // Quit, Bluetooth access and the diagnostic source.
+    //
+    // What the diagnostic report needs of the selected device. `read` gives the device's report
+    // lines and its reading log from the device object captured with the link, so it still
+    // reads after the device left.
+    struct ReportSource {
+        Device device;
+        std::vector<HIDInterface> interfaces;
+        std::string controller;
+        std::vector<std::string> detection;
+        std::function<Task<std::vector<std::string>>()> read;
+    };
+    // Asks every linked device in a temporary mode to leave it, all at once on their own
+    // workers, and blocks the calling thread until all answered or `seconds` passed. Devices
+    // still working then are left to the end of the process, never waited for.
+    void leaveTemporaryModes(double seconds);
+    // Asks the Bluetooth sources for access.
+    void requestBluetooth();
+    // None without a selected device, its link or the link's source.
+    [[nodiscard]] std::optional<ReportSource> reportSource();
+
+    // The input map of the selected device, for the input editor. The device errors come back
+    // to the caller; `notSupported` when the device has no such capability.
+    //
+    // The archive capability of the selected device; none for a software layout.
+    [[nodiscard]] std::shared_ptr<InputArchiveDevice> archiveDevice() const;
+    // One set's assignments; none without an input map or when the read fails (logged).
+    Task<std::optional<InputTable>> inputTable(int set);
+    // Writes a batch inside the write session and records its outcome for `inputs` (nothing for
+    // a software layout).
+    Task<Result<InputResult>> setInputs(std::vector<InputEntry> entries, int set);
+    // The original or factory assignments; reading the original ones refreshes the shown layout.
+    Task<Result<std::optional<std::vector<InputEntry>>>> inputSnapshot(InputSnapshot which,
+                                                                       int set);
+    Task<Result<Bytes>> inputArchive(std::vector<InputEntry> entries, int set);
+    Task<Result<std::vector<InputEntry>>> inputEntries(Bytes archive, int set);
+
+  private:
+    // The selected device's input map: a software keyboard over the device for a software
+    // layout, else the device object itself when it has one.
+    [[nodiscard]] std::shared_ptr<InputMapDevice> inputDevice();
+
+  public:
     // The store's fields. The observed ones notify the views' tracked passes through the
     // registrar; `links` and `opening` notify on every assignment.
     ObservationRegistrar registrar;

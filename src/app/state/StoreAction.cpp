@@ -4,7 +4,6 @@
 #include <ostream>
 #include <variant>
 
-#include "runtime/Log.h"
 #include "store/DeviceStore.h"
 
 namespace cobaltine {
@@ -36,39 +35,38 @@ std::string_view StoreAction::name() const {
 
 void perform(DeviceStore& store, const StoreAction& action) {
     using A = StoreAction;
-    const bool isPerformed = std::visit(
+    // Every call reaches the store; a call without its alternative here does not compile.
+    std::visit(
         Overloaded{
-            [&](const A::Select& a) { return store.setSelection(a.id), true; },
-            [&](const A::SetDPI& a) { return store.setDPI(a.dpi, a.vertical), true; },
-            [&](const A::SetStages& a) { return store.setStages(a.stages), true; },
-            [&](const A::SetHoldStage& a) { return store.setHoldStage(a.hold), true; },
-            [&](const A::SetLiftOff& a) { return store.setLiftOff(a.level), true; },
-            [&](const A::SetPollingRate& a) { return store.setPollingRate(a.rate), true; },
-            [&](const A::SetWheel& a) { return store.setWheel(a.setting, a.isOn), true; },
-            [&](const A::SetSensor& a) { return store.setSensor(a.setting, a.value), true; },
-            [&](const A::SetSwitch& a) { return store.setSwitch(a.setting, a.value), true; },
-            [&](const A::SetPower& a) { return store.setPower(a.setting, a.value), true; },
-            [&](const A::SetPowerTo& a) { return store.setPowerTo(a.setting, a.value), true; },
-            [&](const A::SetPowerSwitch& a) { return store.setPower(a.power, a.isOn), true; },
-            [&](const A::SetIndicators& a) { return store.setIndicators(a.modes), true; },
-            [&](const A::SetEffect& a) { return store.setEffect(a.effect, a.zones), true; },
-            [&](const A::SetBrightness& a) { return store.setBrightness(a.value, a.zones), true; },
-            [&](const A::SetLightIdle& a) { return store.setLightIdle(a.seconds, a.effect), true; },
-            [&](const A::SetAudio& a) { return store.setAudio(a.setting, a.value), true; },
-            [&](const A::SetDeviceName& a) { return store.setDeviceName(a.name), true; },
-            [&](const A::PerformHost& a) {
-                return store.performHost(a.action, a.host, a.accepted), true;
-            },
-            [&](const A::RecoverJournal&) { return store.recoverJournal(), true; },
-            [&](const A::SetJournalAside&) { return store.setJournalAside(), true; },
-            [&](const A::RestoreOriginal&) { return store.restoreOriginal(), true; },
-            // The analog-key and profile calls of the store are not built yet.
-            [](const auto&) { return false; },
+            [&](const A::Select& a) { store.setSelection(a.id); },
+            [&](const A::SetDPI& a) { store.setDPI(a.dpi, a.vertical); },
+            [&](const A::SetStages& a) { store.setStages(a.stages); },
+            [&](const A::SetHoldStage& a) { store.setHoldStage(a.hold); },
+            [&](const A::SetLiftOff& a) { store.setLiftOff(a.level); },
+            [&](const A::SetPollingRate& a) { store.setPollingRate(a.rate); },
+            [&](const A::SetWheel& a) { store.setWheel(a.setting, a.isOn); },
+            [&](const A::SetSensor& a) { store.setSensor(a.setting, a.value); },
+            [&](const A::SetSwitch& a) { store.setSwitch(a.setting, a.value); },
+            [&](const A::SetPower& a) { store.setPower(a.setting, a.value); },
+            [&](const A::SetPowerTo& a) { store.setPowerTo(a.setting, a.value); },
+            [&](const A::SetPowerSwitch& a) { store.setPower(a.power, a.isOn); },
+            [&](const A::SetIndicators& a) { store.setIndicators(a.modes); },
+            [&](const A::SetActuation& a) { store.setActuation(a.tenths, a.keys); },
+            [&](const A::SetRapidTrigger& a) { store.setRapidTrigger(a.trigger, a.keys); },
+            [&](const A::SetContinuousRapidTrigger& a) { store.setContinuousRapidTrigger(a.isOn); },
+            [&](const A::SetSnapTap& a) { store.setSnapTap(a.snapTap); },
+            [&](const A::SetEffect& a) { store.setEffect(a.effect, a.zones); },
+            [&](const A::SetBrightness& a) { store.setBrightness(a.value, a.zones); },
+            [&](const A::SetLightIdle& a) { store.setLightIdle(a.seconds, a.effect); },
+            [&](const A::SetAudio& a) { store.setAudio(a.setting, a.value); },
+            [&](const A::SetDeviceName& a) { store.setDeviceName(a.name); },
+            [&](const A::ActivateProfile& a) { store.activateProfile(a.profile); },
+            [&](const A::PerformHost& a) { store.performHost(a.action, a.host, a.accepted); },
+            [&](const A::RecoverJournal&) { store.recoverJournal(); },
+            [&](const A::SetJournalAside&) { store.setJournalAside(); },
+            [&](const A::RestoreOriginal&) { store.restoreOriginal(); },
         },
         action.call);
-    if (isPerformed) return;
-    static const Log log("actions");
-    log.error("the store has no call {} yet", action.name());
 }
 
 void PrintTo(const StoreAction& action, std::ostream* out) {

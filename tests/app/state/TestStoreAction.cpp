@@ -70,12 +70,21 @@ TEST(StoreAction, ASetterQueuesItsWriteForTheSelectedDevice) {
     EXPECT_TRUE(log.messages("actions").empty());
 }
 
-TEST(StoreAction, ACallTheStoreLacksIsLoggedNotDropped) {
+TEST(StoreAction, AnalogKeyAndProfileCallsReachTheStore) {
     testing::StoreFixture fixture;
-    LogCapture log;
+    auto links = testing::linksOf({{}});
+    links[0].device.state.profiles =
+        ProfileState::derive(1, {1, 2}, std::nullopt, false, false, false, std::nullopt);
+    Findings findings;
+    findings.verdicts[Stored::activeProfile.name()] = Finding::editable;
+    links[0].device.findings = findings;
+    fixture.store->links.set(links);
+    perform(*fixture.store, A::Select{"hid.20"});
+    perform(*fixture.store, A::SetActuation{15, std::nullopt});
     perform(*fixture.store, A::ActivateProfile{2});
-    EXPECT_EQ(log.messages("actions"),
-              (std::vector<std::string>{"the store has no call activateProfile yet"}));
+    EXPECT_TRUE(fixture.store->queued.hasPending("hid.20"));
+    EXPECT_EQ(fixture.store->selected()->state.profiles->active, 2);
+    EXPECT_TRUE(fixture.store->switching.get().contains("hid.20"));
 }
 
 }  // namespace
