@@ -16,9 +16,8 @@ void DeviceStoreLifecycle::hurry() {
     spawn(executor_, store_.hurry(), calls_.get_token());
 }
 
-void DeviceStoreLifecycle::leaveTemporaryModes(double) {
-    // The store does not ask devices to leave temporary modes yet; nothing waits at quit.
-    DeviceStore::trace().debug("no device leaves a temporary mode in this build yet");
+void DeviceStoreLifecycle::leaveTemporaryModes(double seconds) {
+    store_.leaveTemporaryModes(seconds);
 }
 
 }  // namespace cobaltine
