@@ -61,14 +61,14 @@ void PowerCard::update(const PowerState& power, const SettingLocks& locks) {
             switches_.emplace_back(lockable, toggle);
         }
         for (const auto& row : model.settings) {
-            if (const auto* spec = std::get_if<PowerCardModel::Dropdown>(&row)) {
-                const PowerSetting setting = spec->setting;
+            if (const auto* menu = std::get_if<PowerCardModel::Dropdown>(&row)) {
+                const PowerSetting setting = menu->setting;
                 Dropdown<PowerChoice>::Options options;
-                for (const auto& [choice, text] : spec->options)
+                for (const auto& [choice, text] : menu->options)
                     options.push_back({choice, environment_.text(text)});
-                const QString label = environment_.key(spec->label);
+                const QString label = environment_.key(menu->label);
                 auto* dropdown = new Dropdown<PowerChoice>(
-                    label, std::move(options), spec->selection,
+                    label, std::move(options), menu->selection,
                     [this, setting](const PowerChoice& choice) {
                         environment_.act(StoreAction::SetPowerTo{setting, choice.after});
                     });
@@ -98,11 +98,11 @@ void PowerCard::update(const PowerState& power, const SettingLocks& locks) {
         switches_[i].first->setLock(model.switches[i].lock);
     }
     for (std::size_t i = 0; i < model.settings.size(); ++i) {
-        if (const auto* spec = std::get_if<PowerCardModel::Dropdown>(&model.settings[i])) {
+        if (const auto* menu = std::get_if<PowerCardModel::Dropdown>(&model.settings[i])) {
             const auto& widgets = std::get<DropdownRow>(settings_[i]);
-            widgets.dropdown->setSelection(spec->selection);
-            widgets.row->setEnabled(spec->isEnabled);
-            widgets.lockable->setLock(spec->lock);
+            widgets.dropdown->setSelection(menu->selection);
+            widgets.row->setEnabled(menu->isEnabled);
+            widgets.lockable->setLock(menu->lock);
         } else {
             const auto& value = std::get<ValueRowModel<PowerSetting>>(model.settings[i]);
             std::get<AdjustableRow*>(settings_[i])->update(value.choice, value.lock);
