@@ -141,8 +141,12 @@ void MainView::render() {
 }
 
 void MainView::renderSidebar(const MainWindowModel& model, const std::vector<MainSection>& rows) {
+    // Later, not at once: the row being clicked may be among them.
     while (QLayoutItem* item = sidebarStack_->takeAt(0)) {
-        delete item->widget();
+        if (QWidget* widget = item->widget()) {
+            widget->hide();
+            widget->deleteLater();
+        }
         delete item;
     }
     rows_.clear();
