@@ -132,6 +132,7 @@ void AppDelegate::render() {
     std::erase_if(panels_, [](const QPointer<PanelView>& panel) { return panel.isNull(); });
     for (const QPointer<PanelView>& panel : panels_)
         panel->render();
+    if (mainView_) mainView_->render();
 
     statusIcon_.update(Icon::of(batteries, services_.preferences.showsPercent(),
                                 currentColorScheme() == ColorScheme::dark,
@@ -215,13 +216,16 @@ void AppDelegate::open(MainSection section) {
         window->setWindowTitle(QStringLiteral("Cobaltine"));
         window->setMinimumSize(minimumWindowSize);
         window->resize(minimumWindowSize);
-        // The main view joins here; until then the window holds nothing.
         auto* layout = new QVBoxLayout(window);
         layout->setContentsMargins(0, 0, 0, 0);
+        layout->addWidget(mainView());
         centre(*window);
         watch(*window);
         window_ = window;
         window->show();
+        // A fresh pass, so that the new view's reads are tracked from now on.
+        if (render_)
+            render_ = std::make_unique<RenderPass>(services_.executor, [this] { render(); });
     }
     window_->showNormal();
     window_->raise();
@@ -260,26 +264,43 @@ void AppDelegate::pin(bool isPinned) {
     look();
 }
 
-QWidget* AppDelegate::panelView() {
+CardEnvironment AppDelegate::cardEnvironment() {
     DeviceStore& store = services_.store;
-    CardEnvironment environment{
+    return CardEnvironment{
         .translate = {},
         .kitText = [](std::string_view key) { return tr(key); },
         // Access is granted by the shipped device rule; the permissions page says how.
         .requestPermission = [this](SystemPermission) { open(MainSection::permissions); },
         .perform = [&store](const StoreAction& action) { perform(store, action); },
     };
+}
+
+PanelView::CardBuilder AppDelegate::cards() {
+    DeviceStore& store = services_.store;
     auto effects = [&store](const std::string& id) {
         const auto selected = store.selected();
         return selected && selected->id == id ? store.lighting() : std::map<int, LightEffect>{};
     };
-    auto* view = new PanelView(panelSource(
-                                   store, [this] { return remapper_.isEnabled(); },
-                                   [] { return std::optional<std::string>{}; },
-                                   [this](const MainSection& section) { open(section); }),
-                               state_, panelCards(std::move(environment), std::move(effects)));
+    return panelCards(cardEnvironment(), std::move(effects));
+}
+
+PanelSource AppDelegate::source() {
+    return panelSource(
+        services_.store, [this] { return remapper_.isEnabled(); },
+        [] { return std::optional<std::string>{}; },
+        [this](const MainSection& section) { open(section); });
+}
+
+QWidget* AppDelegate::panelView() {
+    auto* view = new PanelView(source(), state_, cards());
     panels_.emplace_back(view);
     view->render();
+    return view;
+}
+
+QWidget* AppDelegate::mainView() {
+    auto* view = new MainView(source(), state_, MainView::pages(cards(), cardEnvironment()));
+    mainView_ = view;
     return view;
 }
 

@@ -22,7 +22,10 @@
 #include <vector>
 
 #include "app/Preferences.h"
+#include "app/cards/CardEnvironment.h"
 #include "app/kit/StatusIcon.h"
+#include "app/panel/PanelSource.h"
+#include "app/panel/PanelView.h"
 #include "app/shell/BatteryNotifier.h"
 #include "app/shell/DeviceReport.h"
 #include "app/shell/NotificationCenter.h"
@@ -32,6 +35,7 @@
 #include "app/shell/Updates.h"
 #include "app/state/AppState.h"
 #include "app/view/RenderPass.h"
+#include "app/window/MainView.h"
 #include "runtime/Executor.h"
 #include "store/DeviceStore.h"
 
@@ -109,6 +113,11 @@ class AppDelegate {
     bool surfaceEvent(QObject* object, QEvent* event);
     void willClose(QWidget* surface);
     [[nodiscard]] QWidget* panelView();
+    [[nodiscard]] QWidget* mainView();
+    // What the panel and the main window read and where their actions go.
+    [[nodiscard]] PanelSource source();
+    [[nodiscard]] CardEnvironment cardEnvironment();
+    [[nodiscard]] PanelView::CardBuilder cards();
     // Runs on the next turn while the delegate exists.
     void later(std::function<void()> step);
 
@@ -128,6 +137,8 @@ class AppDelegate {
     QPointer<QWidget> pinnedPanel_;
     // The panel views of the popup and of the pinned panel, rendered in every pass.
     std::vector<QPointer<PanelView>> panels_;
+    // The main window's view while the window exists, rendered in every pass.
+    QPointer<MainView> mainView_;
     StatusIcon statusIcon_;
     std::unique_ptr<RenderPass> render_;
     // The popup was shown at least once, so it has a place the pinned panel can take.

@@ -10,6 +10,7 @@
 
 #include "app/localization/Language.h"
 #include "app/shell/AppDelegate.h"
+#include "app/window/MainView.h"
 #include "tests/app/shell/PrivateBus.h"
 #include "tests/store/StoreFixture.h"
 
@@ -247,6 +248,10 @@ TEST(AppDelegate, TheMainWindowOpensOnASectionAndIsDroppedOnClose) {
     EXPECT_EQ(f.delegate->window(), window);
     EXPECT_EQ(f.delegate->state().section(), MainSection::general);
     EXPECT_TRUE(f.delegate->updates().isConfirming());
+    // The window's content is the main view, rendered in the pass: it shows the new section.
+    const auto* view = window->findChild<MainView*>();
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(view->pageSection(), MainSection::general);
 
     window->showMinimized();
     f.settle();
