@@ -54,7 +54,7 @@ struct StoreFixture {
 };
 
 // What a link is made of, with the fields the listing rules look at.
-struct LinkSpec {
+struct LinkShape {
     std::string source = "hid";
     std::int64_t location = 20;
     std::optional<int> slot{};
@@ -69,40 +69,40 @@ struct LinkSpec {
     bool isAsleep = false;  // the state notes say asleep
 };
 
-inline DeviceCandidate candidateOf(const LinkSpec& spec) {
+inline DeviceCandidate candidateOf(const LinkShape& shape) {
     return DeviceCandidate{
-        .id = spec.candidate ? spec.candidate : static_cast<std::uint64_t>(spec.location),
-        .source = spec.source,
-        .location = spec.location,
-        .slot = spec.slot,
-        .vendorID = spec.vendor,
-        .productID = spec.product,
-        .name = spec.name};
+        .id = shape.candidate ? shape.candidate : static_cast<std::uint64_t>(shape.location),
+        .source = shape.source,
+        .location = shape.location,
+        .slot = shape.slot,
+        .vendorID = shape.vendor,
+        .productID = shape.product,
+        .name = shape.name};
 }
 
-inline DeviceStore::Link linkOf(const LinkSpec& spec) {
+inline DeviceStore::Link linkOf(const LinkShape& shape) {
     DeviceStore::Link link;
-    link.candidate = candidateOf(spec);
+    link.candidate = candidateOf(shape);
     link.peripheral = std::make_shared<FakeDevice<>>();
     link.worker = std::make_shared<DeviceWorker>(".device");
-    link.isPartial = spec.isPartial;
+    link.isPartial = shape.isPartial;
     DeviceStore::Device& device = link.device;
-    device.id = spec.source + "." + link.candidate.address();
-    device.name = spec.name;
-    device.vendorID = spec.vendor;
-    device.productID = spec.product;
-    device.connection = spec.connection;
-    device.connectionKey = ConnectionKey{fmt::format("{:x}-{:x}", spec.vendor, spec.product)};
-    if (spec.serial) device.unit = UnitKey(spec.vendor, spec.product, *spec.serial);
-    device.isKnown = spec.isKnown;
-    if (spec.isAsleep) device.state.notes = {DeviceNote::asleep};
+    device.id = shape.source + "." + link.candidate.address();
+    device.name = shape.name;
+    device.vendorID = shape.vendor;
+    device.productID = shape.product;
+    device.connection = shape.connection;
+    device.connectionKey = ConnectionKey{fmt::format("{:x}-{:x}", shape.vendor, shape.product)};
+    if (shape.serial) device.unit = UnitKey(shape.vendor, shape.product, *shape.serial);
+    device.isKnown = shape.isKnown;
+    if (shape.isAsleep) device.state.notes = {DeviceNote::asleep};
     return link;
 }
 
-inline std::vector<DeviceStore::Link> linksOf(const std::vector<LinkSpec>& specs) {
+inline std::vector<DeviceStore::Link> linksOf(const std::vector<LinkShape>& specs) {
     std::vector<DeviceStore::Link> links;
-    for (const LinkSpec& spec : specs)
-        links.push_back(linkOf(spec));
+    for (const LinkShape& shape : specs)
+        links.push_back(linkOf(shape));
     return links;
 }
 

@@ -47,13 +47,13 @@ TEST(DeviceStore, EveryAssignmentOfTheSelectionIsSaved) {
 }
 
 TEST(DeviceStore, ChoosesTheSelectedDevice) {
-    const LinkSpec a201{.source = "A", .location = 20, .slot = 1, .candidate = 1};
-    const LinkSpec b7{.source = "B", .location = 7, .candidate = 2};
-    const LinkSpec c201{.source = "C", .location = 20, .slot = 1, .candidate = 3};
-    const LinkSpec d9{.source = "D", .location = 9, .candidate = 4};
+    const LinkShape a201{.source = "A", .location = 20, .slot = 1, .candidate = 1};
+    const LinkShape b7{.source = "B", .location = 7, .candidate = 2};
+    const LinkShape c201{.source = "C", .location = 20, .slot = 1, .candidate = 3};
+    const LinkShape d9{.source = "D", .location = 9, .candidate = 4};
     struct Case {
         const char* name;
-        std::vector<LinkSpec> links;
+        std::vector<LinkShape> links;
         std::optional<std::string> selection;
         std::optional<std::string> selected;
     };
@@ -81,16 +81,16 @@ TEST(DeviceStore, ChoosesTheSelectedDevice) {
 }
 
 TEST(DeviceStore, ListsOneUnitOnceOverItsBestConnection) {
-    const LinkSpec receiver{.location = 1, .connection = Connection::wireless, .serial = "S1"};
-    const LinkSpec cable{.location = 2, .product = 0x0002, .serial = "S1"};
-    const LinkSpec secondReceiver{
+    const LinkShape receiver{.location = 1, .connection = Connection::wireless, .serial = "S1"};
+    const LinkShape cable{.location = 2, .product = 0x0002, .serial = "S1"};
+    const LinkShape secondReceiver{
         .location = 3, .connection = Connection::wireless, .serial = "S1"};
-    const LinkSpec otherVendor{.location = 4, .vendor = 0x046D, .serial = "S1"};
-    const LinkSpec noSerial{.location = 5, .connection = Connection::wireless};
-    const LinkSpec noSerialCable{.location = 6};
+    const LinkShape otherVendor{.location = 4, .vendor = 0x046D, .serial = "S1"};
+    const LinkShape noSerial{.location = 5, .connection = Connection::wireless};
+    const LinkShape noSerialCable{.location = 6};
     struct Case {
         const char* name;
-        std::vector<LinkSpec> links;
+        std::vector<LinkShape> links;
         std::vector<std::string> listed;
     };
     const Case cases[] = {
@@ -108,9 +108,9 @@ TEST(DeviceStore, ListsOneUnitOnceOverItsBestConnection) {
 
 TEST(DeviceStore, AnAsleepPartialLinkIsListedOnlyOnceItAnswered) {
     StoreFixture f;
-    const LinkSpec asleep{
+    const LinkShape asleep{
         .location = 9, .vendor = 0x1532, .product = 0x00B7, .isPartial = true, .isAsleep = true};
-    const LinkSpec awake{.location = 10};
+    const LinkShape awake{.location = 10};
     f.store->links.set(linksOf({asleep, awake}));
     EXPECT_EQ(idsOf(f.store->devices()), std::vector<std::string>{"hid.10"});
     EXPECT_EQ(f.store->unlisted(),
@@ -125,12 +125,12 @@ TEST(DeviceStore, AnAsleepPartialLinkIsListedOnlyOnceItAnswered) {
 }
 
 TEST(DeviceStore, PublishesWhatToShowWhenNothingIsListed) {
-    const LinkSpec asleepA{.location = 1, .name = "A", .isPartial = true, .isAsleep = true};
+    const LinkShape asleepA{.location = 1, .name = "A", .isPartial = true, .isAsleep = true};
     const DeviceCandidate a = candidateOf(asleepA);
     const DeviceCandidate b = candidateOf({.location = 2, .name = "B"});
     struct Case {
         const char* name;
-        std::vector<LinkSpec> links;
+        std::vector<LinkShape> links;
         std::vector<DeviceCandidate> candidates;
         std::optional<std::string> leaving;
         Idle idle;
@@ -155,8 +155,8 @@ TEST(DeviceStore, PublishesWhatToShowWhenNothingIsListed) {
 TEST(DeviceStore, RememberingAnAnswerSupersedesTheSameDeviceElsewhere) {
     struct Case {
         const char* name;
-        LinkSpec earlier;
-        LinkSpec now;
+        LinkShape earlier;
+        LinkShape now;
         bool isKept;
     };
     const Case cases[] = {
