@@ -135,16 +135,18 @@ IdleReport::ThreadSwitches IdleReport::threadSwitches() {
     return threads;
 }
 
-std::string IdleReport::format(double launchMs, std::chrono::milliseconds idle, std::uint64_t rssKb,
-                               std::uint64_t heapBytes, const ThreadSwitches& before,
+std::string IdleReport::format(double launchMs, std::chrono::milliseconds idle,
+                               const Memory& memory, const ThreadSwitches& before,
                                const ThreadSwitches& after) {
     std::ostringstream out;
     out.precision(1);
     out << std::fixed << "pid " << getpid() << "\n";
     out << "launch_ms " << launchMs << "\n";
     out << "idle_s " << static_cast<double>(idle.count()) / 1000.0 << "\n";
-    out << "rss_kb " << rssKb << "\n";
-    out << "heap_bytes " << heapBytes << "\n";
+    out << "rss_kb " << memory.rssKb << "\n";
+    out << "rss_anon_kb " << memory.anonymousKb << "\n";
+    out << "rss_file_kb " << memory.fileKb << "\n";
+    out << "heap_bytes " << memory.heapBytes << "\n";
     for (const auto& [tid, now] : after) {
         // A thread started within the window counts from zero.
         Switches start;
@@ -171,9 +173,10 @@ void IdleReport::exposed() {
 
 void IdleReport::finish() {
     const ThreadSwitches after = threadSwitches();
-    const std::uint64_t rssKb = statusField(readFile("/proc/self/status"), "VmRSS");
-    const std::uint64_t heapBytes = mallinfo2().uordblks;
-    const std::string text = format(launchMs_, idle_, rssKb, heapBytes, before_, after);
+    const std::string status = readFile("/proc/self/status");
+    const Memory memory{statusField(status, "VmRSS"), statusField(status, "RssAnon"),
+                        statusField(status, "RssFile"), mallinfo2().uordblks};
+    const std::string text = format(launchMs_, idle_, memory, before_, after);
     // Written whole under another name, then renamed, so the bench never reads half a report.
     const std::string part = file_ + ".part";
     {

@@ -18,6 +18,8 @@
 //   launch_ms <ms>          process start to the main window's first expose
 //   idle_s <seconds>        the idle window the switches were counted over
 //   rss_kb <kB>             resident set at the end (/proc/self/status VmRSS)
+//   rss_anon_kb <kB>        of which anonymous (RssAnon)
+//   rss_file_kb <kB>        of which mapped from files (RssFile)
 //   heap_bytes <bytes>      heap in use at the end (mallinfo2 uordblks, all arenas)
 //   thread <tid> <voluntary> <involuntary> <cpu ms> <name>   over the idle window
 //
@@ -52,6 +54,13 @@ class IdleReport {
     // Each thread's switches so far, by thread id.
     using ThreadSwitches = std::map<int, Switches>;
 
+    struct Memory {
+        std::uint64_t rssKb = 0;        // VmRSS
+        std::uint64_t anonymousKb = 0;  // RssAnon: heap, stacks, private mappings
+        std::uint64_t fileKb = 0;       // RssFile: program, libraries, fonts
+        std::uint64_t heapBytes = 0;    // mallinfo2 uordblks
+    };
+
     // Null when COBALTINE_IDLE_REPORT is unset or empty; else shows the surfaces and reports on
     // them. Keep the result alive until the application quits.
     [[nodiscard]] static std::unique_ptr<IdleReport> start(
@@ -66,8 +75,7 @@ class IdleReport {
     // The figures of the report, in the format above, from the switches at both ends of the
     // window.
     [[nodiscard]] static std::string format(double launchMs, std::chrono::milliseconds idle,
-                                            std::uint64_t rssKb, std::uint64_t heapBytes,
-                                            const ThreadSwitches& before,
+                                            const Memory& memory, const ThreadSwitches& before,
                                             const ThreadSwitches& after);
 
     ~IdleReport();

@@ -74,13 +74,15 @@ TEST(IdleReport, SwitchesCountedOverTheWindow) {
                                             {11, {"gone", 7, 0, 1.0}}};
     const IdleReport::ThreadSwitches after{{10, {"cobaltine", 130, 6, 50.0}},
                                            {12, {"dconf worker", 3, 1, 0.0}}};
-    const std::string text =
-        IdleReport::format(123.45, milliseconds(60000), 30000, 2000000, before, after);
+    const std::string text = IdleReport::format(123.45, milliseconds(60000),
+                                                {30000, 8000, 22000, 2000000}, before, after);
     // A thread that began within the window counts from zero; one that ended is not listed.
     EXPECT_EQ(text.substr(text.find("launch_ms")),
               "launch_ms 123.5\n"
               "idle_s 60.0\n"
               "rss_kb 30000\n"
+              "rss_anon_kb 8000\n"
+              "rss_file_kb 22000\n"
               "heap_bytes 2000000\n"
               "thread 10 30 1 10.0 cobaltine\n"
               "thread 12 3 1 0.0 dconf worker\n");
