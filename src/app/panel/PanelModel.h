@@ -4,6 +4,7 @@
 // and error lines), the update notice and the footer. The shown device is the selected one, or,
 // with nothing selected, the device of the idle status; such a device's cards and profile row
 // are disabled, since every setter acts on the selected device and would do nothing.
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <utility>
@@ -24,6 +25,8 @@ struct PanelInputs {
     bool canRestore = false;  // the selected link's device can restore its originals
     bool isRemapperEnabled = false;
     std::optional<std::string> availableUpdate = {};  // the version offered
+    // The selected link's candidate id while its device's input layout is accessible.
+    std::optional<std::uint64_t> inputsIdentity = {};
 };
 
 class PanelModel {
