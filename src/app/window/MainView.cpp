@@ -3,7 +3,6 @@
 #include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QPushButton>
 #include <QScrollArea>
 #include <QVBoxLayout>
 
@@ -40,21 +39,15 @@ MainView::MainView(PanelSource source, AppState& state, PageBuilder build, QWidg
       state_(state),
       build_(std::move(build)),
       sidebar_(scrollArea(this)),
-      sidebarStack_(nullptr),
+      sidebarContent_(new Sidebar([this](const std::string& id) { clickDevice(id); },
+                                  [this](const MainSection& section) { clickRow(section); })),
       detail_(scrollArea(this)) {
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
 
     sidebar_->setFixedWidth(sidebarWidth);
-    auto* list = new QWidget;
-    list->setAutoFillBackground(true);
-    QPalette palette = list->palette();
-    palette.setColor(QPalette::Window, currentTheme().sidebar);
-    list->setPalette(palette);
-    sidebarStack_ = new QVBoxLayout(list);
-    sidebarStack_->setSpacing(MainWindowModel::sidebarSpacing);
-    sidebar_->setWidget(list);
+    sidebar_->setWidget(sidebarContent_);
     layout->addWidget(sidebar_);
 
     layout->addWidget(detail_, 1);
@@ -126,9 +119,7 @@ void MainView::render() {
     }
     built.canAct = detail.isEditable && !inputs.isBusy;
 
-    if (!built_ || built_->rows != built.rows) renderSidebar(model, built.rows);
-    for (const auto& [section, button] : rows_)
-        button->setChecked(section == shown);
+    renderSidebar(model, inputs, shown);
 
     if (!built_ || *built_ != built) {
         page_ = buildPage(built, inputs);
@@ -140,36 +131,22 @@ void MainView::render() {
     }
 }
 
-void MainView::renderSidebar(const MainWindowModel& model, const std::vector<MainSection>& rows) {
-    // Later, not at once: the row being clicked may be among them.
-    while (QLayoutItem* item = sidebarStack_->takeAt(0)) {
-        if (QWidget* widget = item->widget()) {
-            widget->hide();
-            widget->deleteLater();
-        }
-        delete item;
-    }
-    rows_.clear();
-    const std::vector<MainSection> application = MainWindowModel::applicationGroup();
-    auto* title = new QLabel(cobaltine::tr(model.deviceGroupTitle()));
-    sidebarStack_->addWidget(title);
-    for (const MainSection& section : rows) {
-        const bool isApplication = std::ranges::find(application, section) != application.end();
-        if (isApplication) sidebarStack_->addSpacing(MainWindowModel::applicationPadding);
-        auto* button = new QPushButton(cobaltine::tr(model.nameKey(section)));
-        button->setCheckable(true);
-        button->setFlat(true);
-        button->setEnabled(model.isAvailable(section) || isApplication);
-        QObject::connect(button, &QPushButton::clicked, this,
-                         [this, section] { clickRow(section); });
-        sidebarStack_->addWidget(button);
-        rows_.emplace_back(section, button);
-    }
-    sidebarStack_->addStretch(1);
+void MainView::renderSidebar(const MainWindowModel& model, const PanelInputs& inputs,
+                             const MainSection& shown) {
+    sidebarContent_->render(Sidebar::contents(
+        model, source_.devices ? source_.devices() : std::vector<DeviceEntry>{},
+        inputs.selected ? std::optional(inputs.selected->id) : std::nullopt, shown));
 }
 
 void MainView::clickRow(const MainSection& section) {
     state_.setSection(section);
+    render();
+}
+
+void MainView::clickDevice(const std::string& id) {
+    const MainWindowModel::DeviceClick click = MainWindowModel::clickDevice(id, state_.section());
+    if (source_.perform) source_.perform(click.select);
+    if (click.clearsSection) state_.setSection(std::nullopt);
     render();
 }
 

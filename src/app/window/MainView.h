@@ -15,10 +15,9 @@
 #include "app/panel/PanelView.h"
 #include "app/state/AppState.h"
 #include "app/window/MainWindowModel.h"
+#include "app/window/Sidebar.h"
 
-class QPushButton;
 class QScrollArea;
-class QVBoxLayout;
 
 namespace cobaltine {
 
@@ -51,10 +50,8 @@ class MainView : public QWidget {
 
     [[nodiscard]] QScrollArea* sidebar() const { return sidebar_; }
     [[nodiscard]] QScrollArea* detail() const { return detail_; }
-    // The sidebar's rows with the section each one shows, in order.
-    [[nodiscard]] const std::vector<std::pair<MainSection, QPushButton*>>& rows() const {
-        return rows_;
-    }
+    // The sidebar's content: the device list and the two groups of section rows.
+    [[nodiscard]] Sidebar* sidebarContent() const { return sidebarContent_; }
     // The page in the detail column and the section it shows (none: the no-device page).
     [[nodiscard]] QWidget* page() const { return page_; }
     [[nodiscard]] const std::optional<MainSection>& pageSection() const { return pageSection_; }
@@ -68,17 +65,18 @@ class MainView : public QWidget {
         bool remapperEnabled = false;
         bool operator==(const Built&) const = default;
     };
-    void renderSidebar(const MainWindowModel& model, const std::vector<MainSection>& rows);
+    void renderSidebar(const MainWindowModel& model, const PanelInputs& inputs,
+                       const MainSection& shown);
     void clickRow(const MainSection& section);
+    void clickDevice(const std::string& id);
     [[nodiscard]] QWidget* buildPage(const Built& built, const PanelInputs& inputs);
 
     PanelSource source_;
     AppState& state_;
     PageBuilder build_;
     QScrollArea* sidebar_;
-    QVBoxLayout* sidebarStack_;
+    Sidebar* sidebarContent_;
     QScrollArea* detail_;
-    std::vector<std::pair<MainSection, QPushButton*>> rows_;
     QWidget* page_ = nullptr;
     SectionNotes* notes_ = nullptr;
     std::optional<MainSection> pageSection_;

@@ -3,13 +3,13 @@
 #include <QCoreApplication>
 #include <QGraphicsOpacityEffect>
 #include <QLabel>
-#include <QPushButton>
 #include <QScrollArea>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
 #include "app/window/MainView.h"
+#include "app/window/SidebarSectionRow.h"
 
 namespace cobaltine {
 namespace {
@@ -45,10 +45,8 @@ class MainViewTest : public testing::Test {
         return main;
     }
 
-    QPushButton* row(const MainView& main, const MainSection& section) {
-        for (const auto& [shows, button] : main.rows())
-            if (shows == section) return button;
-        return nullptr;
+    static SidebarSectionRow* row(const MainView& main, const MainSection& section) {
+        return main.sidebarContent()->sectionRow(section);
     }
 
     static QString cardText(const MainView& main) {
@@ -70,17 +68,17 @@ TEST_F(MainViewTest, SidebarOfFixedWidthAndSectionClickShowsItsPage) {
     QCoreApplication::processEvents();
     EXPECT_EQ(main->sidebar()->width(), MainView::sidebarWidth);
 
-    QPushButton* lighting = row(*main, MainSection::device(DeviceSection::lighting));
+    SidebarSectionRow* lighting = row(*main, MainSection::device(DeviceSection::lighting));
     ASSERT_NE(lighting, nullptr);
     lighting->click();
     EXPECT_EQ(state.section(), MainSection::device(DeviceSection::lighting));
     EXPECT_EQ(main->pageSection(), MainSection::device(DeviceSection::lighting));
     EXPECT_EQ(cardText(*main), QStringLiteral("lighting"));
-    EXPECT_TRUE(lighting->isChecked());
+    EXPECT_TRUE(lighting->isMarked());
     EXPECT_TRUE(main->page()->isEnabled());
 
     // An application row shows its (empty) page, without device cards.
-    QPushButton* about = row(*main, MainSection::about);
+    SidebarSectionRow* about = row(*main, MainSection::about);
     ASSERT_NE(about, nullptr);
     about->click();
     EXPECT_EQ(main->pageSection(), MainSection::about);
