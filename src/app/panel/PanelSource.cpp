@@ -18,7 +18,8 @@ PanelSource panelSource(DeviceStore& store, std::function<bool()> remapperEnable
                            .notice = notice.notice,
                            .canRestore = notice.canRestore,
                            .isRemapperEnabled = remapperEnabled && remapperEnabled(),
-                           .availableUpdate = availableUpdate ? availableUpdate() : std::nullopt};
+                           .availableUpdate = availableUpdate ? availableUpdate() : std::nullopt,
+                           .inputsIdentity = inputsIdentity(store)};
     };
     source.notes = [&store] { return notesContext(store); };
     source.devices = [&store] {

@@ -245,17 +245,11 @@ QWidget* PanelView::buildSummary(const PanelModel& model) {
         lineRow->setSpacing(10);
         lineRow->addWidget(new KitLabel(translated("label.profile"), kitFont(13),
                                         KitLabel::Fit::natural, &KitLabel::secondary));
-        std::vector<ChoiceOption<int>> options;
-        std::vector<int> selectable;
-        for (const auto& option : profiles->options) {
-            options.push_back({option.number, option.isStandard ? translated("profile.default")
-                                                                : QString::number(option.number)});
-            if (option.isSelectable) selectable.push_back(option.number);
-        }
-        lineRow->addWidget(new Segmented<int>(
-            std::move(options), profiles->active, selectable, [this](const int& number) {
-                if (source_.perform) source_.perform(StoreAction::ActivateProfile{number});
-            }));
+        const auto activate = [this](const int& number) {
+            if (source_.perform) source_.perform(StoreAction::ActivateProfile{number});
+        };
+        lineRow->addWidget(new Segmented<int>(profiles->segments(translatedText), profiles->active,
+                                              profiles->selectable(), activate));
         const SettingLocks locks = source_.locks ? source_.locks(device) : SettingLocks{};
         auto* lockable = new Lockable({line}, translated, {});
         lockable->setLock(lockOf(locks, Stored::activeProfile));

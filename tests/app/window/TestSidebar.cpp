@@ -198,6 +198,7 @@ TEST(SidebarInWindow, DeviceClickSelectsAndLeavesAnApplicationPage) {
     mouse.name = "Mouse";
     mouse.kind = PeripheralKind::mouse;
     mouse.state.pointer = PointerSettings();
+    mouse.state.pointer->dpi = 800;
     mouse.battery = BatteryStatus{.percent = 42, .isCharging = false};
     DeviceStore::Device other = mouse;
     other.id = "hid.2";
