@@ -25,7 +25,9 @@ PanelSource panelSource(DeviceStore& store, std::function<bool()> remapperEnable
     source.devices = [&store] {
         std::vector<DeviceEntry> entries;
         for (const auto& device : store.devices()) {
-            entries.push_back({device.id, QString::fromStdString(device.name)});
+            entries.push_back(
+                {device.id, QString::fromStdString(device.name),
+                 device.battery ? std::optional(device.battery->percent) : std::nullopt});
         }
         return entries;
     };

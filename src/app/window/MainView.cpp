@@ -3,7 +3,6 @@
 #include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QPushButton>
 #include <QScrollArea>
 #include <QVBoxLayout>
 
@@ -76,7 +75,8 @@ MainView::MainView(PanelSource source, AppState& state, MainPages pages, QWidget
       state_(state),
       pages_(std::move(pages)),
       sidebar_(scrollArea(this)),
-      sidebarStack_(nullptr),
+      sidebarContent_(new Sidebar([this](const std::string& id) { clickDevice(id); },
+                                  [this](const MainSection& section) { clickRow(section); })),
       detail_(new QWidget(this)),
       detailStack_(new QVBoxLayout(detail_)) {
     auto* layout = new QHBoxLayout(this);
@@ -84,18 +84,11 @@ MainView::MainView(PanelSource source, AppState& state, MainPages pages, QWidget
     layout->setSpacing(0);
 
     sidebar_->setFixedWidth(sidebarWidth);
-    auto* list = new QWidget;
-    list->setAutoFillBackground(true);
-    QPalette palette = list->palette();
-    palette.setColor(QPalette::Window, currentTheme().sidebar);
-    list->setPalette(palette);
-    sidebarStack_ = new QVBoxLayout(list);
-    sidebarStack_->setSpacing(MainWindowModel::sidebarSpacing);
-    sidebar_->setWidget(list);
+    sidebar_->setWidget(sidebarContent_);
     layout->addWidget(sidebar_);
 
     detail_->setAutoFillBackground(true);
-    palette = detail_->palette();
+    QPalette palette = detail_->palette();
     palette.setColor(QPalette::Window, currentTheme().background);
     detail_->setPalette(palette);
     detailStack_->setContentsMargins(0, 0, 0, 0);
@@ -116,16 +109,7 @@ void MainView::render() {
     }
 
     const MainWindowModel model(selected, inputs.isRemapperEnabled);
-    std::vector<MainSection> rows = model.deviceGroup();
-    for (const MainSection& section : MainWindowModel::applicationGroup())
-        rows.push_back(section);
-    if (sidebarRows_ != rows) {
-        renderSidebar(model, rows);
-        sidebarRows_ = rows;
-    }
-    const MainSection shown = model.shown(state_.section());
-    for (const auto& [section, button] : rows_)
-        button->setChecked(section == shown);
+    renderSidebar(model, inputs, model.shown(state_.section()));
 
     renderDetail(model, inputs);
 }
@@ -260,36 +244,22 @@ void MainView::showPage(QWidget* page, bool isFramed) {
     detailStack_->addWidget(shown);
 }
 
-void MainView::renderSidebar(const MainWindowModel& model, const std::vector<MainSection>& rows) {
-    // Later, not at once: the row being clicked may be among them.
-    while (QLayoutItem* item = sidebarStack_->takeAt(0)) {
-        if (QWidget* widget = item->widget()) {
-            widget->hide();
-            widget->deleteLater();
-        }
-        delete item;
-    }
-    rows_.clear();
-    const std::vector<MainSection> application = MainWindowModel::applicationGroup();
-    auto* title = new QLabel(cobaltine::tr(model.deviceGroupTitle()));
-    sidebarStack_->addWidget(title);
-    for (const MainSection& section : rows) {
-        const bool isApplication = std::ranges::find(application, section) != application.end();
-        if (isApplication) sidebarStack_->addSpacing(MainWindowModel::applicationPadding);
-        auto* button = new QPushButton(cobaltine::tr(model.nameKey(section)));
-        button->setCheckable(true);
-        button->setFlat(true);
-        button->setEnabled(model.isAvailable(section) || isApplication);
-        QObject::connect(button, &QPushButton::clicked, this,
-                         [this, section] { clickRow(section); });
-        sidebarStack_->addWidget(button);
-        rows_.emplace_back(section, button);
-    }
-    sidebarStack_->addStretch(1);
+void MainView::renderSidebar(const MainWindowModel& model, const PanelInputs& inputs,
+                             const MainSection& shown) {
+    sidebarContent_->render(Sidebar::contents(
+        model, source_.devices ? source_.devices() : std::vector<DeviceEntry>{},
+        inputs.selected ? std::optional(inputs.selected->id) : std::nullopt, shown));
 }
 
 void MainView::clickRow(const MainSection& section) {
     state_.setSection(section);
+    render();
+}
+
+void MainView::clickDevice(const std::string& id) {
+    const MainWindowModel::DeviceClick click = MainWindowModel::clickDevice(id, state_.section());
+    if (source_.perform) source_.perform(click.select);
+    if (click.clearsSection) state_.setSection(std::nullopt);
     render();
 }
 

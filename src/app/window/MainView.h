@@ -19,8 +19,8 @@
 #include "app/window/ApplicationPages.h"
 #include "app/window/InputsUpkeep.h"
 #include "app/window/MainWindowModel.h"
+#include "app/window/Sidebar.h"
 
-class QPushButton;
 class QScrollArea;
 class QVBoxLayout;
 
@@ -57,10 +57,8 @@ class MainView : public QWidget {
 
     [[nodiscard]] QScrollArea* sidebar() const { return sidebar_; }
     [[nodiscard]] QWidget* detail() const { return detail_; }
-    // The sidebar's rows with the section each one shows, in order.
-    [[nodiscard]] const std::vector<std::pair<MainSection, QPushButton*>>& rows() const {
-        return rows_;
-    }
+    // The sidebar's content: the device list and the two groups of section rows.
+    [[nodiscard]] Sidebar* sidebarContent() const { return sidebarContent_; }
     // What the detail column shows: the page's content (inside the page frame unless it is the
     // input editor) and its section (none: the no-device page).
     [[nodiscard]] QWidget* page() const { return content_; }
@@ -85,8 +83,10 @@ class MainView : public QWidget {
         std::string noDeviceKey;
         bool operator==(const PageKey&) const = default;
     };
-    void renderSidebar(const MainWindowModel& model, const std::vector<MainSection>& rows);
+    void renderSidebar(const MainWindowModel& model, const PanelInputs& inputs,
+                       const MainSection& shown);
     void clickRow(const MainSection& section);
+    void clickDevice(const std::string& id);
     void showPage(QWidget* page, bool isFramed);
     void renderDetail(const MainWindowModel& model, const PanelInputs& inputs);
     void updateEditorHeader(const DeviceStore::Device& device, const PanelInputs& inputs);
@@ -95,11 +95,9 @@ class MainView : public QWidget {
     AppState& state_;
     MainPages pages_;
     QScrollArea* sidebar_;
-    QVBoxLayout* sidebarStack_;
+    Sidebar* sidebarContent_;
     QWidget* detail_;
     QVBoxLayout* detailStack_;
-    std::vector<std::pair<MainSection, QPushButton*>> rows_;
-    std::optional<std::vector<MainSection>> sidebarRows_;
     QWidget* shownPage_ = nullptr;  // the detail column's child: the frame, or the editor's page
     QWidget* content_ = nullptr;
     DevicePage* devicePage_ = nullptr;

@@ -4,7 +4,6 @@
 #include <QCoreApplication>
 #include <QGraphicsOpacityEffect>
 #include <QLabel>
-#include <QPushButton>
 #include <QScrollArea>
 #include <QTemporaryDir>
 
@@ -17,6 +16,7 @@
 #include "app/window/HostedPage.h"
 #include "app/window/MainView.h"
 #include "app/window/SectionStatus.h"
+#include "app/window/SidebarSectionRow.h"
 
 namespace cobaltine {
 namespace {
@@ -51,10 +51,8 @@ class MainViewTest : public testing::Test {
         return main;
     }
 
-    QPushButton* row(const MainView& main, const MainSection& section) {
-        for (const auto& [shows, button] : main.rows())
-            if (shows == section) return button;
-        return nullptr;
+    static SidebarSectionRow* row(const MainView& main, const MainSection& section) {
+        return main.sidebarContent()->sectionRow(section);
     }
 
     static QString pageText(const MainView& main) {
@@ -79,18 +77,18 @@ TEST_F(MainViewTest, SidebarOfFixedWidthAndSectionClickShowsItsPage) {
     QCoreApplication::processEvents();
     EXPECT_EQ(main->sidebar()->width(), MainView::sidebarWidth);
 
-    QPushButton* lighting = row(*main, MainSection::device(DeviceSection::lighting));
+    SidebarSectionRow* lighting = row(*main, MainSection::device(DeviceSection::lighting));
     ASSERT_NE(lighting, nullptr);
     lighting->click();
     EXPECT_EQ(state.section(), MainSection::device(DeviceSection::lighting));
     EXPECT_EQ(main->pageSection(), MainSection::device(DeviceSection::lighting));
     ASSERT_NE(main->devicePage(), nullptr);
     EXPECT_NE(dynamic_cast<LightingEditor*>(main->devicePage()->card()), nullptr);
-    EXPECT_TRUE(lighting->isChecked());
+    EXPECT_TRUE(lighting->isMarked());
     EXPECT_TRUE(main->page()->isEnabled());
 
     // An application row shows its page; the permissions page holds the Bluetooth request.
-    QPushButton* permissions = row(*main, MainSection::permissions);
+    SidebarSectionRow* permissions = row(*main, MainSection::permissions);
     ASSERT_NE(permissions, nullptr);
     permissions->click();
     EXPECT_EQ(main->pageSection(), MainSection::permissions);
