@@ -1,7 +1,6 @@
 #include "app/panel/PanelView.h"
 
 #include <QEvent>
-#include <QGraphicsOpacityEffect>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -10,6 +9,7 @@
 
 #include "app/cards/SymbolButton.h"
 #include "app/kit/BatteryGlyph.h"
+#include "app/kit/BusyFade.h"
 #include "app/kit/Card.h"
 #include "app/kit/ConnectionGlyph.h"
 #include "app/kit/CurrentTheme.h"
@@ -174,16 +174,7 @@ void PanelView::renderCards(const PanelModel& model) {
         }
     }
     column_->setEnabled(model.areCardsEnabled());
-    auto* effect = qobject_cast<QGraphicsOpacityEffect*>(column_->graphicsEffect());
-    if (model.cardsOpacity() < 1.0) {
-        if (effect == nullptr) {
-            effect = new QGraphicsOpacityEffect(column_);
-            column_->setGraphicsEffect(effect);
-        }
-        effect->setOpacity(model.cardsOpacity());
-    } else if (effect != nullptr) {
-        column_->setGraphicsEffect(nullptr);
-    }
+    BusyFade::apply(*column_, model.cardsOpacity() < 1.0);
 }
 
 QWidget* PanelView::buildMessage(const PanelModel::Message& message) {

@@ -1,11 +1,11 @@
 #include "app/window/MainView.h"
 
-#include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QScrollArea>
 #include <QVBoxLayout>
 
+#include "app/kit/BusyFade.h"
 #include "app/kit/Card.h"
 #include "app/kit/CurrentTheme.h"
 #include "app/localization/Tr.h"
@@ -44,17 +44,6 @@ QScrollArea* framed(QWidget* content) {
     stack->addStretch(1);
     frame->setWidget(inner);
     return frame;
-}
-
-void fade(QWidget& page, bool isFaded) {
-    if (!isFaded) {
-        page.setGraphicsEffect(nullptr);
-        return;
-    }
-    if (qobject_cast<QGraphicsOpacityEffect*>(page.graphicsEffect()) != nullptr) return;
-    auto* effect = new QGraphicsOpacityEffect(&page);
-    effect->setOpacity(MainView::disabledOpacity);
-    page.setGraphicsEffect(effect);
 }
 
 // The no-device page's card: one text, no title.
@@ -228,7 +217,7 @@ void MainView::renderDetail(const MainWindowModel& model, const PanelInputs& inp
     // Device pages act on the selected device only, and not while it is busy.
     if (pageKey_->kind == PageKey::Kind::device || pageKey_->kind == PageKey::Kind::editor) {
         shownPage_->setEnabled(detail.isEditable && !inputs.isBusy);
-        fade(*shownPage_, inputs.isBusy);
+        BusyFade::apply(*shownPage_, inputs.isBusy);
     }
 }
 

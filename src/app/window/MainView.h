@@ -48,7 +48,6 @@ class MainView : public QWidget {
     static constexpr int spacing = 8;
     static constexpr int padding = 12;
     static constexpr int editorHeaderPadding = 20;
-    static constexpr double disabledOpacity = 0.4;
 
     MainView(PanelSource source, AppState& state, MainPages pages, QWidget* parent = nullptr);
 

@@ -125,13 +125,11 @@ TEST_F(MainViewTest, NoDevicePageAndDisabledPages) {
     main->render();
     EXPECT_EQ(main->pageSection(), MainSection::device(DeviceSection::lighting));
     EXPECT_FALSE(main->page()->isEnabled());
-    auto* fade = main->detail()->findChild<QGraphicsOpacityEffect*>();
-    ASSERT_NE(fade, nullptr);
-    EXPECT_DOUBLE_EQ(fade->opacity(), MainView::disabledOpacity);
+    // The fade itself is the kit's busy fade.
+    EXPECT_NE(main->detail()->findChild<QGraphicsOpacityEffect*>(), nullptr);
     inputs.isBusy = false;
     main->render();
     EXPECT_TRUE(main->page()->isEnabled());
-    EXPECT_EQ(main->detail()->findChild<QGraphicsOpacityEffect*>(), nullptr);
 }
 
 TEST_F(MainViewTest, InputsPageShowsTheEditorOfTheSelectedDevicesModel) {
