@@ -2,6 +2,7 @@
 // One option of a choice control: the value handed back when it is picked and the text shown
 // (already translated by the caller). Within one list the values are unique.
 #include <QString>
+#include <QStringList>
 #include <algorithm>
 #include <optional>
 #include <vector>

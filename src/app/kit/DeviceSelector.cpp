@@ -1,6 +1,19 @@
 #include "app/kit/DeviceSelector.h"
 
+#include <algorithm>
+
 namespace cobaltine {
+
+namespace {
+
+// The choice shows ids and names only: a new battery reading keeps it (and an open pop-up) as is.
+bool sameChoices(const std::vector<DeviceEntry>& a, const std::vector<DeviceEntry>& b) {
+    return std::ranges::equal(a, b, [](const DeviceEntry& x, const DeviceEntry& y) {
+        return x.id == y.id && x.name == y.name;
+    });
+}
+
+}  // namespace
 
 DeviceSelector::DeviceSelector(QString label, Select select, QWidget* parent)
     : QWidget(parent),
@@ -15,7 +28,7 @@ DeviceSelector::DeviceSelector(QString label, Select select, QWidget* parent)
 void DeviceSelector::setDevices(std::vector<DeviceEntry> devices,
                                 std::optional<std::string> selected) {
     if (devices.size() < 2) selected.reset();
-    if (devices != devices_ || (devices.size() >= 2) != static_cast<bool>(choice_)) {
+    if (!sameChoices(devices, devices_) || (devices.size() >= 2) != static_cast<bool>(choice_)) {
         devices_ = std::move(devices);
         if (choice_) {
             // The pick that led here may still be running inside the old choice.

@@ -18,6 +18,7 @@ namespace cobaltine {
 struct DeviceEntry {
     std::string id;
     QString name;
+    std::optional<int> batteryPercent = {};  // none without a battery reading
 
     friend bool operator==(const DeviceEntry&, const DeviceEntry&) = default;
 };

@@ -11,6 +11,7 @@
 
 #include "app/kit/CurrentTheme.h"
 #include "app/localization/Tr.h"
+#include "app/panel/CardAccessibility.h"
 #include "app/state/AppState.h"
 
 namespace cobaltine {
@@ -74,6 +75,7 @@ void CardColumn::setCards(std::vector<std::pair<PanelCard, QWidget*>> cards,
         widget->setParent(this);
         widget->installEventFilter(this);
         widget->setContextMenuPolicy(Qt::DefaultContextMenu);
+        makeAccessiblyMovable(*widget, card);
         stack_->addWidget(widget);
         widget->show();
     }

@@ -2,8 +2,8 @@
 // CardColumn: the panel's movable cards in the user's order, 8 apart. It records each card's
 // frame as laid out (never rendering again for it), and lets the user move a card: by dragging
 // its background (not one of its controls) at least 6 points, the card following the pointer at
-// 0.85 opacity above the others with a marker where it would land, or through its context menu.
-// A move hands the new order to `store`.
+// 0.85 opacity above the others with a marker where it would land, through its context menu, or
+// through its named accessibility actions. A move hands the new order to `store`.
 #include <QWidget>
 #include <functional>
 #include <optional>

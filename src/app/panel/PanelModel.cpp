@@ -37,14 +37,9 @@ std::optional<PanelModel::Battery> PanelModel::battery() const {
                    charging ? "battery.charging" : "unit.percent.value"};
 }
 
-std::optional<PanelModel::Profiles> PanelModel::profiles() const {
+std::optional<ProfileChoice> PanelModel::profiles() const {
     if (!shown_ || !shown_->state.profiles) return std::nullopt;
-    const ProfileState& state = *shown_->state.profiles;
-    Profiles profiles{.options = {}, .active = state.active};
-    for (const ProfileState::Row& row : state.rows()) {
-        profiles.options.push_back({row.id, state.standard == row.id, row.isSelectable});
-    }
-    return profiles;
+    return ProfileChoice::of(*shown_->state.profiles);
 }
 
 bool PanelModel::showsUnreadable() const {

@@ -4,11 +4,13 @@
 // and error lines), the update notice and the footer. The shown device is the selected one, or,
 // with nothing selected, the device of the idle status; such a device's cards and profile row
 // are disabled, since every setter acts on the selected device and would do nothing.
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "app/cards/ProfileChoice.h"
 #include "app/state/InputsEntry.h"
 #include "app/state/MainSection.h"
 #include "store/DeviceStore.h"
@@ -23,6 +25,8 @@ struct PanelInputs {
     bool canRestore = false;  // the selected link's device can restore its originals
     bool isRemapperEnabled = false;
     std::optional<std::string> availableUpdate = {};  // the version offered
+    // The selected link's candidate id while its device's input layout is accessible.
+    std::optional<std::uint64_t> inputsIdentity = {};
 };
 
 class PanelModel {
@@ -41,17 +45,6 @@ class PanelModel {
         std::string accessibilityKey;  // "battery.charging" or "unit.percent.value"
         friend bool operator==(const Battery&, const Battery&) = default;
     };
-    struct ProfileOption {
-        int number = 0;
-        bool isStandard = false;  // labelled with "profile.default", else by its number
-        bool isSelectable = false;
-        friend bool operator==(const ProfileOption&, const ProfileOption&) = default;
-    };
-    struct Profiles {
-        std::vector<ProfileOption> options;
-        int active = 0;
-        friend bool operator==(const Profiles&, const Profiles&) = default;
-    };
 
     explicit PanelModel(PanelInputs inputs);
 
@@ -63,7 +56,7 @@ class PanelModel {
     // The summary's grid rows: (label key, value) for the firmware when known.
     [[nodiscard]] std::vector<std::pair<std::string, std::string>> summaryRows() const;
     [[nodiscard]] std::optional<Battery> battery() const;
-    [[nodiscard]] std::optional<Profiles> profiles() const;
+    [[nodiscard]] std::optional<ProfileChoice> profiles() const;
     [[nodiscard]] bool isProfileRowEnabled() const { return isShownSelected(); }
     // The movable cards respond only for the selected device when the store is not busy.
     [[nodiscard]] bool areCardsEnabled() const { return isShownSelected() && !inputs_.isBusy; }

@@ -18,13 +18,16 @@ PanelSource panelSource(DeviceStore& store, std::function<bool()> remapperEnable
                            .notice = notice.notice,
                            .canRestore = notice.canRestore,
                            .isRemapperEnabled = remapperEnabled && remapperEnabled(),
-                           .availableUpdate = availableUpdate ? availableUpdate() : std::nullopt};
+                           .availableUpdate = availableUpdate ? availableUpdate() : std::nullopt,
+                           .inputsIdentity = inputsIdentity(store)};
     };
     source.notes = [&store] { return notesContext(store); };
     source.devices = [&store] {
         std::vector<DeviceEntry> entries;
         for (const auto& device : store.devices()) {
-            entries.push_back({device.id, QString::fromStdString(device.name)});
+            entries.push_back(
+                {device.id, QString::fromStdString(device.name),
+                 device.battery ? std::optional(device.battery->percent) : std::nullopt});
         }
         return entries;
     };

@@ -1,7 +1,6 @@
 #include "app/panel/PanelView.h"
 
 #include <QEvent>
-#include <QGraphicsOpacityEffect>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -10,6 +9,7 @@
 
 #include "app/cards/SymbolButton.h"
 #include "app/kit/BatteryGlyph.h"
+#include "app/kit/BusyFade.h"
 #include "app/kit/Card.h"
 #include "app/kit/ConnectionGlyph.h"
 #include "app/kit/CurrentTheme.h"
@@ -174,16 +174,7 @@ void PanelView::renderCards(const PanelModel& model) {
         }
     }
     column_->setEnabled(model.areCardsEnabled());
-    auto* effect = qobject_cast<QGraphicsOpacityEffect*>(column_->graphicsEffect());
-    if (model.cardsOpacity() < 1.0) {
-        if (effect == nullptr) {
-            effect = new QGraphicsOpacityEffect(column_);
-            column_->setGraphicsEffect(effect);
-        }
-        effect->setOpacity(model.cardsOpacity());
-    } else if (effect != nullptr) {
-        column_->setGraphicsEffect(nullptr);
-    }
+    BusyFade::apply(*column_, model.cardsOpacity() < 1.0);
 }
 
 QWidget* PanelView::buildMessage(const PanelModel::Message& message) {
@@ -245,17 +236,11 @@ QWidget* PanelView::buildSummary(const PanelModel& model) {
         lineRow->setSpacing(10);
         lineRow->addWidget(new KitLabel(translated("label.profile"), kitFont(13),
                                         KitLabel::Fit::natural, &KitLabel::secondary));
-        std::vector<ChoiceOption<int>> options;
-        std::vector<int> selectable;
-        for (const auto& option : profiles->options) {
-            options.push_back({option.number, option.isStandard ? translated("profile.default")
-                                                                : QString::number(option.number)});
-            if (option.isSelectable) selectable.push_back(option.number);
-        }
-        lineRow->addWidget(new Segmented<int>(
-            std::move(options), profiles->active, selectable, [this](const int& number) {
-                if (source_.perform) source_.perform(StoreAction::ActivateProfile{number});
-            }));
+        const auto activate = [this](const int& number) {
+            if (source_.perform) source_.perform(StoreAction::ActivateProfile{number});
+        };
+        lineRow->addWidget(new Segmented<int>(profiles->segments(translatedText), profiles->active,
+                                              profiles->selectable(), activate));
         const SettingLocks locks = source_.locks ? source_.locks(device) : SettingLocks{};
         auto* lockable = new Lockable({line}, translated, {});
         lockable->setLock(lockOf(locks, Stored::activeProfile));

@@ -21,4 +21,12 @@ NoticeContext noticeContext(const DeviceStore& store) {
             .isBusy = store.isBusy()};
 }
 
+std::optional<std::uint64_t> inputsIdentity(const DeviceStore& store) {
+    const auto link = store.selectedLink();
+    if (!link) return std::nullopt;
+    const auto& layout = link->device.state.inputs;
+    if (!layout || !layout->isAccessible()) return std::nullopt;
+    return link->candidate.id;
+}
+
 }  // namespace cobaltine

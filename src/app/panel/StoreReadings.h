@@ -1,6 +1,9 @@
 #pragma once
 // What the notes and the notice read of the device store, gathered at each render (and again
 // when a confirmation is accepted).
+#include <cstdint>
+#include <optional>
+
 #include "app/panel/NoteRows.h"
 #include "app/panel/Notice.h"
 #include "store/DeviceStore.h"
@@ -11,5 +14,8 @@ namespace cobaltine {
 [[nodiscard]] NotesContext notesContext(const DeviceStore& store);
 // The selected device's notice and whether its link's device can restore its originals.
 [[nodiscard]] NoticeContext noticeContext(const DeviceStore& store);
+// The id of the selected link's candidate while the link's device has an accessible input
+// layout: the identity the input editor's model follows.
+[[nodiscard]] std::optional<std::uint64_t> inputsIdentity(const DeviceStore& store);
 
 }  // namespace cobaltine

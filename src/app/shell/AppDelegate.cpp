@@ -275,13 +275,16 @@ CardEnvironment AppDelegate::cardEnvironment() {
     };
 }
 
-PanelView::CardBuilder AppDelegate::cards() {
+std::function<std::map<int, LightEffect>(const std::string&)> AppDelegate::lightingEffects() {
     DeviceStore& store = services_.store;
-    auto effects = [&store](const std::string& id) {
+    return [&store](const std::string& id) {
         const auto selected = store.selected();
         return selected && selected->id == id ? store.lighting() : std::map<int, LightEffect>{};
     };
-    return panelCards(cardEnvironment(), std::move(effects));
+}
+
+PanelView::CardBuilder AppDelegate::cards() {
+    return panelCards(cardEnvironment(), lightingEffects());
 }
 
 PanelSource AppDelegate::source() {
@@ -299,7 +302,16 @@ QWidget* AppDelegate::panelView() {
 }
 
 QWidget* AppDelegate::mainView() {
-    auto* view = new MainView(source(), state_, MainView::pages(cards(), cardEnvironment()));
+    DeviceStore& store = services_.store;
+    MainPages pages{
+        .environment = cardEnvironment(),
+        .effects = lightingEffects(),
+        .application = {.requestBluetooth = [&store] { store.requestBluetooth(); }},
+        // No input editor yet: the inputs section shows its card page.
+        .makeInputs = {},
+        .inputsEditor = {},
+    };
+    auto* view = new MainView(source(), state_, std::move(pages));
     mainView_ = view;
     return view;
 }
@@ -362,7 +374,8 @@ void AppDelegate::willClose(QWidget* surface) {
         state_.setPinned(false);
     }
     if (surface == window_.data()) {
-        // The input editor's identification would stop here; the editor joins later.
+        // Closing the window ends the search for a pressed button.
+        if (const auto& inputs = state_.inputs()) inputs->setIdentifying(false);
         window_ = nullptr;
         surface->deleteLater();
     }

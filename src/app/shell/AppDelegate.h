@@ -17,6 +17,7 @@
 #include <QPointer>
 #include <QWidget>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -118,6 +119,8 @@ class AppDelegate {
     [[nodiscard]] PanelSource source();
     [[nodiscard]] CardEnvironment cardEnvironment();
     [[nodiscard]] PanelView::CardBuilder cards();
+    // The lighting effect shown per zone id: the selected device's, none for another.
+    [[nodiscard]] std::function<std::map<int, LightEffect>(const std::string&)> lightingEffects();
     // Runs on the next turn while the delegate exists.
     void later(std::function<void()> step);
 

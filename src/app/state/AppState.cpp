@@ -31,6 +31,7 @@ AppState::AppState(Defaults& defaults)
     : defaults_(defaults),
       section_(registrar_, MainSection::device(DeviceSection::inputs)),
       isPinned_(registrar_, false),
+      inputs_(registrar_, nullptr),
       cards_(registrar_, storedCards(defaults)) {}
 
 std::vector<PanelCard> AppState::defaultCards() {

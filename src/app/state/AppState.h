@@ -2,13 +2,14 @@
 // AppState: what the delegate, the main window and the panel share: the main window's page,
 // whether the panel is pinned, and the order of the panel's movable cards. Observed: a view
 // that read a property while rendering renders again when it changes. Only the card order
-// outlives the run, in the user defaults under "panel.cards".
-//
-// The input editor's model of the selected device joins this state with the input editor.
+// outlives the run, in the user defaults under "panel.cards". The input editor's model of the
+// selected device is held here while the main window keeps one.
+#include <memory>
 #include <optional>
 #include <string_view>
 #include <vector>
 
+#include "app/inputs/InputsModel.h"
 #include "app/state/MainSection.h"
 #include "app/state/PanelCard.h"
 #include "store/Defaults.h"
@@ -35,6 +36,10 @@ class AppState {
     [[nodiscard]] bool isPinned() const { return isPinned_.get(); }
     void setPinned(bool isPinned) { isPinned_.set(isPinned); }
 
+    // Replaced, never cleared, by the main window when the selected device changes.
+    [[nodiscard]] const std::shared_ptr<InputsModel>& inputs() const { return inputs_.get(); }
+    void setInputs(std::shared_ptr<InputsModel> inputs) { inputs_.set(std::move(inputs)); }
+
     [[nodiscard]] const std::vector<PanelCard>& cards() const { return cards_.get(); }
     // Writes the whole order to the defaults every time; observers hear of it only when it
     // changed.
@@ -45,6 +50,7 @@ class AppState {
     ObservationRegistrar registrar_;
     Observed<std::optional<MainSection>> section_;
     Observed<bool> isPinned_;
+    Observed<std::shared_ptr<InputsModel>> inputs_;
     Observed<std::vector<PanelCard>> cards_;
 };
 

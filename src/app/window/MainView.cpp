@@ -1,17 +1,19 @@
 #include "app/window/MainView.h"
 
-#include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QPushButton>
 #include <QScrollArea>
 #include <QVBoxLayout>
 
+#include "app/kit/BusyFade.h"
+#include "app/kit/Card.h"
 #include "app/kit/CurrentTheme.h"
 #include "app/localization/Tr.h"
-#include "app/panel/CardArrangement.h"
-#include "app/panel/SectionNotes.h"
-#include "app/window/HostsCard.h"
+#include "app/panel/DeviceNoteText.h"
+#include "app/window/DevicePage.h"
+#include "app/window/DevicePageModel.h"
+#include "app/window/SectionStatus.h"
+#include "app/window/SummaryCard.h"
 
 namespace cobaltine {
 
@@ -25,147 +27,217 @@ QScrollArea* scrollArea(QWidget* parent) {
     return area;
 }
 
-QLabel* centredText(const QString& text, QWidget* parent) {
-    auto* label = new QLabel(text, parent);
-    label->setAlignment(Qt::AlignCenter);
-    label->setWordWrap(true);
-    return label;
+// The page frame: a vertical scroll area around a stack, leading-aligned, with the window's
+// spacing and padding.
+QScrollArea* framed(QWidget* content) {
+    auto* frame = new QScrollArea;
+    frame->setWidgetResizable(true);
+    frame->setFrameShape(QFrame::NoFrame);
+    frame->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    frame->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    auto* inner = new QWidget;
+    auto* stack = new QVBoxLayout(inner);
+    stack->setContentsMargins(MainView::padding, MainView::padding, MainView::padding,
+                              MainView::padding);
+    stack->setSpacing(MainView::spacing);
+    stack->addWidget(content);
+    stack->addStretch(1);
+    frame->setWidget(inner);
+    return frame;
+}
+
+// The no-device page's card: one text, no title.
+QWidget* noDeviceCard(std::string_view key) {
+    auto* card = new Card;
+    auto* text = new QLabel(cobaltine::tr(key));
+    text->setTextFormat(Qt::PlainText);
+    text->setWordWrap(true);
+    card->addContent(text);
+    return card;
 }
 
 }  // namespace
 
-MainView::MainView(PanelSource source, AppState& state, PageBuilder build, QWidget* parent)
+MainView::MainView(PanelSource source, AppState& state, MainPages pages, QWidget* parent)
     : QWidget(parent),
       source_(std::move(source)),
       state_(state),
-      build_(std::move(build)),
+      pages_(std::move(pages)),
       sidebar_(scrollArea(this)),
-      sidebarStack_(nullptr),
-      detail_(scrollArea(this)) {
+      sidebarContent_(new Sidebar([this](const std::string& id) { clickDevice(id); },
+                                  [this](const MainSection& section) { clickRow(section); })),
+      detail_(new QWidget(this)),
+      detailStack_(new QVBoxLayout(detail_)) {
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
 
     sidebar_->setFixedWidth(sidebarWidth);
-    auto* list = new QWidget;
-    list->setAutoFillBackground(true);
-    QPalette palette = list->palette();
-    palette.setColor(QPalette::Window, currentTheme().sidebar);
-    list->setPalette(palette);
-    sidebarStack_ = new QVBoxLayout(list);
-    sidebarStack_->setSpacing(MainWindowModel::sidebarSpacing);
-    sidebar_->setWidget(list);
+    sidebar_->setWidget(sidebarContent_);
     layout->addWidget(sidebar_);
 
+    detail_->setAutoFillBackground(true);
+    QPalette palette = detail_->palette();
+    palette.setColor(QPalette::Window, currentTheme().background);
+    detail_->setPalette(palette);
+    detailStack_->setContentsMargins(0, 0, 0, 0);
+    detailStack_->setSpacing(0);
     layout->addWidget(detail_, 1);
     render();
-}
-
-std::vector<PanelCard> MainView::sectionCards(DeviceSection section) {
-    switch (section) {
-        case DeviceSection::pointer:
-            return {PanelCard::pointer, PanelCard::wheel, PanelCard::sensor};
-        case DeviceSection::keys:
-            return {PanelCard::keyboard, PanelCard::analog};
-        case DeviceSection::lighting:
-            return {PanelCard::lighting};
-        case DeviceSection::audio:
-            return {PanelCard::audio};
-        case DeviceSection::power:
-            return {PanelCard::power, PanelCard::receiver};
-        case DeviceSection::inputs:
-        case DeviceSection::response:
-        case DeviceSection::hosts:
-        case DeviceSection::indicators:
-            return {};
-    }
-    return {};
-}
-
-MainView::PageBuilder MainView::pages(PanelView::CardBuilder cards, CardEnvironment environment) {
-    return [cards = std::move(cards), environment = std::move(environment)](
-               DeviceSection section, const DeviceStore::Device& device, const SettingLocks& locks,
-               bool canAct) {
-        std::vector<QWidget*> widgets;
-        if (section == DeviceSection::hosts) {
-            if (device.state.hosts)
-                widgets.push_back(new HostsCard(*device.state.hosts, canAct, environment));
-            return widgets;
-        }
-        for (PanelCard card : sectionCards(section)) {
-            if (!isAvailable(card, device)) continue;
-            if (QWidget* widget = cards(card, device, locks)) widgets.push_back(widget);
-        }
-        return widgets;
-    };
 }
 
 void MainView::render() {
     const PanelInputs inputs = source_.inputs();
     const DeviceStore::Device* selected = inputs.selected ? &*inputs.selected : nullptr;
+
+    // The input model follows the selected device: kept when the view is first shown and on
+    // every change of the identity.
+    if (!inputsIdentity_ || *inputsIdentity_ != inputs.inputsIdentity) {
+        inputsIdentity_ = inputs.inputsIdentity;
+        keepInputsModel(state_, inputs.inputsIdentity, selected, pages_.makeInputs);
+    }
+
+    const MainWindowModel model(selected, inputs.isRemapperEnabled);
+    renderSidebar(model, inputs, model.shown(state_.section()));
+
+    renderDetail(model, inputs);
+}
+
+void MainView::renderDetail(const MainWindowModel& model, const PanelInputs& inputs) {
+    const DeviceStore::Device* selected = inputs.selected ? &*inputs.selected : nullptr;
+    const MainSection shown = model.shown(state_.section());
     const MainWindowModel::DetailDevice detail =
         MainWindowModel::detailDevice(selected, inputs.idle);
-    // The sidebar lists the sections of the device the pages show, selected or not.
-    const MainWindowModel model(detail.device ? &*detail.device : nullptr,
-                                inputs.isRemapperEnabled);
+    const auto deviceSection = shown.deviceSection();
+    const bool isDevicePage = deviceSection.has_value() || shown == MainSection::summary;
 
-    Built built;
-    built.rows = model.deviceGroup();
-    for (const MainSection& section : MainWindowModel::applicationGroup())
-        built.rows.push_back(section);
-    built.remapperEnabled = inputs.isRemapperEnabled;
-    const MainSection shown = model.shown(state_.section());
-    const bool isDevicePage =
-        shown.kind() == MainSection::Kind::device || shown.kind() == MainSection::Kind::summary;
-    built.section = shown;
-    if (isDevicePage) {
-        if (!detail.device)
-            built.section.reset();
-        else
-            built.device = detail.device;
+    PageKey key;
+    key.section = shown;
+    bool hasEditorHeader = false;
+    if (!isDevicePage) {
+        key.kind = PageKey::Kind::application;
+    } else if (!detail.device) {
+        key.kind = PageKey::Kind::noDevice;
+        key.section.reset();
+        key.noDeviceKey = MainWindowModel::noDeviceKey(selected != nullptr, inputs.idle);
+    } else if (!deviceSection) {
+        key.kind = PageKey::Kind::summary;
+        key.summary = detail.device;
+    } else {
+        key.kind = PageKey::Kind::device;
+        key.deviceID = detail.device->id;
+        if (*deviceSection == DeviceSection::inputs && pages_.inputsEditor) {
+            const DeviceState& state = detail.device->state;
+            const InputsPageForm form = inputsPageForm({
+                .state = &state,
+                .model = state_.inputs().get(),
+                .identity = inputs.inputsIdentity,
+                .hasNotes = !cobaltine::shown(state.notes, DeviceSection::inputs).empty(),
+                .isUnreadable = isUnreadable(DeviceSection::inputs, state),
+                .hasNotice = inputs.notice.has_value(),
+                .canRestore = inputs.canRestore,
+            });
+            if (form != InputsPageForm::cards) {
+                key.kind = PageKey::Kind::editor;
+                key.model = state_.inputs().get();
+                hasEditorHeader = form == InputsPageForm::editorWithHeader;
+            }
+        }
     }
-    built.canAct = detail.isEditable && !inputs.isBusy;
 
-    if (!built_ || built_->rows != built.rows) renderSidebar(model, built.rows);
-    for (const auto& [section, button] : rows_)
-        button->setChecked(section == shown);
+    if (pageKey_ != key) {
+        devicePage_ = nullptr;
+        editor_ = nullptr;
+        editorHeader_ = nullptr;
+        editorStatus_ = nullptr;
+        editorNotice_ = nullptr;
+        switch (key.kind) {
+            case PageKey::Kind::noDevice:
+                showPage(noDeviceCard(key.noDeviceKey), true);
+                break;
+            case PageKey::Kind::application:
+                showPage(pages_.application.page(shown), true);
+                break;
+            case PageKey::Kind::summary:
+                showPage(new SummaryCard(*detail.device, pages_.environment), true);
+                break;
+            case PageKey::Kind::device:
+                devicePage_ = new DevicePage(*deviceSection, {.environment = pages_.environment,
+                                                              .notes = source_.notes,
+                                                              .confirm = source_.confirm});
+                showPage(devicePage_, true);
+                break;
+            case PageKey::Kind::editor: {
+                auto* page = new QWidget;
+                auto* stack = new QVBoxLayout(page);
+                stack->setContentsMargins(0, 0, 0, 0);
+                stack->setSpacing(0);
+                // The header comes and goes with what it says; the editor below it stays.
+                editorHeader_ = new QWidget;
+                auto* headerStack = new QVBoxLayout(editorHeader_);
+                headerStack->setContentsMargins(editorHeaderPadding, editorHeaderPadding,
+                                                editorHeaderPadding, 0);
+                headerStack->setSpacing(spacing);
+                editorStatus_ =
+                    new SectionStatus(source_.notes, pages_.environment.perform, source_.confirm);
+                editorNotice_ = new Notice(13, pages_.environment.perform, source_.confirm);
+                headerStack->addWidget(editorStatus_);
+                headerStack->addWidget(editorNotice_);
+                stack->addWidget(editorHeader_);
+                editor_ = pages_.inputsEditor(state_.inputs(), *detail.device->state.inputs);
+                stack->addWidget(editor_, 1);
+                showPage(page, false);
+                break;
+            }
+        }
+        pageSection_ = key.section;
+        pageKey_ = std::move(key);
+    }
 
-    if (!built_ || *built_ != built) {
-        page_ = buildPage(built, inputs);
-        pageSection_ = built.section;
-        detail_->setWidget(page_);  // deletes the page shown before
-        built_ = std::move(built);
-    } else if (notes_ && built_->device) {
-        notes_->setNotes(built_->device->state.notes);
+    if (detail.device && (devicePage_ || editorStatus_)) {
+        const NoticeContext notice{
+            .notice = inputs.notice, .canRestore = inputs.canRestore, .isBusy = inputs.isBusy};
+        if (devicePage_) {
+            devicePage_->update(
+                {.device = *detail.device,
+                 .locks = source_.locks ? source_.locks(*detail.device) : SettingLocks{},
+                 .canAct = detail.isEditable && !inputs.isBusy,
+                 .notice = notice,
+                 .effects = pages_.effects ? pages_.effects(detail.device->id)
+                                           : std::map<int, LightEffect>{}});
+        }
+        if (editorStatus_) {
+            const DeviceState& state = detail.device->state;
+            editorStatus_->update(cobaltine::shown(state.notes, DeviceSection::inputs),
+                                  isUnreadable(DeviceSection::inputs, state));
+            editorNotice_->setContext(notice);
+            editorHeader_->setVisible(hasEditorHeader);
+        }
+    }
+    // Device pages act on the selected device only, and not while it is busy.
+    if (pageKey_->kind == PageKey::Kind::device || pageKey_->kind == PageKey::Kind::editor) {
+        shownPage_->setEnabled(detail.isEditable && !inputs.isBusy);
+        BusyFade::apply(*shownPage_, inputs.isBusy);
     }
 }
 
-void MainView::renderSidebar(const MainWindowModel& model, const std::vector<MainSection>& rows) {
-    // Later, not at once: the row being clicked may be among them.
-    while (QLayoutItem* item = sidebarStack_->takeAt(0)) {
-        if (QWidget* widget = item->widget()) {
-            widget->hide();
-            widget->deleteLater();
-        }
-        delete item;
+void MainView::showPage(QWidget* page, bool isFramed) {
+    content_ = page;
+    QWidget* shown = isFramed ? framed(page) : page;
+    if (shownPage_ != nullptr) {
+        // Later: the page may hold the control whose action led here.
+        shownPage_->hide();
+        shownPage_->deleteLater();
     }
-    rows_.clear();
-    const std::vector<MainSection> application = MainWindowModel::applicationGroup();
-    auto* title = new QLabel(cobaltine::tr(model.deviceGroupTitle()));
-    sidebarStack_->addWidget(title);
-    for (const MainSection& section : rows) {
-        const bool isApplication = std::ranges::find(application, section) != application.end();
-        if (isApplication) sidebarStack_->addSpacing(MainWindowModel::applicationPadding);
-        auto* button = new QPushButton(cobaltine::tr(model.nameKey(section)));
-        button->setCheckable(true);
-        button->setFlat(true);
-        button->setEnabled(model.isAvailable(section) || isApplication);
-        QObject::connect(button, &QPushButton::clicked, this,
-                         [this, section] { clickRow(section); });
-        sidebarStack_->addWidget(button);
-        rows_.emplace_back(section, button);
-    }
-    sidebarStack_->addStretch(1);
+    shownPage_ = shown;
+    detailStack_->addWidget(shown);
+}
+
+void MainView::renderSidebar(const MainWindowModel& model, const PanelInputs& inputs,
+                             const MainSection& shown) {
+    sidebarContent_->render(Sidebar::contents(
+        model, source_.devices ? source_.devices() : std::vector<DeviceEntry>{},
+        inputs.selected ? std::optional(inputs.selected->id) : std::nullopt, shown));
 }
 
 void MainView::clickRow(const MainSection& section) {
@@ -173,44 +245,11 @@ void MainView::clickRow(const MainSection& section) {
     render();
 }
 
-QWidget* MainView::buildPage(const Built& built, const PanelInputs& inputs) {
-    notes_ = nullptr;
-    auto* page = new QWidget;
-    auto* stack = new QVBoxLayout(page);
-    stack->setContentsMargins(padding, padding, padding, padding);
-    stack->setSpacing(spacing);
-
-    if (!built.section) {
-        stack->addWidget(centredText(
-            cobaltine::tr(MainWindowModel::noDeviceKey(inputs.selected.has_value(), inputs.idle)),
-            page));
-        return page;
-    }
-    if (!built.device) {
-        // The application's own pages join later; the page stays empty meanwhile.
-        stack->addStretch(1);
-        return page;
-    }
-
-    const DeviceStore::Device& device = *built.device;
-    notes_ = new SectionNotes(SectionNotes::Form::full, source_.notes, source_.perform,
-                              source_.confirm, page);
-    notes_->setNotes(device.state.notes);
-    stack->addWidget(notes_);
-    if (const auto section = built.section->deviceSection(); section && build_) {
-        for (QWidget* card : build_(*section, device, source_.locks(device), built.canAct))
-            stack->addWidget(card);
-    }
-    stack->addStretch(1);
-
-    if (!built.canAct) {
-        // The store's setters act on the selected device only, and not while it is busy.
-        page->setEnabled(false);
-        auto* fade = new QGraphicsOpacityEffect(page);
-        fade->setOpacity(disabledOpacity);
-        page->setGraphicsEffect(fade);
-    }
-    return page;
+void MainView::clickDevice(const std::string& id) {
+    const MainWindowModel::DeviceClick click = MainWindowModel::clickDevice(id, state_.section());
+    if (source_.perform) source_.perform(click.select);
+    if (click.clearsSection) state_.setSection(std::nullopt);
+    render();
 }
 
 }  // namespace cobaltine

@@ -5,8 +5,10 @@
 #include <gtest/gtest.h>
 
 #include "app/kit/Choice.h"
+#include "app/kit/KitFont.h"
 #include "app/kit/SegmentButton.h"
 #include "app/kit/TabularDigits.h"
+#include "app/kit/TabularLabel.h"
 
 namespace cobaltine {
 namespace {
@@ -81,6 +83,18 @@ TEST(Segmented, DigitsKeepEqualWidths) {
     EXPECT_DOUBLE_EQ(tabularWidth(metrics, "1.0"),
                      2 * tabularWidth(metrics, "0") + metrics.horizontalAdvance("."));
     EXPECT_DOUBLE_EQ(tabularWidth(metrics, "100"), tabularWidth(metrics, "111"));
+}
+
+TEST(TabularLabel, DigitsKeepEqualWidthsAndTheTextItsCharacters) {
+    const QFont font = kitFont(13, QFont::Medium);
+    TabularLabel label("100", font);
+    const QSize hundred = label.sizeHint();
+    label.setText("111");
+    EXPECT_EQ(label.sizeHint(), hundred);
+    EXPECT_EQ(label.accessibleName(), "111");
+    label.setText("<b>1</b>");
+    EXPECT_EQ(label.text(), "<b>1</b>");
+    EXPECT_GE(label.sizeHint().width(), QFontMetrics(font).horizontalAdvance("<b>1</b>") - 1);
 }
 
 TEST(ChoiceControls, UnknownOrAbsentSelectionMarksNothing) {

@@ -44,6 +44,11 @@ TEST(DeviceSelector, NamesInOrderAndAPickGivesTheId) {
     selector.setDevices(two, "usb:1532:00b7");
     EXPECT_EQ(selector.choice(), choice);
     EXPECT_TRUE(strip->segment(0)->isSelected());
+    // So does a new battery reading.
+    auto read = two;
+    read[0].batteryPercent = 80;
+    selector.setDevices(read, "usb:1532:00b7");
+    EXPECT_EQ(selector.choice(), choice);
     // A selection that names no device marks none.
     selector.setDevices(two, "gone");
     EXPECT_FALSE(strip->segment(0)->isSelected());

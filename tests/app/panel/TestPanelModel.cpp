@@ -66,9 +66,9 @@ TEST(PanelModel, SummaryBatteryAndProfiles) {
     EXPECT_EQ(profiles->active, 2);
     ASSERT_FALSE(profiles->options.empty());
     EXPECT_EQ(profiles->options.front().number, 1);
-    EXPECT_TRUE(profiles->options.front().isStandard);
+    EXPECT_EQ(profiles->options.front().label, CardText::key("profile.default"));
     for (std::size_t i = 1; i < profiles->options.size(); ++i) {
-        EXPECT_FALSE(profiles->options[i].isStandard);
+        EXPECT_EQ(profiles->options[i].label, CardText::digits(profiles->options[i].number));
     }
 
     device.battery->isCharging = true;

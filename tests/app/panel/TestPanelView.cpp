@@ -1,5 +1,7 @@
 // The panel widget: its fixed width and content height, dragging a card with the mouse, a move in
-// one panel seen in the other, and the shown-but-unselected device's disabled cards.
+// one panel seen in the other, the cards' accessible moves, and the shown-but-unselected device's
+// disabled cards.
+#include <QAccessible>
 #include <QLabel>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -7,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "app/cards/SymbolButton.h"
+#include "app/localization/Tr.h"
 #include "app/panel/MouseDrag.h"
 #include "app/panel/PanelView.h"
 #include "app/panel/SectionNotes.h"
@@ -154,6 +157,21 @@ TEST_F(PanelViewTest, AMoveInOnePanelShowsInTheOther) {
     const auto before = storedCards();
     pinned->column()->move(pointer, CardMove::up);
     EXPECT_EQ(storedCards(), before);
+}
+
+TEST_F(PanelViewTest, CardsOfferTheirMovesAsNamedAccessibilityActions) {
+    auto view = panel();
+    QAccessibleInterface* card =
+        QAccessible::queryAccessibleInterface(view->column()->widget(power));
+    ASSERT_NE(card, nullptr);
+    QAccessibleActionInterface* actions = card->actionInterface();
+    ASSERT_NE(actions, nullptr);
+    EXPECT_TRUE(actions->actionNames().contains(cobaltine::tr("card.moveUp")));
+    EXPECT_TRUE(actions->actionNames().contains(cobaltine::tr("card.moveDown")));
+    actions->doAction(cobaltine::tr("card.moveUp"));
+    EXPECT_EQ(state.cards()[1], power);
+    ASSERT_TRUE(storedCards());
+    EXPECT_EQ((*storedCards())[1], "power");
 }
 
 TEST_F(PanelViewTest, AShownDeviceThatIsNotSelectedHasDisabledCards) {

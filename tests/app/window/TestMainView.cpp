@@ -1,15 +1,22 @@
 // The main window's view: the fixed sidebar, a section click showing its page, the no-device
-// page, and a device page disabled while the shown device is not the selected one.
+// page, device pages disabled while busy or while the shown device is not the selected one, the
+// application pages, and the inputs page with the input editor kept for the selected device.
 #include <QCoreApplication>
 #include <QGraphicsOpacityEffect>
 #include <QLabel>
-#include <QPushButton>
 #include <QScrollArea>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
+#include "StandInInputsModel.h"
+#include "app/cards/LightingEditor.h"
+#include "app/localization/Tr.h"
+#include "app/window/DevicePage.h"
+#include "app/window/HostedPage.h"
 #include "app/window/MainView.h"
+#include "app/window/SectionStatus.h"
+#include "app/window/SidebarSectionRow.h"
 
 namespace cobaltine {
 namespace {
@@ -21,39 +28,36 @@ class MainViewTest : public testing::Test {
         device.name = "Mouse";
         device.kind = PeripheralKind::mouse;
         device.state.pointer = PointerSettings();
+        device.state.pointer->dpi = 800;
         device.state.lighting = LightingState();
         inputs.selected = device;
     }
 
-    // Each page card: a label naming its section.
     std::unique_ptr<MainView> view() {
         PanelSource source;
         source.inputs = [this] { return inputs; };
         source.notes = [] { return NotesContext{}; };
         source.locks = [](const DeviceStore::Device&) { return SettingLocks{}; };
         source.perform = [](const StoreAction&) {};
-        auto build = [](DeviceSection section, const DeviceStore::Device&, const SettingLocks&,
-                        bool) {
-            auto* card = new QLabel(QString::fromUtf8(toText(section).data()));
-            card->setObjectName(QStringLiteral("card"));
-            return std::vector<QWidget*>{card};
-        };
-        auto main = std::make_unique<MainView>(source, state, build);
+        MainPages pages{.environment = {},
+                        .effects = {},
+                        .application = {.requestBluetooth = [this] { ++bluetoothRequests; }},
+                        .makeInputs = makeInputs,
+                        .inputsEditor = inputsEditor};
+        auto main = std::make_unique<MainView>(source, state, std::move(pages));
         main->resize(880, 540);
         main->show();
         QCoreApplication::processEvents();
         return main;
     }
 
-    QPushButton* row(const MainView& main, const MainSection& section) {
-        for (const auto& [shows, button] : main.rows())
-            if (shows == section) return button;
-        return nullptr;
+    static SidebarSectionRow* row(const MainView& main, const MainSection& section) {
+        return main.sidebarContent()->sectionRow(section);
     }
 
-    static QString cardText(const MainView& main) {
-        const auto* card = main.page()->findChild<QLabel*>(QStringLiteral("card"));
-        return card ? card->text() : QString();
+    static QString pageText(const MainView& main) {
+        const auto* label = main.page()->findChild<QLabel*>();
+        return label ? label->text() : QString();
     }
 
     QTemporaryDir folder;
@@ -61,6 +65,9 @@ class MainViewTest : public testing::Test {
     AppState state;
     DeviceStore::Device device;
     PanelInputs inputs;
+    int bluetoothRequests = 0;
+    MakeInputsModel makeInputs;
+    std::function<QWidget*(const std::shared_ptr<InputsModel>&, const InputLayout&)> inputsEditor;
 };
 
 TEST_F(MainViewTest, SidebarOfFixedWidthAndSectionClickShowsItsPage) {
@@ -70,49 +77,102 @@ TEST_F(MainViewTest, SidebarOfFixedWidthAndSectionClickShowsItsPage) {
     QCoreApplication::processEvents();
     EXPECT_EQ(main->sidebar()->width(), MainView::sidebarWidth);
 
-    QPushButton* lighting = row(*main, MainSection::device(DeviceSection::lighting));
+    SidebarSectionRow* lighting = row(*main, MainSection::device(DeviceSection::lighting));
     ASSERT_NE(lighting, nullptr);
     lighting->click();
     EXPECT_EQ(state.section(), MainSection::device(DeviceSection::lighting));
     EXPECT_EQ(main->pageSection(), MainSection::device(DeviceSection::lighting));
-    EXPECT_EQ(cardText(*main), QStringLiteral("lighting"));
-    EXPECT_TRUE(lighting->isChecked());
+    ASSERT_NE(main->devicePage(), nullptr);
+    EXPECT_NE(dynamic_cast<LightingEditor*>(main->devicePage()->card()), nullptr);
+    EXPECT_TRUE(lighting->isMarked());
     EXPECT_TRUE(main->page()->isEnabled());
 
-    // An application row shows its (empty) page, without device cards.
-    QPushButton* about = row(*main, MainSection::about);
-    ASSERT_NE(about, nullptr);
-    about->click();
-    EXPECT_EQ(main->pageSection(), MainSection::about);
-    EXPECT_EQ(cardText(*main), QString());
+    // An application row shows its page; the permissions page holds the Bluetooth request.
+    SidebarSectionRow* permissions = row(*main, MainSection::permissions);
+    ASSERT_NE(permissions, nullptr);
+    permissions->click();
+    EXPECT_EQ(main->pageSection(), MainSection::permissions);
+    auto* page = dynamic_cast<HostedPage*>(main->page());
+    ASSERT_NE(page, nullptr);
+    EXPECT_EQ(page->titleKey(), "nav.permissions");
+    page->act();
+    EXPECT_EQ(bluetoothRequests, 1);
 }
 
 TEST_F(MainViewTest, NoDevicePageAndDisabledPages) {
     state.setSection(MainSection::device(DeviceSection::lighting));
     inputs.selected.reset();
+    inputs.idle = DeviceStore::Status::unresponsive("Mouse");
     auto main = view();
     EXPECT_EQ(main->pageSection(), std::nullopt);
-    EXPECT_EQ(cardText(*main), QString());
+    EXPECT_EQ(pageText(*main), cobaltine::tr("device.unresponsive"));
+    inputs.idle = DeviceStore::Status::noDevice();
+    main->render();
+    EXPECT_EQ(pageText(*main), cobaltine::tr("device.none.title"));
 
-    // Shown through the idle status without being selected: the page is there but disabled.
+    // Shown through the idle status without being selected: the sidebar lists none of its
+    // sections, so the inputs page shows, disabled but not faded.
     inputs.idle = DeviceStore::Status::connected(device);
     main->render();
-    EXPECT_EQ(main->pageSection(), MainSection::device(DeviceSection::lighting));
-    EXPECT_EQ(cardText(*main), QStringLiteral("lighting"));
+    EXPECT_EQ(main->pageSection(), MainSection::device(DeviceSection::inputs));
+    ASSERT_NE(main->devicePage(), nullptr);
     EXPECT_FALSE(main->page()->isEnabled());
-    auto* fade = qobject_cast<QGraphicsOpacityEffect*>(main->page()->graphicsEffect());
-    ASSERT_NE(fade, nullptr);
-    EXPECT_DOUBLE_EQ(fade->opacity(), MainView::disabledOpacity);
+    EXPECT_EQ(main->detail()->findChild<QGraphicsOpacityEffect*>(), nullptr);
 
-    // Selected but busy: disabled too; once idle, enabled.
+    // Selected but busy: disabled and faded; once idle, enabled.
     inputs.selected = device;
     inputs.isBusy = true;
     main->render();
+    EXPECT_EQ(main->pageSection(), MainSection::device(DeviceSection::lighting));
     EXPECT_FALSE(main->page()->isEnabled());
+    // The fade itself is the kit's busy fade.
+    EXPECT_NE(main->detail()->findChild<QGraphicsOpacityEffect*>(), nullptr);
     inputs.isBusy = false;
     main->render();
     EXPECT_TRUE(main->page()->isEnabled());
-    EXPECT_EQ(main->page()->graphicsEffect(), nullptr);
+}
+
+TEST_F(MainViewTest, InputsPageShowsTheEditorOfTheSelectedDevicesModel) {
+    makeInputs = [](std::uint64_t id, const InputLayout&) {
+        return std::make_shared<StandInInputsModel>(id);
+    };
+    inputsEditor = [](const std::shared_ptr<InputsModel>& model, const InputLayout&) {
+        return new QLabel(QString::number(model->id()));
+    };
+    device.state.inputs = InputLayout({.slots = {1}});
+    inputs.selected = device;
+    inputs.inputsIdentity = 7;
+    auto main = view();
+    ASSERT_NE(state.inputs(), nullptr);
+    EXPECT_EQ(state.inputs()->id(), 7U);
+    ASSERT_NE(main->inputsEditor(), nullptr);
+    // Edge to edge, outside the page frame.
+    EXPECT_EQ(main->detail()->findChild<QScrollArea*>(), nullptr);
+    EXPECT_FALSE(main->editorHeader()->isVisibleTo(main.get()));
+    QWidget* editor = main->inputsEditor();
+
+    // A note for the section: the header shows above the same editor.
+    inputs.selected->state.notes = {DeviceNote::unresponsive};
+    main->render();
+    EXPECT_EQ(main->inputsEditor(), editor);
+    EXPECT_TRUE(main->editorHeader()->isVisibleTo(main.get()));
+    EXPECT_FALSE(main->editorStatus()->notes()->isHidden());
+
+    // Another device with an accessible layout: a fresh model and a fresh editor.
+    inputs.selected->id = "hid.2";
+    inputs.inputsIdentity = 8;
+    main->render();
+    EXPECT_EQ(state.inputs()->id(), 8U);
+    ASSERT_NE(main->inputsEditor(), nullptr);
+    EXPECT_EQ(qobject_cast<QLabel*>(main->inputsEditor())->text(), QStringLiteral("8"));
+
+    // A device whose layout is not accessible: the card page, though the older model stays.
+    inputs.selected->id = "hid.3";
+    inputs.inputsIdentity.reset();
+    main->render();
+    EXPECT_EQ(main->inputsEditor(), nullptr);
+    EXPECT_NE(main->devicePage(), nullptr);
+    EXPECT_EQ(state.inputs()->id(), 8U);
 }
 
 }  // namespace

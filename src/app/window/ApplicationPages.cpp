@@ -1,0 +1,26 @@
+#include "app/window/ApplicationPages.h"
+
+#include "app/window/HostedPage.h"
+
+namespace cobaltine {
+
+QWidget* ApplicationPages::page(const MainSection& section) const {
+    switch (section.kind()) {
+        case MainSection::Kind::software:
+            return new HostedPage("nav.software");
+        case MainSection::Kind::general:
+            return new HostedPage("nav.general");
+        case MainSection::Kind::permissions:
+            return new HostedPage("nav.permissions", requestBluetooth);
+        case MainSection::Kind::protocols:
+            return new HostedPage("nav.protocols");
+        case MainSection::Kind::about:
+            return new HostedPage("nav.about");
+        case MainSection::Kind::device:
+        case MainSection::Kind::summary:
+            return nullptr;
+    }
+    return nullptr;
+}
+
+}  // namespace cobaltine

@@ -1,0 +1,108 @@
+// The summary page's card: the rows of the facts a device reported, the detail line, and the
+// device's name shown as plain text.
+#include <QLabel>
+
+#include <gtest/gtest.h>
+
+#include "app/kit/KitFont.h"
+#include "app/kit/KitLabel.h"
+#include "app/kit/MetricRow.h"
+#include "app/kit/TabularLabel.h"
+#include "app/window/SummaryCard.h"
+#include "app/window/SummaryCardModel.h"
+
+namespace cobaltine {
+namespace {
+
+using Row = SummaryCardModel::Row;
+
+DeviceStore::Device bare(std::string name = "Mouse") {
+    DeviceStore::Device device;
+    device.id = "hid.1";
+    device.name = std::move(name);
+    return device;
+}
+
+TEST(SummaryCardModel, RowsOfThePresentFactsInOrderAndTheDetail) {
+    DeviceStore::Device full = bare();
+    full.isKnown = true;
+    full.connection = Connection::bluetooth;
+    full.firmware = "v1.02 <b>";
+    full.battery = BatteryStatus{.percent = 57, .isCharging = true};
+    DeviceStore::Device batteryOnly = bare();
+    batteryOnly.battery = BatteryStatus{.percent = 0, .isCharging = std::nullopt};
+    DeviceStore::Device wired = bare();
+    wired.connection = Connection::wired;
+
+    struct Case {
+        DeviceStore::Device device;
+        std::vector<Row> rows;
+        std::string detail;
+    };
+    const std::vector<Case> cases{
+        {bare(), {}, "summary.detail.unknown"},
+        {full,
+         {{"label.connection", CardText::key("connection.bluetooth")},
+          {"label.firmware", {CardText::Kind::plain, "v1.02 <b>", std::nullopt}},
+          {"label.battery", CardText::key("unit.percent", 57)}},
+         "summary.detail"},
+        {batteryOnly,
+         {{"label.battery", CardText::key("unit.percent", 0)}},
+         "summary.detail.unknown"},
+        {wired,
+         {{"label.connection", CardText::key("connection.wired")}},
+         "summary.detail.unknown"},
+    };
+    for (const auto& c : cases) {
+        const auto model = SummaryCardModel::of(c.device);
+        EXPECT_EQ(model.rows, c.rows);
+        EXPECT_EQ(model.detail, c.detail);
+    }
+}
+
+const CardEnvironment keys{
+    .translate = keyTranslator(), .kitText = {}, .requestPermission = {}, .perform = {}};
+
+TEST(SummaryCardWidget, TitleRowsValuesAndDetail) {
+    DeviceStore::Device device = bare();
+    device.isKnown = true;
+    device.connection = Connection::wireless;
+    device.battery = BatteryStatus{.percent = 80, .isCharging = false};
+    SummaryCard card(device, keys);
+    EXPECT_EQ(card.title()->text(), "Mouse");
+    ASSERT_EQ(card.rows().size(), 2u);
+    EXPECT_EQ(card.rows()[0]->label()->text(), "label.connection");
+    EXPECT_EQ(card.rows()[0]->objectName(), "label.connection");
+    EXPECT_EQ(card.values()[0]->text(), "connection.wireless");
+    EXPECT_EQ(card.rows()[1]->label()->text(), "label.battery");
+    EXPECT_EQ(card.values()[1]->text(), "unit.percent(80)");
+    const QFont value = card.values()[1]->font();
+    EXPECT_EQ(value.pointSizeF(), kitFont(13).pointSizeF());
+    EXPECT_EQ(value.weight(), QFont::Medium);
+    EXPECT_EQ(card.detail()->text(), "summary.detail");
+    EXPECT_EQ(card.detail()->font().pointSizeF(), kitFont(12).pointSizeF());
+
+    // Without connection, firmware and battery: only the title and the detail line.
+    SummaryCard empty(bare(), keys);
+    EXPECT_TRUE(empty.rows().empty());
+    EXPECT_EQ(empty.layout()->count(), 2);  // the heading and the detail line
+    EXPECT_EQ(empty.detail()->text(), "summary.detail.unknown");
+}
+
+TEST(SummaryCardWidget, DeviceTextsStayPlainText) {
+    const QString hostile = "<img src=x><b>Viper</b> &amp;";
+    DeviceStore::Device device = bare(hostile.toStdString());
+    device.firmware = hostile.toStdString();
+    SummaryCard card(device, keys);
+    EXPECT_EQ(card.title()->text(), hostile);
+    for (const QLabel* label : card.findChildren<QLabel*>())
+        EXPECT_EQ(label->textFormat(), Qt::PlainText) << label->text().toStdString();
+    ASSERT_EQ(card.values().size(), 1u);
+    EXPECT_EQ(card.values()[0]->text(), hostile);
+    // Drawn as its characters, not as markup (which would be far narrower).
+    EXPECT_GE(card.values()[0]->sizeHint().width(),
+              QFontMetrics(card.values()[0]->font()).horizontalAdvance(hostile) - 1);
+}
+
+}  // namespace
+}  // namespace cobaltine
