@@ -18,6 +18,7 @@
 #include "app/shell/DemoSources.h"
 #include "app/shell/DesktopNotifications.h"
 #include "app/shell/DeviceStoreLifecycle.h"
+#include "app/shell/IdleReport.h"
 #include "app/shell/SingleInstance.h"
 #include "app/shell/SleepWatch.h"
 #include "app/shell/SystemTrayItem.h"
@@ -106,6 +107,12 @@ int main(int argc, char** argv) {
     QObject::connect(&application, &QCoreApplication::aboutToQuit,
                      [&delegate] { delegate.terminate(); });
     delegate.launch();
+    // Only for the idle benchmark (COBALTINE_IDLE_REPORT set): the panel pinned, the window open.
+    const auto idleReport = IdleReport::start([&delegate] {
+        delegate.state().setPinned(true);
+        delegate.reopen();
+        return delegate.window();
+    });
     qInfo("Cobaltine: started%s", isDemo ? " with simulated devices" : "");
     const int status = QApplication::exec();
     running = nullptr;

@@ -149,7 +149,7 @@ void PanelView::render() {
     footer_ = buildFooter(model);
     stack_->addWidget(footer_);
     footer_->show();
-    fitHeight();
+    fitHeight(Measure::afresh);
 }
 
 void PanelView::renderCards(const PanelModel& model) {
@@ -315,7 +315,7 @@ QWidget* PanelView::buildFooter(const PanelModel& model) {
     return footer;
 }
 
-void PanelView::fitHeight() {
+void PanelView::fitHeight(Measure measure) {
     // Summed from each shown element's own size for the panel's inner width, not from the box
     // layout's cached hints, which lag behind a card that came or went inside the column.
     const int inner = panelWidth - 2 * padding;
@@ -324,7 +324,9 @@ void PanelView::fitHeight() {
     for (int index = 0; index < stack_->count(); ++index) {
         QWidget* element = stack_->itemAt(index)->widget();
         if (element == nullptr || element->isHidden()) continue;
-        if (QLayout* own = element->layout()) own->invalidate();
+        // Invalidating an element's layout posts it a layout request, whose handling asks this
+        // panel for one again: only a render, which changed the elements, does it.
+        if (QLayout* own = element->layout(); own && measure == Measure::afresh) own->invalidate();
         height += element->hasHeightForWidth() ? element->heightForWidth(inner)
                                                : element->sizeHint().height();
         ++shown;
@@ -335,7 +337,8 @@ void PanelView::fitHeight() {
 
 bool PanelView::event(QEvent* event) {
     const bool handled = QWidget::event(event);
-    if (event->type() == QEvent::LayoutRequest) fitHeight();
+    // The elements' layouts were laid out afresh before this request reached the panel.
+    if (event->type() == QEvent::LayoutRequest) fitHeight(Measure::asLaidOut);
     return handled;
 }
 

@@ -52,7 +52,10 @@ class PanelView : public QWidget {
     bool event(QEvent* event) override;
 
   private:
-    void fitHeight();
+    // How the elements' heights are taken: from their layouts invalidated first, or as their
+    // layouts last laid them out.
+    enum class Measure { afresh, asLaidOut };
+    void fitHeight(Measure measure);
     [[nodiscard]] QWidget* buildMessage(const PanelModel::Message& message);
     [[nodiscard]] QWidget* buildSummary(const PanelModel& model);
     [[nodiscard]] QWidget* buildFooter(const PanelModel& model);

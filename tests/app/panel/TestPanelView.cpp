@@ -83,6 +83,26 @@ TEST_F(PanelViewTest, FixedWidthAndHeightFollowingItsContent) {
     EXPECT_EQ(view->height(), withThree);
 }
 
+// Measuring its content must not start the measuring again: a panel that re-lays itself out on
+// every turn keeps the GUI thread busy while nothing changes.
+TEST_F(PanelViewTest, SettlesWithoutLayingItselfOutAgain) {
+    auto view = panel();
+    for (int turn = 0; turn < 5; ++turn)
+        QCoreApplication::processEvents();
+    struct Counter final : QObject {
+        int requests = 0;
+        bool eventFilter(QObject*, QEvent* event) override {
+            if (event->type() == QEvent::LayoutRequest) ++requests;
+            return false;
+        }
+    } counter;
+    view->installEventFilter(&counter);
+    for (int turn = 0; turn < 20; ++turn)
+        QCoreApplication::processEvents();
+    view->removeEventFilter(&counter);
+    EXPECT_EQ(counter.requests, 0);
+}
+
 TEST_F(PanelViewTest, DragWithTheMouseReordersAndStores) {
     auto view = panel();
     CardColumn* column = view->column();
