@@ -39,17 +39,12 @@ struct InputFixture : WriteFixture {
         script->inputLayout = std::optional(layout(false));
         return script;
     }
+    // The task's value; the test fails when it did not end.
     template <class T>
     T run(Task<T> task) {
-        auto out = std::make_shared<std::optional<T>>();
-        spawn(executor, into(std::move(task), out));
-        EXPECT_TRUE(executor.runUntil([&] { return out->has_value(); }, Seconds{5}));
-        return std::move(**out);
-    }
-    template <class T>
-    static Task<void> into(Task<T> task, std::shared_ptr<std::optional<T>> out) {
-        T value = co_await std::move(task);
-        *out = std::move(value);
+        auto out = WriteFixture::run(std::move(task));
+        EXPECT_TRUE(out.has_value());
+        return std::move(*out);
     }
     void showLayout(const InputLayout& shown) {
         store->links.change([&](auto& links) { links[0].device.state.inputs = shown; });
@@ -67,10 +62,9 @@ TEST(DeviceStoreInputs, ATableThatCannotBeReadIsLogged) {
 
     WriteFixture plain;
     LogCapture quiet;
-    auto out = std::make_shared<std::optional<std::optional<InputTable>>>();
-    spawn(plain.executor, InputFixture::into(plain.store->inputTable(2), out));
-    ASSERT_TRUE(plain.executor.runUntil([&] { return out->has_value(); }, Seconds{5}));
-    EXPECT_EQ(**out, std::nullopt);
+    const auto table = plain.run(plain.store->inputTable(2));
+    ASSERT_TRUE(table.has_value());
+    EXPECT_EQ(*table, std::nullopt);
     EXPECT_TRUE(quiet.messages("deteccion").empty());
 }
 
@@ -202,8 +196,7 @@ TEST(DeviceStoreInputs, ABatchWriteWaitsForTheDrain) {
     f.store->setLiftOff(2);
     ASSERT_TRUE(f.runUntilHanging("setLiftOff"));
     auto done = std::make_shared<std::optional<Result<InputResult>>>();
-    spawn(f.executor,
-          InputFixture::into(f.store->setInputs({{1, InputAction::disabled()}}, 1), done));
+    spawn(f.executor, into(f.store->setInputs({{1, InputAction::disabled()}}, 1), done));
     f.executor.runUntilIdle();
     f.executor.advance(Seconds{0.2});
     EXPECT_EQ(f.writes(), std::vector<std::string>{"setLiftOff(2)"});

@@ -13,6 +13,7 @@
 #include "emulators/razer/RazerHidDescription.h"
 #include "peripherals/files/OriginalFiles.h"
 #include "razer_device/Channel.h"
+#include "razer_protocol/PointerCommands.h"
 #include "tests/store/WriteFixture.h"
 
 using namespace cobaltine;
@@ -24,9 +25,9 @@ using Setting = RazerEmulator::Setting;
 
 namespace {
 
-// A Naga V3 Pro on its cable holding profiles 1 and 2 of at most 5, profile 1 active, plugged
-// into the simulated backend and opened as the catalogue opens it, with its originals kept in a
-// folder of the test. The channel's waits return at once.
+// A Naga V3 Pro on its cable holding profiles 1 and 2 of at most 5, profile 1 active at 1600 DPI
+// and profile 2 at 2400 DPI, plugged into the simulated backend and opened as the catalogue opens
+// it, with its originals kept in a folder of the test. The channel's waits return at once.
 struct Naga {
     TemporaryFolder folder;
     std::shared_ptr<SimulatedHidBackend> backend = std::make_shared<SimulatedHidBackend>();
@@ -37,6 +38,8 @@ struct Naga {
         RazerEmulator::Model model = RazerEmulator::Model::nagaV3ProWired();
         model.storedProfiles = {1, 2};
         emulator = std::make_shared<RazerEmulator>(model);
+        const auto dpi = razer::commands::setDPI(2400, 2400).request(0x1F, 2);
+        if (!emulator->send(dpi.bytes()) || !emulator->receive()) return;
         const HidNode node = backend->plug(razer::RazerHidDescription::device(emulator));
         auto transport = USBTransport::make(*backend, node, 90);
         if (!transport) return;
@@ -63,30 +66,16 @@ Findings findings() {
     return found;
 }
 
-template <class T>
-Task<void> into(Task<T> task, std::shared_ptr<std::optional<T>> out) {
-    T value = co_await std::move(task);
-    *out = std::move(value);
-}
-
-// Runs a store task to its end, waiting in real time for the device's worker.
-template <class T>
-std::optional<T> run(WriteFixture& f, Task<T> task) {
-    auto out = std::make_shared<std::optional<T>>();
-    spawn(f.executor, into(std::move(task), out));
-    f.executor.runUntil([&] { return out->has_value(); }, Seconds{5});
-    return *out;
-}
-
 }  // namespace
 
 TEST(DeviceStoreRazerInputs, AProfileIsActivatedAndGivenABatchOfButtons) {
     struct Case {
         int profile;
         std::vector<int> stored;  // after the activation
+        int dpi;                  // the profile's, in effect after the activation
     };
-    // Profile 2 is stored; profile 3 is created first.
-    const Case cases[] = {{2, {1, 2}}, {3, {1, 2, 3}}};
+    // Profile 2 is stored; profile 3 is created first, with the settings in effect.
+    const Case cases[] = {{2, {1, 2}, 2400}, {3, {1, 2, 3}, 1600}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.profile);
         Naga naga;
@@ -94,6 +83,7 @@ TEST(DeviceStoreRazerInputs, AProfileIsActivatedAndGivenABatchOfButtons) {
         WriteFixture f(findings(), naga.channel);
         ASSERT_TRUE(f.shown().profiles.has_value());
         ASSERT_EQ(f.shown().profiles->active, 1);
+        ASSERT_EQ(f.shownDPI(), 1600);
         const auto profile = static_cast<std::uint8_t>(c.profile);
 
         f.store->activateProfile(c.profile);
@@ -104,6 +94,7 @@ TEST(DeviceStoreRazerInputs, AProfileIsActivatedAndGivenABatchOfButtons) {
         EXPECT_EQ(naga.emulator->stored(Setting::activeProfile, {}), Bytes{profile});
         EXPECT_EQ(f.shown().profiles->active, c.profile);
         EXPECT_EQ(f.shown().profiles->stored, c.stored);
+        EXPECT_EQ(f.shownDPI(), c.dpi);
         ASSERT_TRUE(f.shown().inputs.has_value());
         EXPECT_EQ(f.shown().inputs->activeSet(), c.profile);
         EXPECT_FALSE(f.store->switching.get().contains(f.id));
@@ -115,7 +106,7 @@ TEST(DeviceStoreRazerInputs, AProfileIsActivatedAndGivenABatchOfButtons) {
         const std::vector<InputEntry> entries{{0x01, InputAction::mouse(MouseButton::right)},
                                               {0x04, InputAction::native()},
                                               {0x05, InputAction::device(DeviceAction::dpiUp)}};
-        const auto result = run(f, f.store->setInputs(entries, c.profile));
+        const auto result = f.run(f.store->setInputs(entries, c.profile));
         ASSERT_TRUE(result && result->has_value());
         EXPECT_EQ((*result)->applied, (std::vector<InputEntry>{entries[1], entries[2]}));
         EXPECT_EQ((*result)->withheld, std::vector<int>{0x01});
@@ -135,7 +126,7 @@ TEST(DeviceStoreRazerInputs, AProfileIsActivatedAndGivenABatchOfButtons) {
         EXPECT_EQ((*f.link().device.findings)[Stored::inputs], Finding::editable);
 
         // The editor's table, read back from the device through the store.
-        const auto table = run(f, f.store->inputTable(c.profile));
+        const auto table = f.run(f.store->inputTable(c.profile));
         ASSERT_TRUE(table && table->has_value());
         const std::vector<InputEntry>& read = (*table)->entries;
         for (const InputEntry& entry :
