@@ -42,19 +42,6 @@ struct KeyboardFixture : WriteFixture {
     [[nodiscard]] std::optional<int> shownActuation() const {
         return shown().keys ? shown().keys->travel.actuation : std::nullopt;
     }
-    // Runs a store task to its end, waiting in real time for the device's worker.
-    template <class T>
-    std::optional<T> run(Task<T> task) {
-        auto out = std::make_shared<std::optional<T>>();
-        spawn(executor, into(std::move(task), out));
-        executor.runUntil([&] { return out->has_value(); }, Seconds{5});
-        return *out;
-    }
-    template <class T>
-    static Task<void> into(Task<T> task, std::shared_ptr<std::optional<T>> out) {
-        T value = co_await std::move(task);
-        *out = std::move(value);
-    }
 };
 
 }  // namespace
@@ -172,9 +159,9 @@ TEST(DeviceStoreAnalogKeys, AManagedProfileOperationWaitsForTheDrain) {
     f.store->setSnapTap(*SnapTap::make(false, std::nullopt));
     ASSERT_TRUE(f.runUntilHanging("setSnapTap"));
     auto done = std::make_shared<std::optional<bool>>();
-    spawn(f.executor,
-          KeyboardFixture::into(
-              f.store->manageProfile([](ProfileDevice& p) { return p.activateProfile(2); }), done));
+    spawn(
+        f.executor,
+        into(f.store->manageProfile([](ProfileDevice& p) { return p.activateProfile(2); }), done));
     f.executor.runUntilIdle();
     f.executor.advance(Seconds{0.2});
     EXPECT_EQ(f.sent(), std::vector<std::string>{"setSnapTap(profile:1)"});

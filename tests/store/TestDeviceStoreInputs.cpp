@@ -10,30 +10,41 @@ namespace {
 
 using Mapped = FakeDevice<InputArchiveDevice>;
 
+// Slots that take a mouse button or nothing.
 InputLayout layout(bool isSoftware, std::vector<int> slots = {1, 2}) {
-    return InputLayout(InputLayout::Fields{.slots = std::move(slots), .isSoftware = isSoftware});
+    return InputLayout(
+        InputLayout::Fields{.slots = std::move(slots),
+                            .editable = {InputAction::Kind::mouse, InputAction::Kind::disabled},
+                            .isSoftware = isSoftware});
+}
+
+// No verdict on the setting yet, and not to be probed in this version.
+void unprove(WriteFixture& f, const Stored& setting) {
+    f.store->links.change([&](auto& links) {
+        auto& findings = *links[0].device.findings;
+        findings.verdicts.erase(setting.name());
+        findings.unprobed[setting.name()] = DeviceStore::version();
+    });
 }
 
 // A device with an input map and archives, `inputs` editable, its layout as given.
 struct InputFixture : WriteFixture {
-    explicit InputFixture(std::shared_ptr<FakeScript> given = scripted())
-        : WriteFixture(editable({Stored::inputs}), std::make_shared<Mapped>(given), given) {}
+    explicit InputFixture(std::shared_ptr<FakeScript> given = scripted(),
+                          std::shared_ptr<Peripheral> object = nullptr,
+                          Findings findings = editable({Stored::inputs}))
+        : WriteFixture(std::move(findings), object ? object : std::make_shared<Mapped>(given),
+                       given) {}
     static std::shared_ptr<FakeScript> scripted() {
         auto script = std::make_shared<FakeScript>();
         script->inputLayout = std::optional(layout(false));
         return script;
     }
+    // The task's value; the test fails when it did not end.
     template <class T>
     T run(Task<T> task) {
-        auto out = std::make_shared<std::optional<T>>();
-        spawn(executor, into(std::move(task), out));
-        EXPECT_TRUE(executor.runUntil([&] { return out->has_value(); }, Seconds{5}));
-        return std::move(**out);
-    }
-    template <class T>
-    static Task<void> into(Task<T> task, std::shared_ptr<std::optional<T>> out) {
-        T value = co_await std::move(task);
-        *out = std::move(value);
+        auto out = WriteFixture::run(std::move(task));
+        EXPECT_TRUE(out.has_value());
+        return std::move(*out);
     }
     void showLayout(const InputLayout& shown) {
         store->links.change([&](auto& links) { links[0].device.state.inputs = shown; });
@@ -51,10 +62,9 @@ TEST(DeviceStoreInputs, ATableThatCannotBeReadIsLogged) {
 
     WriteFixture plain;
     LogCapture quiet;
-    auto out = std::make_shared<std::optional<std::optional<InputTable>>>();
-    spawn(plain.executor, InputFixture::into(plain.store->inputTable(2), out));
-    ASSERT_TRUE(plain.executor.runUntil([&] { return out->has_value(); }, Seconds{5}));
-    EXPECT_EQ(**out, std::nullopt);
+    const auto table = plain.run(plain.store->inputTable(2));
+    ASSERT_TRUE(table.has_value());
+    EXPECT_EQ(*table, std::nullopt);
     EXPECT_TRUE(quiet.messages("deteccion").empty());
 }
 
@@ -97,4 +107,113 @@ TEST(DeviceStoreInputs, OnlyTheOriginalSnapshotRefreshesTheLayout) {
         EXPECT_EQ(result.has_value(), !c.fails);
         EXPECT_EQ(f.shown().inputs->slots() == std::vector<int>({1, 2, 3}), c.refreshes);
     }
+}
+
+TEST(DeviceStoreInputs, ABatchWriteRecordsItsOutcomeForInputs) {
+    struct Case {
+        const char* name;
+        std::optional<PeripheralError> error;  // of the layout read the batch begins with
+        std::optional<Finding> verdict;
+    };
+    const Case cases[] = {
+        {"written", std::nullopt, Finding::editable},
+        {"refused", PeripheralError::failure, Finding::rejected},
+        {"busy", PeripheralError::busy, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        InputFixture f;
+        unprove(f, Stored::inputs);
+        if (c.error) f.script->readFailures["inputLayout"] = {*c.error};
+        const DeviceState shown = f.shown();
+        const std::vector<InputEntry> entries{{1, InputAction::disabled()},
+                                              {2, InputAction::mouse(MouseButton::right)}};
+        const auto result = f.run(f.store->setInputs(entries, 2));
+        if (c.error) {
+            ASSERT_FALSE(result.has_value()) << c.name;
+            EXPECT_EQ(result.error(), *c.error) << c.name;
+            EXPECT_EQ(f.writes(), std::vector<std::string>{}) << c.name;
+        } else {
+            ASSERT_TRUE(result.has_value()) << c.name;
+            EXPECT_EQ(result->applied, entries) << c.name;
+            EXPECT_EQ(f.writes(),
+                      (std::vector<std::string>{"setInput(1,set:2)", "setInput(2,set:2)"}))
+                << c.name;
+        }
+        EXPECT_EQ((*f.link().device.findings)[Stored::inputs], c.verdict) << c.name;
+        // Nothing is published or queued: the editor shows what the call gave back.
+        EXPECT_EQ(f.shown(), shown) << c.name;
+        EXPECT_FALSE(f.store->notices.get().contains(f.id)) << c.name;
+        EXPECT_TRUE(f.store->session.beginReading().has_value()) << c.name;
+    }
+}
+
+TEST(DeviceStoreInputs, ASoftwareLayoutIsWrittenThroughTheSystemKeyMapping) {
+    using Keyboard = FakeDevice<SoftwareKeysDevice, InputArchiveDevice>;
+    const InputAction a = InputAction::key(0, 0x04);
+    const InputAction b = InputAction::key(0, 0x05);
+    // Slot 1 prints A, slot 2 B.
+    KeyboardArrangement drawing;
+    drawing.keys = {{.slot = 1, .x = 0}, {.slot = 2, .x = 1}};
+    drawing.caps = {{1, a}, {2, b}};
+    auto script = std::make_shared<FakeScript>();
+    script->softwareKeys = std::optional(drawing);
+    // No findings at all: a device write of the batch would record `inputs`.
+    InputFixture f(script, std::make_shared<Keyboard>(script), Findings{});
+    ASSERT_TRUE(f.shown().inputs && f.shown().inputs->isSoftware());
+    const std::string connection = f.link().device.connectionKey.text;
+    f.store->keyboards->attach({f.link().candidate, connection, drawing}, f.id);
+    f.store->keyboards->setEnabled(true);
+    f.keyMapping.calls.clear();
+
+    const auto result = f.run(f.store->setInputs({{1, b}}, 1));
+    ASSERT_TRUE(result.has_value());
+    EXPECT_EQ(result->applied, (std::vector<InputEntry>{{1, b}}));
+    EXPECT_EQ(f.store->keyboards->assigned(connection), (std::map<int, InputAction>{{1, b}}));
+    EXPECT_EQ(f.keyMapping.calls,
+              (std::vector<FakeKeyMapping::Call>{{"Mouse", {{0x700000004, 0x700000005}}}}));
+    // The device was only asked for its drawing, and the findings learnt nothing.
+    for (const std::string& call : f.script->callsSoFar())
+        EXPECT_EQ(call, "softwareKeys");
+    EXPECT_EQ(f.link().device.findings, Findings{});
+}
+
+TEST(DeviceStoreInputs, ABatchWriteWaitsForTheDrain) {
+    using MappedMouse = FakeDevice<PointerDevice, InputArchiveDevice>;
+    auto script = std::make_shared<FakeScript>();
+    script->pointer = mousePointer();
+    script->inputLayout = std::optional(layout(false));
+    std::vector<Stored> settings = mouseSettings();
+    settings.push_back(Stored::inputs);
+    InputFixture f(script, std::make_shared<MappedMouse>(script), editable(settings));
+    // The lift-off has no verdict: the drain reads the state before and after writing it, and a
+    // change the batch makes in between would count as a side effect of its own write and be
+    // put back.
+    unprove(f, liftOffKey);
+    f.script->afterWrite = [&](const std::string& call) {
+        if (call.starts_with("setInput(")) f.script->pointer->dpi = 1600;
+    };
+    f.script->hang("setLiftOff");
+    f.store->setLiftOff(2);
+    ASSERT_TRUE(f.runUntilHanging("setLiftOff"));
+    auto done = std::make_shared<std::optional<Result<InputResult>>>();
+    spawn(f.executor, into(f.store->setInputs({{1, InputAction::disabled()}}, 1), done));
+    f.executor.runUntilIdle();
+    f.executor.advance(Seconds{0.2});
+    EXPECT_EQ(f.writes(), std::vector<std::string>{"setLiftOff(2)"});
+    f.script->hang("setInput");
+    f.script->release("setLiftOff");
+    for (int i = 0; i < 100 && !f.script->waitUntilHanging("setInput", {}); ++i) {
+        f.executor.runUntil([] { return false; }, Seconds{0.01});
+        f.executor.advance(Seconds{0.05});
+    }
+    // Queued while the batch writes: drained after it.
+    f.store->setDPI(1200, std::nullopt);
+    f.script->release("setInput");
+    ASSERT_TRUE(f.executor.runUntil([&] { return done->has_value(); }, Seconds{5}));
+    EXPECT_TRUE((*done)->has_value());
+    ASSERT_TRUE(f.runDrain());
+    EXPECT_EQ(f.writes(), (std::vector<std::string>{"setLiftOff(2)", "setInput(1,set:1)",
+                                                    "setDPI(1200,none)"}));
+    EXPECT_EQ((*f.link().device.findings)[liftOffKey], Finding::editable);
+    EXPECT_EQ((*f.link().device.findings)[Stored::inputs], Finding::editable);
 }
