@@ -511,6 +511,9 @@ class DeviceStore {
     Task<void> beginDirectWrite();
     // Ends a direct write and drains what was queued meanwhile.
     void endDirectWrite();
+    // Whether the linked device `id` has `setting` locked now (none such: false). A direct write
+    // asks again once it holds the session, as a verdict may have been recorded while it waited.
+    [[nodiscard]] bool isLocked(const std::string& id, const Stored& setting) const;
 
   public:
     // Quit, Bluetooth access and the diagnostic source.

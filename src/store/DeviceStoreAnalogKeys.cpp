@@ -144,17 +144,25 @@ void DeviceStore::endDirectWrite() {
     if (!queued.isEmpty()) drain();
 }
 
+bool DeviceStore::isLocked(const std::string& id, const Stored& setting) const {
+    for (const Link& link : links.get()) {
+        if (link.device.id != id) continue;
+        return link.device.state.locks(link.device.findings, version()).contains(setting);
+    }
+    return false;
+}
+
 Task<bool> DeviceStore::manageProfile(ProfileOperation operation) {
     const auto link = selectedLink();
     if (!link) co_return false;
     const std::string id = link->device.id;
     if (!capability<ProfileDevice>(*link->peripheral)) co_return false;
-    if (link->device.state.locks(link->device.findings, version()).contains(Stored::activeProfile))
-        co_return false;
+    if (isLocked(id, Stored::activeProfile)) co_return false;
 
     // A drain's side-effect test would take this write for an effect of its own.
     co_await beginDirectWrite();
-    const auto worker = workerOf(id);
+    const bool isLockedNow = isLocked(id, Stored::activeProfile);
+    const auto worker = isLockedNow ? nullptr : workerOf(id);
     if (!worker) {
         endDirectWrite();
         co_return false;

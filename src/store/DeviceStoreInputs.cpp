@@ -56,16 +56,16 @@ Task<Result<InputResult>> DeviceStore::setInputs(std::vector<InputEntry> entries
     const auto map = inputDevice();
     const auto link = selectedLink();
     if (!map || !link) co_return fail(PeripheralError::notSupported);
-    const Device& device = link->device;
-    if (device.state.locks(device.findings, version()).contains(Stored::inputs))
-        co_return fail(PeripheralError::notSupported);
+    const std::string id = link->device.id;
+    if (isLocked(id, Stored::inputs)) co_return fail(PeripheralError::notSupported);
     std::vector<Stored> settings;
     if (!isSoftware(*link)) settings.push_back(Stored::inputs);
-    const std::string id = device.id;
 
     // A drain's side-effect test would take these assignments for an effect of its own write.
     co_await beginDirectWrite();
-    const auto worker = workerOf(id);
+    // A verdict recorded meanwhile (an earlier batch that failed) may lock them now.
+    const bool isLockedNow = isLocked(id, Stored::inputs);
+    const auto worker = isLockedNow ? nullptr : workerOf(id);
     if (!worker) {
         endDirectWrite();
         co_return fail(PeripheralError::notSupported);

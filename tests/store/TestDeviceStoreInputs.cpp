@@ -217,3 +217,43 @@ TEST(DeviceStoreInputs, ABatchWriteWaitsForTheDrain) {
     EXPECT_EQ((*f.link().device.findings)[liftOffKey], Finding::editable);
     EXPECT_EQ((*f.link().device.findings)[Stored::inputs], Finding::editable);
 }
+
+TEST(DeviceStoreInputs, ABatchThatWaitedIsRefusedOnceAnEarlierOneWasRejected) {
+    using MappedMouse = FakeDevice<PointerDevice, InputArchiveDevice>;
+    auto script = std::make_shared<FakeScript>();
+    script->pointer = mousePointer();
+    script->inputLayout = std::optional(layout(false));
+    std::vector<Stored> settings = mouseSettings();
+    settings.push_back(Stored::inputs);
+    InputFixture f(script, std::make_shared<MappedMouse>(script), editable(settings));
+    unprove(f, liftOffKey);
+    unprove(f, Stored::inputs);
+    f.script->hang("setLiftOff");
+    f.store->setLiftOff(2);
+    ASSERT_TRUE(f.runUntilHanging("setLiftOff"));
+    // Two batches wait for the drain.
+    auto first = std::make_shared<std::optional<Result<InputResult>>>();
+    auto second = std::make_shared<std::optional<Result<InputResult>>>();
+    spawn(f.executor, into(f.store->setInputs({{1, InputAction::disabled()}}, 1), first));
+    spawn(f.executor, into(f.store->setInputs({{2, InputAction::disabled()}}, 1), second));
+    f.executor.runUntilIdle();
+    f.script->release("setLiftOff");
+    ASSERT_TRUE(f.runDrain());
+    // The first fails in a way that rejects the assignments; the device would take the second.
+    f.script->readFailures["inputLayout"] = {PeripheralError::failure, std::nullopt};
+    // Each batch looks again every 0.05 s on the store's clock.
+    for (int i = 0; i < 100 && !(first->has_value() && second->has_value()); ++i) {
+        f.executor.runUntil([&] { return first->has_value() && second->has_value(); },
+                            Seconds{0.01});
+        f.executor.advance(Seconds{0.05});
+    }
+    ASSERT_TRUE(first->has_value() && second->has_value());
+    ASSERT_FALSE((*first)->has_value());
+    ASSERT_FALSE((*second)->has_value());
+    // Which one runs first is the executor's; one failed, the other was refused unsent.
+    EXPECT_EQ(std::set({(*first)->error(), (*second)->error()}),
+              std::set({PeripheralError::failure, PeripheralError::notSupported}));
+    EXPECT_EQ((*f.link().device.findings)[Stored::inputs], Finding::rejected);
+    // The failed one stopped at reading the layout; the refused one never reached the device.
+    EXPECT_EQ(f.writes(), std::vector<std::string>{"setLiftOff(2)"});
+}
