@@ -51,6 +51,31 @@ struct InputFixture : WriteFixture {
     }
 };
 
+// A mouse with pointer settings beside its input map, every setting editable but the lift-off,
+// which has no verdict: a lift-off write drains with its side-effect test.
+struct MouseInputFixture : InputFixture {
+    MouseInputFixture() : MouseInputFixture(mouseScript()) {}
+
+  private:
+    explicit MouseInputFixture(const std::shared_ptr<FakeScript>& given)
+        : InputFixture(given,
+                       std::make_shared<FakeDevice<PointerDevice, InputArchiveDevice>>(given),
+                       editable(settings())) {
+        unprove(*this, liftOffKey);
+    }
+    static std::shared_ptr<FakeScript> mouseScript() {
+        auto script = std::make_shared<FakeScript>();
+        script->pointer = mousePointer();
+        script->inputLayout = std::optional(layout(false));
+        return script;
+    }
+    static std::vector<Stored> settings() {
+        std::vector<Stored> all = mouseSettings();
+        all.push_back(Stored::inputs);
+        return all;
+    }
+};
+
 }  // namespace
 
 TEST(DeviceStoreInputs, ATableThatCannotBeReadIsLogged) {
@@ -178,17 +203,9 @@ TEST(DeviceStoreInputs, ASoftwareLayoutIsWrittenThroughTheSystemKeyMapping) {
 }
 
 TEST(DeviceStoreInputs, ABatchWriteWaitsForTheDrain) {
-    using MappedMouse = FakeDevice<PointerDevice, InputArchiveDevice>;
-    auto script = std::make_shared<FakeScript>();
-    script->pointer = mousePointer();
-    script->inputLayout = std::optional(layout(false));
-    std::vector<Stored> settings = mouseSettings();
-    settings.push_back(Stored::inputs);
-    InputFixture f(script, std::make_shared<MappedMouse>(script), editable(settings));
-    // The lift-off has no verdict: the drain reads the state before and after writing it, and a
-    // change the batch makes in between would count as a side effect of its own write and be
-    // put back.
-    unprove(f, liftOffKey);
+    MouseInputFixture f;
+    // The drain reads the state before and after writing the lift-off, and a change the batch
+    // makes in between would count as a side effect of its own write and be put back.
     f.script->afterWrite = [&](const std::string& call) {
         if (call.starts_with("setInput(")) f.script->pointer->dpi = 1600;
     };
@@ -219,14 +236,7 @@ TEST(DeviceStoreInputs, ABatchWriteWaitsForTheDrain) {
 }
 
 TEST(DeviceStoreInputs, ABatchThatWaitedIsRefusedOnceAnEarlierOneWasRejected) {
-    using MappedMouse = FakeDevice<PointerDevice, InputArchiveDevice>;
-    auto script = std::make_shared<FakeScript>();
-    script->pointer = mousePointer();
-    script->inputLayout = std::optional(layout(false));
-    std::vector<Stored> settings = mouseSettings();
-    settings.push_back(Stored::inputs);
-    InputFixture f(script, std::make_shared<MappedMouse>(script), editable(settings));
-    unprove(f, liftOffKey);
+    MouseInputFixture f;
     unprove(f, Stored::inputs);
     f.script->hang("setLiftOff");
     f.store->setLiftOff(2);
