@@ -129,6 +129,13 @@ std::vector<HidNode> LinuxHidBackend::nodes() {
     return nodes;
 }
 
+std::vector<HidNode> LinuxHidBackend::briefNodes() {
+    std::vector<HidNode> nodes;
+    for (const std::string& name : tree_.hidrawNames())
+        if (auto node = tree_.briefNode(name)) nodes.push_back(std::move(*node));
+    return nodes;
+}
+
 std::unique_ptr<HidSubscription> LinuxHidBackend::watch(Listener listener) {
     auto watch = std::make_shared<Watch>(tree_, std::move(listener));
     (void)watch->subscribe(paths_.events);

@@ -29,6 +29,7 @@ class LinuxHidBackend final : public HidBackend {
                              std::shared_ptr<HidrawSyscalls> syscalls = HidrawSyscalls::system());
 
     [[nodiscard]] std::vector<HidNode> nodes() override;
+    [[nodiscard]] std::vector<HidNode> briefNodes() override;
     // Subscribes to the events before listing, so a node that comes or goes meanwhile is neither
     // lost nor reported twice. Listener calls run on a thread of the subscription's own; if the
     // monitor cannot be made, the present nodes are reported and nothing after.
