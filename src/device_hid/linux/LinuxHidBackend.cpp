@@ -12,6 +12,7 @@
 #include "device_hid/linux/HidrawConnection.h"
 #include "device_hid/linux/HidrawLedger.h"
 #include "device_hid/linux/SysfsParsing.h"
+#include "runtime/Log.h"
 
 namespace cobaltine {
 
@@ -138,7 +139,10 @@ std::vector<HidNode> LinuxHidBackend::briefNodes() {
 
 std::unique_ptr<HidSubscription> LinuxHidBackend::watch(Listener listener) {
     auto watch = std::make_shared<Watch>(tree_, std::move(listener));
-    (void)watch->subscribe(paths_.events);
+    if (!watch->subscribe(paths_.events) && !toldUnwatched_.exchange(true))
+        Log("hid").error(
+            "cannot watch the HID nodes (\"{}\" events): only the nodes present now are seen",
+            paths_.events);
     watch->start();
     return std::make_unique<HidSubscription>([watch] { watch->stop(); });
 }
