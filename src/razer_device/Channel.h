@@ -491,7 +491,7 @@ Result<std::optional<T>> Channel::probe(const Command<T>& command) {
     if (!id) return fail(id.error());
     const auto reply = exchange(command.request(*id, store_), command.echoedArguments, true);
     if (!reply) {
-        if (isRefusal(reply.error())) return std::optional<T>();
+        if (isRefusal(reply.error())) return std::nullopt;
         return fail(reply.error());
     }
     auto value = command.response(*reply);

@@ -122,7 +122,7 @@ Result<std::optional<ButtonTable>> Channel::original(const ButtonTable& table, b
         first = secured->original();
     } else {
         auto kept = store->original(tableRegion(profile));
-        if (!kept) return std::optional<ButtonTable>();
+        if (!kept) return std::nullopt;
         first = std::move(*kept);
     }
     auto parsed = ButtonFiles::entries(first);
