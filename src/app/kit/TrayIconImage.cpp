@@ -32,6 +32,10 @@ TrayGlyphGeometry TrayGlyphGeometry::of(int pixels) {
     // Below three pixels a hole reads as a smudge; the wheel keeps its top-left corner.
     const int wheel = std::max(3, geometry.wheel.width());
     geometry.wheel.setSize(QSize(wheel, wheel));
+    // The wheel sits left of the middle; at the smallest sizes that leaves under two pixels of
+    // the curved body beside it and the hole runs into the outline, so it moves right.
+    const int leftmost = geometry.body.left() + 2;
+    if (geometry.wheel.left() < leftmost) geometry.wheel.moveLeft(leftmost);
     return geometry;
 }
 

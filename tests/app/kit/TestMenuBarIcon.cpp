@@ -154,9 +154,14 @@ TEST(TrayIconImage, ASquareGlyphFillingTheHeightInThePanelsScheme) {
             EXPECT_EQ(image.pixelColor(edge, middle).alpha(), label.alpha());
             EXPECT_EQ(image.pixelColor(edge - 1, middle).alpha(), 0);
 
-            // The wheel: a hole of at least three pixels, yellow while charging.
+            // The wheel: a hole of at least three pixels inside the outline, with a whole body
+            // pixel beside it on each side even where the body curves; yellow while charging.
             EXPECT_GE(geometry.wheel.width(), 3);
             EXPECT_TRUE(geometry.body.contains(geometry.wheel));
+            const int wheelRow = geometry.wheel.top();
+            EXPECT_EQ(image.pixelColor(geometry.wheel.left() - 1, wheelRow).alpha(), label.alpha());
+            EXPECT_EQ(image.pixelColor(geometry.wheel.right() + 1, wheelRow).alpha(),
+                      label.alpha());
             const QPoint wheel = geometry.wheel.center();
             EXPECT_EQ(image.pixelColor(wheel).alpha(), 0);
             EXPECT_EQ(trayIconImage(pixels, true, label).pixelColor(wheel), menuBarChargingColor());
