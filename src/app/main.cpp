@@ -35,7 +35,8 @@
 
 namespace {
 
-// Keyboards keep their keys until the system key mapping joins: nothing is written.
+// The demo's keyboards are emulated: no keymap of a real keyboard, which may share their ids, is
+// touched.
 class NoKeyMapping final : public cobaltine::SystemKeyMapping {
   public:
     bool apply(const std::vector<cobaltine::KeyRemap>&,
@@ -83,7 +84,10 @@ int main(int argc, char** argv) {
                             AutostartEntry(QCoreApplication::applicationFilePath().toStdString()),
                             [&appearance](Preferences::Appearance a) { appearance.apply(a); });
 
-    EvdevKeyMapping keyMapping(SysfsTree("/sys"));
+    EvdevKeyMapping systemKeyMapping(SysfsTree("/sys"));
+    NoKeyMapping demoKeyMapping;
+    SystemKeyMapping& keyMapping =
+        isDemo ? static_cast<SystemKeyMapping&>(demoKeyMapping) : systemKeyMapping;
     const std::vector<DriverCatalog>& catalogs = drivers();
     auto demo = isDemo ? std::make_unique<DemoSources>() : nullptr;
     DeviceStore store(DeviceStore::Services{
