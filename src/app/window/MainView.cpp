@@ -28,13 +28,13 @@ QScrollArea* scrollArea(QWidget* parent) {
 }
 
 // The page frame: a vertical scroll area around a stack, leading-aligned, with the window's
-// spacing and padding.
+// spacing and padding. Its scroll bar shows only while the page is taller than the window.
 QScrollArea* framed(QWidget* content) {
     auto* frame = new QScrollArea;
     frame->setWidgetResizable(true);
     frame->setFrameShape(QFrame::NoFrame);
     frame->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    frame->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    frame->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     auto* inner = new QWidget;
     auto* stack = new QVBoxLayout(inner);
     stack->setContentsMargins(MainView::padding, MainView::padding, MainView::padding,
