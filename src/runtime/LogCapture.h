@@ -1,7 +1,8 @@
 #pragma once
 // LogCapture: while it lives, the lines of every Log go to it instead of the system log, so a
-// test can read what was logged. Lines from any thread; a capture made while another lives takes
-// the lines until it ends, then the earlier one takes them again.
+// test can read what was logged; the copy on standard error is written as always. Lines from any
+// thread; a capture made while another lives takes the lines until it ends, then the earlier one
+// takes them again.
 #include <mutex>
 #include <string>
 #include <vector>
