@@ -84,6 +84,9 @@ int main(int argc, char** argv) {
             return 1;
     }
 
+    // Before the demo makes its folder, so a SIGTERM from here on takes the quit path that
+    // removes it.
+    TerminationSignal termination([] { QCoreApplication::quit(); });
     std::unique_ptr<DemoSources> demo;
     if (isDemo) {
         auto made = DemoSources::make(DemoSources::temporaryRoot());
@@ -93,8 +96,6 @@ int main(int argc, char** argv) {
         }
         demo = std::move(*made);
     }
-
-    TerminationSignal termination([] { QCoreApplication::quit(); });
     QtExecutor executor;
     Defaults defaults(Defaults::directory());
     Language language(defaults);

@@ -60,6 +60,10 @@ TEST(DemoSources, KeepTheirFilesInAFolderOfTheRunUntilItIsRemoved) {
     const std::filesystem::path folder = (*demo)->folder();
     EXPECT_EQ(folder.parent_path(), root.path().toStdString());
     EXPECT_TRUE(std::filesystem::is_directory(folder));
+    std::filesystem::create_directories(folder / "originals" / "device");
+    QFile original(QString::fromStdString((folder / "originals" / "device" / "dpi").string()));
+    ASSERT_TRUE(original.open(QIODevice::WriteOnly));
+    original.close();
 
     (*demo)->removeFolder();
     EXPECT_FALSE(std::filesystem::exists(folder));
