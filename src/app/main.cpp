@@ -39,7 +39,8 @@
 
 namespace {
 
-// Keyboards keep their keys until the system key mapping joins: nothing is written.
+// The demo's keyboards are emulated: no keymap of a real keyboard, which may share their ids, is
+// touched.
 class NoKeyMapping final : public cobaltine::SystemKeyMapping {
   public:
     bool apply(const std::vector<cobaltine::KeyRemap>&,
@@ -105,7 +106,10 @@ int main(int argc, char** argv) {
                             AutostartEntry(QCoreApplication::applicationFilePath().toStdString()),
                             [&appearance](Preferences::Appearance a) { appearance.apply(a); });
 
-    EvdevKeyMapping keyMapping(SysfsTree("/sys"));
+    EvdevKeyMapping systemKeyMapping(SysfsTree("/sys"));
+    NoKeyMapping demoKeyMapping;
+    SystemKeyMapping& keyMapping =
+        isDemo ? static_cast<SystemKeyMapping&>(demoKeyMapping) : systemKeyMapping;
     const std::vector<DriverCatalog>& catalogs = drivers();
     DeviceStore store(DeviceStore::Services{
         executor, defaults, std::make_shared<FindingFiles>(UserFiles::directory()),
