@@ -9,8 +9,7 @@
 //   Log trace("deteccion");
 //   trace.notice("abierto {} en {}", Log::privately(name), sourceID);
 //
-// Levels: debug, info, default (notice()) and error. A LogCapture takes the lines instead of the
-// system log while it lives, so tests can read them.
+// Levels: debug, info, default (notice()) and error. Tests read the lines through a LogCapture.
 #include <fmt/format.h>
 
 #include <string>
