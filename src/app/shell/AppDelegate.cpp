@@ -93,6 +93,8 @@ void AppDelegate::later(std::function<void()> step) {
 void AppDelegate::launch() {
     auto* layout = new QVBoxLayout(popup_.get());
     layout->setContentsMargins(0, 0, 0, 0);
+    // Exactly as tall as the panel: the popup shrinks with it as well as grows.
+    layout->setSizeConstraint(QLayout::SetFixedSize);
     layout->addWidget(panelView());
     watch(*popup_);
 
@@ -251,6 +253,7 @@ void AppDelegate::pin(bool isPinned) {
     panel->setAttribute(Qt::WA_ShowWithoutActivating);
     auto* layout = new QVBoxLayout(panel);
     layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSizeConstraint(QLayout::SetFixedSize);
     layout->addWidget(panelView());
     panel->adjustSize();
     if (topLeft)

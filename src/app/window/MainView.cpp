@@ -180,7 +180,8 @@ void MainView::renderDetail(const MainWindowModel& model, const PanelInputs& inp
                 headerStack->setSpacing(spacing);
                 editorStatus_ =
                     new SectionStatus(source_.notes, pages_.environment.perform, source_.confirm);
-                editorNotice_ = new Notice(13, pages_.environment.perform, source_.confirm);
+                editorNotice_ = new Notice(13, pages_.environment.perform,
+                                           selectionIn(source_.notes), source_.confirm);
                 headerStack->addWidget(editorStatus_);
                 headerStack->addWidget(editorNotice_);
                 stack->addWidget(editorHeader_);

@@ -149,6 +149,40 @@ TEST(AppDelegate, LeftClicksOpenAndCloseThePopupAndTheStoreFollows) {
     EXPECT_TRUE(f.delegate->isPopupShown());
 }
 
+// The popup and the pinned panel are exactly as tall as the panel: they shrink with it when a
+// card goes, as they grow when one comes.
+TEST(AppDelegate, ThePopupAndThePinnedPanelFollowThePanelsHeight) {
+    ShellFixture f;
+    auto link = testing::linkOf({});
+    link.device.state.power = PowerState();
+    link.device.state.wheel = WheelState();
+    f.store.store->links.set({link});
+    f.store.store->setSelection(link.device.id);
+    f.leftClick();
+    const auto follows = [&](QWidget& surface) {
+        QWidget* panel = surface.layout()->itemAt(0)->widget();
+        EXPECT_EQ(surface.height(), panel->height());
+        return surface.height();
+    };
+    const int tall = follows(f.delegate->popup());
+
+    link.device.state.wheel.reset();
+    f.store.store->links.set({link});
+    f.settle();
+    EXPECT_LT(follows(f.delegate->popup()), tall);
+
+    f.delegate->state().setPinned(true);
+    f.settle();
+    ASSERT_NE(f.delegate->pinnedPanel(), nullptr);
+    const int pinned = follows(*f.delegate->pinnedPanel());
+    link.device.state.wheel = WheelState();
+    f.store.store->links.set({link});
+    f.settle();
+    EXPECT_GT(follows(*f.delegate->pinnedPanel()), pinned);
+    f.delegate->state().setPinned(false);
+    f.settle();
+}
+
 // A press outside the open popup, as the tray item's own press is.
 void pressOutside(QWidget& popup) {
     const QPointF at(-20, -20);
