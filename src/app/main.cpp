@@ -2,7 +2,7 @@
 // device store on the GUI thread's executor, and SIGTERM through the ordinary quit path.
 //
 //   cobaltine          the devices of this computer
-//   cobaltine --demo   simulated devices instead (see DemoSources)
+//   cobaltine --demo[=SET]   simulated devices instead (see DemoSources); SET is default or all
 #include <QApplication>
 #include <QDBusConnection>
 #include <algorithm>
@@ -54,11 +54,21 @@ class NoKeyMapping final : public cobaltine::SystemKeyMapping {
 int main(int argc, char** argv) {
     using namespace cobaltine;
     const std::vector<std::string> arguments(argv, argv + argc);
-    const bool isDemo = std::find(arguments.begin(), arguments.end(), "--demo") != arguments.end();
+    const auto demoSet = DemoSources::requested(arguments);
+    if (!demoSet) {
+        std::fprintf(stderr, "%s\n", demoSet.error().c_str());
+        return 2;
+    }
+    const bool isDemo = demoSet->has_value();
     // Qt aborts when it cannot reach its platform; say instead how to run without a display.
     if (!DisplayCheck::canOpen(DisplayCheck::processEnvironment(), arguments)) {
         const std::string program = argc > 0 ? argv[0] : "cobaltine";
-        std::fputs(DisplayCheck::message(program + (isDemo ? " --demo" : "")).c_str(), stderr);
+        // The demo argument as it was given.
+        std::string demo;
+        for (const auto& argument : arguments)
+            if (isDemo && (argument == "--demo" || argument.starts_with("--demo=")))
+                demo = " " + argument;
+        std::fputs(DisplayCheck::message(program + demo).c_str(), stderr);
         return 1;
     }
     QApplication application(argc, argv);
@@ -90,7 +100,7 @@ int main(int argc, char** argv) {
     TerminationSignal termination([] { QCoreApplication::quit(); });
     std::unique_ptr<DemoSources> demo;
     if (isDemo) {
-        auto made = DemoSources::make(DemoSources::temporaryRoot());
+        auto made = DemoSources::make(DemoSources::temporaryRoot(), **demoSet);
         if (!made) {
             std::fprintf(stderr, "%s\n", made.error().c_str());
             return 1;

@@ -8,6 +8,7 @@
 #include "app/inputs/ActionTitles.h"
 #include "app/inputs/CapturedKey.h"
 #include "app/inputs/KeyNames.h"
+#include "app/localization/AppLocalizer.h"
 #include "tests/app/inputs/KeyTextLocalizer.h"
 
 namespace cobaltine {
@@ -136,6 +137,27 @@ TEST(CapLegend, PrefersTheFixedLegendThenTheCapsActionThenTheShownAction) {
     EXPECT_EQ(capLegend(3, std::nullopt, drawn), "");
     EXPECT_EQ(capLegend(1, shown, plain), "\u21E7D");
     EXPECT_EQ(capLegend(1, std::nullopt, plain), "");
+}
+
+}  // namespace
+}  // namespace cobaltine
+
+namespace cobaltine {
+namespace {
+
+// Every title the application can make has an English text (the tests fail on a missing one).
+TEST(KeyNames, EveryTitleOfTheApplicationHasAText) {
+    const InputLayout layout(InputLayout::Fields{});
+    for (int usage = 0; usage < 256; ++usage) {
+        EXPECT_FALSE(keyTitle(std::uint8_t(usage), appLocalizer()).empty());
+        EXPECT_FALSE(inputTitle(InputAction::holdTap(0x01, std::uint8_t(usage)), layout,
+                                appLocalizer())
+                         .empty());
+    }
+    for (const auto& entry : layout.catalog(std::nullopt))
+        if (entry.action) EXPECT_FALSE(inputTitle(*entry.action, layout, appLocalizer()).empty());
+    EXPECT_EQ(inputTitle(InputAction::vendor("0B 01", {}), layout, appLocalizer()),
+              "Unknown (0B 01)");
 }
 
 }  // namespace

@@ -221,6 +221,18 @@ TEST(Program, TheDemoStopsWithAMessageWhenTmpdirNamesNoFolder) {
     EXPECT_FALSE(QFileInfo::exists(nowhere));
 }
 
+TEST(Program, AnUnknownDemoSetStopsBeforeAnythingStartsAndExitsTwo) {
+    REQUIRE_PROGRAM();
+    Session session(false);
+    auto program = session.start({"--demo=x"});
+    ASSERT_TRUE(program->waitForFinished(10000));
+    EXPECT_EQ(program->exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(program->exitCode(), 2);
+    EXPECT_EQ(program->readAllStandardError().toStdString(),
+              "Cobaltine has no demo set \"x\". The demo sets are: default, all.\n");
+    EXPECT_EQ(session.temporaryFiles(), QStringList{});
+}
+
 TEST(Program, WithoutADisplayItStopsWithTheMessageAndExitsOne) {
     REQUIRE_PROGRAM();
     Session session(false);
