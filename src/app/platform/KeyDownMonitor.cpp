@@ -23,7 +23,10 @@ KeyDownMonitor& KeyDownMonitor::shared() {
 }
 
 KeyDownMonitor::Token KeyDownMonitor::add(Handler handler, QWindow* window) {
-    if (watchers_.empty()) QCoreApplication::instance()->installEventFilter(this);
+    if (!isInstalled_) {
+        QCoreApplication::instance()->installEventFilter(this);
+        isInstalled_ = true;
+    }
     const Token token = nextToken_++;
     watchers_.push_back({token, std::move(handler), window != nullptr, window});
     return token;
@@ -31,11 +34,16 @@ KeyDownMonitor::Token KeyDownMonitor::add(Handler handler, QWindow* window) {
 
 void KeyDownMonitor::remove(Token token) {
     std::erase_if(watchers_, [token](const Watcher& watcher) { return watcher.token == token; });
-    if (watchers_.empty()) {
-        if (auto* application = QCoreApplication::instance())
-            application->removeEventFilter(this);
-        dispatched_.reset();
-    }
+    releaseWhenIdle();
+}
+
+void KeyDownMonitor::releaseWhenIdle() {
+    if (!watchers_.empty() || isDispatching_ || !isInstalled_) return;
+    // The KeyPress of a taken override is still to be consumed.
+    if (dispatched_ && dispatched_->isTaken) return;
+    dispatched_.reset();
+    if (auto* application = QCoreApplication::instance()) application->removeEventFilter(this);
+    isInstalled_ = false;
 }
 
 bool KeyDownMonitor::isModifierKey(int key) {
@@ -72,20 +80,25 @@ bool KeyDownMonitor::eventFilter(QObject* watched, QEvent* event) {
         dispatched_ = Dispatched{key->key(), key->nativeScanCode(), key->modifiers(), isTaken};
         // Accepted, the override keeps the key from any shortcut and lets its KeyPress come.
         if (isTaken) key->accept();
+        releaseWhenIdle();
         return isTaken;
     }
     // A KeyPress reaches the window first, then its widgets.
     if (!watched->isWindowType()) return false;
-    if (const auto previous = std::exchange(dispatched_, std::nullopt);
+    const auto previous = std::exchange(dispatched_, std::nullopt);
+    const bool isTaken =
         previous && previous->key == key->key() && previous->scanCode == key->nativeScanCode() &&
-        previous->modifiers == key->modifiers())
-        return previous->isTaken;
-    return dispatch(*key, window);
+                previous->modifiers == key->modifiers()
+            ? previous->isTaken
+            : dispatch(*key, window);
+    releaseWhenIdle();
+    return isTaken;
 }
 
 bool KeyDownMonitor::dispatch(const QKeyEvent& event, QWindow* window) {
     // A handler may remove itself or others: walk a copy, skipping who left meanwhile.
     const std::vector<Watcher> watchers = watchers_;
+    isDispatching_ = true;
     bool isTaken = false;
     for (const auto& watcher : watchers) {
         if (isTaken) break;
@@ -95,6 +108,7 @@ bool KeyDownMonitor::dispatch(const QKeyEvent& event, QWindow* window) {
         if (watcher.isScoped && watcher.window != window) continue;
         isTaken = watcher.handler(event, window);
     }
+    isDispatching_ = false;
     return isTaken;
 }
 

@@ -56,10 +56,15 @@ class KeyDownMonitor : public QObject {
     };
 
     bool dispatch(const QKeyEvent& event, QWindow* window);
+    // Stops watching the application once no handler is left and no taken key-down still
+    // waits for its KeyPress.
+    void releaseWhenIdle();
 
     std::vector<Watcher> watchers_;
     Token nextToken_ = 1;
     std::optional<Dispatched> dispatched_;
+    bool isDispatching_ = false;
+    bool isInstalled_ = false;
 };
 
 }  // namespace cobaltine
