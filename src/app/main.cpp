@@ -14,6 +14,7 @@
 
 #include "app/AutostartEntry.h"
 #include "app/Preferences.h"
+#include "app/inputs/RunKeymap.h"
 #include "app/localization/Language.h"
 #include "app/platform/QtExecutor.h"
 #include "app/shell/AppDelegate.h"
@@ -77,6 +78,12 @@ int main(int argc, char** argv) {
     QApplication::setDesktopFileName("org.cobaltine.Cobaltine");
     // The application lives in the tray: closing its last window does not end it.
     QApplication::setQuitOnLastWindowClosed(false);
+    // Key caps are named after the user's keyboard layout, read once on first need: the X
+    // server's keyboard on X11, else the system's keyboard settings.
+    xcb_connection_t* x11 = nullptr;
+    if (auto* native = application.nativeInterface<QNativeInterface::QX11Application>())
+        x11 = native->connection();
+    RunKeymap::setSharedSource(RunKeymap::systemSource(x11));
 
     AppDelegate* running = nullptr;
     SingleInstance instance(QDBusConnection::sessionBus(), SingleInstance::defaultLockFolder(),
