@@ -50,7 +50,7 @@ PermissionHelp::PermissionHelp() : QWidget(nullptr, Qt::Window) {
     body_->setWordWrap(true);
     // The commands can be copied from the text.
     body_->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    body_->setMinimumWidth(460);
+    body_->setMinimumWidth(600);
     column->addWidget(body_);
 }
 
