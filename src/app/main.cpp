@@ -101,7 +101,7 @@ int main(int argc, char** argv) {
         keyMapping});
     DeviceStoreLifecycle lifecycle(executor, store);
     DesktopNotifications notifications(QDBusConnection::sessionBus());
-    SystemTrayItem tray;
+    SystemTrayItem tray(QDBusConnection::sessionBus(), appearance.desktopPalette());
 
     AppDelegate delegate(AppDelegate::Services{executor, defaults, store, lifecycle, tray,
                                                preferences, notifications,
