@@ -6,6 +6,7 @@
 #include <set>
 
 #include "razer_device/Channel.h"
+#include "razer_device/ButtonLimits.h"
 #include "razer_protocol/ButtonCommands.h"
 
 namespace cobaltine::razer {
@@ -14,7 +15,6 @@ namespace {
 
 constexpr std::uint8_t inEffect = 0;
 
-const ButtonAction primaryClick = ButtonAction::mouse(MouseFunction::left);
 
 // The primary click and Fn are written before anything else of a batch.
 bool isVital(const ButtonAction& action) {

@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "razer_device/Channel.h"
+#include "razer_device/ButtonLimits.h"
 #include "razer_protocol/ButtonCommands.h"
 #include "razer_protocol/GeneralCommands.h"
 
@@ -11,11 +12,7 @@ namespace cobaltine::razer {
 
 namespace {
 
-const ButtonAction primaryClick = ButtonAction::mouse(MouseFunction::left);
 
-bool isByte(int profile) {
-    return profile >= 0 && profile <= 255;
-}
 
 bool contains(const std::vector<std::uint8_t>& ids, int profile) {
     return std::ranges::find(ids, profile) != ids.end();
