@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "peripherals/contract/JobCancellation.h"
+#include "tests/razer_device/MouseActions.h"
 #include "tests/razer_device/ChannelFixtures.h"
 
 namespace cobaltine::razer {
@@ -14,9 +15,9 @@ using testing::EmulatedChannel;
 using Model = RazerEmulator::Model;
 using A = ButtonAction;
 
-const A left = A::mouse(MouseFunction::left);
-const A right = A::mouse(MouseFunction::right);
-const A middle = A::mouse(MouseFunction::middle);
+using cobaltine::razer::testing::left;
+using cobaltine::razer::testing::right;
+using cobaltine::razer::testing::middle;
 
 constexpr RazerEmulator::CommandID buttonList{0x02, 0x84};
 

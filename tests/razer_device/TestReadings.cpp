@@ -3,21 +3,17 @@
 
 #include "razer_device/TableRange.h"
 #include "razer_protocol/DPI.h"
+#include "tests/razer_device/EmulatedModels.h"
 #include "tests/razer_device/ChannelFixtures.h"
 
 namespace cobaltine::razer {
 namespace {
 
+using testing::without;
 using testing::EmulatedChannel;
 using testing::Poll;
 using testing::ScriptedChannel;
 using Model = RazerEmulator::Model;
-
-Model without(Model model, std::initializer_list<RazerEmulator::CommandID> commands) {
-    for (const auto& command : commands)
-        model.commands.erase(command);
-    return model;
-}
 
 TEST(Readings, IdentifyTellsWhoTheDeviceIs) {
     EmulatedChannel wired(Model::nagaV3ProWired());

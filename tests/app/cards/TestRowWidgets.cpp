@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/app/cards/WideRange.h"
 #include "app/cards/ColorWell.h"
 #include "app/cards/HoldRow.h"
 #include "app/cards/LiftOffRow.h"
@@ -17,20 +18,19 @@
 namespace cobaltine {
 namespace {
 
-class RowWidgets : public testing::Test {
+class RowWidgets : public ::testing::Test {
   protected:
     std::vector<StoreAction> actions;
     CardEnvironment environment{
         keyTranslator(), {}, {}, [this](const StoreAction& action) { actions.push_back(action); }};
 };
 
-const DPIRange wide = *DPIRange::make(100, {{26000, 50}});
 
 TEST_F(RowWidgets, TheHoldRowCommitsTheWholeStage) {
     std::vector<HoldStage> commits;
     const RGB red{255, 0, 0};
     HoldRow row(
-        HoldStage(400, false, red), wide, true, [&](const HoldStage& h) { commits.push_back(h); },
+        HoldStage(400, false, red), wideDPIRange, true, [&](const HoldStage& h) { commits.push_back(h); },
         environment);
     row.toggle()->click();
     row.colorWell()->swatches()->swatch(5)->click();

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/app/kit/KeyTexts.h"
 #include "app/kit/BatteryGlyph.h"
 #include "app/kit/BluetoothRune.h"
 #include "app/kit/ConnectionGlyph.h"
@@ -12,10 +13,6 @@
 
 namespace cobaltine {
 namespace {
-
-QString keyItself(std::string_view key) {
-    return QString::fromUtf8(key.data(), static_cast<qsizetype>(key.size()));
-}
 
 bool near(const QColor& a, const QColor& b) {
     return std::abs(a.red() - b.red()) <= 2 && std::abs(a.green() - b.green()) <= 2 &&

@@ -5,16 +5,13 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/app/kit/KeyTexts.h"
 #include "app/kit/KitLabel.h"
 #include "app/kit/Lockable.h"
 #include "app/kit/MouseClick.h"
 
 namespace cobaltine {
 namespace {
-
-QString keyItself(std::string_view key) {
-    return QString::fromUtf8(key.data(), static_cast<qsizetype>(key.size()));
-}
 
 TEST(Lockable, EachLockShowsItsReasonAndOnlyPermissionAsks) {
     struct Case {

@@ -2,6 +2,7 @@
 // profile, and a re-render that keeps the choice in place.
 #include <gtest/gtest.h>
 
+#include "tests/app/kit/KeyTexts.h"
 #include "app/kit/KitLabel.h"
 #include "app/kit/MouseClick.h"
 #include "app/kit/SegmentButton.h"
@@ -10,17 +11,13 @@
 namespace cobaltine {
 namespace {
 
-QString keyItself(std::string_view key) {
-    return QString::fromUtf8(key.data(), static_cast<qsizetype>(key.size()));
-}
-
 // Profiles 1 and 2 stored, slot 3 free (so not selectable), 1 active.
 ProfileState threeSlots(std::optional<int> standard) {
     return ProfileState::derive(1, {1, 2}, std::vector<int>{1, 2, 3}, false, false, false,
                                 standard);
 }
 
-struct ProfileCardWidget : testing::Test {
+struct ProfileCardWidget : ::testing::Test {
     std::vector<StoreAction> actions;
     CardEnvironment environment{.translate = keyTranslator(),
                                 .kitText = keyItself,

@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "emulators/lamparray/LampArrayEmulator.h"
+#include "tests/peripherals/lamparray/LampReports.h"
 #include "peripherals/contract/UsageProfile.h"
 #include "peripherals/lamparray/LampArray.h"
 #include "peripherals/policies/DeviceReading.h"
@@ -14,11 +15,9 @@ using namespace cobaltine;
 namespace {
 
 using Emulator = LampArrayEmulator;
+using namespace cobaltine::testing::lamps;
 using Kind = LightEffect::Kind;
 
-constexpr std::uint8_t control = 0x36;
-const Bytes handBack{control, 0x01};
-const std::vector<LightZone> all{LampArray::zone()};
 
 std::shared_ptr<LampArray> make(const std::shared_ptr<FeatureTransport>& transport,
                                 bool probesEffect) {
