@@ -15,9 +15,9 @@ namespace cobaltine::razer {
 namespace {
 
 using reply::accepted;
+using reply::busy;
 using reply::refusal;
 using reply::unanswered;
-using reply::busy;
 constexpr std::uint8_t lastStore = 8;
 constexpr std::uint8_t lastSlot = 6;
 constexpr std::uint8_t profileClass = 0x05;

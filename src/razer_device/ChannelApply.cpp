@@ -5,8 +5,8 @@
 #include <algorithm>
 #include <set>
 
-#include "razer_device/Channel.h"
 #include "razer_device/ButtonLimits.h"
+#include "razer_device/Channel.h"
 #include "razer_protocol/ButtonCommands.h"
 
 namespace cobaltine::razer {
@@ -14,7 +14,6 @@ namespace cobaltine::razer {
 namespace {
 
 constexpr std::uint8_t inEffect = 0;
-
 
 // The primary click and Fn are written before anything else of a batch.
 bool isVital(const ButtonAction& action) {

@@ -1,8 +1,8 @@
 // The channel's button tables: which profile a read addresses, and the read of one profile's
 // buttons (mice) or keys (keyboards), through the device's id list or a scan of every id.
 #include "peripherals/contract/JobCancellation.h"
-#include "razer_device/Channel.h"
 #include "razer_device/ButtonLimits.h"
+#include "razer_device/Channel.h"
 #include "razer_protocol/ButtonCommands.h"
 
 namespace cobaltine::razer {

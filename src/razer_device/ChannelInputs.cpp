@@ -4,14 +4,13 @@
 #include <algorithm>
 
 #include "razer_device/ActionMapping.h"
-#include "razer_device/ButtonLimits.h"
 #include "razer_device/ButtonFiles.h"
+#include "razer_device/ButtonLimits.h"
 #include "razer_device/Channel.h"
 
 namespace cobaltine::razer {
 
 namespace {
-
 
 // The model's buttons with their factory actions, in model order.
 std::vector<ButtonEntry> factoryEntries(const std::optional<KnownModel>& model) {

@@ -18,7 +18,6 @@ namespace {
 
 using ActionKind = InputAction::Kind;
 
-
 // Button groups and key groups share their names with input groups.
 template <class Group>
 InputGroup::Name groupName(Group group) {
@@ -141,8 +140,9 @@ Result<std::optional<InputLayout>> Channel::inputLayout() {
         return std::optional(InputLayout(std::move(fields)).offering(proven(true)));
     }
 
-    fields.editable = {ActionKind::disabled, ActionKind::mouse,   ActionKind::scroll,  ActionKind::key,   ActionKind::media,
-                       ActionKind::device,   ActionKind::dpiHeld, ActionKind::profile, ActionKind::native};
+    fields.editable = {ActionKind::disabled, ActionKind::mouse,   ActionKind::scroll,
+                       ActionKind::key,      ActionKind::media,   ActionKind::device,
+                       ActionKind::dpiHeld,  ActionKind::profile, ActionKind::native};
     fields.choices = mouseChoices();
     if (profiles.size() > 1)
         for (const std::uint8_t profile : profiles)

@@ -3,16 +3,14 @@
 // through the journaled write protocol, so the original state can be restored.
 #include <algorithm>
 
-#include "razer_device/Channel.h"
 #include "razer_device/ButtonLimits.h"
+#include "razer_device/Channel.h"
 #include "razer_protocol/ButtonCommands.h"
 #include "razer_protocol/GeneralCommands.h"
 
 namespace cobaltine::razer {
 
 namespace {
-
-
 
 bool contains(const std::vector<std::uint8_t>& ids, int profile) {
     return std::ranges::find(ids, profile) != ids.end();

@@ -17,8 +17,8 @@
 
 #include "peripherals/Require.h"
 #include "peripherals/contract/JobCancellation.h"
-#include "razer_device/Channel.h"
 #include "razer_device/ButtonLimits.h"
+#include "razer_device/Channel.h"
 #include "razer_protocol/LightingZone.h"
 #include "razer_protocol/TravelBatch.h"
 

@@ -89,7 +89,8 @@ std::optional<LightingZone> lightingZone(const LightZone& zone) {
 LightEffect lightEffect(const LightingEffect& effect) {
     const auto colors = effect.colors();
     return LightEffect(sharedKind(effect.kind()), colors ? colors->list() : std::vector<RGB>{},
-                       effect.step(), effect.kind() == EffectKind::wave && effect.isReversed(), false);
+                       effect.step(), effect.kind() == EffectKind::wave && effect.isReversed(),
+                       false);
 }
 
 std::optional<LightingEffect> lightingEffect(const LightEffect& effect,
@@ -100,7 +101,8 @@ std::optional<LightingEffect> lightingEffect(const LightEffect& effect,
     if (!colors) return std::nullopt;
     const LightingEffect base = LightingEffect::of(*kind, *colors);
     if (!effect.speed) {
-        if (*kind == EffectKind::wave) return LightingEffect::wave(*base.speed(), effect.isReversed);
+        if (*kind == EffectKind::wave)
+            return LightingEffect::wave(*base.speed(), effect.isReversed);
         return base;
     }
     const int position = *effect.speed;

@@ -15,7 +15,6 @@ namespace cobaltine::razer {
 
 namespace {
 
-
 std::shared_ptr<Peripheral> makeChannel(std::shared_ptr<ControlTransport> transport,
                                         DeviceCandidate candidate,
                                         std::shared_ptr<OriginalStore> originals) {
@@ -69,8 +68,8 @@ ControlProfile controlProfile() {
                           .lamps = makeLamps};
 }
 
-TestedDevice tested(std::string name, int vendorID, int productID, PeripheralKind kind, Connection connection,
-                    std::string note) {
+TestedDevice tested(std::string name, int vendorID, int productID, PeripheralKind kind,
+                    Connection connection, std::string note) {
     return TestedDevice(std::move(name), ProductID{vendorID, productID}, kind, connection,
                         Provenance::hardware(std::move(note)));
 }
@@ -78,29 +77,30 @@ TestedDevice tested(std::string name, int vendorID, int productID, PeripheralKin
 std::vector<ProtocolEntry> protocols() {
     const std::string gatt = std::string("GATT ") + bluetoothServiceUUID;
     return {
-        ProtocolEntry("Razer HID", "Razer", std::nullopt, {PeripheralKind::mouse, PeripheralKind::keyboard},
-                      {Connection::wired, Connection::wireless},
-                      {
-                          tested("Naga V3 Pro", 0x1532, 0x00E8, PeripheralKind::mouse, Connection::wireless,
-                                 "internal test notes: through its receiver"),
-                          tested("Naga V3 Pro", 0x1532, 0x00E7, PeripheralKind::mouse, Connection::wired,
-                                 "internal test notes: on the cable, only the brightness tried"),
-                          tested("Viper V4 Pro", 0x1532, 0x00E6, PeripheralKind::mouse, Connection::wireless,
-                                 "internal test notes: through its receiver"),
-                          tested("Naga Pro", 0x1532, 0x0090, PeripheralKind::mouse, Connection::wireless,
-                                 "internal test notes: through its receiver"),
-                          tested("Huntsman V3 Pro Tenkeyless 8KHz", 0x1532, 0x02E6, PeripheralKind::keyboard,
-                                 Connection::wired, "internal test notes: on the cable"),
-                          tested("Huntsman V3 Pro 8KHz", 0x1532, 0x02CF, PeripheralKind::keyboard,
-                                 Connection::wired, "internal test notes: on the cable"),
-                      }),
+        ProtocolEntry(
+            "Razer HID", "Razer", std::nullopt, {PeripheralKind::mouse, PeripheralKind::keyboard},
+            {Connection::wired, Connection::wireless},
+            {
+                tested("Naga V3 Pro", 0x1532, 0x00E8, PeripheralKind::mouse, Connection::wireless,
+                       "internal test notes: through its receiver"),
+                tested("Naga V3 Pro", 0x1532, 0x00E7, PeripheralKind::mouse, Connection::wired,
+                       "internal test notes: on the cable, only the brightness tried"),
+                tested("Viper V4 Pro", 0x1532, 0x00E6, PeripheralKind::mouse, Connection::wireless,
+                       "internal test notes: through its receiver"),
+                tested("Naga Pro", 0x1532, 0x0090, PeripheralKind::mouse, Connection::wireless,
+                       "internal test notes: through its receiver"),
+                tested("Huntsman V3 Pro Tenkeyless 8KHz", 0x1532, 0x02E6, PeripheralKind::keyboard,
+                       Connection::wired, "internal test notes: on the cable"),
+                tested("Huntsman V3 Pro 8KHz", 0x1532, 0x02CF, PeripheralKind::keyboard,
+                       Connection::wired, "internal test notes: on the cable"),
+            }),
         ProtocolEntry("Razer BLE", "Razer", gatt, {PeripheralKind::mouse, PeripheralKind::keyboard},
                       {Connection::bluetooth},
                       {
-                          tested("Naga V3 Pro", 0x068E, 0x00E9, PeripheralKind::mouse, Connection::bluetooth,
-                                 "internal test notes: over Bluetooth LE"),
-                          tested("Naga Pro", 0x1532, 0x0092, PeripheralKind::mouse, Connection::bluetooth,
-                                 "internal test notes: over Bluetooth LE"),
+                          tested("Naga V3 Pro", 0x068E, 0x00E9, PeripheralKind::mouse,
+                                 Connection::bluetooth, "internal test notes: over Bluetooth LE"),
+                          tested("Naga Pro", 0x1532, 0x0092, PeripheralKind::mouse,
+                                 Connection::bluetooth, "internal test notes: over Bluetooth LE"),
                       }),
         ProtocolEntry("HID LampArray", "USB-IF", "HID 59:01",
                       {PeripheralKind::keyboard, PeripheralKind::mouse, PeripheralKind::headset},

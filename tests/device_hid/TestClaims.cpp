@@ -22,7 +22,7 @@ constexpr HIDUsage claimedLowEnergyChannel{0xFF01, 0x02};
 constexpr HIDUsage generic{0xFF60, 0x61};
 
 HIDProfile claimedReportProfile(std::string id, std::optional<int> vendorID, int page,
-                         std::optional<int> usage, std::optional<HIDUsage> lowEnergy = {}) {
+                                std::optional<int> usage, std::optional<HIDUsage> lowEnergy = {}) {
     HIDProfile::Confirm confirm;
     if (!vendorID)
         confirm = [](ReportTransport&, const ReportFormat&) -> AnyResult<bool> { return true; };
@@ -47,7 +47,8 @@ std::vector<DriverCatalog> catalogs() {
     DriverCatalog first;
     first.brand = "Razer";
     first.controls = {claimedControlProfile("razer.control", razer)};
-    first.profiles = {claimedReportProfile("razer.reports", razer, 0xFF00, 0x01, claimedLowEnergyChannel)};
+    first.profiles = {
+        claimedReportProfile("razer.reports", razer, 0xFF00, 0x01, claimedLowEnergyChannel)};
     first.features = {FeatureProfile("razer.features", razer, std::nullopt, featureChannel,
                                      FeatureFormat({{3, 65}, {4, 17}}), std::nullopt, true, {})};
     DriverCatalog second;
@@ -105,7 +106,9 @@ TEST(Claims, WithoutCataloguesNothingIsOwned) {
     EXPECT_TRUE(claims.system().empty());
     EXPECT_TRUE(claims.vendorIDs().empty());
     EXPECT_TRUE(claims.genericUsages().empty());
-    EXPECT_TRUE(claims.owners({seen(0, 20, usbInterface({vendorUsage}))}, razer, claimsEveryLocation).empty());
+    EXPECT_TRUE(
+        claims.owners({seen(0, 20, usbInterface({vendorUsage}))}, razer, claimsEveryLocation)
+            .empty());
 }
 
 TEST(Claims, BuildsListsBrandsAndVendorsInRegistryOrder) {
@@ -211,11 +214,13 @@ TEST(Claims, AReportProfileNeedingPermissionOwnsOnlyWhileGranted) {
     const Permission permission;
     const Claims claims(catalogs(), permission.check());
     const std::vector<SeenInterface> device{seen(0, 50, lowEnergyDevice())};
-    EXPECT_EQ(claims.owners(device, razer, claimsEveryLocation), (Claims::Owners{{0, "razer.reports"}}));
+    EXPECT_EQ(claims.owners(device, razer, claimsEveryLocation),
+              (Claims::Owners{{0, "razer.reports"}}));
     EXPECT_EQ(*permission.asked, 1);
     // Without the permission the interface stays open to the feature phase.
     *permission.granted = false;
-    EXPECT_EQ(claims.owners(device, razer, claimsEveryLocation), (Claims::Owners{{0, "razer.features"}}));
+    EXPECT_EQ(claims.owners(device, razer, claimsEveryLocation),
+              (Claims::Owners{{0, "razer.features"}}));
     EXPECT_EQ(*permission.asked, 2);
     // A vendor-only interface needs no permission, so nobody is asked.
     HIDInterface vendorOnly = lowEnergyDevice();

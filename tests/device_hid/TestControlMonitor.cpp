@@ -83,7 +83,8 @@ struct ControlMonitorFixture {
 
 TEST(ControlMonitor, OpensAControlInterfaceOnceWhileItStaysSelected) {
     ControlMonitorFixture f;
-    const auto [node, _] = plugged(*f.backend, usbNode(razerVendor, 0x100, 0, {0}, mouseDescriptor, "Basilisk"));
+    const auto [node, _] =
+        plugged(*f.backend, usbNode(razerVendor, 0x100, 0, {0}, mouseDescriptor, "Basilisk"));
     f.source->start(f.heard.listener());
     f.settle();
     ASSERT_EQ(f.heard.last().size(), 1u);
@@ -136,7 +137,8 @@ TEST(ControlMonitor, ALampInterfaceOpensWithLampsAndFailuresKeepNothing) {
 
 TEST(ControlMonitor, ATransportThatCannotOpenFailsTheRequest) {
     ControlMonitorFixture f;
-    const auto [node, _] = plugged(*f.backend, usbNode(razerVendor, 0x100, 0, {0}, mouseDescriptor));
+    const auto [node, _] =
+        plugged(*f.backend, usbNode(razerVendor, 0x100, 0, {0}, mouseDescriptor));
     f.backend->setFaults(node.name, {.openRefused = EACCES});
     f.source->start(f.heard.listener());
     f.settle();

@@ -21,7 +21,8 @@ const Bytes withMouseDescriptor = joined({vendorOnly, collection({0x01, 0x02}, {
 
 struct HIDFeatureTransportFixture {
     explicit HIDFeatureTransportFixture(const Bytes& descriptor = vendorOnly) {
-        std::tie(node, device) = plugged(*simulated, lowEnergyNode(featureVendor, 0x600, descriptor));
+        std::tie(node, device) =
+            plugged(*simulated, lowEnergyNode(featureVendor, 0x600, descriptor));
     }
     std::unique_ptr<HIDFeatureTransport> transport(int length) {
         return std::make_unique<HIDFeatureTransport>(

@@ -35,7 +35,8 @@ std::unique_ptr<HIDMonitor> keeping(std::shared_ptr<SimulatedHidBackend> backend
             HIDMonitor::Selection selection;
             for (const HidNode& node : nodes | std::views::reverse)
                 if (node.properties.product.starts_with("Keep"))
-                    HIDMonitor::add(selection, HIDProperties::candidate(node, "test", monitorVendor, "-"),
+                    HIDMonitor::add(selection,
+                                    HIDProperties::candidate(node, "test", monitorVendor, "-"),
                                     node);
             return selection;
         },
@@ -60,11 +61,14 @@ std::vector<std::uint64_t> ids(const std::vector<DeviceCandidate>& candidates) {
 
 TEST(HIDMonitor, ListsPresentNodesThenFollowsArrivalsAndRemovals) {
     auto backend = std::make_shared<SimulatedHidBackend>();
-    const auto [first, _1] = plugged(*backend, usbNode(monitorVendor, 0x100, 0, {0, 1}, monitorMouse, "Keep A"));
+    const auto [first, _1] =
+        plugged(*backend, usbNode(monitorVendor, 0x100, 0, {0, 1}, monitorMouse, "Keep A"));
     const auto [skipped, _2] =
         plugged(*backend, usbNode(monitorVendor, 0x100, 1, {0, 1}, vendorReports, "Skip"));
-    const auto [other, _3] = plugged(*backend, usbNode(0x046D, 0x100, 2, {0}, monitorMouse, "Keep C"));
-    const auto [second, _4] = plugged(*backend, usbNode(monitorVendor, 0x200, 0, {0}, monitorMouse, "Keep B"));
+    const auto [other, _3] =
+        plugged(*backend, usbNode(0x046D, 0x100, 2, {0}, monitorMouse, "Keep C"));
+    const auto [second, _4] =
+        plugged(*backend, usbNode(monitorVendor, 0x200, 0, {0}, monitorMouse, "Keep B"));
 
     Calls heard;
     auto monitor = keeping(backend, heard);
@@ -112,11 +116,13 @@ TEST(HIDMonitor, CompletenessAndDetectionOfLocations) {
         "usb class 00/00/00 bcdDevice 0200 interfaces [0:03/01/02 1:03/00/00 2:03/01/01]";
     const Row rows[] = {
         {"a receiver with interfaces 0 and 1 of 0 1 2",
-         {usbNode(monitorVendor, at, 0, {0, 1, 2}, monitorMouse), usbNode(monitorVendor, at, 1, {0, 1, 2}, keyboard)},
+         {usbNode(monitorVendor, at, 0, {0, 1, 2}, monitorMouse),
+          usbNode(monitorVendor, at, 1, {0, 1, 2}, keyboard)},
          false,
          {"interfaces expected [0 1 2] present [0 1]", receiver}},
         {"the same receiver with all three",
-         {usbNode(monitorVendor, at, 0, {0, 1, 2}, monitorMouse), usbNode(monitorVendor, at, 1, {0, 1, 2}, keyboard),
+         {usbNode(monitorVendor, at, 0, {0, 1, 2}, monitorMouse),
+          usbNode(monitorVendor, at, 1, {0, 1, 2}, keyboard),
           usbNode(monitorVendor, at, 2, {0, 1, 2}, monitorMouse)},
          true,
          {"interfaces expected [0 1 2] present [0 1 2]", receiver}},
@@ -125,7 +131,8 @@ TEST(HIDMonitor, CompletenessAndDetectionOfLocations) {
          true,
          {"interfaces expected [-] present []"}},
         {"a Bluetooth node beside a whole USB device",
-         {lowEnergyNode(monitorVendor, at, monitorMouse), usbNode(monitorVendor, at, 0, {0}, monitorMouse)},
+         {lowEnergyNode(monitorVendor, at, monitorMouse),
+          usbNode(monitorVendor, at, 0, {0}, monitorMouse)},
          true,
          {"interfaces expected [0] present [0]",
           "usb class 00/00/00 bcdDevice 0200 interfaces [0:03/01/02]"}},
@@ -169,8 +176,8 @@ TEST(HIDMonitor, MatchesByVendorOrDeclaredUsage) {
     EXPECT_TRUE(HIDMatching::declaring(lamps).matches(node));
     EXPECT_FALSE(HIDMatching::declaring({0x59, 0x02}).matches(node));
     EXPECT_FALSE(HIDMatching::vendor(monitorVendor).matches(node));
-    EXPECT_TRUE(
-        HIDMatching::anyMatches({HIDMatching::vendor(monitorVendor), HIDMatching::vendor(0x2222)}, node));
+    EXPECT_TRUE(HIDMatching::anyMatches(
+        {HIDMatching::vendor(monitorVendor), HIDMatching::vendor(0x2222)}, node));
     EXPECT_FALSE(HIDMatching{}.matches(node));
 
     // From claims: the generic usages first, then the bound vendors, ascending.

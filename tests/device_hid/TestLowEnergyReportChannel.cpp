@@ -28,7 +28,8 @@ Bytes value(std::uint8_t tag) {
 // A channel on a Bluetooth LE node, on a fake clock whose sleeps only move the clock. The times
 // of the device's GET_REPORT calls are recorded, from the start, in whole milliseconds.
 struct LowEnergyReportChannelFixture {
-    explicit LowEnergyReportChannelFixture(std::optional<SystemPermission> permission = std::nullopt) {
+    explicit LowEnergyReportChannelFixture(
+        std::optional<SystemPermission> permission = std::nullopt) {
         device = std::make_shared<ReportDevice>(
             lowEnergyNode(0x1532, 0x100, collection(channel, {output(5, 19), input(5, 19)})));
         device->setInput(value(0));

@@ -212,8 +212,8 @@ TEST(ProfileMonitor, WritesReportsAsHidrawTakesThem) {
 
 TEST(ReportChannel, WithReportIdsSendsTheReportAsItIsAndFailsAfterClosing) {
     auto backend = std::make_shared<SimulatedHidBackend>();
-    auto device = std::make_shared<ReportDevice>(
-        usbNode(profileVendor, 0x100, 1, {1}, collection(profileChannelOf, {output(5, 19), input(5, 19)})));
+    auto device = std::make_shared<ReportDevice>(usbNode(
+        profileVendor, 0x100, 1, {1}, collection(profileChannelOf, {output(5, 19), input(5, 19)})));
     const HidNode node = backend->plug(device);
     auto opened = ReportChannel::open(*backend, node, numberedFormat, ".test.reports");
     ASSERT_TRUE(opened.has_value());

@@ -29,8 +29,8 @@ Claims razerClaims() {
     DriverCatalog catalog;
     catalog.brand = "Razer";
     catalog.features = {FeatureProfile(
-        "razer-features", systemVendor, std::nullopt, systemFeatureChannel, FeatureFormat({{5, 64}, {6, 20}}),
-        std::nullopt, false,
+        "razer-features", systemVendor, std::nullopt, systemFeatureChannel,
+        FeatureFormat({{5, 64}, {6, 20}}), std::nullopt, false,
         [](std::shared_ptr<FeatureExchange>, DeviceCandidate, HIDInterface,
            std::shared_ptr<OriginalStore>) { return std::make_shared<MadeDevice>(); })};
     return Claims({catalog}, [](SystemPermission) { return true; });
@@ -69,7 +69,8 @@ struct SystemMonitorFixture {
 };
 
 HidNodeProperties withTransport(std::string transport, Bytes descriptor = systemMouse) {
-    HidNodeProperties p = usbNode(systemVendor, 0x100, 0, {0}, std::move(descriptor), "Razer Orochi");
+    HidNodeProperties p =
+        usbNode(systemVendor, 0x100, 0, {0}, std::move(descriptor), "Razer Orochi");
     p.transport = std::move(transport);
     if (p.transport != "USB") p.usb.reset();
     return p;

@@ -5,8 +5,8 @@
 
 #include "razer_device/ButtonFiles.h"
 #include "tests/razer_device/EmulatedModels.h"
-#include "tests/razer_device/MouseActions.h"
 #include "tests/razer_device/EmulatedUnit.h"
+#include "tests/razer_device/MouseActions.h"
 
 namespace cobaltine::razer {
 namespace {
@@ -18,11 +18,11 @@ using Model = RazerEmulator::Model;
 using Fault = RazerEmulator::ButtonWrite::Kind;
 using A = ButtonAction;
 
-using cobaltine::razer::testing::left;
-using cobaltine::razer::testing::right;
-using cobaltine::razer::testing::middle;
 using cobaltine::razer::testing::back;
 using cobaltine::razer::testing::forward;
+using cobaltine::razer::testing::left;
+using cobaltine::razer::testing::middle;
+using cobaltine::razer::testing::right;
 
 using testing::nagaFilePrefix;
 

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "tests/razer_device/MouseActions.h"
 #include "razer_device/ButtonTable.h"
 #include "razer_device/ProtectedID.h"
+#include "tests/razer_device/MouseActions.h"
 
 using namespace cobaltine;
 using namespace cobaltine::razer;

@@ -5,8 +5,8 @@
 #include <gtest/gtest.h>
 
 #include "peripherals/contract/JobCancellation.h"
-#include "tests/razer_device/MouseActions.h"
 #include "tests/razer_device/ChannelFixtures.h"
+#include "tests/razer_device/MouseActions.h"
 
 namespace cobaltine::razer {
 namespace {
@@ -16,8 +16,8 @@ using Model = RazerEmulator::Model;
 using A = ButtonAction;
 
 using cobaltine::razer::testing::left;
-using cobaltine::razer::testing::right;
 using cobaltine::razer::testing::middle;
+using cobaltine::razer::testing::right;
 
 constexpr RazerEmulator::CommandID buttonList{0x02, 0x84};
 

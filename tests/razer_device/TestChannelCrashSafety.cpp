@@ -13,9 +13,9 @@
 namespace cobaltine::razer {
 namespace {
 
-using testing::twoProfiles;
-using testing::nagaFilePrefix;
 using testing::EmulatedUnit;
+using testing::nagaFilePrefix;
+using testing::twoProfiles;
 using Model = RazerEmulator::Model;
 using A = ButtonAction;
 

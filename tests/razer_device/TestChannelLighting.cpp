@@ -142,8 +142,8 @@ TEST(ChannelLighting, WritesTheDeviceCannotTakeAreRefusedBeforeAnyWrite) {
          PeripheralError::invalidValue},
         {"a reversed fixed effect",
          [&](Channel& c) {
-             return c.setEffect(LightEffect(EffectKind::fixed, {green}, std::nullopt, true), {wheel},
-                                std::nullopt);
+             return c.setEffect(LightEffect(EffectKind::fixed, {green}, std::nullopt, true),
+                                {wheel}, std::nullopt);
          },
          PeripheralError::invalidValue},
         {"a fixed effect with a speed",
@@ -153,7 +153,8 @@ TEST(ChannelLighting, WritesTheDeviceCannotTakeAreRefusedBeforeAnyWrite) {
          PeripheralError::invalidValue},
         {"reactive on a mouse",
          [&](Channel& c) {
-             return c.setEffect(LightEffect(EffectKind::reactive, {green}, 1), {wheel}, std::nullopt);
+             return c.setEffect(LightEffect(EffectKind::reactive, {green}, 1), {wheel},
+                                std::nullopt);
          },
          PeripheralError::invalidValue},
         {"a zone the mouse lacks",
@@ -217,7 +218,9 @@ TEST(ChannelLighting, WritesAreReadBack) {
          ok()},
         {"effect not kept",
          {.notStored = {Setting::effect}},
-         [&](Channel& c) { return c.setEffect(LightEffect(EffectKind::off), {logo}, std::nullopt); },
+         [&](Channel& c) {
+             return c.setEffect(LightEffect(EffectKind::off), {logo}, std::nullopt);
+         },
          fail(PeripheralError::unverified)},
         {"no zone at all",
          {},
@@ -248,7 +251,8 @@ TEST(ChannelLighting, AReadBackWaitsTheChannelsIntervalAfterItsWrite) {
     const std::vector<Case> cases{
         {"brightness", [&](Channel& c) { return c.setBrightness(30, {logo}, 1); }, 0x04},
         {"effect",
-         [&](Channel& c) { return c.setEffect(LightEffect(EffectKind::wave, {}, 3), {logo}, 1); }, 0x02},
+         [&](Channel& c) { return c.setEffect(LightEffect(EffectKind::wave, {}, 3), {logo}, 1); },
+         0x02},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -5,18 +5,18 @@
 #include "razer_device/ButtonFiles.h"
 #include "razer_protocol/ButtonCommands.h"
 #include "tests/razer_device/EmulatedModels.h"
-#include "tests/razer_device/MouseActions.h"
 #include "tests/razer_device/EmulatedUnit.h"
+#include "tests/razer_device/MouseActions.h"
 
 namespace cobaltine::razer {
 namespace {
 
-using testing::twoProfiles;
-using testing::nagaFilePrefix;
 using cobaltine::testing::namesIn;
 using cobaltine::testing::readFile;
 using testing::actionWrites;
 using testing::EmulatedUnit;
+using testing::nagaFilePrefix;
+using testing::twoProfiles;
 using Model = RazerEmulator::Model;
 using A = ButtonAction;
 

@@ -70,7 +70,11 @@ TEST(ChannelPolling, OnlyTheSlotsThatDifferAreWritten) {
     const std::vector<Case> cases{
         {"both hold the code", hz8000, hz8000, {}, {}},
         {"only the profile's slot differs", hz1000, hz1000, {1}, {keyboardFilePrefix + "rate.1"}},
-        {"both differ", hz8000, hz4000, {0, 1}, {keyboardFilePrefix + "rate.0", keyboardFilePrefix + "rate.1"}},
+        {"both differ",
+         hz8000,
+         hz4000,
+         {0, 1},
+         {keyboardFilePrefix + "rate.0", keyboardFilePrefix + "rate.1"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -100,8 +104,8 @@ TEST(ChannelPolling, TheRewriteWritesBothSlotsAgain) {
     EXPECT_EQ(slotWrites(*unit.device), (std::vector<int>{0, 0, 1}));
     EXPECT_EQ(slot(*unit.device, 0), hz1000);
     EXPECT_EQ(slot(*unit.device, 1), hz8000);
-    EXPECT_EQ(namesIn(unit.folder.store()),
-              (std::set<std::string>{keyboardFilePrefix + "rate.0", keyboardFilePrefix + "rate.1"}));
+    EXPECT_EQ(namesIn(unit.folder.store()), (std::set<std::string>{keyboardFilePrefix + "rate.0",
+                                                                   keyboardFilePrefix + "rate.1"}));
 
     // A slot that holds no known code is not rewritten.
     ASSERT_TRUE(channel.send(PollingSlot::memory.write(Bytes{0x03})).has_value());

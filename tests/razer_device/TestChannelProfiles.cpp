@@ -5,8 +5,8 @@
 #include "razer_device/ButtonFiles.h"
 #include "razer_protocol/ButtonCommands.h"
 #include "tests/razer_device/EmulatedModels.h"
-#include "tests/razer_device/MouseActions.h"
 #include "tests/razer_device/EmulatedUnit.h"
+#include "tests/razer_device/MouseActions.h"
 
 namespace cobaltine::razer {
 namespace {

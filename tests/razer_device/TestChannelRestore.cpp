@@ -14,11 +14,11 @@
 namespace cobaltine::razer {
 namespace {
 
-using testing::twoProfiles;
 using cobaltine::testing::readFile;
 using cobaltine::testing::writeFile;
 using testing::EmulatedChannel;
 using testing::EmulatedUnit;
+using testing::twoProfiles;
 using Model = RazerEmulator::Model;
 using A = ButtonAction;
 

@@ -105,7 +105,8 @@ TEST(InputAssignments, ABatchIsPlannedWrittenAndAccountedFor) {
               A::mouse(MouseFunction::left));
 
     // The original was kept before the first write; the cache holds what was written.
-    EXPECT_EQ(readFile(unit.file(nagaFilePrefix, "1.json")), ButtonFiles::data(before.entries()).value());
+    EXPECT_EQ(readFile(unit.file(nagaFilePrefix, "1.json")),
+              ButtonFiles::data(before.entries()).value());
     EXPECT_EQ(channel.tables().at(1),
               before.applying({{0x04, A::firmwareDefault(0x04)}, {0x05, A::dpiUp()}}));
 
@@ -290,7 +291,8 @@ TEST(InputAssignments, APowerCutInsideABatchLeavesTheOriginalOnDisk) {
     // Single writes of a batch are not journaled: the original alone describes the table as it
     // was, and a new channel after the power came back offers it.
     EXPECT_FALSE(std::filesystem::exists(unit.file(nagaFilePrefix, "journal")));
-    EXPECT_EQ(readFile(unit.file(nagaFilePrefix, "1.json")), ButtonFiles::data(before.entries()).value());
+    EXPECT_EQ(readFile(unit.file(nagaFilePrefix, "1.json")),
+              ButtonFiles::data(before.entries()).value());
     unit.device->powerCycle();
     Channel& fresh = unit.connect();
     const auto original = fresh.inputSnapshot(InputSnapshot::original, 1);

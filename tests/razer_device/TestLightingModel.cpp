@@ -49,7 +49,8 @@ TEST(LightingModel, EffectsBothWays) {
     };
     const Case cases[] = {
         {E::fixed(blue), LightEffect(EffectKind::fixed, {blue})},
-        {E::breathing(EffectColors::two(red, blue)), LightEffect(EffectKind::breathing, {red, blue})},
+        {E::breathing(EffectColors::two(red, blue)),
+         LightEffect(EffectKind::breathing, {red, blue})},
         {E::breathing(EffectColors::random()), LightEffect(EffectKind::breathing)},
         {E::wave(40, true), LightEffect(EffectKind::wave, {}, 8, true)},
         {E::wave(255, false), LightEffect(EffectKind::wave, {}, 0)},
@@ -93,7 +94,8 @@ TEST(LightingModel, UntouchedUnlistedWaveSpeedSurvives) {
     using E = LightingEffect;
     const E current = E::wave(42, false);  // nearest listed speed 40, position 8
     ASSERT_TRUE(current.hasUnlistedSpeed());
-    EXPECT_EQ(lightingEffect(LightEffect(EffectKind::wave, {}, 8, true), {current}), E::wave(42, true));
+    EXPECT_EQ(lightingEffect(LightEffect(EffectKind::wave, {}, 8, true), {current}),
+              E::wave(42, true));
     EXPECT_EQ(lightingEffect(LightEffect(EffectKind::wave, {}, 7), {current}), E::wave(50, false));
     EXPECT_EQ(lightingEffect(LightEffect(EffectKind::wave, {}, 8), {E::wave(40, false)}),
               E::wave(40, false));
@@ -123,7 +125,8 @@ TEST(LightingModel, OptionTable) {
     const std::vector<EffectOption> keyboard{
         mouse[0],
         mouse[1],
-        EffectOption(EffectKind::breathing, choice, {}, std::nullopt, EffectPace::speed, false, false),
+        EffectOption(EffectKind::breathing, choice, {}, std::nullopt, EffectPace::speed, false,
+                     false),
         mouse[3],
         mouse[4],
         EffectOption(EffectKind::reactive, one, durations, 1, EffectPace::duration, false, false),
@@ -154,7 +157,8 @@ TEST(LightingModel, EffectThroughTheOptions) {
         {"vertical wave", mouse, LightEffect(EffectKind::wave, {}, 3, false, true), std::nullopt},
         {"two-colour breathing on a mouse", mouse, LightEffect(EffectKind::breathing, {red, blue}),
          std::nullopt},
-        {"two-colour breathing on a keyboard", keyboard, LightEffect(EffectKind::breathing, {red, blue}),
+        {"two-colour breathing on a keyboard", keyboard,
+         LightEffect(EffectKind::breathing, {red, blue}),
          E::breathing(EffectColors::two(red, blue))},
         {"random starlight", keyboard, LightEffect(EffectKind::starlight, {}, 2),
          E::starlight(EffectColors::random(), 1)},

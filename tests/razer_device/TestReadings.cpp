@@ -3,16 +3,16 @@
 
 #include "razer_device/TableRange.h"
 #include "razer_protocol/DPI.h"
-#include "tests/razer_device/EmulatedModels.h"
 #include "tests/razer_device/ChannelFixtures.h"
+#include "tests/razer_device/EmulatedModels.h"
 
 namespace cobaltine::razer {
 namespace {
 
-using testing::without;
 using testing::EmulatedChannel;
 using testing::Poll;
 using testing::ScriptedChannel;
+using testing::without;
 using Model = RazerEmulator::Model;
 
 TEST(Readings, IdentifyTellsWhoTheDeviceIs) {

@@ -5,15 +5,15 @@
 #include <gtest/gtest.h>
 
 #include "razer_protocol/GeneralCommands.h"
-#include "tests/razer_device/EmulatedModels.h"
 #include "tests/razer_device/ChannelFixtures.h"
+#include "tests/razer_device/EmulatedModels.h"
 
 namespace cobaltine::razer {
 namespace {
 
+using testing::EmulatedChannel;
 using testing::twoProfiles;
 using testing::without;
-using testing::EmulatedChannel;
 using Model = RazerEmulator::Model;
 using Setting = RazerEmulator::Setting;
 using CommandID = RazerEmulator::CommandID;

@@ -48,7 +48,8 @@ std::optional<ColorScheme> DesktopColorScheme::portalScheme(const QVariant& valu
 
 void DesktopColorScheme::read() {
     if (!bus_.isConnected()) return;
-    auto message = QDBusMessage::createMethodCall(portalService, portalPath, settingsInterface, QStringLiteral("Read"));
+    auto message = QDBusMessage::createMethodCall(portalService, portalPath, settingsInterface,
+                                                  QStringLiteral("Read"));
     message << settingNamespace << settingKey;
     const unsigned read = ++reads_;
     auto* watcher = new QDBusPendingCallWatcher(bus_.asyncCall(message, readTimeout), &calls_);

@@ -7,7 +7,6 @@
 
 #include <gtest/gtest.h>
 
-#include "tests/app/cards/WideRange.h"
 #include "app/cards/AdjustableRow.h"
 #include "app/cards/ColorWell.h"
 #include "app/cards/DPISlider.h"
@@ -25,13 +24,13 @@
 #include "app/kit/Stepper.h"
 #include "app/kit/ToggleRow.h"
 #include "app/localization/Tr.h"
+#include "tests/app/cards/WideRange.h"
 #include "tests/app/kit/MouseClick.h"
 
 namespace cobaltine {
 namespace {
 
 using Stage = DPIStages::Stage;
-
 
 DeviceState mouseState() {
     PointerSettings pointer(800, DPIStages(1, {Stage(1, 800), Stage(2, 1600)}), wideDPIRange);

@@ -7,7 +7,6 @@
 
 #include <gtest/gtest.h>
 
-#include "tests/app/kit/KeyTexts.h"
 #include "app/cards/DraftSlider.h"
 #include "app/cards/KeyboardRows.h"
 #include "app/cards/RapidTriggerRows.h"
@@ -16,6 +15,7 @@
 #include "app/cards/TravelSlider.h"
 #include "app/kit/KitLabel.h"
 #include "app/kit/ToggleRow.h"
+#include "tests/app/kit/KeyTexts.h"
 
 namespace cobaltine {
 namespace {

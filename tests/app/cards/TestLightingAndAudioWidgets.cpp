@@ -6,7 +6,6 @@
 
 #include <gtest/gtest.h>
 
-#include "tests/app/kit/KeyTexts.h"
 #include "app/cards/AdjustableRow.h"
 #include "app/cards/AudioCard.h"
 #include "app/cards/DraftSlider.h"
@@ -15,6 +14,7 @@
 #include "app/kit/KitLabel.h"
 #include "app/kit/SegmentButton.h"
 #include "app/kit/Segmented.h"
+#include "tests/app/kit/KeyTexts.h"
 
 namespace cobaltine {
 namespace {
@@ -86,7 +86,8 @@ TEST(LightingEditorWidget, ABrightnessDragToTheEndWritesOneAllowedValue) {
     EXPECT_EQ(editor.brightness()[0].slider->sliderPosition(), slider->maximum());
     EXPECT_EQ(editor.brightness()[0].percent->text(), "98%");
     editor.brightness()[0].slider->setSliderDown(false);
-    EXPECT_EQ(actions, (std::vector<StoreAction>{StoreAction::SetBrightness{250, {logoZone, wheelZone}}}));
+    EXPECT_EQ(actions,
+              (std::vector<StoreAction>{StoreAction::SetBrightness{250, {logoZone, wheelZone}}}));
 }
 
 TEST(LightingEditorWidget, ZoneSelectorAndNumberedSpeeds) {
@@ -101,8 +102,9 @@ TEST(LightingEditorWidget, ZoneSelectorAndNumberedSpeeds) {
     EXPECT_EQ(speeds->count(), 5);
     EXPECT_EQ(speeds->currentText(), "2");
     speeds->activated(4);
-    EXPECT_EQ(actions.back(), StoreAction(StoreAction::SetEffect{
-                                  LightEffect(LightEffect::Kind::wave, {}, 4), {logoZone, wheelZone}}));
+    EXPECT_EQ(actions.back(),
+              StoreAction(StoreAction::SetEffect{LightEffect(LightEffect::Kind::wave, {}, 4),
+                                                 {logoZone, wheelZone}}));
 
     auto* selector = dynamic_cast<Segmented<std::optional<LightZone>>*>(editor.selector());
     ASSERT_NE(selector, nullptr);

@@ -57,11 +57,12 @@ TEST(LightingEditor, OneOrLinkedZonesHaveNoSelectorAndWriteToAll) {
 TEST(LightingEditor, AllZonesOfferOnlyEqualOptionsAndShowTheFirstZonesEffect) {
     const auto lighting = twoZones();
     const LightEffect logoEffect(Kind::fixed, {red});
-    const EditorModel all(lighting, std::nullopt, {{1, logoEffect}, {2, LightEffect(Kind::off)}}, {});
-    EXPECT_EQ(all.selector(),
-              (std::vector<EditorModel::ZoneEntry>{{std::nullopt, std::nullopt},
-                                             {logo, ZoneName::place(LightZone::Place::logo)},
-                                             {wheel, ZoneName::place(LightZone::Place::wheel)}}));
+    const EditorModel all(lighting, std::nullopt, {{1, logoEffect}, {2, LightEffect(Kind::off)}},
+                          {});
+    EXPECT_EQ(all.selector(), (std::vector<EditorModel::ZoneEntry>{
+                                  {std::nullopt, std::nullopt},
+                                  {logo, ZoneName::place(LightZone::Place::logo)},
+                                  {wheel, ZoneName::place(LightZone::Place::wheel)}}));
     std::vector<Kind> kinds;
     for (const auto& o : all.options())
         kinds.push_back(o.kind());
@@ -116,7 +117,8 @@ TEST(LightingEditor, ChoosingAKindAndItsColours) {
     EXPECT_EQ(empty.choose(breathing, colorList),
               StoreAction(StoreAction::SetEffect{LightEffect(Kind::breathing, {red}), {logo}}));
 
-    const EditorModel model(lighting, logo, {{1, LightEffect(Kind::breathing, {red, white}, 1)}}, {});
+    const EditorModel model(lighting, logo, {{1, LightEffect(Kind::breathing, {red, white}, 1)}},
+                            {});
     EXPECT_EQ(model.choosePalette(EffectPalette::colors(3), colorList),
               StoreAction(StoreAction::SetEffect{
                   LightEffect(Kind::breathing, {red, white, orange}, 1), {logo}}));
@@ -138,7 +140,7 @@ TEST(LightingEditor, ChoosingAKindAndItsColours) {
 TEST(LightingEditor, Directions) {
     const auto lighting = twoZones();
     const EditorModel model(lighting, logo,
-                      {{1, LightEffect(Kind::wave, {red}, std::nullopt, true, true)}}, {});
+                            {{1, LightEffect(Kind::wave, {red}, std::nullopt, true, true)}}, {});
     EXPECT_EQ(model.direction(), 3);
     EXPECT_EQ(model.chooseDirection(2),
               StoreAction(StoreAction::SetEffect{

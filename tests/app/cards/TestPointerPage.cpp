@@ -1,8 +1,8 @@
 // The pointer page: which cards and forms it shows, and the writes of its edits.
 #include <gtest/gtest.h>
 
-#include "tests/app/cards/WideRange.h"
 #include "app/cards/PointerPageModel.h"
+#include "tests/app/cards/WideRange.h"
 
 namespace cobaltine {
 namespace {
@@ -12,7 +12,6 @@ using Axis = PointerPageModel::Axis;
 using StagesForm = PointerPageModel::StagesForm;
 using SetDPI = StoreAction::SetDPI;
 using SetStages = StoreAction::SetStages;
-
 
 PointerSettings mouse(std::set<PointerSetting> editable) {
     PointerSettings pointer(800, DPIStages(1, {Stage(1, 800), Stage(2, 1600)}), wideDPIRange);

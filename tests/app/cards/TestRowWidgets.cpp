@@ -4,7 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include "tests/app/cards/WideRange.h"
 #include "app/cards/ColorWell.h"
 #include "app/cards/HoldRow.h"
 #include "app/cards/LiftOffRow.h"
@@ -13,6 +12,7 @@
 #include "app/cards/StageSelector.h"
 #include "app/cards/Swatches.h"
 #include "app/kit/SegmentButton.h"
+#include "tests/app/cards/WideRange.h"
 #include "tests/app/kit/MouseClick.h"
 
 namespace cobaltine {
@@ -25,13 +25,12 @@ class RowWidgets : public ::testing::Test {
         keyTranslator(), {}, {}, [this](const StoreAction& action) { actions.push_back(action); }};
 };
 
-
 TEST_F(RowWidgets, TheHoldRowCommitsTheWholeStage) {
     std::vector<HoldStage> commits;
     const RGB red{255, 0, 0};
     HoldRow row(
-        HoldStage(400, false, red), wideDPIRange, true, [&](const HoldStage& h) { commits.push_back(h); },
-        environment);
+        HoldStage(400, false, red), wideDPIRange, true,
+        [&](const HoldStage& h) { commits.push_back(h); }, environment);
     row.toggle()->click();
     row.colorWell()->swatches()->swatch(5)->click();
     EXPECT_EQ(commits, (std::vector<HoldStage>{HoldStage(400, true, red),

@@ -5,11 +5,11 @@
 
 #include <gtest/gtest.h>
 
-#include "tests/app/kit/KeyTexts.h"
 #include "app/kit/BatteryGlyph.h"
 #include "app/kit/BluetoothRune.h"
 #include "app/kit/ConnectionGlyph.h"
 #include "app/kit/CurrentTheme.h"
+#include "tests/app/kit/KeyTexts.h"
 
 namespace cobaltine {
 namespace {

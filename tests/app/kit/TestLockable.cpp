@@ -5,10 +5,10 @@
 
 #include <gtest/gtest.h>
 
-#include "tests/app/kit/KeyTexts.h"
 #include "app/kit/KitLabel.h"
 #include "app/kit/Lockable.h"
 #include "app/kit/MouseClick.h"
+#include "tests/app/kit/KeyTexts.h"
 
 namespace cobaltine {
 namespace {

@@ -89,7 +89,8 @@ TEST(HostsCardModel, PressPerformsOrAsks) {
         {remove, std::nullopt, "hosts.confirm.forget", "hosts.forget.detail"},
     };
     for (const auto& c : cases) {
-        const auto& button = *std::ranges::find(rows[1].buttons, c.action, &HostsModel::Button::action);
+        const auto& button =
+            *std::ranges::find(rows[1].buttons, c.action, &HostsModel::Button::action);
         const auto pressed = HostsModel::press(phone, button);
         EXPECT_EQ(pressed.perform, c.perform) << toText(c.action);
         if (c.perform) {
@@ -161,8 +162,8 @@ TEST_F(HostsCardWidget, ConfirmCancelAndImmediateActions) {
     HostsCard card(state, true, environment, selection);
     // Disconnect acts at once.
     card.buttons()[1][1]->click();
-    EXPECT_EQ(actions, (std::vector<StoreAction>{
-                           StoreAction::PerformHost{disconnect, state.hosts[1].id, Consequence::none}}));
+    EXPECT_EQ(actions, (std::vector<StoreAction>{StoreAction::PerformHost{
+                           disconnect, state.hosts[1].id, Consequence::none}}));
     EXPECT_EQ(card.alert(), nullptr);
 
     // Remove asks; cancelling performs nothing.
@@ -185,8 +186,8 @@ TEST_F(HostsCardWidget, ConfirmCancelAndImmediateActions) {
     card.buttons()[1][0]->click();
     ASSERT_NE(card.alert(), nullptr);
     withRole(*card.alert(), QMessageBox::DestructiveRole)->click();
-    EXPECT_EQ(actions.back(), StoreAction(StoreAction::PerformHost{switchTo, state.hosts[1].id,
-                                                                   Consequence::leavesThisComputer}));
+    EXPECT_EQ(actions.back(), StoreAction(StoreAction::PerformHost{
+                                  switchTo, state.hosts[1].id, Consequence::leavesThisComputer}));
     EXPECT_FALSE(card.asking());
 }
 
@@ -205,8 +206,8 @@ TEST_F(HostsCardWidget, AConfirmationActsOnlyForTheDeviceItWasAskedFor) {
     card.buttons()[1][2]->click();  // asked while hid.2 is selected
     ASSERT_NE(card.alert(), nullptr);
     withRole(*card.alert(), QMessageBox::DestructiveRole)->click();
-    EXPECT_EQ(actions, (std::vector<StoreAction>{
-                           StoreAction::PerformHost{remove, state.hosts[1].id, Consequence::forgetsHost}}));
+    EXPECT_EQ(actions, (std::vector<StoreAction>{StoreAction::PerformHost{
+                           remove, state.hosts[1].id, Consequence::forgetsHost}}));
 }
 
 TEST_F(HostsCardWidget, AlertShowsAHostNameAsPlainText) {

@@ -2,11 +2,11 @@
 // profile, and a re-render that keeps the choice in place.
 #include <gtest/gtest.h>
 
-#include "tests/app/kit/KeyTexts.h"
 #include "app/kit/KitLabel.h"
 #include "app/kit/MouseClick.h"
 #include "app/kit/SegmentButton.h"
 #include "app/window/ProfileCard.h"
+#include "tests/app/kit/KeyTexts.h"
 
 namespace cobaltine {
 namespace {

@@ -51,7 +51,8 @@ TEST_F(FeatureExchangeTest, SendAndReadUseOnlyListedReports) {
     EXPECT_EQ(exchange.read(0x07), fail(PeripheralError::invalidValue));
     // Reads ask for the listed length; refused reports never reach the transport.
     EXPECT_EQ(transport->calls(),
-              (std::vector<Call>{{true, 0x05, 64, featureReport(0x05, 64, 0x11)}, {false, 0x05, 64, {}}}));
+              (std::vector<Call>{{true, 0x05, 64, featureReport(0x05, 64, 0x11)},
+                                 {false, 0x05, 64, {}}}));
 }
 
 TEST_F(FeatureExchangeTest, EveryTransportFailureBecomesTransport) {
@@ -60,8 +61,9 @@ TEST_F(FeatureExchangeTest, EveryTransportFailureBecomesTransport) {
         transport->failAll(error);
         EXPECT_EQ(exchange.send(featureReport(0x06, 8)), fail(PeripheralError::transport));
         EXPECT_EQ(exchange.read(0x06), fail(PeripheralError::transport));
-        EXPECT_EQ(exchange.request(featureReport(0x06, 8), 3, nullptr, [](ByteView) { return true; }),
-                  fail(PeripheralError::transport));
+        EXPECT_EQ(
+            exchange.request(featureReport(0x06, 8), 3, nullptr, [](ByteView) { return true; }),
+            fail(PeripheralError::transport));
     }
 }
 
@@ -142,8 +144,8 @@ TEST(FeatureExchangeEvents, ListeningOpensAQueuedChannelAndAlwaysClosesIt) {
         channel.arrive(Bytes{0x03, 0x00}, 0.1s);  // not the awaited event
         channel.arrive(Bytes{0x03, 0x01}, 0.2s);
     });
-    FeatureExchange exchange(std::make_shared<FakeFeatureTransport>(), FeatureFormat(Reports{{0x06, 8}}),
-                             door->source(), {}, door->clock());
+    FeatureExchange exchange(std::make_shared<FakeFeatureTransport>(),
+                             FeatureFormat(Reports{{0x06, 8}}), door->source(), {}, door->clock());
 
     const auto heard = exchange.listening([](EventListener& listener) {
         return listener.await(1s, [](ByteView r) { return r[1] == 0x01; });

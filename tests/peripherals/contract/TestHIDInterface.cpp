@@ -316,7 +316,8 @@ TEST(HIDInterface, TopLevelUsagesAndLargestReports) {
         vendorFeature,
     });
     const HIDInterface interface = withDescriptor(split);
-    EXPECT_EQ(interface.topLevelUsages(), (std::vector<HIDUsage>{mouseUsage, keyboardUsage, vendor}));
+    EXPECT_EQ(interface.topLevelUsages(),
+              (std::vector<HIDUsage>{mouseUsage, keyboardUsage, vendor}));
     EXPECT_EQ(interface.largestReports(),
               (HIDInterface::LargestReports{.input = 9, .feature = 64}));
 

@@ -18,9 +18,10 @@ TEST(ProtocolEntry, MergesByNameAndCompanyInFirstOrder) {
         ProtocolEntry("Chroma", "Razer", std::nullopt, {DeviceKind::mouse}, {Link::wired},
                       {tested("A", DeviceKind::mouse, Link::wired)}),
         ProtocolEntry("HID++", "Logitech", "hidpp", {DeviceKind::mouse}, {Link::wireless}, {}),
-        ProtocolEntry(
-            "Chroma", "Razer", "chroma", {DeviceKind::keyboard, DeviceKind::mouse}, {Link::bluetooth},
-            {tested("B", DeviceKind::keyboard, Link::bluetooth), tested("A", DeviceKind::mouse, Link::bluetooth)}),
+        ProtocolEntry("Chroma", "Razer", "chroma", {DeviceKind::keyboard, DeviceKind::mouse},
+                      {Link::bluetooth},
+                      {tested("B", DeviceKind::keyboard, Link::bluetooth),
+                       tested("A", DeviceKind::mouse, Link::bluetooth)}),
         ProtocolEntry("Chroma", "Other", "x", {DeviceKind::mouse}, {Link::wired}, {}),
         ProtocolEntry("Chroma", "Razer", "later", {DeviceKind::mouse}, {Link::wired},
                       {tested("A", DeviceKind::mouse, Link::wired)}),
@@ -49,15 +50,19 @@ TEST(Provenance, TrustAndSourcedValues) {
 using ProtocolEntryDeathTest = ::testing::Test;
 
 TEST(ProtocolEntryDeathTest, RequirementsStopTheProgram) {
-    EXPECT_DEATH(ProtocolEntry("", "c", std::nullopt, {DeviceKind::mouse}, {Link::wired}, {}), "name");
+    EXPECT_DEATH(ProtocolEntry("", "c", std::nullopt, {DeviceKind::mouse}, {Link::wired}, {}),
+                 "name");
     EXPECT_DEATH(ProtocolEntry("n", "c", "", {DeviceKind::mouse}, {Link::wired}, {}), "identifier");
-    EXPECT_DEATH(ProtocolEntry("n", "c", std::nullopt, {DeviceKind::unknown}, {Link::wired}, {}), "kinds");
+    EXPECT_DEATH(ProtocolEntry("n", "c", std::nullopt, {DeviceKind::unknown}, {Link::wired}, {}),
+                 "kinds");
     EXPECT_DEATH(ProtocolEntry("n", "c", std::nullopt, {DeviceKind::mouse}, {}, {}), "connections");
     EXPECT_DEATH(ProtocolEntry("n", "c", std::nullopt, {DeviceKind::mouse}, {Link::wired},
                                {tested("A", DeviceKind::keyboard, Link::wired)}),
                  "kind is listed");
-    EXPECT_DEATH(TestedDevice("A", {1, 2}, DeviceKind::mouse, Link::wired, Provenance::thirdParty("x")),
-                 "hardware");
-    EXPECT_DEATH(TestedDevice("A", {1, 2}, DeviceKind::mouse, Link::wired, Provenance::hardware("")),
-                 "hardware");
+    EXPECT_DEATH(
+        TestedDevice("A", {1, 2}, DeviceKind::mouse, Link::wired, Provenance::thirdParty("x")),
+        "hardware");
+    EXPECT_DEATH(
+        TestedDevice("A", {1, 2}, DeviceKind::mouse, Link::wired, Provenance::hardware("")),
+        "hardware");
 }

@@ -44,7 +44,8 @@ class ReportExchangeTest : public ::testing::Test {
 
 TEST_F(ReportExchangeTest, RequestOutsideTheFormatIsRefusedBeforeAnythingIsWritten) {
     replyWith({{reply}});
-    for (const Bytes& misfit : {inputReport({0x10}, 7), inputReport({0x10}, 9), inputReport({0x12}), Bytes{}}) {
+    for (const Bytes& misfit :
+         {inputReport({0x10}, 7), inputReport({0x10}, 9), inputReport({0x12}), Bytes{}}) {
         EXPECT_EQ(exchange.request(misfit, 1s, anyReply), fail(PeripheralError::invalidValue));
     }
     EXPECT_TRUE(transport->written().empty());

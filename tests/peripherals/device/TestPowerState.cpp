@@ -12,9 +12,10 @@ namespace {
 // Idle and power-off on a 1-second grid, so every value is accepted and only the ordering rule
 // decides.
 PowerState times(int idle, int off) {
-    return PowerState({{PowerKey::idle, Adjustable(idle, ClosedRange{0, 7200}, 1, Unit::seconds)},
-                       {PowerKey::powerOff, Adjustable(off, ClosedRange{0, 7200}, 1, Unit::seconds)},
-                       {PowerKey::lowBattery, Adjustable(5, ClosedRange{0, 100}, 5, Unit::percent)}});
+    return PowerState(
+        {{PowerKey::idle, Adjustable(idle, ClosedRange{0, 7200}, 1, Unit::seconds)},
+         {PowerKey::powerOff, Adjustable(off, ClosedRange{0, 7200}, 1, Unit::seconds)},
+         {PowerKey::lowBattery, Adjustable(5, ClosedRange{0, 100}, 5, Unit::percent)}});
 }
 
 }  // namespace
@@ -22,7 +23,8 @@ PowerState times(int idle, int off) {
 TEST(PowerOptions, CommonChoicesWithTheCurrentValue) {
     EXPECT_EQ(PowerOptions::options(PowerKey::idle, 45),
               (std::vector<int>{30, 45, 60, 120, 300, 600, 900, 1800}));
-    EXPECT_EQ(PowerOptions::options(PowerKey::powerOff, 600), PowerOptions::common().at(PowerKey::powerOff));
+    EXPECT_EQ(PowerOptions::options(PowerKey::powerOff, 600),
+              PowerOptions::common().at(PowerKey::powerOff));
     EXPECT_FALSE(PowerOptions::options(PowerKey::lowBattery, 5).has_value());
 }
 
@@ -37,7 +39,8 @@ TEST(PowerState, AllowsKeepsIdleBelowPowerOff) {
     offSwitchedOff.active[PowerKey::powerOff] = false;
     PowerState idleSwitchedOff = times(300, 600);
     idleSwitchedOff.active[PowerKey::idle] = false;  // its own flag is not consulted
-    PowerState idleOnly({{PowerKey::idle, Adjustable(300, ClosedRange{0, 7200}, 1, Unit::seconds)}});
+    PowerState idleOnly(
+        {{PowerKey::idle, Adjustable(300, ClosedRange{0, 7200}, 1, Unit::seconds)}});
 
     const Case cases[] = {
         {times(300, 600), PowerKey::idle, 600, false},
@@ -61,9 +64,10 @@ TEST(PowerState, AllowsKeepsIdleBelowPowerOff) {
 }
 
 TEST(PowerState, OfferedDropsOptionsThatBreakTheOrder) {
-    PowerState s({{PowerKey::idle, Adjustable(300, std::vector<int>{60, 300, 900}, Unit::seconds)},
-                  {PowerKey::powerOff, Adjustable(600, std::vector<int>{300, 600, 1200}, Unit::seconds)},
-                  {PowerKey::lowBattery, Adjustable::unbounded(5, Unit::percent)}});
+    PowerState s(
+        {{PowerKey::idle, Adjustable(300, std::vector<int>{60, 300, 900}, Unit::seconds)},
+         {PowerKey::powerOff, Adjustable(600, std::vector<int>{300, 600, 1200}, Unit::seconds)},
+         {PowerKey::lowBattery, Adjustable::unbounded(5, Unit::percent)}});
     const PowerState o = s.offered();
     EXPECT_EQ(o.settings.at(PowerKey::idle).values(), (std::vector<int>{60, 300}));
     EXPECT_EQ(o.settings.at(PowerKey::powerOff).values(), (std::vector<int>{600, 1200}));
@@ -93,8 +97,9 @@ TEST(PowerState, RowsAndChanges) {
     t.active[PowerKey::idle] = false;
     EXPECT_EQ(t.changes(PowerKey::idle, 300), (std::vector<C>{C::activate(true)}));
     EXPECT_EQ(t.changes(PowerKey::idle, 120), (std::vector<C>{C::activate(true), C::value(120)}));
-    EXPECT_TRUE(t.changes(PowerKey::idle, std::nullopt).empty());                    // already off
-    EXPECT_EQ(t.changes(PowerKey::powerOff, 900), (std::vector<C>{C::value(900)}));  // no active entry
+    EXPECT_TRUE(t.changes(PowerKey::idle, std::nullopt).empty());  // already off
+    EXPECT_EQ(t.changes(PowerKey::powerOff, 900),
+              (std::vector<C>{C::value(900)}));  // no active entry
 }
 
 TEST(PowerState, Emptiness) {

@@ -2,8 +2,8 @@
 
 #include "peripherals/input/InputLayout.h"
 #include "peripherals/input/Recognition.h"
-#include "tests/peripherals/MouseInputs.h"
 #include "tests/peripherals/InputPrinting.h"
+#include "tests/peripherals/MouseInputs.h"
 
 using namespace cobaltine;
 using K = InputAction::Kind;

@@ -32,8 +32,8 @@ TEST(InputAction, KindTextsAreExactCaseNames) {
     EXPECT_EQ(toText(kinds[19]), "vendor");
 
     EXPECT_EQ(InputAction::parametrizedKinds,
-              (std::array{ActionKind::key, ActionKind::holdTap, ActionKind::layerHold, ActionKind::layerToggle,
-                          ActionKind::layerSwitch, ActionKind::dpiHeld}));
+              (std::array{ActionKind::key, ActionKind::holdTap, ActionKind::layerHold,
+                          ActionKind::layerToggle, ActionKind::layerSwitch, ActionKind::dpiHeld}));
 }
 
 TEST(InputAction, ParameterEnumerations) {

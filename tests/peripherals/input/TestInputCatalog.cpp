@@ -125,33 +125,40 @@ TEST(InputCatalog, CatalogOfALayout) {
     ASSERT_EQ(entries.size(), 75u);
     EXPECT_EQ(entries[0],
               (CatalogEntry{Group::mouse, K::mouse, InputAction::mouse(MouseButton::left), true}));
-    EXPECT_EQ(entries[1],
-              (CatalogEntry{Group::mouse, K::mouse, InputAction::mouse(MouseButton::right), false}));
+    EXPECT_EQ(entries[1], (CatalogEntry{Group::mouse, K::mouse,
+                                        InputAction::mouse(MouseButton::right), false}));
     const auto find = [&](K kind, std::optional<InputAction> action) {
-        return *std::find_if(entries.begin(), entries.end(),
-                             [&](const CatalogEntry& e) { return e.kind == kind && e.action == action; });
+        return *std::find_if(entries.begin(), entries.end(), [&](const CatalogEntry& e) {
+            return e.kind == kind && e.action == action;
+        });
     };
     // dpiHeld needs a held-DPI range as well as the kind.
-    EXPECT_EQ(find(K::dpiHeld, std::nullopt), (CatalogEntry{Group::dpi, K::dpiHeld, std::nullopt, false}));
-    EXPECT_EQ(find(K::key, std::nullopt), (CatalogEntry{Group::keyboard, K::key, std::nullopt, true}));
+    EXPECT_EQ(find(K::dpiHeld, std::nullopt),
+              (CatalogEntry{Group::dpi, K::dpiHeld, std::nullopt, false}));
+    EXPECT_EQ(find(K::key, std::nullopt),
+              (CatalogEntry{Group::keyboard, K::key, std::nullopt, true}));
     EXPECT_EQ(find(K::holdTap, std::nullopt),
               (CatalogEntry{Group::keyboard, K::holdTap, std::nullopt, false}));
 
     // The profiles row: the three moves, then one action per profile set of the layout.
-    const auto profiles = std::find_if(entries.begin(), entries.end(),
-                                       [](const CatalogEntry& e) { return e.group == Group::profiles; });
-    EXPECT_EQ(profiles[3], (CatalogEntry{Group::profiles, K::profile, InputAction::profile(1), false}));
-    EXPECT_EQ(profiles[4], (CatalogEntry{Group::profiles, K::profile, InputAction::profile(2), true}));
+    const auto profiles = std::find_if(entries.begin(), entries.end(), [](const CatalogEntry& e) {
+        return e.group == Group::profiles;
+    });
+    EXPECT_EQ(profiles[3],
+              (CatalogEntry{Group::profiles, K::profile, InputAction::profile(1), false}));
+    EXPECT_EQ(profiles[4],
+              (CatalogEntry{Group::profiles, K::profile, InputAction::profile(2), true}));
     EXPECT_EQ(profiles[5].group, Group::keyboard);
 
-    const auto layers = std::find_if(entries.begin(), entries.end(),
-                                     [](const CatalogEntry& e) { return e.group == Group::layers; });
-    EXPECT_EQ(
-        std::vector(layers, layers + 4),
-        (std::vector<CatalogEntry>{{Group::layers, K::transparent, InputAction::transparent(), false},
-                            {Group::layers, K::layerHold, std::nullopt, true},
-                            {Group::layers, K::layerToggle, std::nullopt, false},
-                            {Group::layers, K::layerSwitch, std::nullopt, false}}));
+    const auto layers = std::find_if(entries.begin(), entries.end(), [](const CatalogEntry& e) {
+        return e.group == Group::layers;
+    });
+    EXPECT_EQ(std::vector(layers, layers + 4),
+              (std::vector<CatalogEntry>{
+                  {Group::layers, K::transparent, InputAction::transparent(), false},
+                  {Group::layers, K::layerHold, std::nullopt, true},
+                  {Group::layers, K::layerToggle, std::nullopt, false},
+                  {Group::layers, K::layerSwitch, std::nullopt, false}}));
 
     const CatalogEntry other{Group::other, K::vendor, vendor, true};
     EXPECT_EQ(std::vector(entries.end() - 2, entries.end()), (std::vector{other, other}));

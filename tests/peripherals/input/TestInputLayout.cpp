@@ -4,8 +4,8 @@
 #include <vector>
 
 #include "peripherals/input/InputLayout.h"
-#include "tests/peripherals/MouseInputs.h"
 #include "tests/peripherals/InputPrinting.h"
+#include "tests/peripherals/MouseInputs.h"
 
 using namespace cobaltine;
 
@@ -33,8 +33,8 @@ InputLayout::Fields fields() {
     return {
         .sets = sets(),
         .slots = {1, 2, 3, 4, 5},
-        .editable = {ActionKind::mouse, ActionKind::key, ActionKind::holdTap, ActionKind::layerHold, ActionKind::layerToggle,
-                     ActionKind::dpiHeld, ActionKind::disabled},
+        .editable = {ActionKind::mouse, ActionKind::key, ActionKind::holdTap, ActionKind::layerHold,
+                     ActionKind::layerToggle, ActionKind::dpiHeld, ActionKind::disabled},
         .locked = {5},
         .labels = {{1, {SlotLabel::left}}, {4, {SlotLabel::side, 1}}},
         .choices = {InputAction::disabled(), right, left, InputAction::key(0, 9)},
@@ -133,9 +133,11 @@ TEST(InputLayout, SlotNamesAndLocks) {
 
 TEST(InputLayout, Parametrized) {
     EXPECT_EQ(InputLayout(fields()).parametrized(),
-              (std::vector{ActionKind::key, ActionKind::holdTap, ActionKind::layerHold, ActionKind::layerToggle}));
-    EXPECT_EQ(withHeldDPI().parametrized(), (std::vector{ActionKind::key, ActionKind::holdTap, ActionKind::layerHold,
-                                                         ActionKind::layerToggle, ActionKind::dpiHeld}));
+              (std::vector{ActionKind::key, ActionKind::holdTap, ActionKind::layerHold,
+                           ActionKind::layerToggle}));
+    EXPECT_EQ(withHeldDPI().parametrized(),
+              (std::vector{ActionKind::key, ActionKind::holdTap, ActionKind::layerHold,
+                           ActionKind::layerToggle, ActionKind::dpiHeld}));
 }
 
 TEST(InputLayout, Offers) {
@@ -194,19 +196,19 @@ TEST(InputLayout, Initial) {
         std::optional<InputAction> expected;
     };
     const std::vector<Row> rows{
-        {"key keeps the usage, drops modifiers", plain, ActionKind::key, InputAction::key(5, 0x1E), 1,
-         InputAction::key(0, 0x1E)},
+        {"key keeps the usage, drops modifiers", plain, ActionKind::key, InputAction::key(5, 0x1E),
+         1, InputAction::key(0, 0x1E)},
         {"key from another action takes the first key", plain, ActionKind::key, left, 1,
          InputAction::key(0, 0x04)},
         {"key without keys", noKeys, ActionKind::key, left, 40, std::nullopt},
-        {"key without keys keeps the current usage", noKeys, ActionKind::key, InputAction::key(0, 7), 40,
-         InputAction::key(0, 7)},
-        {"holdTap takes the default modifier", plain, ActionKind::holdTap, InputAction::key(1, 0x1E), 1,
-         InputAction::holdTap(0x02, 0x1E)},
+        {"key without keys keeps the current usage", noKeys, ActionKind::key,
+         InputAction::key(0, 7), 40, InputAction::key(0, 7)},
+        {"holdTap takes the default modifier", plain, ActionKind::holdTap,
+         InputAction::key(1, 0x1E), 1, InputAction::holdTap(0x02, 0x1E)},
         {"holdTap does not keep a holdTap's usage", plain, ActionKind::holdTap,
          InputAction::holdTap(1, 0x1E), 1, InputAction::holdTap(0x02, 0x04)},
-        {"holdTap without a default modifier", noKeys, ActionKind::holdTap, InputAction::key(0, 7), 40,
-         std::nullopt},
+        {"holdTap without a default modifier", noKeys, ActionKind::holdTap, InputAction::key(0, 7),
+         40, std::nullopt},
         {"layer of the profile", plain, ActionKind::layerHold, left, 1, InputAction::layerHold(11)},
         {"layer of the layer's profile", plain, ActionKind::layerToggle, left, 21,
          InputAction::layerToggle(21)},

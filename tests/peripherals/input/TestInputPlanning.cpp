@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "peripherals/input/InputLayout.h"
-#include "tests/peripherals/MouseInputs.h"
 #include "tests/peripherals/InputPrinting.h"
+#include "tests/peripherals/MouseInputs.h"
 
 using namespace cobaltine;
 

@@ -80,7 +80,8 @@ TEST(StandardKeyboard, KeyCounts) {
 TEST(StandardKeyboard, EveryDrawingIsWellFormed) {
     for (Size size : sizes)
         for (bool iso : {false, true}) {
-            SCOPED_TRACE(::testing::Message() << static_cast<int>(size) << (iso ? " ISO" : " ANSI"));
+            SCOPED_TRACE(::testing::Message()
+                         << static_cast<int>(size) << (iso ? " ISO" : " ANSI"));
             const auto keys = SK::keys(size, iso);
             EXPECT_EQ(usages(keys).size(), keys.size()) << "a usage drawn twice";
             // ISO has 0x32 and 0x64 in place of ANSI's 0x31.

@@ -6,9 +6,9 @@
 #include <thread>
 
 #include "emulators/lamparray/LampArrayEmulator.h"
-#include "tests/peripherals/lamparray/LampReports.h"
 #include "peripherals/contract/DriverCatalog.h"
 #include "peripherals/lamparray/LampArray.h"
+#include "tests/peripherals/lamparray/LampReports.h"
 #include "tests/support/FakeFeatureTransport.h"
 
 using namespace cobaltine;
@@ -21,7 +21,6 @@ using Kind = LightEffect::Kind;
 
 constexpr std::uint8_t lampRange = 0x35;
 constexpr RGB lampRed{255, 0, 0};
-
 
 // A device made by the standard catalogue's usage profile, as a device source would make it.
 std::shared_ptr<LampArray> opened(const std::shared_ptr<Emulator>& emulator) {
@@ -43,7 +42,6 @@ std::shared_ptr<LampArray> probing(const std::shared_ptr<Emulator>& emulator) {
 LightEffect fixed(RGB color) {
     return LightEffect(Kind::fixed, {color});
 }
-
 
 std::optional<LightEffect> effectOf(LampArray& device) {
     const auto state = device.lightingState();
@@ -215,19 +213,20 @@ TEST(LampArray, FixedRedOnTwentyFourLampsAndOff) {
 
     ASSERT_TRUE(device->setEffect(fixed(lampRed), all, 3).has_value());  // the profile is ignored
     EXPECT_EQ(emulator->writes(),
-              (std::vector<Bytes>{takeOver,
-                                  {lampRange, 0x01, 0x00, 0x00, 0x17, 0x00, 0xFF, 0x00, 0x00, 0xFF}}));
+              (std::vector<Bytes>{
+                  takeOver, {lampRange, 0x01, 0x00, 0x00, 0x17, 0x00, 0xFF, 0x00, 0x00, 0xFF}}));
     EXPECT_FALSE(emulator->isAutonomous());
     EXPECT_EQ(emulator->lamps(), lampsOf(24, {lampRed, 0xFF}));
     EXPECT_TRUE(device->holdsLights());
     EXPECT_EQ(effectOf(*device), fixed(lampRed));
 
     ASSERT_TRUE(device->setEffect(LightEffect(Kind::off), all, std::nullopt).has_value());
-    EXPECT_EQ(emulator->writes(),
-              (std::vector<Bytes>{takeOver,
-                                  {lampRange, 0x01, 0x00, 0x00, 0x17, 0x00, 0xFF, 0x00, 0x00, 0xFF},
-                                  takeOver,
-                                  {lampRange, 0x01, 0x00, 0x00, 0x17, 0x00, 0x00, 0x00, 0x00, 0x00}}));
+    EXPECT_EQ(
+        emulator->writes(),
+        (std::vector<Bytes>{takeOver,
+                            {lampRange, 0x01, 0x00, 0x00, 0x17, 0x00, 0xFF, 0x00, 0x00, 0xFF},
+                            takeOver,
+                            {lampRange, 0x01, 0x00, 0x00, 0x17, 0x00, 0x00, 0x00, 0x00, 0x00}}));
     EXPECT_EQ(emulator->lamps(), lampsOf(24, {RGB{}, 0x00}));
     EXPECT_EQ(effectOf(*device), LightEffect(Kind::off));
 }
@@ -288,10 +287,10 @@ TEST(LampArray, AControlWriteThatDoesNotStickIsHandedBackAndUnverified) {
 
     EXPECT_EQ(device->setEffect(fixed(lampRed), all, std::nullopt).error(),
               PeripheralError::unverified);
-    EXPECT_EQ(
-        emulator->writes(),
-        (std::vector<Bytes>{
-            takeOver, {lampRange, 0x01, 0x00, 0x00, 0x17, 0x00, 0xFF, 0x00, 0x00, 0xFF}, handBack}));
+    EXPECT_EQ(emulator->writes(),
+              (std::vector<Bytes>{takeOver,
+                                  {lampRange, 0x01, 0x00, 0x00, 0x17, 0x00, 0xFF, 0x00, 0x00, 0xFF},
+                                  handBack}));
     EXPECT_FALSE(device->holdsLights());
     EXPECT_EQ(effectOf(*device), LightEffect(Kind::automatic));
     EXPECT_EQ(emulator->lamps(), lampsOf(24, {}));  // ignored while autonomous
@@ -305,7 +304,10 @@ TEST(LampArray, FailedStepsHandBackAndReportTheStepsError) {
         bool holdsLights;  // afterwards: the hand-back failed
     };
     const std::vector<Case> cases{
-        {"range refused, hand-back works", {.refused = {lampRange}}, PeripheralError::transport, false},
+        {"range refused, hand-back works",
+         {.refused = {lampRange}},
+         PeripheralError::transport,
+         false},
         {"control refused, hand-back cannot be written",
          {.refused = {control}},
          PeripheralError::transport,

@@ -4,11 +4,11 @@
 #include <memory>
 
 #include "emulators/lamparray/LampArrayEmulator.h"
-#include "tests/peripherals/lamparray/LampReports.h"
 #include "peripherals/contract/UsageProfile.h"
 #include "peripherals/lamparray/LampArray.h"
 #include "peripherals/policies/DeviceReading.h"
 #include "peripherals/policies/Probing.h"
+#include "tests/peripherals/lamparray/LampReports.h"
 
 using namespace cobaltine;
 
@@ -17,7 +17,6 @@ namespace {
 using Emulator = LampArrayEmulator;
 using namespace cobaltine::testing::lamps;
 using Kind = LightEffect::Kind;
-
 
 std::shared_ptr<LampArray> make(const std::shared_ptr<FeatureTransport>& transport,
                                 bool probesEffect) {

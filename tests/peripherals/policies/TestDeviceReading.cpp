@@ -295,7 +295,8 @@ TEST(DeviceReading, OpenedFallsBackWithoutDeviceTraffic) {
     DeviceState unresponsive;
     unresponsive.notes = {DeviceNote::unresponsive};
     EXPECT_EQ(result.state, unresponsive);
-    EXPECT_EQ(opened(unopened, readingCandidate(), std::nullopt).identity.kind, PeripheralKind::unknown);
+    EXPECT_EQ(opened(unopened, readingCandidate(), std::nullopt).identity.kind,
+              PeripheralKind::unknown);
 
     auto script = std::make_shared<FakeScript>();
     script->identity = fail(E::asleep);

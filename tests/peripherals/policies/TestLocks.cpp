@@ -209,8 +209,8 @@ TEST(Locks, ProbingAndRestoringOrders) {
     // Both persistent and restarting ranks as restarting; by name within a rank.
     EXPECT_EQ(state.probingOrder({Stored::effect, Stored::deviceName, Stored::brightness,
                                   Stored::activeProfile, idleSetting, Stored::actuation}),
-              (std::vector<Stored>{Stored::actuation, idleSetting, Stored::brightness, Stored::deviceName,
-                                   Stored::effect, Stored::activeProfile}));
+              (std::vector<Stored>{Stored::actuation, idleSetting, Stored::brightness,
+                                   Stored::deviceName, Stored::effect, Stored::activeProfile}));
 
     struct Case {
         std::set<Stored> keys;
