@@ -536,11 +536,23 @@ class DeviceStore {
     // workers, and blocks the calling thread until all answered or `seconds` passed. Devices
     // still working then are left to the end of the process, never waited for.
     void leaveTemporaryModes(double seconds);
+    // The quit path, without blocking the main executor: asks the devices in a temporary mode to
+    // leave it, as above, and meanwhile lets the drain write what is queued; ends when both are
+    // done or `seconds` on the store's clock have passed, whichever comes first.
+    Task<void> quit(double seconds);
     // Asks the Bluetooth sources for access.
     void requestBluetooth();
-    // None without a selected device, its link or the link's source.
-    [[nodiscard]] std::optional<ReportSource> reportSource();
+    // None without a selected device, its link or the link's source. The source's interfaces and
+    // detection lines are read off the main executor, since a source may answer them only after
+    // an opening it is busy with.
+    Task<std::optional<ReportSource>> reportSource();
 
+  private:
+    // The links whose device object adopts TemporaryModeDevice, whatever their state, each with
+    // its worker (made here when it has none yet).
+    [[nodiscard]] std::vector<Link> temporaryModeLinks();
+
+  public:
     // The input map of the selected device, for the input editor. The device errors come back
     // to the caller; `notSupported` when the device has no such capability.
     //
