@@ -8,8 +8,7 @@
 // awaits many tasks that finish at once does not grow the stack (symmetric transfer alone would
 // rely on tail calls, which unoptimised and sanitised builds do not make). A spawned task starts
 // through a post, runs and resumes only on its executor: every awaitable of the runtime (sleep,
-// onDevice, offMain, next, a signal's wait) resumes it there through a post or a timer, never on
-// another thread.
+// onDevice, offMain, next) resumes it there through a post or a timer, never on another thread.
 //
 // Rules for writing tasks:
 // - No capturing lambda as a coroutine: the captures live in the lambda object, which is gone
