@@ -36,12 +36,13 @@ void Signal::Awaiter::OnStop::operator()() const {
 }
 
 void Signal::Awaiter::suspend(std::coroutine_handle<> waiting) {
-    waiter_ = std::make_shared<Waiter>(Waiter{.executor = signal_.executor_, .waiting = waiting, .timer = std::nullopt});
+    waiter_ = std::make_shared<Waiter>(
+        Waiter{.executor = signal_.executor_, .waiting = waiting, .timer = std::nullopt});
     std::erase_if(signal_.waiting_, [](const auto& other) { return other->isOver; });
     signal_.waiting_.push_back(waiter_);
     if (until_)
-        waiter_->timer = signal_.executor_.setTimer(
-            *until_, [waiter = waiter_] { end(waiter, false); });
+        waiter_->timer =
+            signal_.executor_.setTimer(*until_, [waiter = waiter_] { end(waiter, false); });
     // Registered last: a token stopped meanwhile calls back at once, which posts.
     onStop_.emplace(token_, OnStop{waiter_, signal_.executor_.weak()});
 }
