@@ -205,7 +205,7 @@ QWidget* PanelView::buildSummary(const PanelModel& model) {
         header->addWidget(glyph);
     }
     header->addWidget(new KitLabel(QString::fromStdString(device.name),
-                                   kitFont(17, QFont::DemiBold), KitLabel::Fit::elide),
+                                   kitFont(17, QFont::DemiBold), KitLabel::Fit::shrink),
                       1);
     header->setContentsMargins(0, 0, 0, 2);
     info->addLayout(header);
