@@ -2,8 +2,6 @@
 // the English table's.
 #include <QApplication>
 #include <QCheckBox>
-#include <QImage>
-#include <QPixmap>
 
 #include <gtest/gtest.h>
 
@@ -35,10 +33,6 @@ CardEnvironment recording(std::vector<StoreAction>& actions) {
             .kitText = keyItself,
             .requestPermission = {},
             .perform = [&actions](const StoreAction& a) { actions.push_back(a); }};
-}
-
-void snapshot(QWidget& widget, const char* name) {
-    widget.grab().save(QString("/tmp/cards2-%1.png").arg(name));
 }
 
 TEST(TravelSliderWidget, ShowsTheDraftAndCommitsOnceOnRelease) {
@@ -76,7 +70,6 @@ TEST(KeyboardRowsWidget, RowsWriteAndSnapTapWithoutPairStaysDisabled) {
     rows->resize(320, 400);
     window.show();
     QApplication::processEvents();
-    snapshot(window, "keyboard-rows");
 
     ASSERT_EQ(rows->rapidTrigger()->sliders().size(), 2U);
     drag(rows->actuation()->slider(), 12.5);
@@ -111,7 +104,6 @@ TEST(ReceiverCardWidget, APickerChangeSendsAllModesOnce) {
     card.resize(360, 160);
     card.show();
     QApplication::processEvents();
-    snapshot(card, "receiver");
 
     ASSERT_EQ(card.pickers().size(), 3U);
     EXPECT_EQ(card.pickers()[1]->currentText(), "Polling Rate");
