@@ -177,7 +177,8 @@ class Channel : public Peripheral,
     [[nodiscard]] Result<std::optional<std::uint8_t>> buttonProfile();
     // One profile's buttons (or keys): the listed ids, or a scan of ids 1 to 255 that sets
     // `scanned`. None for a profile outside 1...8 or a device that answers no button. Fails with
-    // cancelled, before the next button, once the running job is cancelled.
+    // cancelled, before the next button, once the running job is cancelled (never within a
+    // journal step, which runs to its end).
     [[nodiscard]] Result<std::optional<ButtonTable>> buttonTable(
         std::optional<std::uint8_t> profile = std::nullopt);
 
@@ -491,7 +492,7 @@ Result<std::optional<T>> Channel::probe(const Command<T>& command) {
     if (!id) return fail(id.error());
     const auto reply = exchange(command.request(*id, store_), command.echoedArguments, true);
     if (!reply) {
-        if (isRefusal(reply.error())) return std::optional<T>();
+        if (isRefusal(reply.error())) return std::nullopt;
         return fail(reply.error());
     }
     auto value = command.response(*reply);

@@ -65,7 +65,7 @@ Result<KeyboardSettings> Channel::keyboardSettings() {
 }
 
 Result<std::optional<AnalogKeysState>> Channel::analogKeysState() {
-    if (!isKeyboard_) return std::optional<AnalogKeysState>();
+    if (!isKeyboard_) return std::nullopt;
     const auto active = probeActiveProfile();
     if (!active) return fail(active.error());
     auto settings = keyboardSettings();

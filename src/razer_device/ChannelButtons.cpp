@@ -23,15 +23,15 @@ Result<std::optional<std::uint8_t>> Channel::buttonProfile() {
     const auto ids = probe(commands::buttonIDs());
     if (!ids) return fail(ids.error());
     if (*ids) return std::optional(profileless);
-    return std::optional<std::uint8_t>();
+    return std::nullopt;
 }
 
 Result<std::optional<ButtonTable>> Channel::buttonTable(std::optional<std::uint8_t> profile) {
     const auto addressed = buttonProfile();
     if (!addressed) return fail(addressed.error());
-    if (!*addressed) return std::optional<ButtonTable>();
+    if (!*addressed) return std::nullopt;
     const std::uint8_t p = profile.value_or(**addressed);
-    if (p < firstProfile || p > lastProfile) return std::optional<ButtonTable>();
+    if (p < firstProfile || p > lastProfile) return std::nullopt;
 
     std::vector<std::uint8_t> ids;
     bool scans = false;
@@ -72,7 +72,7 @@ Result<std::optional<ButtonTable>> Channel::buttonTable(std::optional<std::uint8
             found.push_back(entry.id);
         scanned_ = std::move(found);
     }
-    if (entries.empty()) return std::optional<ButtonTable>();
+    if (entries.empty()) return std::nullopt;
     return std::optional(ButtonTable(p, std::move(entries)));
 }
 

@@ -73,7 +73,7 @@ Result<std::optional<Adjustable>> Channel::heldDPI() {
     if (!settings) {
         auto read = pointerSettings();
         if (!read) {
-            if (read.error() == PeripheralError::notSupported) return std::optional<Adjustable>();
+            if (read.error() == PeripheralError::notSupported) return std::nullopt;
             return fail(read.error());
         }
         settings = std::move(*read);
@@ -84,7 +84,7 @@ Result<std::optional<Adjustable>> Channel::heldDPI() {
 Result<std::optional<InputLayout>> Channel::inputLayout() {
     const auto active = buttonProfile();
     if (!active) return fail(active.error());
-    if (!*active) return std::optional<InputLayout>();
+    if (!*active) return std::nullopt;
 
     std::vector<int> slots;
     if (isKeyboard_) {

@@ -135,6 +135,8 @@ Status Channel::setEffect(const LightingEffect& effect, const std::vector<Lighti
 Status Channel::sendEffect(LightingZone zone, const LightingEffect& effect) {
     if (auto sent = send(commands::setEffect(effect, zone)); !sent) return fail(sent.error());
     if (!rereadsEffects_.contains(zone)) return ok();
+    // The device needs its interval to take the effect, as before every verified write's read.
+    pause_(interval);
     const auto read = probe(commands::effect(zone));
     if (!read) return fail(read.error());
     if (!*read || **read != effect) return fail(PeripheralError::unverified);

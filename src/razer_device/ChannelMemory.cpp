@@ -11,9 +11,11 @@
 // "original-<key of serial or name>-", are still found.
 #include <algorithm>
 #include <charconv>
+#include <stop_token>
 
 #include <fmt/format.h>
 
+#include "peripherals/contract/JobCancellation.h"
 #include "peripherals/contract/PeripheralIdentity.h"
 #include "razer_device/ButtonFiles.h"
 #include "razer_device/Channel.h"
@@ -69,6 +71,17 @@ Status sent(const Result<std::monostate>& result) {
     return ok();
 }
 
+// The operation, run to its end whatever becomes of the job it runs in. A journal step cut
+// short, between a write and its read-back or while a failed transaction is undone, would leave
+// its region unknown and the journal pending.
+template <class Operation>
+auto toItsEnd(Operation operation) {
+    return [operation = std::move(operation)](const auto&... arguments) {
+        const JobCancellation uncancelled{std::stop_token()};
+        return operation(arguments...);
+    };
+}
+
 }  // namespace
 
 std::string Channel::tableRegion(std::uint8_t profile) {
@@ -122,7 +135,7 @@ Result<std::optional<ButtonTable>> Channel::original(const ButtonTable& table, b
         first = secured->original();
     } else {
         auto kept = store->original(tableRegion(profile));
-        if (!kept) return std::optional<ButtonTable>();
+        if (!kept) return std::nullopt;
         first = std::move(*kept);
     }
     auto parsed = ButtonFiles::entries(first);
@@ -202,14 +215,16 @@ Status Channel::settleTable(std::uint8_t profile, const Bytes& now, const Bytes&
     return ok();
 }
 
+// A table is read button by button, a read that stops once the job is cancelled; within a
+// step it runs to its end.
 Step Channel::tableStep(std::uint8_t profile, Bytes wanted) {
     return Step(
         tableRegion(profile), std::move(wanted), isButtonFile,
-        [this, profile] { return readTable(profile); },
-        [this, profile](const Bytes& bytes) { return writeTable(profile, bytes); },
-        [this, profile](const Bytes& now, const Bytes& before) {
+        toItsEnd([this, profile] { return readTable(profile); }),
+        toItsEnd([this, profile](const Bytes& bytes) { return writeTable(profile, bytes); }),
+        toItsEnd([this, profile](const Bytes& now, const Bytes& before) {
             return settleTable(profile, now, before);
-        });
+        }));
 }
 
 Step Channel::step(PollingSlot slot, Bytes wanted) {

@@ -42,7 +42,7 @@ Result<std::optional<std::vector<std::uint8_t>>> Channel::storedProfiles() {
 Result<std::optional<ProfileState>> Channel::profileState() {
     const auto active = probeActiveProfile();
     if (!active) return fail(active.error());
-    if (!*active) return std::optional<ProfileState>();
+    if (!*active) return std::nullopt;
     const auto stored = storedProfiles();
     if (!stored) return fail(stored.error());
 

@@ -59,7 +59,7 @@ Result<PeripheralIdentity> Channel::identify() {
 Result<std::optional<BatteryStatus>> Channel::battery() {
     const auto percent = probe(commands::batteryPercent());
     if (!percent) return fail(percent.error());
-    if (!*percent) return std::optional<BatteryStatus>();
+    if (!*percent) return std::nullopt;
     const auto charging = probe(commands::isCharging());
     if (!charging) return fail(charging.error());
     return std::optional(BatteryStatus{**percent, *charging});
@@ -96,7 +96,7 @@ Result<std::optional<RateState>> Channel::rateState() {
     }
     if (!*rate) {
         pollingKind_.reset();
-        return std::optional<RateState>();
+        return std::nullopt;
     }
     pollingKind_ = razer::pollingKind(**rate);
     return std::optional(RateState{std::move(**rate), true});

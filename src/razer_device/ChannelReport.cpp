@@ -6,9 +6,12 @@
 // The transaction id is resolved once per report. A device that does not answer it gets no
 // further request: each line carries the failure's code, and the button table is left empty.
 // Otherwise every request would run a discovery of its own, some 560 of them, which would hold
-// the device's worker for many minutes.
+// the device's worker for many minutes. A mouse asleep behind its receiver is taken the same way:
+// when the first request (the firmware) ends with the receiver answering 0x04 for it, every
+// further one would too, each after three attempts, so the rest of the report is not sent.
 #include <algorithm>
 #include <functional>
+#include <optional>
 
 #include <fmt/format.h>
 
@@ -203,11 +206,19 @@ std::string describeButton(const Report::Arguments& arguments) {
     return "  = " + describe(ButtonAction::fromBlock(block));
 }
 
-// Sends the reads of one report with the transaction id resolved at its start.
+// Sends the reads of one report with the transaction id resolved at its start, until the device
+// is found silent.
 class Survey {
   public:
-    Survey(Channel& channel, Result<std::uint8_t> transaction)
-        : channel_(channel), transaction_(transaction) {}
+    Survey(Channel& channel, Result<std::uint8_t> transaction) : channel_(channel) {
+        if (transaction)
+            transaction_ = *transaction;
+        else
+            silence_ = transaction.error();
+    }
+
+    // False once the device is known not to answer: the lines give its code without a request.
+    [[nodiscard]] bool isAnswering() const { return !silence_.has_value(); }
 
     std::string line(const RawRead& read, const Describe& describe = {}) {
         // Only reads are ever sent by the report.
@@ -217,11 +228,19 @@ class Survey {
         for (const std::uint8_t byte : read.arguments)
             text += " " + hex(byte);
         text += " -> ";
-        if (!transaction_) return text + code(transaction_.error());
-        const Report request(0x00, *transaction_, read.dataSize, read.commandClass, read.commandID,
+        if (silence_) return text + code(*silence_);
+        const Report request(0x00, transaction_, read.dataSize, read.commandClass, read.commandID,
                              read.arguments);
+        const bool isFirst = !asked_;
+        asked_ = true;
         const auto reply = channel_.exchange(request, 0, true);
-        if (!reply) return text + code(reply.error());
+        if (!reply) {
+            // The receiver answers for a mouse that is asleep: nothing else would be answered.
+            if (isFirst && reply.error() == PeripheralError::timeout && channel_.isRelayed() &&
+                channel_.isUnanswered())
+                silence_ = reply.error();
+            return text + code(reply.error());
+        }
         // A device may declare up to 255 bytes, but a report holds only 80.
         const std::size_t shown =
             std::min({std::max({static_cast<std::size_t>(read.dataSize),
@@ -236,7 +255,10 @@ class Survey {
 
   private:
     Channel& channel_;
-    Result<std::uint8_t> transaction_;
+    std::uint8_t transaction_ = 0;
+    // The error every further line gives, once the device is known not to answer.
+    std::optional<PeripheralError> silence_;
+    bool asked_ = false;
 };
 
 bool isKeptInTable(const std::string& line) {
@@ -284,8 +306,8 @@ std::vector<std::string> Channel::report() {
     const std::vector<std::uint8_t> readIDs =
         isKeyboard_ ? std::vector<std::uint8_t>{keyReadID}
                     : std::vector<std::uint8_t>{buttonReadID, keyReadID};
-    // Without a transaction id nothing more is sent and every line would be dropped.
-    for (int id = 1; transaction && id <= lastButtonID; ++id) {
+    // A silent device is sent nothing more: its table has no entries.
+    for (int id = 1; survey.isAnswering() && id <= lastButtonID; ++id) {
         // Up to 510 requests: a cancelled job stops sending between two of them.
         if (jobCancelled()) break;
         for (const std::uint8_t readID : readIDs) {

@@ -1,6 +1,7 @@
 #pragma once
 // Test helpers for the channel: a pause that records instead of sleeping, replies built from a
 // request, and channels over the emulator or a scripted transport.
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -16,9 +17,14 @@ namespace cobaltine::razer::testing {
 
 struct PauseLog {
     std::vector<Seconds> pauses;
+    // Run after each pause is logged: a test's way to act in the middle of an operation.
+    std::function<void()> then;
 
     [[nodiscard]] Channel::Pause pause() {
-        return [this](Seconds s) { pauses.push_back(s); };
+        return [this](Seconds s) {
+            pauses.push_back(s);
+            if (then) then();
+        };
     }
     [[nodiscard]] int count() const { return static_cast<int>(pauses.size()); }
 };

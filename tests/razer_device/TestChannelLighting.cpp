@@ -1,5 +1,7 @@
 // Lighting of the channel against emulated devices: which zones are read and trusted, what is
 // shown, and brightness and effect writes with their checks and read-backs.
+#include <algorithm>
+
 #include <gtest/gtest.h>
 
 #include "razer_device/LightingModel.h"
@@ -234,6 +236,40 @@ TEST(ChannelLighting, WritesAreReadBack) {
     ASSERT_EQ(mouse.channel.setEffect(LightEffect(Kind::wave, {}, 3), {logo}, 1), ok());
     EXPECT_EQ(keptEffect(*mouse.device, 1, 0x04), E::wave(128, false));
     EXPECT_EQ(mouse.device->writeCount(), 1);
+}
+
+TEST(ChannelLighting, AReadBackWaitsTheChannelsIntervalAfterItsWrite) {
+    struct Case {
+        std::string name;
+        std::function<Status(Channel&)> write;
+        std::uint8_t writeID;
+    };
+    const LightZone logo(0x04, Place::logo);
+    const std::vector<Case> cases{
+        {"brightness", [&](Channel& c) { return c.setBrightness(30, {logo}, 1); }, 0x04},
+        {"effect",
+         [&](Channel& c) { return c.setEffect(LightEffect(Kind::wave, {}, 3), {logo}, 1); }, 0x02},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EmulatedChannel mouse(Model::litMouse());
+        ASSERT_TRUE(mouse.channel.lightLevels().has_value());
+        // How many requests the device had received when each pause began.
+        std::vector<std::size_t> pausedAfter;
+        mouse.log.then = [&] { pausedAfter.push_back(mouse.device->requests().size()); };
+        ASSERT_EQ(c.write(mouse.channel), ok());
+
+        const std::vector<Report> requests = mouse.device->requests();
+        const auto written = std::ranges::find_if(requests, [&](const Report& r) {
+            return r.commandClass == 0x0F && r.commandID == c.writeID;
+        });
+        ASSERT_NE(written, requests.end());
+        const auto readBack = static_cast<std::size_t>(written - requests.begin()) + 1;
+        ASSERT_LT(readBack, requests.size());
+        EXPECT_EQ(requests[readBack].commandID, c.writeID | 0x80);
+        // While the write was the last request: the poll for its reply, then the interval.
+        EXPECT_EQ(std::ranges::count(pausedAfter, readBack), 2);
+    }
 }
 
 TEST(ChannelLighting, AFailingZoneEndsTheWrite) {

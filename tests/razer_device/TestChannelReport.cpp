@@ -228,6 +228,56 @@ TEST(ChannelReport, ASilentDeviceIsAskedForItsTransactionIDOnce) {
     }
 }
 
+TEST(ChannelReport, AMouseAsleepBehindItsReceiverIsAskedOnlyForItsFirmware) {
+    struct Case {
+        std::string name;
+        Model model;
+        RazerEmulator::Faults faults;
+        bool isSilent;
+    };
+    const std::vector<Case> cases{
+        {"asleep behind its receiver", Model::nagaV3ProReceiver(), {.isAsleep = true}, true},
+        // Only a receiver answers 0x04 for a device that sleeps; a wired one is asked on.
+        {"wired, its firmware unanswered",
+         Model::nagaV3ProWired(),
+         {.answers = {{{0x00, 0x81}, {0x04, RazerEmulator::always}}}},
+         false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EmulatedChannel device(c.model);
+        // The transaction id was found while the device was awake.
+        ASSERT_TRUE(device.channel.resolveTransactionID().has_value());
+        device.device->setFaults(c.faults);
+        const std::size_t asked = device.device->requests().size();
+        const int paused = device.log.count();
+
+        const Lines lines = device.channel.report();
+        EXPECT_EQ(lines.front(), "transaction 1F");
+        EXPECT_EQ(lines[3], "00 81 02 -> 04");
+        const std::vector<Report> requests = device.device->requests();
+        const std::vector<Report> sent(requests.begin() + static_cast<std::ptrdiff_t>(asked),
+                                       requests.end());
+        if (c.isSilent) {
+            EXPECT_EQ(lines.back(), "table 0 entries");
+            EXPECT_EQ(lines.size(), 3u + 32 + 1 + 2 + 14 + 1);
+            EXPECT_EQ(requestsOf(lines, 3, 32), fixedRequests);
+            for (std::size_t i = 3; i + 1 < lines.size(); ++i)
+                EXPECT_TRUE(lines[i].ends_with(" -> 04")) << lines[i];
+            // The firmware's three attempts and nothing after them: the worker is held only for
+            // the first row's polls and the pauses between its attempts.
+            ASSERT_EQ(sent.size(), static_cast<std::size_t>(Channel::sendAttempts));
+            for (const Report& request : sent)
+                EXPECT_TRUE(request.commandClass == 0x00 && request.commandID == 0x81);
+            EXPECT_EQ(device.log.count() - paused, 2 * Channel::sendAttempts - 1);
+        } else {
+            EXPECT_EQ(lines[5], "00 85 01 -> 02 01");
+            EXPECT_NE(lines[tableLine(lines)], "table 0 entries");
+            EXPECT_GT(sent.size(), 100u);
+        }
+    }
+}
+
 TEST(ChannelReport, ACancelledReportStopsItsTableAndStillGivesTheTableLine) {
     std::stop_source job;
     int tableReads = 0;

@@ -1,10 +1,12 @@
 // Restoring the active profile to the originals kept before the driver's first writes: which
 // regions differ, the order of the writes, what stays, and the journal of a restore that the
 // power cut short.
+#include <stop_token>
 #include <variant>
 
 #include <gtest/gtest.h>
 
+#include "peripherals/contract/JobCancellation.h"
 #include "razer_device/ButtonFiles.h"
 #include "tests/razer_device/EmulatedUnit.h"
 
@@ -188,6 +190,65 @@ TEST(ChannelRestore, WithoutOriginalsOrANameThereIsNothingToRestore) {
     }
     EXPECT_TRUE(withoutOriginals.device->requests().empty());
     EXPECT_TRUE(named.device->requests().empty());
+}
+
+TEST(ChannelRestore, AStoppedJobNeverLeavesARestoreDamaged) {
+    struct Case {
+        std::string name;
+        RazerEmulator::Faults faults;
+        Status whole;  // how the restore ends when nothing stops it
+    };
+    const std::vector<Case> cases{
+        {"every write sticks", {}, ok()},
+        // The transaction is undone, its reads and writes again under the stopped job.
+        {"a write does not stick",
+         {.buttonWrites = {{5, {RazerEmulator::ButtonWrite::Kind::notStored}}}},
+         fail(PeripheralError::unverified)},
+    };
+    const std::vector<ButtonEntry> changes{{4, A::dpiUp()}, {5, A::dpiDown()}};
+    for (const Case& c : cases) {
+        int writes = 0;
+        {
+            EmulatedUnit unit(Model::nagaV3ProWired());
+            ASSERT_EQ(changeTable(*unit.channel, 1, changes), ok());
+            Channel& channel = unit.connect();
+            unit.device->setFaults(c.faults);
+            const int from = unit.device->writeCount();
+            ASSERT_EQ(channel.restoreOriginal(), c.whole);
+            writes = unit.device->writeCount() - from;
+        }
+        // The job is stopped once the device took each write of the restore in turn (0: at its
+        // first pause). Before the transaction the restore ends cancelled with nothing written;
+        // once the transaction runs, it runs to its end.
+        for (int stop = 0; stop <= writes; ++stop) {
+            SCOPED_TRACE(c.name + ", stopped after " + std::to_string(stop) + " writes");
+            EmulatedUnit unit(Model::nagaV3ProWired());
+            const auto original = unit.device->contents();
+            ASSERT_EQ(changeTable(*unit.channel, 1, changes), ok());
+            const auto changed = unit.device->contents();
+            Channel& channel = unit.connect();
+            unit.device->setFaults(c.faults);
+
+            std::stop_source job;
+            const int from = unit.device->writeCount();
+            unit.log.then = [&] {
+                if (unit.device->writeCount() - from == stop) job.request_stop();
+            };
+            Status restored = ok();
+            {
+                const JobCancellation running(job.get_token());
+                restored = channel.restoreOriginal();
+            }
+            unit.log.then = nullptr;
+            EXPECT_TRUE(std::holds_alternative<Journal::None>(channel.journalState().value()));
+            if (restored == fail(PeripheralError::cancelled)) {
+                EXPECT_EQ(unit.device->contents(), changed);
+            } else {
+                EXPECT_EQ(restored, c.whole);
+                EXPECT_EQ(unit.device->contents(), c.whole ? original : changed);
+            }
+        }
+    }
 }
 
 TEST(ChannelRestore, ARestoreCutShortByThePowerIsRecoveredFromItsJournal) {

@@ -9,6 +9,7 @@
 #include "app/kit/KitLabel.h"
 #include "app/localization/Tr.h"
 #include "app/panel/PanelCards.h"
+#include "app/panel/PanelSummary.h"
 #include "app/panel/PanelView.h"
 #include "app/shell/DemoSources.h"
 #include "drivers/Drivers.h"
@@ -66,8 +67,10 @@ std::vector<DeviceStore::Device> demoDevices(DemoSources& demo) {
 // that does not fit the width wraps or stacks, and is never shortened. Without findings every
 // setting is locked, so the reasons under them are measured too.
 TEST(PanelTexts, EveryCardTitleOfTheDemoDevicesShowsWholeInEveryLanguage) {
-    DemoSources demo;
-    const auto devices = demoDevices(demo);
+    testing::TemporaryFolder root;
+    auto demo = DemoSources::make(root.root());
+    ASSERT_TRUE(demo.has_value()) << demo.error();
+    const auto devices = demoDevices(**demo);
     ASSERT_EQ(devices.size(), 2U);
 
     testing::TemporaryFolder folder;
@@ -115,11 +118,7 @@ TEST(PanelTexts, TheDeviceNameShrinksToSevenTenthsBeforeItIsShortened) {
     device.battery = BatteryStatus{55, false};
     PanelSource source;
     source.inputs = [&device] { return PanelInputs{.selected = device}; };
-    const auto nameLabel = [&](PanelView& view) -> KitLabel* {
-        for (KitLabel* label : shownLabels(*view.summary()))
-            if (label->text() == QString::fromStdString(device.name)) return label;
-        return nullptr;
-    };
+    const auto nameLabel = [](PanelView& view) { return view.summary()->name(); };
     // How wide the name may be: what a name far too long is given.
     int room = 0;
     QFont own;
