@@ -6,13 +6,10 @@
 #include "peripherals/policies/Probing.h"
 #include "runtime/JobAwaiter.h"
 #include "store/DeviceStore.h"
+#include "store/WallClock.h"
 
 namespace cobaltine {
 namespace {
-
-Findings::Date wallNow() {
-    return std::chrono::system_clock::now();
-}
 
 // The probe of one setting: asks whether it may run, probes on the device's worker and
 // records the outcome, all but the probe itself on the main executor.

@@ -13,26 +13,16 @@
 #include "app/cards/TravelSlider.h"
 #include "app/kit/KitLabel.h"
 #include "app/kit/ToggleRow.h"
+#include "tests/app/kit/KeyTexts.h"
 
 namespace cobaltine {
 namespace {
-
-QString keyItself(std::string_view key) {
-    return QString::fromUtf8(key.data(), static_cast<qsizetype>(key.size()));
-}
 
 // A drag of the handle to the position of `value`, held, then let go.
 void drag(DraftSlider* slider, double value, bool release = true) {
     slider->setSliderDown(true);
     slider->setSliderPosition(slider->positionOf(value));
     if (release) slider->setSliderDown(false);
-}
-
-CardEnvironment recording(std::vector<StoreAction>& actions) {
-    return {.translate = {},
-            .kitText = keyItself,
-            .requestPermission = {},
-            .perform = [&actions](const StoreAction& a) { actions.push_back(a); }};
 }
 
 TEST(TravelSliderWidget, ShowsTheDraftAndCommitsOnceOnRelease) {

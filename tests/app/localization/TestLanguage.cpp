@@ -13,7 +13,7 @@ namespace cobaltine {
 namespace {
 
 // A language over its own defaults folder, installed as the shared one while the test runs.
-class LanguageTest : public testing::Test {
+class LanguageTest : public ::testing::Test {
   protected:
     ~LanguageTest() override {
         if (language) Language::setShared(previous);
