@@ -63,7 +63,7 @@ void PanelSummary::build(const PanelModel& model, const Shape& shape) {
         connection_->setFixedHeight(15);
         header->addWidget(connection_);
     }
-    name_ = new KitLabel(QString(), kitFont(17, QFont::DemiBold), KitLabel::Fit::elide);
+    name_ = new KitLabel(QString(), kitFont(17, QFont::DemiBold), KitLabel::Fit::shrink);
     header->addWidget(name_, 1);
     header->setContentsMargins(0, 0, 0, 2);
     info->addLayout(header);

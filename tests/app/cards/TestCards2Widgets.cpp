@@ -2,8 +2,6 @@
 // the English table's.
 #include <QApplication>
 #include <QCheckBox>
-#include <QImage>
-#include <QPixmap>
 
 #include <gtest/gtest.h>
 
@@ -25,10 +23,6 @@ void drag(DraftSlider* slider, double value, bool release = true) {
     slider->setSliderDown(true);
     slider->setSliderPosition(slider->positionOf(value));
     if (release) slider->setSliderDown(false);
-}
-
-void snapshot(QWidget& widget, const char* name) {
-    widget.grab().save(QString("/tmp/cards2-%1.png").arg(name));
 }
 
 TEST(TravelSliderWidget, ShowsTheDraftAndCommitsOnceOnRelease) {
@@ -66,7 +60,6 @@ TEST(KeyboardRowsWidget, RowsWriteAndSnapTapWithoutPairStaysDisabled) {
     rows->resize(320, 400);
     window.show();
     QApplication::processEvents();
-    snapshot(window, "keyboard-rows");
 
     ASSERT_EQ(rows->rapidTrigger()->sliders().size(), 2U);
     drag(rows->actuation()->slider(), 12.5);
@@ -101,7 +94,6 @@ TEST(ReceiverCardWidget, APickerChangeSendsAllModesOnce) {
     card.resize(360, 160);
     card.show();
     QApplication::processEvents();
-    snapshot(card, "receiver");
 
     ASSERT_EQ(card.pickers().size(), 3U);
     EXPECT_EQ(card.pickers()[1]->currentText(), "Polling Rate");

@@ -72,7 +72,6 @@ TEST(LightingEditorWidget, ABrightnessDragToTheEndWritesOneAllowedValue) {
     editor.resize(420, 520);
     editor.show();
     QApplication::processEvents();
-    editor.grab().save("/tmp/cards2-lighting.png");
 
     ASSERT_EQ(editor.brightness().size(), 1U);
     auto* slider = editor.brightness()[0].slider;
@@ -147,7 +146,6 @@ TEST(AudioCardWidget, TheNameFieldFollowsTheDeviceNameAndWritesOnReturn) {
     card.resize(420, 260);
     card.show();
     QApplication::processEvents();
-    card.grab().save("/tmp/cards2-audio.png");
     EXPECT_EQ(card.rows(),
               (std::vector{AudioSetting::noiseCancelling, AudioSetting::promptLanguage}));
     ASSERT_EQ(card.settingRows().size(), 2U);
