@@ -23,7 +23,9 @@ class KeyCapture : public QObject {
 
     [[nodiscard]] bool isRunning() const { return isRunning_; }
     // Told each time `isRunning` changes, with the new value.
-    void setRunningChanged(std::function<void(bool)> changed) { runningChanged_ = std::move(changed); }
+    void setRunningChanged(std::function<void(bool)> changed) {
+        runningChanged_ = std::move(changed);
+    }
 
     // Stops any capture, then captures in `window` (a top-level widget). Without a window
     // nothing runs.

@@ -138,7 +138,8 @@ void Keystroke::showModifiers() {
 void Keystroke::showCaptureState() {
     const bool isRunning = capture_.isRunning();
     captureSwitch_->setOn(isRunning);
-    captureSwitch_->setText(cobaltine::tr(isRunning ? "action.key.capturing" : "action.key.capture"));
+    captureSwitch_->setText(
+        cobaltine::tr(isRunning ? "action.key.capturing" : "action.key.capture"));
     captureSwitch_->updateGeometry();
 }
 

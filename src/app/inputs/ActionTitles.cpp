@@ -115,7 +115,8 @@ std::string inputTitle(const InputAction& action, const InputLayout& layout,
                                                keyTitle(keystroke->usage, localizer));
         case ActionKind::media: {
             const std::uint16_t code = *action.parameter<std::uint16_t>();
-            if (isKnownConsumerUsage(code)) return localizer("action.media." + std::to_string(code));
+            if (isKnownConsumerUsage(code))
+                return localizer("action.media." + std::to_string(code));
             return localizer("action.media.other", fmt::format("0x{:04X}", code));
         }
         case ActionKind::holdTap:

@@ -57,10 +57,9 @@ const std::map<std::uint8_t, SpecialKey>& specialKeys() {
 // Keypad keys by usage, with their symbols. Num Lock is a special key.
 const std::map<std::uint8_t, std::string_view>& keypadKeys() {
     static const std::map<std::uint8_t, std::string_view> table{
-        {0x54, "/"}, {0x55, "*"}, {0x56, "\u2212"}, {0x57, "+"}, {0x58, "\u21A9"},
-        {0x59, "1"}, {0x5A, "2"}, {0x5B, "3"},      {0x5C, "4"}, {0x5D, "5"},
-        {0x5E, "6"}, {0x5F, "7"}, {0x60, "8"},      {0x61, "9"}, {0x62, "0"},
-        {0x63, "."},
+        {0x54, "/"}, {0x55, "*"}, {0x56, "\u2212"}, {0x57, "+"}, {0x58, "\u21A9"}, {0x59, "1"},
+        {0x5A, "2"}, {0x5B, "3"}, {0x5C, "4"},      {0x5D, "5"}, {0x5E, "6"},      {0x5F, "7"},
+        {0x60, "8"}, {0x61, "9"}, {0x62, "0"},      {0x63, "."},
     };
     return table;
 }
@@ -104,7 +103,7 @@ const std::map<std::uint16_t, std::uint8_t>& keyUsages() {
 }
 
 std::string fixedName(std::uint8_t usage) {
-    static constexpr std::string_view punctuation[] = {"-", "=",  "[", "]", "\\", "#",
+    static constexpr std::string_view punctuation[] = {"-", "=", "[", "]", "\\", "#",
                                                        ";", "'", "`", ",", ".",  "/"};
     if (usage == 0) return {};
     if (usage >= 0x04 && usage <= 0x1D) return std::string(1, char('A' + (usage - 0x04)));

@@ -16,9 +16,9 @@ namespace {
 std::string_view fixedStrokeName(std::uint16_t code) {
     static constexpr std::array<std::pair<std::uint8_t, std::string_view>, 20> names{{
         {0x28, "\u21A9"}, {0x2B, "\u21E5"}, {0x2C, "\u2423"}, {0x2A, "\u232B"}, {0x50, "\u2190"},
-        {0x4F, "\u2192"}, {0x51, "\u2193"}, {0x52, "\u2191"}, {0x3A, "F1"},      {0x3B, "F2"},
-        {0x3C, "F3"},      {0x3D, "F4"},      {0x3E, "F5"},      {0x3F, "F6"},      {0x40, "F7"},
-        {0x41, "F8"},      {0x42, "F9"},      {0x43, "F10"},     {0x44, "F11"},     {0x45, "F12"},
+        {0x4F, "\u2192"}, {0x51, "\u2193"}, {0x52, "\u2191"}, {0x3A, "F1"},     {0x3B, "F2"},
+        {0x3C, "F3"},     {0x3D, "F4"},     {0x3E, "F5"},     {0x3F, "F6"},     {0x40, "F7"},
+        {0x41, "F8"},     {0x42, "F9"},     {0x43, "F10"},    {0x44, "F11"},    {0x45, "F12"},
     }};
     if (code == 0) return {};
     for (const auto& [usage, name] : names)

@@ -63,18 +63,17 @@ std::optional<Keymap> Keymap::compile(const KeymapNames& names) {
     if (!context) return std::nullopt;
     const xkb_rule_names rules{"evdev", names.model.c_str(), names.layout.c_str(),
                                names.variant.c_str(), names.options.c_str()};
-    auto keymap = ownedKeymap(
-        xkb_keymap_new_from_names(context.get(), &rules, XKB_KEYMAP_COMPILE_NO_FLAGS));
+    auto keymap =
+        ownedKeymap(xkb_keymap_new_from_names(context.get(), &rules, XKB_KEYMAP_COMPILE_NO_FLAGS));
     if (!keymap) return std::nullopt;
     return Keymap(std::move(keymap));
 }
 
 std::optional<Keymap> Keymap::fromX11(xcb_connection_t* connection) {
     if (connection == nullptr) return std::nullopt;
-    if (!xkb_x11_setup_xkb_extension(connection, XKB_X11_MIN_MAJOR_XKB_VERSION,
-                                     XKB_X11_MIN_MINOR_XKB_VERSION,
-                                     XKB_X11_SETUP_XKB_EXTENSION_NO_FLAGS, nullptr, nullptr,
-                                     nullptr, nullptr))
+    if (!xkb_x11_setup_xkb_extension(
+            connection, XKB_X11_MIN_MAJOR_XKB_VERSION, XKB_X11_MIN_MINOR_XKB_VERSION,
+            XKB_X11_SETUP_XKB_EXTENSION_NO_FLAGS, nullptr, nullptr, nullptr, nullptr))
         return std::nullopt;
     const std::int32_t device = xkb_x11_get_core_keyboard_device_id(connection);
     if (device < 0) return std::nullopt;
@@ -88,8 +87,8 @@ std::optional<Keymap> Keymap::fromX11(xcb_connection_t* connection) {
 
 std::string Keymap::baseText(std::uint16_t linuxCode) const {
     // A fresh state: no modifier, no lock, the first layout.
-    const std::unique_ptr<xkb_state, decltype(&xkb_state_unref)> state(
-        xkb_state_new(keymap_.get()), xkb_state_unref);
+    const std::unique_ptr<xkb_state, decltype(&xkb_state_unref)> state(xkb_state_new(keymap_.get()),
+                                                                       xkb_state_unref);
     if (!state) return {};
     const xkb_keycode_t keycode = linuxCode + xkbKeycodeOffset;
     if (const auto mark = spacingMarkOf(xkb_state_key_get_one_sym(state.get(), keycode));

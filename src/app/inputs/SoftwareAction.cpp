@@ -10,9 +10,6 @@ namespace cobaltine {
 
 namespace {
 
-using Json = nlohmann::json;
-using OrderedJson = nlohmann::ordered_json;
-
 constexpr std::array<std::string_view, 6> softwareCaseNames{
     "missionControl", "showDesktop", "applicationWindows", "application", "shortcut", "macro"};
 
@@ -22,9 +19,10 @@ std::optional<KeyStroke> cleanedStroke(const KeyStroke& stroke) {
                      KeyStroke::cleanedLabel(stroke.label)};
 }
 
-std::expected<SoftwareAction, std::string> decodedCase(std::string_view name, const Json& inner) {
-    if (!inner.is_object()) return std::unexpected("the value of \"" + std::string(name) +
-                                                   "\" is not an object");
+std::expected<SoftwareAction, std::string> decodedCase(std::string_view name,
+                                                       const nlohmann::json& inner) {
+    if (!inner.is_object())
+        return std::unexpected("the value of \"" + std::string(name) + "\" is not an object");
     if (name == "missionControl") return SoftwareAction{SoftwareAction::MissionControl{}};
     if (name == "showDesktop") return SoftwareAction{SoftwareAction::ShowDesktop{}};
     if (name == "applicationWindows") return SoftwareAction{SoftwareAction::ApplicationWindows{}};
@@ -92,27 +90,27 @@ std::optional<SoftwareAction> SoftwareAction::validated() const {
         value);
 }
 
-OrderedJson SoftwareAction::toJson() const {
+nlohmann::ordered_json SoftwareAction::toJson() const {
     const std::string_view name = softwareCaseNames[value.index()];
-    OrderedJson inner = OrderedJson::object();
+    nlohmann::ordered_json inner = nlohmann::ordered_json::object();
     if (const auto* application = std::get_if<Application>(&value))
         inner["path"] = application->path;
     else if (const auto* shortcut = std::get_if<Shortcut>(&value))
         inner = KeyStroke{shortcut->keyCode, shortcut->flags, shortcut->label}.toJson();
     else if (const auto* macro = std::get_if<Macro>(&value)) {
-        OrderedJson strokes = OrderedJson::array();
+        nlohmann::ordered_json strokes = nlohmann::ordered_json::array();
         for (const auto& stroke : macro->strokes)
             strokes.push_back(stroke.toJson());
         inner["_0"] = std::move(strokes);
     }
-    OrderedJson outer = OrderedJson::object();
+    nlohmann::ordered_json outer = nlohmann::ordered_json::object();
     outer[std::string(name)] = std::move(inner);
     return outer;
 }
 
-std::expected<SoftwareAction, std::string> SoftwareAction::fromJson(const Json& json) {
+std::expected<SoftwareAction, std::string> SoftwareAction::fromJson(const nlohmann::json& json) {
     if (!json.is_object()) return std::unexpected("an action is not an object");
-    const Json* inner = nullptr;
+    const nlohmann::json* inner = nullptr;
     std::string_view found;
     int cases = 0;
     for (std::string_view name : softwareCaseNames)
@@ -126,7 +124,7 @@ std::expected<SoftwareAction, std::string> SoftwareAction::fromJson(const Json& 
 }
 
 std::string SoftwareAction::encodeAll(const std::map<int, SoftwareAction>& actions) {
-    OrderedJson object = OrderedJson::object();
+    nlohmann::ordered_json object = nlohmann::ordered_json::object();
     for (const auto& [button, action] : actions)
         object[std::to_string(button)] = action.toJson();
     return object.dump();
@@ -134,7 +132,7 @@ std::string SoftwareAction::encodeAll(const std::map<int, SoftwareAction>& actio
 
 std::expected<std::map<int, SoftwareAction>, std::string> SoftwareAction::decodeAll(
     std::string_view text) {
-    const Json json = Json::parse(text, nullptr, false);
+    const nlohmann::json json = nlohmann::json::parse(text, nullptr, false);
     if (json.is_discarded()) return std::unexpected("the actions are not JSON");
     if (!json.is_object()) return std::unexpected("the actions are not a JSON object");
     std::map<int, SoftwareAction> actions;

@@ -25,9 +25,9 @@ class PermissionHelp : public QWidget {
                                       const std::vector<std::filesystem::path>& ruleFolders);
 
     // Shows the one window with the pane's text, made on first need, and raises it.
-    static void present(SystemSettings::Pane pane,
-                        const std::vector<std::filesystem::path>& ruleFolders =
-                            systemRuleFolders());
+    static void present(
+        SystemSettings::Pane pane,
+        const std::vector<std::filesystem::path>& ruleFolders = systemRuleFolders());
     // The window, when it has been made and not closed.
     [[nodiscard]] static PermissionHelp* current();
 

@@ -86,11 +86,11 @@ bool KeyDownMonitor::eventFilter(QObject* watched, QEvent* event) {
     // A KeyPress reaches the window first, then its widgets.
     if (!watched->isWindowType()) return false;
     const auto previous = std::exchange(dispatched_, std::nullopt);
-    const bool isTaken =
-        previous && previous->key == key->key() && previous->scanCode == key->nativeScanCode() &&
-                previous->modifiers == key->modifiers()
-            ? previous->isTaken
-            : dispatch(*key, window);
+    const bool isTaken = previous && previous->key == key->key() &&
+                                 previous->scanCode == key->nativeScanCode() &&
+                                 previous->modifiers == key->modifiers()
+                             ? previous->isTaken
+                             : dispatch(*key, window);
     releaseWhenIdle();
     return isTaken;
 }

@@ -29,9 +29,8 @@ KeyStroke keyStroke(const QKeyEvent& event) {
     std::string baseText;
     if (const Keymap* keymap = RunKeymap::shared().keymap())
         baseText = keymap->baseText(code);
-    else if (const auto& keys = layoutKeys(); std::ranges::any_of(keys, [code](const auto& key) {
-                 return key.second == code;
-             }))
+    else if (const auto& keys = layoutKeys();
+             std::ranges::any_of(keys, [code](const auto& key) { return key.second == code; }))
         // Without a keymap, the letter, digit and punctuation keys print their US names.
         baseText = keyName(*keyUsage(code));
     return KeyStroke::make(code, heldModifiers(event.modifiers()), baseText);

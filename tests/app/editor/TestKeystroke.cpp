@@ -25,13 +25,12 @@ struct KeystrokeScene {
 
     KeystrokeScene(InputLayout givenLayout, std::uint8_t givenModifiers, std::uint8_t givenUsage)
         : layout(std::move(givenLayout)), modifiers(givenModifiers), usage(givenUsage) {
-        editor = new Keystroke(layout, modifiers, usage,
-                               [this](std::uint8_t m, std::uint8_t u) {
-                                   puts.emplace_back(m, u);
-                                   modifiers = m;
-                                   usage = u;
-                                   editor->setKeystroke(layout, modifiers, usage);
-                               });
+        editor = new Keystroke(layout, modifiers, usage, [this](std::uint8_t m, std::uint8_t u) {
+            puts.emplace_back(m, u);
+            modifiers = m;
+            usage = u;
+            editor->setKeystroke(layout, modifiers, usage);
+        });
         auto* column = new QVBoxLayout(&window);
         column->addWidget(editor);
         editor->show();
@@ -40,13 +39,13 @@ struct KeystrokeScene {
     }
 };
 
-InputLayout keysLayout(bool allowsModifiers) {
-    return InputLayout(InputLayout::Fields{.keys = {0x04, 0x0E, 0x29},
-                                           .allowsModifiers = allowsModifiers});
+InputLayout keystrokeKeysLayout(bool allowsModifiers) {
+    return InputLayout(
+        InputLayout::Fields{.keys = {0x04, 0x0E, 0x29}, .allowsModifiers = allowsModifiers});
 }
 
 TEST(Keystroke, FlippingShiftOnModifiersFiveStoresSevenAndBack) {
-    KeystrokeScene scene(keysLayout(true), 0x05, 0x04);
+    KeystrokeScene scene(keystrokeKeysLayout(true), 0x05, 0x04);
     const auto& switches = scene.editor->modifierSwitches();
     ASSERT_EQ(switches.size(), 4U);
     EXPECT_EQ(switches[0]->isChecked(), true);
@@ -58,7 +57,7 @@ TEST(Keystroke, FlippingShiftOnModifiersFiveStoresSevenAndBack) {
 }
 
 TEST(Keystroke, TheKeyListEndsWithACurrentKeyTheDeviceLacksAndPicksPutTheKey) {
-    KeystrokeScene scene(keysLayout(false), 0x00, 0x28);
+    KeystrokeScene scene(keystrokeKeysLayout(false), 0x00, 0x28);
     EXPECT_TRUE(scene.editor->modifierSwitches().empty());
     QComboBox* picker = scene.editor->keyPicker();
     ASSERT_EQ(picker->count(), 4);
@@ -71,7 +70,7 @@ TEST(Keystroke, TheKeyListEndsWithACurrentKeyTheDeviceLacksAndPicksPutTheKey) {
 }
 
 TEST(Keystroke, ACapturePutsTheKeyPressedOrShowsARefusal) {
-    KeystrokeScene scene(keysLayout(true), 0x00, 0x04);
+    KeystrokeScene scene(keystrokeKeysLayout(true), 0x00, 0x04);
     AccentToggle* capture = scene.editor->captureSwitch();
     mouseClick(capture);
     EXPECT_TRUE(scene.editor->capture().isRunning());
@@ -100,7 +99,7 @@ TEST(Keystroke, ACapturePutsTheKeyPressedOrShowsARefusal) {
 }
 
 TEST(Keystroke, LeavingTheScreenEndsTheCapture) {
-    KeystrokeScene scene(keysLayout(true), 0x00, 0x04);
+    KeystrokeScene scene(keystrokeKeysLayout(true), 0x00, 0x04);
     mouseClick(scene.editor->captureSwitch());
     ASSERT_TRUE(scene.editor->capture().isRunning());
     scene.editor->hide();

@@ -10,25 +10,25 @@
 namespace cobaltine {
 
 inline Localizer keyTextLocalizer(std::set<std::string, std::less<>> known = {}) {
-    return {[](std::string_view key, std::span<const TextArgument> arguments) {
-                std::string text(key);
-                if (arguments.empty()) return text;
-                text += "[";
-                for (std::size_t i = 0; i < arguments.size(); ++i) {
-                    if (i > 0) text += "|";
-                    std::visit(
-                        [&text](const auto& value) {
-                            if constexpr (std::is_same_v<std::decay_t<decltype(value)>,
-                                                         std::string>)
-                                text += value;
-                            else
-                                text += std::to_string(value);
-                        },
-                        arguments[i]);
-                }
-                return text + "]";
-            },
-            [known = std::move(known)](std::string_view key) { return known.contains(key); }};
+    return {
+        [](std::string_view key, std::span<const TextArgument> arguments) {
+            std::string text(key);
+            if (arguments.empty()) return text;
+            text += "[";
+            for (std::size_t i = 0; i < arguments.size(); ++i) {
+                if (i > 0) text += "|";
+                std::visit(
+                    [&text](const auto& value) {
+                        if constexpr (std::is_same_v<std::decay_t<decltype(value)>, std::string>)
+                            text += value;
+                        else
+                            text += std::to_string(value);
+                    },
+                    arguments[i]);
+            }
+            return text + "]";
+        },
+        [known = std::move(known)](std::string_view key) { return known.contains(key); }};
 }
 
 }  // namespace cobaltine

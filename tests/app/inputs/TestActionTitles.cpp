@@ -7,7 +7,7 @@
 namespace cobaltine {
 namespace {
 
-InputLayout layoutWithSets() {
+InputLayout titledLayoutWithSets() {
     return InputLayout(InputLayout::Fields{
         .sets = {{.id = 10, .kind = InputSet::Kind::profile, .ordinal = 1},
                  {.id = 11, .kind = InputSet::Kind::layer, .ordinal = 2, .parent = 10}}});
@@ -51,10 +51,8 @@ TEST(ActionTitles, EveryKindHasItsTitleAndLegend) {
         {InputAction::layerHold(99), "action.unknown[99]", "\u2726"},
         {InputAction::named(KeyFunction::fn), "input.named.fn", "Fn"},
         {InputAction::named(KeyFunction::winLock), "input.named.winLock", "\U0001F512"},
-        {InputAction::named(KeyFunction::macScreenLock), "input.named.macScreenLock",
-         "\U0001F512"},
-        {InputAction::named(KeyFunction::rightOption), "input.named.rightOption",
-         "\u2325 \u25B8"},
+        {InputAction::named(KeyFunction::macScreenLock), "input.named.macScreenLock", "\U0001F512"},
+        {InputAction::named(KeyFunction::rightOption), "input.named.rightOption", "\u2325 \u25B8"},
         {InputAction::named(KeyFunction::winTaskView), "input.named.winTaskView", "\u2726"},
         {InputAction::macro(3), "action.macro[3]", "\u2726"},
         {InputAction::profile(10), "action.profileSelect[1]", "\u2726"},
@@ -68,7 +66,7 @@ TEST(ActionTitles, EveryKindHasItsTitleAndLegend) {
         {InputAction::vendor("known", {}), "action.vendor.known", "\u2726"},
     };
     const Localizer localizer = keyTextLocalizer({"action.vendor.known"});
-    const InputLayout layout = layoutWithSets();
+    const InputLayout layout = titledLayoutWithSets();
     const StageDPI stageDPI = [](int stage) -> std::optional<int> {
         if (stage == 3) return 1600;
         return std::nullopt;
@@ -84,7 +82,7 @@ TEST(ActionTitles, EveryKindHasItsTitleAndLegend) {
 
 TEST(ActionTitles, EveryKnownMediaCodeHasItsOwnKey) {
     const Localizer localizer = keyTextLocalizer();
-    const InputLayout layout = layoutWithSets();
+    const InputLayout layout = titledLayoutWithSets();
     for (int code : {0x6F, 0x70, 0xB5, 0xB6, 0xB7, 0xCD, 0xE2, 0xE9, 0xEA})
         EXPECT_EQ(inputTitle(InputAction::media(std::uint16_t(code)), layout, localizer),
                   "action.media." + std::to_string(code));

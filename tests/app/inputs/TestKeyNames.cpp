@@ -82,20 +82,31 @@ TEST(KeyNames, LinuxKeyCodesGiveTheUsageOfTheirPosition) {
         std::optional<std::uint8_t> usage;
     };
     const Row rows[] = {
-        {KEY_A, 0x04},       {KEY_GRAVE, 0x35}, {KEY_102ND, 0x64},  {KEY_BACKSLASH, 0x31},
-        {KEY_ESC, 0x29},     {KEY_F1, 0x3A},    {KEY_F20, 0x6F},    {KEY_KPENTER, 0x58},
-        {KEY_NUMLOCK, 0x53}, {KEY_COMPOSE, 0x65}, {KEY_CAPSLOCK, 0x39},
+        {KEY_A, 0x04},
+        {KEY_GRAVE, 0x35},
+        {KEY_102ND, 0x64},
+        {KEY_BACKSLASH, 0x31},
+        {KEY_ESC, 0x29},
+        {KEY_F1, 0x3A},
+        {KEY_F20, 0x6F},
+        {KEY_KPENTER, 0x58},
+        {KEY_NUMLOCK, 0x53},
+        {KEY_COMPOSE, 0x65},
+        {KEY_CAPSLOCK, 0x39},
         // No capture: beyond F20, Print Screen, the modifiers, consumer keys, nothing.
-        {KEY_F21, std::nullopt}, {KEY_SYSRQ, std::nullopt}, {KEY_LEFTCTRL, std::nullopt},
-        {KEY_PLAYPAUSE, std::nullopt}, {0, std::nullopt},
+        {KEY_F21, std::nullopt},
+        {KEY_SYSRQ, std::nullopt},
+        {KEY_LEFTCTRL, std::nullopt},
+        {KEY_PLAYPAUSE, std::nullopt},
+        {0, std::nullopt},
     };
     for (const auto& row : rows)
         EXPECT_EQ(keyUsage(row.code), row.usage) << row.code;
 }
 
 TEST(CapturedKey, KeysBecomeKeystrokesOfTheLayout) {
-    InputLayout withModifiers(InputLayout::Fields{.keys = {0x0E, 0x29, 0x35, 0x3A},
-                                                  .allowsModifiers = true});
+    InputLayout withModifiers(
+        InputLayout::Fields{.keys = {0x0E, 0x29, 0x35, 0x3A}, .allowsModifiers = true});
     InputLayout withoutModifiers(
         InputLayout::Fields{.keys = {0x0E, 0x29}, .allowsModifiers = false});
     using Kind = CapturedKey::Kind;
@@ -150,9 +161,9 @@ TEST(KeyNames, EveryTitleOfTheApplicationHasAText) {
     const InputLayout layout(InputLayout::Fields{});
     for (int usage = 1; usage < 256; ++usage) {
         EXPECT_FALSE(keyTitle(std::uint8_t(usage), appLocalizer()).empty());
-        EXPECT_FALSE(inputTitle(InputAction::holdTap(0x01, std::uint8_t(usage)), layout,
-                                appLocalizer())
-                         .empty());
+        EXPECT_FALSE(
+            inputTitle(InputAction::holdTap(0x01, std::uint8_t(usage)), layout, appLocalizer())
+                .empty());
     }
     for (const auto& entry : layout.catalog(std::nullopt))
         if (entry.action) {

@@ -15,14 +15,14 @@
 namespace cobaltine {
 namespace {
 
-LayoutNames namesOfLayout(const std::string& layout) {
+LayoutNames compiledLayoutNames(const std::string& layout) {
     const auto keymap = Keymap::compile(KeymapNames{"pc105", layout, "", ""});
     EXPECT_TRUE(keymap.has_value()) << layout;
     return RunKeymap::namesOf(keymap ? &*keymap : nullptr);
 }
 
 // What keyName gives without a layout, for every key the layout names.
-LayoutNames fixedNames() {
+LayoutNames usFixedNames() {
     LayoutNames names;
     for (const auto& [usage, code] : layoutKeys())
         names.emplace(usage, keyName(usage));
@@ -30,10 +30,10 @@ LayoutNames fixedNames() {
 }
 
 TEST(LayoutNames, USLayoutGivesTheUSNames) {
-    LayoutNames expected = fixedNames();
+    LayoutNames expected = usFixedNames();
     expected[0x32] = "\\";  // the non-US "#" position is the backslash key
     expected[0x64] = "<";   // the ISO key beside the left Shift
-    EXPECT_EQ(namesOfLayout("us"), expected);
+    EXPECT_EQ(compiledLayoutNames("us"), expected);
 }
 
 TEST(LayoutNames, LayoutsPrintTheirOwnLettersDeadKeysAndUpperCasedText) {
@@ -43,20 +43,15 @@ TEST(LayoutNames, LayoutsPrintTheirOwnLettersDeadKeysAndUpperCasedText) {
         std::string name;
     };
     const Row rows[] = {
-        {"de", 0x1C, "Z"},       // Y and Z change places
-        {"de", 0x1D, "Y"},
-        {"de", 0x35, "^"},       // a dead circumflex prints its spacing mark
-        {"de", 0x2E, "\u00B4"},  // dead acute
-        {"de", 0x2D, "SS"},      // ß upper-cased by full case mapping
-        {"de", 0x33, "\u00D6"},
-        {"de", 0x64, "<"},
-        {"fr", 0x04, "Q"},  // A and Q change places
-        {"fr", 0x14, "A"},
-        {"fr", 0x1E, "&"},
-        {"fr", 0x35, "\u00B2"},
+        {"de", 0x1C, "Z"},                          // Y and Z change places
+        {"de", 0x1D, "Y"},      {"de", 0x35, "^"},  // a dead circumflex prints its spacing mark
+        {"de", 0x2E, "\u00B4"},                     // dead acute
+        {"de", 0x2D, "SS"},                         // ß upper-cased by full case mapping
+        {"de", 0x33, "\u00D6"}, {"de", 0x64, "<"}, {"fr", 0x04, "Q"},  // A and Q change places
+        {"fr", 0x14, "A"},      {"fr", 0x1E, "&"}, {"fr", 0x35, "\u00B2"},
     };
     for (const auto& row : rows) {
-        const LayoutNames names = namesOfLayout(row.layout);
+        const LayoutNames names = compiledLayoutNames(row.layout);
         const auto found = names.find(row.usage);
         ASSERT_NE(found, names.end()) << row.layout << " " << int(row.usage);
         EXPECT_EQ(found->second, row.name) << row.layout << " " << int(row.usage);
@@ -74,10 +69,10 @@ TEST(LayoutNames, NoKeymapOrOneThatDoesNotCompileGivesNoNames) {
 TEST(LayoutNames, SystemSourceReadsTheKeyboardSettingsAndLogsOneFailure) {
     QTemporaryDir folder;
     const std::string good = folder.filePath("keyboard").toStdString();
-    std::ofstream(good) << "# KEYBOARD CONFIGURATION FILE\nXKBMODEL=\"pc105\"\nXKBLAYOUT=\"de,us\"\n"
-                           "XKBVARIANT=\"nodeadkeys,\"\nXKBOPTIONS=\"\"\nBACKSPACE=\"guess\"\n";
-    EXPECT_EQ(KeymapNames::read(good),
-              (KeymapNames{"pc105", "de", "nodeadkeys", ""}));
+    std::ofstream(good)
+        << "# KEYBOARD CONFIGURATION FILE\nXKBMODEL=\"pc105\"\nXKBLAYOUT=\"de,us\"\n"
+           "XKBVARIANT=\"nodeadkeys,\"\nXKBOPTIONS=\"\"\nBACKSPACE=\"guess\"\n";
+    EXPECT_EQ(KeymapNames::read(good), (KeymapNames{"pc105", "de", "nodeadkeys", ""}));
     const RunKeymap german(RunKeymap::systemSource(nullptr, good));
     EXPECT_EQ(german.layoutNames().at(0x1C), "Z");
     EXPECT_EQ(german.layoutNames().at(0x35), "^");  // no dead keys in this variant
@@ -91,7 +86,8 @@ TEST(LayoutNames, SystemSourceReadsTheKeyboardSettingsAndLogsOneFailure) {
     EXPECT_TRUE(broken.layoutNames().empty());
     EXPECT_EQ(capture.messages("keymap").size(), 1u);
 
-    const RunKeymap missing(RunKeymap::systemSource(nullptr, folder.filePath("none").toStdString()));
+    const RunKeymap missing(
+        RunKeymap::systemSource(nullptr, folder.filePath("none").toStdString()));
     EXPECT_EQ(missing.keymap(), nullptr);
 }
 

@@ -14,9 +14,6 @@
 namespace cobaltine {
 namespace {
 
-using Shortcut = SoftwareAction::Shortcut;
-using Macro = SoftwareAction::Macro;
-
 TEST(KeyStroke, StrokesOfKeyPresses) {
     struct Row {
         std::uint16_t code;
@@ -57,25 +54,27 @@ TEST(AcceptedKeys, KeyboardKeysWithoutPowerAndSysRq) {
 
 TEST(SoftwareAction, ShortcutsAndMacrosKeepAcceptedKeysModifierBitsAndCleanLabels) {
     const auto shortcut = [](std::uint16_t code, std::uint64_t flags, std::string label) {
-        return SoftwareAction{Shortcut{code, flags, std::move(label)}};
+        return SoftwareAction{SoftwareAction::Shortcut{code, flags, std::move(label)}};
     };
     EXPECT_EQ(shortcut(KEY_F24, 0x1F0000, "F24").validated(), shortcut(KEY_F24, 0x1E0000, "F24"));
-    EXPECT_EQ(shortcut(KEY_A, 0x800000, " \u2318 A\x7f").validated(), shortcut(KEY_A, 0, "\u2318A"));
+    EXPECT_EQ(shortcut(KEY_A, 0x800000, " \u2318 A\x7f").validated(),
+              shortcut(KEY_A, 0, "\u2318A"));
     for (int refused : {KEY_POWER, KEY_SYSRQ, KEY_PLAYPAUSE, 0})
         EXPECT_EQ(shortcut(std::uint16_t(refused), 0, "X").validated(), std::nullopt) << refused;
 
     const KeyStroke stroke{KEY_B, 0x1F0000, "ABCDEFGHIJ"};
-    Macro full{std::vector<KeyStroke>(64, stroke)};
-    Macro cleaned{std::vector<KeyStroke>(64, KeyStroke{KEY_B, 0x1E0000, "ABCDEFGH"})};
+    SoftwareAction::Macro full{std::vector<KeyStroke>(64, stroke)};
+    SoftwareAction::Macro cleaned{
+        std::vector<KeyStroke>(64, KeyStroke{KEY_B, 0x1E0000, "ABCDEFGH"})};
     EXPECT_EQ(SoftwareAction{full}.validated(), SoftwareAction{cleaned});
-    Macro tooLong{std::vector<KeyStroke>(65, stroke)};
+    SoftwareAction::Macro tooLong{std::vector<KeyStroke>(65, stroke)};
     EXPECT_EQ(SoftwareAction{tooLong}.validated(), std::nullopt);
     for (int refused : {KEY_POWER, KEY_SYSRQ, KEY_PLAYPAUSE}) {
-        Macro holding{std::vector<KeyStroke>(3, stroke)};
+        SoftwareAction::Macro holding{std::vector<KeyStroke>(3, stroke)};
         holding.strokes[1].keyCode = std::uint16_t(refused);
         EXPECT_EQ(SoftwareAction{holding}.validated(), std::nullopt) << refused;
     }
-    EXPECT_EQ(SoftwareAction{Macro{}}.validated(), std::nullopt);
+    EXPECT_EQ(SoftwareAction{SoftwareAction::Macro{}}.validated(), std::nullopt);
     EXPECT_EQ(SoftwareAction{SoftwareAction::ShowDesktop{}}.validated(),
               SoftwareAction{SoftwareAction::ShowDesktop{}});
 }
@@ -115,9 +114,9 @@ TEST(SoftwareAction, JsonFormsByteForByte) {
         {{SoftwareAction::ApplicationWindows{}}, R"({"applicationWindows":{}})"},
         {{SoftwareAction::Application{"/usr/share/applications/x.desktop"}},
          R"({"application":{"path":"/usr/share/applications/x.desktop"}})"},
-        {{Shortcut{30, 0x120000, "\u21E7\u2318A"}},
+        {{SoftwareAction::Shortcut{30, 0x120000, "\u21E7\u2318A"}},
          "{\"shortcut\":{\"keyCode\":30,\"flags\":1179648,\"label\":\"\u21E7\u2318A\"}}"},
-        {{Macro{{{30, 0, "A"}, {48, 0x40000, "\u2303B"}}}},
+        {{SoftwareAction::Macro{{{30, 0, "A"}, {48, 0x40000, "\u2303B"}}}},
          "{\"macro\":{\"_0\":[{\"keyCode\":30,\"flags\":0,\"label\":\"A\"},"
          "{\"keyCode\":48,\"flags\":262144,\"label\":\"\u2303B\"}]}}"},
     };
@@ -142,27 +141,26 @@ TEST(SoftwareAction, DecodingNeedsExactlyOneCaseAndWholeMembers) {
               "Invalid number of keys found, expected one.");
     EXPECT_EQ(decoded(R"({"showDesktop":{},"note":1})"),
               SoftwareAction{SoftwareAction::ShowDesktop{}});
-    EXPECT_EQ(failure(R"({"note":{}})"),
-              "Invalid number of keys found, expected one.");
+    EXPECT_EQ(failure(R"({"note":{}})"), "Invalid number of keys found, expected one.");
     for (std::string_view broken :
          {R"({"showDesktop":1})", R"({"application":{}})", R"({"application":{"path":3}})",
           R"({"shortcut":{"keyCode":65536,"flags":0,"label":""}})",
           R"({"shortcut":{"keyCode":-1,"flags":0,"label":""}})",
           R"({"shortcut":{"keyCode":1.5,"flags":0,"label":""}})",
-          R"({"shortcut":{"keyCode":1,"label":""}})", R"({"macro":{"_0":[{}]}})",
-          R"({"macro":{}})", R"([])"})
+          R"({"shortcut":{"keyCode":1,"label":""}})", R"({"macro":{"_0":[{}]}})", R"({"macro":{}})",
+          R"([])"})
         EXPECT_FALSE(decoded(broken).has_value()) << broken;
 }
 
 TEST(SoftwareAction, StoredActionsAreReadWholeOrNotAtAll) {
-    const auto all = SoftwareAction::decodeAll(R"({"2":{"showDesktop":{}},"7":{"missionControl":{}}})");
+    const auto all =
+        SoftwareAction::decodeAll(R"({"2":{"showDesktop":{}},"7":{"missionControl":{}}})");
     ASSERT_TRUE(all.has_value()) << all.error();
     EXPECT_EQ(*all, (std::map<int, SoftwareAction>{{2, {SoftwareAction::ShowDesktop{}}},
                                                    {7, {SoftwareAction::MissionControl{}}}}));
-    for (std::string_view broken :
-         {R"({"2":{"showDesktop":{}},"x":{"missionControl":{}}})",
-          R"({"2":{"showDesktop":{}},"3":{"nothing":{}}})", R"({"2.5":{"showDesktop":{}}})",
-          R"([1])", "{", ""})
+    for (std::string_view broken : {R"({"2":{"showDesktop":{}},"x":{"missionControl":{}}})",
+                                    R"({"2":{"showDesktop":{}},"3":{"nothing":{}}})",
+                                    R"({"2.5":{"showDesktop":{}}})", R"([1])", "{", ""})
         EXPECT_FALSE(SoftwareAction::decodeAll(broken).has_value()) << broken;
 }
 

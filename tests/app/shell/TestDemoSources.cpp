@@ -85,8 +85,7 @@ namespace cobaltine {
 namespace {
 
 TEST(DemoSources, ArgumentsNameTheDemoSet) {
-    const std::string unknown =
-        "Cobaltine has no demo set \"x\". The demo sets are: default, all.";
+    const std::string unknown = "Cobaltine has no demo set \"x\". The demo sets are: default, all.";
     struct Row {
         std::vector<std::string> arguments;
         std::expected<std::optional<DemoSet>, std::string> requested;
@@ -97,9 +96,9 @@ TEST(DemoSources, ArgumentsNameTheDemoSet) {
         {{"cobaltine", "--demo=default"}, DemoSet::default_},
         {{"cobaltine", "-platform", "offscreen", "--demo=all"}, DemoSet::all},
         {{"cobaltine", "--demo=x"}, std::unexpected(unknown)},
-        {{"cobaltine", "--demo="}, std::unexpected(
-                                       "Cobaltine has no demo set \"\". The demo sets are: "
-                                       "default, all.")},
+        {{"cobaltine", "--demo="},
+         std::unexpected("Cobaltine has no demo set \"\". The demo sets are: "
+                         "default, all.")},
         {{"cobaltine", "--demonstrate"}, std::nullopt},
         {{"--demo"}, std::nullopt},  // the program's own path
     };
