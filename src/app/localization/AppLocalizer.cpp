@@ -9,8 +9,7 @@ const Localizer& appLocalizer() {
         [](std::string_view key, std::span<const TextArgument> arguments) {
             return Language::shared().text(key, arguments).toStdString();
         },
-        // Asked of the table itself, so trying a key made at run time reports no missing key.
-        [](std::string_view key) { return Language::shared().strings()->find(key) != nullptr; }};
+        [](std::string_view key) { return Language::shared().hasText(key); }};
     return localizer;
 }
 

@@ -65,11 +65,11 @@ std::filesystem::path DemoSources::temporaryRoot() {
     return "/tmp";
 }
 
-DemoSources::DemoSources(const std::filesystem::path& temporaryRoot, DemoSet set)
+DemoSources::DemoSources(const std::filesystem::path& temporaryRoot,
+                         [[maybe_unused]] DemoSet set)
     : folder_(std::in_place, folderTemplate(temporaryRoot)) {
-    // `default` and so `all`: the two mice the idle benchmark measures. Devices added later join
+    // `default`, and so `all`: the two mice the idle benchmark measures. Devices added later join
     // `all` only.
-    (void)set;
     auto mouse = razer::RazerEmulator::Model::nagaV3ProReceiver();
     mouse.batteryLevel = 0x8C;  // 55 %
     backend_->plug(razer::RazerHidDescription::device(std::make_shared<razer::RazerEmulator>(mouse),
