@@ -126,6 +126,8 @@ TEST(Program, SigtermQuitsThroughTheQuitPathExitsZeroAndLeavesNoDemoFolder) {
     EXPECT_TRUE(files.front().startsWith("cobaltine-demo-")) << files.front().toStdString();
 
     program->terminate();  // SIGTERM
+    // A second one, which may arrive while the quit path waits for the devices, changes nothing.
+    program->terminate();
     expectEndedThroughTheQuitPath(*program, seen, session);
 }
 
