@@ -14,6 +14,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <thread>
 #include <utility>
 
 #include "runtime/Executor.h"
@@ -30,6 +31,10 @@ class ManualExecutor final : public Executor {
     [[nodiscard]] TimerId setTimer(MonotonicClock::TimePoint at, Job job) override;
     void cancelTimer(TimerId timer) override;
     [[nodiscard]] const MonotonicClock& clock() const override { return *clock_; }
+    // The thread that made the executor (the test's), where it runs what it runs.
+    [[nodiscard]] bool isCurrent() const override {
+        return std::this_thread::get_id() == owner_;
+    }
 
     [[nodiscard]] FakeClock& fakeClock() { return *clock_; }
     [[nodiscard]] const std::shared_ptr<FakeClock>& sharedClock() const { return clock_; }
@@ -53,6 +58,7 @@ class ManualExecutor final : public Executor {
     Job takeReady();
 
     std::shared_ptr<FakeClock> clock_;
+    const std::thread::id owner_ = std::this_thread::get_id();
     mutable std::mutex lock_;
     std::condition_variable posted_;
     std::deque<Job> jobs_;
