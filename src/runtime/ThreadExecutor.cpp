@@ -6,9 +6,13 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cerrno>
+#include <atomic>
 #include <chrono>
 #include <climits>
+#include <deque>
+#include <map>
+#include <mutex>
+#include <utility>
 
 #include "peripherals/BundleIdentifier.h"
 #include "peripherals/Require.h"
@@ -16,128 +20,164 @@
 
 namespace cobaltine {
 
+class ThreadExecutor::Loop {
+  public:
+    explicit Loop(std::shared_ptr<const MonotonicClock> clock)
+        : clock_(std::move(clock)), wakeup_(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)) {
+        COBALTINE_REQUIRE(wakeup_ >= 0, "an executor needs an eventfd to wake its thread");
+    }
+    ~Loop() {
+        ::close(wakeup_);
+        // Dropped unrun, outside the lock: their captures may post or log as they go.
+        std::deque<Job> jobs;
+        std::map<std::pair<MonotonicClock::TimePoint, TimerId>, Job> timers;
+        {
+            std::lock_guard guard(lock_);
+            jobs.swap(jobs_);
+            timers.swap(timers_);
+        }
+    }
+    Loop(const Loop&) = delete;
+    Loop& operator=(const Loop&) = delete;
+
+    std::atomic<std::thread::id> thread{};
+
+    void post(Job job) {
+        {
+            std::lock_guard guard(lock_);
+            if (isStopping_) return;  // dropped on return, outside the lock
+            jobs_.push_back(std::move(job));
+        }
+        wake();
+    }
+
+    TimerId setTimer(MonotonicClock::TimePoint at, Job job) {
+        TimerId timer = 0;
+        {
+            std::lock_guard guard(lock_);
+            timer = nextTimer_++;
+            timers_.emplace(std::pair{at, timer}, std::move(job));
+            deadlines_.emplace(timer, at);
+        }
+        wake();
+        return timer;
+    }
+
+    void cancelTimer(TimerId timer) {
+        Job dropped;
+        std::lock_guard guard(lock_);
+        const auto found = deadlines_.find(timer);
+        if (found == deadlines_.end()) return;
+        auto node = timers_.extract(std::pair{found->second, timer});
+        deadlines_.erase(found);
+        dropped = std::move(node.mapped());
+    }
+
+    void stop() {
+        {
+            std::lock_guard guard(lock_);
+            isStopping_ = true;
+        }
+        wake();
+    }
+
+    void run(const std::string& label) {
+        thread.store(std::this_thread::get_id());
+        const std::string name = JobQueue::threadName(label);
+        pthread_setname_np(pthread_self(), name.c_str());
+        for (;;) {
+            int sleep = 0;
+            {
+                std::unique_lock guard(lock_);
+                if (isStopping_) return;
+                if (Job job = takeReadyLocked()) {
+                    guard.unlock();
+                    job();
+                    job = nullptr;
+                    continue;
+                }
+                sleep = sleepLocked();
+            }
+            pollfd wait{.fd = wakeup_, .events = POLLIN, .revents = 0};
+            if (::poll(&wait, 1, sleep) > 0) {
+                std::uint64_t count = 0;
+                [[maybe_unused]] const auto read = ::read(wakeup_, &count, sizeof count);
+            }
+        }
+    }
+
+  private:
+    void wake() {
+        const std::uint64_t one = 1;
+        // A full counter already wakes the thread; nothing else can fail here.
+        [[maybe_unused]] const auto written = ::write(wakeup_, &one, sizeof one);
+    }
+
+    // A posted job, else the earliest timer due (caller holds lock_).
+    Job takeReadyLocked() {
+        if (!jobs_.empty()) {
+            Job job = std::move(jobs_.front());
+            jobs_.pop_front();
+            return job;
+        }
+        if (!timers_.empty() && timers_.begin()->first.first <= clock_->now()) {
+            auto node = timers_.extract(timers_.begin());
+            deadlines_.erase(node.key().second);
+            return std::move(node.mapped());
+        }
+        return nullptr;
+    }
+
+    // Milliseconds poll may sleep: until the next timer, or without end (caller holds lock_).
+    int sleepLocked() const {
+        if (timers_.empty()) return -1;
+        using namespace std::chrono;
+        // Rounded up, so the thread never wakes before the deadline only to sleep again at once.
+        const auto left = ceil<milliseconds>(timers_.begin()->first.first - clock_->now()).count();
+        return static_cast<int>(std::clamp<long long>(left, 0, INT_MAX));
+    }
+
+    const std::shared_ptr<const MonotonicClock> clock_;
+    const int wakeup_;
+    std::mutex lock_;
+    std::deque<Job> jobs_;
+    std::map<std::pair<MonotonicClock::TimePoint, TimerId>, Job> timers_;
+    std::map<TimerId, MonotonicClock::TimePoint> deadlines_;
+    TimerId nextTimer_ = 1;
+    bool isStopping_ = false;
+};
+
 ThreadExecutor::ThreadExecutor(std::string_view suffix, std::shared_ptr<const MonotonicClock> clock)
     : label_(std::string(bundleIdentifier) + std::string(suffix)),
       clock_(clock ? std::move(clock) : MonotonicClock::system()),
-      wakeup_(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)) {
-    COBALTINE_REQUIRE(wakeup_ >= 0, "an executor needs an eventfd to wake its thread");
-    thread_ = std::thread([this] { run(); });
+      loop_(std::make_shared<Loop>(clock_)) {
+    thread_ = std::thread([loop = loop_, label = label_] { loop->run(label); });
 }
 
 ThreadExecutor::~ThreadExecutor() {
-    COBALTINE_REQUIRE(!isCurrent(), "an executor cannot end its own thread from inside");
     // The thread ends first, after the job it is running: no job runs while the tasks close.
-    {
-        std::lock_guard guard(lock_);
-        isStopping_ = true;
-    }
-    wake();
-    thread_.join();
+    loop_->stop();
+    if (isCurrent())
+        thread_.detach();  // inside a job: the thread ends once that job returns
+    else
+        thread_.join();
     close();
-    ::close(wakeup_);
-    // Dropped unrun, outside the lock: their captures may post or log as they go.
-    std::deque<Job> jobs;
-    std::map<std::pair<MonotonicClock::TimePoint, TimerId>, Job> timers;
-    {
-        std::lock_guard guard(lock_);
-        jobs.swap(jobs_);
-        timers.swap(timers_);
-    }
 }
 
 bool ThreadExecutor::isCurrent() const {
-    return threadID_.load() == std::this_thread::get_id();
+    return loop_->thread.load() == std::this_thread::get_id();
 }
 
 void ThreadExecutor::post(Job job) {
-    {
-        std::lock_guard guard(lock_);
-        if (!isStopping_) {
-            jobs_.push_back(std::move(job));
-            job = nullptr;
-        }
-    }
-    if (job) {
-        job = nullptr;  // dropped: the executor is ending
-        return;
-    }
-    wake();
+    loop_->post(std::move(job));
 }
 
 Executor::TimerId ThreadExecutor::setTimer(MonotonicClock::TimePoint at, Job job) {
-    TimerId timer = 0;
-    {
-        std::lock_guard guard(lock_);
-        timer = nextTimer_++;
-        timers_.emplace(std::pair{at, timer}, std::move(job));
-        deadlines_.emplace(timer, at);
-    }
-    wake();
-    return timer;
+    return loop_->setTimer(at, std::move(job));
 }
 
 void ThreadExecutor::cancelTimer(TimerId timer) {
-    Job dropped;
-    std::lock_guard guard(lock_);
-    const auto found = deadlines_.find(timer);
-    if (found == deadlines_.end()) return;
-    auto node = timers_.extract(std::pair{found->second, timer});
-    deadlines_.erase(found);
-    dropped = std::move(node.mapped());
-}
-
-void ThreadExecutor::wake() {
-    const std::uint64_t one = 1;
-    // A full counter already wakes the thread; nothing else can fail here.
-    [[maybe_unused]] const auto written = ::write(wakeup_, &one, sizeof one);
-}
-
-ThreadExecutor::Job ThreadExecutor::takeReadyLocked() {
-    if (!jobs_.empty()) {
-        Job job = std::move(jobs_.front());
-        jobs_.pop_front();
-        return job;
-    }
-    if (!timers_.empty() && timers_.begin()->first.first <= clock_->now()) {
-        auto node = timers_.extract(timers_.begin());
-        deadlines_.erase(node.key().second);
-        return std::move(node.mapped());
-    }
-    return nullptr;
-}
-
-int ThreadExecutor::sleepLocked() const {
-    if (timers_.empty()) return -1;
-    using namespace std::chrono;
-    // Rounded up, so the thread never wakes before the deadline only to sleep again at once.
-    const auto left = ceil<milliseconds>(timers_.begin()->first.first - clock_->now()).count();
-    return static_cast<int>(std::clamp<long long>(left, 0, INT_MAX));
-}
-
-void ThreadExecutor::run() {
-    threadID_.store(std::this_thread::get_id());
-    const std::string name = JobQueue::threadName(label_);
-    pthread_setname_np(pthread_self(), name.c_str());
-    for (;;) {
-        int sleep = 0;
-        {
-            std::unique_lock guard(lock_);
-            if (isStopping_) return;
-            if (Job job = takeReadyLocked()) {
-                guard.unlock();
-                job();
-                job = nullptr;
-                continue;
-            }
-            sleep = sleepLocked();
-        }
-        pollfd wait{.fd = wakeup_, .events = POLLIN, .revents = 0};
-        const int ready = ::poll(&wait, 1, sleep);
-        if (ready > 0) {
-            std::uint64_t count = 0;
-            [[maybe_unused]] const auto read = ::read(wakeup_, &count, sizeof count);
-        }
-    }
+    loop_->cancelTimer(timer);
 }
 
 }  // namespace cobaltine

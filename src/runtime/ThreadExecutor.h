@@ -5,17 +5,13 @@
 // executor's clock, in deadline order (ties in the order set); jobs and timers run one at a time.
 //
 // The thread sleeps in poll(2) on an eventfd of its own until a post arrives or the next timer
-// is due: nothing wakes it while it has nothing to do. Destroying it runs neither the jobs still
-// queued nor the timers pending; it must not be destroyed on its own thread.
-#include <atomic>
-#include <deque>
-#include <map>
+// is due: nothing wakes it while it has nothing to do. Destroying the executor runs neither the
+// jobs still queued nor the timers pending. Destroyed by one of its own jobs (the last owner of
+// a source let go there), it lets that job finish and its thread end on its own.
 #include <memory>
-#include <mutex>
 #include <string>
 #include <string_view>
 #include <thread>
-#include <utility>
 
 #include "runtime/Executor.h"
 
@@ -37,24 +33,14 @@ class ThreadExecutor final : public Executor {
     [[nodiscard]] bool isCurrent() const override;
 
   private:
-    void run();
-    void wake();
-    // The next job to run now: a posted one, else the earliest timer due (caller holds lock_).
-    Job takeReadyLocked();
-    // Milliseconds poll may sleep: until the next timer, or without end (caller holds lock_).
-    int sleepLocked() const;
+    // What the thread works on, shared with it so that it outlives an executor destroyed from
+    // inside one of its jobs.
+    class Loop;
 
     const std::string label_;
     const std::shared_ptr<const MonotonicClock> clock_;
-    int wakeup_ = -1;  // the eventfd a post or a new timer writes to
-    mutable std::mutex lock_;
-    std::deque<Job> jobs_;
-    std::map<std::pair<MonotonicClock::TimePoint, TimerId>, Job> timers_;
-    std::map<TimerId, MonotonicClock::TimePoint> deadlines_;
-    TimerId nextTimer_ = 1;
-    bool isStopping_ = false;
+    std::shared_ptr<Loop> loop_;
     std::thread thread_;
-    std::atomic<std::thread::id> threadID_{};
 };
 
 }  // namespace cobaltine

@@ -59,7 +59,8 @@ std::vector<std::shared_ptr<DeviceSource>> DemoSources::sources(
     const std::filesystem::path folder = this->folder();
     if (folder.empty()) return {};
     return deviceSources(catalogs, std::make_shared<OriginalFiles>(folder / "originals"),
-                         std::make_shared<ConfirmationFiles>(folder / "confirmations"), backend_);
+                         std::make_shared<ConfirmationFiles>(folder / "confirmations"), backend_,
+                         central_);
 }
 
 std::filesystem::path DemoSources::folder() const {

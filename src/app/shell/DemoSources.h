@@ -13,9 +13,11 @@
 #include <string>
 #include <vector>
 
+#include "emulators/bluetooth/SimulatedCentral.h"
 #include "emulators/hid/SimulatedHidBackend.h"
 #include "peripherals/contract/DeviceSource.h"
 #include "peripherals/contract/DriverCatalog.h"
+#include "runtime/ThreadExecutor.h"
 
 namespace cobaltine {
 
@@ -44,6 +46,9 @@ class DemoSources {
     explicit DemoSources(const std::filesystem::path& temporaryRoot);
 
     std::shared_ptr<SimulatedHidBackend> backend_ = std::make_shared<SimulatedHidBackend>();
+    // The Bluetooth LE central of the demo, on a queue of its own.
+    std::shared_ptr<SimulatedCentral> central_ =
+        std::make_shared<SimulatedCentral>(std::make_shared<ThreadExecutor>(".bluetooth"));
     // Removed with everything in it when reset.
     std::optional<QTemporaryDir> folder_;
 };
