@@ -249,6 +249,10 @@ void SimulatedCentral::discoverCharacteristics(
         std::lock_guard guard(lock_);
         Hosted* hosted = find(peripheral);
         if (!hosted || !hosted->isConnected) return;
+        const auto& silent = hosted->peripheral.faults.silentServices;
+        if (std::any_of(silent.begin(), silent.end(),
+                        [&](const auto& uuid) { return BluetoothUUID::same(uuid, service); }))
+            return;
         for (const Characteristic& characteristic : offered(hosted->peripheral, service)) {
             const bool wanted = !only || std::any_of(only->begin(), only->end(), [&](const auto& u) {
                 return BluetoothUUID::same(u, characteristic.uuid);
@@ -305,12 +309,14 @@ void SimulatedCentral::read(const std::string& peripheral, const std::string&,
 void SimulatedCentral::setNotify(const std::string& peripheral, const std::string&,
                                  const std::string& characteristic, bool isOn) {
     std::optional<Failure> failure;
+    Seconds delay{0};
     {
         std::lock_guard guard(lock_);
         Hosted* hosted = find(peripheral);
         if (!hosted || !hosted->isConnected) return;
         const SimulatedPeripheral& p = hosted->peripheral;
         const bool isVendorNotify = p.vendor && BluetoothUUID::same(characteristic, p.vendor->notify);
+        if (isVendorNotify) delay = p.faults.notifyLate.value_or(Seconds{0});
         if (isVendorNotify && p.faults.notifyStateError) {
             failure = simulatedFailure;
         } else {
@@ -321,9 +327,11 @@ void SimulatedCentral::setNotify(const std::string& peripheral, const std::strin
                 hosted->notifying.erase(text);
         }
     }
-    send([peripheral, characteristic, failure](Delegate& delegate) {
-        delegate.updatedNotificationState(peripheral, characteristic, failure);
-    });
+    send(
+        [peripheral, characteristic, failure](Delegate& delegate) {
+            delegate.updatedNotificationState(peripheral, characteristic, failure);
+        },
+        delay);
 }
 
 void SimulatedCentral::write(const std::string& peripheral, const std::string&,

@@ -28,6 +28,9 @@ struct SimulatedPeripheral {
         std::optional<int> pnpVendor{};  // the PnP ID names this vendor instead
         std::optional<Bytes> pnp{};      // the PnP ID is these bytes instead
         bool notifyStateError = false;   // turning the vendor notifications on fails
+        std::optional<Seconds> notifyLate{};  // ... or is confirmed this late
+        // Services whose characteristic discoveries are never answered.
+        std::vector<std::string> silentServices{};
         bool writeFails = false;         // writes are answered with an error
         std::optional<Seconds> writeLate{};  // writes are answered this late
         bool writeLost = false;              // writes are never answered
