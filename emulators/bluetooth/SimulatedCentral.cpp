@@ -11,9 +11,9 @@ namespace {
 const BluetoothCentral::Failure simulatedFailure{"CBErrorDomain", 3};
 
 // GATT property bits.
-constexpr std::uint8_t propertyRead = 0x02;
-constexpr std::uint8_t propertyWrite = 0x08;
-constexpr std::uint8_t propertyNotify = 0x10;
+constexpr std::uint8_t gattPropertyRead = 0x02;
+constexpr std::uint8_t gattPropertyWrite = 0x08;
+constexpr std::uint8_t gattPropertyNotify = 0x10;
 
 }  // namespace
 
@@ -229,15 +229,15 @@ std::vector<BluetoothCentral::Characteristic> SimulatedCentral::offered(
     std::vector<Characteristic> result;
     const std::string text = BluetoothUUID::text(service);
     if (text == "180F" && !faults.lacksBatteryLevel)
-        result.push_back({"2A19", propertyRead | propertyNotify});
-    if (text == "180A" && !faults.lacksPnp) result.push_back({"2A50", propertyRead});
+        result.push_back({"2A19", gattPropertyRead | gattPropertyNotify});
+    if (text == "180A" && !faults.lacksPnp) result.push_back({"2A50", gattPropertyRead});
     if (text == "1812") {
-        result.push_back({"2A4A", propertyRead});
-        result.push_back({"2A4D", propertyRead | propertyNotify});
+        result.push_back({"2A4A", gattPropertyRead});
+        result.push_back({"2A4D", gattPropertyRead | gattPropertyNotify});
     }
     if (peripheral.vendor && BluetoothUUID::same(service, peripheral.vendor->service)) {
-        result.push_back({peripheral.vendor->write, propertyWrite});
-        if (!faults.lacksNotify) result.push_back({peripheral.vendor->notify, propertyNotify});
+        result.push_back({peripheral.vendor->write, gattPropertyWrite});
+        if (!faults.lacksNotify) result.push_back({peripheral.vendor->notify, gattPropertyNotify});
     }
     return result;
 }

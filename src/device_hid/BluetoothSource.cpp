@@ -23,15 +23,15 @@ namespace cobaltine {
 
 namespace {
 
-using Failure = std::optional<BluetoothCentral::Failure>;
+using CentralFailure = std::optional<BluetoothCentral::Failure>;
 
-const std::string batteryService(BluetoothSurvey::battery);
-const std::string informationService(BluetoothSurvey::information);
-const std::string pnpCharacteristic(BluetoothSurvey::pnp);
-const std::string batteryLevel = "2A19";
+const std::string gattBatteryService(BluetoothSurvey::battery);
+const std::string gattInformationService(BluetoothSurvey::information);
+const std::string gattPnpCharacteristic(BluetoothSurvey::pnp);
+const std::string gattBatteryLevel = "2A19";
 
 // Quoted texts in brackets, as a list of texts is written in the log: ["180A", "180F"].
-std::string quotedList(std::vector<std::string> texts) {
+std::string quotedUUIDList(std::vector<std::string> texts) {
     std::sort(texts.begin(), texts.end());
     std::string result = "[";
     for (std::size_t i = 0; i < texts.size(); ++i)
@@ -39,7 +39,7 @@ std::string quotedList(std::vector<std::string> texts) {
     return result + "]";
 }
 
-std::vector<DeviceCandidate> sortedByID(std::vector<DeviceCandidate> candidates) {
+std::vector<DeviceCandidate> sortedByCandidateID(std::vector<DeviceCandidate> candidates) {
     std::sort(candidates.begin(), candidates.end(),
               [](const DeviceCandidate& a, const DeviceCandidate& b) { return a.id < b.id; });
     return candidates;
@@ -231,7 +231,7 @@ void BluetoothSource::refresh() {
                 waited_.insert(entry.first);
         if (state == State::poweredOn) {
             const auto system = central_->connectedPeripherals(
-                {batteryService, std::string(BluetoothSurvey::humanInterface), informationService});
+                {gattBatteryService, std::string(BluetoothSurvey::humanInterface), gattInformationService});
             log.debug("periféricos conectados que da el sistema: {}", system.size());
 
             std::set<std::string> brands;
@@ -328,7 +328,7 @@ void BluetoothSource::publish() {
         for (const auto& [c, announcement] : published_)
             if (result.contains(c) && std::find(changed.begin(), changed.end(), c) == changed.end())
                 staying.push_back(c);
-        onChange_(sortedByID(std::move(staying)));
+        onChange_(sortedByCandidateID(std::move(staying)));
     }
     std::erase_if(alone_, [&](const auto& entry) {
         const auto found = result.find(entry.first);
@@ -338,7 +338,7 @@ void BluetoothSource::publish() {
     std::vector<DeviceCandidate> all;
     for (const auto& [c, announcement] : published_)
         all.push_back(c);
-    all = sortedByID(std::move(all));
+    all = sortedByCandidateID(std::move(all));
     for (const DeviceCandidate& c : all)
         log.debug("anunciado {}: {}", Log::privately(c.name),
                   published_[c] == BluetoothAnnouncement::joined ? "enlazado" : "solo");
@@ -538,14 +538,14 @@ void BluetoothSource::connected(const std::string& peripheral) {
     central_->discoverServices(peripheral);
 }
 
-void BluetoothSource::failedToConnect(const std::string& peripheral, const Failure& failure) {
+void BluetoothSource::failedToConnect(const std::string& peripheral, const CentralFailure& failure) {
     log.debug("{}: la conexión falla ({})", Log::privately(label(peripheral)),
               BluetoothCentral::Failure::text(failure));
     connections_.erase(peripheral);
     publish();
 }
 
-void BluetoothSource::disconnected(const std::string& peripheral, const Failure& failure) {
+void BluetoothSource::disconnected(const std::string& peripheral, const CentralFailure& failure) {
     log.debug("{}: desconectado ({})", Log::privately(label(peripheral)),
               BluetoothCentral::Failure::text(failure));
     if (const auto connection = connectionOf(peripheral)) connection->wakeAll();
@@ -553,7 +553,7 @@ void BluetoothSource::disconnected(const std::string& peripheral, const Failure&
     publish();
 }
 
-void BluetoothSource::discoveredServices(const std::string& peripheral, const Failure& failure) {
+void BluetoothSource::discoveredServices(const std::string& peripheral, const CentralFailure& failure) {
     const auto connection = connectionOf(peripheral);
     if (!connection) return;
     const auto services = central_->services(peripheral);
@@ -561,7 +561,7 @@ void BluetoothSource::discoveredServices(const std::string& peripheral, const Fa
     if (services)
         for (const std::string& service : *services)
             texts.push_back(BluetoothUUID::text(service));
-    log.debug("{}: servicios {} ({})", Log::privately(label(peripheral)), quotedList(texts),
+    log.debug("{}: servicios {} ({})", Log::privately(label(peripheral)), quotedUUIDList(texts),
               BluetoothCentral::Failure::text(failure));
     bool done = false;
     connection->update([&](BluetoothSurvey& survey) {
@@ -581,12 +581,12 @@ void BluetoothSource::discoveredServices(const std::string& peripheral, const Fa
     const BluetoothProfile& profile = connection->profile;
     for (const std::string& service : services.value_or(std::vector<std::string>{})) {
         const std::string text = BluetoothUUID::text(service);
-        if (text == batteryService) {
+        if (text == gattBatteryService) {
             central_->discoverCharacteristics(peripheral, service,
-                                              std::vector<std::string>{batteryLevel});
-        } else if (text == informationService) {
+                                              std::vector<std::string>{gattBatteryLevel});
+        } else if (text == gattInformationService) {
             central_->discoverCharacteristics(peripheral, service,
-                                              std::vector<std::string>{pnpCharacteristic});
+                                              std::vector<std::string>{gattPnpCharacteristic});
         } else if (profile.service && BluetoothUUID::same(service, profile.service->service)) {
             central_->discoverCharacteristics(
                 peripheral, service,
@@ -609,7 +609,7 @@ void BluetoothSource::scheduleDeadlines(const std::shared_ptr<Connection>& conne
             connection->update([](BluetoothSurvey& s) { s.isLinkSilent = true; });
             source.publish();
         });
-    if (survey.offers(batteryService))
+    if (survey.offers(gattBatteryService))
         schedule(Connection::answerTime, [held](BluetoothSource& source) {
             const auto connection = held.lock();
             if (!connection || connection->survey().percent) return;
@@ -618,7 +618,7 @@ void BluetoothSource::scheduleDeadlines(const std::shared_ptr<Connection>& conne
             connection->update([](BluetoothSurvey& s) { s.isBatterySilent = true; });
             source.publish();
         });
-    if (survey.offers(informationService))
+    if (survey.offers(gattInformationService))
         schedule(Connection::answerTime, [held](BluetoothSource& source) {
             const auto connection = held.lock();
             if (!connection || connection->survey().isIdentified) return;
@@ -631,7 +631,7 @@ void BluetoothSource::scheduleDeadlines(const std::shared_ptr<Connection>& conne
 
 void BluetoothSource::discoveredCharacteristics(const std::string& peripheral,
                                                 const std::string& service,
-                                                const Failure& failure) {
+                                                const CentralFailure& failure) {
     const auto connection = connectionOf(peripheral);
     if (!connection) return;
     const BluetoothProfile& profile = connection->profile;
@@ -647,11 +647,11 @@ void BluetoothSource::discoveredCharacteristics(const std::string& peripheral,
     }
     if (!connection->recordCharacteristics(serviceText, std::move(entries))) return;
     log.debug("{}: servicio {} con {} ({})", Log::privately(label(peripheral)), serviceText,
-              quotedList(uuids), BluetoothCentral::Failure::text(failure));
+              quotedUUIDList(uuids), BluetoothCentral::Failure::text(failure));
     const auto has = [&](const std::string& uuid) {
         return std::find(uuids.begin(), uuids.end(), uuid) != uuids.end();
     };
-    if (serviceText == batteryService && (failure || !has(batteryLevel))) {
+    if (serviceText == gattBatteryService && (failure || !has(gattBatteryLevel))) {
         connection->update([](BluetoothSurvey& s) { s.isBatterySilent = true; });
         publish();
     }
@@ -659,15 +659,15 @@ void BluetoothSource::discoveredCharacteristics(const std::string& peripheral,
         connection->update([](BluetoothSurvey& s) { s.isLinkSilent = true; });
         publish();
     }
-    if (serviceText == informationService && (failure || !has(pnpCharacteristic))) {
+    if (serviceText == gattInformationService && (failure || !has(gattPnpCharacteristic))) {
         connection->update([](BluetoothSurvey& s) { s.isIdentitySilent = true; });
         publish();
     }
     for (const auto& characteristic : found) {
         const std::string uuid = BluetoothUUID::text(characteristic.uuid);
-        if (serviceText == informationService && uuid == pnpCharacteristic) {
+        if (serviceText == gattInformationService && uuid == gattPnpCharacteristic) {
             central_->read(peripheral, service, characteristic.uuid);
-        } else if (serviceText == batteryService && uuid == batteryLevel) {
+        } else if (serviceText == gattBatteryService && uuid == gattBatteryLevel) {
             central_->read(peripheral, service, characteristic.uuid);
             central_->setNotify(peripheral, service, characteristic.uuid, true);
         } else if (isVendor && BluetoothUUID::same(uuid, profile.service->write)) {
@@ -680,7 +680,7 @@ void BluetoothSource::discoveredCharacteristics(const std::string& peripheral,
 
 void BluetoothSource::updatedNotificationState(const std::string& peripheral,
                                                const std::string& characteristic,
-                                               const Failure& failure) {
+                                               const CentralFailure& failure) {
     log.debug("{}: avisos de {} ({})", Log::privately(label(peripheral)),
               BluetoothUUID::text(characteristic), BluetoothCentral::Failure::text(failure));
     const auto connection = connectionOf(peripheral);
@@ -698,14 +698,14 @@ void BluetoothSource::updatedNotificationState(const std::string& peripheral,
             std::vector<DeviceCandidate> remaining;
             for (const auto& [c, announcement] : published_)
                 remaining.push_back(c);
-            onChange_(sortedByID(std::move(remaining)));
+            onChange_(sortedByCandidateID(std::move(remaining)));
         }
     }
     publish();
 }
 
 void BluetoothSource::wroteValue(const std::string& peripheral, std::uint64_t write,
-                                 const Failure& failure) {
+                                 const CentralFailure& failure) {
     const auto connection = connectionOf(peripheral);
     if (!connection) return;
     connection->answer(write, failure ? Status(fail(PeripheralError::transport)) : ok());
@@ -721,21 +721,21 @@ void BluetoothSource::reject(const std::shared_ptr<Connection>& connection) {
 }
 
 void BluetoothSource::updatedValue(const std::string& peripheral, const std::string& characteristic,
-                                   const std::optional<Bytes>& value, const Failure&) {
+                                   const std::optional<Bytes>& value, const CentralFailure&) {
     const auto connection = connectionOf(peripheral);
     if (!connection) return;
     const std::string uuid = BluetoothUUID::text(characteristic);
     if (!value) {
-        if (uuid == batteryLevel) {
+        if (uuid == gattBatteryLevel) {
             connection->update([](BluetoothSurvey& s) { s.isBatterySilent = true; });
             publish();
-        } else if (uuid == pnpCharacteristic) {
+        } else if (uuid == gattPnpCharacteristic) {
             connection->update([](BluetoothSurvey& s) { s.isIdentitySilent = true; });
             publish();
         }
         return;
     }
-    if (uuid == pnpCharacteristic) {
+    if (uuid == gattPnpCharacteristic) {
         if (!BluetoothJoin::confirms(*value, connection->candidate.vendorID)) {
             reject(connection);
             return;
@@ -744,7 +744,7 @@ void BluetoothSource::updatedValue(const std::string& peripheral, const std::str
         publish();
         return;
     }
-    if (uuid == batteryLevel) {
+    if (uuid == gattBatteryLevel) {
         if (value->empty()) return;
         const int level = value->front();
         if (!connection->survey().percent)

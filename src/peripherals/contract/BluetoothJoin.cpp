@@ -12,13 +12,13 @@ namespace cobaltine::BluetoothJoin {
 
 namespace {
 
-std::size_t codePoints(const std::string& text) {
+std::size_t joinKeyLength(const std::string& text) {
     return static_cast<std::size_t>(icu::UnicodeString::fromUTF8(text).countChar32());
 }
 
 // One pass of the join: each open peripheral chooses the single free HID that `test` matches;
 // choices two peripherals share are dropped; the rest are added together at the end.
-void settle(std::map<int, std::string>& joined,
+void settleJoins(std::map<int, std::string>& joined,
             const std::vector<std::optional<std::string>>& peripherals,
             const std::vector<std::string>& hidNames,
             const std::function<bool(std::size_t peripheral, std::size_t hid)>& test) {
@@ -79,15 +79,15 @@ std::map<int, std::string> pairs(const std::vector<std::optional<std::string>>& 
         hidKeys.push_back(key(name, brandList));
 
     std::map<int, std::string> joined;
-    settle(joined, peripherals, hidNames,
+    settleJoins(joined, peripherals, hidNames,
            [&](std::size_t p, std::size_t h) { return *peripherals[p] == hidNames[h]; });
-    settle(joined, peripherals, hidNames, [&](std::size_t p, std::size_t h) {
+    settleJoins(joined, peripherals, hidNames, [&](std::size_t p, std::size_t h) {
         return !peripheralKeys[p].empty() && peripheralKeys[p] == hidKeys[h];
     });
-    settle(joined, peripherals, hidNames, [&](std::size_t p, std::size_t h) {
+    settleJoins(joined, peripherals, hidNames, [&](std::size_t p, std::size_t h) {
         const std::string& mine = peripheralKeys[p];
         const std::string& theirs = hidKeys[h];
-        if (codePoints(mine) < shortestPartial || codePoints(theirs) < shortestPartial)
+        if (joinKeyLength(mine) < shortestPartial || joinKeyLength(theirs) < shortestPartial)
             return false;
         return mine.find(theirs) != std::string::npos || theirs.find(mine) != std::string::npos;
     });

@@ -7,7 +7,7 @@ namespace cobaltine::BluetoothUUID {
 
 namespace {
 
-bool isHexText(std::string_view text) {
+bool isUUIDHexText(std::string_view text) {
     return std::all_of(text.begin(), text.end(),
                        [](char c) { return std::isxdigit(static_cast<unsigned char>(c)) != 0; });
 }
@@ -23,7 +23,7 @@ std::string upper(std::string_view text) {
 
 std::string text(std::string_view uuid) {
     std::string full = upper(uuid);
-    if (full.size() != 36 || !isHexText(std::string_view(full).substr(0, 8)) ||
+    if (full.size() != 36 || !isUUIDHexText(std::string_view(full).substr(0, 8)) ||
         std::string_view(full).substr(8) != baseTail)
         return full;
     // A value of the Base UUID: its 32 bits, shortened to 16 when the upper half is zero.
