@@ -115,9 +115,11 @@ int main(int argc, char** argv) {
     const std::vector<DriverCatalog>& catalogs = drivers();
     // Until the system's central is wired in, Bluetooth LE devices are announced without their
     // peripheral, as for a radio that is not supported.
-    const auto central = std::make_shared<SimulatedCentral>(
-        std::make_shared<ThreadExecutor>(".bluetooth"), BluetoothCentral::State::unsupported,
-        BluetoothCentral::Authorization::notDetermined);
+    const auto central = isDemo ? nullptr
+                                : std::make_shared<SimulatedCentral>(
+                                      std::make_shared<ThreadExecutor>(".bluetooth"),
+                                      BluetoothCentral::State::unsupported,
+                                      BluetoothCentral::Authorization::notDetermined);
     DeviceStore store(DeviceStore::Services{
         executor, defaults, std::make_shared<FindingFiles>(UserFiles::directory()),
         [&demo, &catalogs, central]() -> std::vector<std::shared_ptr<DeviceSource>> {

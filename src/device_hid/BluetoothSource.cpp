@@ -598,35 +598,38 @@ void BluetoothSource::discoveredServices(const std::string& peripheral, const Ce
 
 void BluetoothSource::scheduleDeadlines(const std::shared_ptr<Connection>& connection) {
     const BluetoothSurvey survey = connection->survey();
-    const std::weak_ptr<Connection> held = connection;
     const BluetoothProfile& profile = connection->profile;
     if (profile.service && survey.offers(profile.service->service))
-        schedule(Connection::answerTime, [held](BluetoothSource& source) {
-            const auto connection = held.lock();
-            if (!connection || (connection->isListening && connection->writer)) return;
-            log.debug("{}: el servicio propio no enlaza en el plazo; se anuncia sin él",
-                      Log::privately(connection->candidate.name));
-            connection->update([](BluetoothSurvey& s) { s.isLinkSilent = true; });
-            source.publish();
-        });
+        scheduleStepDeadline(
+            connection,
+            [](Connection& c) { return c.isListening && c.writer.has_value(); },
+            "{}: el servicio propio no enlaza en el plazo; se anuncia sin él",
+            [](BluetoothSurvey& s) { s.isLinkSilent = true; });
     if (survey.offers(gattBatteryService))
-        schedule(Connection::answerTime, [held](BluetoothSource& source) {
-            const auto connection = held.lock();
-            if (!connection || connection->survey().percent) return;
-            log.debug("{}: la batería no contesta en el plazo; se anuncia sin ella",
-                      Log::privately(connection->candidate.name));
-            connection->update([](BluetoothSurvey& s) { s.isBatterySilent = true; });
-            source.publish();
-        });
+        scheduleStepDeadline(
+            connection, [](Connection& c) { return c.survey().percent.has_value(); },
+            "{}: la batería no contesta en el plazo; se anuncia sin ella",
+            [](BluetoothSurvey& s) { s.isBatterySilent = true; });
     if (survey.offers(gattInformationService))
-        schedule(Connection::answerTime, [held](BluetoothSource& source) {
-            const auto connection = held.lock();
-            if (!connection || connection->survey().isIdentified) return;
-            log.debug("{}: el identificador PnP no contesta en el plazo; la unión queda por nombre",
-                      Log::privately(connection->candidate.name));
-            connection->update([](BluetoothSurvey& s) { s.isIdentitySilent = true; });
-            source.publish();
-        });
+        scheduleStepDeadline(
+            connection, [](Connection& c) { return c.survey().isIdentified; },
+            "{}: el identificador PnP no contesta en el plazo; la unión queda por nombre",
+            [](BluetoothSurvey& s) { s.isIdentitySilent = true; });
+}
+
+void BluetoothSource::scheduleStepDeadline(const std::shared_ptr<Connection>& connection,
+                                           bool (*hasEnded)(Connection&),
+                                           std::string_view message,
+                                           void (*markSilent)(BluetoothSurvey&)) {
+    schedule(Connection::answerTime, [held = std::weak_ptr<Connection>(connection), hasEnded,
+                                      message, markSilent](BluetoothSource& source) {
+        const auto connection = held.lock();
+        if (!connection || hasEnded(*connection)) return;
+        log.write(Log::Level::debug,
+                  fmt::format(fmt::runtime(message), Log::privately(connection->candidate.name)));
+        connection->update(markSilent);
+        source.publish();
+    });
 }
 
 void BluetoothSource::discoveredCharacteristics(const std::string& peripheral,

@@ -33,6 +33,7 @@
 #include "peripherals/contract/BluetoothAnnouncement.h"
 #include "peripherals/contract/BluetoothLink.h"
 #include "peripherals/contract/BluetoothProfile.h"
+#include "peripherals/contract/BluetoothSurvey.h"
 #include "peripherals/contract/DeviceSource.h"
 #include "peripherals/contract/PeripheralIdentity.h"
 #include "runtime/Log.h"
@@ -131,6 +132,11 @@ class BluetoothSource final : public DeviceSource,
     void schedule(Seconds after, std::move_only_function<void(BluetoothSource&)> job);
     // Makes the peripheral's survey deadlines once its services are known.
     void scheduleDeadlines(const std::shared_ptr<Connection>& connection);
+    // A survey step's deadline: unless the step has ended by then, the message is logged with
+    // the candidate's name, the step marked silent and the candidates published.
+    void scheduleStepDeadline(const std::shared_ptr<Connection>& connection,
+                              bool (*hasEnded)(Connection&), std::string_view message,
+                              void (*markSilent)(BluetoothSurvey&));
     // A PnP ID of another vendor: the peripheral is rejected and let go.
     void reject(const std::shared_ptr<Connection>& connection);
     void withdrawAndReannounce(const DeviceCandidate& candidate);

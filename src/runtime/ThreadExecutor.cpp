@@ -17,6 +17,7 @@
 #include "peripherals/BundleIdentifier.h"
 #include "peripherals/Require.h"
 #include "runtime/JobQueue.h"
+#include "runtime/TimerList.h"
 
 namespace cobaltine {
 
@@ -34,7 +35,7 @@ class ThreadExecutor::Loop {
         {
             std::lock_guard guard(lock_);
             jobs.swap(jobs_);
-            timers.swap(timers_);
+            timers = timers_.takeAll();
         }
     }
     Loop(const Loop&) = delete;
@@ -55,9 +56,7 @@ class ThreadExecutor::Loop {
         TimerId timer = 0;
         {
             std::lock_guard guard(lock_);
-            timer = nextTimer_++;
-            timers_.emplace(std::pair{at, timer}, std::move(job));
-            deadlines_.emplace(timer, at);
+            timer = timers_.add(at, std::move(job));
         }
         wake();
         return timer;
@@ -66,11 +65,7 @@ class ThreadExecutor::Loop {
     void cancelTimer(TimerId timer) {
         Job dropped;
         std::lock_guard guard(lock_);
-        const auto found = deadlines_.find(timer);
-        if (found == deadlines_.end()) return;
-        auto node = timers_.extract(std::pair{found->second, timer});
-        deadlines_.erase(found);
-        dropped = std::move(node.mapped());
+        dropped = timers_.cancel(timer);
     }
 
     void stop() {
@@ -120,20 +115,16 @@ class ThreadExecutor::Loop {
             jobs_.pop_front();
             return job;
         }
-        if (!timers_.empty() && timers_.begin()->first.first <= clock_->now()) {
-            auto node = timers_.extract(timers_.begin());
-            deadlines_.erase(node.key().second);
-            return std::move(node.mapped());
-        }
-        return nullptr;
+        return timers_.takeDue(clock_->now());
     }
 
     // Milliseconds poll may sleep: until the next timer, or without end (caller holds lock_).
     int sleepLocked() const {
-        if (timers_.empty()) return -1;
+        const auto next = timers_.next();
+        if (!next) return -1;
         using namespace std::chrono;
         // Rounded up, so the thread never wakes before the deadline only to sleep again at once.
-        const auto left = ceil<milliseconds>(timers_.begin()->first.first - clock_->now()).count();
+        const auto left = ceil<milliseconds>(*next - clock_->now()).count();
         return static_cast<int>(std::clamp<long long>(left, 0, INT_MAX));
     }
 
@@ -141,9 +132,7 @@ class ThreadExecutor::Loop {
     const int wakeup_;
     std::mutex lock_;
     std::deque<Job> jobs_;
-    std::map<std::pair<MonotonicClock::TimePoint, TimerId>, Job> timers_;
-    std::map<TimerId, MonotonicClock::TimePoint> deadlines_;
-    TimerId nextTimer_ = 1;
+    TimerList timers_;
     bool isStopping_ = false;
 };
 

@@ -15,6 +15,7 @@
 #include "emulators/bluetooth/LowEnergyHidNode.h"
 #include "emulators/bluetooth/SimulatedCentral.h"
 #include "emulators/hid/SimulatedHidBackend.h"
+#include "tests/fuzz/StepClock.h"
 
 using namespace cobaltine;
 
@@ -23,15 +24,6 @@ namespace {
 void check(bool condition) {
     if (!condition) std::abort();
 }
-
-class FuzzStepClock final : public MonotonicClock {
-  public:
-    [[nodiscard]] TimePoint now() const override { return now_; }
-    void advanceTo(TimePoint moment) { now_ = std::max(now_, moment); }
-
-  private:
-    TimePoint now_{std::chrono::hours(1)};
-};
 
 // The source's queue, run by the fuzzer's own thread: posts first, then timers due.
 class FuzzQueue final : public Executor {
@@ -74,7 +66,7 @@ class FuzzQueue final : public Executor {
     }
 
   private:
-    FuzzStepClock clock_;
+    StepClock clock_;
     const std::thread::id owner_ = std::this_thread::get_id();
     std::deque<Job> jobs_;
     std::map<std::pair<MonotonicClock::TimePoint, TimerId>, Job> timers_;

@@ -18,6 +18,7 @@
 #include <utility>
 
 #include "runtime/Executor.h"
+#include "runtime/TimerList.h"
 #include "tests/support/FakeClock.h"
 
 namespace cobaltine {
@@ -62,10 +63,7 @@ class ManualExecutor final : public Executor {
     mutable std::mutex lock_;
     std::condition_variable posted_;
     std::deque<Job> jobs_;
-    // Timers by (deadline, order set).
-    std::map<std::pair<MonotonicClock::TimePoint, TimerId>, Job> timers_;
-    std::map<TimerId, MonotonicClock::TimePoint> deadlines_;
-    TimerId nextTimer_ = 1;
+    TimerList timers_;
 };
 
 }  // namespace cobaltine
