@@ -180,5 +180,69 @@ TEST(BluetoothConnection, TheDiagnosticSurveyListsEveryServiceThenThePnpSource) 
                 partial.end());
 }
 
+TEST(BluetoothConnection, SurveyStepsThatFailOrStaySilentAreGivenUp) {
+    using Faults = SimulatedPeripheral::Faults;
+    const struct {
+        const char* name;
+        Faults faults;
+        double joinedAfter;  // seconds after the HID node arrived
+        bool hasExchange;
+        std::optional<int> percent;
+    } cases[] = {
+        {"all answer", {}, 0, true, 80},
+        {"two failed discoveries", {.discoveryErrors = 2}, 6, true, 80},
+        {"three failed discoveries", {.discoveryErrors = 3}, 6, false, std::nullopt},
+        {"no battery level", {.lacksBatteryLevel = true}, 0, true, std::nullopt},
+        {"no PnP ID", {.lacksPnp = true}, 0, true, 80},
+        {"silent battery", {.silentBattery = true}, 3, true, std::nullopt},
+        {"silent PnP ID", {.silentPnp = true}, 3, true, 80},
+        {"notifications refused", {.notifyStateError = true}, 3, false, 80},
+    };
+    for (const auto& c : cases) {
+        BluetoothBench bench;
+        bench.start();
+        SimulatedPeripheral mouse = benchPeripheral("p1", "Razer Orochi", 0xB);
+        mouse.faults = c.faults;
+        const DeviceCandidate candidate = candidateOf(mouse);
+        bench.plug(mouse);
+        if (c.joinedAfter > 0) {
+            bench.executor->advance(Seconds{c.joinedAfter - 0.1});
+            EXPECT_NE(bench.offQueue([&] { return bench.source->detection(candidate); }),
+                      std::vector<std::string>{"bluetooth announcement joined"})
+                << c.name;
+            bench.executor->advance(Seconds{0.1});
+        }
+        EXPECT_EQ(bench.offQueue([&] { return bench.source->detection(candidate); }),
+                  std::vector<std::string>{"bluetooth announcement joined"})
+            << c.name;
+        ASSERT_TRUE(bench.open(candidate).has_value()) << c.name;
+        EXPECT_EQ((*bench.made)->exchange != nullptr, c.hasExchange) << c.name;
+        EXPECT_EQ(bench.offQueue([&] { return (*bench.made)->percent(); }), c.percent) << c.name;
+    }
+}
+
+TEST(BluetoothConnection, AFailedConnectionOrADisconnectionLeavesTheDeviceAlone) {
+    BluetoothBench refused;
+    refused.start();
+    SimulatedPeripheral mouse = benchPeripheral("p1", "Razer Orochi", 0xB);
+    mouse.faults.failsToConnect = true;
+    refused.plug(mouse);
+    EXPECT_TRUE(refused.logged("<private>: la conexión falla (CBErrorDomain 14)"));
+    refused.executor->advance(Seconds{6});
+    EXPECT_EQ(refused.offQueue([&] { return refused.source->detection(candidateOf(mouse)); }),
+              std::vector<std::string>{"bluetooth announcement alone"});
+
+    JoinedMouse joined;
+    joined.bench.executor->advance(Seconds{3});  // its wait is over too
+    ReportTransport& exchange = joined.exchange();
+    joined.bench.central->disconnect("p1");
+    joined.bench.executor->runUntilIdle();
+    EXPECT_TRUE(joined.bench.logged("<private>: desconectado (CBErrorDomain 7)"));
+    EXPECT_EQ(joined.bench.offQueue([&] { return joined.bench.source->detection(joined.candidate); }),
+              std::vector<std::string>{"bluetooth announcement alone"});
+    EXPECT_EQ(joined.bench.offQueue([&] { return exchange.write(Bytes{1}); }).error(),
+              PeripheralError::transport);
+}
+
 }  // namespace
 }  // namespace cobaltine::testing
