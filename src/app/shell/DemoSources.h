@@ -7,7 +7,8 @@
 // user's own; the program removes it before it ends.
 //
 // The devices come in named sets, so devices added later do not change what an existing set
-// offers: `default` is the two mice above, `all` every emulated device.
+// offers: `default` is the two mice above (and a Bluetooth LE central with no peripheral), `all`
+// every emulated device: a Razer mouse over Bluetooth LE too, joined to its peripheral.
 #include <QTemporaryDir>
 #include <expected>
 #include <filesystem>
@@ -62,6 +63,7 @@ class DemoSources {
 
   private:
     DemoSources(const std::filesystem::path& temporaryRoot, DemoSet set);
+    void addBluetoothMouse();
 
     std::shared_ptr<SimulatedHidBackend> backend_ = std::make_shared<SimulatedHidBackend>();
     // The Bluetooth LE central of the demo, on a queue of its own.
