@@ -32,10 +32,12 @@
 #include "device_hid/linux/EvdevKeyMapping.h"
 #include "device_hid/linux/LinuxHidBackend.h"
 #include "drivers/Drivers.h"
+#include "emulators/bluetooth/SimulatedCentral.h"
 #include "peripherals/files/ConfirmationFiles.h"
 #include "peripherals/files/FindingFiles.h"
 #include "peripherals/files/OriginalFiles.h"
 #include "peripherals/files/UserFiles.h"
+#include "runtime/ThreadExecutor.h"
 #include "store/DeviceStore.h"
 
 namespace {
@@ -128,13 +130,20 @@ int main(int argc, char** argv) {
     SystemKeyMapping& keyMapping =
         isDemo ? static_cast<SystemKeyMapping&>(demoKeyMapping) : systemKeyMapping;
     const std::vector<DriverCatalog>& catalogs = drivers();
+    // Until the system's central is wired in, Bluetooth LE devices are announced without their
+    // peripheral, as for a radio that is not supported.
+    const auto central = isDemo ? nullptr
+                                : std::make_shared<SimulatedCentral>(
+                                      std::make_shared<ThreadExecutor>(".bluetooth"),
+                                      BluetoothCentral::State::unsupported,
+                                      BluetoothCentral::Authorization::notDetermined);
     DeviceStore store(DeviceStore::Services{
         executor, defaults, std::make_shared<FindingFiles>(UserFiles::directory()),
-        [&demo, &catalogs]() -> std::vector<std::shared_ptr<DeviceSource>> {
+        [&demo, &catalogs, central]() -> std::vector<std::shared_ptr<DeviceSource>> {
             if (demo) return demo->sources(catalogs);
             return deviceSources(catalogs, std::make_shared<OriginalFiles>(UserFiles::directory()),
                                  std::make_shared<ConfirmationFiles>(UserFiles::directory()),
-                                 std::make_shared<LinuxHidBackend>());
+                                 std::make_shared<LinuxHidBackend>(), central);
         },
         keyMapping});
     DeviceStoreLifecycle lifecycle(executor, store);

@@ -14,7 +14,8 @@ namespace cobaltine {
 
 std::vector<std::shared_ptr<DeviceSource>> deviceSources(
     const std::vector<DriverCatalog>& catalogs, std::shared_ptr<OriginalStore> originals,
-    std::shared_ptr<ConfirmationStore> confirmations, std::shared_ptr<HidBackend> backend) {
+    std::shared_ptr<ConfirmationStore> confirmations, std::shared_ptr<HidBackend> backend,
+    std::shared_ptr<BluetoothCentral> central) {
     // The vendors whose nodes the permission covers come from the catalogues alone; the test
     // given to this first reading is never asked.
     const std::vector<int> bound =
@@ -51,7 +52,8 @@ std::vector<std::shared_ptr<DeviceSource>> deviceSources(
         if (catalog.bluetooth) bluetooth.push_back(*catalog.bluetooth);
         classic.insert(classic.end(), catalog.classic.begin(), catalog.classic.end());
     }
-    sources.push_back(std::make_shared<BluetoothSource>(std::move(bluetooth), claims));
+    sources.push_back(std::make_shared<BluetoothSource>(std::move(bluetooth), claims,
+                                                        std::move(central), backend));
     if (!classic.empty()) sources.push_back(std::make_shared<ClassicSource>(std::move(classic)));
     return sources;
 }

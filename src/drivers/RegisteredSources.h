@@ -5,14 +5,15 @@
 #include <memory>
 #include <vector>
 
+#include "device_hid/BluetoothCentral.h"
 #include "device_hid/HidBackend.h"
 #include "peripherals/contract/DeviceSource.h"
 
 namespace cobaltine {
 
-// The store's source factory over the system's HID nodes (`backend`); each call builds new,
-// unstarted sources.
+// The store's source factory over the system's HID nodes (`backend`) and Bluetooth LE central
+// (`central`); each call builds new, unstarted sources.
 [[nodiscard]] std::function<std::vector<std::shared_ptr<DeviceSource>>()> registeredSources(
-    std::shared_ptr<HidBackend> backend);
+    std::shared_ptr<HidBackend> backend, std::shared_ptr<BluetoothCentral> central);
 
 }  // namespace cobaltine

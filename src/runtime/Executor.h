@@ -57,6 +57,8 @@ class Executor {
     virtual void cancelTimer(TimerId timer) = 0;
     // The clock the timers measure with.
     [[nodiscard]] virtual const MonotonicClock& clock() const = 0;
+    // True on the thread the executor runs its jobs on. Any thread.
+    [[nodiscard]] virtual bool isCurrent() const = 0;
 
     [[nodiscard]] Weak weak() const { return Weak(gate_); }
 

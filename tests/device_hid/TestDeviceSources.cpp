@@ -10,6 +10,8 @@
 #include "device_hid/DeviceSources.h"
 #include "device_hid/HIDError.h"
 #include "device_hid/SystemMonitor.h"
+#include "emulators/bluetooth/SimulatedCentral.h"
+#include "runtime/ThreadExecutor.h"
 
 using namespace cobaltine;
 using namespace cobaltine::testing;
@@ -45,7 +47,8 @@ std::vector<std::string> sourceIDs(const std::vector<std::shared_ptr<DeviceSourc
 
 std::vector<std::shared_ptr<DeviceSource>> sourcesOf(const std::vector<DriverCatalog>& catalogs) {
     return deviceSources(catalogs, nullptr, std::make_shared<MemoryConfirmations>(),
-                         std::make_shared<SimulatedHidBackend>());
+                         std::make_shared<SimulatedHidBackend>(),
+                         std::make_shared<SimulatedCentral>(std::make_shared<ThreadExecutor>(".bluetooth")));
 }
 
 }  // namespace

@@ -5,12 +5,16 @@
 #include <string>
 
 #include "drivers/RegisteredSources.h"
+#include "emulators/bluetooth/SimulatedCentral.h"
 #include "emulators/hid/SimulatedHidBackend.h"
+#include "runtime/ThreadExecutor.h"
 
 using namespace cobaltine;
 
 TEST(RegisteredSources, BuildsTheSourcesOfEveryRegisteredCatalogue) {
-    const auto factory = registeredSources(std::make_shared<SimulatedHidBackend>());
+    const auto factory = registeredSources(
+        std::make_shared<SimulatedHidBackend>(),
+        std::make_shared<SimulatedCentral>(std::make_shared<ThreadExecutor>(".bluetooth")));
     const auto sources = factory();
     std::vector<std::string> ids;
     for (const auto& source : sources)

@@ -13,6 +13,7 @@
 #include "peripherals/contract/BluetoothLink.h"
 #include "razer_device/RazerBluetoothMouse.h"
 #include "razer_protocol/DPIStageRules.h"
+#include "tests/fuzz/StepClock.h"
 
 using namespace cobaltine;
 using namespace cobaltine::razer;
@@ -22,16 +23,6 @@ namespace {
 void check(bool condition) {
     if (!condition) std::abort();
 }
-
-class StepClock final : public MonotonicClock {
-  public:
-    [[nodiscard]] TimePoint now() const override { return now_; }
-    void advanceTo(TimePoint moment) { now_ = std::max(now_, moment); }
-    void advance(Seconds span) { now_ = deadline(now_, span); }
-
-  private:
-    TimePoint now_{std::chrono::hours(1)};
-};
 
 class ScriptedTransport final : public ReportTransport {
   public:

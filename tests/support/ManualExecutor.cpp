@@ -12,7 +12,7 @@ ManualExecutor::~ManualExecutor() {
     {
         std::lock_guard guard(lock_);
         jobs.swap(jobs_);
-        timers.swap(timers_);
+        timers = timers_.takeAll();
     }
 }
 
@@ -24,20 +24,13 @@ void ManualExecutor::post(Job job) {
 
 Executor::TimerId ManualExecutor::setTimer(MonotonicClock::TimePoint at, Job job) {
     std::lock_guard guard(lock_);
-    const TimerId timer = nextTimer_++;
-    timers_.emplace(std::pair{at, timer}, std::move(job));
-    deadlines_.emplace(timer, at);
-    return timer;
+    return timers_.add(at, std::move(job));
 }
 
 void ManualExecutor::cancelTimer(TimerId timer) {
     Job dropped;
     std::lock_guard guard(lock_);
-    const auto found = deadlines_.find(timer);
-    if (found == deadlines_.end()) return;
-    auto node = timers_.extract(std::pair{found->second, timer});
-    deadlines_.erase(found);
-    dropped = std::move(node.mapped());
+    dropped = timers_.cancel(timer);
 }
 
 ManualExecutor::Job ManualExecutor::takeReady() {
@@ -47,12 +40,7 @@ ManualExecutor::Job ManualExecutor::takeReady() {
         jobs_.pop_front();
         return job;
     }
-    if (!timers_.empty() && timers_.begin()->first.first <= clock_->now()) {
-        auto node = timers_.extract(timers_.begin());
-        deadlines_.erase(node.key().second);
-        return std::move(node.mapped());
-    }
-    return nullptr;
+    return timers_.takeDue(clock_->now());
 }
 
 std::size_t ManualExecutor::runUntilIdle() {
@@ -71,8 +59,9 @@ void ManualExecutor::advance(Seconds span) {
         MonotonicClock::TimePoint next;
         {
             std::lock_guard guard(lock_);
-            if (timers_.empty() || timers_.begin()->first.first > target) break;
-            next = timers_.begin()->first.first;
+            const auto due = timers_.next();
+            if (!due || *due > target) break;
+            next = *due;
         }
         clock_->advanceTo(next);
         runUntilIdle();

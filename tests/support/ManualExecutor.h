@@ -14,9 +14,11 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <thread>
 #include <utility>
 
 #include "runtime/Executor.h"
+#include "runtime/TimerList.h"
 #include "tests/support/FakeClock.h"
 
 namespace cobaltine {
@@ -30,6 +32,10 @@ class ManualExecutor final : public Executor {
     [[nodiscard]] TimerId setTimer(MonotonicClock::TimePoint at, Job job) override;
     void cancelTimer(TimerId timer) override;
     [[nodiscard]] const MonotonicClock& clock() const override { return *clock_; }
+    // The thread that made the executor (the test's), where it runs what it runs.
+    [[nodiscard]] bool isCurrent() const override {
+        return std::this_thread::get_id() == owner_;
+    }
 
     [[nodiscard]] FakeClock& fakeClock() { return *clock_; }
     [[nodiscard]] const std::shared_ptr<FakeClock>& sharedClock() const { return clock_; }
@@ -53,13 +59,11 @@ class ManualExecutor final : public Executor {
     Job takeReady();
 
     std::shared_ptr<FakeClock> clock_;
+    const std::thread::id owner_ = std::this_thread::get_id();
     mutable std::mutex lock_;
     std::condition_variable posted_;
     std::deque<Job> jobs_;
-    // Timers by (deadline, order set).
-    std::map<std::pair<MonotonicClock::TimePoint, TimerId>, Job> timers_;
-    std::map<TimerId, MonotonicClock::TimePoint> deadlines_;
-    TimerId nextTimer_ = 1;
+    TimerList timers_;
 };
 
 }  // namespace cobaltine

@@ -1,5 +1,6 @@
 #include "app/platform/QtExecutor.h"
 
+#include <QThread>
 #include <QTimerEvent>
 #include <algorithm>
 #include <chrono>
@@ -30,6 +31,10 @@ QtExecutor::~QtExecutor() {
     byQtTimer_.clear();
     timers.clear();
     context_.reset();
+}
+
+bool QtExecutor::isCurrent() const {
+    return QThread::currentThread() == context_->thread();
 }
 
 void QtExecutor::post(Job job) {

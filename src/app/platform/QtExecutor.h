@@ -21,6 +21,8 @@ class QtExecutor final : public Executor {
     [[nodiscard]] TimerId setTimer(MonotonicClock::TimePoint at, Job job) override;
     void cancelTimer(TimerId timer) override;
     [[nodiscard]] const MonotonicClock& clock() const override { return *clock_; }
+    // The GUI thread, the one that made the executor.
+    [[nodiscard]] bool isCurrent() const override;
 
   private:
     class Context;

@@ -4,10 +4,13 @@
 #include <system_error>
 
 #include "device_hid/DeviceSources.h"
+#include "emulators/bluetooth/LowEnergyHidNode.h"
+#include "emulators/razer/RazerBluetoothEmulator.h"
 #include "emulators/razer/RazerEmulator.h"
 #include "emulators/razer/RazerHidDescription.h"
 #include "peripherals/files/ConfirmationFiles.h"
 #include "peripherals/files/OriginalFiles.h"
+#include "razer_device/RazerCatalog.h"
 
 namespace cobaltine {
 
@@ -65,8 +68,7 @@ std::filesystem::path DemoSources::temporaryRoot() {
     return "/tmp";
 }
 
-DemoSources::DemoSources(const std::filesystem::path& temporaryRoot,
-                         [[maybe_unused]] DemoSet set)
+DemoSources::DemoSources(const std::filesystem::path& temporaryRoot, DemoSet set)
     : folder_(std::in_place, folderTemplate(temporaryRoot)) {
     // `default`, and so `all`: the two mice the idle benchmark measures. Devices added later join
     // `all` only.
@@ -79,6 +81,26 @@ DemoSources::DemoSources(const std::filesystem::path& temporaryRoot,
     wired.serial = "PM2313H87654321";
     backend_->plug(razer::RazerHidDescription::device(std::make_shared<razer::RazerEmulator>(wired),
                                                       0x0012'1000));
+    if (set == DemoSet::all) addBluetoothMouse();
+}
+
+void DemoSources::addBluetoothMouse() {
+    // A Razer mouse over Bluetooth LE: its HID node, and its peripheral among the system's
+    // connected ones, whose vendor service the emulator answers.
+    const auto emulator = std::make_shared<razer::RazerBluetoothEmulator>();
+    const auto& model = emulator->model();
+    SimulatedPeripheral peripheral;
+    peripheral.identifier = "demo-razer-bluetooth";
+    peripheral.name = "Razer " + model.name;
+    peripheral.address = 0xC8'2E'47'1A'2B'3C;
+    peripheral.vendorID = model.vendorID;
+    peripheral.productID = model.productID;
+    peripheral.services = model.services;
+    peripheral.battery = 72;
+    peripheral.vendor = razer::bluetoothProfile().service;
+    peripheral.backing = emulator;
+    central_->add(peripheral);
+    backend_->plug(std::make_shared<LowEnergyHidNode>(peripheral, model.kind));
 }
 
 std::vector<std::shared_ptr<DeviceSource>> DemoSources::sources(
@@ -86,7 +108,8 @@ std::vector<std::shared_ptr<DeviceSource>> DemoSources::sources(
     const std::filesystem::path folder = this->folder();
     if (folder.empty()) return {};
     return deviceSources(catalogs, std::make_shared<OriginalFiles>(folder / "originals"),
-                         std::make_shared<ConfirmationFiles>(folder / "confirmations"), backend_);
+                         std::make_shared<ConfirmationFiles>(folder / "confirmations"), backend_,
+                         central_);
 }
 
 std::filesystem::path DemoSources::folder() const {

@@ -7,7 +7,8 @@
 // user's own; the program removes it before it ends.
 //
 // The devices come in named sets, so devices added later do not change what an existing set
-// offers: `default` is the two mice above, `all` every emulated device.
+// offers: `default` is the two mice above (and a Bluetooth LE central with no peripheral), `all`
+// every emulated device: a Razer mouse over Bluetooth LE too, joined to its peripheral.
 #include <QTemporaryDir>
 #include <expected>
 #include <filesystem>
@@ -16,10 +17,12 @@
 #include <string>
 #include <vector>
 
+#include "emulators/bluetooth/SimulatedCentral.h"
 #include "emulators/hid/SimulatedHidBackend.h"
 #include "peripherals/EnumNames.h"
 #include "peripherals/contract/DeviceSource.h"
 #include "peripherals/contract/DriverCatalog.h"
+#include "runtime/ThreadExecutor.h"
 
 namespace cobaltine {
 
@@ -60,8 +63,12 @@ class DemoSources {
 
   private:
     DemoSources(const std::filesystem::path& temporaryRoot, DemoSet set);
+    void addBluetoothMouse();
 
     std::shared_ptr<SimulatedHidBackend> backend_ = std::make_shared<SimulatedHidBackend>();
+    // The Bluetooth LE central of the demo, on a queue of its own.
+    std::shared_ptr<SimulatedCentral> central_ =
+        std::make_shared<SimulatedCentral>(std::make_shared<ThreadExecutor>(".bluetooth"));
     // Removed with everything in it when reset.
     std::optional<QTemporaryDir> folder_;
 };

@@ -1,5 +1,6 @@
 #include "peripherals/contract/MonotonicClock.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace cobaltine {
@@ -12,6 +13,21 @@ class SteadyClock final : public MonotonicClock {
 };
 
 }  // namespace
+
+bool MonotonicClock::waitUntil(std::unique_lock<std::mutex>& lock,
+                               std::condition_variable& condition, TimePoint deadline,
+                               const std::function<bool()>& ready) const {
+    // Waits in steps of this clock's own time left, so a clock other than the steady one that
+    // does not override this still ends at its deadline.
+    while (!ready()) {
+        const auto current = now();
+        if (current >= deadline) return ready();
+        // Bounded, so a distant deadline cannot overflow the real clock's time points.
+        const TimePoint::duration day = std::chrono::hours(24);
+        condition.wait_for(lock, std::min(deadline - current, day));
+    }
+    return true;
+}
 
 std::shared_ptr<const MonotonicClock> MonotonicClock::system() {
     static const auto clock = std::make_shared<const SteadyClock>();

@@ -3,7 +3,10 @@
 // code uses system(); tests hand in a clock they advance themselves, so a wait of seconds takes
 // no real time and always ends the same way.
 #include <chrono>
+#include <condition_variable>
+#include <functional>
 #include <memory>
+#include <mutex>
 
 namespace cobaltine {
 
@@ -16,6 +19,13 @@ class MonotonicClock {
 
     virtual ~MonotonicClock() = default;
     [[nodiscard]] virtual TimePoint now() const = 0;
+
+    // Waits on `condition` (with `lock` held, as a condition variable waits) until `ready`
+    // answers true or this clock reaches `deadline`; what `ready` answers last. Every waker
+    // notifies `condition`. The steady clock waits in real time; a clock that tests move wakes
+    // its waiters whenever it moves, so a wait across threads ends on that clock's time.
+    virtual bool waitUntil(std::unique_lock<std::mutex>& lock, std::condition_variable& condition,
+                           TimePoint deadline, const std::function<bool()>& ready) const;
 
     // The process's steady clock.
     [[nodiscard]] static std::shared_ptr<const MonotonicClock> system();

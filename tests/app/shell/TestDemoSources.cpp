@@ -1,6 +1,10 @@
 #include <QFile>
 #include <QTemporaryDir>
+#include <algorithm>
+#include <chrono>
 #include <filesystem>
+#include <mutex>
+#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -40,6 +44,52 @@ TEST(DemoSources, OfferAWirelessMouseWithABatteryAndAWiredOneThroughTheRazerDriv
     EXPECT_EQ(names, (std::vector<std::string>{"Naga V3 Pro", "Naga V3 Pro"}));
     ASSERT_TRUE(battery.has_value());
     EXPECT_EQ(battery->percent, 55);
+}
+
+TEST(DemoSources, AllAddsABluetoothMouseJoinedWithItsBattery) {
+    for (const DemoSet set : {DemoSet::default_, DemoSet::all}) {
+        QTemporaryDir root;
+        auto demo = DemoSources::make(root.path().toStdString(), set);
+        ASSERT_TRUE(demo.has_value()) << demo.error();
+        auto sources = (*demo)->sources({razer::driverCatalog()});
+        const auto ble = std::find_if(sources.begin(), sources.end(),
+                                      [](const auto& source) { return source->id() == "ble"; });
+        ASSERT_NE(ble, sources.end());
+        DeviceSource& source = **ble;
+        // The source calls back on its own queue for as long as it lives.
+        struct Announced {
+            std::mutex lock;
+            std::vector<DeviceCandidate> list;
+        };
+        auto announced = std::make_shared<Announced>();
+        source.start([announced](std::vector<DeviceCandidate> list) {
+            std::lock_guard guard(announced->lock);
+            announced->list = std::move(list);
+        });
+        const auto offered = [&] {
+            std::lock_guard guard(announced->lock);
+            return announced->list;
+        };
+        const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (set == DemoSet::all && offered().empty() &&
+               std::chrono::steady_clock::now() < giveUp)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        const auto candidates = offered();
+        if (set == DemoSet::default_) {
+            (void)source.detection(DeviceCandidate{});
+            EXPECT_TRUE(offered().empty());
+            continue;
+        }
+        ASSERT_EQ(candidates.size(), 1U);
+        EXPECT_EQ(source.detection(candidates[0]),
+                  std::vector<std::string>{"bluetooth announcement joined"});
+        auto device = source.peripheral(candidates[0]);
+        ASSERT_TRUE(device.has_value());
+        EXPECT_EQ((*device)->identify()->name, "Naga V3 Pro");
+        const auto battery = (*device)->battery();
+        ASSERT_TRUE(battery.has_value() && battery->has_value());
+        EXPECT_EQ((*battery)->percent, 72);
+    }
 }
 
 TEST(DemoSources, KeepTheirFilesInAFolderOfTheRunUntilItIsRemoved) {

@@ -1,0 +1,62 @@
+#include <gtest/gtest.h>
+
+#include <condition_variable>
+#include <future>
+#include <mutex>
+
+#include "tests/support/FakeClock.h"
+
+namespace cobaltine {
+namespace {
+
+// One thread waiting on a fake clock for a flag, with the deadline `span` ahead.
+struct ClockWaitBench {
+    FakeClock clock;
+    std::mutex lock;
+    std::condition_variable changed;
+    bool flag = false;
+
+    std::future<bool> waitFor(Seconds span) {
+        const auto deadline = MonotonicClock::deadline(clock.now(), span);
+        return std::async(std::launch::async, [this, deadline] {
+            std::unique_lock guard(lock);
+            return clock.waitUntil(guard, changed, deadline, [this] { return flag; });
+        });
+    }
+};
+
+TEST(FakeClockWaits, EndAtTheDeadlineOrOnTheCondition) {
+    ClockWaitBench bench;
+    auto timed = bench.waitFor(Seconds{3});
+    ASSERT_TRUE(bench.clock.awaitWaiting(1, Seconds{10}));
+    bench.clock.advance(Seconds{2});
+    EXPECT_EQ(timed.wait_for(std::chrono::milliseconds(50)), std::future_status::timeout);
+    bench.clock.advance(Seconds{1.5});
+    EXPECT_FALSE(timed.get());
+    EXPECT_EQ(bench.clock.waiting(), 0u);
+
+    auto woken = bench.waitFor(Seconds{3});
+    ASSERT_TRUE(bench.clock.awaitWaiting(1, Seconds{10}));
+    {
+        std::lock_guard guard(bench.lock);
+        bench.flag = true;
+        bench.changed.notify_all();
+    }
+    EXPECT_TRUE(woken.get());
+}
+
+TEST(FakeClockWaits, AMoveJustAfterTheWaitBeginsIsNotLost) {
+    // The clock moves as soon as the waiter is registered, before it may have begun to wait;
+    // run many times, a lost wake-up would hang the waiter (and stop the program after 60 s).
+    for (int round = 0; round < 200; ++round) {
+        ClockWaitBench bench;
+        auto timed = bench.waitFor(Seconds{1});
+        ASSERT_TRUE(bench.clock.awaitWaiting(1, Seconds{10}));
+        bench.clock.advance(Seconds{1});
+        ASSERT_EQ(timed.wait_for(std::chrono::seconds(10)), std::future_status::ready);
+        EXPECT_FALSE(timed.get());
+    }
+}
+
+}  // namespace
+}  // namespace cobaltine
