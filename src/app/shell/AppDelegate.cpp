@@ -325,7 +325,8 @@ void AppDelegate::look() {
         if (handle && handle->isExposed() && !(surface->windowState() & Qt::WindowMinimized))
             isWatched = true;
     }
-    services_.store.isWatched.set(isWatched);
+    // Through the store's setter, whose reaction starts and stops its 5 s watcher.
+    services_.store.setWatched(isWatched);
 }
 
 void AppDelegate::watch(QWidget& surface) {

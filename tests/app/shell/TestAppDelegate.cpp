@@ -149,6 +149,23 @@ TEST(AppDelegate, LeftClicksOpenAndCloseThePopupAndTheStoreFollows) {
     EXPECT_TRUE(f.delegate->isPopupShown());
 }
 
+TEST(AppDelegate, TheStoresWatcherRunsOnlyWhileASurfaceIsShown) {
+    ShellFixture f;
+    f.store.store->links.set({testing::linkOf({})});
+    f.settle();
+    EXPECT_FALSE(f.store.store->watcher);
+    f.leftClick();
+    EXPECT_TRUE(f.store.store->watcher);
+    f.leftClick();
+    EXPECT_FALSE(f.store.store->watcher);
+    f.delegate->open(MainSection::general);
+    f.settle();
+    EXPECT_TRUE(f.store.store->watcher);
+    f.delegate->window()->close();
+    f.settle();
+    EXPECT_FALSE(f.store.store->watcher);
+}
+
 // A press outside the open popup, as the tray item's own press is.
 void pressOutside(QWidget& popup) {
     const QPointF at(-20, -20);
