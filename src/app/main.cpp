@@ -12,6 +12,7 @@
 #include "app/AutostartEntry.h"
 #include "app/Preferences.h"
 #include "app/localization/Language.h"
+#include "app/platform/HeapPolicy.h"
 #include "app/platform/QtExecutor.h"
 #include "app/shell/AppDelegate.h"
 #include "app/shell/AppearanceSwitch.h"
@@ -48,6 +49,7 @@ class NoKeyMapping final : public cobaltine::SystemKeyMapping {
 
 int main(int argc, char** argv) {
     using namespace cobaltine;
+    HeapPolicy::apply();
     QApplication application(argc, argv);
     QApplication::setApplicationName("Cobaltine");
     QApplication::setOrganizationDomain("cobaltine.org");
