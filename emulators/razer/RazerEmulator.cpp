@@ -199,6 +199,7 @@ void RazerEmulator::powerCycle() {
     if (model_.lost.contains(Setting::profiles)) storedProfiles_ = model_.storedProfiles;
     current_ = zeroReport();
     previous_ = zeroReport();
+    written_.clear();
 }
 
 bool RazerEmulator::isPowered() const {
@@ -252,7 +253,19 @@ AnyStatus RazerEmulator::send(ByteView bytes) {
                           request->commandClass, request->commandID, request->arguments);
         return {};
     }
+    const CommandID command{request->commandClass, request->commandID};
+    const bool writes = isWrite(request->commandID);
+    if (faults_.stale > 0 && writes) {
+        // Still showing its reply to the previous write of this command, the device has not
+        // taken this one: an acknowledgement that only a read-back can tell apart.
+        if (const auto earlier = written_.find(command); earlier != written_.end()) {
+            current_ = earlier->second;
+            previous_ = earlier->second;
+            return {};
+        }
+    }
     current_ = answer(*request);
+    if (writes) written_.insert_or_assign(command, current_);
     if (current_.status == accepted && isWrite(request->commandID)) {
         ++writes_;
         if (faults_.powerCutAfter && *faults_.powerCutAfter > 0) --*faults_.powerCutAfter;
@@ -300,6 +313,7 @@ Report RazerEmulator::answer(const Report& request) {
         return reply(status, request.arguments);
     }
     if (!model_.commands.contains(id)) return reply(model_.unknownStatus, request.arguments);
+    if (!hasCommandSize(request)) return reply(refusal, request.arguments);
     if (auto faulty = answerButtonWrite(request)) return *faulty;
     if (auto special = answerLighting(request)) return *special;
     if (auto special = answerTravel(request)) return *special;
@@ -320,9 +334,12 @@ Report RazerEmulator::answer(const Report& request) {
     }
     if (entry->setting == Setting::activeProfile && !storedProfiles_.contains(request.arguments[0]))
         return reply(refusal, request.arguments);
+    if (entry->setting == Setting::dpiStages && !isStageList(request))
+        return reply(refusal, request.arguments);
     if (!faults_.notStored.contains(entry->setting)) {
         values_[key] = clamped(entry->setting, argumentsOf(request, request.dataSize));
         if (entry->setting == Setting::activeProfile) activate(request.arguments[0]);
+        if (entry->setting == Setting::dpiStages) selectStage(values_[key]);
     }
     return reply(accepted, request.arguments);
 }
@@ -362,11 +379,11 @@ bool RazerEmulator::isAddressable(const Register& entry, ByteView address) const
         case A::store:
             return isStore(address[0]);
         case A::button:
-            // A keyboard answers for every key id; a mouse only for its buttons.
-            return isStore(address[0]) &&
-                   (model_.isKeyboard || std::ranges::any_of(model_.buttons, [&](const auto& b) {
-                        return b.first == address[1];
-                    }));
+            // A keyboard answers for every key id it has; a mouse only for its buttons.
+            if (!isStore(address[0])) return false;
+            if (model_.isKeyboard) return !model_.absentKeys.contains(address[1]);
+            return std::ranges::any_of(model_.buttons,
+                                       [&](const auto& b) { return b.first == address[1]; });
         case A::slot:
             return address[0] <= lastSlot;
         case A::fixed:

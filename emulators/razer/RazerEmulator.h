@@ -5,8 +5,10 @@
 // Like the hardware, a request replaces the device's current report with its reply, and every
 // receive gives that report until the next request. The device keeps its settings per store (0 is
 // what is in effect, 1 to 8 are onboard profiles, answered only while stored): a write changes
-// what the matching read returns. Each setting is kept across a power cycle or lost (back at its
-// power-on value). Commands the model does not know are answered with its unknown-command status.
+// what the matching read returns, and selecting a DPI stage moves the DPI to that stage's. Each
+// setting is kept across a power cycle or lost (back at its power-on value). Commands the model
+// does not know are answered with its unknown-command status; a request of a known command whose
+// data size is not the command's is refused (0x03).
 //
 // Faults are set on purpose: busy, stale and wrong-echo polls, corrupt replies, failing sends and
 // receives, fixed statuses for a command, unanswered transaction ids, writes that do not stick or
@@ -110,6 +112,9 @@ class RazerEmulator final : public ControlTransport {
         std::uint8_t activeProfile = 1;
         // The remappable buttons (or keys) with their factory actions, in the device's order.
         std::vector<std::pair<std::uint8_t, ButtonAction>> buttons;
+        // The key ids a keyboard does not have (a macro key or a dial it lacks): reads and writes
+        // of them are refused (0x03). A keyboard answers every other key id.
+        std::set<std::uint8_t> absentKeys;
         std::vector<Light> lights;  // in the order the zone list gives them
         bool listsZones = true;     // answers the zone list; false: refuses it
         // The analog keys (none without them), the actuation points they accept, and every
@@ -155,8 +160,12 @@ class RazerEmulator final : public ControlTransport {
     // How the device misbehaves; none of it by default. Counts run down poll by poll (or
     // request by request, or write by write) and are left as they are at `always`.
     struct Faults {
-        int busy = 0;       // polls answered 0x01
-        int stale = 0;      // polls answered with the reply before the current one
+        int busy = 0;  // polls answered 0x01
+        // Polls answered with an earlier reply. A write of a command written before is not
+        // taken, and the polls show the reply to the previous write of that command (its
+        // acknowledgement); any other request is taken, and the polls show the reply to the
+        // command before it, then its own.
+        int stale = 0;
         int wrongEcho = 0;  // polls whose reply's first argument differs from the request's
         int corrupt = 0;    // polls whose reply has a broken checksum
         int failedSends = 0;
@@ -207,6 +216,13 @@ class RazerEmulator final : public ControlTransport {
     // A block write that a button-write fault answers (RazerEmulatorButtons.cpp).
     [[nodiscard]] std::optional<Report> answerButtonWrite(const Report& request) const;
     [[nodiscard]] Report answer(const Report& request);
+    // Whether the request's data size is one its command is sent with (RazerEmulatorSizes.cpp);
+    // true for commands the device has no size for.
+    [[nodiscard]] static bool hasCommandSize(const Report& request);
+    // DPI stages (RazerEmulatorStages.cpp): whether the arguments of a stages write hold a list
+    // the device takes, and the active stage of a kept list becoming the store's DPI.
+    [[nodiscard]] static bool isStageList(const Report& request);
+    void selectStage(const Bytes& stages);
     [[nodiscard]] std::optional<Bytes> readOnly(const Report& request) const;
     [[nodiscard]] bool isAddressable(const Register& entry, ByteView address) const;
     [[nodiscard]] std::optional<std::uint8_t> changeProfiles(const Report& request);
@@ -236,6 +252,7 @@ class RazerEmulator final : public ControlTransport {
     std::set<std::uint8_t> storedProfiles_;
     Report current_;
     Report previous_;
+    std::map<CommandID, Report> written_;  // the reply to the last write of each command
     std::vector<Report> requests_;
     int writes_ = 0;
 };

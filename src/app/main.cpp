@@ -5,9 +5,12 @@
 //   cobaltine --demo   simulated devices instead (see DemoSources)
 #include <QApplication>
 #include <QDBusConnection>
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "app/AutostartEntry.h"
 #include "app/Preferences.h"
@@ -19,6 +22,7 @@
 #include "app/shell/DemoSources.h"
 #include "app/shell/DesktopNotifications.h"
 #include "app/shell/DeviceStoreLifecycle.h"
+#include "app/shell/DisplayCheck.h"
 #include "app/shell/IdleReport.h"
 #include "app/shell/SingleInstance.h"
 #include "app/shell/SleepWatch.h"
@@ -36,7 +40,8 @@
 
 namespace {
 
-// Keyboards keep their keys until the system key mapping joins: nothing is written.
+// The demo's keyboards are emulated: no keymap of a real keyboard, which may share their ids, is
+// touched.
 class NoKeyMapping final : public cobaltine::SystemKeyMapping {
   public:
     bool apply(const std::vector<cobaltine::KeyRemap>&,
@@ -50,13 +55,20 @@ class NoKeyMapping final : public cobaltine::SystemKeyMapping {
 int main(int argc, char** argv) {
     using namespace cobaltine;
     HeapPolicy::apply();
+    const std::vector<std::string> arguments(argv, argv + argc);
+    const bool isDemo = std::find(arguments.begin(), arguments.end(), "--demo") != arguments.end();
+    // Qt aborts when it cannot reach its platform; say instead how to run without a display.
+    if (!DisplayCheck::canOpen(DisplayCheck::processEnvironment(), arguments)) {
+        const std::string program = argc > 0 ? argv[0] : "cobaltine";
+        std::fputs(DisplayCheck::message(program + (isDemo ? " --demo" : "")).c_str(), stderr);
+        return 1;
+    }
     QApplication application(argc, argv);
     QApplication::setApplicationName("Cobaltine");
     QApplication::setOrganizationDomain("cobaltine.org");
     QApplication::setDesktopFileName("org.cobaltine.Cobaltine");
     // The application lives in the tray: closing its last window does not end it.
     QApplication::setQuitOnLastWindowClosed(false);
-    const bool isDemo = QApplication::arguments().contains("--demo");
 
     AppDelegate* running = nullptr;
     SingleInstance instance(QDBusConnection::sessionBus(), SingleInstance::defaultLockFolder(),
@@ -75,7 +87,18 @@ int main(int argc, char** argv) {
             return 1;
     }
 
+    // Before the demo makes its folder, so a SIGTERM from here on takes the quit path that
+    // removes it.
     TerminationSignal termination([] { QCoreApplication::quit(); });
+    std::unique_ptr<DemoSources> demo;
+    if (isDemo) {
+        auto made = DemoSources::make(DemoSources::temporaryRoot());
+        if (!made) {
+            std::fprintf(stderr, "%s\n", made.error().c_str());
+            return 1;
+        }
+        demo = std::move(*made);
+    }
     QtExecutor executor;
     Defaults defaults(Defaults::directory());
     Language language(defaults);
@@ -85,9 +108,11 @@ int main(int argc, char** argv) {
                             AutostartEntry(QCoreApplication::applicationFilePath().toStdString()),
                             [&appearance](Preferences::Appearance a) { appearance.apply(a); });
 
-    EvdevKeyMapping keyMapping(SysfsTree("/sys"));
+    EvdevKeyMapping systemKeyMapping(SysfsTree("/sys"));
+    NoKeyMapping demoKeyMapping;
+    SystemKeyMapping& keyMapping =
+        isDemo ? static_cast<SystemKeyMapping&>(demoKeyMapping) : systemKeyMapping;
     const std::vector<DriverCatalog>& catalogs = drivers();
-    auto demo = isDemo ? std::make_unique<DemoSources>() : nullptr;
     DeviceStore store(DeviceStore::Services{
         executor, defaults, std::make_shared<FindingFiles>(UserFiles::directory()),
         [&demo, &catalogs]() -> std::vector<std::shared_ptr<DeviceSource>> {
@@ -99,7 +124,7 @@ int main(int argc, char** argv) {
         keyMapping});
     DeviceStoreLifecycle lifecycle(executor, store);
     DesktopNotifications notifications(QDBusConnection::sessionBus());
-    SystemTrayItem tray;
+    SystemTrayItem tray(QDBusConnection::sessionBus(), appearance.desktopPalette());
 
     AppDelegate delegate(AppDelegate::Services{executor, defaults, store, lifecycle, tray,
                                                preferences, notifications,
@@ -109,7 +134,8 @@ int main(int argc, char** argv) {
     QObject::connect(&application, &QCoreApplication::aboutToQuit,
                      [&delegate] { delegate.terminate(); });
     delegate.launch();
-    // Only for the idle benchmark (COBALTINE_IDLE_REPORT set): the panel pinned, the window open.
+    // Only for the idle benchmark (COBALTINE_IDLE_REPORT set): the panel pinned and the window
+    // open, unless it measures with nothing shown.
     const auto idleReport = IdleReport::start([&delegate] {
         delegate.state().setPinned(true);
         delegate.reopen();
@@ -118,6 +144,9 @@ int main(int argc, char** argv) {
     qInfo("Cobaltine: started%s", isDemo ? " with simulated devices" : "");
     const int status = QApplication::exec();
     running = nullptr;
+    // Every way of quitting (the menu, SIGTERM, the session's end) comes back here; the demo's
+    // folder goes now, since the destructors that would remove it do not run.
+    if (demo) demo->removeFolder();
     // The quit path has run and every setting is saved as it changes. A device worker still in a
     // device call is never joined, and running the static destructors beneath it would pull its
     // tables away mid-call, so the process ends here without them; the kernel and the bus

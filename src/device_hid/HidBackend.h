@@ -22,6 +22,10 @@ class HidBackend {
 
     // The nodes present now.
     [[nodiscard]] virtual std::vector<HidNode> nodes() = 0;
+    // The nodes present now with their name, registry id, vendor and product id only, the other
+    // properties left empty: cheap enough for checks made often, as it reads no descriptor. A
+    // backend whose full listing is cheap gives that.
+    [[nodiscard]] virtual std::vector<HidNode> briefNodes() { return nodes(); }
     // Reports every node present as an arrival, then every later arrival and removal, each once,
     // one call at a time, on a thread of the backend's choosing.
     [[nodiscard]] virtual std::unique_ptr<HidSubscription> watch(Listener listener) = 0;

@@ -13,7 +13,8 @@ InputMonitoring::InputMonitoring(std::shared_ptr<HidBackend> backend, std::set<i
 }
 
 bool InputMonitoring::isGranted() const {
-    return std::ranges::all_of(backend_->nodes(), [&](const HidNode& node) {
+    // Asked on every claim run: the brief listing reads no descriptor.
+    return std::ranges::all_of(backend_->briefNodes(), [&](const HidNode& node) {
         return !vendorIDs_.contains(node.properties.vendorID) || backend_->canOpen(node);
     });
 }

@@ -14,11 +14,11 @@ class SystemKeyMapping {
     virtual ~SystemKeyMapping() = default;
 
     // Gives every keyboard node of the candidate's device (those at its location, or all of its
-    // vendor and product when none is there) the remaps in order, replacing its earlier mapping;
-    // an empty list clears it. True when every such node took the mapping; false when one
-    // refused or when no keyboard node was found. False always means nothing changed: the nodes
-    // changed before a refusal are put back, so no mapping is left that the caller does not
-    // know of.
+    // vendor and product when none is there) the remaps in order, replacing its earlier mapping,
+    // also one an earlier run of the program left; an empty list clears it. True when every such
+    // node took the mapping; false when one refused or when no keyboard node was found. False
+    // always means nothing changed: the nodes changed before a refusal are put back, so no
+    // mapping is left that the caller does not know of.
     [[nodiscard]] virtual bool apply(const std::vector<KeyRemap>& remaps,
                                      const DeviceCandidate& candidate) = 0;
 };

@@ -1,6 +1,7 @@
 #pragma once
 // Log: the program's system log, one logger per category, with the bundle identifier as the
-// subsystem. Lines go to syslog(3), which journald keeps, as "category: message".
+// subsystem. Lines go to syslog(3), which journald keeps, as "category: message", and also to
+// standard error, as "level category: message", when that is a terminal or COBALTINE_LOG=stderr.
 //
 // Messages are fmt format strings. Values are shown as they are unless the caller marks them
 // private (device names, serials): Log::privately(value) shows "<private>" in their place.
@@ -8,8 +9,7 @@
 //   Log trace("deteccion");
 //   trace.notice("abierto {} en {}", Log::privately(name), sourceID);
 //
-// Levels: debug, info, default (notice()) and error. A LogCapture takes the lines instead of the
-// system log while it lives, so tests can read them.
+// Levels: debug, info, default (notice()) and error. Tests read the lines through a LogCapture.
 #include <fmt/format.h>
 
 #include <string>

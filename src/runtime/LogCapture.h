@@ -1,7 +1,7 @@
 #pragma once
-// LogCapture: while it lives, the lines of every Log go to it instead of the system log, so a
-// test can read what was logged. Lines from any thread; a capture made while another lives takes
-// the lines until it ends, then the earlier one takes them again.
+// LogCapture: while it lives, every Log's lines go to it instead of the system log (standard error
+// still gets its copy), so a test can read them. Lines from any thread; a capture made while
+// another lives takes the lines until it ends, then the earlier one takes them again.
 #include <mutex>
 #include <string>
 #include <vector>

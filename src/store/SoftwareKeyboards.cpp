@@ -76,11 +76,13 @@ void SoftwareKeyboards::apply(const std::string& id) {
         isEnabled_ ? SoftwareKeyMap::remaps(keyboard.arrangement, assigned(keyboard.connection))
                    : std::vector<KeyRemap>{};
     if (remaps.empty() && !written_.contains(id)) return;
-    const bool taken = mapping_.apply(remaps, keyboard.candidate);
-    if (!remaps.empty() && taken)
-        written_.insert(id);
-    else
+    // A refusal changes nothing: the keyboard still carries what it carried, and a mark kept
+    // here is what lets switching off and quitting clear it.
+    if (!mapping_.apply(remaps, keyboard.candidate)) return;
+    if (remaps.empty())
         written_.erase(id);
+    else
+        written_.insert(id);
 }
 
 // The data is kept in the defaults as the JSON value it holds, so the file shows it as it is; a

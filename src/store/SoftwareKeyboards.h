@@ -84,8 +84,9 @@ class SoftwareKeyboards final : public SoftwareKeyStore,
     void onMain(std::function<void()> job);
 
     // Writes the keyboard's remaps (none while switched off); an empty mapping is written only to
-    // clear one written before. Afterwards the id is marked written exactly when a non-empty
-    // mapping was taken.
+    // clear one written before. A taken mapping marks the id written when it is non-empty and
+    // unmarks it when it is empty; a refused one leaves the mark as it was, since the keyboard
+    // keeps what it carried.
     void apply(const std::string& id);
 
     const Executor::Weak executor_;

@@ -1,6 +1,8 @@
 // Reading and writing a Razer device's assignments as input entries: the cached tables, the
 // original and factory snapshots, planned batches with their account, single writes, the button
-// file, and a power cut in the middle of a batch.
+// file, a power cut in the middle of a batch, and a keyboard that lacks a control key.
+#include <algorithm>
+
 #include <gtest/gtest.h>
 
 #include "razer_device/ActionMapping.h"
@@ -172,6 +174,33 @@ TEST(InputAssignments, AKeyboardKeepsItsMacroKeysAndWritesChords) {
     // Back to its own function: the factory action is written back as it is.
     ASSERT_TRUE(channel.setInput({0xD7, I::native()}, 1));
     EXPECT_EQ(heldOn(unit, RazerEmulator::Setting::keys, 1, 0xD7), A::macroKey(2));
+}
+
+TEST(InputAssignments, AKeyboardThatLacksAControlKeyShowsAndTakesNoAssignment) {
+    Model model = Model::highFrequencyKeyboard();
+    model.absentKeys = {0xD7, 0xD8};  // one macro key only
+    EmulatedUnit unit(model);
+    Channel& channel = *unit.channel;
+    auto readsOf = [&unit](std::uint8_t id) {
+        return std::ranges::count_if(unit.device->requests(), [id](const Report& r) {
+            return r.commandClass == 0x02 && r.commandID == 0x8D && r.arguments[1] == id;
+        });
+    };
+    // Every key of the table is read as one the keyboard has: the refused read of 0xD7 is sent
+    // three times and fails the whole table, so no assignment is shown or written.
+    EXPECT_EQ(channel.inputTable(1), fail(PeripheralError::failure));
+    EXPECT_EQ(readsOf(0xD7), 3);
+    EXPECT_EQ(readsOf(0xD8), 0);
+    EXPECT_EQ(channel.setInput({0x1F, I::key(0, 0x05)}, 1), fail(PeripheralError::failure));
+    EXPECT_EQ(actionWrites(unit), 0);
+    // The layout reads no key and still offers the lacking ones.
+    const auto layout = channel.inputLayout();
+    ASSERT_TRUE(layout.has_value() && layout->has_value());
+    EXPECT_NE(std::ranges::find((*layout)->slots(), 0xD7), (*layout)->slots().end());
+    // The diagnostic report leaves the refused keys out of its table.
+    for (const std::string& line : channel.report())
+        EXPECT_FALSE(line.starts_with("02 8D 0A 01 D7") || line.starts_with("02 8D 0A 01 D8"))
+            << line;
 }
 
 TEST(InputAssignments, ASingleWriteReportsOneError) {

@@ -1,5 +1,6 @@
-// The emulated device through a channel: state per store, power cycles and power cuts, and the
-// transaction ids it answers.
+// The emulated device through a channel: state per store, power cycles and power cuts, the
+// transaction ids it answers, and the strictness of a device: requests of another data size,
+// stage selection, keys a keyboard lacks and stale acknowledgements.
 #include <gtest/gtest.h>
 
 #include "razer_protocol/ButtonCommands.h"
@@ -13,6 +14,16 @@ namespace {
 using testing::EmulatedChannel;
 using Model = RazerEmulator::Model;
 using Setting = RazerEmulator::Setting;
+
+// The status of the device's reply to one request sent as it is.
+std::optional<std::uint8_t> statusOf(RazerEmulator& device, const Report& request) {
+    if (!device.send(request.bytes())) return std::nullopt;
+    const auto bytes = device.receive();
+    if (!bytes) return std::nullopt;
+    const auto reply = Report::make(*bytes);
+    if (!reply) return std::nullopt;
+    return reply->status;
+}
 
 TEST(RazerEmulator, EachStoreKeepsItsOwnValues) {
     auto model = Model::nagaV3ProWired();
@@ -85,6 +96,102 @@ TEST(RazerEmulator, PollFaultsRunDown) {
     EXPECT_EQ(mouse.channel.send(commands::liftOff()), 1);
     const auto left = mouse.device->faults();
     EXPECT_EQ(left.busy + left.stale + left.wrongEcho + left.corrupt, 0);
+}
+
+TEST(RazerEmulator, ARequestOfAnotherDataSizeIsRefusedAndChangesNothing) {
+    struct Case {
+        std::string name;
+        Model model;
+        std::uint8_t commandClass;
+        std::uint8_t commandID;
+        std::uint8_t dataSize;
+        Bytes arguments;
+        std::uint8_t status;
+    };
+    const Model mouse = Model::nagaV3ProWired();
+    const Model lit = Model::litMouse();
+    const Model slots = Model::highFrequencyKeyboard();
+    const Model analog = Model::analogKeyboard();
+    const Bytes dpi800{0x01, 0x03, 0x20, 0x03, 0x20};
+    const Bytes stages{0x01, 0x01, 0x01, 0x01, 0x03, 0x20, 0x03, 0x20};
+    const Bytes spectrum{0x01, 0x04, 0x03};
+    const std::vector<Case> cases{
+        {"DPI read one byte long", mouse, 0x04, 0x85, 0x08, {0x01}, 0x03},
+        {"DPI write without its padding", mouse, 0x04, 0x05, 0x05, dpi800, 0x03},
+        {"DPI write", mouse, 0x04, 0x05, 0x07, dpi800, 0x02},
+        {"stages write one byte short", mouse, 0x04, 0x06, 0x25, stages, 0x03},
+        {"firmware read asking for more", mouse, 0x00, 0x81, 0x16, {}, 0x03},
+        {"button read", mouse, 0x02, 0x8C, 0x03, {0x01, 0x01}, 0x03},
+        {"profile activation", mouse, 0x05, 0x04, 0x0A, {0x01}, 0x03},
+        {"effect write below the shortest", lit, 0x0F, 0x02, 0x05, spectrum, 0x03},
+        {"effect write of the shortest", lit, 0x0F, 0x02, 0x06, spectrum, 0x02},
+        {"effect write above the longest", lit, 0x0F, 0x02, 0x0D, spectrum, 0x03},
+        {"actuation read of no whole record", analog, 0x02, 0x99, 0x06, {0x00, 0x01, 0x1F}, 0x03},
+        {"the memory slot's rate alone", slots, 0x00, 0xC0, 0x01, {}, 0x02},
+        {"a slot by its id", slots, 0x00, 0xC0, 0x02, {0x01}, 0x02},
+        {"a slot by its id and more", slots, 0x00, 0xC0, 0x03, {0x01}, 0x03},
+        {"the zone list with a survey's window", analog, 0x0F, 0x80, 0x32, {}, 0x02},
+        {"the zone list with another window", analog, 0x0F, 0x80, 0x0B, {}, 0x03},
+        {"a command it does not know", mouse, 0x07, 0x95, 0x09, {}, 0x05},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        RazerEmulator device(c.model);
+        const auto before = device.contents();
+        const Report request(0x00, 0x1F, c.dataSize, c.commandClass, c.commandID, c.arguments);
+        EXPECT_EQ(statusOf(device, request), c.status);
+        if (c.status != 0x02) {
+            EXPECT_EQ(device.contents(), before);
+        }
+    }
+}
+
+TEST(RazerEmulator, SelectingAStageMovesTheDPIOfItsStore) {
+    auto model = Model::nagaV3ProWired();  // stages 400, 800, 1600, 3200 with 1600 in use
+    model.storedProfiles = {1, 2};
+    EmulatedChannel mouse(model);
+    ASSERT_EQ(mouse.channel.setDPIStages(DPIStages(2, {{1, 400}, {2, 800}, {3, 1600}})), ok());
+    EXPECT_EQ(mouse.channel.send(commands::dpi()), (std::vector<int>{800, 800}));
+    // Profile 2's stages move profile 2's DPI only, a stage's vertical DPI with it.
+    const DPIStages second(1, {{1, 400, 800}, {2, 1600}});
+    EXPECT_EQ(statusOf(*mouse.device, commands::setDPIStages(second).request(0x1F, 2)), 0x02);
+    EXPECT_EQ(mouse.device->stored(Setting::dpi, {2}), (Bytes{0x02, 0x01, 0x90, 0x03, 0x20}));
+    EXPECT_EQ(mouse.device->stored(Setting::dpi, {1}), (Bytes{0x01, 0x03, 0x20, 0x03, 0x20}));
+
+    // A list the mouse cannot hold (no stage, or an active stage it does not list) is refused.
+    for (const Bytes& list : {Bytes{0x01, 0x01, 0x00}, Bytes{0x01, 0x04, 0x01, 0x01, 0x01, 0x90}}) {
+        const auto before = mouse.device->contents();
+        EXPECT_EQ(statusOf(*mouse.device, Report(0x00, 0x1F, 0x26, 0x04, 0x06, list)), 0x03);
+        EXPECT_EQ(mouse.device->contents(), before);
+    }
+}
+
+TEST(RazerEmulator, AKeyboardRefusesTheKeysItLacks) {
+    auto model = Model::highFrequencyKeyboard();
+    model.absentKeys = {0xD7, 0xD8};  // one macro key only
+    EmulatedChannel keyboard(model);
+    const auto before = keyboard.device->contents();
+    EXPECT_EQ(keyboard.channel.send(commands::key(0xD7, 1)).error(), PeripheralError::failure);
+    EXPECT_EQ(
+        keyboard.channel.send(commands::setKey(0xD8, 1, ButtonAction::chord(0, 0x04))).error(),
+        PeripheralError::failure);
+    EXPECT_EQ(keyboard.device->contents(), before);
+    EXPECT_EQ(keyboard.channel.send(commands::key(0xD6, 1)), ButtonAction::macroKey(1));
+}
+
+TEST(RazerEmulator, AStaleAcknowledgementOfTheSameWriteIsCaughtByTheReadBack) {
+    EmulatedChannel mouse(Model::nagaV3ProWired());
+    ASSERT_EQ(mouse.channel.write({commands::setIdleSeconds(600)}, commands::idleSeconds(), 600),
+              ok());
+    // The next idle-time write is answered with the acknowledgement of this one and not taken.
+    mouse.device->setFaults({.stale = 1});
+    EXPECT_EQ(mouse.channel.write({commands::setIdleSeconds(900)}, commands::idleSeconds(), 900),
+              fail(PeripheralError::unverified));
+    EXPECT_EQ(mouse.requestsOf(0x07, 0x03), 2);
+    EXPECT_EQ(mouse.channel.send(commands::idleSeconds()), 600);
+    // Taken once the device answers in time.
+    EXPECT_EQ(mouse.channel.write({commands::setIdleSeconds(900)}, commands::idleSeconds(), 900),
+              ok());
 }
 
 }  // namespace

@@ -1,8 +1,10 @@
 #pragma once
 // FakeKeyMapping: a system key mapping that records every mapping written, by candidate name,
-// and answers what the test says (true unless refused).
+// and answers what the test says (true unless refused). Like the system's, a refusal changes
+// nothing: each keyboard keeps the last mapping it took until an empty one is taken.
 #include <fmt/format.h>
 
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -18,11 +20,17 @@ struct FakeKeyMapping final : SystemKeyMapping {
         friend bool operator==(const Call&, const Call&) = default;
     };
     std::vector<Call> calls;
-    std::set<std::string> refusing;  // candidate names whose nodes refuse
+    std::set<std::string> refusing;                     // candidate names whose nodes refuse
+    std::map<std::string, std::vector<KeyRemap>> held;  // the mapping each keyboard carries
 
     bool apply(const std::vector<KeyRemap>& remaps, const DeviceCandidate& candidate) override {
         calls.push_back({candidate.name, remaps});
-        return !refusing.contains(candidate.name);
+        if (refusing.contains(candidate.name)) return false;
+        if (remaps.empty())
+            held.erase(candidate.name);
+        else
+            held[candidate.name] = remaps;
+        return true;
     }
 };
 

@@ -1,7 +1,7 @@
-// Profiles and buttons end to end: the store activates a profile of a Razer mouse and writes a
-// batch of button assignments into it, through the Razer channel on the device's worker and the
-// simulated HID backend that hosts the emulated mouse; what the store publishes and reads back is
-// what the emulator holds.
+// Profiles, buttons and DPI stages end to end: the store activates a profile of a Razer mouse,
+// writes a batch of button assignments into it and picks a DPI stage, through the Razer channel on
+// the device's worker and the simulated HID backend that hosts the emulated mouse; what the store
+// publishes and reads back is what the emulator holds.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -133,4 +133,20 @@ TEST(DeviceStoreRazerInputs, AProfileIsActivatedAndGivenABatchOfButtons) {
              {entries[2], InputEntry{0x01, InputAction::mouse(MouseButton::left)}})
             EXPECT_NE(std::find(read.begin(), read.end(), entry), read.end()) << entry.slot;
     }
+}
+
+TEST(DeviceStoreRazerInputs, APickedStageIsTheDPIReadBack) {
+    Naga naga;
+    ASSERT_TRUE(naga.channel);
+    WriteFixture f(findings(), naga.channel);
+    ASSERT_TRUE(f.shown().pointer && f.shown().pointer->stages);
+    ASSERT_EQ(f.shownDPI(), 1600);  // the third of the stages 400, 800, 1600 and 3200
+    DPIStages picked = *f.shown().pointer->stages;
+    picked.activeID = 2;
+
+    f.store->setStages(picked);
+    ASSERT_TRUE(f.runDrain());
+    EXPECT_EQ(f.shown().pointer->stages->activeID, 2);
+    EXPECT_EQ(f.shownDPI(), 800);
+    EXPECT_FALSE(f.store->notices.get().contains(f.id));
 }

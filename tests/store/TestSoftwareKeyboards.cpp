@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <thread>
 
@@ -146,6 +147,38 @@ TEST(SoftwareKeyboards, RemoveAllClearsOnlyTheKeyboardsWrittenHere) {
     k.keyboards->removeAll();
     k.keyboards->removeAll();
     EXPECT_EQ(k.mapping.calls, (std::vector<Call>{{"written", {}}}));
+}
+
+TEST(SoftwareKeyboards, ARefusedReapplyKeepsTheKeyboardMarkedUntilItIsCleared) {
+    const struct {
+        const char* what;
+        std::function<void(Keys&)> clear;  // once the keyboard takes mappings again
+    } rows[] = {
+        {"switched off", [](Keys& k) { k.keyboards->setEnabled(false); }},
+        {"quit", [](Keys& k) { k.keyboards->removeAll(); }},
+        {"a refused switch-off, then quit",
+         [](Keys& k) {
+             k.mapping.refusing = {"board"};
+             k.keyboards->setEnabled(false);
+             k.mapping.refusing.clear();
+             k.keyboards->removeAll();
+         }},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        Keys k;
+        k.keyboards->setEnabled(true);
+        k.keyboards->assign(key(0x06), 1, "usb-1");
+        k.keyboards->attach(keyboard("board", "usb-1"), "hid.20");
+        // A new assignment the keyboard refuses: it still carries the first mapping.
+        k.mapping.refusing = {"board"};
+        k.keyboards->assign(key(0x07), 1, "usb-1");
+        ASSERT_EQ(k.mapping.held["board"], (std::vector<KeyRemap>{{keyA, 0x700000006}}));
+
+        k.mapping.refusing.clear();
+        row.clear(k);
+        EXPECT_TRUE(k.mapping.held.empty());
+    }
 }
 
 TEST(SoftwareKeyboards, AKeyboardOnItsWorkerAssignsOnTheMainExecutor) {

@@ -12,12 +12,11 @@ namespace cobaltine {
 namespace {
 
 constexpr qreal glyphWidth = 18;
-constexpr qreal scale = 18.0 / 100;
-const QColor systemYellow(255, 204, 0);
+constexpr qreal scale = menuBarIconHeight / mouseGlyphDesignSize;
 
-// Converts a rectangle given with y growing upwards (the glyph's design) to image coordinates.
-QRectF flipped(qreal x, qreal y, qreal width, qreal height) {
-    return {x, menuBarIconHeight - y - height, width, height};
+QRectF scaled(const QRectF& design) {
+    return {design.x() * scale, design.y() * scale, design.width() * scale,
+            design.height() * scale};
 }
 
 }  // namespace
@@ -59,20 +58,24 @@ MenuBarIconLayout menuBarIconLayout(const std::vector<QString>& levels, const QS
 }
 
 QRectF menuBarWheel() {
-    return flipped(31 * scale, 58 * scale, 20 * scale, 20 * scale);
+    return scaled(mouseGlyphWheel);
 }
 
 QPainterPath menuBarGlyph() {
     QPainterPath path;
     path.setFillRule(Qt::OddEvenFill);
-    path.addRoundedRect(flipped(22 * scale, 6 * scale, 56 * scale, 88 * scale), 28 * scale,
-                        28 * scale);
+    path.addRoundedRect(scaled(mouseGlyphBody), mouseGlyphBodyRadius * scale,
+                        mouseGlyphBodyRadius * scale);
     path.addEllipse(menuBarWheel());
     return path;
 }
 
 QColor menuBarLabelColor(bool isDark) {
     return isDark ? QColor(255, 255, 255, 217) : QColor(0, 0, 0, 217);  // 85 % opaque
+}
+
+QColor menuBarChargingColor() {
+    return {255, 204, 0};
 }
 
 QImage menuBarIcon(bool charging, const std::vector<QString>& levels, const QString& title,
@@ -103,7 +106,7 @@ QImage menuBarIcon(bool charging, const std::vector<QString>& levels, const QStr
     if (charging) {
         QPainterPath wheel;
         wheel.addEllipse(menuBarWheel());
-        painter.fillPath(wheel, systemYellow);
+        painter.fillPath(wheel, menuBarChargingColor());
     }
     return image;
 }

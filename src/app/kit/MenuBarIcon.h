@@ -39,12 +39,21 @@ inline constexpr qreal menuBarColumnGap = 4;
 [[nodiscard]] MenuBarIconLayout menuBarIconLayout(const std::vector<QString>& levels,
                                                   const QString& title);
 
+// The mouse glyph as designed on a square of 100 units, y growing downwards: a capsule body with
+// the wheel, a circle, cut out of it. Every size of the icon is drawn from these.
+inline constexpr qreal mouseGlyphDesignSize = 100;
+inline constexpr QRectF mouseGlyphBody{22, 6, 56, 88};
+inline constexpr qreal mouseGlyphBodyRadius = 28;
+inline constexpr QRectF mouseGlyphWheel{31, 22, 20, 20};
+
 // The mouse: a rounded body with the wheel cut out (even-odd), in image coordinates (y down).
 [[nodiscard]] QPainterPath menuBarGlyph();
 [[nodiscard]] QRectF menuBarWheel();
 
 // The colour tray text and glyphs are drawn in for a dark or a light scheme.
 [[nodiscard]] QColor menuBarLabelColor(bool isDark);
+// The colour of a charging glyph's wheel: the system's yellow.
+[[nodiscard]] QColor menuBarChargingColor();
 
 [[nodiscard]] QImage menuBarIcon(bool charging, const std::vector<QString>& levels,
                                  const QString& title, const QColor& label, qreal devicePixelRatio);

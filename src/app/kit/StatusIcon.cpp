@@ -1,18 +1,20 @@
 #include "app/kit/StatusIcon.h"
 
 #include "app/kit/MenuBarIcon.h"
+#include "app/kit/TrayIconImage.h"
 
 namespace cobaltine {
 
-StatusIcon::StatusIcon(Show show, qreal devicePixelRatio)
-    : show_(std::move(show)), devicePixelRatio_(devicePixelRatio) {}
+StatusIcon::StatusIcon(Show show) : show_(std::move(show)) {}
 
-bool StatusIcon::update(const Icon& icon) {
+bool StatusIcon::update(const Icon& icon, const TrayToolTip& toolTip) {
+    if (toolTip_ != toolTip) {
+        toolTip_ = toolTip;
+        if (show_.toolTip) show_.toolTip(toolTip);
+    }
     if (drawn_ == icon) return false;
     drawn_ = icon;
-    const QImage image = menuBarIcon(icon.isCharging, icon.levels, icon.title,
-                                     menuBarLabelColor(icon.isDark), devicePixelRatio_);
-    if (show_) show_(image, icon.title.trimmed());
+    if (show_.image) show_.image(trayIcon(icon.isCharging, menuBarLabelColor(icon.isDark)));
     return true;
 }
 

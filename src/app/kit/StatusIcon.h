@@ -1,31 +1,35 @@
 #pragma once
 // StatusIcon: keeps the last drawn `Icon` and draws a new image only when the icon changes. The
-// shell's render pass hands it each newly computed icon; `show` puts the image and the tooltip
-// (the title, without its leading space) on the tray item.
-#include <QImage>
-#include <QString>
+// shell's render pass hands it each newly computed icon with its tooltip; `Show` puts the square
+// image (every size of it) and, when it changed, the tooltip on the tray item.
+#include <QIcon>
 #include <functional>
 #include <optional>
 
 #include "app/kit/Icon.h"
+#include "app/kit/TrayToolTip.h"
 
 namespace cobaltine {
 
 class StatusIcon {
   public:
-    using Show = std::function<void(const QImage& image, const QString& toolTip)>;
+    struct Show {
+        std::function<void(const QIcon& image)> image;
+        std::function<void(const TrayToolTip& toolTip)> toolTip;
+    };
 
-    explicit StatusIcon(Show show, qreal devicePixelRatio = 2);
+    explicit StatusIcon(Show show);
 
-    // Draws and shows `icon` unless it equals the one drawn last; says whether it drew.
-    bool update(const Icon& icon);
+    // Draws and shows `icon` unless it equals the one drawn last, and shows `toolTip` unless it
+    // equals the one shown last; says whether it drew.
+    bool update(const Icon& icon, const TrayToolTip& toolTip);
 
     [[nodiscard]] const std::optional<Icon>& drawn() const { return drawn_; }
 
   private:
     Show show_;
-    qreal devicePixelRatio_;
     std::optional<Icon> drawn_;
+    std::optional<TrayToolTip> toolTip_;
 };
 
 }  // namespace cobaltine

@@ -7,6 +7,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <cmath>
 
 #include "app/kit/CurrentTheme.h"
@@ -60,22 +61,32 @@ CardColumn::CardColumn(Store store, QWidget* parent)
 
 void CardColumn::setCards(std::vector<std::pair<PanelCard, QWidget*>> cards,
                           std::vector<PanelCard> stored) {
+    if (drag_) {
+        if (QWidget* dragged = widget(drag_->card)) dragged->setGraphicsEffect(nullptr);
+    }
+    drag_.reset();
+    press_.reset();
+    overlay_->hide();
+    overlay_->picture = {};
     for (auto& [card, widget] : widgets_) {
+        stack_->removeWidget(widget);
+        const bool isKept = std::ranges::any_of(
+            cards, [widget](const auto& shown) { return shown.second == widget; });
+        if (isKept) continue;
         widget->hide();
-        widget->deleteLater();
+        widget->deleteLater();  // later: the card may hold the control whose action led here
     }
     widgets_ = std::move(cards);
     stored_ = std::move(stored);
     visible_.clear();
-    drag_.reset();
-    press_.reset();
-    overlay_->hide();
     for (auto& [card, widget] : widgets_) {
         visible_.push_back(card);
-        widget->setParent(this);
-        widget->installEventFilter(this);
-        widget->setContextMenuPolicy(Qt::DefaultContextMenu);
-        makeAccessiblyMovable(*widget, card);
+        if (widget->parentWidget() != this) {
+            widget->setParent(this);
+            widget->installEventFilter(this);
+            widget->setContextMenuPolicy(Qt::DefaultContextMenu);
+            makeAccessiblyMovable(*widget, card);
+        }
         stack_->addWidget(widget);
         widget->show();
     }

@@ -33,8 +33,10 @@ class CardColumn : public QWidget {
 
     explicit CardColumn(Store store, QWidget* parent = nullptr);
 
-    // Replaces the cards: the visible ones in order, each with its widget (the column owns them).
-    // `stored` is the whole stored order, for the moves.
+    // Shows the visible cards in order, each with its widget (the column owns them): a widget
+    // already shown keeps its place in the column and everything in it; the widgets of the cards
+    // no longer listed are deleted. A drag under way ends without a move. `stored` is the whole
+    // stored order, for the moves.
     void setCards(std::vector<std::pair<PanelCard, QWidget*>> cards, std::vector<PanelCard> stored);
     // Keeps the widgets, with a new stored order (the visible order unchanged).
     void setStored(std::vector<PanelCard> stored) { stored_ = std::move(stored); }

@@ -11,10 +11,10 @@ std::vector<NoteRow> noteRows(const std::vector<DeviceNote>& notes, const NotesC
         NoteRow row;
         row.note = note;
         row.textKey =
-            std::string(text(note, context.isSelected ? context.connection : std::nullopt));
+            std::string(text(note, context.isSelected() ? context.connection : std::nullopt));
         row.isRed = device_note::isAboutJournal(note);
         row.hasRecover = note == DeviceNote::journalPending;
-        row.hasSetAside = row.isRed && context.isSelected && context.exits.canSetAside;
+        row.hasSetAside = row.isRed && context.isSelected() && context.exits.canSetAside;
         if (row.hasSetAside && note == DeviceNote::journalPending) {
             row.failureKey = context.failureKey.value_or("journal.unrecovered");
         }
@@ -24,13 +24,18 @@ std::vector<NoteRow> noteRows(const std::vector<DeviceNote>& notes, const NotesC
 }
 
 std::optional<StoreAction> recoverAction(const NotesContext& context) {
-    if (!context.isSelected) return std::nullopt;
+    if (!context.isSelected()) return std::nullopt;
     return StoreAction::RecoverJournal{};
 }
 
-std::optional<StoreAction> setAsideAction(const NotesContext& now) {
-    if (!now.isSelected || !now.exits.canSetAside) return std::nullopt;
+std::optional<StoreAction> setAsideAction(const std::optional<std::string>& askedAbout,
+                                          const NotesContext& now) {
+    if (!isStillSelected(askedAbout, now.selected) || !now.exits.canSetAside) return std::nullopt;
     return StoreAction::SetJournalAside{};
+}
+
+ReadSelection selectionIn(std::function<NotesContext()> read) {
+    return [read = std::move(read)] { return read ? read().selected : std::nullopt; };
 }
 
 }  // namespace cobaltine

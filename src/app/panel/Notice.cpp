@@ -11,10 +11,12 @@
 
 namespace cobaltine {
 
-Notice::Notice(double size, Perform perform, Confirm confirm, QWidget* parent)
+Notice::Notice(double size, Perform perform, ReadSelection selection, Confirm confirm,
+               QWidget* parent)
     : QWidget(parent),
       size_(size),
       perform_(std::move(perform)),
+      selection_(std::move(selection)),
       confirm_(std::move(confirm)),
       stack_(new QVBoxLayout(this)) {
     stack_->setContentsMargins(0, 0, 0, 0);
@@ -43,12 +45,17 @@ void Notice::setContext(const NoticeContext& context) {
 void Notice::confirmRestore() {
     if (confirming_) return;
     confirming_ = true;
+    const auto selected = [this] { return selection_ ? selection_() : std::nullopt; };
+    const auto askedAbout = selected();
     QPointer<Notice> self(this);
     const bool confirmed = confirm_ && confirm_(this, cobaltine::tr("restore.confirm"),
                                                 cobaltine::tr("restore.title"));
     if (!self) return;
     confirming_ = false;
-    if (confirmed && perform_) perform_(StoreAction::RestoreOriginal{});
+    // Another device selected meanwhile would have its originals restored.
+    if (!confirmed || !isStillSelected(askedAbout, selected())) return;
+    const auto perform = perform_;
+    if (perform) perform(StoreAction::RestoreOriginal{});
 }
 
 }  // namespace cobaltine

@@ -1,7 +1,9 @@
 #pragma once
 // Notice: the store's pending notice for the selected device in red, and the button that restores
 // the device's original settings after a confirmation when its originals can be restored. With
-// neither it shows nothing. The button is disabled while the store is busy.
+// neither it shows nothing. The button is disabled while the store is busy. The restore goes to
+// the selected device: a confirmation restores nothing unless the device selected when the
+// dialog opened is still the selected one.
 #include <QWidget>
 #include <functional>
 #include <optional>
@@ -27,9 +29,9 @@ class Notice : public QWidget {
   public:
     using Perform = std::function<void(const StoreAction&)>;
 
-    // `size`: the notice text's size in points.
-    Notice(double size, Perform perform, Confirm confirm = confirmDestructive,
-           QWidget* parent = nullptr);
+    // `size`: the notice text's size in points; `selection` reads the store's selected device.
+    Notice(double size, Perform perform, ReadSelection selection,
+           Confirm confirm = confirmDestructive, QWidget* parent = nullptr);
 
     void setContext(const NoticeContext& context);
 
@@ -40,6 +42,7 @@ class Notice : public QWidget {
 
     double size_;
     Perform perform_;
+    ReadSelection selection_;
     Confirm confirm_;
     QVBoxLayout* stack_;
     QPushButton* restore_ = nullptr;

@@ -1,153 +1,130 @@
 #include "app/panel/PanelCards.h"
 
-#include <QLabel>
-
 #include "app/cards/AudioCard.h"
-#include "app/cards/DPISlider.h"
-#include "app/cards/HoldRow.h"
 #include "app/cards/KeyboardRows.h"
-#include "app/cards/LiftOffRow.h"
 #include "app/cards/LightingEditor.h"
-#include "app/cards/PollingSelector.h"
 #include "app/cards/PowerCard.h"
 #include "app/cards/ReceiverCard.h"
 #include "app/cards/SensorCard.h"
-#include "app/cards/StageSelector.h"
 #include "app/cards/SwitchCard.h"
 #include "app/cards/WheelCard.h"
 #include "app/kit/Card.h"
-#include "app/kit/FittedRow.h"
-#include "app/kit/KitFont.h"
-#include "app/kit/MetricRow.h"
+#include "app/panel/PanelPointerCard.h"
 
 namespace cobaltine {
 
 namespace {
 
-QWidget* locked(QWidget* row, const SettingLocks& locks, const Stored& key,
-                const CardEnvironment& environment) {
-    auto* lockable = new Lockable({row}, environment.kitText, environment.requestPermission);
-    lockable->setLock(lockOf(locks, key));
-    return lockable;
+using Device = DeviceStore::Device;
+using Built = PanelView::BuiltCard;
+
+// The panel never shows the prompt language or the device's name.
+const std::vector<AudioSetting>& panelAudio() {
+    static const std::vector<AudioSetting> shown{
+        AudioSetting::noiseCancelling, AudioSetting::voicePrompts, AudioSetting::sidetone};
+    return shown;
 }
 
-Card* titled(const CardEnvironment& environment, const char* key, std::vector<QWidget*> rows) {
-    auto* card = new Card(environment.key(key));
-    for (QWidget* row : rows)
-        card->addContent(row);
-    return card;
+AudioCard::Values audioValues(const Device& device, const SettingLocks& locks) {
+    return {.audio = device.state.audio, .name = std::nullopt, .locks = locks};
+}
+
+std::optional<RateState> keyboardRate(const Device& device) {
+    return device.kind == PeripheralKind::keyboard ? device.state.rate : std::nullopt;
+}
+
+ReceiverCardModel::Readings receiverReadings(const Device& device) {
+    const auto& rate = device.state.rate;
+    return {.battery = device.battery,
+            .hertz = rate ? std::optional(rate->polling.hertz) : std::nullopt};
+}
+
+// A card of type W and its update, which reads the state the card shows (skipped while the
+// device lacks it: the card is about to go).
+template <class W, class Update>
+Built kept(W* widget, Update update) {
+    return {widget, [widget, update](const Device& device, const SettingLocks& locks) {
+                update(*widget, device, locks);
+            }};
 }
 
 }  // namespace
 
-std::vector<QWidget*> pointerRows(const DeviceStore::Device& device, const SettingLocks& locks,
-                                  const CardEnvironment& environment) {
-    const DeviceState& state = device.state;
-    const auto& pointer = state.pointer;
-    const std::set<PointerSetting> editable =
-        pointer ? pointer->editable : std::set<PointerSetting>{};
-    const auto can = [&](PointerSetting setting) { return editable.contains(setting); };
-    std::vector<QWidget*> rows;
-    if (pointer && pointer->dpi) {
-        QWidget* row = nullptr;
-        if (pointer->range && can(PointerSetting::dpi)) {
-            const std::optional<int> vertical = pointer->vertical;
-            row = new DPISlider(environment.key("label.dpi"), *pointer->dpi, *pointer->range,
-                                [environment, vertical](int value) {
-                                    environment.act(StoreAction::SetDPI{value, vertical});
-                                });
-        } else {
-            auto* value = new QLabel(QString::number(*pointer->dpi));
-            value->setFont(kitFont(13, QFont::Medium));
-            row = new MetricRow(environment.key("label.dpi"), value);
-        }
-        rows.push_back(locked(row, locks, Stored::pointer(PointerSetting::dpi), environment));
-    }
-    if (pointer && pointer->stages) {
-        const DPIStages stages = *pointer->stages;
-        auto* selector = new StageSelector(stages, can(PointerSetting::activeStage),
-                                           [environment, stages](std::uint8_t id) {
-                                               DPIStages chosen = stages;
-                                               chosen.activeID = id;
-                                               environment.act(StoreAction::SetStages{chosen});
-                                           });
-        rows.push_back(locked(new FittedRow(environment.key("label.stages.short"), selector), locks,
-                              Stored::pointer(PointerSetting::activeStage), environment));
-    }
-    if (pointer && pointer->hold) {
-        auto* hold = new HoldRow(
-            *pointer->hold, pointer->range, can(PointerSetting::stageColors),
-            [environment](const HoldStage& stage) {
-                environment.act(StoreAction::SetHoldStage{stage});
-            },
-            environment);
-        hold->setEnabled(can(PointerSetting::hold));
-        rows.push_back(locked(hold, locks, Stored::pointer(PointerSetting::hold), environment));
-    }
-    if (state.rate && device.kind != PeripheralKind::keyboard) {
-        auto* polling = new PollingSelector(state.rate->polling, environment);
-        auto* row = new FittedRow(environment.key("label.polling.short"), polling);
-        row->setEnabled(state.rate->isEditable);
-        rows.push_back(locked(row, locks, Stored::rate, environment));
-    }
-    if (pointer && pointer->liftOff) {
-        auto* liftOff =
-            new LiftOffRow(environment.key("label.liftOff.short"), *pointer->liftOff, environment);
-        liftOff->setEnabled(can(PointerSetting::liftOff));
-        rows.push_back(
-            locked(liftOff, locks, Stored::pointer(PointerSetting::liftOff), environment));
-    }
-    return rows;
-}
-
 PanelView::CardBuilder panelCards(
     CardEnvironment environment,
     std::function<std::map<int, LightEffect>(const std::string& id)> effects) {
-    return [environment, effects](PanelCard card, const DeviceStore::Device& device,
-                                  const SettingLocks& locks) -> QWidget* {
+    const auto lighting = [effects](const Device& device, const SettingLocks& locks) {
+        return LightingEditor::Values{
+            .lighting = *device.state.lighting,
+            .effects = effects ? effects(device.id) : std::map<int, LightEffect>{},
+            .locks = locks};
+    };
+    return [environment, lighting](PanelCard card, const Device& device,
+                                   const SettingLocks& locks) -> Built {
         const DeviceState& state = device.state;
-        const bool isKeyboard = device.kind == PeripheralKind::keyboard;
         switch (card) {
             case PanelCard::pointer:
-                return titled(environment, "nav.pointer", pointerRows(device, locks, environment));
+                return kept(new PanelPointerCard(device, locks, environment),
+                            [](PanelPointerCard& widget, const Device& now,
+                               const SettingLocks& nowLocks) { widget.update(now, nowLocks); });
             case PanelCard::keyboard:
-                return new SwitchCard(state.switches, isKeyboard ? state.rate : std::nullopt, true,
-                                      locks, environment);
-            case PanelCard::analog:
-                if (!state.keys) return nullptr;
-                return titled(environment, "keyboard.keys",
-                              {new KeyboardRows(*state.keys, state, locks, environment)});
+                return kept(
+                    new SwitchCard(state.switches, keyboardRate(device), true, locks, environment),
+                    [](SwitchCard& widget, const Device& now, const SettingLocks& nowLocks) {
+                        widget.update(now.state.switches, keyboardRate(now), nowLocks);
+                    });
+            case PanelCard::analog: {
+                if (!state.keys) return {};
+                auto* rows = new KeyboardRows(*state.keys, state, locks, environment);
+                auto* titled = new Card(environment.key("keyboard.keys"));
+                titled->addContent(rows);
+                return {titled, [rows](const Device& now, const SettingLocks& nowLocks) {
+                            if (now.state.keys) rows->update(*now.state.keys, now.state, nowLocks);
+                        }};
+            }
             case PanelCard::audio:
-                // The panel never shows the prompt language or the device's name.
-                return new AudioCard({.audio = state.audio, .name = std::nullopt, .locks = locks},
-                                     {AudioSetting::noiseCancelling, AudioSetting::voicePrompts,
-                                      AudioSetting::sidetone},
-                                     environment);
+                return kept(new AudioCard(audioValues(device, locks), panelAudio(), environment),
+                            [](AudioCard& widget, const Device& now, const SettingLocks& nowLocks) {
+                                widget.update(audioValues(now, nowLocks));
+                            });
             case PanelCard::lighting:
-                if (!state.lighting) return nullptr;
-                return new LightingEditor(
-                    {.lighting = *state.lighting,
-                     .effects = effects ? effects(device.id) : std::map<int, LightEffect>{},
-                     .locks = locks},
-                    environment);
+                if (!state.lighting) return {};
+                return kept(new LightingEditor(lighting(device, locks), environment),
+                            [lighting](LightingEditor& widget, const Device& now,
+                                       const SettingLocks& nowLocks) {
+                                if (now.state.lighting) widget.update(lighting(now, nowLocks));
+                            });
             case PanelCard::wheel:
-                if (!state.wheel) return nullptr;
-                return new WheelCard(*state.wheel, locks, environment);
+                if (!state.wheel) return {};
+                return kept(new WheelCard(*state.wheel, locks, environment),
+                            [](WheelCard& widget, const Device& now, const SettingLocks& nowLocks) {
+                                if (now.state.wheel) widget.update(*now.state.wheel, nowLocks);
+                            });
             case PanelCard::sensor:
-                if (!state.sensor) return nullptr;
-                return new SensorCard(*state.sensor, locks, environment);
+                if (!state.sensor) return {};
+                return kept(
+                    new SensorCard(*state.sensor, locks, environment),
+                    [](SensorCard& widget, const Device& now, const SettingLocks& nowLocks) {
+                        if (now.state.sensor) widget.update(*now.state.sensor, nowLocks);
+                    });
             case PanelCard::receiver:
-                if (!state.indicators) return nullptr;
-                return new ReceiverCard(
-                    *state.indicators,
-                    {.battery = device.battery,
-                     .hertz = state.rate ? std::optional(state.rate->polling.hertz) : std::nullopt},
-                    lockOf(locks, Stored::indicators), environment);
+                if (!state.indicators) return {};
+                return kept(
+                    new ReceiverCard(*state.indicators, receiverReadings(device),
+                                     lockOf(locks, Stored::indicators), environment),
+                    [](ReceiverCard& widget, const Device& now, const SettingLocks& nowLocks) {
+                        if (now.state.indicators)
+                            widget.update(*now.state.indicators, receiverReadings(now),
+                                          lockOf(nowLocks, Stored::indicators));
+                    });
             case PanelCard::power:
-                if (!state.power) return nullptr;
-                return new PowerCard(*state.power, locks, environment);
+                if (!state.power) return {};
+                return kept(new PowerCard(*state.power, locks, environment),
+                            [](PowerCard& widget, const Device& now, const SettingLocks& nowLocks) {
+                                if (now.state.power) widget.update(*now.state.power, nowLocks);
+                            });
         }
-        return nullptr;
+        return {};
     };
 }
 

@@ -1,8 +1,9 @@
 #pragma once
 // The widgets of the panel's movable cards for the shown device, from the setting cards: the
-// pointer card's rows are assembled here (DPI, stages, hold, polling, lift-off, each under its
-// lock), the others are the cards of their own capability. A card the device lacks the state
-// for is null.
+// pointer card's rows are assembled by `PanelPointerCard`, the others are the cards of their own
+// capability. Each card comes with the update that shows the device's new values in place, so
+// a redraw keeps what the user is doing in it (a held slider, the chosen zone, a draft). A card
+// the device lacks the state for has no widget.
 #include <functional>
 #include <map>
 #include <string>
@@ -17,10 +18,5 @@ namespace cobaltine {
 [[nodiscard]] PanelView::CardBuilder panelCards(
     CardEnvironment environment,
     std::function<std::map<int, LightEffect>(const std::string& id)> effects);
-
-// The rows of the pointer card in their order, each wrapped in its lock; empty when none apply.
-[[nodiscard]] std::vector<QWidget*> pointerRows(const DeviceStore::Device& device,
-                                                const SettingLocks& locks,
-                                                const CardEnvironment& environment);
 
 }  // namespace cobaltine

@@ -1,26 +1,20 @@
 #include "app/panel/PanelView.h"
 
 #include <QEvent>
-#include <QGridLayout>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <algorithm>
 
-#include "app/cards/SymbolButton.h"
-#include "app/kit/BatteryGlyph.h"
 #include "app/kit/BusyFade.h"
 #include "app/kit/Card.h"
-#include "app/kit/ConnectionGlyph.h"
 #include "app/kit/CurrentTheme.h"
 #include "app/kit/DeviceSelector.h"
-#include "app/kit/FooterButton.h"
 #include "app/kit/KitFont.h"
 #include "app/kit/KitLabel.h"
-#include "app/kit/LanternlyLink.h"
-#include "app/kit/Lockable.h"
-#include "app/kit/Segmented.h"
 #include "app/localization/Tr.h"
+#include "app/panel/PanelFooter.h"
+#include "app/panel/PanelSummary.h"
 #include "app/panel/SectionNotes.h"
 
 namespace cobaltine {
@@ -101,8 +95,12 @@ PanelView::PanelView(PanelSource source, AppState& state, CardBuilder build, QWi
         if (source_.open) source_.open(MainSection::general);
     });
     stack_->addWidget(update_, 0, Qt::AlignLeft);
-    // The footer is appended last by each render.
+    // The footer is appended last by the first render.
     render();
+}
+
+SymbolButton* PanelView::pinButton() const {
+    return footer_ != nullptr ? footer_->pinButton() : nullptr;
 }
 
 void PanelView::render() {
@@ -110,16 +108,18 @@ void PanelView::render() {
     QPalette palette = this->palette();
     palette.setColor(QPalette::Window, currentTheme().background);
     setPalette(palette);
+    // Read under observation: a new language renders again, and the texts are made anew.
+    const void* texts = Language::shared().strings().get();
+    const bool isNewText = texts != texts_;
+    texts_ = texts;
 
     selector_->setDevices(
         source_.devices ? source_.devices() : std::vector<DeviceEntry>{},
         model.isShownSelected() ? std::optional(model.shown()->id) : std::nullopt);
 
-    const auto message = model.message();
-    replaceWidget(stack_, message_, message ? buildMessage(*message) : nullptr, 1);
-    replaceWidget(stack_, summary_, model.shown() ? buildSummary(model) : nullptr, 1);
-
-    renderCards(model);
+    renderMessage(model, isNewText);
+    renderSummary(model, isNewText);
+    renderCards(model, texts);
 
     if (model.shown()) {
         notes_->setNotes(model.shown()->state.notes);
@@ -142,33 +142,88 @@ void PanelView::render() {
     update_->setPalette(accent);
     update_->setVisible(version.has_value());
 
-    if (footer_ != nullptr) {
-        footer_->hide();
-        footer_->deleteLater();
-    }
-    footer_ = buildFooter(model);
-    stack_->addWidget(footer_);
-    footer_->show();
+    renderFooter(model, isNewText);
     fitHeight(Measure::afresh);
 }
 
-void PanelView::renderCards(const PanelModel& model) {
+void PanelView::renderMessage(const PanelModel& model, bool isNewText) {
+    const auto message = model.message();
+    if (message == shownMessage_ && !isNewText) return;
+    shownMessage_ = message;
+    replaceWidget(stack_, message_, message ? buildMessage(*message) : nullptr, 1);
+}
+
+void PanelView::renderSummary(const PanelModel& model, bool isNewText) {
+    if (summary_ != nullptr && (!model.shown() || isNewText)) {
+        summary_->hide();
+        summary_->deleteLater();  // the profile pick that led here may be in it
+        summary_ = nullptr;
+    }
+    if (!model.shown()) return;
+    if (summary_ == nullptr) {
+        summary_ = new PanelSummary([this](int number) {
+            if (source_.perform) source_.perform(StoreAction::ActivateProfile{number});
+        });
+        stack_->insertWidget(1, summary_);
+        summary_->show();
+    }
+    const DeviceStore::Device& device = *model.shown();
+    summary_->update(model, source_.locks ? source_.locks(device) : SettingLocks{});
+}
+
+void PanelView::renderFooter(const PanelModel& model, bool isNewText) {
+    if (isNewText && footer_ != nullptr) {
+        footer_->hide();
+        footer_->deleteLater();  // the pin that led here may be in it
+        footer_ = nullptr;
+    }
+    if (footer_ == nullptr) {
+        footer_ = new PanelFooter(
+            [this](const MainSection& section) {
+                if (source_.open) source_.open(section);
+            },
+            [this] { state_.setPinned(!state_.isPinned()); });
+        stack_->addWidget(footer_);
+        footer_->show();
+    }
+    footer_->update(model.inputsButton(), model.hasSoftwareButton(), state_.isPinned());
+}
+
+void PanelView::renderCards(const PanelModel& model, const void* texts) {
     if (!model.shown()) {
         built_.reset();
         column_->setCards({}, state_.cards());
     } else {
         const DeviceStore::Device& device = *model.shown();
         const auto cards = visibleCards(state_.cards(), device);
-        if (!built_ || built_->first != device || built_->second != cards) {
-            const SettingLocks locks = source_.locks ? source_.locks(device) : SettingLocks{};
+        const SettingLocks locks = source_.locks ? source_.locks(device) : SettingLocks{};
+        // Another device, or texts in another language: every card is built anew.
+        const bool isAnew = !built_ || built_->deviceID != device.id || built_->texts != texts;
+        if (isAnew)
+            built_ = Built{.deviceID = device.id, .texts = texts, .cards = {}, .updates = {}};
+        // The cards already shown are brought up to date where they are.
+        for (const auto& [card, update] : built_->updates) {
+            if (update && std::ranges::find(cards, card) != cards.end()) update(device, locks);
+        }
+        if (isAnew || built_->cards != cards) {
             std::vector<std::pair<PanelCard, QWidget*>> widgets;
+            std::map<PanelCard, CardUpdate> updates;
             for (const PanelCard card : cards) {
-                QWidget* widget = build_ ? build_(card, device, locks) : nullptr;
-                if (widget == nullptr) widget = new QWidget;  // an empty slot keeps its place
+                QWidget* widget = nullptr;
+                if (built_->updates.contains(card)) {
+                    widget = column_->widget(card);
+                    updates[card] = built_->updates[card];
+                } else {
+                    BuiltCard built = build_ ? build_(card, device, locks) : BuiltCard{};
+                    // An empty slot keeps its place.
+                    widget = built.widget != nullptr ? built.widget : new QWidget;
+                    updates[card] = std::move(built.update);
+                }
                 widgets.emplace_back(card, widget);
             }
             column_->setCards(std::move(widgets), state_.cards());
-            built_ = {device, cards};
+            built_->cards = cards;
+            built_->updates = std::move(updates);
         } else {
             column_->setStored(state_.cards());
         }
@@ -185,134 +240,6 @@ QWidget* PanelView::buildMessage(const PanelModel::Message& message) {
     card->addContent(new KitLabel(translated(message.detailKey), kitFont(12), KitLabel::Fit::wrap,
                                   &KitLabel::secondary));
     return card;
-}
-
-QWidget* PanelView::buildSummary(const PanelModel& model) {
-    const DeviceStore::Device& device = *model.shown();
-    auto* card = new Card;
-    auto* body = new QWidget;
-    auto* row = new QHBoxLayout(body);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(16);
-
-    auto* info = new QVBoxLayout;
-    info->setSpacing(4);
-    auto* header = new QHBoxLayout;
-    header->setSpacing(6);
-    if (device.connection) {
-        auto* glyph = new ConnectionGlyph(*device.connection, translated);
-        glyph->setFixedHeight(15);
-        header->addWidget(glyph);
-    }
-    header->addWidget(new KitLabel(QString::fromStdString(device.name),
-                                   kitFont(17, QFont::DemiBold), KitLabel::Fit::elide),
-                      1);
-    header->setContentsMargins(0, 0, 0, 2);
-    info->addLayout(header);
-
-    const auto rows = model.summaryRows();
-    if (!rows.empty()) {
-        auto* grid = new QGridLayout;
-        grid->setHorizontalSpacing(10);
-        grid->setVerticalSpacing(4);
-        int line = 0;
-        for (const auto& [labelKey, value] : rows) {
-            grid->addWidget(new KitLabel(translated(labelKey), kitFont(13), KitLabel::Fit::natural,
-                                         &KitLabel::secondary),
-                            line, 0);
-            grid->addWidget(new KitLabel(QString::fromStdString(value), kitFont(13, QFont::Medium),
-                                         KitLabel::Fit::elide),
-                            line, 1);
-            ++line;
-        }
-        grid->setColumnStretch(1, 1);
-        info->addLayout(grid);
-    }
-
-    if (const auto profiles = model.profiles()) {
-        auto* line = new QWidget;
-        auto* lineRow = new QHBoxLayout(line);
-        lineRow->setContentsMargins(0, 0, 0, 0);
-        lineRow->setSpacing(10);
-        lineRow->addWidget(new KitLabel(translated("label.profile"), kitFont(13),
-                                        KitLabel::Fit::natural, &KitLabel::secondary));
-        const auto activate = [this](const int& number) {
-            if (source_.perform) source_.perform(StoreAction::ActivateProfile{number});
-        };
-        lineRow->addWidget(new Segmented<int>(profiles->segments(translatedText), profiles->active,
-                                              profiles->selectable(), activate));
-        const SettingLocks locks = source_.locks ? source_.locks(device) : SettingLocks{};
-        auto* lockable = new Lockable({line}, translated, {});
-        lockable->setLock(lockOf(locks, Stored::activeProfile));
-        lockable->setEnabled(model.isProfileRowEnabled());
-        info->addWidget(lockable);
-    }
-    row->addLayout(info, 1);
-
-    if (const auto battery = model.battery()) {
-        auto* block = new QWidget;
-        auto* column = new QVBoxLayout(block);
-        column->setContentsMargins(0, 0, 0, 0);
-        column->setSpacing(4);
-        auto* figures = new QHBoxLayout;
-        figures->setSpacing(2);
-        figures->addWidget(new KitLabel(QString::number(battery->percent),
-                                        kitFont(40, QFont::DemiBold), KitLabel::Fit::natural),
-                           0, Qt::AlignBaseline);
-        figures->addWidget(new KitLabel(QStringLiteral("%"), kitFont(18, QFont::Medium),
-                                        KitLabel::Fit::natural, &KitLabel::secondary),
-                           0, Qt::AlignBaseline);
-        column->addLayout(figures);
-        column->addWidget(new BatteryGlyph(battery->percent / 100.0, battery->isCharging), 0,
-                          Qt::AlignRight);
-        block->setAccessibleName(translated("label.battery"));
-        block->setAccessibleDescription(cobaltine::tr(
-            battery->accessibilityKey, cobaltine::tr("unit.percent", battery->percent)));
-        block->setObjectName(QStringLiteral("battery"));
-        block->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-        row->addWidget(block, 0, Qt::AlignTop);
-    }
-    card->addContent(body);
-    card->setObjectName(QStringLiteral("summary"));
-    return card;
-}
-
-QWidget* PanelView::buildFooter(const PanelModel& model) {
-    auto* footer = new QWidget;
-    auto* row = new QHBoxLayout(footer);
-    row->setContentsMargins(0, 2, 0, 0);
-    row->setSpacing(2);
-    row->addWidget(new LanternlyLink(false));
-    const auto open = [this](MainSection section) {
-        return [this, section] {
-            if (source_.open) source_.open(section);
-        };
-    };
-    if (const auto entry = model.inputsButton()) {
-        row->addWidget(new FooterButton(translated(labelKey(*entry)),
-                                        std::string(symbolName(*entry)),
-                                        open(MainSection::device(DeviceSection::inputs))));
-    }
-    if (model.hasSoftwareButton()) {
-        row->addWidget(new FooterButton(translated("nav.software"), "arrow.triangle.swap",
-                                        open(MainSection::software)));
-    }
-    row->addStretch(1);
-    row->addWidget(new FooterButton(translated("nav.settings"), "slider.horizontal.3",
-                                    open(MainSection::general)));
-    const bool pinned = state_.isPinned();
-    pin_ = new SymbolButton(
-        pinned ? "pin.fill" : "pin",
-        pinned ? SymbolButton::Colour([](const Theme& theme) { return theme.accent; })
-               : SymbolButton::Colour([](const Theme& theme) { return theme.secondary; }),
-        translated("panel.pin"));
-    pin_->setToolTip(translated("panel.pin"));
-    pin_->setCheckable(true);
-    pin_->setChecked(pinned);
-    connect(pin_, &QAbstractButton::clicked, this,
-            [this] { state_.setPinned(!state_.isPinned()); });
-    row->addWidget(pin_);
-    return footer;
 }
 
 void PanelView::fitHeight(Measure measure) {

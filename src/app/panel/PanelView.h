@@ -5,9 +5,17 @@
 // link, inputs, software, settings, pin). Every way into the main window goes through the
 // source's `open`. The popup and the pinned panel each have one; they share the store and the
 // application state, each keeping its own drag.
+//
+// A render updates the summary, the cards and the footer in place, so a redraw for an unrelated
+// change (a battery reading, a write's read-back) never takes a control from under the user's
+// hand nor resets what a card keeps of its own (a chosen zone, a draft). A card is built when it
+// appears, and every card anew for another device or another interface language.
 #include <QWidget>
 #include <functional>
+#include <map>
 #include <optional>
+#include <string>
+#include <vector>
 
 #include "app/panel/CardColumn.h"
 #include "app/panel/PanelSource.h"
@@ -20,15 +28,25 @@ class QVBoxLayout;
 namespace cobaltine {
 
 class DeviceSelector;
-class Notice;
+class PanelFooter;
+class PanelSummary;
 class SectionNotes;
 class SymbolButton;
 
 class PanelView : public QWidget {
   public:
-    // Builds one movable card's widget for the shown device; null when it has nothing to show.
-    using CardBuilder = std::function<QWidget*(PanelCard card, const DeviceStore::Device& device,
-                                               const SettingLocks& locks)>;
+    // Shows the shown device's new values on a card's widget in place.
+    using CardUpdate =
+        std::function<void(const DeviceStore::Device& device, const SettingLocks& locks)>;
+    // One movable card's widget (null when it has nothing to show) and its update (none: it stays
+    // as built).
+    struct BuiltCard {
+        QWidget* widget = nullptr;
+        CardUpdate update;
+    };
+    // Builds one movable card for the shown device.
+    using CardBuilder = std::function<BuiltCard(PanelCard card, const DeviceStore::Device& device,
+                                                const SettingLocks& locks)>;
 
     static constexpr int panelWidth = 340;
     static constexpr int padding = 12;
@@ -41,12 +59,12 @@ class PanelView : public QWidget {
 
     [[nodiscard]] CardColumn* column() const { return column_; }
     [[nodiscard]] SectionNotes* notes() const { return notes_; }
-    [[nodiscard]] QWidget* summary() const { return summary_; }
+    [[nodiscard]] PanelSummary* summary() const { return summary_; }
     [[nodiscard]] QWidget* messageCard() const { return message_; }
-    [[nodiscard]] QWidget* footer() const { return footer_; }
+    [[nodiscard]] PanelFooter* footer() const { return footer_; }
     [[nodiscard]] QPushButton* restoreButton() const { return restore_; }
     [[nodiscard]] QPushButton* updateButton() const { return update_; }
-    [[nodiscard]] SymbolButton* pinButton() const { return pin_; }
+    [[nodiscard]] SymbolButton* pinButton() const;
 
   protected:
     bool event(QEvent* event) override;
@@ -55,11 +73,19 @@ class PanelView : public QWidget {
     // How the elements' heights are taken: from their layouts invalidated first, or as their
     // layouts last laid them out.
     enum class Measure { afresh, asLaidOut };
+    // What the cards were built for: the shown device and the interface language's texts.
+    struct Built {
+        std::string deviceID;
+        const void* texts = nullptr;
+        std::vector<PanelCard> cards;
+        std::map<PanelCard, CardUpdate> updates;
+    };
     void fitHeight(Measure measure);
     [[nodiscard]] QWidget* buildMessage(const PanelModel::Message& message);
-    [[nodiscard]] QWidget* buildSummary(const PanelModel& model);
-    [[nodiscard]] QWidget* buildFooter(const PanelModel& model);
-    void renderCards(const PanelModel& model);
+    void renderMessage(const PanelModel& model, bool isNewText);
+    void renderSummary(const PanelModel& model, bool isNewText);
+    void renderFooter(const PanelModel& model, bool isNewText);
+    void renderCards(const PanelModel& model, const void* texts);
 
     PanelSource source_;
     AppState& state_;
@@ -67,18 +93,18 @@ class PanelView : public QWidget {
     QVBoxLayout* stack_;
     DeviceSelector* selector_;
     QWidget* message_ = nullptr;
-    QWidget* summary_ = nullptr;
+    std::optional<PanelModel::Message> shownMessage_;
+    PanelSummary* summary_ = nullptr;
     CardColumn* column_;
     SectionNotes* notes_;
     QLabel* unreadable_;
     QLabel* notice_;
     QPushButton* restore_;
     QPushButton* update_;
-    QWidget* footer_ = nullptr;
-    SymbolButton* pin_ = nullptr;
-    // What the cards were built from: rebuilt only when it changes, so a control being used is
-    // not replaced under the pointer by an unrelated render.
-    std::optional<std::pair<DeviceStore::Device, std::vector<PanelCard>>> built_;
+    PanelFooter* footer_ = nullptr;
+    // The interface language's table the texts were last made in.
+    const void* texts_ = nullptr;
+    std::optional<Built> built_;
     std::optional<MainSection> restoreTarget_;
 };
 

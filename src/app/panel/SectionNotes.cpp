@@ -97,14 +97,15 @@ void SectionNotes::render() {
 void SectionNotes::setAside() {
     if (settingAside_) return;
     settingAside_ = true;
+    const auto askedAbout = (read_ ? read_() : NotesContext{}).selected;
     QPointer<SectionNotes> self(this);
     const bool confirmed = confirm_ && confirm_(this, cobaltine::tr("journal.setAside.confirm"),
                                                 cobaltine::tr("journal.setAside"));
     if (!self) return;
     settingAside_ = false;
     if (!confirmed) return;
-    // The journal may have been recovered while the dialog was open.
-    const auto action = setAsideAction(read_ ? read_() : NotesContext{});
+    // The journal may have been recovered, or the selection moved, while the dialog was open.
+    const auto action = setAsideAction(askedAbout, read_ ? read_() : NotesContext{});
     if (action && perform_) perform_(*action);
 }
 

@@ -2,7 +2,8 @@
 // SectionNotes: a device's notes, either as one card each (the main window) or as a compact list
 // (the panel), with the ways out of a pending write journal: recover it, or set it aside after a
 // confirmation. It reads the store's state through `read` at every render and again when the
-// set-aside is confirmed; the buttons are disabled while the store is busy.
+// set-aside is confirmed, which sets aside nothing unless the device selected when the dialog
+// opened is still selected; the buttons are disabled while the store is busy.
 #include <QWidget>
 #include <functional>
 #include <vector>

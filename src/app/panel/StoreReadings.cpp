@@ -7,7 +7,7 @@ NotesContext notesContext(const DeviceStore& store) {
     context.isBusy = store.isBusy();
     const auto selected = store.selected();
     if (!selected) return context;
-    context.isSelected = true;
+    context.selected = selected->id;
     context.connection = selected->connection;
     context.exits = store.journalExits(*selected);
     context.failureKey = store.journalFailure();

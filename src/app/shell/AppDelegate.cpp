@@ -17,7 +17,6 @@
 #include <QVBoxLayout>
 #include <QWindow>
 
-#include "app/kit/CurrentTheme.h"
 #include "app/localization/Tr.h"
 #include "runtime/Log.h"
 
@@ -62,9 +61,9 @@ AppDelegate::AppDelegate(Services services)
       remapper_(services_.store.keyboards),
       menu_(std::make_unique<QMenu>()),
       popup_(std::make_unique<QWidget>(nullptr, Qt::Popup | Qt::FramelessWindowHint)),
-      statusIcon_([this](const QImage& image, const QString& toolTip) {
-          services_.tray.setImage(image, toolTip);
-      }) {
+      statusIcon_(
+          {.image = [this](const QIcon& image) { services_.tray.setImage(image); },
+           .toolTip = [this](const TrayToolTip& toolTip) { services_.tray.setToolTip(toolTip); }}) {
     settingsAction_ = menu_->addAction(QString(), [this] { openSettings(); });
     settingsAction_->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Comma));
     updatesAction_ = menu_->addAction(QString(), [this] { checkForUpdates(); });
@@ -93,6 +92,8 @@ void AppDelegate::later(std::function<void()> step) {
 void AppDelegate::launch() {
     auto* layout = new QVBoxLayout(popup_.get());
     layout->setContentsMargins(0, 0, 0, 0);
+    // Exactly as tall as the panel: the popup shrinks with it as well as grows.
+    layout->setSizeConstraint(QLayout::SetFixedSize);
     layout->addWidget(panelView());
     watch(*popup_);
 
@@ -118,25 +119,33 @@ void AppDelegate::launch() {
 
 void AppDelegate::render() {
     pin(state_.isPinned());
-    // The preferences apply the appearance themselves; reading it here draws the icon again in
-    // the new scheme.
+    // The preferences apply the appearance themselves; reading it here renders the surfaces
+    // again in the new scheme. The tray icon follows the desktop's scheme instead, as the panel
+    // it sits on does.
     (void)services_.preferences.appearance();
     settingsAction_->setText(tr("settings.title"));
     updatesAction_->setText(tr("updates.check"));
     quitAction_->setText(tr("menu.quit"));
 
     std::vector<std::optional<BatteryStatus>> batteries;
-    for (const auto& device : services_.store.devices())
+    std::vector<QString> names;  // of the devices with a reading, for the tooltip's lines
+    for (const auto& device : services_.store.devices()) {
         batteries.push_back(device.battery);
+        if (device.battery) names.push_back(QString::fromStdString(device.name));
+    }
     // Each panel (the popup's and the pinned one) reads the store inside this pass.
     std::erase_if(panels_, [](const QPointer<PanelView>& panel) { return panel.isNull(); });
     for (const QPointer<PanelView>& panel : panels_)
         panel->render();
     if (mainView_) mainView_->render();
 
-    statusIcon_.update(Icon::of(batteries, services_.preferences.showsPercent(),
-                                currentColorScheme() == ColorScheme::dark,
-                                [](int percent) { return tr("unit.percent", percent); }));
+    const Icon icon = Icon::of(batteries, services_.preferences.showsPercent(),
+                               services_.tray.panelScheme() == ColorScheme::dark,
+                               [](int percent) { return tr("unit.percent", percent); });
+    statusIcon_.update(icon,
+                       TrayToolTip::of(icon, names, [](const QString& name, const QString& text) {
+                           return tr("tray.battery", name, text);
+                       }));
 }
 
 BatteryNotifier& AppDelegate::batteryNotifier() {
@@ -251,6 +260,7 @@ void AppDelegate::pin(bool isPinned) {
     panel->setAttribute(Qt::WA_ShowWithoutActivating);
     auto* layout = new QVBoxLayout(panel);
     layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSizeConstraint(QLayout::SetFixedSize);
     layout->addWidget(panelView());
     panel->adjustSize();
     if (topLeft)

@@ -4,6 +4,8 @@
 #include <QStyle>
 #include <QStyleFactory>
 
+#include "app/kit/AccentHighlight.h"
+
 namespace cobaltine {
 
 AppearanceSwitch::AppearanceSwitch()
@@ -49,15 +51,15 @@ void AppearanceSwitch::apply(AppearancePreference appearance) const {
     switch (appearance) {
         case AppearancePreference::system:
             if (!desktopStyle_.isEmpty()) QApplication::setStyle(desktopStyle_);
-            QApplication::setPalette(desktopPalette_);
+            QApplication::setPalette(withAccentHighlight(desktopPalette_));
             return;
         case AppearancePreference::light:
             QApplication::setStyle("Fusion");
-            QApplication::setPalette(lightPalette());
+            QApplication::setPalette(withAccentHighlight(lightPalette()));
             return;
         case AppearancePreference::dark:
             QApplication::setStyle("Fusion");
-            QApplication::setPalette(darkPalette());
+            QApplication::setPalette(withAccentHighlight(darkPalette()));
             return;
     }
 }

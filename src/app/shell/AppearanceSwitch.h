@@ -1,7 +1,8 @@
 #pragma once
 // AppearanceSwitch: puts the user's appearance on the application. `system` gives back the style
 // and palette the desktop gave the application at start; light and dark use the Fusion style
-// with a light or a dark palette, so every widget and the kit's colour scheme follow.
+// with a light or a dark palette, so every widget and the kit's colour scheme follow. In each the
+// palette's highlight is the kit's accent (withAccentHighlight).
 #include <QPalette>
 #include <QString>
 
@@ -15,6 +16,9 @@ class AppearanceSwitch {
     AppearanceSwitch();
 
     void apply(AppearancePreference appearance) const;
+
+    // The palette the desktop gave the application, as it was before any appearance was applied.
+    [[nodiscard]] const QPalette& desktopPalette() const { return desktopPalette_; }
 
     [[nodiscard]] static QPalette lightPalette();
     [[nodiscard]] static QPalette darkPalette();

@@ -1,5 +1,8 @@
 #include "app/shell/DemoSources.h"
 
+#include <cstdlib>
+#include <system_error>
+
 #include "device_hid/DeviceSources.h"
 #include "emulators/razer/RazerEmulator.h"
 #include "emulators/razer/RazerHidDescription.h"
@@ -8,7 +11,38 @@
 
 namespace cobaltine {
 
-DemoSources::DemoSources() {
+namespace {
+
+QString folderTemplate(const std::filesystem::path& temporaryRoot) {
+    return QString::fromStdString((temporaryRoot / "cobaltine-demo-XXXXXX").string());
+}
+
+}  // namespace
+
+std::expected<std::unique_ptr<DemoSources>, std::string> DemoSources::make(
+    const std::filesystem::path& temporaryRoot) {
+    // Without this check, a missing folder would leave the demo with a folder made elsewhere, or
+    // with none and so no devices, and nothing said.
+    std::error_code error;
+    if (!std::filesystem::is_directory(temporaryRoot, error))
+        return std::unexpected("Cobaltine cannot start the demo: the temporary folder " +
+                               temporaryRoot.string() +
+                               " is not an existing folder. Set TMPDIR to an existing folder.");
+    std::unique_ptr<DemoSources> demo(new DemoSources(temporaryRoot));
+    if (!demo->folder_->isValid())
+        return std::unexpected("Cobaltine cannot start the demo: it cannot make its folder in " +
+                               temporaryRoot.string() + ": " +
+                               demo->folder_->errorString().toStdString() + ".");
+    return demo;
+}
+
+std::filesystem::path DemoSources::temporaryRoot() {
+    if (const char* folder = std::getenv("TMPDIR"); folder && *folder) return folder;
+    return "/tmp";
+}
+
+DemoSources::DemoSources(const std::filesystem::path& temporaryRoot)
+    : folder_(std::in_place, folderTemplate(temporaryRoot)) {
     auto mouse = razer::RazerEmulator::Model::nagaV3ProReceiver();
     mouse.batteryLevel = 0x8C;  // 55 %
     backend_->plug(razer::RazerHidDescription::device(std::make_shared<razer::RazerEmulator>(mouse),
@@ -22,10 +56,19 @@ DemoSources::DemoSources() {
 
 std::vector<std::shared_ptr<DeviceSource>> DemoSources::sources(
     const std::vector<DriverCatalog>& catalogs) {
-    if (!folder_.isValid()) return {};
-    const std::filesystem::path folder = folder_.path().toStdString();
+    const std::filesystem::path folder = this->folder();
+    if (folder.empty()) return {};
     return deviceSources(catalogs, std::make_shared<OriginalFiles>(folder / "originals"),
                          std::make_shared<ConfirmationFiles>(folder / "confirmations"), backend_);
+}
+
+std::filesystem::path DemoSources::folder() const {
+    if (!folder_ || !folder_->isValid()) return {};
+    return folder_->path().toStdString();
+}
+
+void DemoSources::removeFolder() {
+    folder_.reset();
 }
 
 }  // namespace cobaltine

@@ -3,9 +3,14 @@
 // emulators (a Razer Naga V3 Pro behind its receiver, with a battery, and a second one on its
 // cable), offered to the store by the same device sources as real nodes, so the application can be
 // tried with no hardware and the real drivers in the loop. The original settings and confirmations
-// of these devices are kept in a temporary folder of the run, never among the user's own.
+// of these devices are kept in a folder of the run under the temporary folder, never among the
+// user's own; the program removes it before it ends.
 #include <QTemporaryDir>
+#include <expected>
+#include <filesystem>
 #include <memory>
+#include <optional>
+#include <string>
 #include <vector>
 
 #include "emulators/hid/SimulatedHidBackend.h"
@@ -16,16 +21,31 @@ namespace cobaltine {
 
 class DemoSources {
   public:
-    DemoSources();
+    // The demo with its folder made in `temporaryRoot`; the message for the user when that is not
+    // an existing folder or the folder cannot be made there.
+    [[nodiscard]] static std::expected<std::unique_ptr<DemoSources>, std::string> make(
+        const std::filesystem::path& temporaryRoot);
+    // The folder the system names for temporary files: TMPDIR when set, else /tmp.
+    [[nodiscard]] static std::filesystem::path temporaryRoot();
 
     [[nodiscard]] SimulatedHidBackend& backend() { return *backend_; }
-    // The device sources of the catalogues over the simulated devices, made anew at each call.
+    // The device sources of the catalogues over the simulated devices, made anew at each call;
+    // none once the folder is removed.
     [[nodiscard]] std::vector<std::shared_ptr<DeviceSource>> sources(
         const std::vector<DriverCatalog>& catalogs);
 
+    // The run's folder, empty once removed.
+    [[nodiscard]] std::filesystem::path folder() const;
+    // Removes the run's folder with everything in it. The program ends without running
+    // destructors, so it calls this itself once its event loop has ended.
+    void removeFolder();
+
   private:
+    explicit DemoSources(const std::filesystem::path& temporaryRoot);
+
     std::shared_ptr<SimulatedHidBackend> backend_ = std::make_shared<SimulatedHidBackend>();
-    QTemporaryDir folder_;
+    // Removed with everything in it when reset.
+    std::optional<QTemporaryDir> folder_;
 };
 
 }  // namespace cobaltine

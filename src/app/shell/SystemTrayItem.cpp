@@ -1,11 +1,9 @@
 #include "app/shell/SystemTrayItem.h"
 
-#include <QIcon>
-#include <QPixmap>
-
 namespace cobaltine {
 
-SystemTrayItem::SystemTrayItem() = default;
+SystemTrayItem::SystemTrayItem(QDBusConnection sessionBus, const QPalette& desktopPalette)
+    : scheme_(std::move(sessionBus), desktopPalette) {}
 
 bool SystemTrayItem::isAvailable() const {
     return QSystemTrayIcon::isSystemTrayAvailable();
@@ -15,9 +13,12 @@ void SystemTrayItem::show() {
     icon_.show();
 }
 
-void SystemTrayItem::setImage(const QImage& image, const QString& toolTip) {
-    icon_.setIcon(QIcon(QPixmap::fromImage(image)));
-    icon_.setToolTip(toolTip);
+void SystemTrayItem::setImage(const QIcon& image) {
+    icon_.setIcon(image);
+}
+
+void SystemTrayItem::setToolTip(const TrayToolTip& toolTip) {
+    icon_.setToolTip(toolTip.text());
 }
 
 void SystemTrayItem::setMenu(QMenu* menu) {
@@ -34,6 +35,10 @@ void SystemTrayItem::onClick(std::function<void(Click)> handler) {
                          if (reason == QSystemTrayIcon::Trigger) handler(Click::left);
                          if (reason == QSystemTrayIcon::Context) handler(Click::right);
                      });
+}
+
+ColorScheme SystemTrayItem::panelScheme() const {
+    return scheme_.scheme();
 }
 
 }  // namespace cobaltine

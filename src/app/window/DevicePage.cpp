@@ -42,7 +42,8 @@ DevicePage::DevicePage(DeviceSection section, Services services, QWidget* parent
       stack_(new QVBoxLayout(this)),
       status_(new SectionStatus(services_.notes, services_.environment.perform, services_.confirm,
                                 this)),
-      notice_(new Notice(noticeSize, services_.environment.perform, services_.confirm, this)) {
+      notice_(new Notice(noticeSize, services_.environment.perform, selectionIn(services_.notes),
+                         services_.confirm, this)) {
     stack_->setContentsMargins(0, 0, 0, 0);
     stack_->setSpacing(Card::spacing);
     stack_->addWidget(status_);
@@ -134,7 +135,10 @@ void DevicePage::renderCard(const Inputs& inputs) {
             hosts_ = shownHosts;
             return keep<HostsCard>(
                 state.hosts.has_value(),
-                [&] { return new HostsCard(*state.hosts, inputs.canAct, environment); },
+                [&] {
+                    return new HostsCard(*state.hosts, inputs.canAct, environment,
+                                         selectionIn(services_.notes));
+                },
                 [](HostsCard&) {});
         }
         case DeviceSection::power:

@@ -28,8 +28,11 @@ QFrame* divider() {
 }  // namespace
 
 HostsCard::HostsCard(HostState hosts, bool canAct, const CardEnvironment& environment,
-                     QWidget* parent)
-    : QWidget(parent), hosts_(std::move(hosts)), environment_(environment) {
+                     ReadSelection selection, QWidget* parent)
+    : QWidget(parent),
+      hosts_(std::move(hosts)),
+      environment_(environment),
+      selection_(std::move(selection)) {
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     auto* card = new Card(environment_.key("nav.hosts"));
@@ -89,13 +92,17 @@ void HostsCard::ask(HostsCardModel::Asking asking) {
     alert->addButton(environment_.key("updates.cancel"), QMessageBox::RejectRole);
     alert->setAttribute(Qt::WA_DeleteOnClose);
     alert_ = alert;
-    connect(alert, &QMessageBox::finished, this, [this, alert, confirm] {
-        const auto asked = asking_;
-        const bool accepted = alert->clickedButton() == confirm;
-        asking_.reset();
-        alert_ = nullptr;
-        if (accepted && asked) environment_.act(asked->accept());
-    });
+    const auto selected = [this] { return selection_ ? selection_() : std::nullopt; };
+    connect(alert, &QMessageBox::finished, this,
+            [this, alert, confirm, selected, askedAbout = selected()] {
+                const auto asked = asking_;
+                const bool accepted = alert->clickedButton() == confirm;
+                asking_.reset();
+                alert_ = nullptr;
+                // Another device selected meanwhile would be the one the action reaches.
+                if (accepted && asked && isStillSelected(askedAbout, selected()))
+                    environment_.act(asked->accept());
+            });
     alert->open();
 }
 

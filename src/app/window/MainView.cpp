@@ -28,13 +28,13 @@ QScrollArea* scrollArea(QWidget* parent) {
 }
 
 // The page frame: a vertical scroll area around a stack, leading-aligned, with the window's
-// spacing and padding.
+// spacing and padding. Its scroll bar shows only while the page is taller than the window.
 QScrollArea* framed(QWidget* content) {
     auto* frame = new QScrollArea;
     frame->setWidgetResizable(true);
     frame->setFrameShape(QFrame::NoFrame);
     frame->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    frame->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    frame->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     auto* inner = new QWidget;
     auto* stack = new QVBoxLayout(inner);
     stack->setContentsMargins(MainView::padding, MainView::padding, MainView::padding,
@@ -180,7 +180,8 @@ void MainView::renderDetail(const MainWindowModel& model, const PanelInputs& inp
                 headerStack->setSpacing(spacing);
                 editorStatus_ =
                     new SectionStatus(source_.notes, pages_.environment.perform, source_.confirm);
-                editorNotice_ = new Notice(13, pages_.environment.perform, source_.confirm);
+                editorNotice_ = new Notice(13, pages_.environment.perform,
+                                           selectionIn(source_.notes), source_.confirm);
                 headerStack->addWidget(editorStatus_);
                 headerStack->addWidget(editorNotice_);
                 stack->addWidget(editorHeader_);

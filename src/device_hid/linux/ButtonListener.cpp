@@ -9,9 +9,11 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "device_hid/linux/EventNodes.h"
+#include "runtime/Log.h"
 
 namespace cobaltine {
 
@@ -31,6 +33,7 @@ bool isRefusal(int error) {
 // What the owner's presses go through; touched only on the main executor.
 struct ButtonListener::Owner {
     OnInput onInput;
+    OnEnd onEnd;
     bool isListening = true;
 };
 
@@ -88,6 +91,15 @@ struct ButtonListener::Reader {
         });
     }
 
+    // The reader stops for good: logged, and the owner told unless it stopped listening.
+    void end(int error) {
+        Log("hid").error("button listener of {:04x}:{:04x}: polling its input nodes failed: {}",
+                         vendorID, productID, std::generic_category().message(error));
+        main.post([owner = owner] {
+            if (owner->isListening && owner->onEnd) owner->onEnd();
+        });
+    }
+
     void handle(Node& node, const input_event& event) {
         if (event.type == EV_MSC && event.code == MSC_SCAN) {
             node.scancode = static_cast<std::uint32_t>(event.value);
@@ -137,7 +149,10 @@ struct ButtonListener::Reader {
             const int ready = environment.syscalls->poll(
                 fds, static_cast<int>(std::max<std::int64_t>(left.count(), 0)));
             // A poll that cannot work ends the reading; the listener stays until stopped.
-            if (ready < 0 && ready != -EINTR) return;
+            if (ready < 0 && ready != -EINTR) {
+                end(-ready);
+                return;
+            }
             if (isStopping || (fds[0].revents & POLLIN) != 0) return;
             for (std::size_t i = 1; ready > 0 && i < fds.size(); ++i) {
                 if (fds[i].revents == 0) continue;
@@ -160,9 +175,9 @@ ButtonListener::ButtonListener(std::shared_ptr<Owner> owner, std::unique_ptr<Rea
 }
 
 std::unique_ptr<ButtonListener> ButtonListener::start(Environment environment, Executor& main,
-                                                      int vendorID, int productID,
-                                                      OnInput onInput) {
-    auto owner = std::make_shared<Owner>(Owner{std::move(onInput), true});
+                                                      int vendorID, int productID, OnInput onInput,
+                                                      OnEnd onEnd) {
+    auto owner = std::make_shared<Owner>(Owner{std::move(onInput), std::move(onEnd), true});
     auto reader =
         std::make_unique<Reader>(std::move(environment), main.weak(), owner, vendorID, productID);
 

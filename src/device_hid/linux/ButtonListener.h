@@ -5,7 +5,8 @@
 // the scancode (HID page << 16 | usage) the kernel reports with it; the horizontal wheel is
 // consumer AC Pan with the sign of its value. Releases, auto-repeat and pages other than button,
 // keyboard and consumer are dropped. Each press reaches the owner on the main executor, never on
-// the reader thread. Nodes of the device that appear while it listens join.
+// the reader thread. Nodes of the device that appear while it listens join. Should the nodes no
+// longer be polled, the reader ends: that is logged and the owner told, on the main executor.
 //
 // Started and stopped on the main executor; nothing reaches the owner once stop() has returned
 // (or the listener is released, which stops it).
@@ -25,6 +26,8 @@ namespace cobaltine {
 class ButtonListener {
   public:
     using OnInput = std::function<void(const RawInput&)>;
+    // The listener hears nothing more until it is started again.
+    using OnEnd = std::function<void()>;
 
     // Where the listener finds the device's nodes and how it reads them.
     struct Environment {
@@ -38,10 +41,12 @@ class ButtonListener {
     };
 
     // A running listener, or none when no node of the device opens; when access to a node was
-    // refused, the access request is made first.
+    // refused, the access request is made first. `onEnd`, when given, hears that the reader
+    // ended by itself.
     [[nodiscard]] static std::unique_ptr<ButtonListener> start(Environment environment,
                                                                Executor& main, int vendorID,
-                                                               int productID, OnInput onInput);
+                                                               int productID, OnInput onInput,
+                                                               OnEnd onEnd = nullptr);
 
     ~ButtonListener();
     ButtonListener(const ButtonListener&) = delete;

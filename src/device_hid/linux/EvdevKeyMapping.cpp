@@ -3,6 +3,8 @@
 #include <fcntl.h>
 
 #include <algorithm>
+#include <cstdint>
+#include <map>
 #include <set>
 
 #include "device_hid/HIDProperties.h"
@@ -13,6 +15,42 @@ namespace cobaltine {
 namespace {
 
 constexpr HIDUsage keyboardUsage{0x01, 0x06};
+
+using Codes = std::map<std::uint32_t, std::uint32_t>;  // scancode -> key code
+
+std::uint32_t scancodeOf(std::uint64_t usage) {
+    return static_cast<std::uint32_t>((usage >> 32) << 16 | (usage & 0xFFFF));
+}
+
+// The scancode of every usage that has a key code, with that code.
+const Codes& defaults() {
+    static const Codes codes = [] {
+        Codes all;
+        for (const auto& [usage, code] : HidKeyCodes::all())
+            all[scancodeOf(usage)] = code;
+        return all;
+    }();
+    return codes;
+}
+
+// The key codes a remap can set: a scancode holding another was not changed here.
+const std::set<std::uint32_t>& settable() {
+    static const std::set<std::uint32_t> codes = [] {
+        std::set<std::uint32_t> all;
+        for (const auto& [usage, code] : HidKeyCodes::all())
+            all.insert(code);
+        return all;
+    }();
+    return codes;
+}
+
+// Sets every scancode to its code through every node; false at the first refusal.
+bool set(EvdevSyscalls& syscalls, const std::vector<int>& nodes, const Codes& codes) {
+    for (const auto& [scancode, code] : codes)
+        for (const int fd : nodes)
+            if (syscalls.setKeyCode(fd, scancode, code) < 0) return false;
+    return true;
+}
 
 // The nodes opened for one call, closed when it ends.
 class OpenNodes {
@@ -57,7 +95,8 @@ std::vector<EventNodes> EvdevKeyMapping::keyboards(const DeviceCandidate& candid
     std::vector<EventNodes> all;
     for (EventNodes& device : EventNodes::of(tree_, candidate.vendorID, candidate.productID)) {
         const auto usages = HIDProperties::usagePairs(device.hid);
-        if (std::find(usages.begin(), usages.end(), keyboardUsage) != usages.end())
+        if (!device.events.empty() &&
+            std::find(usages.begin(), usages.end(), keyboardUsage) != usages.end())
             all.push_back(std::move(device));
     }
     std::vector<EventNodes> located;
@@ -66,71 +105,49 @@ std::vector<EventNodes> EvdevKeyMapping::keyboards(const DeviceCandidate& candid
     return located.empty() ? all : located;
 }
 
-bool EvdevKeyMapping::change(const std::vector<int>& nodes, const Keymap& keymap, const Codes& from,
-                             const Codes& to) const {
-    std::set<std::uint32_t> scancodes;
-    for (const auto& [scancode, code] : from)
-        scancodes.insert(scancode);
-    for (const auto& [scancode, code] : to)
-        scancodes.insert(scancode);
-    for (const std::uint32_t scancode : scancodes) {
-        const auto wanted = to.find(scancode);
-        const std::uint32_t code =
-            wanted != to.end() ? wanted->second : keymap.originals.at(scancode);
-        for (const int fd : nodes)
-            if (syscalls_->setKeyCode(fd, scancode, code) < 0) return false;
-    }
-    return true;
-}
-
 bool EvdevKeyMapping::apply(const std::vector<KeyRemap>& remaps, const DeviceCandidate& candidate) {
-    // The new mapping; a remap the kernel cannot carry refuses before anything is written.
+    // The new mapping. A remap the kernel cannot carry refuses before anything is written, and so
+    // does one whose source has no default code, which could not be put back later.
     Codes wanted;
     for (const KeyRemap& remap : remaps) {
-        const std::uint64_t page = remap.source >> 32;
-        const std::uint64_t usage = remap.source & 0xFFFF'FFFF;
         const auto code = HidKeyCodes::keyCode(remap.destination);
-        if (page > 0xFFFF || usage > 0xFFFF || !code) return false;
-        wanted[static_cast<std::uint32_t>(page << 16 | usage)] = *code;
+        if (!code || !HidKeyCodes::keyCode(remap.source)) return false;
+        wanted[scancodeOf(remap.source)] = *code;
     }
 
     const std::vector<EventNodes> found = keyboards(candidate);
     if (found.empty()) return false;
     OpenNodes nodes(*syscalls_);
-    std::vector<Keymap> keymaps;
-    for (const EventNodes& keyboard : found) {
+    for (const EventNodes& keyboard : found)
         if (!nodes.open(keyboard.paths(inputFolder_))) return false;
-        const auto known = keymaps_.find(keyboard.hid.properties.registryID);
-        keymaps.push_back(known != keymaps_.end() ? known->second : Keymap{});
-    }
 
-    // The codes of the scancodes not changed yet are their originals: all of them are read
-    // before anything is written, so a key a keyboard lacks changes nothing.
+    // What each keyboard holds now of what this call changes, all read before anything is
+    // written, so a remapped key that a keyboard lacks changes nothing.
+    std::vector<Codes> held(found.size());
+    std::vector<Codes> changes(found.size());
     for (std::size_t k = 0; k < found.size(); ++k)
-        for (const auto& [scancode, code] : wanted) {
-            if (keymaps[k].originals.contains(scancode)) continue;
-            const long original = syscalls_->keyCode(nodes[k].front(), scancode);
-            if (original < 0) return false;
-            keymaps[k].originals[scancode] = static_cast<std::uint32_t>(original);
+        for (const auto& [scancode, standard] : defaults()) {
+            const long now = syscalls_->keyCode(nodes[k].front(), scancode);
+            const auto remap = wanted.find(scancode);
+            const bool isRemapped = remap != wanted.end();
+            if (now < 0) {
+                if (isRemapped) return false;
+                continue;  // a key this keyboard lacks
+            }
+            const auto code = static_cast<std::uint32_t>(now);
+            const std::uint32_t target = isRemapped ? remap->second : standard;
+            if (code == target || (!isRemapped && !settable().contains(code))) continue;
+            held[k][scancode] = code;
+            changes[k][scancode] = target;
         }
 
     for (std::size_t k = 0; k < found.size(); ++k) {
-        if (change(nodes[k], keymaps[k], keymaps[k].applied, wanted)) continue;
+        if (set(*syscalls_, nodes[k], changes[k])) continue;
         // Put back what this call changed, the refusing keyboard included, so that a refusal
         // leaves every keyboard as it was.
         for (std::size_t back = 0; back <= k; ++back)
-            (void)change(nodes[back], keymaps[back], wanted, keymaps[back].applied);
+            (void)set(*syscalls_, nodes[back], held[back]);
         return false;
-    }
-
-    for (std::size_t k = 0; k < found.size(); ++k) {
-        const std::uint64_t id = found[k].hid.properties.registryID;
-        if (wanted.empty()) {
-            keymaps_.erase(id);
-        } else {
-            keymaps[k].applied = wanted;
-            keymaps_[id] = std::move(keymaps[k]);
-        }
     }
     return true;
 }

@@ -4,14 +4,17 @@
 // the key code of its destination (EVIOCSKEYCODE_V2) through every evdev node of each keyboard
 // HID device of the candidate, since each node announces only its own keys.
 //
-// The first change of a scancode saves the code it had (EVIOCGKEYCODE_V2); every apply puts back
-// what earlier applies changed and sets the new list, and an empty list only puts back. A
-// keyboard that refuses makes the call put back every keyboard it changed, so false always means
-// that nothing changed. Called from the main executor only.
-#include <cstdint>
+// Every apply leaves each keyboard's keymap as the list says over the default codes of the
+// usages (HidKeyCodes): a scancode outside the list that holds a code a remap could have set is
+// put back to its default. So a new list replaces the last one, and the empty list clears any
+// earlier mapping, also one an earlier run left when it ended without clearing. A code no remap
+// sets (one the kernel gave a key outside the tables) is left alone. The keymaps are read before
+// anything is written, and a keyboard that refuses makes the call put back what it wrote, so
+// false always means that nothing changed. Keeps no state between calls. Called from the main
+// executor only.
 #include <filesystem>
-#include <map>
 #include <memory>
+#include <vector>
 
 #include "device_hid/SystemKeyMapping.h"
 #include "device_hid/linux/EvdevSyscalls.h"
@@ -29,25 +32,13 @@ class EvdevKeyMapping final : public SystemKeyMapping {
                              const DeviceCandidate& candidate) override;
 
   private:
-    using Codes = std::map<std::uint32_t, std::uint32_t>;  // scancode -> key code
-
-    // What this program changed on one HID device's keymap.
-    struct Keymap {
-        Codes originals;  // the code each touched scancode had before its first change
-        Codes applied;    // the mapping in force now
-    };
-
-    // The keyboard HID devices of the candidate: those at its location, else all of them.
+    // The keyboard HID devices of the candidate that have event nodes: those at its location,
+    // else all of them. A HID device the kernel made no input device for has no keymap to set.
     [[nodiscard]] std::vector<EventNodes> keyboards(const DeviceCandidate& candidate) const;
-    // Sets every scancode of `from` and `to` through every node: to its code in `to`, else to
-    // its original. False at the first refusal.
-    [[nodiscard]] bool change(const std::vector<int>& nodes, const Keymap& keymap,
-                              const Codes& from, const Codes& to) const;
 
     SysfsTree tree_;
     std::filesystem::path inputFolder_;
     std::shared_ptr<EvdevSyscalls> syscalls_;
-    std::map<std::uint64_t, Keymap> keymaps_;  // by the HID device's registry id
 };
 
 }  // namespace cobaltine

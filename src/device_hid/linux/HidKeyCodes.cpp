@@ -210,4 +210,13 @@ std::optional<std::uint16_t> keyCode(std::uint64_t usage) {
     return std::nullopt;
 }
 
+std::vector<std::pair<std::uint64_t, std::uint16_t>> all() {
+    std::vector<std::pair<std::uint64_t, std::uint16_t>> codes;
+    for (const auto& [usage, code] : keyboard)
+        codes.emplace_back(std::uint64_t{0x07} << 32 | usage, code);
+    for (const auto& [usage, code] : consumer)
+        codes.emplace_back(std::uint64_t{0x0C} << 32 | usage, code);
+    return codes;
+}
+
 }  // namespace cobaltine::HidKeyCodes

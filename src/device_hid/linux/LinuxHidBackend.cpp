@@ -12,6 +12,7 @@
 #include "device_hid/linux/HidrawConnection.h"
 #include "device_hid/linux/HidrawLedger.h"
 #include "device_hid/linux/SysfsParsing.h"
+#include "runtime/Log.h"
 
 namespace cobaltine {
 
@@ -129,9 +130,19 @@ std::vector<HidNode> LinuxHidBackend::nodes() {
     return nodes;
 }
 
+std::vector<HidNode> LinuxHidBackend::briefNodes() {
+    std::vector<HidNode> nodes;
+    for (const std::string& name : tree_.hidrawNames())
+        if (auto node = tree_.briefNode(name)) nodes.push_back(std::move(*node));
+    return nodes;
+}
+
 std::unique_ptr<HidSubscription> LinuxHidBackend::watch(Listener listener) {
     auto watch = std::make_shared<Watch>(tree_, std::move(listener));
-    (void)watch->subscribe(paths_.events);
+    if (!watch->subscribe(paths_.events) && !toldUnwatched_.exchange(true))
+        Log("hid").error(
+            "cannot watch the HID nodes (\"{}\" events): only the nodes present now are seen",
+            paths_.events);
     watch->start();
     return std::make_unique<HidSubscription>([watch] { watch->stop(); });
 }

@@ -4,6 +4,7 @@
 // read from sysfs when it arrives, its battery afresh when asked. Paths are configurable so that
 // tests run against a fake sysfs tree and a machine without udev (the kernel bench) listens to
 // the kernel's own events.
+#include <atomic>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -29,9 +30,11 @@ class LinuxHidBackend final : public HidBackend {
                              std::shared_ptr<HidrawSyscalls> syscalls = HidrawSyscalls::system());
 
     [[nodiscard]] std::vector<HidNode> nodes() override;
+    [[nodiscard]] std::vector<HidNode> briefNodes() override;
     // Subscribes to the events before listing, so a node that comes or goes meanwhile is neither
     // lost nor reported twice. Listener calls run on a thread of the subscription's own; if the
-    // monitor cannot be made, the present nodes are reported and nothing after.
+    // monitor cannot be made, the present nodes are reported and nothing after, and the first
+    // such watch logs it.
     [[nodiscard]] std::unique_ptr<HidSubscription> watch(Listener listener) override;
     [[nodiscard]] std::vector<int> batteryLevels(const HidNode& node) override;
     // access(2) on the node's file: root is never refused, whatever the file's mode.
@@ -42,6 +45,7 @@ class LinuxHidBackend final : public HidBackend {
     Paths paths_;
     SysfsTree tree_;
     std::shared_ptr<HidrawSyscalls> syscalls_;
+    std::atomic<bool> toldUnwatched_{false};  // a failed subscription was logged
 };
 
 }  // namespace cobaltine

@@ -84,6 +84,19 @@ int inputVersion(const fs::path& hidDevice) {
     return 0;
 }
 
+// The node `name` with its registry id, vendor and product id, from its HID device's name and
+// uevent; none when that is not a HID device the kernel finished making (its name or ids lack).
+std::optional<HidNode> identified(std::string_view name, const fs::path& device,
+                                  const std::map<std::string, std::string>& uevent) {
+    const auto sequence = sysfs::hidSequence(device.filename().string());
+    const auto id = sysfs::hidID(valueOr(uevent, "HID_ID"));
+    if (!sequence || !id) return std::nullopt;
+    return HidNode{
+        .name = std::string(name),
+        .properties = {
+            .registryID = *sequence, .vendorID = id->vendorID, .productID = id->productID}};
+}
+
 }  // namespace
 
 SysfsTree::SysfsTree(fs::path root) : root_(std::move(root)) {
@@ -145,20 +158,20 @@ std::optional<std::uint64_t> SysfsTree::registryID(std::string_view name) const 
     return sysfs::hidSequence(device->filename().string());
 }
 
+std::optional<HidNode> SysfsTree::briefNode(std::string_view name) const {
+    const auto device = hidDevice(name);
+    if (!device) return std::nullopt;
+    return identified(name, *device, ueventOf(*device));
+}
+
 std::optional<HidNode> SysfsTree::node(std::string_view name) const {
     const auto device = hidDevice(name);
     if (!device) return std::nullopt;
-    const auto sequence = sysfs::hidSequence(device->filename().string());
     const auto uevent = ueventOf(*device);
-    const auto id = sysfs::hidID(valueOr(uevent, "HID_ID"));
-    // A HID device without its name or ids is not one the kernel finished making.
-    if (!sequence || !id) return std::nullopt;
-
-    HidNode node{.name = std::string(name)};
-    HidNodeProperties& p = node.properties;
-    p.registryID = *sequence;
-    p.vendorID = id->vendorID;
-    p.productID = id->productID;
+    std::optional<HidNode> node = identified(name, *device, uevent);
+    if (!node) return std::nullopt;
+    HidNodeProperties& p = node->properties;
+    const int bus = sysfs::hidID(valueOr(uevent, "HID_ID"))->bus;  // there: the node has its ids
     p.reportDescriptor = [&] {
         const std::string raw = read(*device / "report_descriptor").value_or("");
         return Bytes(raw.begin(), raw.end());
@@ -168,7 +181,7 @@ std::optional<HidNode> SysfsTree::node(std::string_view name) const {
     // device has them: a Bluetooth one may sit below a USB adapter, which is not the device.
     std::optional<fs::path> usbInterface;
     std::optional<fs::path> usbDevice;
-    for (fs::path folder = device->parent_path(); id->bus == busUSB && isInside(folder);
+    for (fs::path folder = device->parent_path(); bus == busUSB && isInside(folder);
          folder = folder.parent_path()) {
         const std::string type = valueOr(ueventOf(folder), "DEVTYPE");
         if (type == "usb_interface" && !usbInterface) usbInterface = folder;
@@ -179,9 +192,9 @@ std::optional<HidNode> SysfsTree::node(std::string_view name) const {
     }
 
     const std::string uniq = valueOr(uevent, "HID_UNIQ");
-    if (id->bus == busUSB) {
+    if (bus == busUSB) {
         p.transport = "USB";
-    } else if (id->bus == busBluetooth) {
+    } else if (bus == busBluetooth) {
         // BlueZ makes its LE HID devices (and, in newer versions, classic ones too) through uhid.
         const bool viaUhid = valueOr(ueventOf(device->parent_path()), "DEVNAME") == "uhid";
         p.transport = viaUhid ? std::string(HIDInterface::lowEnergy) : "Bluetooth";

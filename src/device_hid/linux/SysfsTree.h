@@ -27,6 +27,9 @@ class SysfsTree {
     // The node `name` with its properties; none when it is not there (or gone mid-read) or its
     // HID device cannot be told.
     [[nodiscard]] std::optional<HidNode> node(std::string_view name) const;
+    // The node `name` with its registry id, vendor and product id only, read from its HID
+    // device's name and uevent; none when node() would give none.
+    [[nodiscard]] std::optional<HidNode> briefNode(std::string_view name) const;
     // The registry id the node `name` has now, if it is there.
     [[nodiscard]] std::optional<std::uint64_t> registryID(std::string_view name) const;
     // Every `capacity` of a power_supply entry below the node's HID device, in name order; empty

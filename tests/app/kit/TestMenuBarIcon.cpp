@@ -7,6 +7,8 @@
 #include "app/kit/MenuBarIcon.h"
 #include "app/kit/StatusIcon.h"
 #include "app/kit/TabularDigits.h"
+#include "app/kit/TrayIconImage.h"
+#include "app/kit/TrayToolTip.h"
 
 namespace cobaltine {
 namespace {
@@ -117,19 +119,112 @@ TEST(MenuBarIcon, GlyphWithTheWheelCutOutOrYellowWhileCharging) {
               static_cast<int>(menuBarIconLayout({"10%", "20%"}, "").size.width()));
 }
 
+// The opaque pixels' bounding box.
+QRect inkOf(const QImage& image) {
+    QRect ink;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (image.pixelColor(x, y).alpha() > 0) ink |= QRect(x, y, 1, 1);
+    return ink;
+}
+
+TEST(TrayIconImage, ASquareGlyphFillingTheHeightInThePanelsScheme) {
+    for (const int pixels : {16, 22, 24}) {
+        for (const bool isDark : {false, true}) {
+            SCOPED_TRACE(testing::Message() << pixels << " px, " << (isDark ? "dark" : "light"));
+            const QColor label = menuBarLabelColor(isDark);
+            const QImage image = trayIconImage(pixels, false, label);
+            ASSERT_EQ(image.size(), QSize(pixels, pixels));
+            // The glyph is the mouse alone at full height, centred: no squeezed wide image.
+            const QRect ink = inkOf(image);
+            EXPECT_GE(ink.height(), pixels - 2);
+            EXPECT_EQ(ink.left() + ink.right() + 1, pixels);
+            EXPECT_GE(ink.width(), pixels / 2);
+
+            // A body pixel below the wheel: light on a dark scheme, dark on a light one, at the
+            // label's full strength (the edges are on whole pixels).
+            const TrayGlyphGeometry geometry = TrayGlyphGeometry::of(pixels);
+            const QColor body = image.pixelColor(
+                geometry.body.center().x(), geometry.body.bottom() - geometry.body.width() / 2);
+            EXPECT_EQ(body.alpha(), label.alpha());
+            EXPECT_EQ(body.lightnessF() > 0.9, isDark);
+            EXPECT_EQ(body.lightnessF() < 0.1, !isDark);
+            const int edge = geometry.body.left();
+            const int middle = pixels / 2;
+            EXPECT_EQ(image.pixelColor(edge, middle).alpha(), label.alpha());
+            EXPECT_EQ(image.pixelColor(edge - 1, middle).alpha(), 0);
+
+            // The wheel: a hole of at least three pixels inside the outline, with a whole body
+            // pixel beside it on each side even where the body curves; yellow while charging.
+            EXPECT_GE(geometry.wheel.width(), 3);
+            EXPECT_TRUE(geometry.body.contains(geometry.wheel));
+            const int wheelRow = geometry.wheel.top();
+            EXPECT_EQ(image.pixelColor(geometry.wheel.left() - 1, wheelRow).alpha(), label.alpha());
+            EXPECT_EQ(image.pixelColor(geometry.wheel.right() + 1, wheelRow).alpha(),
+                      label.alpha());
+            const QPoint wheel = geometry.wheel.center();
+            EXPECT_EQ(image.pixelColor(wheel).alpha(), 0);
+            EXPECT_EQ(trayIconImage(pixels, true, label).pixelColor(wheel), menuBarChargingColor());
+        }
+    }
+}
+
+TEST(TrayIconImage, OneIconHoldsEverySizeDrawnForItself) {
+    const QIcon icon = trayIcon(false, menuBarLabelColor(true));
+    const QList<QSize> sizes = icon.availableSizes();
+    for (const int pixels : trayIconSizes) {
+        EXPECT_TRUE(sizes.contains(QSize(pixels, pixels))) << pixels;
+        EXPECT_EQ(
+            icon.pixmap(pixels).toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied),
+            trayIconImage(pixels, false, menuBarLabelColor(true)))
+            << pixels;
+    }
+}
+
+TEST(TrayToolTip, TheIconsTextsWithTheDevicesNames) {
+    const auto line = [](const QString& name, const QString& text) { return name + ": " + text; };
+    const std::vector<QString> two{"Viper", "Basilisk"};
+    EXPECT_EQ(
+        TrayToolTip::of(iconOf({battery(85, true), battery(40, false)}, true), two, line),
+        (TrayToolTip{"Cobaltine", {"Viper: " + Icon::chargingMark + "85%", "Basilisk: 40%"}}));
+    // One battery: its percent, without the title's leading space; the charging shows in the
+    // wheel.
+    EXPECT_EQ(
+        TrayToolTip::of(iconOf({battery(55, true)}, true), std::vector<QString>{"Viper"}, line),
+        (TrayToolTip{"Cobaltine", {"Viper: 55%"}}));
+    // Percents hidden, or no battery: the name alone.
+    EXPECT_EQ(TrayToolTip::of(iconOf({battery(85, true), battery(40, false)}, false), two, line),
+              (TrayToolTip{"Cobaltine", {}}));
+    EXPECT_EQ(TrayToolTip::of(iconOf({std::nullopt}, true), {}, line),
+              (TrayToolTip{"Cobaltine", {}}));
+    EXPECT_EQ((TrayToolTip{"Cobaltine", {"a: 1%", "b: 2%"}}).text(), "Cobaltine\na: 1%\nb: 2%");
+}
+
 TEST(StatusIcon, DrawsOnlyWhenTheIconChanges) {
-    std::vector<std::pair<QSize, QString>> shown;
-    StatusIcon status(
-        [&](const QImage& image, const QString& tip) { shown.emplace_back(image.size(), tip); });
+    std::vector<QIcon> images;
+    std::vector<TrayToolTip> toolTips;
+    StatusIcon status({.image = [&](const QIcon& image) { images.push_back(image); },
+                       .toolTip = [&](const TrayToolTip& tip) { toolTips.push_back(tip); }});
     EXPECT_FALSE(status.drawn());
+    const TrayToolTip tip{"Cobaltine", {"Viper: 50%"}};
     const Icon one = iconOf({battery(50, false)}, true);
-    EXPECT_TRUE(status.update(one));
-    EXPECT_FALSE(status.update(one));
-    EXPECT_FALSE(status.update(iconOf({battery(50, false), std::nullopt}, true)));
-    ASSERT_EQ(shown.size(), 1u);
-    EXPECT_EQ(shown[0].second, "50%");
-    EXPECT_TRUE(status.update(iconOf({battery(50, false)}, true, true)));  // now dark
-    EXPECT_EQ(shown.size(), 2u);
+    EXPECT_TRUE(status.update(one, tip));
+    EXPECT_FALSE(status.update(one, tip));
+    EXPECT_FALSE(status.update(iconOf({battery(50, false), std::nullopt}, true), tip));
+    ASSERT_EQ(images.size(), 1u);
+    EXPECT_EQ(toolTips, std::vector<TrayToolTip>{tip});
+    EXPECT_EQ(images[0].pixmap(22).toImage().pixelColor(11, 18), menuBarLabelColor(false));
+
+    // A tooltip of its own (another language, a renamed device) leaves the image alone.
+    const TrayToolTip renamed{"Cobaltine", {"Viper V2: 50%"}};
+    EXPECT_FALSE(status.update(one, renamed));
+    EXPECT_EQ(images.size(), 1u);
+    EXPECT_EQ(toolTips.back(), renamed);
+
+    EXPECT_TRUE(status.update(iconOf({battery(50, false)}, true, true), renamed));  // now dark
+    ASSERT_EQ(images.size(), 2u);
+    EXPECT_EQ(toolTips.size(), 2u);
+    EXPECT_EQ(images[1].pixmap(22).toImage().pixelColor(11, 18), menuBarLabelColor(true));
     EXPECT_EQ(status.drawn(), iconOf({battery(50, false)}, true, true));
 }
 

@@ -231,6 +231,7 @@ constexpr ListedKey listedKeys[] = {
     {"switch.debouncePress", ""},
     {"switch.debounceRelease", ""},
     {"switch.winLock", ""},
+    {"tray.battery", "ss"},
     {"unit.degrees", "d"},
     {"unit.hertz", "d"},
     {"unit.hours", "d"},

@@ -56,7 +56,7 @@ TEST(DeviceNoteText, ShownDropsSharedOriginalAndKeepsActivationOnlyForInputs) {
 
 NotesContext selectedWired(bool canSetAside, std::optional<std::string> failure = {}) {
     NotesContext context;
-    context.isSelected = true;
+    context.selected = "hid.1";
     context.connection = Connection::wired;
     context.exits.canRecover = true;
     context.exits.canSetAside = canSetAside;
@@ -113,10 +113,15 @@ TEST(NoteRows, JournalRows) {
 TEST(NoteRows, ActionsNeedASelectedDeviceAndASetAsideStillAllowed) {
     EXPECT_EQ(recoverAction(selectedWired(false)), StoreAction(StoreAction::RecoverJournal{}));
     EXPECT_EQ(recoverAction(NotesContext{}), std::nullopt);
-    EXPECT_EQ(setAsideAction(selectedWired(true)), StoreAction(StoreAction::SetJournalAside{}));
+    EXPECT_EQ(setAsideAction("hid.1", selectedWired(true)),
+              StoreAction(StoreAction::SetJournalAside{}));
     // Recovered while the dialog was open: the exits no longer allow it.
-    EXPECT_EQ(setAsideAction(selectedWired(false)), std::nullopt);
-    EXPECT_EQ(setAsideAction(unselectedWithSetAside()), std::nullopt);
+    EXPECT_EQ(setAsideAction("hid.1", selectedWired(false)), std::nullopt);
+    EXPECT_EQ(setAsideAction("hid.1", unselectedWithSetAside()), std::nullopt);
+    // Asked about another device, or with none selected then: the device now selected is not
+    // the one the user answered for.
+    EXPECT_EQ(setAsideAction("hid.2", selectedWired(true)), std::nullopt);
+    EXPECT_EQ(setAsideAction(std::nullopt, selectedWired(true)), std::nullopt);
     EXPECT_EQ(noteTextSize(true), 12);
     EXPECT_EQ(noteTextSize(false), 13);
 }
@@ -156,8 +161,16 @@ TEST(SectionNotesWidget, ConfirmedSetAsideActsOnceOnTheStateReadAgain) {
     buttons[1]->click();
     EXPECT_EQ(performed, std::vector<StoreAction>{StoreAction::SetJournalAside{}});
 
-    // The journal recovered while the dialog was up: confirming does nothing.
+    // The selection moved to another device while the dialog was up: its journal is not the
+    // one the user answered for.
     performed.clear();
+    QTimer::singleShot(0, [&] { context.selected = "hid.2"; });
+    answerNextDialog(true);
+    buttons[1]->click();
+    EXPECT_TRUE(performed.empty());
+    context.selected = "hid.1";
+
+    // The journal recovered while the dialog was up: confirming does nothing.
     QTimer::singleShot(0, [&] { context.exits.canSetAside = false; });
     answerNextDialog(true);
     buttons[1]->click();
@@ -179,7 +192,9 @@ TEST(SectionNotesWidget, ButtonsDisabledWhileBusy) {
 
 TEST(NoticeWidget, RestoreConfirmedGivesOneRestore) {
     std::vector<StoreAction> performed;
-    Notice notice(13, [&](const StoreAction& action) { performed.push_back(action); });
+    Notice notice(
+        13, [&](const StoreAction& action) { performed.push_back(action); },
+        [] { return std::optional<std::string>("hid.1"); });
     notice.setContext({.notice = "change.damaged", .canRestore = false, .isBusy = false});
     EXPECT_EQ(notice.restoreButton(), nullptr);
     EXPECT_FALSE(notice.isHidden());
@@ -198,6 +213,49 @@ TEST(NoticeWidget, RestoreConfirmedGivesOneRestore) {
 
     notice.setContext({.notice = std::nullopt, .canRestore = true, .isBusy = true});
     EXPECT_FALSE(notice.restoreButton()->isEnabled());
+}
+
+// The restore goes to whichever device is selected when it is performed: confirmed after the
+// selection moved, it restores nothing.
+TEST(NoticeWidget, ARestoreGoesOnlyToTheDeviceItWasConfirmedFor) {
+    struct Case {
+        const char* name;
+        std::optional<std::string> atOpening;
+        std::optional<std::string> atAnswer;
+        bool restores;
+    };
+    const Case cases[] = {
+        {"the same device", "hid.1", "hid.1", true},
+        {"the device left and another was selected", "hid.1", "hid.2", false},
+        {"the device left and none is selected", "hid.1", std::nullopt, false},
+    };
+    for (const Case& c : cases) {
+        std::vector<StoreAction> performed;
+        std::optional<std::string> selected = c.atOpening;
+        Notice notice(
+            13, [&](const StoreAction& action) { performed.push_back(action); },
+            [&] { return selected; });
+        notice.setContext({.notice = "change.damaged", .canRestore = true, .isBusy = false});
+        QTimer::singleShot(0, [&] { selected = c.atAnswer; });
+        answerNextDialog(true);
+        notice.restoreButton()->click();
+        EXPECT_EQ(performed.size(), c.restores ? 1U : 0U) << c.name;
+        EXPECT_EQ(QApplication::activeModalWidget(), nullptr) << c.name;
+    }
+}
+
+// A redraw may delete the notice, and with it the dialog's parent, while the dialog is open: the
+// dialog closes and nothing is restored.
+TEST(NoticeWidget, ANoticeDeletedWhileItsDialogIsOpenRestoresNothing) {
+    std::vector<StoreAction> performed;
+    auto* notice = new Notice(
+        13, [&](const StoreAction& action) { performed.push_back(action); },
+        [] { return std::optional<std::string>("hid.1"); });
+    notice->setContext({.notice = std::nullopt, .canRestore = true, .isBusy = false});
+    QTimer::singleShot(0, [notice] { notice->deleteLater(); });
+    notice->restoreButton()->click();
+    EXPECT_TRUE(performed.empty());
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include "app/kit/MetricRow.h"
 #include "app/panel/CardArrangement.h"
 #include "app/panel/PanelCards.h"
+#include "app/panel/PanelPointerCard.h"
 #include "app/state/AppState.h"
 
 namespace cobaltine {
@@ -40,38 +41,49 @@ TEST(PanelCards, PointerRowsFollowTheDevice) {
     mouse.state.rate = RateState{*PollingRate::make({125, 500, 1000}, 1000), false};
 
     // Polling without pointer state: the polling row alone, disabled when not editable.
-    auto rows = pointerRows(mouse, {}, env);
+    PanelPointerCard card(mouse, {}, env);
+    auto rows = card.rows();
     ASSERT_EQ(rows.size(), 1u);
     EXPECT_NE(rowIn<PollingSelector>(rows[0]), nullptr);
     EXPECT_FALSE(rowIn<PollingSelector>(rows[0])->isEnabledTo(rows[0]));
-    qDeleteAll(rows);
 
     // A keyboard's polling is not on the pointer card.
     DeviceStore::Device keyboard = mouse;
     keyboard.kind = PeripheralKind::keyboard;
-    EXPECT_TRUE(pointerRows(keyboard, {}, env).empty());
+    EXPECT_TRUE(PanelPointerCard(keyboard, {}, env).rows().empty());
 
     // DPI without a range reads only; then polling, then lift-off.
     PointerSettings pointer(800, std::nullopt, std::nullopt);
     pointer.liftOff = LiftOffState{.level = 0, .heights = {LiftOffState::Height::low}};
     mouse.state.pointer = pointer;
-    rows = pointerRows(mouse, {}, env);
+    card.update(mouse, {});
+    rows = card.rows();
     ASSERT_EQ(rows.size(), 3u);
     EXPECT_NE(rowIn<MetricRow>(rows[0]), nullptr);
     EXPECT_NE(rowIn<PollingSelector>(rows[1]), nullptr);
     EXPECT_NE(rowIn<LiftOffRow>(rows[2]), nullptr);
     EXPECT_FALSE(rowIn<LiftOffRow>(rows[2])->isEnabledTo(rows[2]));
-    qDeleteAll(rows);
 
-    // With a range and the DPI editable: the slider, committing with the vertical value.
+    // With a range and the DPI editable: the slider, committing with the vertical value the
+    // device shows when the drag ends.
     pointer.range = DPIRange::make(100, {{16000, 50}});
     pointer.vertical = 900;
     pointer.editable = {PointerSetting::dpi};
     mouse.state.pointer = pointer;
-    rows = pointerRows(mouse, {}, env);
+    card.update(mouse, {});
+    rows = card.rows();
     ASSERT_FALSE(rows.empty());
-    EXPECT_NE(rowIn<DPISlider>(rows[0]), nullptr);
-    qDeleteAll(rows);
+    auto* slider = rowIn<DPISlider>(rows[0]);
+    ASSERT_NE(slider, nullptr);
+    EXPECT_EQ(slider, card.slider());
+    slider->slider()->setSliderDown(true);
+    slider->slider()->setSliderPosition(slider->slider()->maximum());
+    pointer.vertical = 1000;
+    mouse.state.pointer = pointer;
+    card.update(mouse, {});
+    EXPECT_EQ(card.slider(), slider);
+    slider->slider()->setSliderDown(false);
+    EXPECT_EQ(performed, (std::vector<StoreAction>{StoreAction::SetDPI{16000, 1000}}));
 }
 
 }  // namespace

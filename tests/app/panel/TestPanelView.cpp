@@ -8,9 +8,16 @@
 
 #include <gtest/gtest.h>
 
+#include "app/cards/DPISlider.h"
+#include "app/cards/LightingEditor.h"
 #include "app/cards/SymbolButton.h"
+#include "app/kit/KitLabel.h"
 #include "app/localization/Tr.h"
 #include "app/panel/MouseDrag.h"
+#include "app/panel/PanelCards.h"
+#include "app/panel/PanelFooter.h"
+#include "app/panel/PanelPointerCard.h"
+#include "app/panel/PanelSummary.h"
 #include "app/panel/PanelView.h"
 #include "app/panel/SectionNotes.h"
 
@@ -20,13 +27,13 @@ namespace {
 using enum PanelCard;
 
 // Each card: 60 tall with a button in its top corner.
-QWidget* plainCard(PanelCard card, const DeviceStore::Device&, const SettingLocks&) {
+PanelView::BuiltCard plainCard(PanelCard card, const DeviceStore::Device&, const SettingLocks&) {
     auto* widget = new QWidget;
     widget->setFixedHeight(60);
     widget->setObjectName(QString::fromUtf8(toText(card).data()));
     auto* button = new QPushButton(QStringLiteral("x"), widget);
     button->setGeometry(0, 0, 20, 20);
-    return widget;
+    return {widget, {}};
 }
 
 class PanelViewTest : public testing::Test {
@@ -41,12 +48,12 @@ class PanelViewTest : public testing::Test {
         inputs.selected = device;
     }
 
-    std::unique_ptr<PanelView> panel() {
+    std::unique_ptr<PanelView> panel(PanelView::CardBuilder cards = plainCard) {
         PanelSource source;
         source.inputs = [this] { return inputs; };
         source.open = [this](const MainSection& section) { opened.push_back(section); };
         source.perform = [this](const StoreAction& action) { performed.push_back(action); };
-        auto view = std::make_unique<PanelView>(source, state, plainCard);
+        auto view = std::make_unique<PanelView>(source, state, std::move(cards));
         view->show();
         QCoreApplication::processEvents();
         return view;
@@ -219,6 +226,121 @@ TEST_F(PanelViewTest, MessagesUpdateRestoreAndPin) {
     EXPECT_FALSE(state.isPinned());
     view->pinButton()->click();
     EXPECT_TRUE(state.isPinned());
+}
+
+// The panel with the application's own cards, for a mouse with a DPI slider, two lighting zones
+// and a battery.
+class PanelRedrawTest : public PanelViewTest {
+  protected:
+    static inline const LightZone logo{1, LightZone::Place::logo};
+    static inline const LightZone wheel{2, LightZone::Place::wheel};
+
+    PanelRedrawTest() {
+        PointerSettings pointer(800, std::nullopt, std::nullopt);
+        pointer.range = DPIRange::make(100, {{16000, 50}});
+        pointer.editable = {PointerSetting::dpi};
+        device.state.pointer = pointer;
+        device.state.lighting = twoZones();
+        device.battery = BatteryStatus{80, false};
+        inputs.selected = device;
+    }
+
+    static LightingState twoZones() {
+        const std::vector<EffectOption> fixed{{LightEffect::Kind::fixed,
+                                               {EffectPalette::colors(1)},
+                                               {},
+                                               std::nullopt,
+                                               EffectPace::speed,
+                                               false,
+                                               false}};
+        return LightingState({LightingState::Zone(logo, std::nullopt, std::nullopt, fixed),
+                              LightingState::Zone(wheel, std::nullopt, std::nullopt, fixed)},
+                             Adjustable(100, ClosedRange{0, 255}, 10, Adjustable::Unit::level));
+    }
+
+    std::unique_ptr<PanelView> realPanel() {
+        CardEnvironment environment;
+        environment.kitText = [](std::string_view key) { return cobaltine::tr(key); };
+        environment.perform = [this](const StoreAction& action) { performed.push_back(action); };
+        return panel(panelCards(environment, {}));
+    }
+
+    void show(const DeviceStore::Device& shown, PanelView& view) {
+        inputs.selected = shown;
+        view.render();
+        QCoreApplication::processEvents();
+    }
+
+    static DPISlider* sliderOf(const PanelView& view) {
+        auto* card = dynamic_cast<PanelPointerCard*>(view.column()->widget(pointer));
+        return card != nullptr ? card->slider() : nullptr;
+    }
+    static LightingEditor* editorOf(const PanelView& view) {
+        return dynamic_cast<LightingEditor*>(view.column()->widget(lighting));
+    }
+};
+
+// A battery reading or a write's read-back redraws the panel while the user works in a card: the
+// held slider stays under the pointer and commits where it is let go, the chosen zone stays, and
+// the summary shows the new reading in place.
+TEST_F(PanelRedrawTest, ARedrawKeepsAHeldSliderAndTheChosenZone) {
+    auto view = realPanel();
+    DPISlider* slider = sliderOf(*view);
+    LightingEditor* editor = editorOf(*view);
+    PanelSummary* summary = view->summary();
+    ASSERT_TRUE(slider && editor && summary);
+    editor->select(wheel);
+    slider->slider()->setSliderDown(true);
+    slider->slider()->setSliderPosition(slider->slider()->maximum());
+
+    device.battery = BatteryStatus{79, false};
+    show(device, *view);
+    device.state.lighting->brightness->value = 120;  // another zone's write read back
+    show(device, *view);
+
+    EXPECT_EQ(sliderOf(*view), slider);
+    EXPECT_TRUE(slider->slider()->isSliderDown());
+    EXPECT_EQ(slider->slider()->sliderPosition(), slider->slider()->maximum());
+    EXPECT_EQ(editorOf(*view), editor);
+    EXPECT_EQ(editor->selection(), wheel);
+    EXPECT_EQ(view->summary(), summary);
+    ASSERT_NE(summary->percent(), nullptr);
+    EXPECT_EQ(summary->percent()->text(), "79");
+
+    slider->slider()->setSliderDown(false);
+    EXPECT_EQ(performed, (std::vector<StoreAction>{StoreAction::SetDPI{16000, std::nullopt}}));
+}
+
+// A card that goes takes only its own widget with it; another device gets its cards anew, with
+// no zone chosen.
+TEST_F(PanelRedrawTest, AHiddenCardRebuildsOnlyTheColumn) {
+    auto view = realPanel();
+    PanelSummary* summary = view->summary();
+    PanelFooter* footer = view->footer();
+    QWidget* pointerCard = view->column()->widget(pointer);
+    QWidget* powerCard = view->column()->widget(power);
+    const QPointer<LightingEditor> editor = editorOf(*view);
+    ASSERT_TRUE(editor);
+    editor->select(wheel);
+
+    device.state.lighting.reset();
+    show(device, *view);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(view->column()->cards(), (std::vector<PanelCard>{pointer, power}));
+    EXPECT_TRUE(editor.isNull());
+    EXPECT_EQ(view->column()->widget(pointer), pointerCard);
+    EXPECT_EQ(view->column()->widget(power), powerCard);
+    EXPECT_EQ(view->summary(), summary);
+    EXPECT_EQ(view->footer(), footer);
+
+    DeviceStore::Device other = device;
+    other.id = "hid.2";
+    other.state.lighting = twoZones();
+    show(other, *view);
+    EXPECT_NE(view->column()->widget(pointer), pointerCard);
+    ASSERT_NE(editorOf(*view), nullptr);
+    EXPECT_EQ(editorOf(*view)->selection(), std::nullopt);
+    EXPECT_EQ(view->summary(), summary);
 }
 
 }  // namespace

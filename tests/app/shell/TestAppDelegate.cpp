@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include "app/kit/MenuBarIcon.h"
 #include "app/localization/Language.h"
 #include "app/shell/AppDelegate.h"
 #include "app/window/MainView.h"
@@ -20,24 +21,27 @@ namespace {
 struct FakeTray final : TrayItem {
     bool isAvailable() const override { return available; }
     void show() override { isShown = true; }
-    void setImage(const QImage& image, const QString& tip) override {
+    void setImage(const QIcon& image) override {
         ++images;
         lastImage = image;
-        toolTip = tip;
     }
+    void setToolTip(const TrayToolTip& tip) override { toolTip = tip; }
     void setMenu(QMenu* m) override { menu = m; }
     QRect geometry() const override { return place; }
     void onClick(std::function<void(Click)> h) override { handler = std::move(h); }
+    ColorScheme panelScheme() const override { return scheme.get(); }
     void click(Click c) { handler(c); }
 
     bool available = true;
     bool isShown = false;
     int images = 0;
-    QImage lastImage;
-    QString toolTip;
+    QIcon lastImage;
+    TrayToolTip toolTip;
     QMenu* menu = nullptr;
     QRect place;
     std::function<void(Click)> handler;
+    ObservationRegistrar registrar;
+    Observed<ColorScheme> scheme{registrar, ColorScheme::light};
 };
 
 struct FakeLifecycle final : StoreLifecycle {
@@ -116,13 +120,21 @@ TEST(AppDelegate, LaunchPutsTheIconAndATranslatedMenuOnTheTrayAndStartsTheStore)
         f.settle();
         EXPECT_EQ(titles().back(), "Cobaltine beenden");
 
-        // A battery appears: the icon is drawn again with its percent.
+        // A battery appears: the icon is drawn again, and its percent goes into the tooltip,
+        // after the device's name, in the language shown.
+        EXPECT_EQ(f.tray.toolTip, (TrayToolTip{"Cobaltine", {}}));
         auto link = testing::linkOf({});
+        link.device.name = "Viper";
         link.device.battery = BatteryStatus{55, false};
         f.store.store->links.set({link});
         f.settle();
         EXPECT_EQ(f.tray.images, 2);
-        EXPECT_EQ(f.tray.toolTip, "55 %");
+        EXPECT_EQ(f.tray.toolTip, (TrayToolTip{"Cobaltine", {"Viper: 55 %"}}));
+        language.setCode("fr");
+        f.settle();
+        EXPECT_EQ(f.tray.toolTip, (TrayToolTip{"Cobaltine", {"Viper : 55 %"}}));
+        language.setCode("de");
+        f.settle();
 
         f.tray.menu->actions()[2]->trigger();
         EXPECT_EQ(f.quits, 1);
@@ -132,6 +144,21 @@ TEST(AppDelegate, LaunchPutsTheIconAndATranslatedMenuOnTheTrayAndStartsTheStore)
         EXPECT_EQ(f.delegate->state().section(), MainSection::general);
     }
     Language::setShared(previous);
+}
+
+TEST(AppDelegate, TheIconFollowsTheDesktopsSchemeNotTheApplications) {
+    ShellFixture f;
+    const auto body = [&] { return f.tray.lastImage.pixmap(22).toImage().pixelColor(11, 18); };
+    ASSERT_EQ(f.tray.images, 1);
+    EXPECT_EQ(body(), menuBarLabelColor(false));
+    f.preferences.setAppearance(Preferences::Appearance::dark);
+    f.settle();
+    EXPECT_EQ(f.tray.images, 1);
+    // The desktop turns dark: the glyph is drawn light for its panel.
+    f.tray.scheme.set(ColorScheme::dark);
+    f.settle();
+    EXPECT_EQ(f.tray.images, 2);
+    EXPECT_EQ(body(), menuBarLabelColor(true));
 }
 
 TEST(AppDelegate, LeftClicksOpenAndCloseThePopupAndTheStoreFollows) {
@@ -164,6 +191,40 @@ TEST(AppDelegate, TheStoresWatcherRunsOnlyWhileASurfaceIsShown) {
     f.delegate->window()->close();
     f.settle();
     EXPECT_FALSE(f.store.store->watcher);
+}
+
+// The popup and the pinned panel are exactly as tall as the panel: they shrink with it when a
+// card goes, as they grow when one comes.
+TEST(AppDelegate, ThePopupAndThePinnedPanelFollowThePanelsHeight) {
+    ShellFixture f;
+    auto link = testing::linkOf({});
+    link.device.state.power = PowerState();
+    link.device.state.wheel = WheelState();
+    f.store.store->links.set({link});
+    f.store.store->setSelection(link.device.id);
+    f.leftClick();
+    const auto follows = [&](QWidget& surface) {
+        QWidget* panel = surface.layout()->itemAt(0)->widget();
+        EXPECT_EQ(surface.height(), panel->height());
+        return surface.height();
+    };
+    const int tall = follows(f.delegate->popup());
+
+    link.device.state.wheel.reset();
+    f.store.store->links.set({link});
+    f.settle();
+    EXPECT_LT(follows(f.delegate->popup()), tall);
+
+    f.delegate->state().setPinned(true);
+    f.settle();
+    ASSERT_NE(f.delegate->pinnedPanel(), nullptr);
+    const int pinned = follows(*f.delegate->pinnedPanel());
+    link.device.state.wheel = WheelState();
+    f.store.store->links.set({link});
+    f.settle();
+    EXPECT_GT(follows(*f.delegate->pinnedPanel()), pinned);
+    f.delegate->state().setPinned(false);
+    f.settle();
 }
 
 // A press outside the open popup, as the tray item's own press is.

@@ -1,3 +1,6 @@
+#include <QFile>
+#include <QTemporaryDir>
+#include <filesystem>
 #include <mutex>
 #include <vector>
 
@@ -11,8 +14,10 @@ namespace cobaltine {
 namespace {
 
 TEST(DemoSources, OfferAWirelessMouseWithABatteryAndAWiredOneThroughTheRazerDriver) {
-    DemoSources demo;
-    auto sources = demo.sources({razer::driverCatalog()});
+    QTemporaryDir root;
+    auto demo = DemoSources::make(root.path().toStdString());
+    ASSERT_TRUE(demo.has_value()) << demo.error();
+    auto sources = (*demo)->sources({razer::driverCatalog()});
     // The Razer catalogue's control source comes first.
     ASSERT_FALSE(sources.empty());
     DeviceSource& source = *sources.front();
@@ -46,6 +51,42 @@ TEST(DemoSources, OfferAWirelessMouseWithABatteryAndAWiredOneThroughTheRazerDriv
     EXPECT_EQ(names, (std::vector<std::string>{"Naga V3 Pro", "Naga V3 Pro"}));
     ASSERT_TRUE(battery.has_value());
     EXPECT_EQ(battery->percent, 55);
+}
+
+TEST(DemoSources, KeepTheirFilesInAFolderOfTheRunUntilItIsRemoved) {
+    QTemporaryDir root;
+    auto demo = DemoSources::make(root.path().toStdString());
+    ASSERT_TRUE(demo.has_value()) << demo.error();
+    const std::filesystem::path folder = (*demo)->folder();
+    EXPECT_EQ(folder.parent_path(), root.path().toStdString());
+    EXPECT_TRUE(std::filesystem::is_directory(folder));
+    std::filesystem::create_directories(folder / "originals" / "device");
+    QFile original(QString::fromStdString((folder / "originals" / "device" / "dpi").string()));
+    ASSERT_TRUE(original.open(QIODevice::WriteOnly));
+    original.close();
+
+    (*demo)->removeFolder();
+    EXPECT_FALSE(std::filesystem::exists(folder));
+    EXPECT_TRUE(std::filesystem::is_empty(root.path().toStdString()));
+    // Nothing is offered over a removed folder, so nothing writes into it again.
+    EXPECT_TRUE((*demo)->sources({razer::driverCatalog()}).empty());
+}
+
+TEST(DemoSources, StopWithAMessageWhenTheTemporaryFolderIsNoFolder) {
+    QTemporaryDir root;
+    QFile file(root.filePath("file"));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.close();
+    for (const QString& missing : {root.filePath("nowhere"), root.filePath("file")}) {
+        auto demo = DemoSources::make(missing.toStdString());
+        ASSERT_FALSE(demo.has_value());
+        EXPECT_EQ(demo.error(),
+                  "Cobaltine cannot start the demo: the temporary folder " + missing.toStdString() +
+                      " is not an existing folder. Set TMPDIR to an existing folder.");
+    }
+    // Nothing was made in its place.
+    EXPECT_EQ(QDir(root.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries),
+              QStringList{"file"});
 }
 
 }  // namespace

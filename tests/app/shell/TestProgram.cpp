@@ -3,6 +3,10 @@
 #include <signal.h>
 
 #include <QCoreApplication>
+#include <QDBusArgument>
+#include <QDBusMessage>
+#include <QDBusVariant>
+#include <QDir>
 #include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -11,8 +15,10 @@
 
 #include <gtest/gtest.h>
 
+#include "app/shell/DisplayCheck.h"
 #include "app/shell/TerminationSignal.h"
 #include "tests/app/shell/PrivateBus.h"
+#include "tests/app/shell/VirtualDisplay.h"
 
 namespace cobaltine {
 namespace {
@@ -21,12 +27,18 @@ QString programPath() {
     return QCoreApplication::applicationDirPath() + "/../../src/app/cobaltine";
 }
 
+// The stand-in tray host: it owns the tray watcher's name on the bus it is given and prints a line
+// for each tray item that registers.
+QString trayHostPath() {
+    return QCoreApplication::applicationDirPath() + "/../../bench/bench_tray_watcher";
+}
+
 struct Session {
     QTemporaryDir home;
     std::unique_ptr<testing::PrivateBus> bus;
 
     explicit Session(bool hasBus) {
-        for (const char* folder : {"config", "data", "runtime", "cache"})
+        for (const char* folder : {"config", "data", "runtime", "cache", "tmp"})
             QDir(home.path()).mkpath(folder);
         QFile::setPermissions(home.filePath("runtime"), QFileDevice::ReadOwner |
                                                             QFileDevice::WriteOwner |
@@ -35,6 +47,18 @@ struct Session {
     }
 
     std::unique_ptr<QProcess> start(QStringList arguments, bool hasRuntimeFolder = true) {
+        return start(std::move(arguments), environment(hasRuntimeFolder));
+    }
+
+    std::unique_ptr<QProcess> start(QStringList arguments, const QProcessEnvironment& environment) {
+        auto process = std::make_unique<QProcess>();
+        process->setProcessEnvironment(environment);
+        process->setProcessChannelMode(QProcess::SeparateChannels);
+        process->start(programPath(), arguments);
+        return process;
+    }
+
+    [[nodiscard]] QProcessEnvironment environment(bool hasRuntimeFolder = true) const {
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert("QT_QPA_PLATFORM", "offscreen");
         environment.insert("XDG_CONFIG_HOME", home.filePath("config"));
@@ -42,6 +66,8 @@ struct Session {
         // Caches (fonts, say) and anything else a library keeps under the home folder.
         environment.insert("XDG_CACHE_HOME", home.filePath("cache"));
         environment.insert("HOME", home.path());
+        // The demo's folder, and any other temporary file.
+        environment.insert("TMPDIR", home.filePath("tmp"));
         if (hasRuntimeFolder)
             environment.insert("XDG_RUNTIME_DIR", home.filePath("runtime"));
         else
@@ -49,11 +75,12 @@ struct Session {
         const QString address = bus ? bus->address() : "unix:path=" + home.filePath("no-bus");
         environment.insert("DBUS_SESSION_BUS_ADDRESS", address);
         environment.insert("DBUS_SYSTEM_BUS_ADDRESS", address);
-        auto process = std::make_unique<QProcess>();
-        process->setProcessEnvironment(environment);
-        process->setProcessChannelMode(QProcess::SeparateChannels);
-        process->start(programPath(), arguments);
-        return process;
+        return environment;
+    }
+
+    // What the temporary folder holds.
+    [[nodiscard]] QStringList temporaryFiles() const {
+        return QDir(home.filePath("tmp")).entryList(QDir::NoDotAndDotDot | QDir::AllEntries);
     }
 };
 
@@ -70,11 +97,22 @@ bool waitForOutput(QProcess& process, QByteArray& seen, const QByteArray& text,
            seen.contains(text);
 }
 
+// The program ended through its quit path: status 0, the quit path's line, no demo folder left.
+void expectEndedThroughTheQuitPath(QProcess& program, QByteArray& seen, const Session& session) {
+    ASSERT_TRUE(program.waitForFinished(10000));
+    seen += program.readAllStandardError();
+    EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(program.exitCode(), 0);
+    EXPECT_TRUE(seen.contains("Cobaltine quit: temporary modes left, key mappings removed"))
+        << seen.data();
+    EXPECT_EQ(session.temporaryFiles(), QStringList{});
+}
+
 #define REQUIRE_PROGRAM()                  \
     if (!QFileInfo::exists(programPath())) \
     GTEST_SKIP() << "program not built: " << programPath().toStdString()
 
-TEST(Program, SigtermQuitsThroughTheQuitPathAndExitsZero) {
+TEST(Program, SigtermQuitsThroughTheQuitPathExitsZeroAndLeavesNoDemoFolder) {
     REQUIRE_PROGRAM();
     Session session(true);
     ASSERT_TRUE(session.bus->isRunning());
@@ -82,13 +120,121 @@ TEST(Program, SigtermQuitsThroughTheQuitPathAndExitsZero) {
     QByteArray seen;
     ASSERT_TRUE(waitForOutput(*program, seen, "Cobaltine: started with simulated devices"))
         << seen.data();
+    // The demo keeps its devices' originals in a folder of the run.
+    const QStringList files = session.temporaryFiles();
+    ASSERT_EQ(files.size(), 1) << files.join(' ').toStdString();
+    EXPECT_TRUE(files.front().startsWith("cobaltine-demo-")) << files.front().toStdString();
+
     program->terminate();  // SIGTERM
-    ASSERT_TRUE(program->waitForFinished(10000));
-    seen += program->readAllStandardError();
-    EXPECT_EQ(program->exitStatus(), QProcess::NormalExit);
-    EXPECT_EQ(program->exitCode(), 0);
-    EXPECT_TRUE(seen.contains("Cobaltine quit: temporary modes left, key mappings removed"))
+    expectEndedThroughTheQuitPath(*program, seen, session);
+}
+
+// The tray menu's last item, Quit, clicked through the menu the tray item offers on the bus, as a
+// desktop's tray host does.
+TEST(Program, TheTrayMenusQuitEndsTheDemoAndLeavesNoFolder) {
+    REQUIRE_PROGRAM();
+    if (!QFileInfo::exists(trayHostPath()))
+        GTEST_SKIP() << "tray host not built: " << trayHostPath().toStdString();
+    testing::VirtualDisplay display;
+    if (!display.isRunning()) GTEST_SKIP() << "no Xvfb to run the program on";
+    Session session(true);
+    ASSERT_TRUE(session.bus->isRunning());
+    QProcess host;
+    QProcessEnvironment hostEnvironment = QProcessEnvironment::systemEnvironment();
+    hostEnvironment.insert("DBUS_SESSION_BUS_ADDRESS", session.bus->address());
+    host.setProcessEnvironment(hostEnvironment);
+    host.start(trayHostPath());
+    QByteArray hostSays;
+    const auto waitForHost = [&](const QByteArray& text) {
+        return testing::processEventsUntil(
+            [&] {
+                host.waitForReadyRead(20);
+                hostSays += host.readAllStandardOutput();
+                return hostSays.contains(text);
+            },
+            15000);
+    };
+    ASSERT_TRUE(waitForHost("watching\n")) << hostSays.data();
+
+    QProcessEnvironment environment = session.environment();
+    environment.insert("QT_QPA_PLATFORM", "xcb");
+    environment.insert("DISPLAY", display.name());
+    auto program = session.start({"--demo"}, environment);
+    QByteArray seen;
+    ASSERT_TRUE(waitForOutput(*program, seen, "Cobaltine: started with simulated devices", 15000))
         << seen.data();
+    ASSERT_EQ(session.temporaryFiles().size(), 1);
+    // "registered <pid> <the item's bus name>"
+    ASSERT_TRUE(waitForHost("registered")) << hostSays.data();
+    const QByteArray registration =
+        hostSays.mid(hostSays.indexOf("registered")).split('\n').front();
+    const QString item = QString::fromUtf8(registration.split(' ').value(2));
+    ASSERT_TRUE(item.startsWith(':')) << registration.data();
+
+    QDBusConnection bus = session.bus->connect("tray-menu");
+    const QDBusMessage layout = bus.call(
+        QDBusMessage::createMethodCall(item, "/MenuBar", "com.canonical.dbusmenu", "GetLayout")
+        << 0 << -1 << QStringList{});
+    ASSERT_EQ(layout.type(), QDBusMessage::ReplyMessage) << layout.errorMessage().toStdString();
+    // (revision, (id, properties, [children])): each child a variant of the same structure.
+    struct MenuItem {
+        int id = 0;
+        QVariantMap properties;
+        QVariantList children;
+    };
+    const auto read = [](const QDBusArgument& argument) {
+        MenuItem entry;
+        argument.beginStructure();
+        argument >> entry.id >> entry.properties >> entry.children;
+        argument.endStructure();
+        return entry;
+    };
+    const MenuItem menu = read(layout.arguments().value(1).value<QDBusArgument>());
+    ASSERT_FALSE(menu.children.isEmpty());
+    const int lastItem = read(menu.children.back().value<QDBusArgument>()).id;
+    ASSERT_GT(lastItem, 0);
+    const QDBusMessage clicked =
+        bus.call(QDBusMessage::createMethodCall(item, "/MenuBar", "com.canonical.dbusmenu", "Event")
+                 << lastItem << QString("clicked") << QVariant::fromValue(QDBusVariant(0)) << 0U);
+    EXPECT_EQ(clicked.type(), QDBusMessage::ReplyMessage) << clicked.errorMessage().toStdString();
+
+    expectEndedThroughTheQuitPath(*program, seen, session);
+    host.terminate();
+    host.waitForFinished(5000);
+}
+
+TEST(Program, TheDemoStopsWithAMessageWhenTmpdirNamesNoFolder) {
+    REQUIRE_PROGRAM();
+    Session session(true);
+    QProcessEnvironment environment = session.environment();
+    const QString nowhere = session.home.filePath("nowhere");
+    environment.insert("TMPDIR", nowhere);
+    auto program = session.start({"--demo"}, environment);
+    ASSERT_TRUE(program->waitForFinished(10000));
+    EXPECT_EQ(program->exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(program->exitCode(), 1);
+    const QByteArray said = program->readAllStandardError();
+    EXPECT_TRUE(said.contains("Cobaltine cannot start the demo: the temporary folder " +
+                              nowhere.toUtf8() +
+                              " is not an existing folder. Set TMPDIR to an existing folder.\n"))
+        << said.data();
+    EXPECT_FALSE(QFileInfo::exists(nowhere));
+}
+
+TEST(Program, WithoutADisplayItStopsWithTheMessageAndExitsOne) {
+    REQUIRE_PROGRAM();
+    Session session(false);
+    QProcessEnvironment environment = session.environment();
+    for (const char* variable : {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY"})
+        environment.remove(variable);
+    auto program = session.start({"--demo"}, environment);
+    ASSERT_TRUE(program->waitForFinished(10000));
+    // Not Qt's abort: the message alone, and status 1.
+    EXPECT_EQ(program->exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(program->exitCode(), 1);
+    EXPECT_EQ(program->readAllStandardError().toStdString(),
+              DisplayCheck::message(programPath().toStdString() + " --demo"));
+    EXPECT_EQ(session.temporaryFiles(), QStringList{});
 }
 
 TEST(Program, ASecondStartReopensTheFirstAndExitsZero) {

@@ -124,6 +124,8 @@ struct HostsCardWidget : ::testing::Test {
                                 .kitText = {},
                                 .requestPermission = {},
                                 .perform = [this](const StoreAction& a) { actions.push_back(a); }};
+    std::optional<std::string> selected = "hid.1";
+    ReadSelection selection = [this] { return selected; };
 };
 
 long dividers(const QWidget& card) {
@@ -132,16 +134,17 @@ long dividers(const QWidget& card) {
 }
 
 TEST_F(HostsCardWidget, DividersButtonsAndBusy) {
-    HostsCard card(threeHosts(), true, environment);
+    HostsCard card(threeHosts(), true, environment, selection);
     EXPECT_EQ(dividers(card), 2);
     ASSERT_EQ(card.buttons().size(), 3u);
     EXPECT_EQ(card.buttons()[1][0]->text(), "hosts.switchTo");
     EXPECT_TRUE(card.buttons()[1][0]->isEnabled());
 
-    HostsCard one({{host("mac", "Desk", 1, true, true)}, std::nullopt, {}}, true, environment);
+    HostsCard one({{host("mac", "Desk", 1, true, true)}, std::nullopt, {}}, true, environment,
+                  selection);
     EXPECT_EQ(dividers(one), 0);
 
-    HostsCard busy(threeHosts(), false, environment);
+    HostsCard busy(threeHosts(), false, environment, selection);
     for (const auto& row : busy.buttons())
         for (auto* button : row)
             EXPECT_FALSE(button->isEnabled());
@@ -155,7 +158,7 @@ QAbstractButton* withRole(const QMessageBox& alert, QMessageBox::ButtonRole role
 
 TEST_F(HostsCardWidget, ConfirmCancelAndImmediateActions) {
     const auto state = threeHosts();
-    HostsCard card(state, true, environment);
+    HostsCard card(state, true, environment, selection);
     // Disconnect acts at once.
     card.buttons()[1][1]->click();
     EXPECT_EQ(actions, (std::vector<StoreAction>{
@@ -187,12 +190,31 @@ TEST_F(HostsCardWidget, ConfirmCancelAndImmediateActions) {
     EXPECT_FALSE(card.asking());
 }
 
+// The host actions go to the selected device: confirmed after the selection moved to another
+// device, the alert performs nothing; confirmed for the same device, it performs the action.
+TEST_F(HostsCardWidget, AConfirmationActsOnlyForTheDeviceItWasAskedFor) {
+    const auto state = threeHosts();
+    HostsCard card(state, true, environment, selection);
+    card.buttons()[1][2]->click();  // remove asks
+    ASSERT_NE(card.alert(), nullptr);
+    selected = "hid.2";
+    withRole(*card.alert(), QMessageBox::DestructiveRole)->click();
+    EXPECT_TRUE(actions.empty());
+    EXPECT_EQ(card.alert(), nullptr);
+
+    card.buttons()[1][2]->click();  // asked while hid.2 is selected
+    ASSERT_NE(card.alert(), nullptr);
+    withRole(*card.alert(), QMessageBox::DestructiveRole)->click();
+    EXPECT_EQ(actions, (std::vector<StoreAction>{
+                           StoreAction::PerformHost{remove, state.hosts[1].id, C::forgetsHost}}));
+}
+
 TEST_F(HostsCardWidget, AlertShowsAHostNameAsPlainText) {
     const HostState state{
         {host("mac", "Desk", 1, true, true), host("x", "<img src=/etc/passwd>", 2, false, false)},
         std::nullopt,
         {remove}};
-    HostsCard card(state, true, environment);
+    HostsCard card(state, true, environment, selection);
     card.buttons()[1][0]->click();
     ASSERT_NE(card.alert(), nullptr);
     EXPECT_EQ(card.alert()->textFormat(), Qt::PlainText);

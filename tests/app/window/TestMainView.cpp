@@ -5,6 +5,7 @@
 #include <QGraphicsOpacityEffect>
 #include <QLabel>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -130,6 +131,33 @@ TEST_F(MainViewTest, NoDevicePageAndDisabledPages) {
     inputs.isBusy = false;
     main->render();
     EXPECT_TRUE(main->page()->isEnabled());
+}
+
+TEST_F(MainViewTest, APageShowsItsScrollBarOnlyWhileItOverflows) {
+    state.setSection(MainSection::device(DeviceSection::lighting));
+    auto main = view();
+    const auto scrollBar = [&] {
+        for (QWidget* widget = main->page(); widget != nullptr; widget = widget->parentWidget())
+            if (auto* frame = qobject_cast<QScrollArea*>(widget)) return frame->verticalScrollBar();
+        return static_cast<QScrollBar*>(nullptr);
+    };
+    ASSERT_NE(scrollBar(), nullptr);
+    const auto resized = [&](int height) {
+        main->resize(880, height);
+        QCoreApplication::processEvents();
+        return scrollBar()->isVisible();
+    };
+    // The window around the page, with room to spare, then lower than the page.
+    const int page = main->page()->sizeHint().height() + 2 * MainView::padding;
+    EXPECT_FALSE(resized(page + 100));
+    EXPECT_TRUE(resized(page / 2));
+    EXPECT_FALSE(resized(page + 100));
+
+    // The short no-device page in the smallest window: nothing to scroll.
+    inputs.selected.reset();
+    inputs.idle = DeviceStore::Status::noDevice();
+    main->render();
+    EXPECT_FALSE(resized(540));
 }
 
 TEST_F(MainViewTest, InputsPageShowsTheEditorOfTheSelectedDevicesModel) {

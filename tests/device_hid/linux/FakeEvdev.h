@@ -6,6 +6,7 @@
 #include <linux/input.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <map>
 #include <memory>
@@ -52,6 +53,9 @@ class FakeEvdev final : public EvdevSyscalls {
         std::lock_guard guard(lock_);
         nodes_.at(path).openError = openError;
     }
+
+    // Every poll from now on fails with `error` (0: polls work).
+    void setPollError(int error) { pollError_ = error; }
 
     [[nodiscard]] std::vector<Set> sets() const {
         std::lock_guard guard(lock_);
@@ -114,6 +118,11 @@ class FakeEvdev final : public EvdevSyscalls {
         return 0;
     }
 
+    int poll(std::span<pollfd> fds, int timeoutMilliseconds) override {
+        if (const int error = pollError_) return -error;
+        return EvdevSyscalls::poll(fds, timeoutMilliseconds);
+    }
+
   private:
     struct Node {
         std::shared_ptr<Keymap> keymap;
@@ -129,6 +138,7 @@ class FakeEvdev final : public EvdevSyscalls {
     std::map<std::string, Node> nodes_;
     std::map<int, Open> open_;  // by the descriptor handed out
     std::vector<Set> sets_;
+    std::atomic<int> pollError_ = 0;
 };
 
 // The events a press (value 1) or release (0) of the usage makes: its scancode, the key, the

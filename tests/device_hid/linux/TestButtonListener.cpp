@@ -5,6 +5,7 @@
 
 #include "device_hid/linux/ButtonListener.h"
 #include "device_hid/linux/EvdevDevices.h"
+#include "runtime/LogCapture.h"
 #include "tests/support/ManualExecutor.h"
 
 using namespace cobaltine;
@@ -34,16 +35,21 @@ struct Listening {
     explicit Listening(int nodes = 1) { devices.device("2", 0, mouseUsage, nodes); }
 
     std::unique_ptr<ButtonListener> start() {
-        return ButtonListener::start({.tree = devices.tree(),
-                                      .inputFolder = EvdevDevices::inputFolder,
-                                      .syscalls = devices.evdev,
-                                      .requestAccess = [this] { ++requests; },
-                                      .rescan = std::chrono::milliseconds(10)},
-                                     executor, EvdevDevices::vendorID, EvdevDevices::productID,
-                                     [this](const RawInput& input) {
-                                         EXPECT_EQ(std::this_thread::get_id(), mainThread);
-                                         heard.push_back(input);
-                                     });
+        return ButtonListener::start(
+            {.tree = devices.tree(),
+             .inputFolder = EvdevDevices::inputFolder,
+             .syscalls = devices.evdev,
+             .requestAccess = [this] { ++requests; },
+             .rescan = std::chrono::milliseconds(10)},
+            executor, EvdevDevices::vendorID, EvdevDevices::productID,
+            [this](const RawInput& input) {
+                EXPECT_EQ(std::this_thread::get_id(), mainThread);
+                heard.push_back(input);
+            },
+            [this] {
+                EXPECT_EQ(std::this_thread::get_id(), mainThread);
+                ++ends;
+            });
     }
 
     bool hears(std::size_t count) {
@@ -55,6 +61,7 @@ struct Listening {
     std::thread::id mainThread = std::this_thread::get_id();
     std::vector<RawInput> heard;
     int requests = 0;
+    int ends = 0;
 };
 
 }  // namespace
@@ -152,4 +159,19 @@ TEST(ButtonListener, StoppedWhileTheDeviceSendsDeliversNothingMore) {
     listener.reset();  // released after stop: nothing more happens
     sending = false;
     device.join();
+}
+
+TEST(ButtonListener, AFailingPollIsLoggedAndTold) {
+    Listening listening;
+    LogCapture capture;
+    const auto listener = listening.start();
+    ASSERT_NE(listener, nullptr);
+
+    listening.devices.evdev->setPollError(ENOMEM);
+    ASSERT_TRUE(listening.executor.runUntil([&] { return listening.ends > 0; }, patience));
+    listening.executor.runUntilIdle();
+    EXPECT_EQ(listening.ends, 1);
+    const auto logged = capture.messages("hid");
+    ASSERT_EQ(logged.size(), 1u);
+    EXPECT_NE(logged[0].find("polling its input nodes failed"), std::string::npos);
 }

@@ -121,6 +121,43 @@ TEST(EvdevKeyMapping, WithoutAKeyboardAtTheLocationMapsEveryKeyboardOfTheProduct
     EXPECT_EQ(other->codes, standard());
 }
 
+TEST(EvdevKeyMapping, AKeyboardWithoutEventNodesDoesNotBlockTheOthers) {
+    EvdevDevices devices;
+    (void)devices.device("2", 0, keyboardUsage, 0);  // the kernel made no input device for it
+    const auto board = devices.device("2", 1, keyboardUsage, 1);
+    EvdevKeyMapping mapping(devices.tree(), EvdevDevices::inputFolder, devices.evdev);
+
+    ASSERT_TRUE(mapping.apply({{A, B}}, candidate(devices.location(1))));
+    EXPECT_EQ(board->codes, with(standard(), 0x70004, KEY_B));
+}
+
+TEST(EvdevKeyMapping, ANewListReplacesAndTheEmptyListClearsWhatAnEarlierRunLeft) {
+    EvdevDevices devices;
+    auto keymap = EvdevDevices::standardKeys();
+    keymap.codes[0x70076] = KEY_PROPS;  // a code the kernel chose that no remap sets
+    const auto board = devices.device("2", 0, keyboardUsage, 2, keymap);
+    const DeviceCandidate device = candidate(devices.location(1));
+    {
+        // A run that remapped and ended without clearing.
+        EvdevKeyMapping crashed(devices.tree(), EvdevDevices::inputFolder, devices.evdev);
+        ASSERT_TRUE(crashed.apply({{A, B}, {consumer(0xCD), consumer(0xE2)}}, device));
+    }
+    const Codes untouched = with(standard(), 0x70076, KEY_PROPS);
+    EvdevKeyMapping mapping(devices.tree(), EvdevDevices::inputFolder, devices.evdev);
+
+    ASSERT_TRUE(mapping.apply({{C, A}}, device));
+    EXPECT_EQ(board->codes, with(untouched, 0x70006, KEY_A));
+    ASSERT_TRUE(mapping.apply({}, device));
+    EXPECT_EQ(board->codes, untouched);
+    // Both nodes were told the default again.
+    const auto sets = devices.evdev->sets();
+    for (int event : {1, 2})
+        EXPECT_NE(std::find(sets.begin(), sets.end(),
+                            FakeEvdev::Set{EvdevDevices::path(event), 0xC00CD, KEY_PLAYPAUSE}),
+                  sets.end())
+            << event;
+}
+
 TEST(EvdevKeyMapping, RefusalsLeaveEveryKeyboardAsItWas) {
     struct Case {
         std::string name;

@@ -7,6 +7,7 @@
 #include "device_hid/Descriptors.h"
 #include "device_hid/linux/FakeSysfs.h"
 #include "device_hid/linux/LinuxHidBackend.h"
+#include "runtime/LogCapture.h"
 
 using namespace cobaltine;
 using namespace cobaltine::testing;
@@ -41,4 +42,35 @@ TEST(LinuxHidBackend, WatchReportsThePresentNodesFirst) {
     EXPECT_EQ(events[0], (HidNodeEvent{HidNodeEvent::Kind::arrived, backend.nodes()[0]}));
     EXPECT_EQ(events[1].node.name, "hidraw1");
     EXPECT_EQ(events[1].node.properties.registryID, 2u);
+}
+
+TEST(LinuxHidBackend, AWatchThatCannotSubscribeReportsThePresentNodesAndLogsOnce) {
+    FakeSysfs sysfs;
+    sysfs.hidDevice(sysfs.usbInterface(sysfs.usbDevice(1, "2", "Mouse"), 0, "03/00/00"),
+                    "0003:1532:0084.0001", "HID_ID=0003:00001532:00000084\n",
+                    collection({0x01, 0x02}, {input(0, 4)}), "hidraw0");
+    // No netlink group has this name: the monitor cannot be made.
+    LinuxHidBackend backend({.sysfs = sysfs.root(), .events = "nothing"});
+    LogCapture capture;
+
+    std::mutex lock;
+    std::condition_variable changed;
+    std::vector<std::string> heard;
+    std::vector<std::unique_ptr<HidSubscription>> subscriptions;
+    for (int watch = 0; watch < 2; ++watch)
+        subscriptions.push_back(backend.watch([&](const HidNodeEvent& event) {
+            std::lock_guard guard(lock);
+            heard.push_back(event.node.name);
+            changed.notify_all();
+        }));
+    {
+        std::unique_lock guard(lock);
+        ASSERT_TRUE(
+            changed.wait_for(guard, std::chrono::seconds(5), [&] { return heard.size() == 2; }));
+    }
+    subscriptions.clear();
+    EXPECT_EQ(heard, (std::vector<std::string>{"hidraw0", "hidraw0"}));
+    const auto logged = capture.messages("hid");
+    ASSERT_EQ(logged.size(), 1u);
+    EXPECT_NE(logged[0].find("only the nodes present now"), std::string::npos);
 }

@@ -230,6 +230,10 @@ TEST(SysfsTree, NodesThatCannotBeToldAreLeftOut) {
     LinuxHidBackend backend(LinuxHidBackend::Paths{.sysfs = receiver.sysfs.root()});
     ASSERT_EQ(backend.nodes().size(), 1u);
     EXPECT_EQ(backend.nodes()[0].name, "hidraw3");
+    // The brief listing leaves out the same nodes and holds only the ids.
+    EXPECT_EQ(backend.briefNodes(),
+              (std::vector<HidNode>{
+                  {"hidraw3", {.registryID = 0x0A, .vendorID = 0x1532, .productID = 0x0084}}}));
 }
 
 TEST(SysfsTree, ReadsAreBounded) {
