@@ -94,7 +94,6 @@ void AppDelegate::launch() {
     layout->setContentsMargins(0, 0, 0, 0);
     // Exactly as tall as the panel: the popup shrinks with it as well as grows.
     layout->setSizeConstraint(QLayout::SetFixedSize);
-    layout->addWidget(panelView());
     watch(*popup_);
 
     services_.tray.setMenu(menu_.get());
@@ -193,6 +192,9 @@ QPoint AppDelegate::popupPosition(QSize size, QRect tray, QPoint cursor, QRect s
 }
 
 void AppDelegate::showPopup() {
+    // The panel is made on the first show: an application that only sits in the tray builds,
+    // renders and keeps none of it.
+    if (popup_->layout()->count() == 0) popup_->layout()->addWidget(panelView());
     popup_->adjustSize();
     const QRect tray = services_.tray.geometry();
     const QPoint cursor = QCursor::pos();

@@ -164,8 +164,11 @@ TEST(AppDelegate, TheIconFollowsTheDesktopsSchemeNotTheApplications) {
 TEST(AppDelegate, LeftClicksOpenAndCloseThePopupAndTheStoreFollows) {
     ShellFixture f;
     EXPECT_FALSE(f.isWatched());
+    // Nothing of the popup's panel is built before it first shows.
+    EXPECT_EQ(f.delegate->popup().layout()->count(), 0);
     f.leftClick();
     EXPECT_TRUE(f.delegate->isPopupShown());
+    EXPECT_EQ(f.delegate->popup().layout()->count(), 1);
     EXPECT_TRUE(f.isWatched());
     // Below the tray item.
     EXPECT_EQ(f.delegate->popup().y(), 24);
