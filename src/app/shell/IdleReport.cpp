@@ -47,10 +47,13 @@ std::optional<double> statField(const std::string& stat, int index) {
     return std::strtod(field.c_str(), nullptr);
 }
 
-// The group an smaps header's path falls in: a file by its name, an anonymous mapping by kind.
-std::string mappingGroup(const std::string& path) {
+// The group an smaps header's path falls in: a file by its name (also once it was replaced on
+// disk, as a rebuilt program is), an anonymous mapping by kind.
+std::string mappingGroup(std::string path) {
     if (path.empty()) return "[anon]";
     if (path.front() == '[') return path.starts_with("[stack") ? "[stack]" : path;
+    constexpr std::string_view deleted = " (deleted)";
+    if (path.ends_with(deleted)) path.resize(path.size() - deleted.size());
     const auto slash = path.rfind('/');
     return slash == std::string::npos ? path : path.substr(slash + 1);
 }

@@ -96,8 +96,8 @@ TEST(IdleReport, SwitchesCountedOverTheWindow) {
 }
 
 TEST(IdleReport, MappingsGroupedByWhatTheyMap) {
-    // Segments of one library join; a library's copy in another folder is the same name;
-    // unnamed mappings and thread stacks are anonymous; nothing resident is left out.
+    // Segments of one library join, also from another folder or replaced on disk; unnamed
+    // mappings and thread stacks are anonymous; nothing resident is left out.
     const std::string smaps =
         "55d000000000-55d000001000 r--p 00000000 08:01 11   /usr/bin/cobaltine\n"
         "Size:                  4 kB\n"
@@ -118,6 +118,8 @@ TEST(IdleReport, MappingsGroupedByWhatTheyMap) {
         "Rss:                 500 kB\n"
         "7f0000400000-7f0000500000 r-xp 00000000 08:01 14   /usr/lib/libQt6Gui.so.6\n"
         "Rss:                 100 kB\n"
+        "7f0000500000-7f0000510000 r--p 00000000 08:01 15   /old/libQt6Gui.so.6 (deleted)\n"
+        "Rss:                  20 kB\n"
         "7f0000500000-7f0000501000 rw-p 00000000 00:00 0    [stack:1234]\n"
         "Rss:                   4 kB\n"
         "7ffc00000000-7ffc00021000 rw-p 00000000 00:00 0    [stack]\n"
@@ -125,8 +127,8 @@ TEST(IdleReport, MappingsGroupedByWhatTheyMap) {
         "7f0000600000-7f0000601000 rw-s 00000000 00:01 99   /memfd:wayland-shm (deleted)\n"
         "Rss:                   4 kB\n";
     const std::vector<IdleReport::Mapping> expected{
-        {"[heap]", 900}, {"libQt6Gui.so.6", 600},   {"[anon]", 240},
-        {"cobaltine", 36}, {"[stack]", 16}, {"memfd:wayland-shm (deleted)", 4},
+        {"[heap]", 900},   {"libQt6Gui.so.6", 620}, {"[anon]", 240},
+        {"cobaltine", 36}, {"[stack]", 16},         {"memfd:wayland-shm", 4},
     };
     EXPECT_EQ(IdleReport::mappings(smaps), expected);
     EXPECT_TRUE(IdleReport::mappings("").empty());
