@@ -9,6 +9,7 @@ function(cobaltine_module name)
   add_library(${name} STATIC ${sources})
   target_include_directories(${name} PUBLIC "${PROJECT_SOURCE_DIR}/src" "${PROJECT_SOURCE_DIR}")
   target_link_libraries(${name} PUBLIC ${ARG_DEPENDS})
+  cobaltine_join_sources(${name})
 endfunction()
 
 # cobaltine_tests(<module> [DEPENDS <targets>...]): one GoogleTest executable, one CTest entry.
@@ -19,6 +20,7 @@ function(cobaltine_tests module)
   set(target ${module}_tests)
   add_executable(${target} ${sources})
   target_include_directories(${target} PRIVATE "${PROJECT_SOURCE_DIR}/tests" "${PROJECT_SOURCE_DIR}")
+  cobaltine_join_sources(${target})
   target_link_libraries(${target} PRIVATE ${module} ${ARG_DEPENDS} GTest::gtest GTest::gmock GTest::gtest_main)
   # GoogleTest, gmock and nlohmann-json are most of every test file's compile time: one
   # precompiled header per test executable pays for them once.
@@ -46,4 +48,51 @@ function(cobaltine_add_subdirectories)
       add_subdirectory(${child})
     endif()
   endforeach()
+endfunction()
+
+# cobaltine_join_sources(<target>): with COBALTINE_UNITY, compiles the target's own .cpp files in
+# batches of COBALTINE_UNITY_BATCH, each batch one generated unit that includes its files by their
+# path in the project. Most of a file's compile time is the headers it shares with its neighbours
+# (the standard library, fmt, nlohmann-json, Qt, GoogleTest), which a batch compiles once.
+# The units name their files relative to the project's root, so a clone in another folder writes
+# the same units and the compiler cache hits them (CMake's own unity build names them by absolute
+# path). The files a unit joins must not define the same file-local names.
+function(cobaltine_join_sources target)
+  if(NOT COBALTINE_UNITY)
+    return()
+  endif()
+  get_target_property(sources ${target} SOURCES)
+  set(own "")
+  foreach(source IN LISTS sources)
+    if(source MATCHES "\\.cpp$" AND IS_ABSOLUTE "${source}")
+      cmake_path(IS_PREFIX PROJECT_SOURCE_DIR "${source}" NORMALIZE inside)
+      if(inside)
+        list(APPEND own "${source}")
+      endif()
+    endif()
+  endforeach()
+  list(SORT own)
+  set(folder "${CMAKE_CURRENT_BINARY_DIR}/${target}.units")
+  set(units "")
+  set(text "")
+  set(count 0)
+  set(number 0)
+  list(LENGTH own total)
+  foreach(source IN LISTS own)
+    file(RELATIVE_PATH relative "${PROJECT_SOURCE_DIR}" "${source}")
+    string(APPEND text "#include \"${relative}\"\n")
+    math(EXPR count "${count} + 1")
+    math(EXPR total "${total} - 1")
+    if(count EQUAL COBALTINE_UNITY_BATCH OR total EQUAL 0)
+      set(unit "${folder}/unit_${number}.cpp")
+      # Written only when its text changes, so a configure run rebuilds nothing by itself.
+      file(CONFIGURE OUTPUT "${unit}" CONTENT "${text}" @ONLY)
+      list(APPEND units "${unit}")
+      set(text "")
+      set(count 0)
+      math(EXPR number "${number} + 1")
+    endif()
+  endforeach()
+  set_source_files_properties(${own} TARGET_DIRECTORY ${target} PROPERTIES HEADER_FILE_ONLY ON)
+  target_sources(${target} PRIVATE ${units})
 endfunction()

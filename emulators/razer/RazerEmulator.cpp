@@ -1,4 +1,5 @@
 #include "emulators/razer/RazerEmulator.h"
+#include "emulators/razer/RazerReplyStatus.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -13,10 +14,10 @@ namespace cobaltine::razer {
 
 namespace {
 
-constexpr std::uint8_t accepted = 0x02;
-constexpr std::uint8_t refusal = 0x03;
-constexpr std::uint8_t unanswered = 0x04;
-constexpr std::uint8_t busy = 0x01;
+using reply::accepted;
+using reply::busy;
+using reply::refusal;
+using reply::unanswered;
 constexpr std::uint8_t lastStore = 8;
 constexpr std::uint8_t lastSlot = 6;
 constexpr std::uint8_t profileClass = 0x05;

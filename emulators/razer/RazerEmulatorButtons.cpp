@@ -1,14 +1,15 @@
 // Faults of the emulated device's button and key block writes, set per id: a refusal, a write
 // that is accepted but not kept, and a request that is never answered.
 #include "emulators/razer/RazerEmulator.h"
+#include "emulators/razer/RazerReplyStatus.h"
 
 namespace cobaltine::razer {
 
 namespace {
 
-constexpr std::uint8_t accepted = 0x02;
-constexpr std::uint8_t refusal = 0x03;
-constexpr std::uint8_t unanswered = 0x04;
+using reply::accepted;
+using reply::refusal;
+using reply::unanswered;
 constexpr std::uint8_t buttonClass = 0x02;
 constexpr std::uint8_t setButton = 0x0C;
 constexpr std::uint8_t setKey = 0x0D;

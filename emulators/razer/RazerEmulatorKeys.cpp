@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "emulators/razer/RazerEmulator.h"
+#include "emulators/razer/RazerReplyStatus.h"
 #include "razer_protocol/KeyTravel.h"
 #include "razer_protocol/KnownModel.h"
 #include "razer_protocol/WireBytes.h"
@@ -12,8 +13,8 @@ namespace cobaltine::razer {
 
 namespace {
 
-constexpr std::uint8_t accepted = 0x02;
-constexpr std::uint8_t refusal = 0x03;
+using reply::accepted;
+using reply::refusal;
 constexpr std::uint8_t keyClass = 0x02;
 constexpr std::size_t leadingBytes = 2;  // 0x00, profile
 constexpr std::size_t actuationRecord = 5;

@@ -3,13 +3,14 @@
 #include <algorithm>
 
 #include "emulators/razer/RazerEmulator.h"
+#include "emulators/razer/RazerReplyStatus.h"
 
 namespace cobaltine::razer {
 
 namespace {
 
-constexpr std::uint8_t accepted = 0x02;
-constexpr std::uint8_t refusal = 0x03;
+using reply::accepted;
+using reply::refusal;
 constexpr std::uint8_t lightingClass = 0x0F;
 constexpr std::uint8_t zoneListID = 0x80;
 constexpr std::uint8_t effectReadID = 0x82;

@@ -3,13 +3,14 @@
 #include <utility>
 
 #include "emulators/razer/RazerEmulator.h"
+#include "emulators/razer/RazerReplyStatus.h"
 
 namespace cobaltine::razer {
 
 namespace {
 
-constexpr std::uint8_t refusal = 0x03;
-constexpr std::uint8_t createID = 0x02;
+using reply::refusal;
+constexpr std::uint8_t createProfileID = 0x02;
 constexpr std::uint8_t inEffect = 0;
 
 }  // namespace
@@ -21,7 +22,7 @@ std::optional<std::uint8_t> RazerEmulator::changeProfiles(const Report& request)
     const std::uint8_t profile = request.arguments[0];
     const bool isStoredProfile = storedProfiles_.contains(profile);
     const Setting actions = model_.isKeyboard ? Setting::keys : Setting::buttons;
-    if (request.commandID == createID) {
+    if (request.commandID == createProfileID) {
         if (profile < 1 || profile > model_.profileMaximum || isStoredProfile) return refusal;
         if (faults_.notStored.contains(Setting::profiles)) return std::nullopt;
         const Bytes actionKey = keyOf(actions, Bytes{inEffect, 0x00});

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <set>
 
+#include "razer_device/ButtonLimits.h"
 #include "razer_device/Channel.h"
 #include "razer_protocol/ButtonCommands.h"
 
@@ -13,8 +14,6 @@ namespace cobaltine::razer {
 namespace {
 
 constexpr std::uint8_t inEffect = 0;
-
-const ButtonAction primaryClick = ButtonAction::mouse(MouseFunction::left);
 
 // The primary click and Fn are written before anything else of a batch.
 bool isVital(const ButtonAction& action) {

@@ -1,6 +1,7 @@
 // The channel's button tables: which profile a read addresses, and the read of one profile's
 // buttons (mice) or keys (keyboards), through the device's id list or a scan of every id.
 #include "peripherals/contract/JobCancellation.h"
+#include "razer_device/ButtonLimits.h"
 #include "razer_device/Channel.h"
 #include "razer_protocol/ButtonCommands.h"
 
@@ -12,7 +13,6 @@ constexpr std::uint8_t firstProfile = 1;
 constexpr std::uint8_t lastProfile = 8;
 // A device without profiles keeps its buttons as profile 1.
 constexpr std::uint8_t profileless = 1;
-constexpr int lastID = 255;
 
 }  // namespace
 
@@ -45,7 +45,7 @@ Result<std::optional<ButtonTable>> Channel::buttonTable(std::optional<std::uint8
             ids = std::move(**listed);
         } else {
             scans = true;
-            for (int id = 1; id <= lastID; ++id)
+            for (int id = 1; id <= lastButtonID; ++id)
                 ids.push_back(static_cast<std::uint8_t>(id));
         }
     }

@@ -5,15 +5,12 @@
 
 #include "razer_device/ActionMapping.h"
 #include "razer_device/ButtonFiles.h"
+#include "razer_device/ButtonLimits.h"
 #include "razer_device/Channel.h"
 
 namespace cobaltine::razer {
 
 namespace {
-
-bool isByte(int value) {
-    return value >= 0 && value <= 255;
-}
 
 // The model's buttons with their factory actions, in model order.
 std::vector<ButtonEntry> factoryEntries(const std::optional<KnownModel>& model) {

@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "razer_device/ActionMapping.h"
+#include "razer_device/ButtonLimits.h"
 #include "razer_device/Channel.h"
 #include "razer_device/HeldDPI.h"
 #include "razer_device/KeyboardDrawing.h"
@@ -15,9 +16,7 @@ namespace cobaltine::razer {
 
 namespace {
 
-using Kind = InputAction::Kind;
-
-constexpr int lastID = 255;
+using ActionKind = InputAction::Kind;
 
 // Button groups and key groups share their names with input groups.
 template <class Group>
@@ -102,7 +101,7 @@ Result<std::optional<InputLayout>> Channel::inputLayout() {
         } else if (scanned_) {
             slots.assign(scanned_->begin(), scanned_->end());
         } else {
-            for (int id = 1; id <= lastID; ++id)
+            for (int id = 1; id <= lastButtonID; ++id)
                 slots.push_back(id);
         }
     }
@@ -134,15 +133,16 @@ Result<std::optional<InputLayout>> Channel::inputLayout() {
             if (!isISO) return fail(isISO.error());
             fields.arrangement = arrangement(*model->keyboard, *isISO, buttons);
         }
-        fields.editable = {Kind::disabled, Kind::mouse, Kind::scroll,
-                           Kind::key,      Kind::media, Kind::named};
+        fields.editable = {ActionKind::disabled, ActionKind::mouse, ActionKind::scroll,
+                           ActionKind::key,      ActionKind::media, ActionKind::named};
         fields.choices = keyboardChoices();
         fields.groups = keyGroups(slots);
         return std::optional(InputLayout(std::move(fields)).offering(proven(true)));
     }
 
-    fields.editable = {Kind::disabled, Kind::mouse,   Kind::scroll,  Kind::key,   Kind::media,
-                       Kind::device,   Kind::dpiHeld, Kind::profile, Kind::native};
+    fields.editable = {ActionKind::disabled, ActionKind::mouse,   ActionKind::scroll,
+                       ActionKind::key,      ActionKind::media,   ActionKind::device,
+                       ActionKind::dpiHeld,  ActionKind::profile, ActionKind::native};
     fields.choices = mouseChoices();
     if (profiles.size() > 1)
         for (const std::uint8_t profile : profiles)

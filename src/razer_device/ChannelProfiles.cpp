@@ -3,6 +3,7 @@
 // through the journaled write protocol, so the original state can be restored.
 #include <algorithm>
 
+#include "razer_device/ButtonLimits.h"
 #include "razer_device/Channel.h"
 #include "razer_protocol/ButtonCommands.h"
 #include "razer_protocol/GeneralCommands.h"
@@ -10,12 +11,6 @@
 namespace cobaltine::razer {
 
 namespace {
-
-const ButtonAction primaryClick = ButtonAction::mouse(MouseFunction::left);
-
-bool isByte(int profile) {
-    return profile >= 0 && profile <= 255;
-}
 
 bool contains(const std::vector<std::uint8_t>& ids, int profile) {
     return std::ranges::find(ids, profile) != ids.end();

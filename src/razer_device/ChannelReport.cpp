@@ -17,6 +17,7 @@
 
 #include "peripherals/Require.h"
 #include "peripherals/contract/JobCancellation.h"
+#include "razer_device/ButtonLimits.h"
 #include "razer_device/Channel.h"
 #include "razer_protocol/LightingZone.h"
 #include "razer_protocol/TravelBatch.h"
@@ -93,7 +94,6 @@ constexpr std::uint8_t buttonClass = 0x02;
 constexpr std::uint8_t buttonReadID = 0x8C;
 constexpr std::uint8_t keyReadID = 0x8D;
 constexpr std::uint8_t tableSize = 0x0A;
-constexpr int lastButtonID = 255;
 constexpr std::size_t blockStart = 3;
 
 std::string hex(std::uint8_t byte) {

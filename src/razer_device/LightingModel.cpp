@@ -7,7 +7,7 @@ namespace cobaltine::razer {
 
 namespace {
 
-using Kind = LightingEffect::Kind;
+using EffectKind = LightingEffect::Kind;
 using Place = LightZone::Place;
 
 constexpr ClosedRange byteRange{0, 255};
@@ -24,55 +24,55 @@ std::optional<Place> place(LightingZone zone) {
     return std::nullopt;
 }
 
-constexpr std::pair<Kind, LightEffect::Kind> kinds[] = {
-    {Kind::off, LightEffect::Kind::off},
-    {Kind::fixed, LightEffect::Kind::fixed},
-    {Kind::breathing, LightEffect::Kind::breathing},
-    {Kind::spectrum, LightEffect::Kind::spectrum},
-    {Kind::wave, LightEffect::Kind::wave},
-    {Kind::reactive, LightEffect::Kind::reactive},
-    {Kind::starlight, LightEffect::Kind::starlight},
+constexpr std::pair<EffectKind, LightEffect::Kind> kinds[] = {
+    {EffectKind::off, LightEffect::Kind::off},
+    {EffectKind::fixed, LightEffect::Kind::fixed},
+    {EffectKind::breathing, LightEffect::Kind::breathing},
+    {EffectKind::spectrum, LightEffect::Kind::spectrum},
+    {EffectKind::wave, LightEffect::Kind::wave},
+    {EffectKind::reactive, LightEffect::Kind::reactive},
+    {EffectKind::starlight, LightEffect::Kind::starlight},
 };
 
-LightEffect::Kind sharedKind(Kind kind) {
+LightEffect::Kind sharedKind(EffectKind kind) {
     for (const auto& [razer, shared] : kinds)
         if (razer == kind) return shared;
     return LightEffect::Kind::off;
 }
 
-std::optional<Kind> razerKind(LightEffect::Kind kind) {
+std::optional<EffectKind> razerKind(LightEffect::Kind kind) {
     for (const auto& [razer, shared] : kinds)
         if (shared == kind) return razer;
     return std::nullopt;
 }
 
-EffectOption option(Kind kind, bool hasColorChoice) {
+EffectOption option(EffectKind kind, bool hasColorChoice) {
     using Palette = EffectPalette;
     std::vector<Palette> palettes;
     switch (kind) {
-        case Kind::breathing:
-        case Kind::starlight:
+        case EffectKind::breathing:
+        case EffectKind::starlight:
             if (hasColorChoice)
                 palettes = {Palette::colors(1), Palette::colors(2), Palette::random};
             else
                 palettes = {Palette::colors(1)};
             break;
-        case Kind::fixed:
-        case Kind::reactive:
+        case EffectKind::fixed:
+        case EffectKind::reactive:
             palettes = {Palette::colors(1)};
             break;
-        case Kind::off:
-        case Kind::spectrum:
-        case Kind::wave:
+        case EffectKind::off:
+        case EffectKind::spectrum:
+        case EffectKind::wave:
             break;
     }
-    const EffectPace pace = kind == Kind::reactive ? EffectPace::duration : EffectPace::speed;
+    const EffectPace pace = kind == EffectKind::reactive ? EffectPace::duration : EffectPace::speed;
     const LightingEffect reference =
         LightingEffect::of(kind, EffectColors::one(LightingEffect::defaultColor));
     return EffectOption(
         sharedKind(kind), std::move(palettes),
         EffectSpeed::scale(static_cast<int>(LightingEffect::speeds(kind).size()), pace),
-        reference.step(), pace, kind == Kind::wave, false);
+        reference.step(), pace, kind == EffectKind::wave, false);
 }
 
 }  // namespace
@@ -89,7 +89,8 @@ std::optional<LightingZone> lightingZone(const LightZone& zone) {
 LightEffect lightEffect(const LightingEffect& effect) {
     const auto colors = effect.colors();
     return LightEffect(sharedKind(effect.kind()), colors ? colors->list() : std::vector<RGB>{},
-                       effect.step(), effect.kind() == Kind::wave && effect.isReversed(), false);
+                       effect.step(), effect.kind() == EffectKind::wave && effect.isReversed(),
+                       false);
 }
 
 std::optional<LightingEffect> lightingEffect(const LightEffect& effect,
@@ -100,7 +101,8 @@ std::optional<LightingEffect> lightingEffect(const LightEffect& effect,
     if (!colors) return std::nullopt;
     const LightingEffect base = LightingEffect::of(*kind, *colors);
     if (!effect.speed) {
-        if (*kind == Kind::wave) return LightingEffect::wave(*base.speed(), effect.isReversed);
+        if (*kind == EffectKind::wave)
+            return LightingEffect::wave(*base.speed(), effect.isReversed);
         return base;
     }
     const int position = *effect.speed;
@@ -114,14 +116,14 @@ std::optional<LightingEffect> lightingEffect(const LightEffect& effect,
             break;
         }
     }
-    if (*kind == Kind::wave) return LightingEffect::wave(raw, effect.isReversed);
+    if (*kind == EffectKind::wave) return LightingEffect::wave(raw, effect.isReversed);
     return base.withSpeed(raw);
 }
 
 std::vector<EffectOption> effects(const LightingEffect::Options& options) {
     std::vector<EffectOption> result;
     result.reserve(options.kinds.size());
-    for (const Kind kind : options.kinds)
+    for (const EffectKind kind : options.kinds)
         result.push_back(option(kind, options.hasColorChoice));
     return result;
 }

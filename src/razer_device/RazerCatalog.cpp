@@ -15,8 +15,6 @@ namespace cobaltine::razer {
 
 namespace {
 
-using Kind = PeripheralKind;
-
 std::shared_ptr<Peripheral> makeChannel(std::shared_ptr<ControlTransport> transport,
                                         DeviceCandidate candidate,
                                         std::shared_ptr<OriginalStore> originals) {
@@ -70,8 +68,8 @@ ControlProfile controlProfile() {
                           .lamps = makeLamps};
 }
 
-TestedDevice tested(std::string name, int vendorID, int productID, Kind kind, Connection connection,
-                    std::string note) {
+TestedDevice tested(std::string name, int vendorID, int productID, PeripheralKind kind,
+                    Connection connection, std::string note) {
     return TestedDevice(std::move(name), ProductID{vendorID, productID}, kind, connection,
                         Provenance::hardware(std::move(note)));
 }
@@ -79,35 +77,36 @@ TestedDevice tested(std::string name, int vendorID, int productID, Kind kind, Co
 std::vector<ProtocolEntry> protocols() {
     const std::string gatt = std::string("GATT ") + bluetoothServiceUUID;
     return {
-        ProtocolEntry("Razer HID", "Razer", std::nullopt, {Kind::mouse, Kind::keyboard},
-                      {Connection::wired, Connection::wireless},
-                      {
-                          tested("Naga V3 Pro", 0x1532, 0x00E8, Kind::mouse, Connection::wireless,
-                                 "internal test notes: through its receiver"),
-                          tested("Naga V3 Pro", 0x1532, 0x00E7, Kind::mouse, Connection::wired,
-                                 "internal test notes: on the cable, only the brightness tried"),
-                          tested("Viper V4 Pro", 0x1532, 0x00E6, Kind::mouse, Connection::wireless,
-                                 "internal test notes: through its receiver"),
-                          tested("Naga Pro", 0x1532, 0x0090, Kind::mouse, Connection::wireless,
-                                 "internal test notes: through its receiver"),
-                          tested("Huntsman V3 Pro Tenkeyless 8KHz", 0x1532, 0x02E6, Kind::keyboard,
-                                 Connection::wired, "internal test notes: on the cable"),
-                          tested("Huntsman V3 Pro 8KHz", 0x1532, 0x02CF, Kind::keyboard,
-                                 Connection::wired, "internal test notes: on the cable"),
-                      }),
-        ProtocolEntry("Razer BLE", "Razer", gatt, {Kind::mouse, Kind::keyboard},
+        ProtocolEntry(
+            "Razer HID", "Razer", std::nullopt, {PeripheralKind::mouse, PeripheralKind::keyboard},
+            {Connection::wired, Connection::wireless},
+            {
+                tested("Naga V3 Pro", 0x1532, 0x00E8, PeripheralKind::mouse, Connection::wireless,
+                       "internal test notes: through its receiver"),
+                tested("Naga V3 Pro", 0x1532, 0x00E7, PeripheralKind::mouse, Connection::wired,
+                       "internal test notes: on the cable, only the brightness tried"),
+                tested("Viper V4 Pro", 0x1532, 0x00E6, PeripheralKind::mouse, Connection::wireless,
+                       "internal test notes: through its receiver"),
+                tested("Naga Pro", 0x1532, 0x0090, PeripheralKind::mouse, Connection::wireless,
+                       "internal test notes: through its receiver"),
+                tested("Huntsman V3 Pro Tenkeyless 8KHz", 0x1532, 0x02E6, PeripheralKind::keyboard,
+                       Connection::wired, "internal test notes: on the cable"),
+                tested("Huntsman V3 Pro 8KHz", 0x1532, 0x02CF, PeripheralKind::keyboard,
+                       Connection::wired, "internal test notes: on the cable"),
+            }),
+        ProtocolEntry("Razer BLE", "Razer", gatt, {PeripheralKind::mouse, PeripheralKind::keyboard},
                       {Connection::bluetooth},
                       {
-                          tested("Naga V3 Pro", 0x068E, 0x00E9, Kind::mouse, Connection::bluetooth,
-                                 "internal test notes: over Bluetooth LE"),
-                          tested("Naga Pro", 0x1532, 0x0092, Kind::mouse, Connection::bluetooth,
-                                 "internal test notes: over Bluetooth LE"),
+                          tested("Naga V3 Pro", 0x068E, 0x00E9, PeripheralKind::mouse,
+                                 Connection::bluetooth, "internal test notes: over Bluetooth LE"),
+                          tested("Naga Pro", 0x1532, 0x0092, PeripheralKind::mouse,
+                                 Connection::bluetooth, "internal test notes: over Bluetooth LE"),
                       }),
         ProtocolEntry("HID LampArray", "USB-IF", "HID 59:01",
-                      {Kind::keyboard, Kind::mouse, Kind::headset},
+                      {PeripheralKind::keyboard, PeripheralKind::mouse, PeripheralKind::headset},
                       {Connection::wired, Connection::wireless},
                       {
-                          tested("Barracuda V2 Pro", 0x1532, 0x0593, Kind::headset,
+                          tested("Barracuda V2 Pro", 0x1532, 0x0593, PeripheralKind::headset,
                                  Connection::wired, "internal test notes: on the cable"),
                       }),
     };

@@ -25,7 +25,8 @@ DeviceStore::DeviceStore(Services services)
       startedAt(services.executor.clock().now()),
       verdicts(services.verdicts),
       services_(std::move(services)),
-      selection_(registrar, services_.defaults.string(selectionKey)) {}
+      selection_(registrar, services_.defaults.string(selectionKey)),
+      writesEnded_(services_.executor) {}
 
 const std::string& DeviceStore::version() {
     static const std::string version = COBALTINE_VERSION;

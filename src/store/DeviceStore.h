@@ -73,6 +73,7 @@
 #include "runtime/DeviceWorker.h"
 #include "runtime/Executor.h"
 #include "runtime/Log.h"
+#include "runtime/Signal.h"
 #include "runtime/Task.h"
 #include "store/Defaults.h"
 #include "store/Observation.h"
@@ -439,7 +440,9 @@ class DeviceStore {
 
   private:
     // The drain: takes the queued items in order until the queue is empty.
-    Task<void> draining();
+    Task<void> draining(std::stop_token token);
+    // Ends a drain or a direct write and wakes the tasks waiting for the write session.
+    void endWriting();
     // The link's worker, made when the link has none yet.
     std::shared_ptr<DeviceWorker> workerOf(const std::string& id);
 
@@ -507,8 +510,9 @@ class DeviceStore {
     Task<bool> manageProfile(ProfileOperation operation);
 
   private:
-    // Waits, without blocking the main executor, until no drain runs, then begins writing.
-    Task<void> beginDirectWrite();
+    // Waits, without blocking the main executor, until no drain runs, then begins writing; woken
+    // when a write session ends. False when the store is gone (`token` stopped) before that.
+    Task<bool> beginDirectWrite(std::stop_token token);
     // Ends a direct write and drains what was queued meanwhile.
     void endDirectWrite();
     // Whether the linked device `id` has `setting` locked now (none such: false). A direct write
@@ -532,11 +536,23 @@ class DeviceStore {
     // workers, and blocks the calling thread until all answered or `seconds` passed. Devices
     // still working then are left to the end of the process, never waited for.
     void leaveTemporaryModes(double seconds);
+    // The quit path, without blocking the main executor: asks the devices in a temporary mode to
+    // leave it, as above, and meanwhile lets the drain write what is queued; ends when both are
+    // done or `seconds` on the store's clock have passed, whichever comes first.
+    Task<void> quit(double seconds);
     // Asks the Bluetooth sources for access.
     void requestBluetooth();
-    // None without a selected device, its link or the link's source.
-    [[nodiscard]] std::optional<ReportSource> reportSource();
+    // None without a selected device, its link or the link's source. The source's interfaces and
+    // detection lines are read off the main executor, since a source may answer them only after
+    // an opening it is busy with.
+    Task<std::optional<ReportSource>> reportSource();
 
+  private:
+    // The links whose device object adopts TemporaryModeDevice, whatever their state, each with
+    // its worker (made here when it has none yet).
+    [[nodiscard]] std::vector<Link> temporaryModeLinks();
+
+  public:
     // The input map of the selected device, for the input editor. The device errors come back
     // to the caller; `notSupported` when the device has no such capability.
     //
@@ -607,6 +623,8 @@ class DeviceStore {
 
     Services services_;
     Observed<std::optional<std::string>> selection_;
+    // Wakes the tasks that wait for the write session to end.
+    Signal writesEnded_;
     // The serial of the next absence.
     std::uint64_t absences_ = 0;
 };

@@ -8,16 +8,12 @@
 #include "peripherals/device/AnalogKeyDevice.h"
 #include "peripherals/policies/DeviceReading.h"
 #include "runtime/JobAwaiter.h"
-#include "runtime/Sleep.h"
 #include "store/DeviceStore.h"
 
 namespace cobaltine {
 namespace {
 
 using Device = DeviceStore::Device;
-
-// How often a direct write looks again whether the drain has ended.
-constexpr Seconds drainPoll{0.05};
 
 // The queue key of a change of some keys: the name with the key list, "[4, 5]" or "[]". All
 // keys take the bare name, so that a change of all keys and one of no keys never replace each
@@ -131,16 +127,18 @@ Task<std::optional<Travel>> DeviceStore::keyTravel(int key) {
     co_return *travel;
 }
 
-Task<void> DeviceStore::beginDirectWrite() {
+Task<bool> DeviceStore::beginDirectWrite(std::stop_token token) {
     for (;;) {
-        if (session.beginWriting()) co_return;
-        const bool passed = co_await sleep(services_.executor, drainPoll, {});
-        (void)passed;
+        if (token.stop_requested()) co_return false;
+        if (session.beginWriting()) co_return true;
+        // Another waiter may take the session first: look again after each wake.
+        const bool woken = co_await writesEnded_.wait(token);
+        if (!woken) co_return false;  // the store is gone
     }
 }
 
 void DeviceStore::endDirectWrite() {
-    session.endWriting();
+    endWriting();
     if (!queued.isEmpty()) drain();
 }
 
@@ -153,6 +151,7 @@ bool DeviceStore::isLocked(const std::string& id, const Stored& setting) const {
 }
 
 Task<bool> DeviceStore::manageProfile(ProfileOperation operation) {
+    const std::stop_token token = tasks_.get_token();
     const auto link = selectedLink();
     if (!link) co_return false;
     const std::string id = link->device.id;
@@ -160,7 +159,8 @@ Task<bool> DeviceStore::manageProfile(ProfileOperation operation) {
     if (isLocked(id, Stored::activeProfile)) co_return false;
 
     // A drain's side-effect test would take this write for an effect of its own.
-    co_await beginDirectWrite();
+    const bool isWriting = co_await beginDirectWrite(token);
+    if (!isWriting) co_return false;  // the store is gone
     const bool isLockedNow = isLocked(id, Stored::activeProfile);
     const auto worker = isLockedNow ? nullptr : workerOf(id);
     if (!worker) {
@@ -172,6 +172,7 @@ Task<bool> DeviceStore::manageProfile(ProfileOperation operation) {
         return managed;
     };
     Managed managed = co_await onDevice(*worker, std::move(job));
+    if (token.stop_requested()) co_return managed.outcome.has_value();
     endDirectWrite();
 
     record(managed.outcome ? std::nullopt : std::optional(managed.outcome.error()),

@@ -18,12 +18,15 @@ constexpr std::string_view chosenPrefix = "chosen.";
 constexpr int rewrites = 3;
 
 // The rewrite of one remembered value. A device that cannot be reached silences the setting
-// for a while; the write then counts as neither done nor refused.
-Task<WriteOutcome> rewritten(DeviceStore* store, std::string id, Stored setting, Chosen value,
-                             DeviceState state, std::shared_ptr<Peripheral> device,
+// for a while; the write then counts as neither done nor refused. `token` stops when the store
+// is gone, which the drain looks at next.
+Task<WriteOutcome> rewritten(DeviceStore* store, std::stop_token token, std::string id,
+                             Stored setting, Chosen value, DeviceState state,
+                             std::shared_ptr<Peripheral> device,
                              std::shared_ptr<DeviceWorker> worker) {
     auto job = [device, value, setting, state] { return apply(*device, value, setting, state); };
     const cobaltine::Status status = co_await onDevice(*worker, std::move(job));
+    if (token.stop_requested()) co_return WriteOutcome::silenced();
     if (!status && isUnreachable(status.error())) {
         store->silence(setting, id);
         co_return WriteOutcome::silenced();
@@ -85,10 +88,10 @@ void DeviceStore::reapply(const std::string& id) {
     for (const auto& [setting, value] : due) {
         update(id, [&](Device& d) { (void)d.state.show(value, setting); });
         QueueItem item;
-        item.write = [this, id, setting, value, state = device.state](
+        item.write = [this, token = tasks_.get_token(), id, setting, value, state = device.state](
                          std::shared_ptr<Peripheral> peripheral,
                          std::shared_ptr<DeviceWorker> worker) {
-            return rewritten(this, id, setting, value, state, std::move(peripheral),
+            return rewritten(this, token, id, setting, value, state, std::move(peripheral),
                              std::move(worker));
         };
         item.confirm = [] {};

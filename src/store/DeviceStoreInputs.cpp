@@ -53,6 +53,7 @@ Task<std::optional<InputTable>> DeviceStore::inputTable(int set) {
 }
 
 Task<Result<InputResult>> DeviceStore::setInputs(std::vector<InputEntry> entries, int set) {
+    const std::stop_token token = tasks_.get_token();
     const auto map = inputDevice();
     const auto link = selectedLink();
     if (!map || !link) co_return fail(PeripheralError::notSupported);
@@ -62,7 +63,8 @@ Task<Result<InputResult>> DeviceStore::setInputs(std::vector<InputEntry> entries
     if (!isSoftware(*link)) settings.push_back(Stored::inputs);
 
     // A drain's side-effect test would take these assignments for an effect of its own write.
-    co_await beginDirectWrite();
+    const bool isWriting = co_await beginDirectWrite(token);
+    if (!isWriting) co_return fail(PeripheralError::cancelled);  // the store is gone
     // A verdict recorded meanwhile (an earlier batch that failed) may lock them now.
     const bool isLockedNow = isLocked(id, Stored::inputs);
     const auto worker = isLockedNow ? nullptr : workerOf(id);
@@ -72,6 +74,7 @@ Task<Result<InputResult>> DeviceStore::setInputs(std::vector<InputEntry> entries
     }
     auto job = [map, entries = std::move(entries), set] { return map->setInputs(entries, set); };
     Result<InputResult> result = co_await onDevice(*worker, std::move(job));
+    if (token.stop_requested()) co_return result;
     endDirectWrite();
     record(result ? std::nullopt : std::optional(result.error()), settings, id);
     co_return result;
@@ -79,6 +82,7 @@ Task<Result<InputResult>> DeviceStore::setInputs(std::vector<InputEntry> entries
 
 Task<Result<std::optional<std::vector<InputEntry>>>> DeviceStore::inputSnapshot(InputSnapshot which,
                                                                                 int set) {
+    const std::stop_token token = tasks_.get_token();
     std::optional<std::vector<InputEntry>> snapshot;
     const auto archive = archiveDevice();
     if (archive) {
@@ -88,6 +92,8 @@ Task<Result<std::optional<std::vector<InputEntry>>>> DeviceStore::inputSnapshot(
         auto job = [archive, which, set] { return archive->inputSnapshot(which, set); };
         auto read = co_await onDevice(*worker, std::move(job));
         if (!read) co_return fail(read.error());
+        // The store is gone: the snapshot is the caller's, the layout nobody's.
+        if (token.stop_requested()) co_return std::move(*read);
         snapshot = std::move(*read);
     }
     if (which == InputSnapshot::original) {
@@ -99,6 +105,7 @@ Task<Result<std::optional<std::vector<InputEntry>>>> DeviceStore::inputSnapshot(
             const std::string id = link->device.id;
             auto job = [map] { return map->inputLayout(); };
             auto layout = co_await onDevice(*worker, std::move(job));
+            if (token.stop_requested()) co_return snapshot;
             if (layout && *layout)
                 update(id, [&](Device& d) { d.state.inputs = std::move(**layout); });
         }

@@ -16,8 +16,10 @@ std::string journalKey(const UnitKey& unit) {
     return std::string(journalPrefix) + unit.text();
 }
 
-// Recovers the journal on the device's worker and records how it went before the drain sees it.
-Task<WriteOutcome> recovered(DeviceStore* store, std::string id, std::shared_ptr<Peripheral> device,
+// Recovers the journal on the device's worker and records how it went before the drain sees it;
+// records nothing once the store is gone (`token` stopped).
+Task<WriteOutcome> recovered(DeviceStore* store, std::stop_token token, std::string id,
+                             std::shared_ptr<Peripheral> device,
                              std::shared_ptr<DeviceWorker> worker) {
     auto job = [device]() -> std::optional<cobaltine::Status> {
         auto* journaled = capability<JournaledDevice>(*device);
@@ -25,6 +27,7 @@ Task<WriteOutcome> recovered(DeviceStore* store, std::string id, std::shared_ptr
         return journaled->recoverJournal();
     };
     const auto status = co_await onDevice(*worker, std::move(job));
+    if (token.stop_requested()) co_return WriteOutcome::silenced();
     if (!status) co_return WriteOutcome::failed(PeripheralError::notSupported);
     if (*status) {
         store->setJournalFailure(std::nullopt, id);
@@ -85,8 +88,9 @@ void DeviceStore::recoverJournal() {
     const std::string id = device->id;
     change(
         "journal", [](Device&) {}, {},
-        [this, id](std::shared_ptr<Peripheral> peripheral, std::shared_ptr<DeviceWorker> worker) {
-            return recovered(this, id, std::move(peripheral), std::move(worker));
+        [this, token = tasks_.get_token(), id](std::shared_ptr<Peripheral> peripheral,
+                                               std::shared_ptr<DeviceWorker> worker) {
+            return recovered(this, token, id, std::move(peripheral), std::move(worker));
         });
 }
 

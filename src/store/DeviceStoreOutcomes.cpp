@@ -6,16 +6,9 @@
 #include "peripherals/policies/DeviceReading.h"
 #include "peripherals/policies/Probing.h"
 #include "store/DeviceStore.h"
+#include "store/WallClock.h"
 
 namespace cobaltine {
-namespace {
-
-// Findings keep wall time: they are compared across runs.
-Findings::Date wallNow() {
-    return std::chrono::system_clock::now();
-}
-
-}  // namespace
 
 bool DeviceStore::note(std::size_t index, const FindingsChange& change) {
     const Link& link = links.get()[index];

@@ -6,22 +6,21 @@
 #include "peripherals/policies/Probing.h"
 #include "runtime/JobAwaiter.h"
 #include "store/DeviceStore.h"
+#include "store/WallClock.h"
 
 namespace cobaltine {
 namespace {
 
-Findings::Date wallNow() {
-    return std::chrono::system_clock::now();
-}
-
 // The probe of one setting: asks whether it may run, probes on the device's worker and
-// records the outcome, all but the probe itself on the main executor.
-Task<WriteOutcome> probed(DeviceStore* store, std::string id, Stored setting,
+// records the outcome, all but the probe itself on the main executor; records nothing once the
+// store is gone (`token` stopped).
+Task<WriteOutcome> probed(DeviceStore* store, std::stop_token token, std::string id, Stored setting,
                           std::shared_ptr<Peripheral> device,
                           std::shared_ptr<DeviceWorker> worker) {
     if (!store->mayProbe(setting, id)) co_return WriteOutcome::written();
     auto job = [device, setting] { return probe(*device, setting); };
     const Probe::Outcome outcome = co_await onDevice(*worker, std::move(job));
+    if (token.stop_requested()) co_return WriteOutcome::silenced();
     store->record(outcome, setting, id);
     if (outcome == Probe::Outcome::damaged)
         co_return WriteOutcome::failed(PeripheralError::damaged);
@@ -63,9 +62,10 @@ void DeviceStore::discover(const std::string& id, bool isArrival) {
     probing[id].insert(candidates.begin(), candidates.end());
     for (const Stored& setting : device.state.probingOrder(candidates)) {
         QueueItem item;
-        item.write = [this, id, setting](std::shared_ptr<Peripheral> peripheral,
-                                         std::shared_ptr<DeviceWorker> worker) {
-            return probed(this, id, setting, std::move(peripheral), std::move(worker));
+        item.write = [this, token = tasks_.get_token(), id, setting](
+                         std::shared_ptr<Peripheral> peripheral,
+                         std::shared_ptr<DeviceWorker> worker) {
+            return probed(this, token, id, setting, std::move(peripheral), std::move(worker));
         };
         item.confirm = [] {};
         queued.add(std::move(item), id, "discover." + setting.name());

@@ -2,7 +2,11 @@
 // Bluetooth sources for access, and what the diagnostic report reads of the selected device.
 #include <atomic>
 #include <chrono>
+#include <functional>
+#include <memory>
 #include <semaphore>
+#include <utility>
+#include <vector>
 
 #include "device_hid/BluetoothSource.h"
 #include "device_hid/ClassicSource.h"
@@ -14,16 +18,36 @@
 namespace cobaltine {
 namespace {
 
-// Counts the devices still to answer; the last one to answer lets the waiting thread go. Shared
-// with the jobs, which may outlive the wait.
+// Counts the devices still to answer; the last one to answer lets the waiting thread go and
+// calls `onDone`. Shared with the jobs, which may outlive the wait.
 struct Countdown {
-    explicit Countdown(int devices) : left(devices) {}
+    Countdown(int devices, std::function<void()> onDone)
+        : left(devices), onDone(std::move(onDone)) {}
     void answered() {
-        if (left.fetch_sub(1) == 1) done.release();
+        if (left.fetch_sub(1) != 1) return;
+        done.release();
+        if (onDone) onDone();
     }
+    [[nodiscard]] bool isDone() const { return left.load() == 0; }
+
     std::atomic<int> left;
     std::counting_semaphore<1> done{0};
+    const std::function<void()> onDone;  // on the thread of the last answer
 };
+
+// Asks every device of `links` to leave its temporary mode, all at once, each on its own worker.
+std::shared_ptr<Countdown> askToLeave(const std::vector<DeviceStore::Link>& links,
+                                      std::function<void()> onDone) {
+    auto countdown = std::make_shared<Countdown>(static_cast<int>(links.size()), std::move(onDone));
+    for (const DeviceStore::Link& link : links) {
+        auto job = [device = link.peripheral, countdown] {
+            (void)capability<TemporaryModeDevice>(*device)->leaveTemporaryMode();
+            countdown->answered();
+        };
+        if (!link.worker->post(std::move(job))) countdown->answered();
+    }
+    return countdown;
+}
 
 Task<std::vector<std::string>> noted(std::shared_ptr<Peripheral> device,
                                      std::shared_ptr<DeviceWorker> worker) {
@@ -31,34 +55,61 @@ Task<std::vector<std::string>> noted(std::shared_ptr<Peripheral> device,
     co_return co_await onDevice(*worker, std::move(job));
 }
 
+// What the diagnostic report asks the link's source, read off the main executor.
+struct Detected {
+    std::vector<HIDInterface> interfaces;
+    std::vector<std::string> detection;
+};
+
 }  // namespace
 
-void DeviceStore::leaveTemporaryModes(double seconds) {
-    const auto deadline = std::chrono::steady_clock::now() +
-                          std::chrono::duration_cast<std::chrono::steady_clock::duration>(
-                              std::chrono::duration<double>(seconds));
-    std::vector<std::size_t> leaving;
-    const auto& all = links.get();
-    for (std::size_t index = 0; index < all.size(); ++index)
-        if (capability<TemporaryModeDevice>(*all[index].peripheral)) leaving.push_back(index);
-    if (leaving.empty()) return;
-
-    auto countdown = std::make_shared<Countdown>(static_cast<int>(leaving.size()));
-    for (const std::size_t index : leaving) {
+std::vector<DeviceStore::Link> DeviceStore::temporaryModeLinks() {
+    std::vector<Link> leaving;
+    for (std::size_t index = 0; index < links.get().size(); ++index) {
+        if (!capability<TemporaryModeDevice>(*links.get()[index].peripheral)) continue;
         // Absent and partial links too: each device object has its own worker.
         if (!links.get()[index].worker) {
             auto made =
                 std::make_shared<DeviceWorker>(links.get()[index].peripheral->workerSuffix());
             links.change([&](std::vector<Link>& entries) { entries[index].worker = made; });
         }
-        const Link& link = links.get()[index];
-        auto job = [device = link.peripheral, countdown] {
-            (void)capability<TemporaryModeDevice>(*device)->leaveTemporaryMode();
-            countdown->answered();
-        };
-        if (!link.worker->post(std::move(job))) countdown->answered();
+        leaving.push_back(links.get()[index]);
     }
-    (void)countdown->done.try_acquire_until(deadline);
+    return leaving;
+}
+
+void DeviceStore::leaveTemporaryModes(double seconds) {
+    const auto deadline = std::chrono::steady_clock::now() +
+                          std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                              std::chrono::duration<double>(seconds));
+    const std::vector<Link> leaving = temporaryModeLinks();
+    if (leaving.empty()) return;
+    (void)askToLeave(leaving, {})->done.try_acquire_until(deadline);
+}
+
+Task<void> DeviceStore::quit(double seconds) {
+    const std::stop_token token = tasks_.get_token();
+    const auto deadline = MonotonicClock::deadline(now(), Seconds{seconds});
+    // Heard on the main executor when the last device has answered; the jobs hold it weakly, as
+    // they may answer after this task ended.
+    const auto left = std::make_shared<Signal>(services_.executor);
+    const std::vector<Link> leaving = temporaryModeLinks();
+    auto onLeft = [executor = services_.executor.weak(), signal = std::weak_ptr<Signal>(left)] {
+        executor.post([signal] {
+            if (const auto alive = signal.lock()) alive->notify();
+        });
+    };
+    const auto countdown = leaving.empty() ? nullptr : askToLeave(leaving, std::move(onLeft));
+    // The devices leave their modes and the drain writes at the same time: the two waits share
+    // one time limit.
+    while (countdown && !countdown->isDone()) {
+        const bool woken = co_await left->wait(token, deadline);
+        if (!woken) co_return;  // the time passed, or the store is gone
+    }
+    while (!session.beginReading()) {
+        const bool woken = co_await writesEnded_.wait(token, deadline);
+        if (!woken) co_return;
+    }
 }
 
 void DeviceStore::requestBluetooth() {
@@ -71,27 +122,35 @@ void DeviceStore::requestBluetooth() {
         if (auto* classic = dynamic_cast<ClassicSource*>(source.get())) classic->accessRequested();
 }
 
-std::optional<DeviceStore::ReportSource> DeviceStore::reportSource() {
+Task<std::optional<DeviceStore::ReportSource>> DeviceStore::reportSource() {
+    const std::stop_token token = tasks_.get_token();
     auto device = selected();
-    if (!device) return std::nullopt;
+    if (!device) co_return std::nullopt;
     auto link = selectedLink();
-    if (!link) return std::nullopt;
+    if (!link) co_return std::nullopt;
     const auto found = sources.find(link->candidate.source);
-    if (found == sources.end()) return std::nullopt;
-    DeviceSource& source = *found->second;
-    ReportSource report{.device = std::move(*device),
-                        .interfaces = source.interfaces(link->candidate),
-                        .controller = link->candidate.source,
-                        .detection = source.detection(link->candidate),
-                        .read = {}};
-    for (std::string& line : unlisted())
-        report.detection.push_back(std::move(line));
+    if (found == sources.end()) co_return std::nullopt;
+    std::vector<std::string> unlistedLines = unlisted();
     // The device object is read on its own worker, made here when the link has none yet.
     auto worker = workerOf(link->device.id);
     if (!worker) worker = link->worker;
     if (!worker) worker = std::make_shared<DeviceWorker>(link->peripheral->workerSuffix());
+
+    auto ask = [source = found->second, candidate = link->candidate] {
+        return Detected{source->interfaces(candidate), source->detection(candidate)};
+    };
+    Detected detected = co_await offMain(std::move(ask));
+    if (token.stop_requested()) co_return std::nullopt;  // the store is gone
+
+    ReportSource report{.device = std::move(*device),
+                        .interfaces = std::move(detected.interfaces),
+                        .controller = link->candidate.source,
+                        .detection = std::move(detected.detection),
+                        .read = {}};
+    for (std::string& line : unlistedLines)
+        report.detection.push_back(std::move(line));
     report.read = [device = link->peripheral, worker] { return noted(device, worker); };
-    return report;
+    co_return report;
 }
 
 }  // namespace cobaltine

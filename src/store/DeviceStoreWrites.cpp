@@ -67,7 +67,13 @@ void DeviceStore::change(const std::string& key, const std::function<void(Device
 }
 
 void DeviceStore::drain() {
-    if (session.beginWriting()) spawn(services_.executor, draining());
+    if (session.beginWriting())
+        spawn(services_.executor, draining(tasks_.get_token()), tasks_.get_token());
+}
+
+void DeviceStore::endWriting() {
+    session.endWriting();
+    writesEnded_.notify();
 }
 
 std::shared_ptr<DeviceWorker> DeviceStore::workerOf(const std::string& id) {
@@ -83,7 +89,9 @@ std::shared_ptr<DeviceWorker> DeviceStore::workerOf(const std::string& id) {
     return nullptr;
 }
 
-Task<void> DeviceStore::draining() {
+Task<void> DeviceStore::draining(std::stop_token token) {
+    // Started after the store was gone: touch nothing of it.
+    if (token.stop_requested()) co_return;
     // The notices of this run, published with each device's read-back.
     std::map<std::string, std::string> table;
     // Whether the last item handled was written.
@@ -91,7 +99,7 @@ Task<void> DeviceStore::draining() {
     for (;;) {
         auto next = queued.next();
         if (!next) {
-            session.endWriting();
+            endWriting();
             co_return;
         }
         const std::string id = next->device;
@@ -123,6 +131,7 @@ Task<void> DeviceStore::draining() {
         if (isTested) {
             auto job = [device] { return state(*device); };
             auto read = co_await onDevice(*worker, std::move(job));
+            if (token.stop_requested()) co_return;  // the store is gone
             if (read) before = std::move(*read);
         }
 
@@ -132,6 +141,7 @@ Task<void> DeviceStore::draining() {
             isWritten = false;
         } else {
             const WriteOutcome outcome = co_await item.write(device, worker);
+            if (token.stop_requested()) co_return;
             if (outcome.isWritten()) {
                 item.confirm();
                 if (!isTested) {
@@ -141,6 +151,7 @@ Task<void> DeviceStore::draining() {
                         return sideEffect(settings, *device, before);
                     };
                     const auto effect = co_await onDevice(*worker, std::move(job));
+                    if (token.stop_requested()) co_return;
                     // A state after the write that could not be read proves nothing: the
                     // setting gets no verdict from it.
                     if (effect && !*effect) {
@@ -168,6 +179,7 @@ Task<void> DeviceStore::draining() {
         if (queued.hasPending(id)) continue;
         auto job = [device] { return state(*device); };
         auto read = co_await onDevice(*worker, std::move(job));
+        if (token.stop_requested()) co_return;
         if (switching.get().contains(id))
             switching.change([&](std::set<std::string>& ids) { ids.erase(id); });
         const auto& now = links.get();

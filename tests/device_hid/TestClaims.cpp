@@ -14,15 +14,15 @@ constexpr int razer = 0x1532;
 constexpr int logitech = 0x046D;
 constexpr int apple = 0x05AC;
 
-constexpr HIDUsage mouse{0x01, 0x02};
-constexpr HIDUsage lampArray{0x59, 0x01};
-constexpr HIDUsage vendor{0xFF00, 0x01};
+constexpr HIDUsage claimedMouse{0x01, 0x02};
+constexpr HIDUsage claimedLampArray{0x59, 0x01};
+constexpr HIDUsage vendorUsage{0xFF00, 0x01};
 constexpr HIDUsage featureChannel{0xFF00, 0x02};
-constexpr HIDUsage lowEnergyChannel{0xFF01, 0x02};
+constexpr HIDUsage claimedLowEnergyChannel{0xFF01, 0x02};
 constexpr HIDUsage generic{0xFF60, 0x61};
 
-HIDProfile reportProfile(std::string id, std::optional<int> vendorID, int page,
-                         std::optional<int> usage, std::optional<HIDUsage> lowEnergy = {}) {
+HIDProfile claimedReportProfile(std::string id, std::optional<int> vendorID, int page,
+                                std::optional<int> usage, std::optional<HIDUsage> lowEnergy = {}) {
     HIDProfile::Confirm confirm;
     if (!vendorID)
         confirm = [](ReportTransport&, const ReportFormat&) -> AnyResult<bool> { return true; };
@@ -31,12 +31,12 @@ HIDProfile reportProfile(std::string id, std::optional<int> vendorID, int page,
                       [](int length) { return ReportFormat(20, {20}, {1}).fitting(length); }, {});
 }
 
-ControlProfile controlProfile(std::string id, int vendorID) {
+ControlProfile claimedControlProfile(std::string id, int vendorID) {
     ControlProfile profile;
     profile.id = std::move(id);
     profile.vendorID = vendorID;
     profile.reportLength = 90;
-    profile.anchor = mouse;  // no lamp usage: lamp interfaces are left to the usage profile
+    profile.anchor = claimedMouse;  // no lamp usage: lamp interfaces are left to the usage profile
     return profile;
 }
 
@@ -46,35 +46,36 @@ ControlProfile controlProfile(std::string id, int vendorID) {
 std::vector<DriverCatalog> catalogs() {
     DriverCatalog first;
     first.brand = "Razer";
-    first.controls = {controlProfile("razer.control", razer)};
-    first.profiles = {reportProfile("razer.reports", razer, 0xFF00, 0x01, lowEnergyChannel)};
+    first.controls = {claimedControlProfile("razer.control", razer)};
+    first.profiles = {
+        claimedReportProfile("razer.reports", razer, 0xFF00, 0x01, claimedLowEnergyChannel)};
     first.features = {FeatureProfile("razer.features", razer, std::nullopt, featureChannel,
                                      FeatureFormat({{3, 65}, {4, 17}}), std::nullopt, true, {})};
     DriverCatalog second;
     second.brand = "Logitech";
-    second.profiles = {reportProfile("logitech.reports", logitech, 0xFF00, 0x01),
-                       reportProfile("logitech.razerToo", razer, 0xFF00, std::nullopt)};
+    second.profiles = {claimedReportProfile("logitech.reports", logitech, 0xFF00, 0x01),
+                       claimedReportProfile("logitech.razerToo", razer, 0xFF00, std::nullopt)};
     DriverCatalog system;
     system.brand = "Apple";
-    system.profiles = {reportProfile("apple.reports", apple, 0xFF00, 0x0B)};
+    system.profiles = {claimedReportProfile("apple.reports", apple, 0xFF00, 0x0B)};
     system.system = SystemProfile{"apple.system", {apple, 0x004C}, {"Apple"}};
     DriverCatalog standard;
-    standard.profiles = {reportProfile("generic.reports", std::nullopt, 0xFF60, 0x61)};
-    standard.usages = {UsageProfile("lamparray", lampArray, {})};
+    standard.profiles = {claimedReportProfile("generic.reports", std::nullopt, 0xFF60, 0x61)};
+    standard.usages = {UsageProfile("lamparray", claimedLampArray, {})};
     return {first, second, system, standard};
 }
 
 // Lamp array feature reports, as the usage profile wants them.
 HIDInterface lamps(int featureSize = 16) {
-    return usbInterface({lampArray}, featureSize,
-                        collection(lampArray, {feature(1, 22), feature(6, 10)}));
+    return usbInterface({claimedLampArray}, featureSize,
+                        collection(claimedLampArray, {feature(1, 22), feature(6, 10)}));
 }
 
 // A Bluetooth LE interface carrying both the report layout and the feature reports.
 HIDInterface lowEnergyDevice() {
     return lowEnergyInterface(
-        {mouse, lowEnergyChannel}, 20,
-        joined({collection(lowEnergyChannel, {input(1, 19), output(1, 19)}),
+        {claimedMouse, claimedLowEnergyChannel}, 20,
+        joined({collection(claimedLowEnergyChannel, {input(1, 19), output(1, 19)}),
                 collection(featureChannel, {feature(3, 64), feature(4, 16)})}));
 }
 
@@ -91,7 +92,7 @@ struct Permission {
     }
 };
 
-const IsComplete everyLocation = [](std::int64_t) { return true; };
+const IsComplete claimsEveryLocation = [](std::int64_t) { return true; };
 
 }  // namespace
 
@@ -105,7 +106,9 @@ TEST(Claims, WithoutCataloguesNothingIsOwned) {
     EXPECT_TRUE(claims.system().empty());
     EXPECT_TRUE(claims.vendorIDs().empty());
     EXPECT_TRUE(claims.genericUsages().empty());
-    EXPECT_TRUE(claims.owners({seen(0, 20, usbInterface({vendor}))}, razer, everyLocation).empty());
+    EXPECT_TRUE(
+        claims.owners({seen(0, 20, usbInterface({vendorUsage}))}, razer, claimsEveryLocation)
+            .empty());
 }
 
 TEST(Claims, BuildsListsBrandsAndVendorsInRegistryOrder) {
@@ -127,15 +130,15 @@ TEST(Claims, BuildsListsBrandsAndVendorsInRegistryOrder) {
     EXPECT_EQ(claims.system(), (std::set<int>{0x004C, apple}));
     EXPECT_EQ(claims.vendorIDs(), (std::vector<int>{logitech, razer}));
     EXPECT_EQ(claims.boundVendorIDs(), (std::vector<int>{0x004C, logitech, apple, razer}));
-    EXPECT_EQ(claims.genericUsages(), (std::vector<HIDUsage>{generic, lampArray}));
+    EXPECT_EQ(claims.genericUsages(), (std::vector<HIDUsage>{generic, claimedLampArray}));
 }
 
 TEST(Claims, OwnersByPhaseFirstClaimWins) {
     const auto controlFor = [](int key, std::int64_t location) {
-        return seen(key, location, usbInterface({vendor}, 91));
+        return seen(key, location, usbInterface({vendorUsage}, 91));
     };
     const auto anchorAt = [](int key, std::int64_t location, int featureSize = 0) {
-        return seen(key, location, usbInterface({mouse}, featureSize));
+        return seen(key, location, usbInterface({claimedMouse}, featureSize));
     };
     const auto except20 = [](std::int64_t location) { return location != 20; };
     struct Case {
@@ -149,37 +152,37 @@ TEST(Claims, OwnersByPhaseFirstClaimWins) {
         {"a control interface stays with the control profile",
          razer,
          {anchorAt(0, 20), controlFor(1, 20)},
-         everyLocation,
+         claimsEveryLocation,
          {{1, "razer.control"}}},
         {"an anchor counts as owned and shields the device",
          razer,
          {anchorAt(0, 20), seen(1, 20, lamps())},
-         everyLocation,
+         claimsEveryLocation,
          {{0, "razer.control"}}},
         {"the earlier of two report profiles",
          razer,
-         {seen(0, 20, usbInterface({vendor}))},
-         everyLocation,
+         {seen(0, 20, usbInterface({vendorUsage}))},
+         claimsEveryLocation,
          {{0, "razer.reports"}}},
         {"another vendor's profiles take nothing",
          logitech,
-         {anchorAt(0, 20, 91), seen(1, 30, usbInterface({vendor}))},
-         everyLocation,
+         {anchorAt(0, 20, 91), seen(1, 30, usbInterface({vendorUsage}))},
+         claimsEveryLocation,
          {{1, "logitech.reports"}}},
         {"generic profiles skip a device a vendor profile owns part of",
          razer,
-         {seen(0, 20, usbInterface({vendor})), seen(1, 20, lamps()), seen(2, 30, lamps()),
+         {seen(0, 20, usbInterface({vendorUsage})), seen(1, 20, lamps()), seen(2, 30, lamps()),
           seen(3, 30, usbInterface({generic}))},
-         everyLocation,
+         claimsEveryLocation,
          {{0, "razer.reports"}, {2, "lamparray"}, {3, "generic.reports"}}},
         {"location 0 shields nothing",
          razer,
-         {seen(0, 0, usbInterface({vendor})), seen(1, 0, lamps())},
-         everyLocation,
+         {seen(0, 0, usbInterface({vendorUsage})), seen(1, 0, lamps())},
+         claimsEveryLocation,
          {{0, "razer.reports"}, {1, "lamparray"}}},
         {"an incomplete device waits for anchors, lamps and generic profiles",
          razer,
-         {anchorAt(0, 20, 91), seen(1, 20, usbInterface({vendor})), seen(2, 20, lamps()),
+         {anchorAt(0, 20, 91), seen(1, 20, usbInterface({vendorUsage})), seen(2, 20, lamps()),
           anchorAt(3, 40), seen(4, 40, lamps())},
          [](std::int64_t) { return false; },
          {{0, "razer.control"}, {1, "razer.reports"}}},
@@ -191,12 +194,12 @@ TEST(Claims, OwnersByPhaseFirstClaimWins) {
         {"a system vendor gets no generic profiles",
          apple,
          {seen(0, 20, usbInterface({generic})), seen(1, 30, lamps())},
-         everyLocation,
+         claimsEveryLocation,
          {}},
         {"the same interfaces of another vendor do",
          logitech,
          {seen(0, 20, usbInterface({generic})), seen(1, 30, lamps())},
-         everyLocation,
+         claimsEveryLocation,
          {{0, "generic.reports"}, {1, "lamparray"}}},
     };
     for (const Case& c : cases) {
@@ -211,16 +214,18 @@ TEST(Claims, AReportProfileNeedingPermissionOwnsOnlyWhileGranted) {
     const Permission permission;
     const Claims claims(catalogs(), permission.check());
     const std::vector<SeenInterface> device{seen(0, 50, lowEnergyDevice())};
-    EXPECT_EQ(claims.owners(device, razer, everyLocation), (Claims::Owners{{0, "razer.reports"}}));
+    EXPECT_EQ(claims.owners(device, razer, claimsEveryLocation),
+              (Claims::Owners{{0, "razer.reports"}}));
     EXPECT_EQ(*permission.asked, 1);
     // Without the permission the interface stays open to the feature phase.
     *permission.granted = false;
-    EXPECT_EQ(claims.owners(device, razer, everyLocation), (Claims::Owners{{0, "razer.features"}}));
+    EXPECT_EQ(claims.owners(device, razer, claimsEveryLocation),
+              (Claims::Owners{{0, "razer.features"}}));
     EXPECT_EQ(*permission.asked, 2);
     // A vendor-only interface needs no permission, so nobody is asked.
     HIDInterface vendorOnly = lowEnergyDevice();
-    vendorOnly.usages = {lowEnergyChannel, featureChannel};
-    EXPECT_EQ(claims.owners({seen(0, 50, vendorOnly)}, razer, everyLocation),
+    vendorOnly.usages = {claimedLowEnergyChannel, featureChannel};
+    EXPECT_EQ(claims.owners({seen(0, 50, vendorOnly)}, razer, claimsEveryLocation),
               (Claims::Owners{{0, "razer.reports"}}));
     EXPECT_EQ(*permission.asked, 2);
 }

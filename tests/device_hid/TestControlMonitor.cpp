@@ -16,8 +16,8 @@ using namespace cobaltine::testing;
 
 namespace {
 
-constexpr int razer = 0x1532;
-const Bytes mouse = collection({0x01, 0x02}, {input(0, 8), feature(0, 90)});
+constexpr int razerVendor = 0x1532;
+const Bytes mouseDescriptor = collection({0x01, 0x02}, {input(0, 8), feature(0, 90)});
 const Bytes lampsOnly = collection({0x59, 0x01}, {feature(1, 22), feature(2, 9), feature(3, 1)});
 
 // What the profile's factories were asked, and what `lamps` answers.
@@ -30,7 +30,7 @@ struct Factories {
 ControlProfile profile(Factories& factories) {
     ControlProfile p;
     p.id = "razer";
-    p.vendorID = razer;
+    p.vendorID = razerVendor;
     p.reportLength = 90;
     p.anchor = {0x01, 0x02};
     p.lampUsage = HIDUsage{0x59, 0x01};
@@ -56,13 +56,13 @@ ControlProfile profile(Factories& factories) {
     return p;
 }
 
-struct Fixture {
+struct ControlMonitorFixture {
     std::shared_ptr<SimulatedHidBackend> backend = std::make_shared<SimulatedHidBackend>();
     Factories factories;
     Heard heard;  // outlives the source, whose queue tells it
     std::unique_ptr<ControlMonitor> source;
 
-    Fixture() {
+    ControlMonitorFixture() {
         DriverCatalog catalog;
         catalog.brand = "Razer";
         catalog.controls = {profile(factories)};
@@ -82,8 +82,9 @@ struct Fixture {
 }  // namespace
 
 TEST(ControlMonitor, OpensAControlInterfaceOnceWhileItStaysSelected) {
-    Fixture f;
-    const auto [node, _] = plugged(*f.backend, usbNode(razer, 0x100, 0, {0}, mouse, "Basilisk"));
+    ControlMonitorFixture f;
+    const auto [node, _] =
+        plugged(*f.backend, usbNode(razerVendor, 0x100, 0, {0}, mouseDescriptor, "Basilisk"));
     f.source->start(f.heard.listener());
     f.settle();
     ASSERT_EQ(f.heard.last().size(), 1u);
@@ -114,8 +115,8 @@ TEST(ControlMonitor, OpensAControlInterfaceOnceWhileItStaysSelected) {
 }
 
 TEST(ControlMonitor, ALampInterfaceOpensWithLampsAndFailuresKeepNothing) {
-    Fixture f;
-    const auto [node, _] = plugged(*f.backend, usbNode(razer, 0x200, 0, {0}, lampsOnly, ""));
+    ControlMonitorFixture f;
+    const auto [node, _] = plugged(*f.backend, usbNode(razerVendor, 0x200, 0, {0}, lampsOnly, ""));
     f.source->start(f.heard.listener());
     f.settle();
     ASSERT_EQ(f.heard.last().size(), 1u);
@@ -135,8 +136,9 @@ TEST(ControlMonitor, ALampInterfaceOpensWithLampsAndFailuresKeepNothing) {
 }
 
 TEST(ControlMonitor, ATransportThatCannotOpenFailsTheRequest) {
-    Fixture f;
-    const auto [node, _] = plugged(*f.backend, usbNode(razer, 0x100, 0, {0}, mouse));
+    ControlMonitorFixture f;
+    const auto [node, _] =
+        plugged(*f.backend, usbNode(razerVendor, 0x100, 0, {0}, mouseDescriptor));
     f.backend->setFaults(node.name, {.openRefused = EACCES});
     f.source->start(f.heard.listener());
     f.settle();

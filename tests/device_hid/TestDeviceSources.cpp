@@ -16,7 +16,7 @@ using namespace cobaltine::testing;
 
 namespace {
 
-FeatureProfile featureProfile(std::string id, int vendorID) {
+FeatureProfile sourcesFeatureProfile(std::string id, int vendorID) {
     return FeatureProfile(
         std::move(id), vendorID, std::nullopt, {0xFF00, 0x02}, FeatureFormat({{5, 64}, {6, 20}}),
         std::nullopt, false,
@@ -24,7 +24,7 @@ FeatureProfile featureProfile(std::string id, int vendorID) {
            std::shared_ptr<OriginalStore>) { return std::make_shared<MadeDevice>(); });
 }
 
-HIDProfile reportProfile(std::string id, int vendorID) {
+HIDProfile sourcesReportProfile(std::string id, int vendorID) {
     return HIDProfile(
         std::move(id), vendorID, std::nullopt, 0xFF60, 0x61, std::nullopt, {},
         [](int) { return std::optional(ReportFormat(32, {32}, {}, {Bytes{0x01}})); },
@@ -36,7 +36,7 @@ UsageProfile usageProfile() {
     return DriverCatalog::standard().usages.front();
 }
 
-std::vector<std::string> ids(const std::vector<std::shared_ptr<DeviceSource>>& sources) {
+std::vector<std::string> sourceIDs(const std::vector<std::shared_ptr<DeviceSource>>& sources) {
     std::vector<std::string> result;
     for (const auto& source : sources)
         result.push_back(source->id());
@@ -52,7 +52,7 @@ std::vector<std::shared_ptr<DeviceSource>> sourcesOf(const std::vector<DriverCat
 
 TEST(DeviceSources, WithoutProfilesOnlyTheBluetoothLowEnergySourceIsMade) {
     const auto sources = sourcesOf({DriverCatalog{}});
-    ASSERT_EQ(ids(sources), std::vector<std::string>{"ble"});
+    ASSERT_EQ(sourceIDs(sources), std::vector<std::string>{"ble"});
     auto& ble = dynamic_cast<BluetoothSource&>(*sources[0]);
     EXPECT_TRUE(ble.profiles().empty());
     ble.requestAccess();
@@ -64,12 +64,12 @@ TEST(DeviceSources, WithoutProfilesOnlyTheBluetoothLowEnergySourceIsMade) {
 TEST(DeviceSources, MakesEverySourceInItsOrder) {
     DriverCatalog razer;
     razer.brand = "Razer";
-    razer.features = {featureProfile("razer-features", 0x1532)};
+    razer.features = {sourcesFeatureProfile("razer-features", 0x1532)};
     razer.bluetooth = BluetoothProfile{};
     razer.bluetooth->manufacturers = {"Razer"};
     DriverCatalog logitech;
     logitech.brand = "Logitech";
-    logitech.profiles = {reportProfile("logitech", 0x046D)};
+    logitech.profiles = {sourcesReportProfile("logitech", 0x046D)};
     logitech.usages = {usageProfile()};
     DriverCatalog apple;
     apple.brand = "Apple";
@@ -80,7 +80,7 @@ TEST(DeviceSources, MakesEverySourceInItsOrder) {
     bose.classic = {ClassicProfile("bose", {0x009E}, {"0000FEBE"}, {})};
 
     const auto sources = sourcesOf({razer, logitech, apple, bose});
-    EXPECT_EQ(ids(sources),
+    EXPECT_EQ(sourceIDs(sources),
               (std::vector<std::string>{"razer-features", "logitech", usageProfile().id,
                                         "apple-5ac", "apple-4c", "bose-9e", "unclaimed-46d",
                                         "unclaimed-1532", "ble", "classic"}));
@@ -97,9 +97,9 @@ TEST(DeviceSources, MakesEverySourceInItsOrder) {
 TEST(DeviceSources, ASystemVendorGetsNoUnclaimedMonitor) {
     DriverCatalog razer;
     razer.brand = "Razer";
-    razer.features = {featureProfile("razer-features", 0x1532)};
+    razer.features = {sourcesFeatureProfile("razer-features", 0x1532)};
     DriverCatalog system;
     system.system = SystemProfile{"razer-system", {0x1532}, {"Razer"}};
-    EXPECT_EQ(ids(sourcesOf({razer, system})),
+    EXPECT_EQ(sourceIDs(sourcesOf({razer, system})),
               (std::vector<std::string>{"razer-features", "razer-system-1532", "ble"}));
 }

@@ -19,20 +19,20 @@ using namespace cobaltine::testing;
 namespace {
 
 // Report 7 of 4 bytes, the id counted.
-const EventFormat format({0xFF01, 0x01}, {{7, 4}});
+const EventFormat eventFormat({0xFF01, 0x01}, {{7, 4}});
 
 Bytes report(std::uint8_t n) {
     return {7, n, 0, 0};
 }
 
-struct Fixture {
-    Fixture() {
+struct EventChannelFixture {
+    EventChannelFixture() {
         std::tie(node, device) =
             plugged(*simulated,
                     usbNode(0x1532, 0x100, 1, {0, 1}, collection({0xFF01, 0x01}, {input(7, 3)})));
     }
     std::shared_ptr<EventChannel> open(EventDelivery delivery) {
-        auto channel = EventChannel::open(*backend, node, format, delivery);
+        auto channel = EventChannel::open(*backend, node, eventFormat, delivery);
         EXPECT_TRUE(channel.has_value());
         return channel ? *channel : nullptr;
     }
@@ -50,7 +50,7 @@ struct Fixture {
 }  // namespace
 
 TEST(EventChannel, QueuesFittingReportsInOrderAndDropsTheRest) {
-    Fixture f;
+    EventChannelFixture f;
     auto channel = f.open(EventDelivery::queued);
     f.device->sendInput(report(1));
     f.device->sendInput({7, 2});        // too short for report 7
@@ -62,7 +62,7 @@ TEST(EventChannel, QueuesFittingReportsInOrderAndDropsTheRest) {
 }
 
 TEST(EventChannel, KeepsTheNewest32Reports) {
-    Fixture f;
+    EventChannelFixture f;
     auto channel = f.open(EventDelivery::queued);
     for (std::uint8_t n = 1; n <= 33; ++n)
         f.device->sendInput(report(n));
@@ -73,7 +73,7 @@ TEST(EventChannel, KeepsTheNewest32Reports) {
 }
 
 TEST(EventChannel, PushedDeliveryGoesToTheObserversOnly) {
-    Fixture f;
+    EventChannelFixture f;
     auto channel = f.open(EventDelivery::pushed);
     // Observers hear the reports on the channel's own reader thread.
     std::string thread;
@@ -93,7 +93,7 @@ TEST(EventChannel, PushedDeliveryGoesToTheObserversOnly) {
 }
 
 TEST(EventChannel, CloseWakesAWaitingReceiveAndStopsTheReaderOnce) {
-    Fixture f;
+    EventChannelFixture f;
     auto channel = f.open(EventDelivery::queued);
     const auto began = std::chrono::steady_clock::now();
     std::thread waiter(
@@ -114,7 +114,7 @@ TEST(EventChannel, CloseWakesAWaitingReceiveAndStopsTheReaderOnce) {
 }
 
 TEST(EventChannel, AnObserverMayCloseTheChannelOnTheReaderThread) {
-    Fixture f;
+    EventChannelFixture f;
     auto channel = f.open(EventDelivery::pushed);
     EventChannel* const open = channel.get();
     auto stream = channel->arrivals()->stream([open](ByteView) {
@@ -132,27 +132,27 @@ TEST(EventChannel, AnObserverMayCloseTheChannelOnTheReaderThread) {
 }
 
 TEST(EventChannel, ANodeThatCannotOpenFailsWithTransport) {
-    Fixture f;
+    EventChannelFixture f;
     f.simulated->setFaults(f.node.name, {.openRefused = EACCES});
-    EXPECT_EQ(EventChannel::open(*f.backend, f.node, format, EventDelivery::queued).error(),
+    EXPECT_EQ(EventChannel::open(*f.backend, f.node, eventFormat, EventDelivery::queued).error(),
               PeripheralError::transport);
 }
 
 TEST(EventDoor, OpensOnlyWhileNoPermissionIsMissing) {
-    Fixture f;
+    EventChannelFixture f;
     std::atomic<bool> granted = false;
     const auto isGranted = [&](SystemPermission) { return granted.load(); };
 
     // No permission needed: the check does not matter.
     const EventSource free = EventDoor::source(
-        std::make_shared<const EventDoor>(f.backend, f.node, format, std::nullopt, isGranted));
+        std::make_shared<const EventDoor>(f.backend, f.node, eventFormat, std::nullopt, isGranted));
     EXPECT_EQ(free.missing(), std::nullopt);
     auto opened = free.open(EventDelivery::queued);
     ASSERT_TRUE(opened.has_value());
     (*opened)->close();
 
     const EventSource guarded = EventDoor::source(std::make_shared<const EventDoor>(
-        f.backend, f.node, format, SystemPermission::inputMonitoring, isGranted));
+        f.backend, f.node, eventFormat, SystemPermission::inputMonitoring, isGranted));
     EXPECT_EQ(guarded.missing(), SystemPermission::inputMonitoring);
     EXPECT_EQ(guarded.open(EventDelivery::pushed).error(), PeripheralError::notSupported);
     EXPECT_EQ(f.backend->counts().opened, 1);

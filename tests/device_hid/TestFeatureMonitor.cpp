@@ -18,18 +18,18 @@ using namespace cobaltine::testing;
 
 namespace {
 
-constexpr int vendor = 0x0B05;
-constexpr HIDUsage channel{0xFF00, 0x02};
+constexpr int vendorID = 0x0B05;
+constexpr HIDUsage featureChannelOf{0xFF00, 0x02};
 constexpr HIDUsage eventChannel{0xFF01, 0x01};
 // Feature reports 5 and 6 of 64 and 20 bytes, the id counted.
-const Bytes features = collection(channel, {feature(5, 63), feature(6, 19)});
+const Bytes features = collection(featureChannelOf, {feature(5, 63), feature(6, 19)});
 const Bytes events = collection(eventChannel, {input(7, 15)});
 const Bytes withMouse = joined({features, collection({0x01, 0x02}, {input(1, 8)})});
 
-struct Fixture {
-    explicit Fixture(bool isLowEnergy, bool hasEvents = true) {
+struct FeatureMonitorFixture {
+    explicit FeatureMonitorFixture(bool isLowEnergy, bool hasEvents = true) {
         const FeatureProfile profile(
-            "features", vendor, std::nullopt, channel, FeatureFormat({{5, 64}, {6, 20}}),
+            "features", vendorID, std::nullopt, featureChannelOf, FeatureFormat({{5, 64}, {6, 20}}),
             hasEvents ? std::optional(EventFormat(eventChannel, {{7, 16}})) : std::nullopt,
             isLowEnergy,
             [this](std::shared_ptr<FeatureExchange> exchange, DeviceCandidate candidate,
@@ -79,12 +79,12 @@ TEST(FeatureMonitor, AUSBDeviceGetsTheEventsOfASiblingItsProfileHears) {
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.what);
-        Fixture f(false, row.profileHasEvents);
+        FeatureMonitorFixture f(false, row.profileHasEvents);
         const std::set<int> declared = row.hasSibling ? std::set{0, 1} : std::set{1};
-        plugged(*f.backend, usbNode(vendor, 0x500, 1, declared, features));
+        plugged(*f.backend, usbNode(vendorID, 0x500, 1, declared, features));
         std::shared_ptr<ScriptedHidDevice> sibling;
         if (row.hasSibling)
-            sibling = plugged(*f.backend, usbNode(vendor, 0x500, 0, declared, events)).second;
+            sibling = plugged(*f.backend, usbNode(vendorID, 0x500, 0, declared, events)).second;
         const auto made = f.open();
         ASSERT_NE(made, nullptr);
         EXPECT_EQ(made->candidate.name, "Device");
@@ -102,8 +102,8 @@ TEST(FeatureMonitor, AUSBDeviceGetsTheEventsOfASiblingItsProfileHears) {
 }
 
 TEST(FeatureMonitor, ABluetoothLowEnergyDeviceGoesThroughItsOwnNode) {
-    Fixture f(true, false);
-    const auto [node, device] = plugged(*f.backend, lowEnergyNode(vendor, 0x600, withMouse, ""));
+    FeatureMonitorFixture f(true, false);
+    const auto [node, device] = plugged(*f.backend, lowEnergyNode(vendorID, 0x600, withMouse, ""));
     const auto made = f.open();
     ASSERT_NE(made, nullptr);
     EXPECT_EQ(made->candidate.name, "-");
@@ -120,8 +120,8 @@ TEST(FeatureMonitor, ABluetoothLowEnergyDeviceGoesThroughItsOwnNode) {
 }
 
 TEST(FeatureMonitor, ACandidateThatLeftIsNotFound) {
-    Fixture f(false);
-    const auto [node, device] = plugged(*f.backend, usbNode(vendor, 0x500, 1, {1}, features));
+    FeatureMonitorFixture f(false);
+    const auto [node, device] = plugged(*f.backend, usbNode(vendorID, 0x500, 1, {1}, features));
     ASSERT_NE(f.open(), nullptr);
     const DeviceCandidate candidate = f.heard.last().front();
     f.backend->unplug(node.name);

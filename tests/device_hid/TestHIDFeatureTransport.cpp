@@ -15,13 +15,14 @@ using namespace cobaltine::testing;
 
 namespace {
 
-constexpr int vendor = 0x1532;
+constexpr int featureVendor = 0x1532;
 const Bytes vendorOnly = collection({0xFF00, 0x02}, {feature(5, 63), feature(6, 19)});
-const Bytes withMouse = joined({vendorOnly, collection({0x01, 0x02}, {input(1, 8)})});
+const Bytes withMouseDescriptor = joined({vendorOnly, collection({0x01, 0x02}, {input(1, 8)})});
 
-struct Fixture {
-    explicit Fixture(const Bytes& descriptor = vendorOnly) {
-        std::tie(node, device) = plugged(*simulated, lowEnergyNode(vendor, 0x600, descriptor));
+struct HIDFeatureTransportFixture {
+    explicit HIDFeatureTransportFixture(const Bytes& descriptor = vendorOnly) {
+        std::tie(node, device) =
+            plugged(*simulated, lowEnergyNode(featureVendor, 0x600, descriptor));
     }
     std::unique_ptr<HIDFeatureTransport> transport(int length) {
         return std::make_unique<HIDFeatureTransport>(
@@ -45,7 +46,7 @@ TEST(HIDFeatureTransport, AsksForTheSmallerLengthAndAtLeastTheId) {
     } rows[] = {{20, 20}, {64, 64}, {100, 64}, {0, 1}, {-3, 1}};
     for (const auto& row : rows) {
         SCOPED_TRACE(row.wanted);
-        Fixture f;
+        HIDFeatureTransportFixture f;
         const auto answer = f.transport(64)->feature(5, row.wanted);
         ASSERT_TRUE(answer.has_value());
         EXPECT_EQ(answer->size(), row.asked);
@@ -55,7 +56,7 @@ TEST(HIDFeatureTransport, AsksForTheSmallerLengthAndAtLeastTheId) {
 }
 
 TEST(HIDFeatureTransport, RefusesReportsOfTheWrongLengthBeforeOpening) {
-    Fixture f;
+    HIDFeatureTransportFixture f;
     auto transport = f.transport(64);
     EXPECT_EQ(transport->setFeature(Bytes{}).error(), HIDError::invalidLength().any());
     EXPECT_EQ(transport->setFeature(Bytes(65, 5)).error(), HIDError::invalidLength().any());
@@ -67,13 +68,13 @@ TEST(HIDFeatureTransport, RefusesReportsOfTheWrongLengthBeforeOpening) {
 
 TEST(HIDFeatureTransport, NeedsInputMonitoringOnlyForStandardUsages) {
     // A vendor-only node opens whatever the check says.
-    Fixture vendorNode;
+    HIDFeatureTransportFixture vendorNode;
     auto open = vendorNode.transport(64);
     EXPECT_EQ(open->permission(), std::nullopt);
     EXPECT_TRUE(open->feature(5, 64).has_value());
 
     // One with a mouse collection fails, opening nothing, until the permission is granted.
-    Fixture mouseNode(withMouse);
+    HIDFeatureTransportFixture mouseNode(withMouseDescriptor);
     auto guarded = mouseNode.transport(64);
     EXPECT_EQ(guarded->permission(), SystemPermission::inputMonitoring);
     EXPECT_EQ(guarded->feature(5, 64).error(), AnyError(PeripheralError::notSupported));
@@ -85,7 +86,7 @@ TEST(HIDFeatureTransport, NeedsInputMonitoringOnlyForStandardUsages) {
 }
 
 TEST(HIDFeatureTransport, AFailedOpeningIsTriedAgainAndASuccessfulOneKept) {
-    Fixture f;
+    HIDFeatureTransportFixture f;
     auto transport = f.transport(64);
     f.simulated->setFaults(f.node.name, {.openRefused = EACCES});
     EXPECT_EQ(transport->feature(5, 64).error(), HIDError::openFailed(EACCES).any());

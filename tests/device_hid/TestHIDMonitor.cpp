@@ -16,8 +16,8 @@ using namespace cobaltine::testing;
 
 namespace {
 
-constexpr int vendor = 0x1532;
-const Bytes mouse = collection({0x01, 0x02}, {input(0, 8)});
+constexpr int monitorVendor = 0x1532;
+const Bytes monitorMouse = collection({0x01, 0x02}, {input(0, 8)});
 const Bytes vendorReports = collection({0xFF00, 0x01}, {feature(0, 90)});
 
 // What a monitor did, as its closures and its listener saw it (all on its queue).
@@ -30,12 +30,13 @@ struct Calls {
 // the nodes backwards so that the listener's sorting shows.
 std::unique_ptr<HIDMonitor> keeping(std::shared_ptr<SimulatedHidBackend> backend, Calls& heard) {
     auto monitor = std::make_unique<HIDMonitor>(
-        backend, ".test", std::vector{HIDMatching::vendor(vendor)},
+        backend, ".test", std::vector{HIDMatching::vendor(monitorVendor)},
         [](const std::vector<HidNode>& nodes, const IsComplete&) {
             HIDMonitor::Selection selection;
             for (const HidNode& node : nodes | std::views::reverse)
                 if (node.properties.product.starts_with("Keep"))
-                    HIDMonitor::add(selection, HIDProperties::candidate(node, "test", vendor, "-"),
+                    HIDMonitor::add(selection,
+                                    HIDProperties::candidate(node, "test", monitorVendor, "-"),
                                     node);
             return selection;
         },
@@ -60,11 +61,14 @@ std::vector<std::uint64_t> ids(const std::vector<DeviceCandidate>& candidates) {
 
 TEST(HIDMonitor, ListsPresentNodesThenFollowsArrivalsAndRemovals) {
     auto backend = std::make_shared<SimulatedHidBackend>();
-    const auto [first, _1] = plugged(*backend, usbNode(vendor, 0x100, 0, {0, 1}, mouse, "Keep A"));
+    const auto [first, _1] =
+        plugged(*backend, usbNode(monitorVendor, 0x100, 0, {0, 1}, monitorMouse, "Keep A"));
     const auto [skipped, _2] =
-        plugged(*backend, usbNode(vendor, 0x100, 1, {0, 1}, vendorReports, "Skip"));
-    const auto [other, _3] = plugged(*backend, usbNode(0x046D, 0x100, 2, {0}, mouse, "Keep C"));
-    const auto [second, _4] = plugged(*backend, usbNode(vendor, 0x200, 0, {0}, mouse, "Keep B"));
+        plugged(*backend, usbNode(monitorVendor, 0x100, 1, {0, 1}, vendorReports, "Skip"));
+    const auto [other, _3] =
+        plugged(*backend, usbNode(0x046D, 0x100, 2, {0}, monitorMouse, "Keep C"));
+    const auto [second, _4] =
+        plugged(*backend, usbNode(monitorVendor, 0x200, 0, {0}, monitorMouse, "Keep B"));
 
     Calls heard;
     auto monitor = keeping(backend, heard);
@@ -112,20 +116,23 @@ TEST(HIDMonitor, CompletenessAndDetectionOfLocations) {
         "usb class 00/00/00 bcdDevice 0200 interfaces [0:03/01/02 1:03/00/00 2:03/01/01]";
     const Row rows[] = {
         {"a receiver with interfaces 0 and 1 of 0 1 2",
-         {usbNode(vendor, at, 0, {0, 1, 2}, mouse), usbNode(vendor, at, 1, {0, 1, 2}, keyboard)},
+         {usbNode(monitorVendor, at, 0, {0, 1, 2}, monitorMouse),
+          usbNode(monitorVendor, at, 1, {0, 1, 2}, keyboard)},
          false,
          {"interfaces expected [0 1 2] present [0 1]", receiver}},
         {"the same receiver with all three",
-         {usbNode(vendor, at, 0, {0, 1, 2}, mouse), usbNode(vendor, at, 1, {0, 1, 2}, keyboard),
-          usbNode(vendor, at, 2, {0, 1, 2}, mouse)},
+         {usbNode(monitorVendor, at, 0, {0, 1, 2}, monitorMouse),
+          usbNode(monitorVendor, at, 1, {0, 1, 2}, keyboard),
+          usbNode(monitorVendor, at, 2, {0, 1, 2}, monitorMouse)},
          true,
          {"interfaces expected [0 1 2] present [0 1 2]", receiver}},
         {"a Bluetooth device",
-         {lowEnergyNode(vendor, at, mouse)},
+         {lowEnergyNode(monitorVendor, at, monitorMouse)},
          true,
          {"interfaces expected [-] present []"}},
         {"a Bluetooth node beside a whole USB device",
-         {lowEnergyNode(vendor, at, mouse), usbNode(vendor, at, 0, {0}, mouse)},
+         {lowEnergyNode(monitorVendor, at, monitorMouse),
+          usbNode(monitorVendor, at, 0, {0}, monitorMouse)},
          true,
          {"interfaces expected [0] present [0]",
           "usb class 00/00/00 bcdDevice 0200 interfaces [0:03/01/02]"}},
@@ -148,7 +155,7 @@ TEST(HIDMonitor, CompletenessAndDetectionOfLocations) {
 
 TEST(HIDMonitor, NodesWithoutLocationShareLocationZero) {
     auto backend = std::make_shared<SimulatedHidBackend>();
-    HidNodeProperties bare = usbNode(vendor, 0, 0, {0}, mouse);
+    HidNodeProperties bare = usbNode(monitorVendor, 0, 0, {0}, monitorMouse);
     bare.usb.reset();
     const auto [first, _1] = plugged(*backend, bare);
     const auto [second, _2] = plugged(*backend, bare);
@@ -165,12 +172,12 @@ TEST(HIDMonitor, MatchesByVendorOrDeclaredUsage) {
     const HIDUsage lamps{0x59, 0x01};
     const Bytes lampArray = collection(lamps, {feature(1, 22)});
     HidNode node;
-    node.properties = usbNode(0x2222, 1, 0, {0}, joined({mouse, lampArray}));
+    node.properties = usbNode(0x2222, 1, 0, {0}, joined({monitorMouse, lampArray}));
     EXPECT_TRUE(HIDMatching::declaring(lamps).matches(node));
     EXPECT_FALSE(HIDMatching::declaring({0x59, 0x02}).matches(node));
-    EXPECT_FALSE(HIDMatching::vendor(vendor).matches(node));
-    EXPECT_TRUE(
-        HIDMatching::anyMatches({HIDMatching::vendor(vendor), HIDMatching::vendor(0x2222)}, node));
+    EXPECT_FALSE(HIDMatching::vendor(monitorVendor).matches(node));
+    EXPECT_TRUE(HIDMatching::anyMatches(
+        {HIDMatching::vendor(monitorVendor), HIDMatching::vendor(0x2222)}, node));
     EXPECT_FALSE(HIDMatching{}.matches(node));
 
     // From claims: the generic usages first, then the bound vendors, ascending.
@@ -178,7 +185,7 @@ TEST(HIDMonitor, MatchesByVendorOrDeclaredUsage) {
     razer.brand = "Razer";
     ControlProfile control;
     control.id = "razer";
-    control.vendorID = vendor;
+    control.vendorID = monitorVendor;
     razer.controls = {control};
     DriverCatalog apple;
     apple.system = SystemProfile{"apple", {0x05AC}, {"Apple"}};
@@ -186,7 +193,7 @@ TEST(HIDMonitor, MatchesByVendorOrDeclaredUsage) {
                         [](SystemPermission) { return true; });
     EXPECT_EQ(HIDMatching::from(claims),
               (std::vector{HIDMatching::declaring(lamps), HIDMatching::vendor(0x05AC),
-                           HIDMatching::vendor(vendor)}));
+                           HIDMatching::vendor(monitorVendor)}));
 }
 
 TEST(HIDMonitorDeathTest, SyncOnItsOwnQueueStopsTheProgram) {

@@ -15,7 +15,7 @@ using namespace cobaltine::testing;
 
 namespace {
 
-const Bytes mouse = collection({0x01, 0x02}, {input(1, 8)});
+const Bytes listenedMouse = collection({0x01, 0x02}, {input(1, 8)});
 
 }  // namespace
 
@@ -36,10 +36,10 @@ TEST(InputMonitoring, GrantedWhenEveryNodeOfTheBoundVendorsOpens) {
         auto backend = std::make_shared<SimulatedHidBackend>();
         std::int64_t location = 0x100;
         for (const int vendorID : row.opening)
-            (void)plugged(*backend, usbNode(vendorID, location++, 0, {0}, mouse));
+            (void)plugged(*backend, usbNode(vendorID, location++, 0, {0}, listenedMouse));
         for (const int vendorID : row.refusing) {
             const auto [node, device] =
-                plugged(*backend, usbNode(vendorID, location++, 0, {0}, mouse));
+                plugged(*backend, usbNode(vendorID, location++, 0, {0}, listenedMouse));
             backend->setFaults(node.name, {.openRefused = EACCES});
         }
         const InputMonitoring monitoring(backend, {0x1532, 0x046D});
@@ -55,7 +55,7 @@ TEST(InputMonitoring, RequestLogsTheRemedyOnceAndOnlyWhenRefused) {
     monitoring.request();
     EXPECT_TRUE(capture.lines().empty());
 
-    const auto [node, device] = plugged(*backend, usbNode(0x1532, 0x100, 0, {0}, mouse));
+    const auto [node, device] = plugged(*backend, usbNode(0x1532, 0x100, 0, {0}, listenedMouse));
     backend->setFaults(node.name, {.openRefused = EACCES});
     monitoring.request();
     monitoring.request();

@@ -27,8 +27,9 @@ Bytes value(std::uint8_t tag) {
 
 // A channel on a Bluetooth LE node, on a fake clock whose sleeps only move the clock. The times
 // of the device's GET_REPORT calls are recorded, from the start, in whole milliseconds.
-struct Fixture {
-    explicit Fixture(std::optional<SystemPermission> permission = std::nullopt) {
+struct LowEnergyReportChannelFixture {
+    explicit LowEnergyReportChannelFixture(
+        std::optional<SystemPermission> permission = std::nullopt) {
         device = std::make_shared<ReportDevice>(
             lowEnergyNode(0x1532, 0x100, collection(channel, {output(5, 19), input(5, 19)})));
         device->setInput(value(0));
@@ -76,7 +77,7 @@ TEST(LowEnergyReportChannel, PollsWithDoublingPausesUntilTheDeadline) {
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.timeout);
-        Fixture f;
+        LowEnergyReportChannelFixture f;
         // The first write takes the current value as seen; the device answers nothing new.
         ASSERT_TRUE(f.transport->write(value(1)).has_value());
         (void)f.taken();
@@ -88,7 +89,7 @@ TEST(LowEnergyReportChannel, PollsWithDoublingPausesUntilTheDeadline) {
 }
 
 TEST(LowEnergyReportChannel, ReturnsTheFirstValueThatDiffersFromTheOneSeen) {
-    Fixture f;
+    LowEnergyReportChannelFixture f;
     // A first receive without a write returns the current value at once.
     EXPECT_EQ(f.transport->receive(Seconds(1)), value(0));
     EXPECT_EQ(f.taken().size(), 1u);
@@ -115,7 +116,7 @@ TEST(LowEnergyReportChannel, ReturnsTheFirstValueThatDiffersFromTheOneSeen) {
 }
 
 TEST(LowEnergyReportChannel, RefusesReportsThatDoNotFit) {
-    Fixture f;
+    LowEnergyReportChannelFixture f;
     Bytes otherID = value(1);
     otherID[0] = 6;
     Bytes shorter = value(1);
@@ -127,7 +128,7 @@ TEST(LowEnergyReportChannel, RefusesReportsThatDoNotFit) {
 }
 
 TEST(LowEnergyReportChannel, OpensOnUseAndAgainAfterClosing) {
-    Fixture f;
+    LowEnergyReportChannelFixture f;
     ASSERT_TRUE(f.transport->write(value(1)).has_value());
     ASSERT_TRUE(f.transport->write(value(2)).has_value());
     EXPECT_EQ(f.counting->counts().opened, 1);
@@ -142,7 +143,7 @@ TEST(LowEnergyReportChannel, OpensOnUseAndAgainAfterClosing) {
 }
 
 TEST(LowEnergyReportChannel, WithoutThePermissionNothingIsOpened) {
-    Fixture f(SystemPermission::inputMonitoring);
+    LowEnergyReportChannelFixture f(SystemPermission::inputMonitoring);
     EXPECT_EQ(f.transport->write(value(1)).error(), PeripheralError::notSupported);
     EXPECT_EQ(f.transport->receive(Seconds(0)).error(), PeripheralError::notSupported);
     EXPECT_EQ(f.counting->counts().opened, 0);
@@ -151,7 +152,7 @@ TEST(LowEnergyReportChannel, WithoutThePermissionNothingIsOpened) {
 }
 
 TEST(LowEnergyReportChannel, AFailedOpeningFailsWithTransport) {
-    Fixture f;
+    LowEnergyReportChannelFixture f;
     f.backend->setFaults(f.backend->nodes().front().name, {.openRefused = EACCES});
     EXPECT_EQ(f.transport->write(value(1)).error(), PeripheralError::transport);
     EXPECT_EQ(f.transport->receive(Seconds(0)).error(), PeripheralError::transport);

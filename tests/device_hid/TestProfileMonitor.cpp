@@ -22,14 +22,14 @@ using namespace cobaltine::testing;
 
 namespace {
 
-constexpr int vendor = 0x3434;
-constexpr HIDUsage channel{0xFF60, 0x61};
-constexpr HIDUsage lowEnergyChannel{0xFF61, 0x01};
+constexpr int profileVendor = 0x3434;
+constexpr HIDUsage profileChannelOf{0xFF60, 0x61};
+constexpr HIDUsage monitoredLowEnergyChannel{0xFF61, 0x01};
 // Unnumbered output and input reports of 32 bytes; the protocol's reports begin with 0x01.
-const Bytes plain = collection(channel, {output(0, 32), input(0, 32)});
+const Bytes plain = collection(profileChannelOf, {output(0, 32), input(0, 32)});
 const ReportFormat plainFormat(32, {32}, {}, {Bytes{0x01}});
 // Report 5 out and in, 20 bytes with the id, on the low-energy collection.
-const Bytes numbered = collection(lowEnergyChannel, {output(5, 19), input(5, 19)});
+const Bytes numbered = collection(monitoredLowEnergyChannel, {output(5, 19), input(5, 19)});
 const ReportFormat numberedFormat(20, {20}, {5});
 
 Bytes request(std::uint8_t tag) {
@@ -52,10 +52,10 @@ struct ReportPeripheral final : Peripheral {
     std::vector<std::string> report() override { return {}; }
 };
 
-struct Fixture {
+struct ProfileMonitorFixture {
     // A vendor profile with a low-energy usage, or the generic profile of any vendor; `confirms`
     // is what the confirm test answers (none: no confirm test).
-    Fixture(bool isGeneric, std::optional<bool> confirms) {
+    ProfileMonitorFixture(bool isGeneric, std::optional<bool> confirms) {
         HIDProfile::Confirm confirm;
         if (confirms)
             confirm = [this, answer = *confirms](ReportTransport& transport,
@@ -65,9 +65,9 @@ struct Fixture {
                 return transport.receive(Seconds(5)).has_value() && answer;
             };
         const HIDProfile profile(
-            isGeneric ? "via" : "keychron", isGeneric ? std::nullopt : std::optional(vendor),
-            std::nullopt, channel.page, channel.usage,
-            isGeneric ? std::nullopt : std::optional(lowEnergyChannel), confirm,
+            isGeneric ? "via" : "keychron", isGeneric ? std::nullopt : std::optional(profileVendor),
+            std::nullopt, profileChannelOf.page, profileChannelOf.usage,
+            isGeneric ? std::nullopt : std::optional(monitoredLowEnergyChannel), confirm,
             [](int available) -> std::optional<ReportFormat> {
                 if (available >= 32) return plainFormat.fitting(available);
                 return numberedFormat.fitting(available);
@@ -88,8 +88,8 @@ struct Fixture {
     std::shared_ptr<ReportDevice> plug(std::int64_t location, Bytes descriptor = plain,
                                        bool isLowEnergy = false) {
         auto device = std::make_shared<ReportDevice>(
-            isLowEnergy ? lowEnergyNode(vendor, location, std::move(descriptor))
-                        : usbNode(vendor, location, 1, {1}, std::move(descriptor)));
+            isLowEnergy ? lowEnergyNode(profileVendor, location, std::move(descriptor))
+                        : usbNode(profileVendor, location, 1, {1}, std::move(descriptor)));
         names[device.get()] = backend->plug(device).name;
         return device;
     }
@@ -136,7 +136,7 @@ struct Observed {
 }  // namespace
 
 TEST(ProfileMonitor, OpensEachCandidateOnceAndClosesItWhenItLeaves) {
-    Fixture f(false, std::nullopt);
+    ProfileMonitorFixture f(false, std::nullopt);
     const auto first = f.plug(0x100);
     const auto second = f.plug(0x200);
     ASSERT_EQ(f.listed().size(), 2u);
@@ -169,7 +169,7 @@ TEST(ProfileMonitor, OpensEachCandidateOnceAndClosesItWhenItLeaves) {
 }
 
 TEST(ProfileMonitor, TheInboxKeepsTheNewest32AcceptedReports) {
-    Fixture f(false, std::nullopt);
+    ProfileMonitorFixture f(false, std::nullopt);
     const auto device = f.plug(0x100);
     const auto opened = f.open(f.listed().front());
     ASSERT_NE(opened, nullptr);
@@ -195,7 +195,7 @@ TEST(ProfileMonitor, TheInboxKeepsTheNewest32AcceptedReports) {
 }
 
 TEST(ProfileMonitor, WritesReportsAsHidrawTakesThem) {
-    Fixture f(false, std::nullopt);
+    ProfileMonitorFixture f(false, std::nullopt);
     const auto usb = f.plug(0x100);
     const auto opened = f.open(f.listed().front());
     ASSERT_NE(opened, nullptr);
@@ -212,31 +212,31 @@ TEST(ProfileMonitor, WritesReportsAsHidrawTakesThem) {
 
 TEST(ReportChannel, WithReportIdsSendsTheReportAsItIsAndFailsAfterClosing) {
     auto backend = std::make_shared<SimulatedHidBackend>();
-    auto device = std::make_shared<ReportDevice>(
-        usbNode(vendor, 0x100, 1, {1}, collection(channel, {output(5, 19), input(5, 19)})));
+    auto device = std::make_shared<ReportDevice>(usbNode(
+        profileVendor, 0x100, 1, {1}, collection(profileChannelOf, {output(5, 19), input(5, 19)})));
     const HidNode node = backend->plug(device);
     auto opened = ReportChannel::open(*backend, node, numberedFormat, ".test.reports");
     ASSERT_TRUE(opened.has_value());
-    ReportChannel& channel = **opened;
+    ReportChannel& profileChannelOf = **opened;
 
     Bytes other(20, 0);
     other[0] = 6;
-    EXPECT_EQ(channel.write(other).error(), PeripheralError::invalidValue);
+    EXPECT_EQ(profileChannelOf.write(other).error(), PeripheralError::invalidValue);
     Bytes report(20, 0xAB);
     report[0] = 5;
-    ASSERT_TRUE(channel.write(report).has_value());
+    ASSERT_TRUE(profileChannelOf.write(report).has_value());
     EXPECT_EQ(device->outputs(), (std::vector{std::pair{std::uint8_t{5}, report}}));
-    ASSERT_EQ(channel.receive(Seconds(5)), report);
+    ASSERT_EQ(profileChannelOf.receive(Seconds(5)), report);
 
     // The reader hands the echo above to observers after queueing it, so a new observer may
     // still hear the echo as well as the report sent next.
-    Observed observed(channel);
+    Observed observed(profileChannelOf);
     device->sendInput(report);
     ASSERT_TRUE(eventually([&] { return observed.count >= 1; }));
-    channel.close();
+    profileChannelOf.close();
     // Reports queued before closing can still be taken; nothing is written any more.
-    EXPECT_EQ(channel.receive(Seconds(0)), report);
-    EXPECT_EQ(channel.write(report).error(), PeripheralError::transport);
+    EXPECT_EQ(profileChannelOf.receive(Seconds(0)), report);
+    EXPECT_EQ(profileChannelOf.write(report).error(), PeripheralError::transport);
     EXPECT_EQ(device->outputs().size(), 1u);
 }
 
@@ -267,12 +267,12 @@ TEST(ProfileMonitor, ConfirmsEachRevisionOnceBeforeOpening) {
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.what);
-        Fixture f(true, row.answer);
+        ProfileMonitorFixture f(true, row.answer);
         const auto device = f.plug(0x100);
         const auto listed = f.listed();
         ASSERT_EQ(listed.size(), 1u);
         if (row.stored) {
-            const ConfirmationKey key{"via", ProductID{vendor, listed[0].productID}, "0"};
+            const ConfirmationKey key{"via", ProductID{profileVendor, listed[0].productID}, "0"};
             ASSERT_TRUE(f.confirmations->setConfirmation(*row.stored, key));
         }
         const auto history = f.confirmations->history().size();
@@ -296,7 +296,7 @@ TEST(ProfileMonitor, ConfirmsEachRevisionOnceBeforeOpening) {
 }
 
 TEST(ProfileMonitor, ABluetoothLowEnergyInterfaceOpensWithoutConfirmation) {
-    Fixture f(false, true);
+    ProfileMonitorFixture f(false, true);
     const auto device = f.plug(0x100, numbered, true);
     const auto listed = f.listed();
     ASSERT_EQ(listed.size(), 1u);

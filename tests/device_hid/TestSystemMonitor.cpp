@@ -17,32 +17,32 @@ using namespace cobaltine::testing;
 
 namespace {
 
-constexpr int vendor = 0x1532;
-const Bytes mouse = collection({0x01, 0x02}, {input(1, 8)});
-const Bytes keyboard = collection({0x01, 0x06}, {input(2, 8)});
-const Bytes vendorOnly = collection({0xFF00, 0x01}, {input(3, 8)});
-constexpr HIDUsage featureChannel{0xFF00, 0x02};
+constexpr int systemVendor = 0x1532;
+const Bytes systemMouse = collection({0x01, 0x02}, {input(1, 8)});
+const Bytes systemKeyboard = collection({0x01, 0x06}, {input(2, 8)});
+const Bytes systemVendorOnly = collection({0xFF00, 0x01}, {input(3, 8)});
+constexpr HIDUsage systemFeatureChannel{0xFF00, 0x02};
 // What the Razer catalogue's feature profile owns: feature reports 5 and 6 of 64 and 20 bytes.
-const Bytes owned = collection(featureChannel, {feature(5, 63), feature(6, 19)});
+const Bytes owned = collection(systemFeatureChannel, {feature(5, 63), feature(6, 19)});
 
 Claims razerClaims() {
     DriverCatalog catalog;
     catalog.brand = "Razer";
     catalog.features = {FeatureProfile(
-        "razer-features", vendor, std::nullopt, featureChannel, FeatureFormat({{5, 64}, {6, 20}}),
-        std::nullopt, false,
+        "razer-features", systemVendor, std::nullopt, systemFeatureChannel,
+        FeatureFormat({{5, 64}, {6, 20}}), std::nullopt, false,
         [](std::shared_ptr<FeatureExchange>, DeviceCandidate, HIDInterface,
            std::shared_ptr<OriginalStore>) { return std::make_shared<MadeDevice>(); })};
     return Claims({catalog}, [](SystemPermission) { return true; });
 }
 
-struct Fixture {
-    explicit Fixture(bool isUnclaimed) {
+struct SystemMonitorFixture {
+    explicit SystemMonitorFixture(bool isUnclaimed) {
         if (isUnclaimed)
-            source = std::make_unique<SystemMonitor>(backend, vendor, razerClaims());
+            source = std::make_unique<SystemMonitor>(backend, systemVendor, razerClaims());
         else
             source = std::make_unique<SystemMonitor>(
-                backend, SystemProfile{"apple", {vendor}, {"Razer"}}, vendor);
+                backend, SystemProfile{"apple", {systemVendor}, {"Razer"}}, systemVendor);
     }
 
     std::shared_ptr<EchoHidDevice> plug(HidNodeProperties properties) {
@@ -68,8 +68,9 @@ struct Fixture {
     std::unique_ptr<SystemMonitor> source;
 };
 
-HidNodeProperties withTransport(std::string transport, Bytes descriptor = mouse) {
-    HidNodeProperties p = usbNode(vendor, 0x100, 0, {0}, std::move(descriptor), "Razer Orochi");
+HidNodeProperties withTransport(std::string transport, Bytes descriptor = systemMouse) {
+    HidNodeProperties p =
+        usbNode(systemVendor, 0x100, 0, {0}, std::move(descriptor), "Razer Orochi");
     p.transport = std::move(transport);
     if (p.transport != "USB") p.usb.reset();
     return p;
@@ -87,17 +88,17 @@ TEST(SystemMonitor, ListsExternalDevicesOfAKnownTransportAndKind) {
         bool byUnclaimed;
     } rows[] = {
         {"a USB mouse", withTransport("USB"), true, true},
-        {"a Bluetooth keyboard", withTransport("Bluetooth", keyboard), true, true},
+        {"a Bluetooth keyboard", withTransport("Bluetooth", systemKeyboard), true, true},
         {"a Bluetooth LE mouse", withTransport(std::string(HIDInterface::lowEnergy)), true, false},
         {"a built-in mouse", builtIn, false, false},
         {"another transport", withTransport("I2C"), false, false},
         {"no transport", withTransport(""), false, false},
-        {"vendor-only usages", withTransport("USB", vendorOnly), false, false},
+        {"vendor-only usages", withTransport("USB", systemVendorOnly), false, false},
     };
     for (const auto& row : rows) {
         for (const bool isUnclaimed : {false, true}) {
             SCOPED_TRACE(std::string(row.what) + (isUnclaimed ? ", unclaimed" : ", system"));
-            Fixture f(isUnclaimed);
+            SystemMonitorFixture f(isUnclaimed);
             f.plug(row.properties);
             EXPECT_EQ(f.listed().size(), (isUnclaimed ? row.byUnclaimed : row.bySystem) ? 1u : 0u);
         }
@@ -105,11 +106,11 @@ TEST(SystemMonitor, ListsExternalDevicesOfAKnownTransportAndKind) {
 }
 
 TEST(SystemMonitor, GroupsInterfacesIntoOneCandidatePerPhysicalDevice) {
-    Fixture f(false);
-    f.plug(usbNode(vendor, 0x100, 0, {0, 1, 2}, keyboard, "Razer Orochi"));
-    f.plug(usbNode(vendor, 0x100, 1, {0, 1, 2}, mouse, "Razer Orochi"));
-    f.plug(usbNode(vendor, 0x100, 2, {0, 1, 2}, vendorOnly, "Razer Orochi"));
-    f.plug(usbNode(vendor, 0x200, 0, {0}, mouse, "Razer Orochi"));
+    SystemMonitorFixture f(false);
+    f.plug(usbNode(systemVendor, 0x100, 0, {0, 1, 2}, systemKeyboard, "Razer Orochi"));
+    f.plug(usbNode(systemVendor, 0x100, 1, {0, 1, 2}, systemMouse, "Razer Orochi"));
+    f.plug(usbNode(systemVendor, 0x100, 2, {0, 1, 2}, systemVendorOnly, "Razer Orochi"));
+    f.plug(usbNode(systemVendor, 0x200, 0, {0}, systemMouse, "Razer Orochi"));
     const auto listed = f.listed();
     ASSERT_EQ(listed.size(), 2u);
     const auto lowest = std::ranges::min(f.backend->nodes(), {}, [](const HidNode& n) {
@@ -128,7 +129,7 @@ TEST(SystemMonitor, GroupsInterfacesIntoOneCandidatePerPhysicalDevice) {
     EXPECT_EQ(identity.connection, Connection::wired);
     EXPECT_EQ(identity.kind, PeripheralKind::mouse);  // a boot-sized keyboard beside a mouse
     EXPECT_TRUE(identity.isRecognized);
-    EXPECT_EQ(identity.product, (ProductID{vendor, 0x84}));
+    EXPECT_EQ(identity.product, (ProductID{systemVendor, 0x84}));
     EXPECT_EQ(identity.serialNumber, std::nullopt);
     // Every opening makes a new object.
     EXPECT_NE(f.open(listed[0]), device);
@@ -136,7 +137,7 @@ TEST(SystemMonitor, GroupsInterfacesIntoOneCandidatePerPhysicalDevice) {
 }
 
 TEST(SystemMonitor, TheBatteryIsReadWhenAskedWhileTheMonitorLives) {
-    Fixture f(false);
+    SystemMonitorFixture f(false);
     HidNodeProperties p = withTransport("Bluetooth");
     p.serialNumber = "AA:BB";
     const auto echo = f.plug(p);
@@ -156,15 +157,15 @@ TEST(SystemMonitor, TheBatteryIsReadWhenAskedWhileTheMonitorLives) {
 }
 
 TEST(SystemMonitor, TheUnclaimedVariantLeavesClaimedAndIncompleteLocations) {
-    Fixture f(true);
+    SystemMonitorFixture f(true);
     // A mouse beside an interface the feature profile owns.
-    f.plug(usbNode(vendor, 0x100, 0, {0, 1}, mouse, "Razer Orochi"));
-    f.plug(usbNode(vendor, 0x100, 1, {0, 1}, owned, "Razer Orochi"));
+    f.plug(usbNode(systemVendor, 0x100, 0, {0, 1}, systemMouse, "Razer Orochi"));
+    f.plug(usbNode(systemVendor, 0x100, 1, {0, 1}, owned, "Razer Orochi"));
     // A mouse whose second interface has not arrived.
-    f.plug(usbNode(vendor, 0x200, 0, {0, 1}, mouse, "Razer Basilisk"));
+    f.plug(usbNode(systemVendor, 0x200, 0, {0, 1}, systemMouse, "Razer Basilisk"));
     EXPECT_TRUE(f.listed().empty());
 
-    f.plug(usbNode(vendor, 0x200, 1, {0, 1}, keyboard, "Razer Basilisk"));
+    f.plug(usbNode(systemVendor, 0x200, 1, {0, 1}, systemKeyboard, "Razer Basilisk"));
     const auto listed = f.listed();
     ASSERT_EQ(listed.size(), 1u);
     EXPECT_EQ(listed[0].location, 0x200);
@@ -177,7 +178,7 @@ TEST(SystemMonitor, TheUnclaimedVariantLeavesClaimedAndIncompleteLocations) {
 }
 
 TEST(SystemMonitor, ACandidateNoLongerListedIsNotFound) {
-    Fixture f(false);
+    SystemMonitorFixture f(false);
     f.plug(withTransport("USB"));
     auto candidate = f.listed().front();
     candidate.location = 0x999;

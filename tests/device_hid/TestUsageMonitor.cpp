@@ -20,14 +20,14 @@ using namespace cobaltine::testing;
 
 namespace {
 
-constexpr HIDUsage lamps{0x59, 0x01};
+constexpr HIDUsage usageLamps{0x59, 0x01};
 
 Claims claimsOf(const DriverCatalog& catalog) {
     return Claims({catalog}, [](SystemPermission) { return true; });
 }
 
 // Runs after everything the backend reported so far.
-void settle(UsageMonitor& source) {
+void usageSettle(UsageMonitor& source) {
     (void)source.detection(DeviceCandidate{});
 }
 
@@ -37,7 +37,7 @@ TEST(UsageMonitor, BoundsTheTransportToTheFeatureReportsOfTheUsage) {
     int made = 0;
     std::optional<PeripheralError> failure = PeripheralError::failure;
     const UsageProfile profile(
-        "lamps-test", lamps,
+        "lamps-test", usageLamps,
         [&](std::shared_ptr<FeatureTransport> transport, DeviceCandidate candidate,
             HIDInterface interface) -> AnyResult<std::shared_ptr<Peripheral>> {
             ++made;
@@ -54,11 +54,11 @@ TEST(UsageMonitor, BoundsTheTransportToTheFeatureReportsOfTheUsage) {
     // Feature reports of 8, 64 and 12 bytes, the id byte counted; a device without a name.
     plugged(*backend,
             usbNode(0x2222, 0x300, 0, {0},
-                    collection(lamps, {feature(1, 7), feature(2, 63), feature(3, 11)}), ""));
+                    collection(usageLamps, {feature(1, 7), feature(2, 63), feature(3, 11)}), ""));
     Heard heard;  // outlives the source, whose queue tells it
     UsageMonitor source(backend, profile, claimsOf(catalog));
     source.start(heard.listener());
-    settle(source);
+    usageSettle(source);
     ASSERT_EQ(heard.last().size(), 1u);
     const DeviceCandidate candidate = heard.last().front();
     EXPECT_EQ(candidate.name, "-");
@@ -90,7 +90,7 @@ TEST(UsageMonitor, OpensTheLampArrayEmulatorAndDropsItWhenUnplugged) {
     Heard heard;  // outlives the source, whose queue tells it
     UsageMonitor source(backend, UsageProfile::lampArray(), claimsOf(DriverCatalog::standard()));
     source.start(heard.listener());
-    settle(source);
+    usageSettle(source);
     ASSERT_EQ(heard.last().size(), 1u);
     const DeviceCandidate candidate = heard.last().front();
     EXPECT_EQ(candidate.name, model.name);
@@ -111,7 +111,7 @@ TEST(UsageMonitor, OpensTheLampArrayEmulatorAndDropsItWhenUnplugged) {
     const std::weak_ptr<Peripheral> kept = *opened;
     opened = HIDError::notFound().unexpected();
     backend->unplug(node.name);
-    settle(source);
+    usageSettle(source);
     EXPECT_TRUE(heard.last().empty());
     EXPECT_TRUE(kept.expired());
 }

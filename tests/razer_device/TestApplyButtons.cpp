@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 
 #include "razer_device/ButtonFiles.h"
+#include "tests/razer_device/EmulatedModels.h"
 #include "tests/razer_device/EmulatedUnit.h"
+#include "tests/razer_device/MouseActions.h"
 
 namespace cobaltine::razer {
 namespace {
@@ -16,13 +18,13 @@ using Model = RazerEmulator::Model;
 using Fault = RazerEmulator::ButtonWrite::Kind;
 using A = ButtonAction;
 
-const A left = A::mouse(MouseFunction::left);
-const A right = A::mouse(MouseFunction::right);
-const A middle = A::mouse(MouseFunction::middle);
-const A back = A::mouse(MouseFunction::back);
-const A forward = A::mouse(MouseFunction::forward);
+using cobaltine::razer::testing::back;
+using cobaltine::razer::testing::forward;
+using cobaltine::razer::testing::left;
+using cobaltine::razer::testing::middle;
+using cobaltine::razer::testing::right;
 
-const std::string prefix = "razer-1532-PM2313H12345678-";
+using testing::nagaFilePrefix;
 
 // A Naga V3 Pro with five buttons and profiles 1 and 2, profile 1 active.
 Model fiveButtons(std::vector<std::pair<std::uint8_t, ButtonAction>> buttons = {
@@ -211,7 +213,7 @@ TEST(ApplyButtons, RewriteWritesTheFirstButtonWhoseBytesMatchItsWrite) {
     EXPECT_EQ(actionWrites(*batch.unit.device).back(), (std::pair<int, int>{0, 3}));
     EXPECT_EQ(batch.unit.device->writeCount(), writes + 2);  // profile 1 and the copy in effect
     // The profile's table was kept before the write.
-    EXPECT_EQ(cobaltine::testing::readFile(batch.unit.file(prefix, "1.json")),
+    EXPECT_EQ(cobaltine::testing::readFile(batch.unit.file(nagaFilePrefix, "1.json")),
               ButtonFiles::data(batch.table(1).entries()).value());
 }
 

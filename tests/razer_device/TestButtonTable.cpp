@@ -2,6 +2,7 @@
 
 #include "razer_device/ButtonTable.h"
 #include "razer_device/ProtectedID.h"
+#include "tests/razer_device/MouseActions.h"
 
 using namespace cobaltine;
 using namespace cobaltine::razer;
@@ -9,7 +10,7 @@ using A = ButtonAction;
 
 namespace {
 
-const A left = A::mouse(MouseFunction::left);
+using cobaltine::razer::testing::left;
 
 std::vector<std::uint8_t> ids(const ButtonTable& table) {
     std::vector<std::uint8_t> result;

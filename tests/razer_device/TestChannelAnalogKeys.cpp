@@ -21,7 +21,7 @@ Keys listed(std::vector<int> keys) {
 
 constexpr int keypadKey = 0x5A;  // not an analog key of a tenkeyless keyboard
 
-Model twoProfiles() {
+Model keyboardWithTwoProfiles() {
     Model model = Model::analogKeyboard();
     model.storedProfiles = {1, 2};
     return model;
@@ -84,7 +84,7 @@ TEST(ChannelAnalogKeys, AProfileOtherThanTheActiveOneIsStale) {
     };
     for (const auto& [name, write] : cases) {
         SCOPED_TRACE(name);
-        EmulatedChannel keyboard(twoProfiles());
+        EmulatedChannel keyboard(keyboardWithTwoProfiles());
         EXPECT_EQ(write(keyboard.channel), fail(PeripheralError::stale));
         EXPECT_EQ(keyboard.device->writeCount(), 0);
         EXPECT_EQ(keyboard.requestsOf(0x02, 0x99) + keyboard.requestsOf(0x02, 0x9A), 0);
@@ -188,7 +188,7 @@ TEST(ChannelAnalogKeys, TheSwitchesAreWrittenToTheActiveProfileAndReadBack) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        Model model = twoProfiles();
+        Model model = keyboardWithTwoProfiles();
         model.activeProfile = 2;
         EmulatedChannel keyboard(model);
         EXPECT_EQ(c.write(keyboard.channel), ok());

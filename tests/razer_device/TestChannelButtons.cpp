@@ -6,6 +6,7 @@
 
 #include "peripherals/contract/JobCancellation.h"
 #include "tests/razer_device/ChannelFixtures.h"
+#include "tests/razer_device/MouseActions.h"
 
 namespace cobaltine::razer {
 namespace {
@@ -14,9 +15,9 @@ using testing::EmulatedChannel;
 using Model = RazerEmulator::Model;
 using A = ButtonAction;
 
-const A left = A::mouse(MouseFunction::left);
-const A right = A::mouse(MouseFunction::right);
-const A middle = A::mouse(MouseFunction::middle);
+using cobaltine::razer::testing::left;
+using cobaltine::razer::testing::middle;
+using cobaltine::razer::testing::right;
 
 constexpr RazerEmulator::CommandID buttonList{0x02, 0x84};
 

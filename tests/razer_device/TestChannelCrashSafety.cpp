@@ -7,16 +7,17 @@
 #include <gtest/gtest.h>
 
 #include "razer_device/ButtonFiles.h"
+#include "tests/razer_device/EmulatedModels.h"
 #include "tests/razer_device/EmulatedUnit.h"
 
 namespace cobaltine::razer {
 namespace {
 
 using testing::EmulatedUnit;
+using testing::nagaFilePrefix;
+using testing::twoProfiles;
 using Model = RazerEmulator::Model;
 using A = ButtonAction;
-
-const std::string prefix = "razer-1532-PM2313H12345678-";
 
 struct Transaction {
     std::string name;
@@ -40,12 +41,6 @@ Status twoTables(Channel& channel) {
     if (!memory) return fail(memory.error());
     return memory->transaction(
         {channel.tableStep(1, fileOf(one)), channel.tableStep(2, fileOf(two))});
-}
-
-Model twoProfiles() {
-    Model model = Model::nagaV3ProWired();
-    model.storedProfiles = {1, 2};
-    return model;
 }
 
 TEST(ChannelCrashSafety, RecoveryAfterAPowerCutBringsEveryRegionBack) {
@@ -110,7 +105,7 @@ TEST(ChannelCrashSafety, ACutDuringADeletionLeavesTheTableKept) {
     unit.device->powerCycle();
     Channel& channel = unit.connect();
     EXPECT_EQ(channel.isStored(3), false);
-    EXPECT_EQ(cobaltine::testing::readFile(unit.file(prefix, "3.json")), fileOf(table));
+    EXPECT_EQ(cobaltine::testing::readFile(unit.file(nagaFilePrefix, "3.json")), fileOf(table));
     EXPECT_EQ(channel.original(ButtonTable(3, {}), false).value(), table);
 }
 

@@ -14,7 +14,7 @@ using testing::EmulatedChannel;
 using Model = RazerEmulator::Model;
 using Setting = RazerEmulator::Setting;
 using Place = LightZone::Place;
-using Kind = LightEffect::Kind;
+using EffectKind = LightEffect::Kind;
 using E = LightingEffect;
 
 constexpr RGB green{0, 255, 0};
@@ -65,7 +65,7 @@ TEST(ChannelLighting, OneZoneWithoutAnEffectReadHidesEveryEffect) {
 
     // Effects are written but not read back.
     const int reads = mouse.requestsOf(0x0F, 0x82);
-    EXPECT_EQ(mouse.channel.setEffect(LightEffect(Kind::fixed, {green}),
+    EXPECT_EQ(mouse.channel.setEffect(LightEffect(EffectKind::fixed, {green}),
                                       {LightZone(0x04, Place::logo)}, std::nullopt),
               ok());
     EXPECT_EQ(mouse.requestsOf(0x0F, 0x82), reads);
@@ -80,7 +80,7 @@ TEST(ChannelLighting, AKeyboardWithABacklightShowsOnlyIt) {
     ASSERT_EQ(state->zones.size(), 1U);
     EXPECT_EQ(state->zones[0].zone, LightZone(0x05, Place::backlight));
     EXPECT_EQ(state->zones[0].brightness->value, 180);
-    EXPECT_EQ(state->zones[0].effect, LightEffect(Kind::wave, {}, 8));
+    EXPECT_EQ(state->zones[0].effect, LightEffect(EffectKind::wave, {}, 8));
     EXPECT_EQ(state->zones[0].effects, effects(LightingEffect::Options::keyboard()));
     EXPECT_EQ(state->profile, 1);
     // Both zones were read all the same.
@@ -120,7 +120,7 @@ TEST(ChannelLighting, AnUnlistedWaveSpeedSurvivesWhenItsPositionIsKept) {
         model.lights[0].effect = E::wave(42, false).parameters();
         EmulatedChannel mouse(model);
         ASSERT_TRUE(mouse.channel.lightLevels().has_value());
-        EXPECT_EQ(mouse.channel.setEffect(LightEffect(Kind::wave, {}, c.position, true),
+        EXPECT_EQ(mouse.channel.setEffect(LightEffect(EffectKind::wave, {}, c.position, true),
                                           {LightZone(0x01, Place::wheel)}, std::nullopt),
                   ok());
         EXPECT_EQ(keptEffect(*mouse.device, 1, 0x01), c.kept);
@@ -142,18 +142,19 @@ TEST(ChannelLighting, WritesTheDeviceCannotTakeAreRefusedBeforeAnyWrite) {
          PeripheralError::invalidValue},
         {"a reversed fixed effect",
          [&](Channel& c) {
-             return c.setEffect(LightEffect(Kind::fixed, {green}, std::nullopt, true), {wheel},
-                                std::nullopt);
+             return c.setEffect(LightEffect(EffectKind::fixed, {green}, std::nullopt, true),
+                                {wheel}, std::nullopt);
          },
          PeripheralError::invalidValue},
         {"a fixed effect with a speed",
          [&](Channel& c) {
-             return c.setEffect(LightEffect(Kind::fixed, {green}, 1), {wheel}, std::nullopt);
+             return c.setEffect(LightEffect(EffectKind::fixed, {green}, 1), {wheel}, std::nullopt);
          },
          PeripheralError::invalidValue},
         {"reactive on a mouse",
          [&](Channel& c) {
-             return c.setEffect(LightEffect(Kind::reactive, {green}, 1), {wheel}, std::nullopt);
+             return c.setEffect(LightEffect(EffectKind::reactive, {green}, 1), {wheel},
+                                std::nullopt);
          },
          PeripheralError::invalidValue},
         {"a zone the mouse lacks",
@@ -171,7 +172,7 @@ TEST(ChannelLighting, WritesTheDeviceCannotTakeAreRefusedBeforeAnyWrite) {
         {"another profile", [&](Channel& c) { return c.setBrightness(9, {wheel}, 2); },
          PeripheralError::stale},
         {"an effect for another profile",
-         [&](Channel& c) { return c.setEffect(LightEffect(Kind::spectrum), {wheel}, 2); },
+         [&](Channel& c) { return c.setEffect(LightEffect(EffectKind::spectrum), {wheel}, 2); },
          PeripheralError::stale},
     };
     for (const auto& c : cases) {
@@ -213,15 +214,17 @@ TEST(ChannelLighting, WritesAreReadBack) {
          fail(PeripheralError::unverified)},
         {"effect",
          {},
-         [&](Channel& c) { return c.setEffect(LightEffect(Kind::wave, {}, 3), {logo}, 1); },
+         [&](Channel& c) { return c.setEffect(LightEffect(EffectKind::wave, {}, 3), {logo}, 1); },
          ok()},
         {"effect not kept",
          {.notStored = {Setting::effect}},
-         [&](Channel& c) { return c.setEffect(LightEffect(Kind::off), {logo}, std::nullopt); },
+         [&](Channel& c) {
+             return c.setEffect(LightEffect(EffectKind::off), {logo}, std::nullopt);
+         },
          fail(PeripheralError::unverified)},
         {"no zone at all",
          {},
-         [](Channel& c) { return c.setEffect(LightEffect(Kind::off), {}, 1); },
+         [](Channel& c) { return c.setEffect(LightEffect(EffectKind::off), {}, 1); },
          ok()},
     };
     for (const auto& c : cases) {
@@ -233,7 +236,7 @@ TEST(ChannelLighting, WritesAreReadBack) {
     }
     EmulatedChannel mouse(Model::litMouse());
     ASSERT_TRUE(mouse.channel.lightLevels().has_value());
-    ASSERT_EQ(mouse.channel.setEffect(LightEffect(Kind::wave, {}, 3), {logo}, 1), ok());
+    ASSERT_EQ(mouse.channel.setEffect(LightEffect(EffectKind::wave, {}, 3), {logo}, 1), ok());
     EXPECT_EQ(keptEffect(*mouse.device, 1, 0x04), E::wave(128, false));
     EXPECT_EQ(mouse.device->writeCount(), 1);
 }
@@ -248,7 +251,8 @@ TEST(ChannelLighting, AReadBackWaitsTheChannelsIntervalAfterItsWrite) {
     const std::vector<Case> cases{
         {"brightness", [&](Channel& c) { return c.setBrightness(30, {logo}, 1); }, 0x04},
         {"effect",
-         [&](Channel& c) { return c.setEffect(LightEffect(Kind::wave, {}, 3), {logo}, 1); }, 0x02},
+         [&](Channel& c) { return c.setEffect(LightEffect(EffectKind::wave, {}, 3), {logo}, 1); },
+         0x02},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -4,7 +4,9 @@
 #include "peripherals/contract/PeripheralIdentity.h"
 #include "razer_device/ButtonFiles.h"
 #include "razer_protocol/ButtonCommands.h"
+#include "tests/razer_device/EmulatedModels.h"
 #include "tests/razer_device/EmulatedUnit.h"
+#include "tests/razer_device/MouseActions.h"
 
 namespace cobaltine::razer {
 namespace {
@@ -13,19 +15,12 @@ using cobaltine::testing::namesIn;
 using cobaltine::testing::readFile;
 using testing::actionWrites;
 using testing::EmulatedUnit;
+using testing::nagaFilePrefix;
+using testing::twoProfiles;
 using Model = RazerEmulator::Model;
 using A = ButtonAction;
 
-const A left = A::mouse(MouseFunction::left);
-
-const std::string prefix = "razer-1532-PM2313H12345678-";
-
-// A mouse holding profiles 1 and 2, profile 1 active.
-Model twoProfiles() {
-    Model model = Model::nagaV3ProWired();
-    model.storedProfiles = {1, 2};
-    return model;
-}
+using cobaltine::razer::testing::left;
 
 Bytes fileOf(const std::vector<ButtonEntry>& entries) {
     return ButtonFiles::data(entries).value();
@@ -39,7 +34,7 @@ TEST(ChannelMemory, OriginalsAreKeptUnderTheUnitsPrefixAndFoundUnderTheFormerOne
         std::string formerKey;  // what the former prefix was made from
     };
     const std::vector<Case> cases{
-        {"serial", "PM2313H12345678", prefix, "PM2313H12345678"},
+        {"serial", "PM2313H12345678", nagaFilePrefix, "PM2313H12345678"},
         {"no serial", "", "razer-1532-e7-shared-", "Razer Naga V3 Pro"},
     };
     for (const Case& c : cases) {
@@ -79,13 +74,13 @@ TEST(ChannelMemory, TheFirstWriteOfATableKeepsTheTableBeforeIt) {
     const ButtonTable before = *channel.buttonTable(2).value();
     const Bytes changed = fileOf(before.applying({{0x04, A::dpiUp()}}).entries());
     ASSERT_EQ(channel.memory()->transaction({channel.tableStep(2, changed)}), ok());
-    EXPECT_EQ(readFile(unit.file(prefix, "2.json")), fileOf(before.entries()));
+    EXPECT_EQ(readFile(unit.file(nagaFilePrefix, "2.json")), fileOf(before.entries()));
     EXPECT_EQ(channel.send(commands::button(0x04, 2)), A::dpiUp());
 
     // A later write keeps the first original.
     const Bytes again = fileOf(before.applying({{0x04, A::dpiDown()}}).entries());
     ASSERT_EQ(channel.memory()->transaction({channel.tableStep(2, again)}), ok());
-    EXPECT_EQ(readFile(unit.file(prefix, "2.json")), fileOf(before.entries()));
+    EXPECT_EQ(readFile(unit.file(nagaFilePrefix, "2.json")), fileOf(before.entries()));
     EXPECT_EQ(channel.original(before, false).value(), before);
 }
 
@@ -105,10 +100,10 @@ TEST(ChannelMemory, TheOriginalGrowsByEightOverflowRegionsThenStops) {
             growth == 1 ? "2.more.json" : "2.more" + std::to_string(growth) + ".json";
         if (growth <= 8) {
             EXPECT_EQ(**original, ButtonTable(2, grown));
-            EXPECT_EQ(readFile(unit.file(prefix, region)), fileOf({extra}));
+            EXPECT_EQ(readFile(unit.file(nagaFilePrefix, region)), fileOf({extra}));
         } else {
             EXPECT_EQ((*original)->action(extra.id), std::nullopt);
-            EXPECT_FALSE(std::filesystem::exists(unit.file(prefix, region)));
+            EXPECT_FALSE(std::filesystem::exists(unit.file(nagaFilePrefix, region)));
         }
     }
     // Without creating, the kept regions give the same table.
@@ -139,7 +134,7 @@ TEST(ChannelMemory, AnOriginalThatNoLongerParsesIsDamaged) {
         SCOPED_TRACE(c.name);
         EmulatedUnit unit(twoProfiles());
         for (const auto& [region, bytes] : c.kept)
-            ASSERT_TRUE(unit.files->keep(bytes, prefix + region));
+            ASSERT_TRUE(unit.files->keep(bytes, nagaFilePrefix + region));
         EXPECT_EQ(unit.channel->original(table, false), c.expected);
     }
 }

@@ -12,7 +12,7 @@ using testing::EmulatedUnit;
 using Model = RazerEmulator::Model;
 using Setting = RazerEmulator::Setting;
 
-const std::string prefix = "razer-1532-PM2405K00000042-";
+const std::string keyboardFilePrefix = "razer-1532-PM2405K00000042-";
 const Bytes hz8000{0x01};
 const Bytes hz4000{0x02};
 const Bytes hz1000{0x08};
@@ -69,8 +69,12 @@ TEST(ChannelPolling, OnlyTheSlotsThatDifferAreWritten) {
     };
     const std::vector<Case> cases{
         {"both hold the code", hz8000, hz8000, {}, {}},
-        {"only the profile's slot differs", hz1000, hz1000, {1}, {prefix + "rate.1"}},
-        {"both differ", hz8000, hz4000, {0, 1}, {prefix + "rate.0", prefix + "rate.1"}},
+        {"only the profile's slot differs", hz1000, hz1000, {1}, {keyboardFilePrefix + "rate.1"}},
+        {"both differ",
+         hz8000,
+         hz4000,
+         {0, 1},
+         {keyboardFilePrefix + "rate.0", keyboardFilePrefix + "rate.1"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -100,8 +104,8 @@ TEST(ChannelPolling, TheRewriteWritesBothSlotsAgain) {
     EXPECT_EQ(slotWrites(*unit.device), (std::vector<int>{0, 0, 1}));
     EXPECT_EQ(slot(*unit.device, 0), hz1000);
     EXPECT_EQ(slot(*unit.device, 1), hz8000);
-    EXPECT_EQ(namesIn(unit.folder.store()),
-              (std::set<std::string>{prefix + "rate.0", prefix + "rate.1"}));
+    EXPECT_EQ(namesIn(unit.folder.store()), (std::set<std::string>{keyboardFilePrefix + "rate.0",
+                                                                   keyboardFilePrefix + "rate.1"}));
 
     // A slot that holds no known code is not rewritten.
     ASSERT_TRUE(channel.send(PollingSlot::memory.write(Bytes{0x03})).has_value());

@@ -4,7 +4,9 @@
 
 #include "razer_device/ButtonFiles.h"
 #include "razer_protocol/ButtonCommands.h"
+#include "tests/razer_device/EmulatedModels.h"
 #include "tests/razer_device/EmulatedUnit.h"
+#include "tests/razer_device/MouseActions.h"
 
 namespace cobaltine::razer {
 namespace {
@@ -15,10 +17,10 @@ using Model = RazerEmulator::Model;
 using Setting = RazerEmulator::Setting;
 using A = ButtonAction;
 
-const A left = A::mouse(MouseFunction::left);
-const A right = A::mouse(MouseFunction::right);
+using cobaltine::razer::testing::left;
+using cobaltine::razer::testing::right;
 
-const std::string prefix = "razer-1532-PM2313H12345678-";
+using testing::nagaFilePrefix;
 
 // A mouse holding profiles 1, 2 and 3 of at most 5, profile 2 active.
 Model threeProfiles() {
@@ -123,7 +125,7 @@ TEST(ChannelProfiles, DeletingKeepsTheTableAndDropsWhatWasCachedOfTheProfile) {
     EXPECT_TRUE(channel.tables().contains(1));
     EXPECT_TRUE(channel.differs().empty());
     // The deleted profile's table is its region's original.
-    EXPECT_EQ(cobaltine::testing::readFile(unit.file(prefix, "3.json")),
+    EXPECT_EQ(cobaltine::testing::readFile(unit.file(nagaFilePrefix, "3.json")),
               ButtonFiles::data(before.entries()).value());
     EXPECT_EQ(channel.original(ButtonTable(3, {}), false).value(), before);
 }
@@ -151,7 +153,7 @@ TEST(ChannelProfiles, CreatingFillsAFreeSlotAndTakesBackOneWithoutAPrimaryClick)
     EXPECT_FALSE(holds(*unit.device, 5));
     EXPECT_EQ(channel.storedProfiles().value(), (std::vector<std::uint8_t>{1, 2, 3, 4}));
     // Creating keeps no original: the region was empty.
-    EXPECT_FALSE(std::filesystem::exists(unit.file(prefix, "4.json")));
+    EXPECT_FALSE(std::filesystem::exists(unit.file(nagaFilePrefix, "4.json")));
 }
 
 TEST(ChannelProfiles, CreatingAndDeletingNeedTheOriginalsStore) {

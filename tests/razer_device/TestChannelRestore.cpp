@@ -8,6 +8,7 @@
 
 #include "peripherals/contract/JobCancellation.h"
 #include "razer_device/ButtonFiles.h"
+#include "tests/razer_device/EmulatedModels.h"
 #include "tests/razer_device/EmulatedUnit.h"
 
 namespace cobaltine::razer {
@@ -17,13 +18,14 @@ using cobaltine::testing::readFile;
 using cobaltine::testing::writeFile;
 using testing::EmulatedChannel;
 using testing::EmulatedUnit;
+using testing::twoProfiles;
 using Model = RazerEmulator::Model;
 using A = ButtonAction;
 
 const std::string mousePrefix = "razer-1532-PM2313H12345678-";
 const std::string keyboardPrefix = "razer-1532-PM2405K00000042-";
-const Bytes hz8000{0x01};
-const Bytes hz4000{0x02};
+const Bytes slotCode8000{0x01};
+const Bytes slotCode4000{0x02};
 
 // Changes the buttons (or keys) of a profile through the journal, as the input editor does.
 Status changeTable(Channel& channel, std::uint8_t profile,
@@ -40,7 +42,7 @@ Status changeTable(Channel& channel, std::uint8_t profile,
 
 // A keyboard's polling slots and both kinds of travel batch changed in profile 1.
 Status changeMemory(Channel& channel) {
-    if (auto s = channel.setPolling(hz4000); !s) return s;
+    if (auto s = channel.setPolling(slotCode4000); !s) return s;
     if (auto s = channel.setActuation(20, std::vector{0x6E, 0x7E}, std::nullopt); !s) return s;
     return channel.setRapidTrigger(RapidTrigger(true, 5), std::vector{0x6E}, std::nullopt);
 }
@@ -49,12 +51,6 @@ Status changeMemory(Channel& channel) {
 Status changeKeyboard(Channel& channel) {
     if (auto s = changeMemory(channel); !s) return s;
     return changeTable(channel, 1, {{0x6E, A::chord(0, 0x05)}});
-}
-
-Model twoProfiles() {
-    Model model = Model::nagaV3ProWired();
-    model.storedProfiles = {1, 2};
-    return model;
 }
 
 // The requests the device received since `from`.
@@ -114,9 +110,9 @@ TEST(ChannelRestore, TheMemorySlotIsWrittenFirstAndOnlyWhenItDiffers) {
         SCOPED_TRACE(c.name);
         EmulatedUnit unit(Model::highFrequencyKeyboard());
         Channel& channel = *unit.channel;
-        ASSERT_EQ(channel.setPolling(hz4000), ok());
+        ASSERT_EQ(channel.setPolling(slotCode4000), ok());
         if (c.memoryHoldsOriginal) {
-            ASSERT_TRUE(channel.send(PollingSlot::memory.write(hz8000)).has_value());
+            ASSERT_TRUE(channel.send(PollingSlot::memory.write(slotCode8000)).has_value());
         }
         const std::size_t from = unit.device->requests().size();
         ASSERT_EQ(channel.restoreOriginal(), ok());
@@ -167,7 +163,7 @@ TEST(ChannelRestore, APollingOriginalThatIsNoCodeGivesNoPollingStep) {
     for (const Bytes& kept : {Bytes{}, Bytes{0x03}, Bytes{0x01, 0x01}}) {
         SCOPED_TRACE(kept.size());
         EmulatedUnit unit(Model::highFrequencyKeyboard());
-        ASSERT_EQ(unit.channel->setPolling(hz4000), ok());
+        ASSERT_EQ(unit.channel->setPolling(slotCode4000), ok());
         writeFile(unit.file(keyboardPrefix, "rate.1"), kept);
         const auto steps = unit.connect().changed();
         ASSERT_TRUE(steps.has_value());

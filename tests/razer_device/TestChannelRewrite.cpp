@@ -15,7 +15,7 @@ using testing::EmulatedUnit;
 using Model = RazerEmulator::Model;
 using Setting = RazerEmulator::Setting;
 // A write request by class and id.
-using Write = std::pair<std::uint8_t, std::uint8_t>;
+using SlotWrite = std::pair<std::uint8_t, std::uint8_t>;
 
 // A receiver-connected mouse with lights, wheel switches and receiver indicators.
 Model fullMouse() {
@@ -30,8 +30,8 @@ Model fullMouse() {
 }
 
 // The write requests the device received from the request numbered `from` on.
-std::set<Write> writesSince(const RazerEmulator& device, std::size_t from) {
-    std::set<Write> writes;
+std::set<SlotWrite> writesSince(const RazerEmulator& device, std::size_t from) {
+    std::set<SlotWrite> writes;
     const auto requests = device.requests();
     for (std::size_t i = from; i < requests.size(); ++i)
         if ((requests[i].commandID & 0x80) == 0)
@@ -41,7 +41,7 @@ std::set<Write> writesSince(const RazerEmulator& device, std::size_t from) {
 
 struct Rewritten {
     Status status;
-    std::set<Write> writes;
+    std::set<SlotWrite> writes;
     std::vector<Report> requests;  // those of the rewrite
 };
 
@@ -61,7 +61,7 @@ Rewritten rewrite(const Model& model, const Stored& key,
 TEST(ChannelRewrite, EveryStoredKeyIsReappliedOrRefusedAfterTheActiveProfile) {
     struct Row {
         bool onKeyboard = false;
-        std::set<Write> writes;  // the write commands sent; none: notSupported
+        std::set<SlotWrite> writes;  // the write commands sent; none: notSupported
     };
     // The keys a device re-applies, with the writes that do it; every other key is refused.
     const std::map<std::string, Row> reapplied{
@@ -107,7 +107,7 @@ TEST(ChannelRewrite, EveryStoredKeyIsReappliedOrRefusedAfterTheActiveProfile) {
         EXPECT_EQ(result.requests.front().commandID, 0x84);
     }
     // A classic mouse resends its rate.
-    EXPECT_EQ(rewrite(fullMouse(), Stored::rate).writes, (std::set<Write>{{0x00, 0x05}}));
+    EXPECT_EQ(rewrite(fullMouse(), Stored::rate).writes, (std::set<SlotWrite>{{0x00, 0x05}}));
 }
 
 TEST(ChannelRewrite, AValueThatDoesNotEncodeBackToItsBytesIsNotWritten) {

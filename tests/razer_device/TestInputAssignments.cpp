@@ -7,6 +7,7 @@
 
 #include "razer_device/ActionMapping.h"
 #include "razer_device/ButtonFiles.h"
+#include "tests/razer_device/EmulatedModels.h"
 #include "tests/razer_device/EmulatedUnit.h"
 
 namespace cobaltine::razer {
@@ -20,7 +21,7 @@ using Fault = RazerEmulator::ButtonWrite::Kind;
 using A = ButtonAction;
 using I = InputAction;
 
-const std::string prefix = "razer-1532-PM2313H12345678-";
+using testing::nagaFilePrefix;
 
 // The Naga V3 Pro with profiles 1 and 2, profile 1 active.
 Model naga() {
@@ -104,7 +105,8 @@ TEST(InputAssignments, ABatchIsPlannedWrittenAndAccountedFor) {
               A::mouse(MouseFunction::left));
 
     // The original was kept before the first write; the cache holds what was written.
-    EXPECT_EQ(readFile(unit.file(prefix, "1.json")), ButtonFiles::data(before.entries()).value());
+    EXPECT_EQ(readFile(unit.file(nagaFilePrefix, "1.json")),
+              ButtonFiles::data(before.entries()).value());
     EXPECT_EQ(channel.tables().at(1),
               before.applying({{0x04, A::firmwareDefault(0x04)}, {0x05, A::dpiUp()}}));
 
@@ -288,8 +290,9 @@ TEST(InputAssignments, APowerCutInsideABatchLeavesTheOriginalOnDisk) {
 
     // Single writes of a batch are not journaled: the original alone describes the table as it
     // was, and a new channel after the power came back offers it.
-    EXPECT_FALSE(std::filesystem::exists(unit.file(prefix, "journal")));
-    EXPECT_EQ(readFile(unit.file(prefix, "1.json")), ButtonFiles::data(before.entries()).value());
+    EXPECT_FALSE(std::filesystem::exists(unit.file(nagaFilePrefix, "journal")));
+    EXPECT_EQ(readFile(unit.file(nagaFilePrefix, "1.json")),
+              ButtonFiles::data(before.entries()).value());
     unit.device->powerCycle();
     Channel& fresh = unit.connect();
     const auto original = fresh.inputSnapshot(InputSnapshot::original, 1);

@@ -16,7 +16,7 @@ using testing::EmulatedChannel;
 using testing::EmulatedUnit;
 using Model = RazerEmulator::Model;
 using A = ButtonAction;
-using Kind = InputAction::Kind;
+using ActionKind = InputAction::Kind;
 using Key = KeyboardArrangement::Key;
 using Cluster = KeyboardArrangement::Cluster;
 
@@ -130,9 +130,11 @@ TEST(InputLayout, ProfileChoicesFollowNativeOnlyWithMoreThanOneProfile) {
         expected.insert(expected.end(), c.after.begin(), c.after.end());
         EXPECT_EQ(layout.choices(), expected);
         EXPECT_EQ(mouseChoices().back(), InputAction::native());
-        EXPECT_EQ(layout.editable(),
-                  (std::set<Kind>{Kind::disabled, Kind::mouse, Kind::scroll, Kind::key, Kind::media,
-                                  Kind::device, Kind::dpiHeld, Kind::profile, Kind::native}));
+        EXPECT_EQ(
+            layout.editable(),
+            (std::set<ActionKind>{ActionKind::disabled, ActionKind::mouse, ActionKind::scroll,
+                                  ActionKind::key, ActionKind::media, ActionKind::device,
+                                  ActionKind::dpiHeld, ActionKind::profile, ActionKind::native}));
     }
 }
 
@@ -193,8 +195,9 @@ TEST(InputLayout, AKeyboardHasItsKeysGroupsAndDrawing) {
         slots.insert(slots.end(), KeyTravel::controls.begin(), KeyTravel::controls.end());
         EXPECT_EQ(layout.slots(), slots);
         EXPECT_EQ(layout.choices(), keyboardChoices());
-        EXPECT_EQ(layout.editable(), (std::set<Kind>{Kind::disabled, Kind::mouse, Kind::scroll,
-                                                     Kind::key, Kind::media, Kind::named}));
+        EXPECT_EQ(layout.editable(),
+                  (std::set<ActionKind>{ActionKind::disabled, ActionKind::mouse, ActionKind::scroll,
+                                        ActionKind::key, ActionKind::media, ActionKind::named}));
         EXPECT_TRUE(layout.labels().empty());
         EXPECT_TRUE(layout.locked().empty());
         EXPECT_FALSE(layout.heldDPI().has_value());

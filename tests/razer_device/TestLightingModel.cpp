@@ -4,7 +4,7 @@
 
 using namespace cobaltine;
 using namespace cobaltine::razer;
-using Kind = LightEffect::Kind;
+using EffectKind = LightEffect::Kind;
 using Place = LightZone::Place;
 using Palette = EffectPalette;
 
@@ -48,15 +48,16 @@ TEST(LightingModel, EffectsBothWays) {
         LightEffect shared;
     };
     const Case cases[] = {
-        {E::fixed(blue), LightEffect(Kind::fixed, {blue})},
-        {E::breathing(EffectColors::two(red, blue)), LightEffect(Kind::breathing, {red, blue})},
-        {E::breathing(EffectColors::random()), LightEffect(Kind::breathing)},
-        {E::wave(40, true), LightEffect(Kind::wave, {}, 8, true)},
-        {E::wave(255, false), LightEffect(Kind::wave, {}, 0)},
-        {E::reactive(blue, 4), LightEffect(Kind::reactive, {blue}, 3)},
-        {E::starlight(EffectColors::one(blue), 3), LightEffect(Kind::starlight, {blue}, 0)},
-        {E::off(), LightEffect(Kind::off)},
-        {E::spectrum(), LightEffect(Kind::spectrum)},
+        {E::fixed(blue), LightEffect(EffectKind::fixed, {blue})},
+        {E::breathing(EffectColors::two(red, blue)),
+         LightEffect(EffectKind::breathing, {red, blue})},
+        {E::breathing(EffectColors::random()), LightEffect(EffectKind::breathing)},
+        {E::wave(40, true), LightEffect(EffectKind::wave, {}, 8, true)},
+        {E::wave(255, false), LightEffect(EffectKind::wave, {}, 0)},
+        {E::reactive(blue, 4), LightEffect(EffectKind::reactive, {blue}, 3)},
+        {E::starlight(EffectColors::one(blue), 3), LightEffect(EffectKind::starlight, {blue}, 0)},
+        {E::off(), LightEffect(EffectKind::off)},
+        {E::spectrum(), LightEffect(EffectKind::spectrum)},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(::testing::PrintToString(c.razer.parameters()));
@@ -67,20 +68,20 @@ TEST(LightingModel, EffectsBothWays) {
     EXPECT_EQ(lightEffect(E::wave(42, false)).speed, 8);
 
     // Without a speed the kind's default; a wave keeps its direction.
-    EXPECT_EQ(lightingEffect(LightEffect(Kind::wave, {}, std::nullopt, true), {}),
+    EXPECT_EQ(lightingEffect(LightEffect(EffectKind::wave, {}, std::nullopt, true), {}),
               E::wave(E::waveSpeed, true));
-    EXPECT_EQ(lightingEffect(LightEffect(Kind::reactive, {blue}), {}),
+    EXPECT_EQ(lightingEffect(LightEffect(EffectKind::reactive, {blue}), {}),
               E::reactive(blue, E::reactiveSpeed));
-    EXPECT_EQ(lightingEffect(LightEffect(Kind::fixed), {}), E::fixed(E::defaultColor));
+    EXPECT_EQ(lightingEffect(LightEffect(EffectKind::fixed), {}), E::fixed(E::defaultColor));
 
     const LightEffect refused[] = {
-        LightEffect(Kind::heartbeat),
-        LightEffect(Kind::automatic),
-        LightEffect(Kind::breathing, {red, blue, red}),
-        LightEffect(Kind::wave, {}, 12),
-        LightEffect(Kind::wave, {}, -1),
-        LightEffect(Kind::starlight, {blue}, 3),
-        LightEffect(Kind::fixed, {blue}, 0),  // a kind without speeds
+        LightEffect(EffectKind::heartbeat),
+        LightEffect(EffectKind::automatic),
+        LightEffect(EffectKind::breathing, {red, blue, red}),
+        LightEffect(EffectKind::wave, {}, 12),
+        LightEffect(EffectKind::wave, {}, -1),
+        LightEffect(EffectKind::starlight, {blue}, 3),
+        LightEffect(EffectKind::fixed, {blue}, 0),  // a kind without speeds
     };
     for (const LightEffect& shared : refused) {
         SCOPED_TRACE(toText(shared.kind));
@@ -93,9 +94,10 @@ TEST(LightingModel, UntouchedUnlistedWaveSpeedSurvives) {
     using E = LightingEffect;
     const E current = E::wave(42, false);  // nearest listed speed 40, position 8
     ASSERT_TRUE(current.hasUnlistedSpeed());
-    EXPECT_EQ(lightingEffect(LightEffect(Kind::wave, {}, 8, true), {current}), E::wave(42, true));
-    EXPECT_EQ(lightingEffect(LightEffect(Kind::wave, {}, 7), {current}), E::wave(50, false));
-    EXPECT_EQ(lightingEffect(LightEffect(Kind::wave, {}, 8), {E::wave(40, false)}),
+    EXPECT_EQ(lightingEffect(LightEffect(EffectKind::wave, {}, 8, true), {current}),
+              E::wave(42, true));
+    EXPECT_EQ(lightingEffect(LightEffect(EffectKind::wave, {}, 7), {current}), E::wave(50, false));
+    EXPECT_EQ(lightingEffect(LightEffect(EffectKind::wave, {}, 8), {E::wave(40, false)}),
               E::wave(40, false));
 
     const auto options = LightingEffect::Options::mouse();
@@ -114,20 +116,21 @@ TEST(LightingModel, OptionTable) {
     const std::vector<EffectSpeed> named{EffectSpeed::slow, EffectSpeed::medium, EffectSpeed::fast};
     const auto durations = EffectSpeed::scale(4, EffectPace::duration);
     const std::vector<EffectOption> mouse{
-        EffectOption(Kind::off, {}, {}, std::nullopt, EffectPace::speed, false, false),
-        EffectOption(Kind::fixed, one, {}, std::nullopt, EffectPace::speed, false, false),
-        EffectOption(Kind::breathing, one, {}, std::nullopt, EffectPace::speed, false, false),
-        EffectOption(Kind::spectrum, {}, {}, std::nullopt, EffectPace::speed, false, false),
-        EffectOption(Kind::wave, {}, numbered(12), 8, EffectPace::speed, true, false),
+        EffectOption(EffectKind::off, {}, {}, std::nullopt, EffectPace::speed, false, false),
+        EffectOption(EffectKind::fixed, one, {}, std::nullopt, EffectPace::speed, false, false),
+        EffectOption(EffectKind::breathing, one, {}, std::nullopt, EffectPace::speed, false, false),
+        EffectOption(EffectKind::spectrum, {}, {}, std::nullopt, EffectPace::speed, false, false),
+        EffectOption(EffectKind::wave, {}, numbered(12), 8, EffectPace::speed, true, false),
     };
     const std::vector<EffectOption> keyboard{
         mouse[0],
         mouse[1],
-        EffectOption(Kind::breathing, choice, {}, std::nullopt, EffectPace::speed, false, false),
+        EffectOption(EffectKind::breathing, choice, {}, std::nullopt, EffectPace::speed, false,
+                     false),
         mouse[3],
         mouse[4],
-        EffectOption(Kind::reactive, one, durations, 1, EffectPace::duration, false, false),
-        EffectOption(Kind::starlight, choice, named, 1, EffectPace::speed, false, false),
+        EffectOption(EffectKind::reactive, one, durations, 1, EffectPace::duration, false, false),
+        EffectOption(EffectKind::starlight, choice, named, 1, EffectPace::speed, false, false),
     };
     EXPECT_EQ(effects(LightingEffect::Options::mouse()), mouse);
     EXPECT_EQ(effects(LightingEffect::Options::keyboard()), keyboard);
@@ -147,19 +150,20 @@ TEST(LightingModel, EffectThroughTheOptions) {
         std::optional<E> expected;
     };
     const Case cases[] = {
-        {"wave reversed", mouse, LightEffect(Kind::wave, {}, 3, true), E::wave(128, true)},
-        {"reversed fixed", mouse, LightEffect(Kind::fixed, {blue}, std::nullopt, true),
+        {"wave reversed", mouse, LightEffect(EffectKind::wave, {}, 3, true), E::wave(128, true)},
+        {"reversed fixed", mouse, LightEffect(EffectKind::fixed, {blue}, std::nullopt, true),
          std::nullopt},
-        {"fixed with a speed", keyboard, LightEffect(Kind::fixed, {blue}, 1), std::nullopt},
-        {"vertical wave", mouse, LightEffect(Kind::wave, {}, 3, false, true), std::nullopt},
-        {"two-colour breathing on a mouse", mouse, LightEffect(Kind::breathing, {red, blue}),
+        {"fixed with a speed", keyboard, LightEffect(EffectKind::fixed, {blue}, 1), std::nullopt},
+        {"vertical wave", mouse, LightEffect(EffectKind::wave, {}, 3, false, true), std::nullopt},
+        {"two-colour breathing on a mouse", mouse, LightEffect(EffectKind::breathing, {red, blue}),
          std::nullopt},
-        {"two-colour breathing on a keyboard", keyboard, LightEffect(Kind::breathing, {red, blue}),
+        {"two-colour breathing on a keyboard", keyboard,
+         LightEffect(EffectKind::breathing, {red, blue}),
          E::breathing(EffectColors::two(red, blue))},
-        {"random starlight", keyboard, LightEffect(Kind::starlight, {}, 2),
+        {"random starlight", keyboard, LightEffect(EffectKind::starlight, {}, 2),
          E::starlight(EffectColors::random(), 1)},
-        {"reactive on a mouse", mouse, LightEffect(Kind::reactive, {blue}, 0), std::nullopt},
-        {"wave with colours", mouse, LightEffect(Kind::wave, {blue}, 3), std::nullopt},
+        {"reactive on a mouse", mouse, LightEffect(EffectKind::reactive, {blue}, 0), std::nullopt},
+        {"wave with colours", mouse, LightEffect(EffectKind::wave, {blue}, 3), std::nullopt},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -203,10 +207,10 @@ TEST(LightingModel, StateOfLevels) {
     const Case cases[] = {
         {"unplaced zone joins general",
          {{LightingZone::general, 10, E::spectrum()}, {zone(0x20), 10, E::spectrum()}},
-         {zoneOf(general, 10, LightEffect(Kind::spectrum))}},
+         {zoneOf(general, 10, LightEffect(EffectKind::spectrum))}},
         {"differing brightness shows the first unit's",
          {{zone(0x20), 20, E::off()}, {LightingZone::general, 10, E::off()}},
-         {zoneOf(general, 10, LightEffect(Kind::off))}},
+         {zoneOf(general, 10, LightEffect(EffectKind::off))}},
         {"differing effects show none",
          {{LightingZone::general, 10, E::spectrum()}, {zone(0x20), 10, E::off()}},
          {zoneOf(general, 10, std::nullopt)}},
@@ -216,10 +220,10 @@ TEST(LightingModel, StateOfLevels) {
         {"whole device first",
          {{LightingZone::wheel, 30, E::fixed(blue)}, {zone(0x20), 40, std::nullopt}},
          {zoneOf(LightGroups::whole(), 40, std::nullopt),
-          zoneOf(LightZone(1, Place::wheel), 30, LightEffect(Kind::fixed, {blue}))}},
+          zoneOf(LightZone(1, Place::wheel), 30, LightEffect(EffectKind::fixed, {blue}))}},
         {"first level of a zone counts",
          {{LightingZone::logo, 5, std::nullopt}, {LightingZone::logo, 6, E::off()}},
-         {zoneOf(LightZone(4, Place::logo), 5, LightEffect(Kind::off))}},
+         {zoneOf(LightZone(4, Place::logo), 5, LightEffect(EffectKind::off))}},
         {"no levels", {}, {}},
     };
     for (const Case& c : cases) {

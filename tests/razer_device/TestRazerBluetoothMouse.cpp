@@ -10,7 +10,7 @@
 using namespace cobaltine;
 using namespace cobaltine::razer;
 using Rejection = RazerBluetoothEmulator::Rejection;
-using Faults = RazerBluetoothEmulator::Faults;
+using BluetoothFaults = RazerBluetoothEmulator::Faults;
 
 namespace {
 
@@ -63,7 +63,7 @@ TEST(RazerBluetoothMouse, BatteryIsTheLinksPercentWithChargingAskedOfTheDevice) 
         const char* name;
         std::optional<int> percent;
         std::uint8_t chargingByte;
-        Faults faults;
+        BluetoothFaults faults;
         std::optional<BatteryStatus> expected;
         std::size_t requests;
     };
@@ -291,7 +291,7 @@ TEST(RazerBluetoothMouse, SetDPIStagesKeepsTheBytesItDoesNotInterpret) {
     struct Case {
         const char* name;
         DPIStages stages;
-        Faults faults;
+        BluetoothFaults faults;
         PeripheralError error;
     };
     const Case cases[] = {

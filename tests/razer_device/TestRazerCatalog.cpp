@@ -23,12 +23,12 @@ using namespace cobaltine::razer;
 
 namespace {
 
-using Kind = PeripheralKind;
+using DeviceKind = PeripheralKind;
 
 struct Tried {
     std::string name;
     ProductID product;
-    Kind kind;
+    DeviceKind kind;
     Connection connection;
 };
 
@@ -36,7 +36,7 @@ struct Entry {
     std::string name;
     std::string company;
     std::optional<std::string> identifier;
-    std::vector<Kind> kinds;
+    std::vector<DeviceKind> kinds;
     std::vector<Connection> connections;
     std::vector<Tried> tested;
 };
@@ -79,7 +79,7 @@ TEST(RazerCatalog, HoldsTheControlAndBluetoothProfiles) {
         for (const auto& [productID, kind] : KnownModel::bluetoothKinds())
             EXPECT_EQ(profile->models.at(productID), (BluetoothModel{std::nullopt, kind}));
     }
-    EXPECT_EQ(bluetoothProfile().models.at(0x00E9).kind, Kind::mouse);
+    EXPECT_EQ(bluetoothProfile().models.at(0x00E9).kind, DeviceKind::mouse);
     // Built once: every read gives the same value.
     EXPECT_EQ(&driverCatalog(), &catalog);
     EXPECT_EQ(&bluetoothProfile(), &bluetoothProfile());
@@ -91,31 +91,31 @@ TEST(RazerCatalog, ListsTheThreeProtocolsWithTheirTestedDevices) {
         {"Razer HID",
          "Razer",
          std::nullopt,
-         {Kind::mouse, Kind::keyboard},
+         {DeviceKind::mouse, DeviceKind::keyboard},
          {wired, wireless},
          {
-             {"Naga V3 Pro", {0x1532, 0x00E8}, Kind::mouse, wireless},
-             {"Naga V3 Pro", {0x1532, 0x00E7}, Kind::mouse, wired},
-             {"Viper V4 Pro", {0x1532, 0x00E6}, Kind::mouse, wireless},
-             {"Naga Pro", {0x1532, 0x0090}, Kind::mouse, wireless},
-             {"Huntsman V3 Pro Tenkeyless 8KHz", {0x1532, 0x02E6}, Kind::keyboard, wired},
-             {"Huntsman V3 Pro 8KHz", {0x1532, 0x02CF}, Kind::keyboard, wired},
+             {"Naga V3 Pro", {0x1532, 0x00E8}, DeviceKind::mouse, wireless},
+             {"Naga V3 Pro", {0x1532, 0x00E7}, DeviceKind::mouse, wired},
+             {"Viper V4 Pro", {0x1532, 0x00E6}, DeviceKind::mouse, wireless},
+             {"Naga Pro", {0x1532, 0x0090}, DeviceKind::mouse, wireless},
+             {"Huntsman V3 Pro Tenkeyless 8KHz", {0x1532, 0x02E6}, DeviceKind::keyboard, wired},
+             {"Huntsman V3 Pro 8KHz", {0x1532, 0x02CF}, DeviceKind::keyboard, wired},
          }},
         {"Razer BLE",
          "Razer",
          "GATT " + service,
-         {Kind::mouse, Kind::keyboard},
+         {DeviceKind::mouse, DeviceKind::keyboard},
          {bluetooth},
          {
-             {"Naga V3 Pro", {0x068E, 0x00E9}, Kind::mouse, bluetooth},
-             {"Naga Pro", {0x1532, 0x0092}, Kind::mouse, bluetooth},
+             {"Naga V3 Pro", {0x068E, 0x00E9}, DeviceKind::mouse, bluetooth},
+             {"Naga Pro", {0x1532, 0x0092}, DeviceKind::mouse, bluetooth},
          }},
         {"HID LampArray",
          "USB-IF",
          "HID 59:01",
-         {Kind::keyboard, Kind::mouse, Kind::headset},
+         {DeviceKind::keyboard, DeviceKind::mouse, DeviceKind::headset},
          {wired, wireless},
-         {{"Barracuda V2 Pro", {0x1532, 0x0593}, Kind::headset, wired}}},
+         {{"Barracuda V2 Pro", {0x1532, 0x0593}, DeviceKind::headset, wired}}},
     };
 
     const auto& protocols = driverCatalog().protocols;
@@ -181,7 +181,7 @@ TEST(RazerCatalog, LampsBuildARecognisedHeadsetWithoutConnection) {
         EXPECT_TRUE(identity->isRecognized);
         EXPECT_EQ(identity->connection, std::nullopt);
         EXPECT_EQ(identity->product, (ProductID{0x1532, 0x0593}));
-        EXPECT_EQ(identity->kind, Kind::headset);
+        EXPECT_EQ(identity->kind, DeviceKind::headset);
     }
 
     // A LampArray of a product the model table lists takes its connection, one it does not
@@ -207,15 +207,15 @@ TEST(RazerCatalog, LampsBuildARecognisedHeadsetWithoutConnection) {
 TEST(RazerCatalog, BluetoothMakeGivesTheMouseOnlyWhereItCanWork) {
     struct Case {
         std::string name;
-        Kind kind;
+        DeviceKind kind;
         bool hasExchange;
         bool isMouse;  // else the battery-only device
     };
     const std::vector<Case> cases{
-        {"mouse", Kind::mouse, true, true},
-        {"keyboard", Kind::keyboard, true, true},
-        {"headset admitted by vendor id", Kind::headset, true, false},
-        {"mouse without exchange", Kind::mouse, false, false},
+        {"mouse", DeviceKind::mouse, true, true},
+        {"keyboard", DeviceKind::keyboard, true, true},
+        {"headset admitted by vendor id", DeviceKind::headset, true, false},
+        {"mouse without exchange", DeviceKind::mouse, false, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

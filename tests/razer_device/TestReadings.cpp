@@ -4,6 +4,7 @@
 #include "razer_device/TableRange.h"
 #include "razer_protocol/DPI.h"
 #include "tests/razer_device/ChannelFixtures.h"
+#include "tests/razer_device/EmulatedModels.h"
 
 namespace cobaltine::razer {
 namespace {
@@ -11,13 +12,8 @@ namespace {
 using testing::EmulatedChannel;
 using testing::Poll;
 using testing::ScriptedChannel;
+using testing::without;
 using Model = RazerEmulator::Model;
-
-Model without(Model model, std::initializer_list<RazerEmulator::CommandID> commands) {
-    for (const auto& command : commands)
-        model.commands.erase(command);
-    return model;
-}
 
 TEST(Readings, IdentifyTellsWhoTheDeviceIs) {
     EmulatedChannel wired(Model::nagaV3ProWired());

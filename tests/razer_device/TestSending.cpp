@@ -15,7 +15,7 @@ using Answer = RazerEmulator::Answer;
 
 constexpr RazerEmulator::CommandID dpiRead{0x04, 0x85};
 
-RazerEmulator::Model twoProfiles() {
+RazerEmulator::Model secondProfileActive() {
     auto model = RazerEmulator::Model::nagaV3ProWired();
     model.storedProfiles = {1, 2};
     model.activeProfile = 2;
@@ -33,7 +33,7 @@ TEST(Sending, AProbeRefusedOnFirstContactIsNotRemembered) {
 }
 
 TEST(Sending, AnAnsweredProbeIsSentPlainlyInEveryStore) {
-    EmulatedChannel mouse(twoProfiles());
+    EmulatedChannel mouse(secondProfileActive());
     ASSERT_EQ(mouse.channel.probe(commands::dpi()).value(), (std::vector<int>{1600, 1600}));
     ASSERT_TRUE(mouse.channel.pointerSettings().has_value());  // moves the store to profile 2
     ASSERT_EQ(mouse.channel.store(), 2);
@@ -182,7 +182,7 @@ TEST(Sending, ResendWritesOnlyWhatTheDeviceAlreadyHolds) {
     auto otherDPI = [](const std::vector<int>& v) {
         return std::optional(commands::setDPI(v[0] + 50, v[1]));
     };
-    EmulatedChannel mouse(twoProfiles());
+    EmulatedChannel mouse(secondProfileActive());
     ASSERT_TRUE(mouse.channel.pointerSettings().has_value());
     ASSERT_EQ(mouse.channel.store(), 2);  // the reply carries 02 where the write carries 01
 

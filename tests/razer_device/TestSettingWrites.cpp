@@ -6,30 +6,20 @@
 
 #include "razer_protocol/GeneralCommands.h"
 #include "tests/razer_device/ChannelFixtures.h"
+#include "tests/razer_device/EmulatedModels.h"
 
 namespace cobaltine::razer {
 namespace {
 
 using testing::EmulatedChannel;
+using testing::twoProfiles;
+using testing::without;
 using Model = RazerEmulator::Model;
 using Setting = RazerEmulator::Setting;
 using CommandID = RazerEmulator::CommandID;
 
 PollingRate rate(PollingKind kind, int hertz) {
     return *PollingRate::make(pollingOptions(kind), hertz);
-}
-
-Model without(Model model, std::initializer_list<CommandID> commands) {
-    for (const auto& command : commands)
-        model.commands.erase(command);
-    return model;
-}
-
-// A Naga with two stored profiles, profile 1 active.
-Model twoProfiles() {
-    Model model = Model::nagaV3ProWired();
-    model.storedProfiles = {1, 2};
-    return model;
 }
 
 // A Naga whose rate lives in the high-frequency memory slot.

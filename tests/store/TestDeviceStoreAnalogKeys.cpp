@@ -167,10 +167,8 @@ TEST(DeviceStoreAnalogKeys, AManagedProfileOperationWaitsForTheDrain) {
     EXPECT_EQ(f.sent(), std::vector<std::string>{"setSnapTap(profile:1)"});
     f.script->hang("activateProfile");
     f.script->release("setSnapTap");
-    for (int i = 0; i < 100 && !f.script->waitUntilHanging("activateProfile", {}); ++i) {
-        f.executor.runUntil([] { return false; }, Seconds{0.01});
-        f.executor.advance(Seconds{0.05});
-    }
+    // Woken when the drain ends, without the clock moving.
+    ASSERT_TRUE(f.runUntilHanging("activateProfile"));
     // Queued while the operation writes: drained after it.
     f.store->setContinuousRapidTrigger(true);
     f.script->release("activateProfile");

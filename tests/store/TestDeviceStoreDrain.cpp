@@ -250,3 +250,50 @@ TEST(DeviceStoreDrain, AnEmptyQueueEndsTheDrainAtOnce) {
     EXPECT_EQ(f.drains(), 1);
     EXPECT_EQ(f.store->generation.get(), 0);
 }
+
+// The store is destroyed while the drain waits for the device, at each of its waits; the device
+// answers afterwards and the drain, resumed, touches nothing of the freed store (AddressSanitizer
+// watches).
+TEST(DeviceStoreDrain, AStoreDestroyedWhileDrainingIsNotTouchedAgain) {
+    using JournalMouse = FakeDevice<PointerDevice, JournaledDevice>;
+    struct Case {
+        const char* name;
+        bool isUnproven;  // read before and after the write for side effects
+        // The device calls the drain waits for, in order, up to the one the store goes during.
+        std::vector<std::string> waits;
+        bool isRecovery = false;  // a journal recovery instead of a DPI change
+    };
+    const Case cases[] = {
+        {"the state before the write", true, {"pointerSettings"}},
+        {"the write", false, {"setDPI"}},
+        {"the state after the write", true, {"pointerSettings", "setDPI", "pointerSettings"}},
+        {"the read-back", false, {"setDPI", "pointerSettings"}},
+        {"a journal recovery, which records its outcome", false, {"recoverJournal"}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto script = std::make_shared<FakeScript>();
+        script->pointer = mousePointer();
+        WriteFixture f(c.isUnproven ? unprovenDPI() : editable(mouseSettings()),
+                       std::make_shared<JournalMouse>(script), script);
+        f.script->hang(c.waits.front());
+        if (c.isRecovery)
+            f.store->recoverJournal();
+        else
+            f.store->setDPI(1600, std::nullopt);
+        // Each earlier call is let through once the next one is set to hang.
+        for (std::size_t i = 0; i + 1 < c.waits.size(); ++i) {
+            ASSERT_TRUE(f.runUntilHanging(c.waits[i]));
+            f.script->hang(c.waits[i + 1]);
+            f.script->release(c.waits[i]);
+        }
+        ASSERT_TRUE(f.runUntilHanging(c.waits.back()));
+        const std::vector<std::string> written = f.writes();
+        f.store.reset();
+        f.script->release(c.waits.back());
+        // The device's answer comes back to the drain, which ends there: it writes nothing more.
+        EXPECT_TRUE(f.executor.runPosted(Seconds{5}));
+        f.executor.runUntil([] { return false; }, Seconds{0.2});
+        EXPECT_EQ(f.writes(), written);
+    }
+}

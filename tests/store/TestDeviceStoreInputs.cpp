@@ -219,10 +219,8 @@ TEST(DeviceStoreInputs, ABatchWriteWaitsForTheDrain) {
     EXPECT_EQ(f.writes(), std::vector<std::string>{"setLiftOff(2)"});
     f.script->hang("setInput");
     f.script->release("setLiftOff");
-    for (int i = 0; i < 100 && !f.script->waitUntilHanging("setInput", {}); ++i) {
-        f.executor.runUntil([] { return false; }, Seconds{0.01});
-        f.executor.advance(Seconds{0.05});
-    }
+    // Woken when the drain ends, without the clock moving.
+    ASSERT_TRUE(f.runUntilHanging("setInput"));
     // Queued while the batch writes: drained after it.
     f.store->setDPI(1200, std::nullopt);
     f.script->release("setInput");
@@ -247,17 +245,15 @@ TEST(DeviceStoreInputs, ABatchThatWaitedIsRefusedOnceAnEarlierOneWasRejected) {
     spawn(f.executor, into(f.store->setInputs({{1, InputAction::disabled()}}, 1), first));
     spawn(f.executor, into(f.store->setInputs({{2, InputAction::disabled()}}, 1), second));
     f.executor.runUntilIdle();
+    // The drain's two reads after its write (its side-effect test and its read-back) pass; the
+    // first batch then fails in a way that rejects the assignments, and the device would take the
+    // second. The batches are woken as soon as the drain ends.
+    f.script->readFailures["inputLayout"] = {std::nullopt, std::nullopt, PeripheralError::failure,
+                                             std::nullopt};
     f.script->release("setLiftOff");
-    ASSERT_TRUE(f.runDrain());
-    // The first fails in a way that rejects the assignments; the device would take the second.
-    f.script->readFailures["inputLayout"] = {PeripheralError::failure, std::nullopt};
-    // Each batch looks again every 0.05 s on the store's clock.
-    for (int i = 0; i < 100 && !(first->has_value() && second->has_value()); ++i) {
-        f.executor.runUntil([&] { return first->has_value() && second->has_value(); },
-                            Seconds{0.01});
-        f.executor.advance(Seconds{0.05});
-    }
-    ASSERT_TRUE(first->has_value() && second->has_value());
+    // The one that did not get the session is woken again when the other's write ends.
+    ASSERT_TRUE(
+        f.executor.runUntil([&] { return first->has_value() && second->has_value(); }, Seconds{5}));
     ASSERT_FALSE((*first)->has_value());
     ASSERT_FALSE((*second)->has_value());
     // Which one runs first is the executor's; one failed, the other was refused unsent.

@@ -61,7 +61,7 @@ void KeyboardRows::update(const AnalogKeysState& keyboard, const DeviceState& st
     }
     if (model_.snap) {
         snap_->setOn(model_.snap->isOn);
-        snap_->label()->setPlain(snapTapText(*model_.snap));
+        snap_->setLabel(snapTapText(*model_.snap));
         snap_->box()->setEnabled(model_.snap->isEnabled);
         lockables_[at++]->setLock(model_.snap->lock);
     }

@@ -1,17 +1,14 @@
 #pragma once
-// FittedRow: a `MetricRow` of a label and a control while it fits on one line; otherwise the
-// label (free to wrap) above the control, 4 apart, the control at the trailing edge.
-#include <QString>
-
-#include "app/kit/FirstThatFits.h"
+// FittedRow: a control beside its label while both fit on one line, otherwise the label (free to
+// wrap) above the control, 4 apart, the control at the trailing edge: a `MetricRow` whose value
+// is a control.
+#include "app/kit/MetricRow.h"
 
 namespace cobaltine {
 
-class FittedRow : public FirstThatFits {
+class FittedRow : public MetricRow {
   public:
-    FittedRow(const QString& label, QWidget* control, QWidget* parent = nullptr);
-
-    static constexpr int stackSpacing = 4;
+    using MetricRow::MetricRow;
 };
 
 }  // namespace cobaltine

@@ -2,13 +2,54 @@
 
 #include <QBoxLayout>
 #include <QEvent>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QPainter>
 #include <QStyle>
+#include <QTextLayout>
+#include <algorithm>
 
 #include "app/kit/CurrentTheme.h"
 
 namespace cobaltine {
+
+namespace {
+
+QFont scaled(QFont font, qreal scale) {
+    if (font.pointSizeF() > 0)
+        font.setPointSizeF(font.pointSizeF() * scale);
+    else
+        font.setPixelSize(std::max(1, qRound(font.pixelSize() * scale)));
+    return font;
+}
+
+// The text as one line of `width` in `font`: itself when it fits, else shortened with an ellipsis.
+QString oneLine(const QString& text, const QFont& font, int width) {
+    return QFontMetrics(font).elidedText(text, Qt::ElideRight, width);
+}
+
+// Whether `text` wrapped at word boundaries to `area` leaves no word wider than a line and no
+// line below the area.
+bool wrapsWithin(const QString& text, const QFont& font, QSize area) {
+    QTextLayout layout(text, font);
+    QTextOption option;
+    option.setWrapMode(QTextOption::WordWrap);
+    layout.setTextOption(option);
+    const qreal leading = QFontMetricsF(font).leading();
+    qreal height = 0;
+    bool fits = true;
+    layout.beginLayout();
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        line.setLineWidth(area.width());
+        line.setPosition({0, height});
+        height += line.height() + leading;
+        if (line.naturalTextWidth() > area.width() + 0.5) fits = false;
+    }
+    layout.endLayout();
+    return fits && height - leading <= area.height() + 0.5;
+}
+
+}  // namespace
 
 class KitLabel::Text : public QLabel {
   public:
@@ -23,21 +64,57 @@ class KitLabel::Text : public QLabel {
 
     [[nodiscard]] QSize minimumSizeHint() const override {
         QSize size = QLabel::minimumSizeHint();
-        if (fit_ == Fit::elide) size.setWidth(fontMetrics().horizontalAdvance(QChar(0x2026)));
+        if (mayShorten()) size.setWidth(fontMetrics().horizontalAdvance(QChar(0x2026)));
         return size;
+    }
+
+    // The font the text fits in at `width`: its own; for a shrinking text the largest size down
+    // to the smallest scale at which the whole text fits, or the smallest scale when none does.
+    [[nodiscard]] QFont fittedFont(int width) const {
+        const QFont own = font();
+        if (fit_ != Fit::shrink) return own;
+        const QString whole = text();
+        const auto fitsAt = [&](qreal scale) {
+            return oneLine(whole, scaled(own, scale), width) == whole;
+        };
+        if (fitsAt(1.0)) return own;
+        if (!fitsAt(smallestScale)) return scaled(own, smallestScale);
+        qreal fits = smallestScale;
+        qreal tooWide = 1.0;
+        for (int step = 0; step < 10; ++step) {
+            const qreal middle = (fits + tooWide) / 2;
+            (fitsAt(middle) ? fits : tooWide) = middle;
+        }
+        return scaled(own, fits);
+    }
+
+    [[nodiscard]] bool isWhole() const {
+        const QRect area = contentsRect();
+        const QString whole = text();
+        switch (fit_) {
+            case Fit::natural:
+                return fontMetrics().horizontalAdvance(whole) <= area.width();
+            case Fit::elide:
+            case Fit::shrink:
+                return oneLine(whole, fittedFont(area.width()), area.width()) == whole;
+            case Fit::wrap:
+                return wrapsWithin(whole, font(), area.size());
+        }
+        return false;
     }
 
   protected:
     void paintEvent(QPaintEvent* event) override {
-        if (fit_ != Fit::elide) {
+        if (!mayShorten()) {
             QLabel::paintEvent(event);
             return;
         }
         QPainter painter(this);
         const QRect area = contentsRect();
-        const QString shown = fontMetrics().elidedText(text(), Qt::ElideRight, area.width());
+        const QFont shown = fittedFont(area.width());
+        painter.setFont(shown);
         style()->drawItemText(&painter, area, static_cast<int>(alignment()), palette(), isEnabled(),
-                              shown, foregroundRole());
+                              oneLine(text(), shown, area.width()), foregroundRole());
     }
 
     void changeEvent(QEvent* event) override {
@@ -48,6 +125,9 @@ class KitLabel::Text : public QLabel {
     }
 
   private:
+    // A one-line text that is shortened when too wide.
+    [[nodiscard]] bool mayShorten() const { return fit_ == Fit::elide || fit_ == Fit::shrink; }
+
     void applyColour() {
         if (!colour_) return;
         const QColor wanted = colour_(currentTheme());
@@ -83,6 +163,14 @@ QString KitLabel::text() const {
 
 void KitLabel::setPlain(const QString& text) {
     text_->setText(text);
+}
+
+QFont KitLabel::shownFont() const {
+    return text_->fittedFont(text_->contentsRect().width());
+}
+
+bool KitLabel::isWhole() const {
+    return text_->isWhole();
 }
 
 }  // namespace cobaltine

@@ -1,5 +1,7 @@
 #include "app/localization/Language.h"
 
+#include <fmt/format.h>
+
 #include "app/localization/PlaceholderFormatter.h"
 #include "peripherals/Require.h"
 #include "runtime/Log.h"
@@ -79,9 +81,17 @@ QString Language::text(std::string_view key, std::span<const TextArgument> argum
     const std::string* format = strings()->find(key);
     QLocale numbers = locale();
     if (format == nullptr) {
-        auto& handler = missingKeyHandler();
-        if (handler && tables_.english()->find(key) == nullptr) handler(key);
-        return QString::fromUtf8(key.data(), qsizetype(key.size()));
+        // A key this language lacks shows in English; only a key English lacks too shows as
+        // itself.
+        format = tables_.english()->find(key);
+        if (format == nullptr) {
+            if (auto& handler = missingKeyHandler()) handler(key);
+            return QString::fromUtf8(key.data(), qsizetype(key.size()));
+        }
+        const std::string line =
+            fmt::format("no {} text for {}: shown in English",
+                        code().value_or(preferredCode(sources_.uiLanguages)), key);
+        if (reported_.insert(line).second) log().error("{}", line);
     }
     auto formatted = formatText(*format, arguments, numbers);
     for (const auto& fault : formatted.faults) {

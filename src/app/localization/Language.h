@@ -63,8 +63,9 @@ class Language {
     // The locale numbers are written in: the chosen language's, else the system's.
     [[nodiscard]] QLocale locale() const;
 
-    // The text of a key with its arguments filled in; a key missing from the table shows as
-    // itself. Faults of a table's text are logged once each.
+    // The text of a key with its arguments filled in. A key missing from the table shows its
+    // English text, logged once; a key English lacks too shows as itself. Faults of a table's
+    // text are logged once each.
     [[nodiscard]] QString text(std::string_view key, std::span<const TextArgument> arguments) const;
 
     // Called with every key missing from the English table; tests make it fail the test.

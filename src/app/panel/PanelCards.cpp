@@ -5,6 +5,7 @@
 #include "app/cards/LightingEditor.h"
 #include "app/cards/PowerCard.h"
 #include "app/cards/ReceiverCard.h"
+#include "app/cards/ReceiverReadings.h"
 #include "app/cards/SensorCard.h"
 #include "app/cards/SwitchCard.h"
 #include "app/cards/WheelCard.h"
@@ -31,12 +32,6 @@ AudioCard::Values audioValues(const Device& device, const SettingLocks& locks) {
 
 std::optional<RateState> keyboardRate(const Device& device) {
     return device.kind == PeripheralKind::keyboard ? device.state.rate : std::nullopt;
-}
-
-ReceiverCardModel::Readings receiverReadings(const Device& device) {
-    const auto& rate = device.state.rate;
-    return {.battery = device.battery,
-            .hertz = rate ? std::optional(rate->polling.hertz) : std::nullopt};
 }
 
 // A card of type W and its update, which reads the state the card shows (skipped while the

@@ -15,7 +15,7 @@ namespace cobaltine {
 
 namespace {
 
-QString translated(std::string_view key) {
+QString summaryText(std::string_view key) {
     return cobaltine::tr(key);
 }
 
@@ -59,11 +59,11 @@ void PanelSummary::build(const PanelModel& model, const Shape& shape) {
     auto* header = new QHBoxLayout;
     header->setSpacing(6);
     if (shape.hasConnection) {
-        connection_ = new ConnectionGlyph(*model.shown()->connection, translated);
+        connection_ = new ConnectionGlyph(*model.shown()->connection, summaryText);
         connection_->setFixedHeight(15);
         header->addWidget(connection_);
     }
-    name_ = new KitLabel(QString(), kitFont(17, QFont::DemiBold), KitLabel::Fit::elide);
+    name_ = new KitLabel(QString(), kitFont(17, QFont::DemiBold), KitLabel::Fit::shrink);
     header->addWidget(name_, 1);
     header->setContentsMargins(0, 0, 0, 2);
     info->addLayout(header);
@@ -74,7 +74,7 @@ void PanelSummary::build(const PanelModel& model, const Shape& shape) {
         grid->setVerticalSpacing(4);
         int line = 0;
         for (const std::string& labelKey : shape.rowLabels) {
-            grid->addWidget(new KitLabel(translated(labelKey), kitFont(13), KitLabel::Fit::natural,
+            grid->addWidget(new KitLabel(summaryText(labelKey), kitFont(13), KitLabel::Fit::natural,
                                          &KitLabel::secondary),
                             line, 0);
             auto* value = new KitLabel(QString(), kitFont(13, QFont::Medium), KitLabel::Fit::elide);
@@ -91,7 +91,7 @@ void PanelSummary::build(const PanelModel& model, const Shape& shape) {
         auto* lineRow = new QHBoxLayout(line);
         lineRow->setContentsMargins(0, 0, 0, 0);
         lineRow->setSpacing(10);
-        lineRow->addWidget(new KitLabel(translated("label.profile"), kitFont(13),
+        lineRow->addWidget(new KitLabel(summaryText("label.profile"), kitFont(13),
                                         KitLabel::Fit::natural, &KitLabel::secondary));
         profiles_ = new Segmented<int>(profiles->segments(translatedText), profiles->active,
                                        profiles->selectable(), [this](const int& number) {
@@ -99,7 +99,7 @@ void PanelSummary::build(const PanelModel& model, const Shape& shape) {
                                            if (activate) activate(number);
                                        });
         lineRow->addWidget(profiles_);
-        profileLock_ = new Lockable({line}, translated, {});
+        profileLock_ = new Lockable({line}, summaryText, {});
         info->addWidget(profileLock_);
     }
     row->addLayout(info, 1);
@@ -119,7 +119,7 @@ void PanelSummary::build(const PanelModel& model, const Shape& shape) {
         column->addLayout(figures);
         glyph_ = new BatteryGlyph(0, false);
         column->addWidget(glyph_, 0, Qt::AlignRight);
-        battery_->setAccessibleName(translated("label.battery"));
+        battery_->setAccessibleName(summaryText("label.battery"));
         battery_->setObjectName(QStringLiteral("battery"));
         battery_->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
         row->addWidget(battery_, 0, Qt::AlignTop);

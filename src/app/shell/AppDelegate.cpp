@@ -281,8 +281,13 @@ CardEnvironment AppDelegate::cardEnvironment() {
     return CardEnvironment{
         .translate = {},
         .kitText = [](std::string_view key) { return tr(key); },
-        // Access is granted by the shipped device rule; the permissions page says how.
-        .requestPermission = [this](SystemPermission) { open(MainSection::permissions); },
+        // Access is granted by the shipped device rule; the permissions page says how. Access
+        // is checked again at once, so a rule installed meanwhile lifts the locks.
+        .requestPermission =
+            [this](SystemPermission) {
+                open(MainSection::permissions);
+                services_.lifecycle.recheckPermissions();
+            },
         .perform = [&store](const StoreAction& action) { perform(store, action); },
     };
 }

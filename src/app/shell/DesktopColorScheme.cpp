@@ -8,9 +8,9 @@ namespace cobaltine {
 
 namespace {
 
-const QString service = QStringLiteral("org.freedesktop.portal.Desktop");
-const QString path = QStringLiteral("/org/freedesktop/portal/desktop");
-const QString interface = QStringLiteral("org.freedesktop.portal.Settings");
+const QString portalService = QStringLiteral("org.freedesktop.portal.Desktop");
+const QString portalPath = QStringLiteral("/org/freedesktop/portal/desktop");
+const QString settingsInterface = QStringLiteral("org.freedesktop.portal.Settings");
 const QString settingNamespace = QStringLiteral("org.freedesktop.appearance");
 const QString settingKey = QStringLiteral("color-scheme");
 
@@ -24,7 +24,7 @@ DesktopColorScheme::DesktopColorScheme(QDBusConnection sessionBus, const QPalett
     if (!bus_.isConnected()) return;
     // Any sender: naming the portal would make the bus connection look its owner up, a call
     // that waits. A change heard from elsewhere only makes the portal be asked again.
-    bus_.connect(QString(), path, interface, QStringLiteral("SettingChanged"),
+    bus_.connect(QString(), portalPath, settingsInterface, QStringLiteral("SettingChanged"),
                  {settingNamespace, settingKey}, QString(), &changed_, SLOT(trigger()));
     read();
 }
@@ -48,7 +48,8 @@ std::optional<ColorScheme> DesktopColorScheme::portalScheme(const QVariant& valu
 
 void DesktopColorScheme::read() {
     if (!bus_.isConnected()) return;
-    auto message = QDBusMessage::createMethodCall(service, path, interface, QStringLiteral("Read"));
+    auto message = QDBusMessage::createMethodCall(portalService, portalPath, settingsInterface,
+                                                  QStringLiteral("Read"));
     message << settingNamespace << settingKey;
     const unsigned read = ++reads_;
     auto* watcher = new QDBusPendingCallWatcher(bus_.asyncCall(message, readTimeout), &calls_);

@@ -8,6 +8,7 @@
 #include "app/cards/PointerView.h"
 #include "app/cards/PowerCard.h"
 #include "app/cards/ReceiverCard.h"
+#include "app/cards/ReceiverReadings.h"
 #include "app/cards/ResponseView.h"
 #include "app/kit/Card.h"
 #include "app/panel/DeviceNoteText.h"
@@ -25,12 +26,6 @@ constexpr double noticeSize = 13;
 std::vector<AudioSetting> everyAudioSetting() {
     const auto cases = allCases<AudioSetting>();
     return {cases.begin(), cases.end()};
-}
-
-ReceiverCardModel::Readings receiverReadings(const DeviceStore::Device& device) {
-    const auto& rate = device.state.rate;
-    return {.battery = device.battery,
-            .hertz = rate ? std::optional(rate->polling.hertz) : std::nullopt};
 }
 
 }  // namespace

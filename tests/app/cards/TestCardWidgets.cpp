@@ -24,6 +24,7 @@
 #include "app/kit/Stepper.h"
 #include "app/kit/ToggleRow.h"
 #include "app/localization/Tr.h"
+#include "tests/app/cards/WideRange.h"
 #include "tests/app/kit/MouseClick.h"
 
 namespace cobaltine {
@@ -31,10 +32,8 @@ namespace {
 
 using Stage = DPIStages::Stage;
 
-const DPIRange wide = *DPIRange::make(100, {{26000, 50}});
-
 DeviceState mouseState() {
-    PointerSettings pointer(800, DPIStages(1, {Stage(1, 800), Stage(2, 1600)}), wide);
+    PointerSettings pointer(800, DPIStages(1, {Stage(1, 800), Stage(2, 1600)}), wideDPIRange);
     pointer.editable = {PointerSetting::dpi, PointerSetting::stageValues,
                         PointerSetting::activeStage, PointerSetting::stageColors};
     pointer.stageCount = ClosedRange{1, 5};
@@ -44,7 +43,7 @@ DeviceState mouseState() {
     return state;
 }
 
-class CardWidgets : public testing::Test {
+class CardWidgets : public ::testing::Test {
   protected:
     std::vector<StoreAction> actions;
     CardEnvironment environment{
@@ -69,7 +68,7 @@ void send(QWidget* widget, QEvent::Type type, QPoint at, Qt::MouseButtons button
     QApplication::sendEvent(widget, &event);
 }
 
-void key(QWidget* widget, int code, const QString& text = {}) {
+void pressKey(QWidget* widget, int code, const QString& text = {}) {
     QKeyEvent press(QEvent::KeyPress, code, Qt::NoModifier, text);
     QApplication::sendEvent(widget, &press);
     QKeyEvent release(QEvent::KeyRelease, code, Qt::NoModifier, text);
@@ -116,7 +115,7 @@ TEST_F(CardWidgets, ADragOnTheDPISliderWritesOnceOnRelease) {
 
 TEST_F(CardWidgets, AnArrowKeyOnTheDPISliderIsOneWrite) {
     PointerView view(mouseState(), {}, environment);
-    key(view.slider(0)->slider(), Qt::Key_Right);
+    pressKey(view.slider(0)->slider(), Qt::Key_Right);
     EXPECT_EQ(actions, std::vector<StoreAction>{(StoreAction::SetDPI{850, std::nullopt})});
 }
 
@@ -149,19 +148,19 @@ TEST_F(CardWidgets, AFieldKeepsItsTypedTextUntilItsValueChanges) {
     field->field()->setFocus();
     field->field()->selectAll();
     for (const char* digit : {"9", "9"})
-        key(field->field(), Qt::Key_9, QString::fromLatin1(digit));
+        pressKey(field->field(), Qt::Key_9, QString::fromLatin1(digit));
     EXPECT_EQ(field->field()->text(), "99");
 
     view.update(mouseState(), {});  // a redraw that leaves the stage's DPI as it was
     EXPECT_EQ(editor->row(2)->xField(), field);
     EXPECT_EQ(field->field()->text(), "99");
 
-    key(field->field(), Qt::Key_Return);
+    pressKey(field->field(), Qt::Key_Return);
     EXPECT_EQ(stageWrites(),  // snapped up to the range's minimum
               std::vector<DPIStages>{DPIStages(1, {Stage(1, 800), Stage(2, 100)})});
 
-    key(field->field(), Qt::Key_A, "a");
-    key(field->field(), Qt::Key_Return);  // "99a" is not a number: nothing, and the text stays
+    pressKey(field->field(), Qt::Key_A, "a");
+    pressKey(field->field(), Qt::Key_Return);  // "99a" is not a number: nothing, and the text stays
     EXPECT_EQ(actions.size(), 1U);
     EXPECT_EQ(field->field()->text(), "99a");
 
@@ -265,10 +264,10 @@ TEST_F(CardWidgets, AChoiceTooWideForItsRowBecomesAPopUp) {
         [&](int v) { applied.push_back(v); }, environment);
     auto* fits = dynamic_cast<FirstThatFits*>(row.segmented()->parentWidget()->parentWidget());
     ASSERT_NE(fits, nullptr);
-    const int wide = row.segmented()->sizeHint().width();
-    EXPECT_EQ(fits->arrangementFor(wide + 200), 0);
-    EXPECT_EQ(fits->arrangementFor(wide / 2), 2);  // the pop-up under the label
-    EXPECT_LT(row.minimumSizeHint().width(), wide);
+    const int wideDPIRange = row.segmented()->sizeHint().width();
+    EXPECT_EQ(fits->arrangementFor(wideDPIRange + 200), 0);
+    EXPECT_EQ(fits->arrangementFor(wideDPIRange / 2), 2);  // the pop-up under the label
+    EXPECT_LT(row.minimumSizeHint().width(), wideDPIRange);
     row.dropdown()->activated(4);
     mouseClick(row.segmented()->segment(5));
     EXPECT_EQ(applied, (std::vector<int>{400, 500}));
@@ -309,7 +308,7 @@ TEST(CardTexts, EveryCardShowsTextsOfTheTable) {
     std::vector<StoreAction> actions;
     const CardEnvironment environment{
         {},
-        [](std::string_view key) { return tr(key); },
+        [](std::string_view pressKey) { return tr(pressKey); },
         {},
         [&](const StoreAction& action) { actions.push_back(action); }};
     DeviceState state = mouseState();

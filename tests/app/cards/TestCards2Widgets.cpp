@@ -2,8 +2,6 @@
 // the English table's.
 #include <QApplication>
 #include <QCheckBox>
-#include <QImage>
-#include <QPixmap>
 
 #include <gtest/gtest.h>
 
@@ -15,30 +13,16 @@
 #include "app/cards/TravelSlider.h"
 #include "app/kit/KitLabel.h"
 #include "app/kit/ToggleRow.h"
+#include "tests/app/kit/KeyTexts.h"
 
 namespace cobaltine {
 namespace {
-
-QString keyItself(std::string_view key) {
-    return QString::fromUtf8(key.data(), static_cast<qsizetype>(key.size()));
-}
 
 // A drag of the handle to the position of `value`, held, then let go.
 void drag(DraftSlider* slider, double value, bool release = true) {
     slider->setSliderDown(true);
     slider->setSliderPosition(slider->positionOf(value));
     if (release) slider->setSliderDown(false);
-}
-
-CardEnvironment recording(std::vector<StoreAction>& actions) {
-    return {.translate = {},
-            .kitText = keyItself,
-            .requestPermission = {},
-            .perform = [&actions](const StoreAction& a) { actions.push_back(a); }};
-}
-
-void snapshot(QWidget& widget, const char* name) {
-    widget.grab().save(QString("/tmp/cards2-%1.png").arg(name));
 }
 
 TEST(TravelSliderWidget, ShowsTheDraftAndCommitsOnceOnRelease) {
@@ -76,7 +60,6 @@ TEST(KeyboardRowsWidget, RowsWriteAndSnapTapWithoutPairStaysDisabled) {
     rows->resize(320, 400);
     window.show();
     QApplication::processEvents();
-    snapshot(window, "keyboard-rows");
 
     ASSERT_EQ(rows->rapidTrigger()->sliders().size(), 2U);
     drag(rows->actuation()->slider(), 12.5);
@@ -111,7 +94,6 @@ TEST(ReceiverCardWidget, APickerChangeSendsAllModesOnce) {
     card.resize(360, 160);
     card.show();
     QApplication::processEvents();
-    snapshot(card, "receiver");
 
     ASSERT_EQ(card.pickers().size(), 3U);
     EXPECT_EQ(card.pickers()[1]->currentText(), "Polling Rate");

@@ -14,20 +14,10 @@
 #include "app/kit/KitLabel.h"
 #include "app/kit/SegmentButton.h"
 #include "app/kit/Segmented.h"
+#include "tests/app/kit/KeyTexts.h"
 
 namespace cobaltine {
 namespace {
-
-QString keyItself(std::string_view key) {
-    return QString::fromUtf8(key.data(), static_cast<qsizetype>(key.size()));
-}
-
-CardEnvironment recording(std::vector<StoreAction>& actions) {
-    return {.translate = {},
-            .kitText = keyItself,
-            .requestPermission = {},
-            .perform = [&actions](const StoreAction& a) { actions.push_back(a); }};
-}
 
 // The widgets of one type under `root`, found by their C++ type (the kit's templates carry no
 // meta-object of their own).
@@ -40,8 +30,8 @@ std::vector<T*> widgetsOf(QWidget* root) {
     return found;
 }
 
-const LightZone logo{1, LightZone::Place::logo};
-const LightZone wheel{2, LightZone::Place::wheel};
+const LightZone logoZone{1, LightZone::Place::logo};
+const LightZone wheelZone{2, LightZone::Place::wheel};
 
 LightingEditor::Values lightingValues() {
     std::vector<EffectSpeed> speeds;
@@ -64,8 +54,8 @@ LightingEditor::Values lightingValues() {
          false},
     };
     const Adjustable brightness(100, ClosedRange{0, 255}, 10, Adjustable::Unit::level);
-    LightingState lighting({LightingState::Zone(logo, std::nullopt, std::nullopt, options),
-                            LightingState::Zone(wheel, std::nullopt, std::nullopt, options)},
+    LightingState lighting({LightingState::Zone(logoZone, std::nullopt, std::nullopt, options),
+                            LightingState::Zone(wheelZone, std::nullopt, std::nullopt, options)},
                            brightness, true);
     lighting.idle =
         LightIdle(Adjustable(0, std::vector{0, 60, 300}, Adjustable::Unit::seconds), 0,
@@ -82,7 +72,6 @@ TEST(LightingEditorWidget, ABrightnessDragToTheEndWritesOneAllowedValue) {
     editor.resize(420, 520);
     editor.show();
     QApplication::processEvents();
-    editor.grab().save("/tmp/cards2-lighting.png");
 
     ASSERT_EQ(editor.brightness().size(), 1U);
     auto* slider = editor.brightness()[0].slider;
@@ -96,7 +85,8 @@ TEST(LightingEditorWidget, ABrightnessDragToTheEndWritesOneAllowedValue) {
     EXPECT_EQ(editor.brightness()[0].slider->sliderPosition(), slider->maximum());
     EXPECT_EQ(editor.brightness()[0].percent->text(), "98%");
     editor.brightness()[0].slider->setSliderDown(false);
-    EXPECT_EQ(actions, (std::vector<StoreAction>{StoreAction::SetBrightness{250, {logo, wheel}}}));
+    EXPECT_EQ(actions,
+              (std::vector<StoreAction>{StoreAction::SetBrightness{250, {logoZone, wheelZone}}}));
 }
 
 TEST(LightingEditorWidget, ZoneSelectorAndNumberedSpeeds) {
@@ -111,15 +101,16 @@ TEST(LightingEditorWidget, ZoneSelectorAndNumberedSpeeds) {
     EXPECT_EQ(speeds->count(), 5);
     EXPECT_EQ(speeds->currentText(), "2");
     speeds->activated(4);
-    EXPECT_EQ(actions.back(), StoreAction(StoreAction::SetEffect{
-                                  LightEffect(LightEffect::Kind::wave, {}, 4), {logo, wheel}}));
+    EXPECT_EQ(actions.back(),
+              StoreAction(StoreAction::SetEffect{LightEffect(LightEffect::Kind::wave, {}, 4),
+                                                 {logoZone, wheelZone}}));
 
     auto* selector = dynamic_cast<Segmented<std::optional<LightZone>>*>(editor.selector());
     ASSERT_NE(selector, nullptr);
     ASSERT_EQ(selector->count(), 3);
-    selector->segment(2)->click();  // the wheel
-    EXPECT_EQ(editor.selection(), wheel);
-    // The wheel shows its fixed red effect: one colour row, written to the wheel alone.
+    selector->segment(2)->click();  // the wheelZone
+    EXPECT_EQ(editor.selection(), wheelZone);
+    // The wheelZone shows its fixed red effect: one colour row, written to the wheelZone alone.
     QApplication::processEvents();
     EXPECT_TRUE(widgetsOf<Segmented<int>>(editor.effectGroup()).empty());  // no direction
     EXPECT_TRUE(widgetsOf<Dropdown<int>>(editor.effectGroup()).empty());
@@ -155,7 +146,6 @@ TEST(AudioCardWidget, TheNameFieldFollowsTheDeviceNameAndWritesOnReturn) {
     card.resize(420, 260);
     card.show();
     QApplication::processEvents();
-    card.grab().save("/tmp/cards2-audio.png");
     EXPECT_EQ(card.rows(),
               (std::vector{AudioSetting::noiseCancelling, AudioSetting::promptLanguage}));
     ASSERT_EQ(card.settingRows().size(), 2U);

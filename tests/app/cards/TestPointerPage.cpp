@@ -2,20 +2,19 @@
 #include <gtest/gtest.h>
 
 #include "app/cards/PointerPageModel.h"
+#include "tests/app/cards/WideRange.h"
 
 namespace cobaltine {
 namespace {
 
 using Stage = DPIStages::Stage;
 using Axis = PointerPageModel::Axis;
-using Form = PointerPageModel::StagesForm;
+using StagesForm = PointerPageModel::StagesForm;
 using SetDPI = StoreAction::SetDPI;
 using SetStages = StoreAction::SetStages;
 
-const DPIRange wide = *DPIRange::make(100, {{26000, 50}});
-
 PointerSettings mouse(std::set<PointerSetting> editable) {
-    PointerSettings pointer(800, DPIStages(1, {Stage(1, 800), Stage(2, 1600)}), wide);
+    PointerSettings pointer(800, DPIStages(1, {Stage(1, 800), Stage(2, 1600)}), wideDPIRange);
     pointer.editable = std::move(editable);
     return pointer;
 }
@@ -114,7 +113,7 @@ TEST(PointerPage, SwitchingTheAxesOffJoinsThemOnlyWhereApart) {
 
 TEST(PointerPage, TheStagesCardsForms) {
     const auto editorCard = page(mouse(everything)).stagesCard();
-    EXPECT_EQ(editorCard->form, Form::editor);
+    EXPECT_EQ(editorCard->form, StagesForm::editor);
     EXPECT_EQ(editorCard->count, (ClosedRange{2, 2}));  // no declared count: n...n
     EXPECT_TRUE(editorCard->canActivate);
 
@@ -124,18 +123,18 @@ TEST(PointerPage, TheStagesCardsForms) {
     } selectors[] = {{{PointerSetting::activeStage}, true}, {{}, false}};
     for (const auto& c : selectors) {
         const auto card = page(mouse(c.editable)).stagesCard();
-        EXPECT_EQ(card->form, Form::selector);
+        EXPECT_EQ(card->form, StagesForm::selector);
         EXPECT_EQ(card->selectorEnabled, c.selectorEnabled);
     }
     auto noRange = mouse(everything);
     noRange.range.reset();
-    EXPECT_EQ(page(noRange).stagesCard()->form, Form::selector);
+    EXPECT_EQ(page(noRange).stagesCard()->form, StagesForm::selector);
 
     auto holdOnly = mouse({PointerSetting::hold});
     holdOnly.stages.reset();
     holdOnly.hold = HoldStage(400, true);
     const auto card = page(holdOnly).stagesCard();
-    EXPECT_EQ(card->form, Form::hold);
+    EXPECT_EQ(card->form, StagesForm::hold);
     EXPECT_TRUE(card->hold->isEnabled);
     EXPECT_FALSE(card->hold->canColor);
 

@@ -12,26 +12,25 @@
 #include "app/cards/StageSelector.h"
 #include "app/cards/Swatches.h"
 #include "app/kit/SegmentButton.h"
+#include "tests/app/cards/WideRange.h"
 #include "tests/app/kit/MouseClick.h"
 
 namespace cobaltine {
 namespace {
 
-class RowWidgets : public testing::Test {
+class RowWidgets : public ::testing::Test {
   protected:
     std::vector<StoreAction> actions;
     CardEnvironment environment{
         keyTranslator(), {}, {}, [this](const StoreAction& action) { actions.push_back(action); }};
 };
 
-const DPIRange wide = *DPIRange::make(100, {{26000, 50}});
-
 TEST_F(RowWidgets, TheHoldRowCommitsTheWholeStage) {
     std::vector<HoldStage> commits;
     const RGB red{255, 0, 0};
     HoldRow row(
-        HoldStage(400, false, red), wide, true, [&](const HoldStage& h) { commits.push_back(h); },
-        environment);
+        HoldStage(400, false, red), wideDPIRange, true,
+        [&](const HoldStage& h) { commits.push_back(h); }, environment);
     row.toggle()->click();
     row.colorWell()->swatches()->swatch(5)->click();
     EXPECT_EQ(commits, (std::vector<HoldStage>{HoldStage(400, true, red),

@@ -11,20 +11,20 @@ namespace cobaltine {
 namespace {
 
 using Unit = Adjustable::Unit;
-using Form = AdjustableRowModel::Form;
+using RowForm = AdjustableRowModel::Form;
 
 TEST(AdjustableRow, Forms) {
     const struct {
         Adjustable choice;
-        Form form;
+        RowForm form;
         bool isEnabled;
     } cases[] = {
-        {Adjustable::toggle(true, true), Form::toggle, true},
-        {Adjustable::toggle(true, false), Form::toggle, false},
-        {Adjustable(2, {2}, Unit::level), Form::metric, false},
-        {Adjustable::unbounded(7, Unit::milliseconds), Form::metric, false},
-        {Adjustable(2, {1, 2}, Unit::level), Form::choice, false},
-        {Adjustable(2, ClosedRange{0, 10}, 2, Unit::level), Form::stepper, false},
+        {Adjustable::toggle(true, true), RowForm::toggle, true},
+        {Adjustable::toggle(true, false), RowForm::toggle, false},
+        {Adjustable(2, {2}, Unit::level), RowForm::metric, false},
+        {Adjustable::unbounded(7, Unit::milliseconds), RowForm::metric, false},
+        {Adjustable(2, {1, 2}, Unit::level), RowForm::choice, false},
+        {Adjustable(2, ClosedRange{0, 10}, 2, Unit::level), RowForm::stepper, false},
     };
     for (const auto& c : cases) {
         const auto row = AdjustableRowModel::make(c.choice);

@@ -3,18 +3,17 @@
 
 #include "app/cards/DPISliderModel.h"
 #include "app/cards/StagesEditorModel.h"
+#include "tests/app/cards/WideRange.h"
 
 namespace cobaltine {
 namespace {
 
 using Stage = DPIStages::Stage;
 
-const DPIRange wide = *DPIRange::make(100, {{26000, 50}});
-
 StagesEditorModel editor(DPIStages stages, ClosedRange count, bool separate = false,
                          std::vector<std::uint8_t> slots = {1, 2, 3, 4, 5}) {
-    return StagesEditorModel(std::move(stages), wide, count, std::move(slots), separate, true,
-                             true);
+    return StagesEditorModel(std::move(stages), wideDPIRange, count, std::move(slots), separate,
+                             true, true);
 }
 
 TEST(StagesEditor, AddingAndRemovingFollowTheCountAndTheActiveStage) {
@@ -76,12 +75,12 @@ TEST(StagesEditor, EditsOfTheAxes) {
 }
 
 TEST(DPISlider, ADragCommitsOnceOnReleaseTheSnappedDraft) {
-    DPISliderModel slider(800, wide);
+    DPISliderModel slider(800, wideDPIRange);
     slider.press();
     EXPECT_EQ(slider.move(12344), std::nullopt);  // 1234.4
     EXPECT_EQ(slider.shown(), 1250);
     EXPECT_EQ(slider.move(12250), std::nullopt);  // a tie between 1200 and 1250 goes up
-    slider.update(3000, wide);                    // a redraw while held moves nothing
+    slider.update(3000, wideDPIRange);            // a redraw while held moves nothing
     EXPECT_EQ(slider.position(), 12250);
     EXPECT_EQ(slider.shown(), 1250);
     EXPECT_EQ(slider.release(), 1250);
@@ -90,7 +89,7 @@ TEST(DPISlider, ADragCommitsOnceOnReleaseTheSnappedDraft) {
 }
 
 TEST(DPISlider, APressWithoutMovementWritesNothingAndAnIgnoredChangeShowsTheDevice) {
-    DPISliderModel slider(800, wide);
+    DPISliderModel slider(800, wideDPIRange);
     slider.press();
     EXPECT_EQ(slider.release(), std::nullopt);
     slider.press();
@@ -102,7 +101,7 @@ TEST(DPISlider, APressWithoutMovementWritesNothingAndAnIgnoredChangeShowsTheDevi
 }
 
 TEST(DPISlider, AChangeWithoutAPressIsAWholeEdit) {
-    DPISliderModel slider(1200, wide);
+    DPISliderModel slider(1200, wideDPIRange);
     EXPECT_EQ(slider.singleStep(), 500);
     EXPECT_EQ(slider.move(12500), 1250);
     EXPECT_EQ(slider.draft(), std::nullopt);
@@ -120,7 +119,7 @@ TEST(DPISlider, PositionsStayInsideAnIntWhateverTheDeviceReports) {
     EXPECT_EQ(slider.positionsPerDPI(), 1);
     EXPECT_EQ(slider.maximumPosition(), 2'000'000'000);
     EXPECT_EQ(slider.position(), 1'500'000'000);
-    slider.update(50'000, wide);            // back to tenths
+    slider.update(50'000, wideDPIRange);    // back to tenths
     EXPECT_EQ(slider.position(), 260'000);  // outside the range: at its end
 }
 

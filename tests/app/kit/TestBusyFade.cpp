@@ -11,7 +11,7 @@
 namespace cobaltine {
 namespace {
 
-void runEventsFor(int milliseconds) {
+void spinFor(int milliseconds) {
     QElapsedTimer timer;
     timer.start();
     while (timer.elapsed() < milliseconds)
@@ -20,7 +20,7 @@ void runEventsFor(int milliseconds) {
 
 // Runs events until `done` holds, for at most two seconds; whether it holds.
 template <class Done>
-bool runEventsUntil(Done done) {
+bool spinUntil(Done done) {
     QElapsedTimer timer;
     timer.start();
     while (!done() && timer.elapsed() < 2000)
@@ -36,17 +36,17 @@ TEST(BusyFade, AnimatesBothWaysAndLeavesNoEffectWhenIdle) {
 
     BusyFade::apply(widget, true);
     EXPECT_DOUBLE_EQ(BusyFade::opacity(widget), 1.0);  // the change is animated, not at once
-    runEventsFor(BusyFade::milliseconds / 2);
+    spinFor(BusyFade::milliseconds / 2);
     const double halfway = BusyFade::opacity(widget);
 
     // Idle again mid-way: the fade turns around from where it is, without a jump.
     BusyFade::apply(widget, false);
     EXPECT_DOUBLE_EQ(BusyFade::opacity(widget), halfway);
-    EXPECT_TRUE(runEventsUntil([&widget] { return widget.graphicsEffect() == nullptr; }));
+    EXPECT_TRUE(spinUntil([&widget] { return widget.graphicsEffect() == nullptr; }));
 
     BusyFade::apply(widget, true);
     EXPECT_TRUE(
-        runEventsUntil([&widget] { return BusyFade::opacity(widget) == BusyFade::busyOpacity; }));
+        spinUntil([&widget] { return BusyFade::opacity(widget) == BusyFade::busyOpacity; }));
     // Busy again: nothing moves.
     BusyFade::apply(widget, true);
     EXPECT_DOUBLE_EQ(BusyFade::opacity(widget), BusyFade::busyOpacity);

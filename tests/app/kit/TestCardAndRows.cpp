@@ -98,13 +98,29 @@ TEST(Card, ATrailingViewDeletedLaterLeavesTheHeadingWhole) {
     EXPECT_EQ(card->heading()->sizeHint().width(), card->title()->sizeHint().width() + 6);
 }
 
-TEST(Rows, MetricRowShortensTheLabelAndKeepsTheValueWhole) {
+// Rows whose labels begin alike ("Light 1", "Light 2") must stay apart: a label that does not fit
+// beside its value wraps above it, whole, instead of being shortened.
+TEST(Rows, MetricRowNeverShortensTheLabelAndKeepsTheValueWhole) {
     auto* value = new QLabel("1600 DPI");
     auto* row = new MetricRow("A label far too long to fit beside its value in this row", value);
     Host host(row, 200);
     EXPECT_EQ(value->width(), value->sizeHint().width());
     EXPECT_EQ(value->mapTo(row, QPoint(value->width(), 0)).x(), 200);
-    EXPECT_LT(row->label()->width(), row->label()->sizeHint().width());
+    EXPECT_EQ(row->shownArrangement(), 1);
+    int shown = 0;
+    for (QWidget* child : row->findChildren<QWidget*>()) {
+        auto* label = dynamic_cast<KitLabel*>(child);
+        if (label == nullptr || !label->isVisibleTo(row)) continue;
+        ++shown;
+        EXPECT_TRUE(label->isWhole());
+        EXPECT_LE(label->geometry().bottom() + 1 + MetricRow::stackSpacing,
+                  value->mapTo(row, QPoint()).y());
+    }
+    EXPECT_EQ(shown, 1);
+    // Room enough: one line again, the label beside the value.
+    host.resize(row->sizeHint().width());
+    EXPECT_EQ(row->shownArrangement(), 0);
+    EXPECT_TRUE(row->label()->isWhole());
     EXPECT_LE(row->label()->geometry().right() + 1 + 6, value->mapTo(row, QPoint()).x());
 }
 

@@ -9,13 +9,10 @@
 #include "app/kit/BluetoothRune.h"
 #include "app/kit/ConnectionGlyph.h"
 #include "app/kit/CurrentTheme.h"
+#include "tests/app/kit/KeyTexts.h"
 
 namespace cobaltine {
 namespace {
-
-QString keyItself(std::string_view key) {
-    return QString::fromUtf8(key.data(), static_cast<qsizetype>(key.size()));
-}
 
 bool near(const QColor& a, const QColor& b) {
     return std::abs(a.red() - b.red()) <= 2 && std::abs(a.green() - b.green()) <= 2 &&

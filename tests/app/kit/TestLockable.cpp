@@ -8,13 +8,10 @@
 #include "app/kit/KitLabel.h"
 #include "app/kit/Lockable.h"
 #include "app/kit/MouseClick.h"
+#include "tests/app/kit/KeyTexts.h"
 
 namespace cobaltine {
 namespace {
-
-QString keyItself(std::string_view key) {
-    return QString::fromUtf8(key.data(), static_cast<qsizetype>(key.size()));
-}
 
 TEST(Lockable, EachLockShowsItsReasonAndOnlyPermissionAsks) {
     struct Case {

@@ -13,7 +13,7 @@ namespace cobaltine {
 namespace {
 
 // A language over its own defaults folder, installed as the shared one while the test runs.
-class LanguageTest : public testing::Test {
+class LanguageTest : public ::testing::Test {
   protected:
     ~LanguageTest() override {
         if (language) Language::setShared(previous);
@@ -203,10 +203,26 @@ TEST_F(LanguageFixtureTest, StrictModeReportsOnlyKeysEnglishLacks) {
     auto strict =
         Language::setMissingKeyHandler([&](std::string_view key) { missing.emplace_back(key); });
     start(fixture({"de"}));
-    EXPECT_EQ(tr("nav.about"), "nav.about");  // missing from German only
+    EXPECT_EQ(tr("nav.about"), "About");  // missing from German only
     EXPECT_EQ(tr("nav.nowhere"), "nav.nowhere");
     Language::setMissingKeyHandler(strict);
     EXPECT_EQ(missing, (std::vector<std::string>{"nav.nowhere"}));
+}
+
+// Without the tests' strict handler, as in the program: a key the chosen table lacks shows the
+// English text with its arguments, and is logged once however often it is shown.
+TEST_F(LanguageFixtureTest, AKeyMissingFromATranslationShowsEnglishAndIsLoggedOnce) {
+    write("en.json", R"({"menu.quit": "Quit", "battery.low.body": "%s at %d%%"})");
+    write("ru.json", R"({"menu.quit": "Выйти"})");
+    auto strict = Language::setMissingKeyHandler(nullptr);
+    start(fixture({"ru"}));
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(tr("battery.low.body", "Naga", 5), "Naga at 5%");
+        EXPECT_EQ(tr("menu.quit"), "Выйти");
+    }
+    EXPECT_EQ(log.messages("language"),
+              std::vector<std::string>{"no ru text for battery.low.body: shown in English"});
+    Language::setMissingKeyHandler(strict);
 }
 
 }  // namespace

@@ -18,7 +18,7 @@ struct FormatCase {
     std::size_t faults;
 };
 
-class FormatterTable : public testing::TestWithParam<FormatCase> {};
+class FormatterTable : public ::testing::TestWithParam<FormatCase> {};
 
 TEST_P(FormatterTable, FillsGoodPlaceholdersAndShowsBadOnesLiterally) {
     const auto& c = GetParam();

@@ -11,7 +11,7 @@
 namespace cobaltine {
 namespace {
 
-class TranslationTablesTest : public testing::Test {
+class TranslationTablesTest : public ::testing::Test {
   protected:
     void write(const QString& name, const QByteArray& content) {
         QFile file(folder.filePath(name));

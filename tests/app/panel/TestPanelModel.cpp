@@ -7,7 +7,7 @@
 namespace cobaltine {
 namespace {
 
-DeviceStore::Device mouse() {
+DeviceStore::Device panelMouse() {
     DeviceStore::Device device;
     device.id = "hid.1";
     device.name = "Mouse";
@@ -27,7 +27,7 @@ TEST(PanelModel, ShownDeviceAndMessages) {
 
     // Idle connected: shown like a selected device, but no inputs button, and its cards and
     // profile row disabled since no setter would reach it.
-    const PanelModel idle({.idle = DeviceStore::Status::connected(mouse())});
+    const PanelModel idle({.idle = DeviceStore::Status::connected(panelMouse())});
     ASSERT_TRUE(idle.shown());
     EXPECT_EQ(idle.message(), std::nullopt);
     EXPECT_FALSE(idle.isShownSelected());
@@ -36,19 +36,19 @@ TEST(PanelModel, ShownDeviceAndMessages) {
     EXPECT_FALSE(idle.isProfileRowEnabled());
     EXPECT_EQ(idle.cardsOpacity(), 1.0);
 
-    const PanelModel selected({.selected = mouse()});
+    const PanelModel selected({.selected = panelMouse()});
     EXPECT_EQ(selected.inputsButton(), InputsEntry::mouseButtons);
     EXPECT_TRUE(selected.areCardsEnabled());
     EXPECT_TRUE(selected.isProfileRowEnabled());
 
-    const PanelModel busy({.selected = mouse(), .isBusy = true});
+    const PanelModel busy({.selected = panelMouse(), .isBusy = true});
     EXPECT_FALSE(busy.areCardsEnabled());
     EXPECT_TRUE(busy.isProfileRowEnabled());
     EXPECT_EQ(busy.cardsOpacity(), 0.4);
 }
 
 TEST(PanelModel, SummaryBatteryAndProfiles) {
-    DeviceStore::Device device = mouse();
+    DeviceStore::Device device = panelMouse();
     EXPECT_TRUE(PanelModel({.selected = device}).summaryRows().empty());
     EXPECT_EQ(PanelModel({.selected = device}).battery(), std::nullopt);
     EXPECT_EQ(PanelModel({.selected = device}).profiles(), std::nullopt);
@@ -77,7 +77,7 @@ TEST(PanelModel, SummaryBatteryAndProfiles) {
 }
 
 TEST(PanelModel, ErrorLinesRestoreUpdateAndFooter) {
-    DeviceStore::Device device = mouse();
+    DeviceStore::Device device = panelMouse();
     device.state.unreadable = {Capability::power};
     const PanelModel damaged({.selected = device, .notice = "change.damaged", .canRestore = false});
     EXPECT_TRUE(damaged.showsUnreadable());
@@ -100,7 +100,7 @@ TEST(PanelModel, ErrorLinesRestoreUpdateAndFooter) {
     EXPECT_EQ(update.inputsButton(), std::nullopt);
     EXPECT_TRUE(PanelModel({.isRemapperEnabled = true}).hasSoftwareButton());
 
-    DeviceStore::Device noInputs = mouse();
+    DeviceStore::Device noInputs = panelMouse();
     noInputs.state.inputs.reset();
     EXPECT_EQ(PanelModel({.selected = noInputs}).inputsButton(), std::nullopt);
 }

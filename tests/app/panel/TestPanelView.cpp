@@ -36,7 +36,7 @@ PanelView::BuiltCard plainCard(PanelCard card, const DeviceStore::Device&, const
     return {widget, {}};
 }
 
-class PanelViewTest : public testing::Test {
+class PanelViewTest : public ::testing::Test {
   protected:
     PanelViewTest() : defaults(folder.path().toStdString()), state(defaults) {
         device.id = "hid.1";

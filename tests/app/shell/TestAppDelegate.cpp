@@ -2,12 +2,14 @@
 #include <QApplication>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QPushButton>
 #include <QScreen>
 #include <QWindow>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "app/kit/Lockable.h"
 #include "app/kit/MenuBarIcon.h"
 #include "app/localization/Language.h"
 #include "app/shell/AppDelegate.h"
@@ -376,6 +378,28 @@ TEST(AppDelegate, ActivationWakeAndQuitReachTheStore) {
     f.delegate->terminate();
     EXPECT_EQ(f.lifecycle.calls,
               (std::vector<std::string>{"start", "recheck", "hurry", "leave 2.0"}));
+}
+
+// The grant button of a setting locked for a missing permission opens the permissions page and
+// has the store check access again, so a device rule installed meanwhile lifts the lock.
+TEST(AppDelegate, GrantingAccessOpensThePermissionsPageAndChecksAccessAgain) {
+    ShellFixture f;
+    auto link = testing::linkOf({});
+    link.device.state.rate = RateState{*PollingRate::make({125, 500, 1000}, 1000), true};
+    link.device.state.means = {{Stored::rate, Means::needs(SystemPermission::inputMonitoring)}};
+    f.store.store->links.set({link});
+    f.store.store->setSelection(link.device.id);
+    f.leftClick();
+    QPushButton* grant = nullptr;
+    for (QWidget* child : f.delegate->popup().findChildren<QWidget*>())
+        if (auto* lockable = dynamic_cast<Lockable*>(child); lockable && lockable->isVisible())
+            if (lockable->grant()->isVisible()) grant = lockable->grant();
+    ASSERT_NE(grant, nullptr);
+    grant->click();
+    f.settle();
+    EXPECT_EQ(f.lifecycle.calls, (std::vector<std::string>{"start", "recheck"}));
+    ASSERT_NE(f.delegate->window(), nullptr);
+    EXPECT_EQ(f.delegate->state().section(), MainSection::permissions);
 }
 
 TEST(AppDelegate, PopupPlaces) {

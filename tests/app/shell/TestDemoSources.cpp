@@ -1,7 +1,6 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <filesystem>
-#include <mutex>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -9,6 +8,7 @@
 #include "app/shell/DemoSources.h"
 #include "peripherals/device/Peripheral.h"
 #include "razer_device/RazerCatalog.h"
+#include "tests/support/OfferedCandidates.h"
 
 namespace cobaltine {
 namespace {
@@ -22,18 +22,7 @@ TEST(DemoSources, OfferAWirelessMouseWithABatteryAndAWiredOneThroughTheRazerDriv
     ASSERT_FALSE(sources.empty());
     DeviceSource& source = *sources.front();
     EXPECT_EQ(source.id(), "razer");
-    std::mutex lock;
-    std::vector<DeviceCandidate> offered;
-    source.start([&](std::vector<DeviceCandidate> candidates) {
-        std::lock_guard guard(lock);
-        offered = std::move(candidates);
-    });
-    (void)source.detection(DeviceCandidate{});  // runs after what the backend reported
-    std::vector<DeviceCandidate> candidates;
-    {
-        std::lock_guard guard(lock);
-        candidates = offered;
-    }
+    const std::vector<DeviceCandidate> candidates = testing::offeredCandidates(source);
     ASSERT_EQ(candidates.size(), 2U);
 
     std::vector<std::string> names;

@@ -11,7 +11,7 @@ namespace {
 
 using C = PanelCard;
 
-class AppStateTest : public testing::Test {
+class AppStateTest : public ::testing::Test {
   protected:
     Defaults& defaults() {
         if (!defaults_) defaults_ = std::make_unique<Defaults>(folder.path().toStdString());

@@ -10,9 +10,9 @@
 namespace cobaltine {
 namespace {
 
-using Model = HostsCardModel;
+using HostsModel = HostsCardModel;
 using enum HostAction;
-using C = HostConsequence;
+using Consequence = HostConsequence;
 
 CardText key(std::string k, std::optional<long long> argument = {}) {
     return CardText::key(std::move(k), argument);
@@ -32,7 +32,7 @@ HostState threeHosts(std::set<HostAction> actions = {remove, disconnect, switchT
             std::move(actions)};
 }
 
-std::vector<HostAction> actionsOf(const Model::Row& row) {
+std::vector<HostAction> actionsOf(const HostsModel::Row& row) {
     std::vector<HostAction> actions;
     for (const auto& b : row.buttons)
         actions.push_back(b.action);
@@ -40,7 +40,7 @@ std::vector<HostAction> actionsOf(const Model::Row& row) {
 }
 
 TEST(HostsCardModel, RowsNamesStatesAndButtonOrder) {
-    const auto rows = Model::rows(threeHosts());
+    const auto rows = HostsModel::rows(threeHosts());
     ASSERT_EQ(rows.size(), 3u);
     // Named, then slot 2, then neither name nor slot.
     EXPECT_EQ(rows[0].name, (CardText{CardText::Kind::plain, "Desk", std::nullopt}));
@@ -56,41 +56,42 @@ TEST(HostsCardModel, RowsNamesStatesAndButtonOrder) {
     EXPECT_EQ(actionsOf(rows[1]), (std::vector{switchTo, disconnect, remove}));
     EXPECT_EQ(actionsOf(rows[2]), (std::vector{switchTo, remove}));
     EXPECT_EQ(rows[1].buttons[0].title, key("hosts.switchTo"));
-    EXPECT_EQ(rows[1].buttons[0].consequence, C::leavesThisComputer);
-    EXPECT_EQ(rows[1].buttons[1].consequence, C::none);
-    EXPECT_EQ(rows[1].buttons[2].consequence, C::forgetsHost);
+    EXPECT_EQ(rows[1].buttons[0].consequence, Consequence::leavesThisComputer);
+    EXPECT_EQ(rows[1].buttons[1].consequence, Consequence::none);
+    EXPECT_EQ(rows[1].buttons[2].consequence, Consequence::forgetsHost);
 }
 
 TEST(HostsCardModel, ConnectComesFirstAndOnlyOfferedActionsShow) {
     HostState state{{host("mac", "Desk", 1, true, true), host("tv", "Den", 2, false, false)},
                     std::nullopt,
                     {remove, connect}};
-    EXPECT_EQ(actionsOf(Model::rows(state)[1]), (std::vector{connect, remove}));
-    EXPECT_EQ(Model::slotsLine(state), std::nullopt);
-    EXPECT_EQ(Model::slotsLine(threeHosts()), key("hosts.slots", 3));
+    EXPECT_EQ(actionsOf(HostsModel::rows(state)[1]), (std::vector{connect, remove}));
+    EXPECT_EQ(HostsModel::slotsLine(state), std::nullopt);
+    EXPECT_EQ(HostsModel::slotsLine(threeHosts()), key("hosts.slots", 3));
     // Without a host marked as this computer no action is offered: rows show only their texts.
     state.hosts[0].isThis = false;
-    for (const auto& row : Model::rows(state))
+    for (const auto& row : HostsModel::rows(state))
         EXPECT_TRUE(row.buttons.empty());
 }
 
 TEST(HostsCardModel, PressPerformsOrAsks) {
     const auto state = threeHosts();
     const Host& phone = state.hosts[1];
-    const auto rows = Model::rows(state);
+    const auto rows = HostsModel::rows(state);
     struct Case {
         HostAction action;
         std::optional<StoreAction> perform;
         std::string titleKey, messageKey;
     };
     const std::vector<Case> cases{
-        {disconnect, StoreAction::PerformHost{disconnect, phone.id, C::none}, "", ""},
+        {disconnect, StoreAction::PerformHost{disconnect, phone.id, Consequence::none}, "", ""},
         {switchTo, std::nullopt, "hosts.confirm.leave", "hosts.leave.detail"},
         {remove, std::nullopt, "hosts.confirm.forget", "hosts.forget.detail"},
     };
     for (const auto& c : cases) {
-        const auto& button = *std::ranges::find(rows[1].buttons, c.action, &Model::Button::action);
-        const auto pressed = Model::press(phone, button);
+        const auto& button =
+            *std::ranges::find(rows[1].buttons, c.action, &HostsModel::Button::action);
+        const auto pressed = HostsModel::press(phone, button);
         EXPECT_EQ(pressed.perform, c.perform) << toText(c.action);
         if (c.perform) {
             EXPECT_FALSE(pressed.ask);
@@ -110,10 +111,10 @@ TEST(HostsCardModel, ConnectWithoutConsequenceActsAtOnce) {
     const HostState state{{host("mac", "Desk", 1, true, true), host("tv", "Den", 2, false, false)},
                           std::nullopt,
                           {connect}};
-    const auto rows = Model::rows(state);
-    const auto pressed = Model::press(state.hosts[1], rows[1].buttons.at(0));
+    const auto rows = HostsModel::rows(state);
+    const auto pressed = HostsModel::press(state.hosts[1], rows[1].buttons.at(0));
     EXPECT_EQ(pressed.perform,
-              StoreAction(StoreAction::PerformHost{connect, state.hosts[1].id, C::none}));
+              StoreAction(StoreAction::PerformHost{connect, state.hosts[1].id, Consequence::none}));
     EXPECT_FALSE(pressed.ask);
 }
 
@@ -161,8 +162,8 @@ TEST_F(HostsCardWidget, ConfirmCancelAndImmediateActions) {
     HostsCard card(state, true, environment, selection);
     // Disconnect acts at once.
     card.buttons()[1][1]->click();
-    EXPECT_EQ(actions, (std::vector<StoreAction>{
-                           StoreAction::PerformHost{disconnect, state.hosts[1].id, C::none}}));
+    EXPECT_EQ(actions, (std::vector<StoreAction>{StoreAction::PerformHost{
+                           disconnect, state.hosts[1].id, Consequence::none}}));
     EXPECT_EQ(card.alert(), nullptr);
 
     // Remove asks; cancelling performs nothing.
@@ -185,8 +186,8 @@ TEST_F(HostsCardWidget, ConfirmCancelAndImmediateActions) {
     card.buttons()[1][0]->click();
     ASSERT_NE(card.alert(), nullptr);
     withRole(*card.alert(), QMessageBox::DestructiveRole)->click();
-    EXPECT_EQ(actions.back(), StoreAction(StoreAction::PerformHost{switchTo, state.hosts[1].id,
-                                                                   C::leavesThisComputer}));
+    EXPECT_EQ(actions.back(), StoreAction(StoreAction::PerformHost{
+                                  switchTo, state.hosts[1].id, Consequence::leavesThisComputer}));
     EXPECT_FALSE(card.asking());
 }
 
@@ -205,8 +206,8 @@ TEST_F(HostsCardWidget, AConfirmationActsOnlyForTheDeviceItWasAskedFor) {
     card.buttons()[1][2]->click();  // asked while hid.2 is selected
     ASSERT_NE(card.alert(), nullptr);
     withRole(*card.alert(), QMessageBox::DestructiveRole)->click();
-    EXPECT_EQ(actions, (std::vector<StoreAction>{
-                           StoreAction::PerformHost{remove, state.hosts[1].id, C::forgetsHost}}));
+    EXPECT_EQ(actions, (std::vector<StoreAction>{StoreAction::PerformHost{
+                           remove, state.hosts[1].id, Consequence::forgetsHost}}));
 }
 
 TEST_F(HostsCardWidget, AlertShowsAHostNameAsPlainText) {

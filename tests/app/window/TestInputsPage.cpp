@@ -18,7 +18,7 @@ DeviceStore::Device withLayout(bool isAccessible = true) {
     return device;
 }
 
-class InputsUpkeepTest : public testing::Test {
+class InputsUpkeepTest : public ::testing::Test {
   protected:
     InputsUpkeepTest() : defaults(folder.path().toStdString()), state(defaults) {}
 

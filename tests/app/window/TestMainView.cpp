@@ -22,7 +22,7 @@
 namespace cobaltine {
 namespace {
 
-class MainViewTest : public testing::Test {
+class MainViewTest : public ::testing::Test {
   protected:
     MainViewTest() : defaults(folder.path().toStdString()), state(defaults) {
         device.id = "hid.1";

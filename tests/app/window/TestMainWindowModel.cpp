@@ -27,7 +27,7 @@ DeviceStore::Device device(PeripheralKind kind, std::set<Capability> unreadable,
     return d;
 }
 
-const DeviceStore::Device mouse =
+const DeviceStore::Device mouseDevice =
     device(PeripheralKind::mouse, {Capability::profiles, Capability::lighting}, true);
 const DeviceStore::Device headset =
     device(PeripheralKind::headset, {Capability::audio, Capability::hosts});
@@ -42,9 +42,9 @@ TEST(MainWindowModel, DeviceRowsAndGroup) {
     };
     const std::vector<Case> cases{
         {nullptr, true, {}, "nav.mouse"},
-        {&mouse, false, {dev(inputs), dev(pointer), dev(lighting)}, "nav.mouse"},
+        {&mouseDevice, false, {dev(inputs), dev(pointer), dev(lighting)}, "nav.mouse"},
         // The software row follows the device's sections while the remapper is on.
-        {&mouse, true, {dev(inputs), dev(pointer), dev(lighting), S::software}, "nav.mouse"},
+        {&mouseDevice, true, {dev(inputs), dev(pointer), dev(lighting), S::software}, "nav.mouse"},
         // Without pointer settings there is no software row.
         {&headset, true, {dev(audio), dev(hosts)}, "nav.headset"},
         // A device without any section lists only its summary.
@@ -68,24 +68,24 @@ TEST(MainWindowModel, AvailabilityAndShownSection) {
     };
     const std::vector<Case> cases{
         // Nothing chosen: the inputs page, or the first row when the device has none.
-        {&mouse, false, std::nullopt, dev(inputs)},
+        {&mouseDevice, false, std::nullopt, dev(inputs)},
         {&headset, false, std::nullopt, dev(audio)},
         {nullptr, false, std::nullopt, dev(inputs)},
         // Audio chosen with a mouse: the mouse's first section; with a headset: its audio page.
-        {&mouse, false, dev(audio), dev(inputs)},
+        {&mouseDevice, false, dev(audio), dev(inputs)},
         {&headset, false, dev(audio), dev(audio)},
         // The software page while the remapper is on; off, the device's first section.
-        {&mouse, true, S::software, S::software},
-        {&mouse, false, S::software, dev(inputs)},
+        {&mouseDevice, true, S::software, S::software},
+        {&mouseDevice, false, S::software, dev(inputs)},
         // A device without sections shows its summary whatever is chosen, but application pages.
         {&bare, false, dev(pointer), S::summary},
         {&bare, false, std::nullopt, S::summary},
         {&bare, false, S::general, S::general},
         // The summary is offered only to such a device.
-        {&mouse, false, S::summary, dev(inputs)},
+        {&mouseDevice, false, S::summary, dev(inputs)},
         // Application pages are always available, with or without a device.
         {nullptr, false, S::about, S::about},
-        {&mouse, false, S::permissions, S::permissions},
+        {&mouseDevice, false, S::permissions, S::permissions},
         {nullptr, false, S::protocols, S::protocols},
         {nullptr, true, S::software, dev(inputs)},
     };
@@ -100,7 +100,7 @@ TEST(MainWindowModel, AvailabilityAndShownSection) {
 }
 
 TEST(MainWindowModel, LabelsAndSymbols) {
-    const MainWindowModel model(&mouse, true);
+    const MainWindowModel model(&mouseDevice, true);
     struct Case {
         S section;
         std::string_view key, symbol;
@@ -163,8 +163,8 @@ TEST(MainWindowModel, DetailDeviceEditableOnlyWhenSelected) {
     // act on no device, so its pages are shown but not editable.
     EXPECT_EQ(MainWindowModel::detailDevice(nullptr, Status::connected(headset)),
               (Detail{headset, false}));
-    EXPECT_EQ(MainWindowModel::detailDevice(&mouse, Status::connected(headset)),
-              (Detail{mouse, true}));
+    EXPECT_EQ(MainWindowModel::detailDevice(&mouseDevice, Status::connected(headset)),
+              (Detail{mouseDevice, true}));
     EXPECT_EQ(MainWindowModel::detailDevice(nullptr, Status::unresponsive("Mouse")), Detail{});
     EXPECT_EQ(MainWindowModel::detailDevice(nullptr, Status::noDevice()), Detail{});
 }

@@ -6,13 +6,10 @@
 #include "app/kit/MouseClick.h"
 #include "app/kit/SegmentButton.h"
 #include "app/window/ProfileCard.h"
+#include "tests/app/kit/KeyTexts.h"
 
 namespace cobaltine {
 namespace {
-
-QString keyItself(std::string_view key) {
-    return QString::fromUtf8(key.data(), static_cast<qsizetype>(key.size()));
-}
 
 // Profiles 1 and 2 stored, slot 3 free (so not selectable), 1 active.
 ProfileState threeSlots(std::optional<int> standard) {
@@ -20,7 +17,7 @@ ProfileState threeSlots(std::optional<int> standard) {
                                 standard);
 }
 
-struct ProfileCardWidget : testing::Test {
+struct ProfileCardWidget : ::testing::Test {
     std::vector<StoreAction> actions;
     CardEnvironment environment{.translate = keyTranslator(),
                                 .kitText = keyItself,

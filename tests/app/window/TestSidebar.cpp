@@ -17,19 +17,19 @@
 namespace cobaltine {
 namespace {
 
-const MainSection pointer = MainSection::device(DeviceSection::pointer);
-const MainSection lighting = MainSection::device(DeviceSection::lighting);
+const MainSection pointerSection = MainSection::device(DeviceSection::pointer);
+const MainSection lightingSection = MainSection::device(DeviceSection::lighting);
 
 Sidebar::Contents contents() {
     Sidebar::Contents made;
     made.devices = {{"hid.1", "Viper", 80, true}, {"hid.2", "<b>Kraken</b>", std::nullopt, false}};
     made.deviceGroup = {"nav.mouse",
-                        {{pointer, "nav.pointer", "cursorarrow.motionlines"},
-                         {lighting, "label.lighting", "lightbulb"}}};
+                        {{pointerSection, "nav.pointer", "cursorarrow.motionlines"},
+                         {lightingSection, "label.lighting", "lightbulb"}}};
     made.applicationGroup = {"nav.application",
                              {{MainSection::general, "nav.general", "gearshape"},
                               {MainSection::about, "nav.about", "info.circle"}}};
-    made.current = pointer;
+    made.current = pointerSection;
     return made;
 }
 
@@ -52,7 +52,7 @@ bool isAccessiblyChecked(QWidget* widget) {
     return QAccessible::queryAccessibleInterface(widget)->state().checked;
 }
 
-struct SidebarTest : testing::Test {
+struct SidebarTest : ::testing::Test {
     SidebarTest()
         : sidebar([this](const std::string& id) { devices.push_back(id); },
                   [this](const MainSection& section) { sections.push_back(section); }) {
@@ -125,22 +125,22 @@ TEST_F(SidebarTest, DeviceListOnlyWithDevicesAndItsMarks) {
 
 TEST_F(SidebarTest, ClicksReportTheRowAndTheMarkFollowsTheCaller) {
     show(contents());
-    SidebarSectionRow* light = sidebar.sectionRow(lighting);
+    SidebarSectionRow* light = sidebar.sectionRow(lightingSection);
     ASSERT_NE(light, nullptr);
     EXPECT_EQ(light->symbol(), "lightbulb");
     EXPECT_EQ(QAccessible::queryAccessibleInterface(light)->text(QAccessible::Name), "Lighting");
     light->click();
-    EXPECT_EQ(sections, std::vector{lighting});
+    EXPECT_EQ(sections, std::vector{lightingSection});
     EXPECT_FALSE(light->isMarked());  // not until the caller says so
     sidebar.deviceRows()[1]->click();
     EXPECT_EQ(devices, std::vector<std::string>{"hid.2"});
 
     Sidebar::Contents shown = contents();
-    shown.current = lighting;
+    shown.current = lightingSection;
     sidebar.render(shown);
     EXPECT_TRUE(light->isMarked());
     EXPECT_TRUE(isAccessiblyChecked(light));
-    EXPECT_FALSE(sidebar.sectionRow(pointer)->isMarked());
+    EXPECT_FALSE(sidebar.sectionRow(pointerSection)->isMarked());
 }
 
 TEST_F(SidebarTest, RebuildsOnlyWhenWhatTheRowsShowChanges) {
@@ -183,7 +183,7 @@ TEST_F(SidebarTest, RebuildsOnlyWhenWhatTheRowsShowChanges) {
     sidebar.render(shown);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_EQ(widgets.front(), nullptr);
-    EXPECT_EQ(sidebar.sectionRow(lighting), nullptr);
+    EXPECT_EQ(sidebar.sectionRow(lightingSection), nullptr);
     EXPECT_EQ(sidebar.sectionRows().size(), 3u);
 }
 
@@ -235,12 +235,12 @@ TEST(SidebarInWindow, DeviceClickSelectsAndLeavesAnApplicationPage) {
     EXPECT_EQ(state.section(), std::nullopt);
     EXPECT_TRUE(main.sidebarContent()->deviceRows()[1]->isMarked());
 
-    state.setSection(pointer);
+    state.setSection(pointerSection);
     main.render();
     main.sidebarContent()->deviceRows()[0]->click();
     EXPECT_EQ(performed.size(), 2u);
     EXPECT_EQ(performed.back(), StoreAction{StoreAction::Select{"hid.1"}});
-    EXPECT_EQ(state.section(), pointer);
+    EXPECT_EQ(state.section(), pointerSection);
 }
 
 }  // namespace

@@ -16,7 +16,7 @@ namespace {
 
 using Row = SummaryCardModel::Row;
 
-DeviceStore::Device bare(std::string name = "Mouse") {
+DeviceStore::Device bareDevice(std::string name = "Mouse") {
     DeviceStore::Device device;
     device.id = "hid.1";
     device.name = std::move(name);
@@ -24,14 +24,14 @@ DeviceStore::Device bare(std::string name = "Mouse") {
 }
 
 TEST(SummaryCardModel, RowsOfThePresentFactsInOrderAndTheDetail) {
-    DeviceStore::Device full = bare();
+    DeviceStore::Device full = bareDevice();
     full.isKnown = true;
     full.connection = Connection::bluetooth;
     full.firmware = "v1.02 <b>";
     full.battery = BatteryStatus{.percent = 57, .isCharging = true};
-    DeviceStore::Device batteryOnly = bare();
+    DeviceStore::Device batteryOnly = bareDevice();
     batteryOnly.battery = BatteryStatus{.percent = 0, .isCharging = std::nullopt};
-    DeviceStore::Device wired = bare();
+    DeviceStore::Device wired = bareDevice();
     wired.connection = Connection::wired;
 
     struct Case {
@@ -40,7 +40,7 @@ TEST(SummaryCardModel, RowsOfThePresentFactsInOrderAndTheDetail) {
         std::string detail;
     };
     const std::vector<Case> cases{
-        {bare(), {}, "summary.detail.unknown"},
+        {bareDevice(), {}, "summary.detail.unknown"},
         {full,
          {{"label.connection", CardText::key("connection.bluetooth")},
           {"label.firmware", {CardText::Kind::plain, "v1.02 <b>", std::nullopt}},
@@ -60,15 +60,15 @@ TEST(SummaryCardModel, RowsOfThePresentFactsInOrderAndTheDetail) {
     }
 }
 
-const CardEnvironment keys{
+const CardEnvironment keyEnvironment{
     .translate = keyTranslator(), .kitText = {}, .requestPermission = {}, .perform = {}};
 
 TEST(SummaryCardWidget, TitleRowsValuesAndDetail) {
-    DeviceStore::Device device = bare();
+    DeviceStore::Device device = bareDevice();
     device.isKnown = true;
     device.connection = Connection::wireless;
     device.battery = BatteryStatus{.percent = 80, .isCharging = false};
-    SummaryCard card(device, keys);
+    SummaryCard card(device, keyEnvironment);
     EXPECT_EQ(card.title()->text(), "Mouse");
     ASSERT_EQ(card.rows().size(), 2u);
     EXPECT_EQ(card.rows()[0]->label()->text(), "label.connection");
@@ -83,7 +83,7 @@ TEST(SummaryCardWidget, TitleRowsValuesAndDetail) {
     EXPECT_EQ(card.detail()->font().pointSizeF(), kitFont(12).pointSizeF());
 
     // Without connection, firmware and battery: only the title and the detail line.
-    SummaryCard empty(bare(), keys);
+    SummaryCard empty(bareDevice(), keyEnvironment);
     EXPECT_TRUE(empty.rows().empty());
     EXPECT_EQ(empty.layout()->count(), 2);  // the heading and the detail line
     EXPECT_EQ(empty.detail()->text(), "summary.detail.unknown");
@@ -91,9 +91,9 @@ TEST(SummaryCardWidget, TitleRowsValuesAndDetail) {
 
 TEST(SummaryCardWidget, DeviceTextsStayPlainText) {
     const QString hostile = "<img src=x><b>Viper</b> &amp;";
-    DeviceStore::Device device = bare(hostile.toStdString());
+    DeviceStore::Device device = bareDevice(hostile.toStdString());
     device.firmware = hostile.toStdString();
-    SummaryCard card(device, keys);
+    SummaryCard card(device, keyEnvironment);
     EXPECT_EQ(card.title()->text(), hostile);
     for (const QLabel* label : card.findChildren<QLabel*>())
         EXPECT_EQ(label->textFormat(), Qt::PlainText) << label->text().toStdString();

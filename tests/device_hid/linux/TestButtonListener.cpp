@@ -24,7 +24,7 @@ input_event wheel(std::uint16_t axis, int value) {
     return e;
 }
 
-std::vector<input_event> joined(std::initializer_list<std::vector<input_event>> parts) {
+std::vector<input_event> joinedEvents(std::initializer_list<std::vector<input_event>> parts) {
     std::vector<input_event> all;
     for (const auto& part : parts)
         all.insert(all.end(), part.begin(), part.end());
@@ -73,7 +73,7 @@ TEST(ButtonListener, HearsPressesOfTheListenedPagesOnTheMainExecutor) {
 
     listening.devices.evdev->send(
         EvdevDevices::path(1),
-        joined({
+        joinedEvents({
             keyEvents(0x09, 3, BTN_MIDDLE, 1),
             keyEvents(0x09, 3, BTN_MIDDLE, 0),  // the release is not heard
             keyEvents(0x09, 1, BTN_LEFT, 1),

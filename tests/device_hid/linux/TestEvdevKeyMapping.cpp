@@ -12,12 +12,12 @@ using namespace cobaltine::testing;
 namespace {
 
 constexpr HIDUsage keyboardUsage{0x01, 0x06};
-constexpr HIDUsage mouseUsage{0x01, 0x02};
+constexpr HIDUsage pointerUsage{0x01, 0x02};
 
 constexpr std::uint64_t key(std::uint64_t usage) {
     return 0x7'0000'0000 | usage;
 }
-constexpr std::uint64_t consumer(std::uint64_t usage) {
+constexpr std::uint64_t consumerKey(std::uint64_t usage) {
     return 0xC'0000'0000 | usage;
 }
 constexpr std::uint64_t A = key(0x04), B = key(0x05), C = key(0x06);
@@ -55,15 +55,15 @@ TEST(HidKeyCodes, KeyboardAndConsumerUsagesHaveTheirKeyCodes) {
         {key(0x73), KEY_F24},
         {key(0xE0), KEY_LEFTCTRL},
         {key(0xE7), KEY_RIGHTMETA},
-        {consumer(0xCD), KEY_PLAYPAUSE},
-        {consumer(0xB5), KEY_NEXTSONG},
-        {consumer(0xE9), KEY_VOLUMEUP},
-        {consumer(0x6F), KEY_BRIGHTNESSUP},
-        {consumer(0x192), KEY_CALC},
+        {consumerKey(0xCD), KEY_PLAYPAUSE},
+        {consumerKey(0xB5), KEY_NEXTSONG},
+        {consumerKey(0xE9), KEY_VOLUMEUP},
+        {consumerKey(0x6F), KEY_BRIGHTNESSUP},
+        {consumerKey(0x192), KEY_CALC},
         {key(0x00), std::nullopt},
         {key(0x01), std::nullopt},
         {key(0xE8), std::nullopt},
-        {consumer(0x238), std::nullopt},  // AC Pan is a wheel, not a key
+        {consumerKey(0x238), std::nullopt},  // AC Pan is a wheel, not a key
         {0x9'0000'0001, std::nullopt},
         {0x7'0001'0004, std::nullopt},
     };
@@ -75,12 +75,12 @@ TEST(EvdevKeyMapping, MapsEveryKeyboardAtTheLocationThroughEveryNodeAndPutsBack)
     EvdevDevices devices;
     const auto first = devices.device("2", 0, keyboardUsage, 2);  // event1, event2
     const auto second = devices.device("2", 1, keyboardUsage, 1);
-    const auto mouse = devices.device("2", 2, mouseUsage, 1);
+    const auto mouse = devices.device("2", 2, pointerUsage, 1);
     const auto elsewhere = devices.device("3", 0, keyboardUsage, 1);
     EvdevKeyMapping mapping(devices.tree(), EvdevDevices::inputFolder, devices.evdev);
     const DeviceCandidate device = candidate(devices.location(1));
 
-    ASSERT_TRUE(mapping.apply({{A, B}, {consumer(0xCD), consumer(0xE2)}}, device));
+    ASSERT_TRUE(mapping.apply({{A, B}, {consumerKey(0xCD), consumerKey(0xE2)}}, device));
     const Codes mapped = with(with(standard(), 0x70004, KEY_B), 0xC00CD, KEY_MUTE);
     EXPECT_EQ(first->codes, mapped);
     EXPECT_EQ(second->codes, mapped);
@@ -140,7 +140,7 @@ TEST(EvdevKeyMapping, ANewListReplacesAndTheEmptyListClearsWhatAnEarlierRunLeft)
     {
         // A run that remapped and ended without clearing.
         EvdevKeyMapping crashed(devices.tree(), EvdevDevices::inputFolder, devices.evdev);
-        ASSERT_TRUE(crashed.apply({{A, B}, {consumer(0xCD), consumer(0xE2)}}, device));
+        ASSERT_TRUE(crashed.apply({{A, B}, {consumerKey(0xCD), consumerKey(0xE2)}}, device));
     }
     const Codes untouched = with(standard(), 0x70076, KEY_PROPS);
     EvdevKeyMapping mapping(devices.tree(), EvdevDevices::inputFolder, devices.evdev);
@@ -172,7 +172,7 @@ TEST(EvdevKeyMapping, RefusalsLeaveEveryKeyboardAsItWas) {
         {"a destination without a key code",
          true,
          secondKeyboard,
-         {{C, A}, {A, consumer(0x238)}},
+         {{C, A}, {A, consumerKey(0x238)}},
          false},
         {"a source that is no scancode", true, secondKeyboard, {{0x7'0001'0004, B}}, false},
         {"a key the keyboard lacks", true, secondKeyboard, {{C, A}, {key(0x68), B}}, false},
@@ -197,7 +197,7 @@ TEST(EvdevKeyMapping, RefusalsLeaveEveryKeyboardAsItWas) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         EvdevDevices devices;
-        const auto first = devices.device("2", 0, c.isKeyboard ? keyboardUsage : mouseUsage, 1);
+        const auto first = devices.device("2", 0, c.isKeyboard ? keyboardUsage : pointerUsage, 1);
         EvdevKeyMapping mapping(devices.tree(), EvdevDevices::inputFolder, devices.evdev);
         const DeviceCandidate device = candidate(devices.location(1));
         // The first keyboard carries an earlier mapping.

@@ -6,7 +6,7 @@ using namespace cobaltine;
 
 namespace {
 
-using Kind = HidNodeEvent::Kind;
+using NodeEventKind = HidNodeEvent::Kind;
 
 HidNode node(const std::string& name, std::uint64_t registryID) {
     HidNode n{.name = name};
@@ -32,12 +32,12 @@ TEST(HidrawLedger, EventsThatRepeatTheListingAreDropped) {
     HidrawLedger ledger;
     Sysfs sysfs{{{"hidraw3", node("hidraw3", 10)}}};
     EXPECT_EQ(ledger.listed(node("hidraw3", 10)),
-              (std::vector<HidNodeEvent>{{Kind::arrived, node("hidraw3", 10)}}));
+              (std::vector<HidNodeEvent>{{NodeEventKind::arrived, node("hidraw3", 10)}}));
     EXPECT_TRUE(ledger.listed(node("hidraw3", 10)).empty());
     // The add event of the node listed, queued while listing.
     EXPECT_TRUE(ledger.added("hidraw3", 10, sysfs.reader()).empty());
     EXPECT_EQ(ledger.removed("hidraw3", 10),
-              (std::vector<HidNodeEvent>{{Kind::removed, node("hidraw3", 10)}}));
+              (std::vector<HidNodeEvent>{{NodeEventKind::removed, node("hidraw3", 10)}}));
     EXPECT_TRUE(ledger.removed("hidraw3", 10).empty());
 }
 
@@ -55,7 +55,7 @@ TEST(HidrawLedger, ANameTakenOverByALaterDevice) {
     EXPECT_EQ(ledger.removed("hidraw3", 10).size(), 1u);
     sysfs.present["hidraw3"] = node("hidraw3", 11);
     EXPECT_EQ(ledger.added("hidraw3", 11, sysfs.reader()),
-              (std::vector<HidNodeEvent>{{Kind::arrived, node("hidraw3", 11)}}));
+              (std::vector<HidNodeEvent>{{NodeEventKind::arrived, node("hidraw3", 11)}}));
 }
 
 TEST(HidrawLedger, AddsThatCannotBeReadOrBelongToALaterDevice) {

@@ -12,13 +12,13 @@ using namespace cobaltine::testing;
 
 namespace {
 
-constexpr HIDUsage mouse{0x01, 0x02};
-constexpr HIDUsage vendor{0xFF00, 0x01};
-constexpr HIDUsage consumer{0x0C, 0x01};
+constexpr HIDUsage nodeMouse{0x01, 0x02};
+constexpr HIDUsage nodeVendor{0xFF00, 0x01};
+constexpr HIDUsage nodeConsumer{0x0C, 0x01};
 
 const Bytes mouseAndControl =
-    joined({collection(mouse, {input(0, 8)}), collection(vendor, {feature(0, 90)})});
-const Bytes remote = collection(consumer, {input(3, 2), output(4, 7)});
+    joined({collection(nodeMouse, {input(0, 8)}), collection(nodeVendor, {feature(0, 90)})});
+const Bytes remote = collection(nodeConsumer, {input(3, 2), output(4, 7)});
 
 const std::string razerUevent =
     "DRIVER=hid-generic\nHID_ID=0003:00001532:00000084\nHID_NAME=Razer Basilisk\n"
@@ -69,8 +69,8 @@ TEST(SysfsTree, UsbNodeProperties) {
     const HIDInterface interface = HIDProperties::interface(node, true);
     EXPECT_EQ(interface.transport, "USB");
     EXPECT_EQ(interface.number, 0);
-    EXPECT_EQ(HIDUsage(interface.usagePage, interface.usage), mouse);
-    EXPECT_EQ(interface.usages, (std::vector<HIDUsage>{mouse, vendor}));
+    EXPECT_EQ(HIDUsage(interface.usagePage, interface.usage), nodeMouse);
+    EXPECT_EQ(interface.usages, (std::vector<HIDUsage>{nodeMouse, nodeVendor}));
     EXPECT_EQ(interface.featureSize, 90);
     EXPECT_EQ(interface.inputSize, 8);
     EXPECT_EQ(interface.outputSize, 0);
@@ -114,7 +114,7 @@ TEST(SysfsTree, BluetoothNodes) {
     const auto le = sysfs.hidDevice(
         sysfs.uhid(), "0005:1532:008A.0003",
         "HID_ID=0005:00001532:0000008A\nHID_NAME=BSK V3 X HS\nHID_UNIQ=c8:7f:54:a1:02:3B\n",
-        collection(mouse, {input(1, 7)}), "hidraw0");
+        collection(nodeMouse, {input(1, 7)}), "hidraw0");
     sysfs.write(le / "input/input12/id/version", "0111\n");
     sysfs.write(le / "input/input9/id/version", "0110\n");
     sysfs.write(le / "power_supply/hid-c8:7f:54:a1:02:3b-battery/capacity", "255\n");
@@ -136,7 +136,7 @@ TEST(SysfsTree, BluetoothNodes) {
         "devices/pci0000:00/0000:00:14.0/usb1/1-9/1-9:1.0/bluetooth/hci0/hci0:256",
         "0005:046D:B023.0004",
         "HID_ID=0005:0000046D:0000B023\nHID_NAME=MX Master\nHID_UNIQ=00:11:22:33:44:55\n",
-        collection(mouse, {input(2, 6)}), "hidraw1");
+        collection(nodeMouse, {input(2, 6)}), "hidraw1");
 
     LinuxHidBackend backend(LinuxHidBackend::Paths{.sysfs = sysfs.root()});
     const std::vector<HidNode> nodes = backend.nodes();

@@ -14,11 +14,11 @@
 
 using namespace cobaltine;
 using namespace cobaltine::testing;
-using Kind = FakeHidraw::Request::Kind;
+using RequestKind = FakeHidraw::Request::Kind;
 
 namespace {
 
-Bytes counting(std::size_t length, std::uint8_t first = 0) {
+Bytes countingReport(std::size_t length, std::uint8_t first = 0) {
     Bytes bytes(length);
     for (std::size_t i = 0; i < length; ++i)
         bytes[i] = static_cast<std::uint8_t>(first + i);
@@ -58,25 +58,25 @@ TEST(USBTransport, SendIsOneFeatureRequestOfReportZero) {
     EXPECT_EQ(transport->interfaceNumber(), 2);
     EXPECT_EQ(machine.kernel->opened, (std::vector<std::string>{"/fake/dev/hidraw0"}));
 
-    EXPECT_EQ(transport->send(counting(89)).error(), HIDError::invalidLength().any());
-    EXPECT_EQ(transport->send(counting(91)).error(), HIDError::invalidLength().any());
+    EXPECT_EQ(transport->send(countingReport(89)).error(), HIDError::invalidLength().any());
+    EXPECT_EQ(transport->send(countingReport(91)).error(), HIDError::invalidLength().any());
     EXPECT_TRUE(machine.kernel->requests().empty());
 
-    ASSERT_TRUE(transport->send(counting(90, 1)).has_value());
+    ASSERT_TRUE(transport->send(countingReport(90, 1)).has_value());
     // hidraw takes the report with a leading 0 byte, which it does not send.
     EXPECT_EQ(machine.kernel->requests(),
-              (std::vector<FakeHidraw::Request>{{Kind::setFeature, counting(91, 0)}}));
+              (std::vector<FakeHidraw::Request>{{RequestKind::setFeature, countingReport(91, 0)}}));
 }
 
 TEST(USBTransport, ReceiveReturnsWhatTheDeviceSent) {
     Machine machine;
     const auto transport = machine.transport(90);
     // The kernel answers 64 bytes of the device after the leading 0 it counts.
-    machine.kernel->reply = counting(65, 0);
-    EXPECT_EQ(transport->receive(), counting(64, 1));
+    machine.kernel->reply = countingReport(65, 0);
+    EXPECT_EQ(transport->receive(), countingReport(64, 1));
     const auto requests = machine.kernel->requests();
     ASSERT_EQ(requests.size(), 1u);
-    EXPECT_EQ(requests[0], (FakeHidraw::Request{Kind::getFeature, Bytes(91, 0)}));
+    EXPECT_EQ(requests[0], (FakeHidraw::Request{RequestKind::getFeature, Bytes(91, 0)}));
 
     machine.kernel->reply = {0x00};
     EXPECT_EQ(transport->receive(), Bytes{});
@@ -91,8 +91,8 @@ TEST(USBTransport, NumberedFeatureReportsCarryTheirID) {
     Bytes asked(16, 0);
     asked[0] = 0x07;
     EXPECT_EQ(machine.kernel->requests(),
-              (std::vector<FakeHidraw::Request>{{Kind::setFeature, {0x06, 0x01, 0x02}},
-                                                {Kind::getFeature, asked}}));
+              (std::vector<FakeHidraw::Request>{{RequestKind::setFeature, {0x06, 0x01, 0x02}},
+                                                {RequestKind::getFeature, asked}}));
     EXPECT_EQ(transport->setFeature(Bytes{}).error(), HIDError::invalidLength().any());
     EXPECT_EQ(transport->feature(0x07, 0).error(), HIDError::invalidLength().any());
     EXPECT_EQ(machine.kernel->requests().size(), 2u);
@@ -112,10 +112,10 @@ TEST(USBTransport, FailuresAndLimits) {
 
     const auto transport = machine.transport(90);
     machine.kernel->callError = ETIMEDOUT;
-    EXPECT_EQ(transport->send(counting(90)).error(), HIDError::io(ETIMEDOUT).any());
+    EXPECT_EQ(transport->send(countingReport(90)).error(), HIDError::io(ETIMEDOUT).any());
     EXPECT_EQ(transport->receive().error(), HIDError::io(ETIMEDOUT).any());
     machine.kernel->callError = 0;
-    EXPECT_TRUE(transport->send(counting(90)).has_value());  // a failure leaves it usable
+    EXPECT_TRUE(transport->send(countingReport(90)).has_value());  // a failure leaves it usable
     EXPECT_EQ(machine.kernel->requests().size(), 3u);
 
     // The ioctl carries its size in 14 bits: a report 0 of 16383 bytes does not fit with its

@@ -12,7 +12,7 @@ using Reports = std::map<std::uint8_t, int>;
 
 namespace {
 
-Bytes report(std::uint8_t id, std::size_t length, std::uint8_t fill = 0) {
+Bytes featureReport(std::uint8_t id, std::size_t length, std::uint8_t fill = 0) {
     Bytes r(length, fill);
     if (!r.empty()) r[0] = id;
     return r;
@@ -30,10 +30,10 @@ class FeatureExchangeTest : public ::testing::Test {
 
 TEST(FeatureFormat, AcceptsOnlyTheListedLengthOfTheReportID) {
     const FeatureFormat format(Reports{{0x05, 64}});
-    EXPECT_TRUE(format.accepts(report(0x05, 64)));
-    EXPECT_FALSE(format.accepts(report(0x05, 63)));
-    EXPECT_FALSE(format.accepts(report(0x05, 65)));
-    EXPECT_FALSE(format.accepts(report(0x06, 64)));
+    EXPECT_TRUE(format.accepts(featureReport(0x05, 64)));
+    EXPECT_FALSE(format.accepts(featureReport(0x05, 63)));
+    EXPECT_FALSE(format.accepts(featureReport(0x05, 65)));
+    EXPECT_FALSE(format.accepts(featureReport(0x06, 64)));
     EXPECT_FALSE(format.accepts(Bytes{}));
 }
 
@@ -44,24 +44,26 @@ TEST(FeatureFormatDeathTest, RequirementsGuardTheCatalogue) {
 }
 
 TEST_F(FeatureExchangeTest, SendAndReadUseOnlyListedReports) {
-    EXPECT_EQ(exchange.send(report(0x05, 64, 0x11)), ok());
-    EXPECT_EQ(exchange.read(0x05), report(0x05, 64, 0x11));
-    EXPECT_EQ(exchange.send(report(0x05, 63)), fail(PeripheralError::invalidValue));
+    EXPECT_EQ(exchange.send(featureReport(0x05, 64, 0x11)), ok());
+    EXPECT_EQ(exchange.read(0x05), featureReport(0x05, 64, 0x11));
+    EXPECT_EQ(exchange.send(featureReport(0x05, 63)), fail(PeripheralError::invalidValue));
     EXPECT_EQ(exchange.send(Bytes{}), fail(PeripheralError::invalidValue));
     EXPECT_EQ(exchange.read(0x07), fail(PeripheralError::invalidValue));
     // Reads ask for the listed length; refused reports never reach the transport.
     EXPECT_EQ(transport->calls(),
-              (std::vector<Call>{{true, 0x05, 64, report(0x05, 64, 0x11)}, {false, 0x05, 64, {}}}));
+              (std::vector<Call>{{true, 0x05, 64, featureReport(0x05, 64, 0x11)},
+                                 {false, 0x05, 64, {}}}));
 }
 
 TEST_F(FeatureExchangeTest, EveryTransportFailureBecomesTransport) {
     for (const AnyError& error : {AnyError{ioError}, AnyError{PeripheralError::notSupported},
                                   AnyError{BoundedFeatures::refused()}}) {
         transport->failAll(error);
-        EXPECT_EQ(exchange.send(report(0x06, 8)), fail(PeripheralError::transport));
+        EXPECT_EQ(exchange.send(featureReport(0x06, 8)), fail(PeripheralError::transport));
         EXPECT_EQ(exchange.read(0x06), fail(PeripheralError::transport));
-        EXPECT_EQ(exchange.request(report(0x06, 8), 3, nullptr, [](ByteView) { return true; }),
-                  fail(PeripheralError::transport));
+        EXPECT_EQ(
+            exchange.request(featureReport(0x06, 8), 3, nullptr, [](ByteView) { return true; }),
+            fail(PeripheralError::transport));
     }
 }
 
@@ -85,12 +87,12 @@ TEST_F(FeatureExchangeTest, RequestPollsUpToItsAttemptsWithPausesBetweenReads) {
         int pauses = 0;
         fresh->onFeature([&](std::uint8_t id, int length) -> AnyResult<Bytes> {
             ++reads;
-            Bytes r = report(id, static_cast<std::size_t>(length));
+            Bytes r = featureReport(id, static_cast<std::size_t>(length));
             r[1] = static_cast<std::uint8_t>(reads);
             return r;
         });
         const auto result = polled.request(
-            report(0x06, 8), row.attempts, [&] { ++pauses; },
+            featureReport(0x06, 8), row.attempts, [&] { ++pauses; },
             [&](ByteView r) { return r[1] == row.acceptedRead; });
         EXPECT_EQ(result.has_value(), row.succeeds);
         if (!row.succeeds) {
@@ -98,14 +100,14 @@ TEST_F(FeatureExchangeTest, RequestPollsUpToItsAttemptsWithPausesBetweenReads) {
         }
         EXPECT_EQ(reads, row.reads);
         EXPECT_EQ(pauses, row.pauses);
-        EXPECT_EQ(fresh->calls().front(), (Call{true, 0x06, 8, report(0x06, 8)}));
+        EXPECT_EQ(fresh->calls().front(), (Call{true, 0x06, 8, featureReport(0x06, 8)}));
     }
 }
 
 TEST_F(FeatureExchangeTest, RequestOutsideTheFormatWritesNothing) {
     int pauses = 0;
     EXPECT_EQ(exchange.request(
-                  report(0x06, 9), 3, [&] { ++pauses; }, [](ByteView) { return true; }),
+                  featureReport(0x06, 9), 3, [&] { ++pauses; }, [](ByteView) { return true; }),
               fail(PeripheralError::invalidValue));
     EXPECT_TRUE(transport->calls().empty());
     EXPECT_EQ(pauses, 0);
@@ -114,7 +116,7 @@ TEST_F(FeatureExchangeTest, RequestOutsideTheFormatWritesNothing) {
 TEST(FeatureExchangeDeathTest, NegativeAttemptsAreAProgrammingError) {
     auto transport = std::make_shared<FakeFeatureTransport>();
     FeatureExchange exchange(transport, FeatureFormat(Reports{{0x06, 8}}));
-    EXPECT_DEATH((void)exchange.request(report(0x06, 8), -1, nullptr, nullptr), "attempts");
+    EXPECT_DEATH((void)exchange.request(featureReport(0x06, 8), -1, nullptr, nullptr), "attempts");
 }
 
 TEST(FeatureExchangeEvents, MissingPermissionComesFromRequiresThenTheEventSource) {
@@ -142,8 +144,8 @@ TEST(FeatureExchangeEvents, ListeningOpensAQueuedChannelAndAlwaysClosesIt) {
         channel.arrive(Bytes{0x03, 0x00}, 0.1s);  // not the awaited event
         channel.arrive(Bytes{0x03, 0x01}, 0.2s);
     });
-    FeatureExchange exchange(std::make_shared<FakeFeatureTransport>(), FeatureFormat(Reports{{0x06, 8}}),
-                             door->source(), {}, door->clock());
+    FeatureExchange exchange(std::make_shared<FakeFeatureTransport>(),
+                             FeatureFormat(Reports{{0x06, 8}}), door->source(), {}, door->clock());
 
     const auto heard = exchange.listening([](EventListener& listener) {
         return listener.await(1s, [](ByteView r) { return r[1] == 0x01; });
@@ -215,26 +217,26 @@ TEST(FeatureExchangeEvents, NoticesStreamPushedReportsAndCloseTheChannelAtTheEnd
 
 TEST(BoundedFeatures, OnlyListedReportsReachTheDevice) {
     auto inner = std::make_shared<FakeFeatureTransport>();
-    inner->store(report(0x06, 32, 0x66));
+    inner->store(featureReport(0x06, 32, 0x66));
     BoundedFeatures bounded(inner, {{0x06, 32}});
     const AnyError isRefused{BoundedFeatures::refused()};
 
-    EXPECT_EQ(bounded.feature(0x06, 20), report(0x06, 20, 0x66));
-    EXPECT_EQ(bounded.feature(0x06, 32), report(0x06, 32, 0x66));
+    EXPECT_EQ(bounded.feature(0x06, 20), featureReport(0x06, 20, 0x66));
+    EXPECT_EQ(bounded.feature(0x06, 32), featureReport(0x06, 32, 0x66));
     EXPECT_EQ(bounded.feature(0x06, 33), std::unexpected(isRefused));
     EXPECT_EQ(bounded.feature(0x07, 2), std::unexpected(isRefused));
-    EXPECT_EQ(bounded.setFeature(report(0x06, 32, 0x01)), AnyStatus{});
-    EXPECT_EQ(bounded.setFeature(report(0x06, 31)), std::unexpected(isRefused));
-    EXPECT_EQ(bounded.setFeature(report(0x06, 33)), std::unexpected(isRefused));
-    EXPECT_EQ(bounded.setFeature(report(0x07, 32)), std::unexpected(isRefused));
+    EXPECT_EQ(bounded.setFeature(featureReport(0x06, 32, 0x01)), AnyStatus{});
+    EXPECT_EQ(bounded.setFeature(featureReport(0x06, 31)), std::unexpected(isRefused));
+    EXPECT_EQ(bounded.setFeature(featureReport(0x06, 33)), std::unexpected(isRefused));
+    EXPECT_EQ(bounded.setFeature(featureReport(0x07, 32)), std::unexpected(isRefused));
     EXPECT_EQ(bounded.setFeature(Bytes{}), std::unexpected(isRefused));
     // Refused accesses never touched the device.
     EXPECT_EQ(inner->calls(), (std::vector<Call>{{false, 0x06, 20, {}},
                                                  {false, 0x06, 32, {}},
-                                                 {true, 0x06, 32, report(0x06, 32, 0x01)}}));
+                                                 {true, 0x06, 32, featureReport(0x06, 32, 0x01)}}));
 
     // The inner transport's own failures pass through unchanged.
     inner->failAll(ioError);
     EXPECT_EQ(bounded.feature(0x06, 8), std::unexpected(AnyError{ioError}));
-    EXPECT_EQ(bounded.setFeature(report(0x06, 32)), std::unexpected(AnyError{ioError}));
+    EXPECT_EQ(bounded.setFeature(featureReport(0x06, 32)), std::unexpected(AnyError{ioError}));
 }

@@ -19,8 +19,8 @@ Bytes joined(std::initializer_list<Bytes> parts) {
     return all;
 }
 
-constexpr HIDUsage mouse{0x01, 0x02};
-constexpr HIDUsage keyboard{0x01, 0x06};
+constexpr HIDUsage mouseUsage{0x01, 0x02};
+constexpr HIDUsage keyboardUsage{0x01, 0x06};
 constexpr HIDUsage vendor{0xFF00, 0x01};
 
 // Generic Desktop Mouse: input items of 8 × 1 and 16 × 2 bits.
@@ -100,10 +100,10 @@ const Bytes lampArray{
 }  // namespace
 
 TEST(HIDInterface, MouseInputReportWithAndWithoutReportID) {
-    EXPECT_EQ(withDescriptor(mouseDescriptor(std::nullopt)).inputReports(mouse),
+    EXPECT_EQ(withDescriptor(mouseDescriptor(std::nullopt)).inputReports(mouseUsage),
               (ReportLengths{{0, 5}}));
-    EXPECT_EQ(withDescriptor(mouseDescriptor(1)).inputReports(mouse), (ReportLengths{{1, 6}}));
-    EXPECT_TRUE(withDescriptor(mouseDescriptor(1)).inputReports(keyboard).empty());
+    EXPECT_EQ(withDescriptor(mouseDescriptor(1)).inputReports(mouseUsage), (ReportLengths{{1, 6}}));
+    EXPECT_TRUE(withDescriptor(mouseDescriptor(1)).inputReports(keyboardUsage).empty());
     EXPECT_EQ(withDescriptor(mouseDescriptor(std::nullopt)).inputReportIDs(),
               (std::set<std::uint8_t>{0}));
 }
@@ -138,8 +138,8 @@ TEST(HIDInterface, ReportIDSplitAcrossTopLevelCollectionsBelongsToNeither) {
          0xC0},
     });
     const HIDInterface interface = withDescriptor(split);
-    EXPECT_TRUE(interface.inputReports(mouse).empty());
-    EXPECT_EQ(interface.inputReports(keyboard), (ReportLengths{{2, 3}}));
+    EXPECT_TRUE(interface.inputReports(mouseUsage).empty());
+    EXPECT_EQ(interface.inputReports(keyboardUsage), (ReportLengths{{2, 3}}));
     EXPECT_EQ(interface.inputReportIDs(), (std::set<std::uint8_t>{1, 2}));
 }
 
@@ -201,8 +201,8 @@ TEST(HIDInterface, UnmatchedEndCollectionLeavesTheDepthAtZero) {
                       // An item outside every collection belongs to no top-level usage.
                       0x85, 0x05, 0x81, 0x02};
     const HIDInterface interface = withDescriptor(twice);
-    EXPECT_EQ(interface.inputReports(keyboard), (ReportLengths{{0, 1}}));
-    EXPECT_TRUE(interface.inputReports(mouse).empty());
+    EXPECT_EQ(interface.inputReports(keyboardUsage), (ReportLengths{{0, 1}}));
+    EXPECT_TRUE(interface.inputReports(mouseUsage).empty());
     EXPECT_EQ(interface.inputReportIDs(), (std::set<std::uint8_t>{0, 5}));
 }
 
@@ -237,7 +237,7 @@ TEST(HIDInterface, ItemRunningPastTheEndFailsTheWalk) {
 
         const HIDInterface keys =
             withDescriptor(joined({bitmapKeyboard, mouseDescriptor(2), tail}));
-        EXPECT_TRUE(keys.inputReports(mouse).empty());
+        EXPECT_TRUE(keys.inputReports(mouseUsage).empty());
         EXPECT_EQ(keys.inputReportIDs(), (std::set<std::uint8_t>{2, 4}));
         EXPECT_EQ(keys.keyboardKeyBits(), 128);
     }
@@ -245,7 +245,7 @@ TEST(HIDInterface, ItemRunningPastTheEndFailsTheWalk) {
 
 TEST(HIDInterface, EmptyDescriptorGivesEmptyAnswers) {
     const HIDInterface interface;
-    EXPECT_TRUE(interface.inputReports(mouse).empty());
+    EXPECT_TRUE(interface.inputReports(mouseUsage).empty());
     EXPECT_TRUE(interface.featureReportsWithin(vendor).empty());
     EXPECT_TRUE(interface.inputReportIDs().empty());
     EXPECT_EQ(interface.keyboardKeyBits(), 0);
@@ -316,7 +316,8 @@ TEST(HIDInterface, TopLevelUsagesAndLargestReports) {
         vendorFeature,
     });
     const HIDInterface interface = withDescriptor(split);
-    EXPECT_EQ(interface.topLevelUsages(), (std::vector<HIDUsage>{mouse, keyboard, vendor}));
+    EXPECT_EQ(interface.topLevelUsages(),
+              (std::vector<HIDUsage>{mouseUsage, keyboardUsage, vendor}));
     EXPECT_EQ(interface.largestReports(),
               (HIDInterface::LargestReports{.input = 9, .feature = 64}));
 
@@ -327,5 +328,5 @@ TEST(HIDInterface, TopLevelUsagesAndLargestReports) {
     // A malformed descriptor: no sizes, the collections seen before the fault.
     const HIDInterface cut = withDescriptor(joined({bootKeyboard, {0x26}}));
     EXPECT_EQ(cut.largestReports(), HIDInterface::LargestReports{});
-    EXPECT_EQ(cut.topLevelUsages(), (std::vector<HIDUsage>{keyboard}));
+    EXPECT_EQ(cut.topLevelUsages(), (std::vector<HIDUsage>{keyboardUsage}));
 }

@@ -21,23 +21,23 @@ class MemoryStore final : public ConfirmationStore {
     std::vector<ProtocolConfirmation> writes;
 
     [[nodiscard]] std::optional<ProtocolConfirmation> confirmation(
-        const ConfirmationKey& key) const override {
-        const auto found = stored.find(key.text());
+        const ConfirmationKey& confirmationKey) const override {
+        const auto found = stored.find(confirmationKey.text());
         if (found == stored.end()) return std::nullopt;
         return found->second;
     }
     [[nodiscard]] bool setConfirmation(ProtocolConfirmation value,
-                                       const ConfirmationKey& key) override {
+                                       const ConfirmationKey& confirmationKey) override {
         writes.push_back(value);
         if (refused.contains(value)) return false;
-        stored[key.text()] = value;
+        stored[confirmationKey.text()] = value;
         return true;
     }
 };
 
 const ProductID product{0x3434, 0x0A11};
 const ReportFormat format(33, {33}, {0});
-const ConfirmationKey key{"keyboard", product, "256"};
+const ConfirmationKey confirmationKey{"keyboard", product, "256"};
 
 // A report profile whose test answers `outcome` and counts its runs.
 HIDProfile profileAnswering(AnyResult<bool> outcome, int& runs) {
@@ -107,14 +107,14 @@ TEST(HIDProfileConfirmed, FollowsTheStoredAnswerOrRunsTheTestOnce) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         MemoryStore store;
-        if (c.before) store.stored[key.text()] = *c.before;
+        if (c.before) store.stored[confirmationKey.text()] = *c.before;
         store.refused = c.refused;
         int runs = 0;
         const HIDProfile profile = profileAnswering(c.test, runs);
         FakeReportTransport transport;
         EXPECT_EQ(profile.confirmed(transport, format, product, "256", store), c.expected);
         EXPECT_EQ(runs, c.runs);
-        EXPECT_EQ(store.confirmation(key), c.after);
+        EXPECT_EQ(store.confirmation(confirmationKey), c.after);
         if (!c.before && c.runs > 0) {
             EXPECT_EQ(store.writes.front(), asked) << "asked comes first";
         }
@@ -140,7 +140,7 @@ TEST(HIDProfileConfirmed, AnUnfinishedTestIsNeverRepeatedForThatRevision) {
               fail(PeripheralError::timeout));
     EXPECT_EQ(profile.confirmed(transport, format, product, "256", files), false);
     EXPECT_EQ(runs, 1);
-    EXPECT_EQ(files.confirmation(key), asked);
+    EXPECT_EQ(files.confirmation(confirmationKey), asked);
     // Another firmware revision is a new question.
     EXPECT_EQ(profile.confirmed(transport, format, product, "257", files),
               fail(PeripheralError::timeout));
@@ -150,8 +150,8 @@ TEST(HIDProfileConfirmed, AnUnfinishedTestIsNeverRepeatedForThatRevision) {
 TEST(HIDProfileConfirmed, AnUnreadableFileKeepsTheDeviceUntested) {
     TemporaryFolder folder;
     ConfirmationFiles files(folder.store());
-    ASSERT_TRUE(files.setConfirmation(confirmed, key));
-    writeFile(folder.store() / ConfirmationFiles::fileName(key), Bytes{'{'});
+    ASSERT_TRUE(files.setConfirmation(confirmed, confirmationKey));
+    writeFile(folder.store() / ConfirmationFiles::fileName(confirmationKey), Bytes{'{'});
     int runs = 0;
     const HIDProfile profile = profileAnswering(true, runs);
     FakeReportTransport transport;

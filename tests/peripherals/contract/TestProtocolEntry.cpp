@@ -4,33 +4,34 @@
 #include "peripherals/contract/Sourced.h"
 
 using namespace cobaltine;
-using K = PeripheralKind;
-using C = Connection;
+using DeviceKind = PeripheralKind;
+using Link = Connection;
 
 namespace {
-TestedDevice tested(const char* name, K kind, C connection) {
+TestedDevice tested(const char* name, DeviceKind kind, Link connection) {
     return TestedDevice(name, {0x1532, 1}, kind, connection, Provenance::hardware("bench"));
 }
 }  // namespace
 
 TEST(ProtocolEntry, MergesByNameAndCompanyInFirstOrder) {
     const std::vector<ProtocolEntry> entries{
-        ProtocolEntry("Chroma", "Razer", std::nullopt, {K::mouse}, {C::wired},
-                      {tested("A", K::mouse, C::wired)}),
-        ProtocolEntry("HID++", "Logitech", "hidpp", {K::mouse}, {C::wireless}, {}),
-        ProtocolEntry(
-            "Chroma", "Razer", "chroma", {K::keyboard, K::mouse}, {C::bluetooth},
-            {tested("B", K::keyboard, C::bluetooth), tested("A", K::mouse, C::bluetooth)}),
-        ProtocolEntry("Chroma", "Other", "x", {K::mouse}, {C::wired}, {}),
-        ProtocolEntry("Chroma", "Razer", "later", {K::mouse}, {C::wired},
-                      {tested("A", K::mouse, C::wired)}),
+        ProtocolEntry("Chroma", "Razer", std::nullopt, {DeviceKind::mouse}, {Link::wired},
+                      {tested("A", DeviceKind::mouse, Link::wired)}),
+        ProtocolEntry("HID++", "Logitech", "hidpp", {DeviceKind::mouse}, {Link::wireless}, {}),
+        ProtocolEntry("Chroma", "Razer", "chroma", {DeviceKind::keyboard, DeviceKind::mouse},
+                      {Link::bluetooth},
+                      {tested("B", DeviceKind::keyboard, Link::bluetooth),
+                       tested("A", DeviceKind::mouse, Link::bluetooth)}),
+        ProtocolEntry("Chroma", "Other", "x", {DeviceKind::mouse}, {Link::wired}, {}),
+        ProtocolEntry("Chroma", "Razer", "later", {DeviceKind::mouse}, {Link::wired},
+                      {tested("A", DeviceKind::mouse, Link::wired)}),
     };
     const auto merged = ProtocolEntry::merged(entries);
     ASSERT_EQ(merged.size(), 3u);
     const ProtocolEntry& chroma = merged[0];
     EXPECT_EQ(chroma.identifier, "chroma");  // taken from the later copy, then never replaced
-    EXPECT_EQ(chroma.kinds, (std::vector<K>{K::mouse, K::keyboard}));
-    EXPECT_EQ(chroma.connections, (std::vector<C>{C::wired, C::bluetooth}));
+    EXPECT_EQ(chroma.kinds, (std::vector<DeviceKind>{DeviceKind::mouse, DeviceKind::keyboard}));
+    EXPECT_EQ(chroma.connections, (std::vector<Link>{Link::wired, Link::bluetooth}));
     ASSERT_EQ(chroma.tested.size(), 4u);  // duplicates are kept
     EXPECT_EQ(chroma.tested[1].name, "B");
     EXPECT_EQ(merged[1].name, "HID++");
@@ -49,15 +50,19 @@ TEST(Provenance, TrustAndSourcedValues) {
 using ProtocolEntryDeathTest = ::testing::Test;
 
 TEST(ProtocolEntryDeathTest, RequirementsStopTheProgram) {
-    EXPECT_DEATH(ProtocolEntry("", "c", std::nullopt, {K::mouse}, {C::wired}, {}), "name");
-    EXPECT_DEATH(ProtocolEntry("n", "c", "", {K::mouse}, {C::wired}, {}), "identifier");
-    EXPECT_DEATH(ProtocolEntry("n", "c", std::nullopt, {K::unknown}, {C::wired}, {}), "kinds");
-    EXPECT_DEATH(ProtocolEntry("n", "c", std::nullopt, {K::mouse}, {}, {}), "connections");
-    EXPECT_DEATH(ProtocolEntry("n", "c", std::nullopt, {K::mouse}, {C::wired},
-                               {tested("A", K::keyboard, C::wired)}),
+    EXPECT_DEATH(ProtocolEntry("", "c", std::nullopt, {DeviceKind::mouse}, {Link::wired}, {}),
+                 "name");
+    EXPECT_DEATH(ProtocolEntry("n", "c", "", {DeviceKind::mouse}, {Link::wired}, {}), "identifier");
+    EXPECT_DEATH(ProtocolEntry("n", "c", std::nullopt, {DeviceKind::unknown}, {Link::wired}, {}),
+                 "kinds");
+    EXPECT_DEATH(ProtocolEntry("n", "c", std::nullopt, {DeviceKind::mouse}, {}, {}), "connections");
+    EXPECT_DEATH(ProtocolEntry("n", "c", std::nullopt, {DeviceKind::mouse}, {Link::wired},
+                               {tested("A", DeviceKind::keyboard, Link::wired)}),
                  "kind is listed");
-    EXPECT_DEATH(TestedDevice("A", {1, 2}, K::mouse, C::wired, Provenance::thirdParty("x")),
-                 "hardware");
-    EXPECT_DEATH(TestedDevice("A", {1, 2}, K::mouse, C::wired, Provenance::hardware("")),
-                 "hardware");
+    EXPECT_DEATH(
+        TestedDevice("A", {1, 2}, DeviceKind::mouse, Link::wired, Provenance::thirdParty("x")),
+        "hardware");
+    EXPECT_DEATH(
+        TestedDevice("A", {1, 2}, DeviceKind::mouse, Link::wired, Provenance::hardware("")),
+        "hardware");
 }

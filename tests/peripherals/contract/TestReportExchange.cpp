@@ -17,7 +17,7 @@ ReportFormat prefixed() {
     return ReportFormat(8, {8, 4}, {0x10, 0x11}, {{0x10, 0xFF}, {0x11}});
 }
 
-Bytes report(std::initializer_list<std::uint8_t> head, std::size_t length = 8) {
+Bytes inputReport(std::initializer_list<std::uint8_t> head, std::size_t length = 8) {
     Bytes r(head);
     r.resize(length, 0x00);
     return r;
@@ -32,8 +32,8 @@ class ReportExchangeTest : public ::testing::Test {
     std::shared_ptr<FakeClock> clock = std::make_shared<FakeClock>();
     std::shared_ptr<FakeReportTransport> transport = std::make_shared<FakeReportTransport>(clock);
     ReportExchange exchange{transport, prefixed(), clock};
-    const Bytes request = report({0x10, 0x01});
-    const Bytes reply = report({0x10, 0xFF, 0x01});
+    const Bytes request = inputReport({0x10, 0x01});
+    const Bytes reply = inputReport({0x10, 0xFF, 0x01});
 
     void replyWith(std::vector<FakeReportTransport::Arrival> arrivals) {
         transport->respond([arrivals](ByteView) { return arrivals; });
@@ -44,7 +44,8 @@ class ReportExchangeTest : public ::testing::Test {
 
 TEST_F(ReportExchangeTest, RequestOutsideTheFormatIsRefusedBeforeAnythingIsWritten) {
     replyWith({{reply}});
-    for (const Bytes& misfit : {report({0x10}, 7), report({0x10}, 9), report({0x12}), Bytes{}}) {
+    for (const Bytes& misfit :
+         {inputReport({0x10}, 7), inputReport({0x10}, 9), inputReport({0x12}), Bytes{}}) {
         EXPECT_EQ(exchange.request(misfit, 1s, anyReply), fail(PeripheralError::invalidValue));
     }
     EXPECT_TRUE(transport->written().empty());
@@ -52,7 +53,7 @@ TEST_F(ReportExchangeTest, RequestOutsideTheFormatIsRefusedBeforeAnythingIsWritt
 }
 
 TEST_F(ReportExchangeTest, InputQueuedBeforeTheRequestIsStale) {
-    transport->arrive(report({0x10, 0xFF, 0xAA}));
+    transport->arrive(inputReport({0x10, 0xFF, 0xAA}));
     replyWith({{reply, 0.1s}});
     EXPECT_EQ(exchange.request(request, 1s, anyReply), reply);
     EXPECT_EQ(transport->discards(), 1);
@@ -61,11 +62,11 @@ TEST_F(ReportExchangeTest, InputQueuedBeforeTheRequestIsStale) {
 
 TEST_F(ReportExchangeTest, UnrelatedReportsBeforeTheReplyAreIgnored) {
     const Bytes unrelated[] = {
-        report({0x10, 0xFF}, 6),     // a length the format does not list
-        report({0x12, 0xFF}),        // an id the format does not list
-        report({0x10, 0x00}),        // no prefix matches
-        report({0x11}, 4),           // fits the format, refused by isReply
-        report({0x10, 0xFF, 0x02}),  // fits the format, another request's reply
+        inputReport({0x10, 0xFF}, 6),     // a length the format does not list
+        inputReport({0x12, 0xFF}),        // an id the format does not list
+        inputReport({0x10, 0x00}),        // no prefix matches
+        inputReport({0x11}, 4),           // fits the format, refused by isReply
+        inputReport({0x10, 0xFF, 0x02}),  // fits the format, another request's reply
     };
     std::vector<FakeReportTransport::Arrival> arrivals;
     for (const Bytes& r : unrelated)
@@ -85,7 +86,7 @@ TEST_F(ReportExchangeTest, TimeoutWhenNoAcceptableReplyComesInTime) {
         {{}, std::nullopt},                // silence
         {{{reply, 0.49s}}, reply},         // just in time
         {{{reply, 0.51s}}, std::nullopt},  // too late
-        {{{report({0x12}), 0.2s}, {report({0x12}), 0.4s}, {reply, 0.6s}}, std::nullopt},
+        {{{inputReport({0x12}), 0.2s}, {inputReport({0x12}), 0.4s}, {reply, 0.6s}}, std::nullopt},
     };
     for (const Row& row : rows) {
         replyWith(row.arrivals);
@@ -139,14 +140,14 @@ TEST_F(ReportExchangeTest, OneRequestAtATime) {
                 std::this_thread::yield();
             std::this_thread::sleep_for(20ms);
         }
-        return std::vector<FakeReportTransport::Arrival>{{report({0x10, 0xFF, written[1]})}};
+        return std::vector<FakeReportTransport::Arrival>{{inputReport({0x10, 0xFF, written[1]})}};
     });
     auto run = [&](std::uint8_t n) {
-        const auto result = exchange.request(report({0x10, n}), 1s, [&](ByteView r) {
+        const auto result = exchange.request(inputReport({0x10, n}), 1s, [&](ByteView r) {
             log("reply " + std::to_string(r[2]));
             return true;
         });
-        EXPECT_EQ(result, report({0x10, 0xFF, n}));
+        EXPECT_EQ(result, inputReport({0x10, 0xFF, n}));
     };
     std::thread first(run, 1);
     while (writes == 0)

@@ -9,7 +9,7 @@
 
 using namespace cobaltine;
 using A = HostAction;
-using C = HostConsequence;
+using Consequence = HostConsequence;
 
 namespace {
 
@@ -44,9 +44,9 @@ TEST(HostState, ConsequencesOfEachAction) {
         {host(me, true, true), host(a, false, true), host(a, false, false)}, 3, allActions};
 
     for (const auto& [state, action, target, expected, why] : {
-             Case{twoHosts, A::switchTo, a, C::leavesThisComputer, "switch away"},
-             Case{twoHosts, A::connect, a, C::none, "connect a free host"},
-             Case{twoHosts, A::remove, a, C::forgetsHost, "forget a host"},
+             Case{twoHosts, A::switchTo, a, Consequence::leavesThisComputer, "switch away"},
+             Case{twoHosts, A::connect, a, Consequence::none, "connect a free host"},
+             Case{twoHosts, A::remove, a, Consequence::forgetsHost, "forget a host"},
              Case{twoHosts, A::disconnect, a, std::nullopt, "disconnect not offered"},
              Case{twoHosts, A::switchTo, me, std::nullopt, "switch to this computer"},
              Case{twoHosts, A::remove, me, std::nullopt, "remove this computer"},
@@ -54,7 +54,7 @@ TEST(HostState, ConsequencesOfEachAction) {
              Case{twoHosts, A::connect, b, std::nullopt, "unknown host"},
              Case{aConnected, A::connect, b, std::nullopt, "another host is connected"},
              Case{aConnected, A::connect, a, std::nullopt, "already connected"},
-             Case{aConnected, A::disconnect, a, C::none, "disconnect a connected host"},
+             Case{aConnected, A::disconnect, a, Consequence::none, "disconnect a connected host"},
              Case{aConnected, A::disconnect, b, std::nullopt, "disconnect an idle host"},
              Case{aConnected, A::disconnect, me, std::nullopt, "disconnect this computer"},
              Case{noThis, A::remove, a, std::nullopt, "no host is this computer"},
@@ -62,7 +62,7 @@ TEST(HostState, ConsequencesOfEachAction) {
              Case{twoThis, A::remove, me, std::nullopt, "two hosts are this computer"},
              Case{HostState{}, A::remove, a, std::nullopt, "no hosts"},
              // The first host with the id decides.
-             Case{duplicate, A::disconnect, a, C::none, "first match"},
+             Case{duplicate, A::disconnect, a, Consequence::none, "first match"},
          })
         EXPECT_EQ(state.consequence(action, target), expected) << why;
 

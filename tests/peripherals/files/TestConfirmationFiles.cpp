@@ -9,12 +9,12 @@ using namespace cobaltine::testing;
 
 namespace {
 
-const ConfirmationKey keyboard{"keyboard", {0x3434, 0x0A11}, "256"};
+const ConfirmationKey keyboardKey{"keyboard", {0x3434, 0x0A11}, "256"};
 
 }  // namespace
 
 TEST(ConfirmationKey, Text) {
-    EXPECT_EQ(keyboard.text(), "keyboard-3434-a11-" + PeripheralIdentity::storageKey("256"));
+    EXPECT_EQ(keyboardKey.text(), "keyboard-3434-a11-" + PeripheralIdentity::storageKey("256"));
     EXPECT_EQ(PeripheralIdentity::storageKey("256").size(), 16u);
 }
 
@@ -22,13 +22,13 @@ TEST(ConfirmationFiles, StoresOneJsonString) {
     TemporaryFolder folder;
     ScopedUmask open(0);
     ConfirmationFiles files(folder.store());
-    EXPECT_EQ(files.confirmation(keyboard), std::nullopt);
+    EXPECT_EQ(files.confirmation(keyboardKey), std::nullopt);
     for (const ProtocolConfirmation value : allCases<ProtocolConfirmation>()) {
-        ASSERT_TRUE(files.setConfirmation(value, keyboard));
-        EXPECT_EQ(files.confirmation(keyboard), value);
+        ASSERT_TRUE(files.setConfirmation(value, keyboardKey));
+        EXPECT_EQ(files.confirmation(keyboardKey), value);
     }
-    const auto path = folder.store() / ("protocol-" + keyboard.text() + ".json");
-    ASSERT_TRUE(files.setConfirmation(ProtocolConfirmation::confirmed, keyboard));
+    const auto path = folder.store() / ("protocol-" + keyboardKey.text() + ".json");
+    ASSERT_TRUE(files.setConfirmation(ProtocolConfirmation::confirmed, keyboardKey));
     const std::string confirmed = "\"confirmed\"";
     EXPECT_EQ(readFile(path), Bytes(confirmed.begin(), confirmed.end()));
     EXPECT_EQ(permissionsOf(path), 0600u);
@@ -38,17 +38,17 @@ TEST(ConfirmationFiles, StoresOneJsonString) {
 TEST(ConfirmationFiles, AFileThatDoesNotDecodeCountsAsAsked) {
     TemporaryFolder folder;
     ConfirmationFiles files(folder.store());
-    ASSERT_TRUE(files.setConfirmation(ProtocolConfirmation::denied, keyboard));
-    const auto path = folder.store() / ConfirmationFiles::fileName(keyboard);
+    ASSERT_TRUE(files.setConfirmation(ProtocolConfirmation::denied, keyboardKey));
+    const auto path = folder.store() / ConfirmationFiles::fileName(keyboardKey);
     for (const std::string& content :
          {std::string(""), std::string("confirmed"), std::string("\"Confirmed\""),
           std::string("[\"confirmed\"]"), std::string(1'048'577, ' ')}) {
         writeFile(path, Bytes(content.begin(), content.end()));
-        EXPECT_EQ(files.confirmation(keyboard), ProtocolConfirmation::asked) << content.size();
+        EXPECT_EQ(files.confirmation(keyboardKey), ProtocolConfirmation::asked) << content.size();
     }
     std::filesystem::remove(path);
     std::filesystem::create_directory(path);
-    EXPECT_EQ(files.confirmation(keyboard), ProtocolConfirmation::asked);
+    EXPECT_EQ(files.confirmation(keyboardKey), ProtocolConfirmation::asked);
 }
 
 TEST(ConfirmationFiles, ProfileIdsThatWouldLeaveTheFolderAreRefused) {

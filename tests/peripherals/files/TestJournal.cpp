@@ -3,7 +3,7 @@
 #include "peripherals/files/Journal.h"
 
 using namespace cobaltine;
-using Entry = Journal::Entry;
+using JournalEntry = Journal::Entry;
 
 namespace {
 
@@ -19,7 +19,7 @@ const Bytes twoEntries{
     0x03, 0x00, 0x00, 0x00,        // wanted length
     0x04, 0x05, 0x06,              // wanted
 };
-const std::vector<Entry> twoEntriesDecoded{{"a", {1, 2}, {3}}, {"bc", {}, {4, 5, 6}}};
+const std::vector<JournalEntry> twoEntriesDecoded{{"a", {1, 2}, {3}}, {"bc", {}, {4, 5, 6}}};
 
 }  // namespace
 
@@ -34,26 +34,26 @@ TEST(Journal, WritesTheFileForm) {
 }
 
 TEST(Journal, WriterRefusesWhatTheFormCannotHold) {
-    EXPECT_FALSE(Journal::bytes(std::vector<Entry>(256, Entry{"r", {1}, {2}})));
-    EXPECT_TRUE(Journal::bytes(std::vector<Entry>(255, Entry{"r", {1}, {2}})));
+    EXPECT_FALSE(Journal::bytes(std::vector<JournalEntry>(256, JournalEntry{"r", {1}, {2}})));
+    EXPECT_TRUE(Journal::bytes(std::vector<JournalEntry>(255, JournalEntry{"r", {1}, {2}})));
     EXPECT_FALSE(Journal::bytes({{std::string(256, 'n'), {1}, {2}}}));
     EXPECT_TRUE(Journal::bytes({{std::string(255, 'n'), {1}, {2}}}));
 }
 
 TEST(Journal, ReadsExactlyOneJournal) {
     EXPECT_EQ(Journal::entries(twoEntries), twoEntriesDecoded);
-    EXPECT_EQ(Journal::entries(Bytes{0}), std::vector<Entry>{});
-    const std::vector<Entry> nameless{{"", {}, {}}};
+    EXPECT_EQ(Journal::entries(Bytes{0}), std::vector<JournalEntry>{});
+    const std::vector<JournalEntry> nameless{{"", {}, {}}};
     EXPECT_EQ(Journal::entries(Bytes{1, 0, 0, 0, 0, 0, 0, 0, 0, 0}), nameless);
 }
 
 TEST(Journal, RefusesEveryTruncatedOrLongerInput) {
-    const std::vector<std::vector<Entry>> journals{
+    const std::vector<std::vector<JournalEntry>> journals{
         {},
         twoEntriesDecoded,
         {{"", {}, {}}},
         {{std::string(255, 'n'), Bytes(300, 1), Bytes(1000, 2)}},
-        std::vector<Entry>(255, Entry{"r", {1}, {2}}),
+        std::vector<JournalEntry>(255, JournalEntry{"r", {1}, {2}}),
     };
     for (const auto& entries : journals) {
         const auto bytes = Journal::bytes(entries);

@@ -3,6 +3,7 @@
 #include "peripherals/input/InputLayout.h"
 #include "peripherals/input/Recognition.h"
 #include "tests/peripherals/InputPrinting.h"
+#include "tests/peripherals/MouseInputs.h"
 
 using namespace cobaltine;
 using K = InputAction::Kind;
@@ -18,8 +19,8 @@ inline void PrintTo(const InputLayout::Requirement& r, std::ostream* os) {
 
 namespace {
 
-const InputAction left = InputAction::mouse(MouseButton::left);
-const InputAction right = InputAction::mouse(MouseButton::right);
+using cobaltine::testing::left;
+using cobaltine::testing::right;
 const InputAction fn = InputAction::named(KeyFunction::fn);
 const InputAction next = InputAction::device(DeviceAction::profileNext);
 const InputAction previous = InputAction::device(DeviceAction::profilePrevious);

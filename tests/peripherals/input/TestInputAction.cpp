@@ -15,15 +15,15 @@
 #include "tests/peripherals/InputPrinting.h"
 
 using namespace cobaltine;
-using Kind = InputAction::Kind;
+using ActionKind = InputAction::Kind;
 
 TEST(InputAction, KindTextsAreExactCaseNames) {
-    EXPECT_EQ(fromText<Kind>("layerHold"), Kind::layerHold);
-    EXPECT_FALSE(fromText<Kind>("LayerHold").has_value());
-    EXPECT_FALSE(fromText<Kind>("layer").has_value());
-    EXPECT_FALSE(fromText<Kind>("").has_value());
+    EXPECT_EQ(fromText<ActionKind>("layerHold"), ActionKind::layerHold);
+    EXPECT_FALSE(fromText<ActionKind>("LayerHold").has_value());
+    EXPECT_FALSE(fromText<ActionKind>("layer").has_value());
+    EXPECT_FALSE(fromText<ActionKind>("").has_value());
 
-    const auto kinds = allCases<Kind>();
+    const auto kinds = allCases<ActionKind>();
     ASSERT_EQ(kinds.size(), 20u);
     // The table order is the declaration order, which hashing and the editor rely on.
     for (std::size_t i = 0; i < kinds.size(); ++i)
@@ -32,8 +32,8 @@ TEST(InputAction, KindTextsAreExactCaseNames) {
     EXPECT_EQ(toText(kinds[19]), "vendor");
 
     EXPECT_EQ(InputAction::parametrizedKinds,
-              (std::array{Kind::key, Kind::holdTap, Kind::layerHold, Kind::layerToggle,
-                          Kind::layerSwitch, Kind::dpiHeld}));
+              (std::array{ActionKind::key, ActionKind::holdTap, ActionKind::layerHold,
+                          ActionKind::layerToggle, ActionKind::layerSwitch, ActionKind::dpiHeld}));
 }
 
 TEST(InputAction, ParameterEnumerations) {
@@ -109,7 +109,7 @@ TEST(InputAction, EqualityAndHashingGoByCaseAndParameters) {
 
 TEST(InputAction, KindParametersAndParametrized) {
     const InputAction key = InputAction::key(2, 4);
-    EXPECT_EQ(key.kind(), Kind::key);
+    EXPECT_EQ(key.kind(), ActionKind::key);
     EXPECT_TRUE(key.isParametrized());
     EXPECT_EQ(key.parameter<InputAction::Keystroke>(), (InputAction::Keystroke{2, 4}));
     EXPECT_FALSE(key.parameter<int>().has_value());

@@ -5,12 +5,12 @@
 #include "tests/peripherals/InputPrinting.h"
 
 using namespace cobaltine;
-using InputCatalog::Entry;
+using CatalogEntry = InputCatalog::Entry;
 using InputCatalog::Group;
 using K = InputAction::Kind;
 
 namespace cobaltine::InputCatalog {
-inline void PrintTo(const Entry& e, std::ostream* os) {
+inline void PrintTo(const CatalogEntry& e, std::ostream* os) {
     *os << toText(e.group) << " " << toText(e.kind) << " " << (e.action ? describe(*e.action) : "-")
         << (e.isEnabled ? " enabled" : "");
 }
@@ -18,7 +18,7 @@ inline void PrintTo(const Entry& e, std::ostream* os) {
 
 namespace {
 
-InputSet profile(int id) {
+InputSet profileSet(int id) {
     return InputSet{id, InputSet::Kind::profile, id, {}, {}};
 }
 
@@ -109,7 +109,7 @@ TEST(InputCatalog, ContainsAndEncodable) {
 TEST(InputCatalog, CatalogOfALayout) {
     const auto vendor = InputAction::vendor("turbo", {0x0A});
     InputLayout::Fields f;
-    f.sets = {profile(1), profile(2)};
+    f.sets = {profileSet(1), profileSet(2)};
     f.slots = {1};
     f.editable = {K::mouse, K::profile, K::key, K::layerHold, K::dpiHeld, K::vendor};
     f.choices = {InputAction::mouse(MouseButton::left),
@@ -124,43 +124,50 @@ TEST(InputCatalog, CatalogOfALayout) {
     // 65 actions, 6 parametrized kinds, 2 profile actions, then the vendor choice twice.
     ASSERT_EQ(entries.size(), 75u);
     EXPECT_EQ(entries[0],
-              (Entry{Group::mouse, K::mouse, InputAction::mouse(MouseButton::left), true}));
-    EXPECT_EQ(entries[1],
-              (Entry{Group::mouse, K::mouse, InputAction::mouse(MouseButton::right), false}));
+              (CatalogEntry{Group::mouse, K::mouse, InputAction::mouse(MouseButton::left), true}));
+    EXPECT_EQ(entries[1], (CatalogEntry{Group::mouse, K::mouse,
+                                        InputAction::mouse(MouseButton::right), false}));
     const auto find = [&](K kind, std::optional<InputAction> action) {
-        return *std::find_if(entries.begin(), entries.end(),
-                             [&](const Entry& e) { return e.kind == kind && e.action == action; });
+        return *std::find_if(entries.begin(), entries.end(), [&](const CatalogEntry& e) {
+            return e.kind == kind && e.action == action;
+        });
     };
     // dpiHeld needs a held-DPI range as well as the kind.
-    EXPECT_EQ(find(K::dpiHeld, std::nullopt), (Entry{Group::dpi, K::dpiHeld, std::nullopt, false}));
-    EXPECT_EQ(find(K::key, std::nullopt), (Entry{Group::keyboard, K::key, std::nullopt, true}));
+    EXPECT_EQ(find(K::dpiHeld, std::nullopt),
+              (CatalogEntry{Group::dpi, K::dpiHeld, std::nullopt, false}));
+    EXPECT_EQ(find(K::key, std::nullopt),
+              (CatalogEntry{Group::keyboard, K::key, std::nullopt, true}));
     EXPECT_EQ(find(K::holdTap, std::nullopt),
-              (Entry{Group::keyboard, K::holdTap, std::nullopt, false}));
+              (CatalogEntry{Group::keyboard, K::holdTap, std::nullopt, false}));
 
     // The profiles row: the three moves, then one action per profile set of the layout.
-    const auto profiles = std::find_if(entries.begin(), entries.end(),
-                                       [](const Entry& e) { return e.group == Group::profiles; });
-    EXPECT_EQ(profiles[3], (Entry{Group::profiles, K::profile, InputAction::profile(1), false}));
-    EXPECT_EQ(profiles[4], (Entry{Group::profiles, K::profile, InputAction::profile(2), true}));
+    const auto profiles = std::find_if(entries.begin(), entries.end(), [](const CatalogEntry& e) {
+        return e.group == Group::profiles;
+    });
+    EXPECT_EQ(profiles[3],
+              (CatalogEntry{Group::profiles, K::profile, InputAction::profile(1), false}));
+    EXPECT_EQ(profiles[4],
+              (CatalogEntry{Group::profiles, K::profile, InputAction::profile(2), true}));
     EXPECT_EQ(profiles[5].group, Group::keyboard);
 
-    const auto layers = std::find_if(entries.begin(), entries.end(),
-                                     [](const Entry& e) { return e.group == Group::layers; });
-    EXPECT_EQ(
-        std::vector(layers, layers + 4),
-        (std::vector<Entry>{{Group::layers, K::transparent, InputAction::transparent(), false},
-                            {Group::layers, K::layerHold, std::nullopt, true},
-                            {Group::layers, K::layerToggle, std::nullopt, false},
-                            {Group::layers, K::layerSwitch, std::nullopt, false}}));
+    const auto layers = std::find_if(entries.begin(), entries.end(), [](const CatalogEntry& e) {
+        return e.group == Group::layers;
+    });
+    EXPECT_EQ(std::vector(layers, layers + 4),
+              (std::vector<CatalogEntry>{
+                  {Group::layers, K::transparent, InputAction::transparent(), false},
+                  {Group::layers, K::layerHold, std::nullopt, true},
+                  {Group::layers, K::layerToggle, std::nullopt, false},
+                  {Group::layers, K::layerSwitch, std::nullopt, false}}));
 
-    const Entry other{Group::other, K::vendor, vendor, true};
+    const CatalogEntry other{Group::other, K::vendor, vendor, true};
     EXPECT_EQ(std::vector(entries.end() - 2, entries.end()), (std::vector{other, other}));
 }
 
 TEST(InputCatalog, SetOfTheCatalog) {
     // Layer numbers are offered freely only where the profile has no layers of its own.
     InputLayout::Fields f;
-    f.sets = {profile(4), profile(9), InputSet{10, InputSet::Kind::layer, 1, {}, 9}};
+    f.sets = {profileSet(4), profileSet(9), InputSet{10, InputSet::Kind::layer, 1, {}, 9}};
     f.editable = {K::layerHold};
     const auto hold = InputAction::layerHold(5);
     EXPECT_TRUE(InputLayout(f).supports(hold, std::nullopt));  // the first set, 4

@@ -5,17 +5,18 @@
 
 #include "peripherals/input/InputLayout.h"
 #include "tests/peripherals/InputPrinting.h"
+#include "tests/peripherals/MouseInputs.h"
 
 using namespace cobaltine;
 
 namespace {
 
-using Kind = InputAction::Kind;
+using ActionKind = InputAction::Kind;
 using SetKind = InputSet::Kind;
 using Requirement = InputLayout::Requirement;
 
-const InputAction left = InputAction::mouse(MouseButton::left);
-const InputAction right = InputAction::mouse(MouseButton::right);
+using cobaltine::testing::left;
+using cobaltine::testing::right;
 
 // Two profiles with layers, a layer without a profile and one that is its own parent.
 std::vector<InputSet> sets() {
@@ -32,8 +33,8 @@ InputLayout::Fields fields() {
     return {
         .sets = sets(),
         .slots = {1, 2, 3, 4, 5},
-        .editable = {Kind::mouse, Kind::key, Kind::holdTap, Kind::layerHold, Kind::layerToggle,
-                     Kind::dpiHeld, Kind::disabled},
+        .editable = {ActionKind::mouse, ActionKind::key, ActionKind::holdTap, ActionKind::layerHold,
+                     ActionKind::layerToggle, ActionKind::dpiHeld, ActionKind::disabled},
         .locked = {5},
         .labels = {{1, {SlotLabel::left}}, {4, {SlotLabel::side, 1}}},
         .choices = {InputAction::disabled(), right, left, InputAction::key(0, 9)},
@@ -132,9 +133,11 @@ TEST(InputLayout, SlotNamesAndLocks) {
 
 TEST(InputLayout, Parametrized) {
     EXPECT_EQ(InputLayout(fields()).parametrized(),
-              (std::vector{Kind::key, Kind::holdTap, Kind::layerHold, Kind::layerToggle}));
-    EXPECT_EQ(withHeldDPI().parametrized(), (std::vector{Kind::key, Kind::holdTap, Kind::layerHold,
-                                                         Kind::layerToggle, Kind::dpiHeld}));
+              (std::vector{ActionKind::key, ActionKind::holdTap, ActionKind::layerHold,
+                           ActionKind::layerToggle}));
+    EXPECT_EQ(withHeldDPI().parametrized(),
+              (std::vector{ActionKind::key, ActionKind::holdTap, ActionKind::layerHold,
+                           ActionKind::layerToggle, ActionKind::dpiHeld}));
 }
 
 TEST(InputLayout, Offers) {
@@ -182,43 +185,43 @@ TEST(InputLayout, Initial) {
     bare.sets = {{.id = 40, .kind = SetKind::layer, .ordinal = 1},
                  {.id = 41, .kind = SetKind::layer, .ordinal = 2}};
     const InputLayout noKeys(std::move(bare));
-    const InputLayout noSets(InputLayout::Fields{.editable = {Kind::layerHold}});
+    const InputLayout noSets(InputLayout::Fields{.editable = {ActionKind::layerHold}});
 
     struct Row {
         const char* what;
         const InputLayout& layout;
-        Kind kind;
+        ActionKind kind;
         InputAction current;
         int set;
         std::optional<InputAction> expected;
     };
     const std::vector<Row> rows{
-        {"key keeps the usage, drops modifiers", plain, Kind::key, InputAction::key(5, 0x1E), 1,
-         InputAction::key(0, 0x1E)},
-        {"key from another action takes the first key", plain, Kind::key, left, 1,
+        {"key keeps the usage, drops modifiers", plain, ActionKind::key, InputAction::key(5, 0x1E),
+         1, InputAction::key(0, 0x1E)},
+        {"key from another action takes the first key", plain, ActionKind::key, left, 1,
          InputAction::key(0, 0x04)},
-        {"key without keys", noKeys, Kind::key, left, 40, std::nullopt},
-        {"key without keys keeps the current usage", noKeys, Kind::key, InputAction::key(0, 7), 40,
-         InputAction::key(0, 7)},
-        {"holdTap takes the default modifier", plain, Kind::holdTap, InputAction::key(1, 0x1E), 1,
-         InputAction::holdTap(0x02, 0x1E)},
-        {"holdTap does not keep a holdTap's usage", plain, Kind::holdTap,
+        {"key without keys", noKeys, ActionKind::key, left, 40, std::nullopt},
+        {"key without keys keeps the current usage", noKeys, ActionKind::key,
+         InputAction::key(0, 7), 40, InputAction::key(0, 7)},
+        {"holdTap takes the default modifier", plain, ActionKind::holdTap,
+         InputAction::key(1, 0x1E), 1, InputAction::holdTap(0x02, 0x1E)},
+        {"holdTap does not keep a holdTap's usage", plain, ActionKind::holdTap,
          InputAction::holdTap(1, 0x1E), 1, InputAction::holdTap(0x02, 0x04)},
-        {"holdTap without a default modifier", noKeys, Kind::holdTap, InputAction::key(0, 7), 40,
-         std::nullopt},
-        {"layer of the profile", plain, Kind::layerHold, left, 1, InputAction::layerHold(11)},
-        {"layer of the layer's profile", plain, Kind::layerToggle, left, 21,
+        {"holdTap without a default modifier", noKeys, ActionKind::holdTap, InputAction::key(0, 7),
+         40, std::nullopt},
+        {"layer of the profile", plain, ActionKind::layerHold, left, 1, InputAction::layerHold(11)},
+        {"layer of the layer's profile", plain, ActionKind::layerToggle, left, 21,
          InputAction::layerToggle(21)},
-        {"layer for a set without a profile's layers", plain, Kind::layerSwitch, left, 30,
+        {"layer for a set without a profile's layers", plain, ActionKind::layerSwitch, left, 30,
          InputAction::layerSwitch(11)},
-        {"another layer than the set itself", noKeys, Kind::layerHold, left, 40,
+        {"another layer than the set itself", noKeys, ActionKind::layerHold, left, 40,
          InputAction::layerHold(41)},
-        {"no layer at all", noSets, Kind::layerHold, left, 1, std::nullopt},
-        {"held DPI starts at the range's value", held, Kind::dpiHeld, left, 1,
+        {"no layer at all", noSets, ActionKind::layerHold, left, 1, std::nullopt},
+        {"held DPI starts at the range's value", held, ActionKind::dpiHeld, left, 1,
          InputAction::dpiHeld(400)},
-        {"held DPI without a range", plain, Kind::dpiHeld, left, 1, std::nullopt},
-        {"first choice of the kind", plain, Kind::mouse, InputAction::disabled(), 1, right},
-        {"kind without a choice", plain, Kind::native, left, 1, std::nullopt},
+        {"held DPI without a range", plain, ActionKind::dpiHeld, left, 1, std::nullopt},
+        {"first choice of the kind", plain, ActionKind::mouse, InputAction::disabled(), 1, right},
+        {"kind without a choice", plain, ActionKind::native, left, 1, std::nullopt},
     };
     for (const Row& row : rows)
         EXPECT_EQ(row.layout.initial(row.kind, row.current, row.set), row.expected) << row.what;
@@ -250,8 +253,8 @@ TEST(InputLayout, Sections) {
 
 TEST(InputLayout, RequirementIsMet) {
     const Requirement click(left, {1});
-    const Requirement anyKey(Kind::key, {});
-    EXPECT_EQ(click.kind(), Kind::mouse);
+    const Requirement anyKey(ActionKind::key, {});
+    EXPECT_EQ(click.kind(), ActionKind::mouse);
     EXPECT_EQ(click.action(), left);
     EXPECT_FALSE(anyKey.action().has_value());
 

@@ -6,17 +6,18 @@
 
 #include "peripherals/input/InputLayout.h"
 #include "tests/peripherals/InputPrinting.h"
+#include "tests/peripherals/MouseInputs.h"
 
 using namespace cobaltine;
 
 namespace {
 
-using Kind = InputAction::Kind;
+using ActionKind = InputAction::Kind;
 using Requirement = InputLayout::Requirement;
 using Outcome = std::variant<InputPlan, InputRefusal>;
 
-const InputAction left = InputAction::mouse(MouseButton::left);
-const InputAction right = InputAction::mouse(MouseButton::right);
+using cobaltine::testing::left;
+using cobaltine::testing::right;
 const InputAction middle = InputAction::mouse(MouseButton::middle);
 const InputAction forward = InputAction::mouse(MouseButton::forward);  // never offered
 const InputAction back = InputAction::mouse(MouseButton::back);        // never offered
@@ -30,7 +31,7 @@ InputLayout mouse() {
                  {.id = 2, .kind = InputSet::Kind::profile, .ordinal = 2},
                  {.id = 11, .kind = InputSet::Kind::layer, .ordinal = 1, .parent = 1}},
         .slots = {1, 2, 3, 4, 5},
-        .editable = {Kind::mouse, Kind::scroll, Kind::key, Kind::disabled},
+        .editable = {ActionKind::mouse, ActionKind::scroll, ActionKind::key, ActionKind::disabled},
         .required = {Requirement(left, {1})},
         .unique = {left},
         .locked = {5},
@@ -44,8 +45,8 @@ InputLayout keyboard() {
     return InputLayout({
         .sets = {{.id = 1, .kind = InputSet::Kind::profile, .ordinal = 1}},
         .slots = {1, 2, 3},
-        .editable = {Kind::mouse, Kind::key},
-        .required = {Requirement(Kind::key, {1}), Requirement(Kind::mouse, {})},
+        .editable = {ActionKind::mouse, ActionKind::key},
+        .required = {Requirement(ActionKind::key, {1}), Requirement(ActionKind::mouse, {})},
         .choices = {left, right},
     });
 }

@@ -80,7 +80,8 @@ TEST(StandardKeyboard, KeyCounts) {
 TEST(StandardKeyboard, EveryDrawingIsWellFormed) {
     for (Size size : sizes)
         for (bool iso : {false, true}) {
-            SCOPED_TRACE(testing::Message() << static_cast<int>(size) << (iso ? " ISO" : " ANSI"));
+            SCOPED_TRACE(::testing::Message()
+                         << static_cast<int>(size) << (iso ? " ISO" : " ANSI"));
             const auto keys = SK::keys(size, iso);
             EXPECT_EQ(usages(keys).size(), keys.size()) << "a usage drawn twice";
             // ISO has 0x32 and 0x64 in place of ANSI's 0x31.
@@ -93,12 +94,12 @@ TEST(StandardKeyboard, EveryDrawingIsWellFormed) {
                 const Key& a = keys[i];
                 EXPECT_TRUE(onQuarterGrid(a.x) && onQuarterGrid(a.y) && onQuarterGrid(a.width) &&
                             onQuarterGrid(a.height) && onQuarterGrid(a.lowerInset))
-                    << testing::PrintToString(a);
+                    << ::testing::PrintToString(a);
                 for (std::size_t j = i + 1; j < keys.size(); ++j)
                     for (const Rect& ra : areas(a))
                         for (const Rect& rb : areas(keys[j]))
-                            EXPECT_FALSE(overlap(ra, rb)) << testing::PrintToString(a) << " and "
-                                                          << testing::PrintToString(keys[j]);
+                            EXPECT_FALSE(overlap(ra, rb)) << ::testing::PrintToString(a) << " and "
+                                                          << ::testing::PrintToString(keys[j]);
             }
         }
 }

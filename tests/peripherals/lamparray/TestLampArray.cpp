@@ -8,6 +8,7 @@
 #include "emulators/lamparray/LampArrayEmulator.h"
 #include "peripherals/contract/DriverCatalog.h"
 #include "peripherals/lamparray/LampArray.h"
+#include "tests/peripherals/lamparray/LampReports.h"
 #include "tests/support/FakeFeatureTransport.h"
 
 using namespace cobaltine;
@@ -15,14 +16,11 @@ using namespace cobaltine;
 namespace {
 
 using Emulator = LampArrayEmulator;
+using namespace cobaltine::testing::lamps;
 using Kind = LightEffect::Kind;
 
-constexpr std::uint8_t control = 0x36;
-constexpr std::uint8_t range = 0x35;
-constexpr RGB red{255, 0, 0};
-
-const Bytes takeOver{control, 0x00};
-const Bytes handBack{control, 0x01};
+constexpr std::uint8_t lampRange = 0x35;
+constexpr RGB lampRed{255, 0, 0};
 
 // A device made by the standard catalogue's usage profile, as a device source would make it.
 std::shared_ptr<LampArray> opened(const std::shared_ptr<Emulator>& emulator) {
@@ -44,8 +42,6 @@ std::shared_ptr<LampArray> probing(const std::shared_ptr<Emulator>& emulator) {
 LightEffect fixed(RGB color) {
     return LightEffect(Kind::fixed, {color});
 }
-
-const std::vector<LightZone> all{LampArray::zone()};
 
 std::optional<LightEffect> effectOf(LampArray& device) {
     const auto state = device.lightingState();
@@ -207,7 +203,7 @@ TEST(LampArray, LightingStateIsOneVolatileZone) {
 
     const auto dark = opened(std::make_shared<Emulator>(Emulator::Model{.lampCount = 0}));
     EXPECT_TRUE(dark->lightingState()->isEmpty());
-    EXPECT_EQ(dark->setEffect(fixed(red), all, std::nullopt).error(),
+    EXPECT_EQ(dark->setEffect(fixed(lampRed), all, std::nullopt).error(),
               PeripheralError::invalidValue);
 }
 
@@ -215,21 +211,22 @@ TEST(LampArray, FixedRedOnTwentyFourLampsAndOff) {
     const auto emulator = std::make_shared<Emulator>();
     const auto device = opened(emulator);
 
-    ASSERT_TRUE(device->setEffect(fixed(red), all, 3).has_value());  // the profile is ignored
+    ASSERT_TRUE(device->setEffect(fixed(lampRed), all, 3).has_value());  // the profile is ignored
     EXPECT_EQ(emulator->writes(),
-              (std::vector<Bytes>{takeOver,
-                                  {range, 0x01, 0x00, 0x00, 0x17, 0x00, 0xFF, 0x00, 0x00, 0xFF}}));
+              (std::vector<Bytes>{
+                  takeOver, {lampRange, 0x01, 0x00, 0x00, 0x17, 0x00, 0xFF, 0x00, 0x00, 0xFF}}));
     EXPECT_FALSE(emulator->isAutonomous());
-    EXPECT_EQ(emulator->lamps(), lampsOf(24, {red, 0xFF}));
+    EXPECT_EQ(emulator->lamps(), lampsOf(24, {lampRed, 0xFF}));
     EXPECT_TRUE(device->holdsLights());
-    EXPECT_EQ(effectOf(*device), fixed(red));
+    EXPECT_EQ(effectOf(*device), fixed(lampRed));
 
     ASSERT_TRUE(device->setEffect(LightEffect(Kind::off), all, std::nullopt).has_value());
-    EXPECT_EQ(emulator->writes(),
-              (std::vector<Bytes>{takeOver,
-                                  {range, 0x01, 0x00, 0x00, 0x17, 0x00, 0xFF, 0x00, 0x00, 0xFF},
-                                  takeOver,
-                                  {range, 0x01, 0x00, 0x00, 0x17, 0x00, 0x00, 0x00, 0x00, 0x00}}));
+    EXPECT_EQ(
+        emulator->writes(),
+        (std::vector<Bytes>{takeOver,
+                            {lampRange, 0x01, 0x00, 0x00, 0x17, 0x00, 0xFF, 0x00, 0x00, 0xFF},
+                            takeOver,
+                            {lampRange, 0x01, 0x00, 0x00, 0x17, 0x00, 0x00, 0x00, 0x00, 0x00}}));
     EXPECT_EQ(emulator->lamps(), lampsOf(24, {RGB{}, 0x00}));
     EXPECT_EQ(effectOf(*device), LightEffect(Kind::off));
 }
@@ -238,17 +235,17 @@ TEST(LampArray, EffectsTheDeviceDoesNotTakeWriteNothing) {
     const auto emulator = std::make_shared<Emulator>();
     const auto device = opened(emulator);
     const std::vector<std::pair<LightEffect, std::vector<LightZone>>> refused{
-        {LightEffect(Kind::fixed, {red, red}), all},
+        {LightEffect(Kind::fixed, {lampRed, lampRed}), all},
         {LightEffect(Kind::fixed, {}), all},
-        {LightEffect(Kind::fixed, {red}, 2), all},
-        {LightEffect(Kind::fixed, {red}, std::nullopt, true), all},
-        {LightEffect(Kind::fixed, {red}, std::nullopt, false, true), all},
-        {LightEffect(Kind::breathing, {red}), all},
-        {LightEffect(Kind::off, {red}), all},
-        {fixed(red), {}},
-        {fixed(red), {LightZone(0)}},
-        {fixed(red), {LightZone(1, LightZone::Place::general)}},
-        {fixed(red), {LampArray::zone(), LampArray::zone()}},
+        {LightEffect(Kind::fixed, {lampRed}, 2), all},
+        {LightEffect(Kind::fixed, {lampRed}, std::nullopt, true), all},
+        {LightEffect(Kind::fixed, {lampRed}, std::nullopt, false, true), all},
+        {LightEffect(Kind::breathing, {lampRed}), all},
+        {LightEffect(Kind::off, {lampRed}), all},
+        {fixed(lampRed), {}},
+        {fixed(lampRed), {LightZone(0)}},
+        {fixed(lampRed), {LightZone(1, LightZone::Place::general)}},
+        {fixed(lampRed), {LampArray::zone(), LampArray::zone()}},
     };
     for (const auto& [effect, zones] : refused)
         EXPECT_EQ(device->setEffect(effect, zones, std::nullopt).error(),
@@ -268,7 +265,7 @@ TEST(LampArray, AutomaticHandsBackOnlyWhatTheHostHolds) {
     ASSERT_TRUE(device->setEffect(LightEffect(Kind::automatic), all, std::nullopt).has_value());
     EXPECT_TRUE(emulator->writes().empty());
 
-    ASSERT_TRUE(device->setEffect(fixed(red), all, std::nullopt).has_value());
+    ASSERT_TRUE(device->setEffect(fixed(lampRed), all, std::nullopt).has_value());
     ASSERT_TRUE(device->setEffect(LightEffect(Kind::automatic), all, std::nullopt).has_value());
     EXPECT_EQ(emulator->writes().back(), handBack);
     EXPECT_TRUE(emulator->isAutonomous());
@@ -288,12 +285,12 @@ TEST(LampArray, AControlWriteThatDoesNotStickIsHandedBackAndUnverified) {
     emulator->setFaults({.lost = {control}});
     const auto device = opened(emulator);
 
-    EXPECT_EQ(device->setEffect(fixed(red), all, std::nullopt).error(),
+    EXPECT_EQ(device->setEffect(fixed(lampRed), all, std::nullopt).error(),
               PeripheralError::unverified);
-    EXPECT_EQ(
-        emulator->writes(),
-        (std::vector<Bytes>{
-            takeOver, {range, 0x01, 0x00, 0x00, 0x17, 0x00, 0xFF, 0x00, 0x00, 0xFF}, handBack}));
+    EXPECT_EQ(emulator->writes(),
+              (std::vector<Bytes>{takeOver,
+                                  {lampRange, 0x01, 0x00, 0x00, 0x17, 0x00, 0xFF, 0x00, 0x00, 0xFF},
+                                  handBack}));
     EXPECT_FALSE(device->holdsLights());
     EXPECT_EQ(effectOf(*device), LightEffect(Kind::automatic));
     EXPECT_EQ(emulator->lamps(), lampsOf(24, {}));  // ignored while autonomous
@@ -307,13 +304,16 @@ TEST(LampArray, FailedStepsHandBackAndReportTheStepsError) {
         bool holdsLights;  // afterwards: the hand-back failed
     };
     const std::vector<Case> cases{
-        {"range refused, hand-back works", {.refused = {range}}, PeripheralError::transport, false},
+        {"range refused, hand-back works",
+         {.refused = {lampRange}},
+         PeripheralError::transport,
+         false},
         {"control refused, hand-back cannot be written",
          {.refused = {control}},
          PeripheralError::transport,
          true},
         {"range refused, device stays under host control",
-         {.refused = {range}, .lost = {control}},
+         {.refused = {lampRange}, .lost = {control}},
          PeripheralError::unverified,
          true},
     };
@@ -323,7 +323,7 @@ TEST(LampArray, FailedStepsHandBackAndReportTheStepsError) {
         ASSERT_TRUE(device->setEffect(fixed(RGB{0, 0, 255}), all, std::nullopt).has_value());
         emulator->setFaults(c.faults);
 
-        EXPECT_EQ(device->setEffect(fixed(red), all, std::nullopt).error(), c.error) << c.what;
+        EXPECT_EQ(device->setEffect(fixed(lampRed), all, std::nullopt).error(), c.error) << c.what;
         EXPECT_EQ(emulator->writes().back(), handBack) << c.what;
         EXPECT_EQ(device->holdsLights(), c.holdsLights) << c.what;
         // A failed hand-back keeps the effect the host last set.
@@ -339,11 +339,11 @@ TEST(LampArray, LeavingTemporaryMode) {
     ASSERT_TRUE(device->leaveTemporaryMode().has_value());
     EXPECT_TRUE(emulator->writes().empty());
 
-    ASSERT_TRUE(device->setEffect(fixed(red), all, std::nullopt).has_value());
+    ASSERT_TRUE(device->setEffect(fixed(lampRed), all, std::nullopt).has_value());
     emulator->setFaults({.isSilent = true});
     EXPECT_EQ(device->leaveTemporaryMode().error(), PeripheralError::transport);
     EXPECT_TRUE(device->holdsLights());
-    EXPECT_EQ(effectOf(*device), fixed(red));
+    EXPECT_EQ(effectOf(*device), fixed(lampRed));
 
     emulator->setFaults({});
     ASSERT_TRUE(device->leaveTemporaryMode().has_value());
@@ -362,7 +362,7 @@ TEST(LampArray, EffectProbeRewritesAutonomousMode) {
     EXPECT_TRUE(device->probeRevisions().empty());
 
     // Under host control there is nothing of the device's own to write again.
-    ASSERT_TRUE(device->setEffect(fixed(red), all, std::nullopt).has_value());
+    ASSERT_TRUE(device->setEffect(fixed(lampRed), all, std::nullopt).has_value());
     const auto written = emulator->writes().size();
     EXPECT_EQ(device->rewrite(Stored::effect).error(), PeripheralError::notSupported);
     EXPECT_EQ(emulator->writes().size(), written);
@@ -418,7 +418,7 @@ TEST(LampArray, TwoCallersNeverInterleaveTheirReports) {
         for (int i = 0; i < 50; ++i)
             EXPECT_TRUE(device->setEffect(fixed(color), all, std::nullopt).has_value());
     };
-    std::thread first(setMany, red);
+    std::thread first(setMany, lampRed);
     std::thread second(setMany, RGB{0, 0, 255});
     first.join();
     second.join();
@@ -427,7 +427,7 @@ TEST(LampArray, TwoCallersNeverInterleaveTheirReports) {
     ASSERT_EQ(writes.size(), 200u);
     for (std::size_t i = 0; i < writes.size(); i += 2) {
         EXPECT_EQ(writes[i], takeOver) << i;
-        EXPECT_EQ(writes[i + 1].front(), range) << i;
+        EXPECT_EQ(writes[i + 1].front(), lampRange) << i;
     }
 }
 

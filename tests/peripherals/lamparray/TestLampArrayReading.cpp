@@ -8,17 +8,15 @@
 #include "peripherals/lamparray/LampArray.h"
 #include "peripherals/policies/DeviceReading.h"
 #include "peripherals/policies/Probing.h"
+#include "tests/peripherals/lamparray/LampReports.h"
 
 using namespace cobaltine;
 
 namespace {
 
 using Emulator = LampArrayEmulator;
+using namespace cobaltine::testing::lamps;
 using Kind = LightEffect::Kind;
-
-constexpr std::uint8_t control = 0x36;
-const Bytes handBack{control, 0x01};
-const std::vector<LightZone> all{LampArray::zone()};
 
 std::shared_ptr<LampArray> make(const std::shared_ptr<FeatureTransport>& transport,
                                 bool probesEffect) {

@@ -14,7 +14,7 @@ using Calls = std::vector<std::string>;
 
 namespace {
 
-InputLayout layout(std::vector<int> slots, bool isAccessible = true) {
+InputLayout readingLayout(std::vector<int> slots, bool isAccessible = true) {
     return InputLayout(InputLayout::Fields{
         .sets = {InputSet{1, InputSet::Kind::profile, 1, std::nullopt, std::nullopt}},
         .activeSet = 1,
@@ -35,7 +35,7 @@ PointerSettings somePointer() {
     return PointerSettings(800, std::nullopt, fixtureRange());
 }
 
-DeviceCandidate candidate() {
+DeviceCandidate readingCandidate() {
     DeviceCandidate c;
     c.id = 9;
     c.vendorID = 0x1532;
@@ -118,7 +118,7 @@ TEST(DeviceReading, NotesAndSetsComeInTheirOrder) {
     auto script = std::make_shared<FakeScript>();
     script->profiles = std::optional<ProfileState>{
         ProfileState::derive(1, {1}, std::nullopt, false, false, false, std::nullopt)};
-    script->inputLayout = std::optional<InputLayout>{layout({}, false)};
+    script->inputLayout = std::optional<InputLayout>{readingLayout({}, false)};
     script->notes = {DeviceNote::batteryOnlyByConnection};
     script->persistent = std::set<Stored>{Stored::rate};
     script->restarting = std::set<Stored>{Stored::activeProfile};
@@ -179,13 +179,13 @@ TEST(DeviceReading, ALayoutIsGuardedWithWhatWasReadBeforeIt) {
     const ProfileState profiles =
         ProfileState::derive(1, {1}, std::nullopt, false, false, true, std::nullopt);
     script->profiles = std::optional<ProfileState>{profiles};
-    script->inputLayout = std::optional<InputLayout>{layout({1, 2})};
+    script->inputLayout = std::optional<InputLayout>{readingLayout({1, 2})};
     FakeDevice<PointerDevice, ProfileDevice, InputMapDevice> device(script);
     const auto read = state(device);
     ASSERT_TRUE(read.has_value());
-    EXPECT_EQ(read->inputs, layout({1, 2}).guarded(true, profiles));
+    EXPECT_EQ(read->inputs, readingLayout({1, 2}).guarded(true, profiles));
 
-    script->inputLayout = std::optional<InputLayout>{layout({})};
+    script->inputLayout = std::optional<InputLayout>{readingLayout({})};
     EXPECT_FALSE(state(device)->inputs.has_value());  // readable and empty
 }
 
@@ -275,7 +275,7 @@ TEST(DeviceReading, OpenedIdentifiesAndReadsWithoutRestoreCheck) {
     script->identity->kind = PeripheralKind::unknown;
     script->rate = std::optional<RateState>{RateState{*PollingRate::make({500}, 500), true}};
     FakeDevice<RateDevice, RestorableDevice> device(script);
-    const Opened result = opened(device, candidate(), PeripheralKind::keyboard);
+    const Opened result = opened(device, readingCandidate(), PeripheralKind::keyboard);
     EXPECT_FALSE(result.isPartial());
     EXPECT_EQ(result.identity.kind, PeripheralKind::keyboard);
     EXPECT_EQ(result.identity.name, "Fake");
@@ -286,7 +286,7 @@ TEST(DeviceReading, OpenedIdentifiesAndReadsWithoutRestoreCheck) {
 
 TEST(DeviceReading, OpenedFallsBackWithoutDeviceTraffic) {
     UnopenedDevice unopened;
-    const Opened result = opened(unopened, candidate(), PeripheralKind::keyboard);
+    const Opened result = opened(unopened, readingCandidate(), PeripheralKind::keyboard);
     EXPECT_TRUE(result.isPartial());
     EXPECT_EQ(result.failure, E::failure);
     EXPECT_EQ(result.identity, (PeripheralIdentity{std::nullopt, std::nullopt, std::nullopt,
@@ -295,19 +295,20 @@ TEST(DeviceReading, OpenedFallsBackWithoutDeviceTraffic) {
     DeviceState unresponsive;
     unresponsive.notes = {DeviceNote::unresponsive};
     EXPECT_EQ(result.state, unresponsive);
-    EXPECT_EQ(opened(unopened, candidate(), std::nullopt).identity.kind, PeripheralKind::unknown);
+    EXPECT_EQ(opened(unopened, readingCandidate(), std::nullopt).identity.kind,
+              PeripheralKind::unknown);
 
     auto script = std::make_shared<FakeScript>();
     script->identity = fail(E::asleep);
     FakeDevice<> asleep(script);
-    EXPECT_EQ(opened(asleep, candidate(), std::nullopt).state.notes,
+    EXPECT_EQ(opened(asleep, readingCandidate(), std::nullopt).state.notes,
               (std::vector<DeviceNote>{DeviceNote::asleep}));
 
     // A failure of the reading after a good identification drops that identity too.
     auto reading = std::make_shared<FakeScript>();
     reading->rate = fail(E::timeout);
     FakeDevice<RateDevice> timing(reading);
-    const Opened partial = opened(timing, candidate(), PeripheralKind::mouse);
+    const Opened partial = opened(timing, readingCandidate(), PeripheralKind::mouse);
     EXPECT_EQ(partial.failure, E::timeout);
     EXPECT_EQ(partial.identity.product, (ProductID{0x1532, 0x0099}));
     EXPECT_FALSE(partial.identity.isRecognized);
@@ -327,7 +328,7 @@ TEST(DeviceReading, AListingIsTheFallbackIdentity) {
         script->identity = fail(E::failure);
         script->listing = listing(c.connection);
         FakeDevice<ListedDevice> device(script);
-        const Opened result = opened(device, candidate(), PeripheralKind::mouse);
+        const Opened result = opened(device, readingCandidate(), PeripheralKind::mouse);
         EXPECT_EQ(result.identity.kind, c.kind);
         EXPECT_EQ(result.identity.name, "Listed");
         EXPECT_EQ(result.identity.product, (ProductID{1, 2}));

@@ -8,7 +8,7 @@ using P = PointerSetting;
 
 namespace {
 
-InputLayout layout(std::vector<int> slots) {
+InputLayout comparedLayout(std::vector<int> slots) {
     return InputLayout(InputLayout::Fields{
         .sets = {InputSet{1, InputSet::Kind::profile, 1, std::nullopt, std::nullopt}},
         .activeSet = 1,
@@ -34,8 +34,8 @@ TEST(DeviceStateComparison, ContentIgnoresWhatNoSettingTouches) {
     EXPECT_TRUE(b.differences(a).empty());
 
     DeviceState c = a, d = a;
-    c.inputs = layout({1, 2});
-    d.inputs = layout({1});
+    c.inputs = comparedLayout({1, 2});
+    d.inputs = comparedLayout({1});
     EXPECT_FALSE(c.hasSameContent(d));
     EXPECT_TRUE(c.isSame(Stored::inputs, d));
     EXPECT_TRUE(c.differences(d).empty());

@@ -20,11 +20,11 @@ inline void PrintTo(const Declared& d, std::ostream* os) {
 
 namespace {
 
-const Stored dpi = Stored::pointer(PointerSetting::dpi);
+const Stored dpiSetting = Stored::pointer(PointerSetting::dpi);
 const Stored stageValues = Stored::pointer(PointerSetting::stageValues);
 const Stored activeStage = Stored::pointer(PointerSetting::activeStage);
 const Stored stageColors = Stored::pointer(PointerSetting::stageColors);
-const Stored idle = Stored::power(PowerSetting::idle);
+const Stored idleSetting = Stored::power(PowerSetting::idle);
 const Stored powerOff = Stored::power(PowerSetting::powerOff);
 
 Adjustable options(int value, std::vector<int> allowed) {
@@ -61,12 +61,12 @@ TEST(Locks, DeclaredSettings) {
     state.hosts = HostState{};
 
     const std::map<Stored, Declared> expected{
-        {dpi, {false, false}},
+        {dpiSetting, {false, false}},
         {stageValues, {true, false}},
         {activeStage, {false, true}},
         {Stored::pointer(PointerSetting::hold), {true, true}},
         {stageColors, {false, true}},  // from the hold stage's colour alone
-        {idle, {false, true}},
+        {idleSetting, {false, true}},
         {powerOff, {false, false}},
         {Stored::power(PowerSetting::lowBattery), {true, true}},
         {Stored::powerSwitch(PowerSwitch::saving), {true, true}},
@@ -178,21 +178,21 @@ TEST(Locks, RulesPerSettingAndFinding) {
     for (const auto& c : cases) {
         DeviceState state;
         state.power = PowerState({{PowerSetting::idle, c.value}});
-        if (c.means) state.means.insert_or_assign(idle, *c.means);
+        if (c.means) state.means.insert_or_assign(idleSetting, *c.means);
         // Means of a setting the state does not declare are ignored.
         state.means.insert_or_assign(Stored::rate, needs);
         const auto locks = state.locks(c.findings, version);
         std::map<Stored, Lock> expected;
-        if (c.lock) expected.emplace(idle, *c.lock);
+        if (c.lock) expected.emplace(idleSetting, *c.lock);
         EXPECT_EQ(locks, expected) << c.what;
     }
 
     // The pointer DPI without its part in `editable`.
     DeviceState pointer;
     pointer.pointer = PointerSettings(800, std::nullopt, DPIRange::make(100, {{26000, 50}}));
-    EXPECT_EQ(pointer.locks(Findings{}, version).at(dpi), Lock::unproven);
+    EXPECT_EQ(pointer.locks(Findings{}, version).at(dpiSetting), Lock::unproven);
     pointer.pointer->range.reset();
-    EXPECT_EQ(pointer.locks(Findings{}, version).at(dpi), Lock::unbounded);
+    EXPECT_EQ(pointer.locks(Findings{}, version).at(dpiSetting), Lock::unbounded);
 
     EXPECT_EQ(Lock::permission(SystemPermission::inputMonitoring).name(),
               "permission.inputMonitoring");
@@ -204,13 +204,13 @@ TEST(Locks, ProbingAndRestoringOrders) {
     DeviceState state;
     state.persistent = {Stored::rate, Stored::brightness, Stored::effect};
     state.restarting = {Stored::effect, Stored::deviceName};
-    EXPECT_EQ(state.probingOrder({Stored::activeProfile, Stored::rate, dpi}),
-              (std::vector<Stored>{dpi, Stored::rate, Stored::activeProfile}));
+    EXPECT_EQ(state.probingOrder({Stored::activeProfile, Stored::rate, dpiSetting}),
+              (std::vector<Stored>{dpiSetting, Stored::rate, Stored::activeProfile}));
     // Both persistent and restarting ranks as restarting; by name within a rank.
     EXPECT_EQ(state.probingOrder({Stored::effect, Stored::deviceName, Stored::brightness,
-                                  Stored::activeProfile, idle, Stored::actuation}),
-              (std::vector<Stored>{Stored::actuation, idle, Stored::brightness, Stored::deviceName,
-                                   Stored::effect, Stored::activeProfile}));
+                                  Stored::activeProfile, idleSetting, Stored::actuation}),
+              (std::vector<Stored>{Stored::actuation, idleSetting, Stored::brightness,
+                                   Stored::deviceName, Stored::effect, Stored::activeProfile}));
 
     struct Case {
         std::set<Stored> keys;
@@ -219,8 +219,8 @@ TEST(Locks, ProbingAndRestoringOrders) {
     const Case cases[] = {
         {{activeStage, stageColors, Stored::activeProfile, Stored::brightness},
          {Stored::activeProfile, Stored::brightness, stageValues}},
-        {{dpi}, {dpi}},
-        {{stageColors, dpi, Stored::rate}, {dpi, stageValues, Stored::rate}},
+        {{dpiSetting}, {dpiSetting}},
+        {{stageColors, dpiSetting, Stored::rate}, {dpiSetting, stageValues, Stored::rate}},
         {{}, {}},
     };
     for (const auto& c : cases)
