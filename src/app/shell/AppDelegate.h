@@ -108,6 +108,8 @@ class AppDelegate {
     class SurfaceEvents;
 
     void render();
+    // Starts the render pass again, which renders at once and tracks a view made since.
+    void renderAfresh();
     void showPopup();
     void closePopup();
     void watch(QWidget& surface);
