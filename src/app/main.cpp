@@ -2,7 +2,7 @@
 // device store on the GUI thread's executor, and SIGTERM through the ordinary quit path.
 //
 //   cobaltine          the devices of this computer
-//   cobaltine --demo   simulated devices instead (see DemoSources)
+//   cobaltine --demo[=SET]   simulated devices instead (see DemoSources); SET is default or all
 #include <QApplication>
 #include <QDBusConnection>
 #include <algorithm>
@@ -14,6 +14,7 @@
 
 #include "app/AutostartEntry.h"
 #include "app/Preferences.h"
+#include "app/inputs/RunKeymap.h"
 #include "app/localization/Language.h"
 #include "app/platform/HeapPolicy.h"
 #include "app/platform/QtExecutor.h"
@@ -56,11 +57,21 @@ int main(int argc, char** argv) {
     using namespace cobaltine;
     HeapPolicy::apply();
     const std::vector<std::string> arguments(argv, argv + argc);
-    const bool isDemo = std::find(arguments.begin(), arguments.end(), "--demo") != arguments.end();
+    const auto demoSet = DemoSources::requested(arguments);
+    if (!demoSet) {
+        std::fprintf(stderr, "%s\n", demoSet.error().c_str());
+        return 2;
+    }
+    const bool isDemo = demoSet->has_value();
     // Qt aborts when it cannot reach its platform; say instead how to run without a display.
     if (!DisplayCheck::canOpen(DisplayCheck::processEnvironment(), arguments)) {
         const std::string program = argc > 0 ? argv[0] : "cobaltine";
-        std::fputs(DisplayCheck::message(program + (isDemo ? " --demo" : "")).c_str(), stderr);
+        // The demo argument as it was given.
+        std::string demo;
+        for (const auto& argument : arguments)
+            if (isDemo && (argument == "--demo" || argument.starts_with("--demo=")))
+                demo = " " + argument;
+        std::fputs(DisplayCheck::message(program + demo).c_str(), stderr);
         return 1;
     }
     QApplication application(argc, argv);
@@ -69,6 +80,12 @@ int main(int argc, char** argv) {
     QApplication::setDesktopFileName("org.cobaltine.Cobaltine");
     // The application lives in the tray: closing its last window does not end it.
     QApplication::setQuitOnLastWindowClosed(false);
+    // Key caps are named after the user's keyboard layout, read once on first need: the X
+    // server's keyboard on X11, else the system's keyboard settings.
+    xcb_connection_t* x11 = nullptr;
+    if (auto* native = application.nativeInterface<QNativeInterface::QX11Application>())
+        x11 = native->connection();
+    RunKeymap::setSharedSource(RunKeymap::systemSource(x11));
 
     AppDelegate* running = nullptr;
     SingleInstance instance(QDBusConnection::sessionBus(), SingleInstance::defaultLockFolder(),
@@ -92,7 +109,7 @@ int main(int argc, char** argv) {
     TerminationSignal termination([] { QCoreApplication::quit(); });
     std::unique_ptr<DemoSources> demo;
     if (isDemo) {
-        auto made = DemoSources::make(DemoSources::temporaryRoot());
+        auto made = DemoSources::make(DemoSources::temporaryRoot(), **demoSet);
         if (!made) {
             std::fprintf(stderr, "%s\n", made.error().c_str());
             return 1;

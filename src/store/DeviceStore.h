@@ -532,13 +532,11 @@ class DeviceStore {
         std::vector<std::string> detection;
         std::function<Task<std::vector<std::string>>()> read;
     };
-    // Asks every linked device in a temporary mode to leave it, all at once on their own
-    // workers, and blocks the calling thread until all answered or `seconds` passed. Devices
-    // still working then are left to the end of the process, never waited for.
-    void leaveTemporaryModes(double seconds);
-    // The quit path, without blocking the main executor: asks the devices in a temporary mode to
-    // leave it, as above, and meanwhile lets the drain write what is queued; ends when both are
-    // done or `seconds` on the store's clock have passed, whichever comes first.
+    // The quit path, without blocking the main executor: asks every linked device in a
+    // temporary mode to leave it, all at once on their own workers, and meanwhile lets the drain
+    // write what is queued; ends when both are done or `seconds` on the store's clock have
+    // passed, whichever comes first. Devices still working then are left to the end of the
+    // process, never waited for.
     Task<void> quit(double seconds);
     // Asks the Bluetooth sources for access.
     void requestBluetooth();

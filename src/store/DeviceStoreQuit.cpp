@@ -1,10 +1,8 @@
 // Around the devices rather than their settings: leaving temporary modes at quit, asking the
 // Bluetooth sources for access, and what the diagnostic report reads of the selected device.
 #include <atomic>
-#include <chrono>
 #include <functional>
 #include <memory>
-#include <semaphore>
 #include <utility>
 #include <vector>
 
@@ -18,20 +16,17 @@
 namespace cobaltine {
 namespace {
 
-// Counts the devices still to answer; the last one to answer lets the waiting thread go and
-// calls `onDone`. Shared with the jobs, which may outlive the wait.
+// Counts the devices still to answer; the last one to answer calls `onDone`. Shared with the
+// jobs, which may outlive the wait.
 struct Countdown {
     Countdown(int devices, std::function<void()> onDone)
         : left(devices), onDone(std::move(onDone)) {}
     void answered() {
-        if (left.fetch_sub(1) != 1) return;
-        done.release();
-        if (onDone) onDone();
+        if (left.fetch_sub(1) == 1 && onDone) onDone();
     }
     [[nodiscard]] bool isDone() const { return left.load() == 0; }
 
     std::atomic<int> left;
-    std::counting_semaphore<1> done{0};
     const std::function<void()> onDone;  // on the thread of the last answer
 };
 
@@ -76,15 +71,6 @@ std::vector<DeviceStore::Link> DeviceStore::temporaryModeLinks() {
         leaving.push_back(links.get()[index]);
     }
     return leaving;
-}
-
-void DeviceStore::leaveTemporaryModes(double seconds) {
-    const auto deadline = std::chrono::steady_clock::now() +
-                          std::chrono::duration_cast<std::chrono::steady_clock::duration>(
-                              std::chrono::duration<double>(seconds));
-    const std::vector<Link> leaving = temporaryModeLinks();
-    if (leaving.empty()) return;
-    (void)askToLeave(leaving, {})->done.try_acquire_until(deadline);
 }
 
 Task<void> DeviceStore::quit(double seconds) {

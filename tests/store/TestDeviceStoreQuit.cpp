@@ -16,10 +16,6 @@ namespace {
 
 using Temporary = FakeDevice<TemporaryModeDevice>;
 
-double secondsSince(std::chrono::steady_clock::time_point start) {
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
-
 Task<void> reading(std::function<Task<std::vector<std::string>>()> read,
                    std::shared_ptr<std::optional<std::vector<std::string>>> out) {
     *out = co_await read();
@@ -67,14 +63,21 @@ Task<bool> quitting(DeviceStore* store) {
     co_return true;
 }
 
+// Spawns the quit path; what it holds once quit ended.
+std::shared_ptr<std::optional<bool>> startQuit(StoreFixture& f) {
+    auto done = std::make_shared<std::optional<bool>>();
+    spawn(f.executor, into(quitting(f.store.get()), done));
+    return done;
+}
+
 }  // namespace
 
-TEST(DeviceStoreQuit, WithoutTemporaryModesNothingWaits) {
+TEST(DeviceStoreQuit, WithoutTemporaryModesOrQueuedWritesQuitEndsAtOnce) {
     StoreFixture f;
     f.store->links.set(linksOf({{}}));
-    const auto start = std::chrono::steady_clock::now();
-    f.store->leaveTemporaryModes(100);
-    EXPECT_LT(secondsSince(start), 1.0);
+    const auto done = startQuit(f);
+    // The store's clock stands still.
+    EXPECT_TRUE(f.executor.runUntil([&] { return done->has_value(); }, Seconds{5}));
 }
 
 TEST(DeviceStoreQuit, DevicesLeaveTheirModesTogetherWithinTheLimit) {
@@ -86,23 +89,24 @@ TEST(DeviceStoreQuit, DevicesLeaveTheirModesTogetherWithinTheLimit) {
         scripts.back()->hang("leaveTemporaryMode");
         link.peripheral = std::make_shared<Temporary>(scripts.back());
     }
+    // An absent link without a worker is asked as well.
     links[1].absence = f.store->absence(false);
     links[1].worker = nullptr;
     f.store->links.set(links);
-    const auto start = std::chrono::steady_clock::now();
-    f.store->leaveTemporaryModes(0.3);
-    const double waited = secondsSince(start);
-    EXPECT_GE(waited, 0.29);
-    EXPECT_LT(waited, 2.0);
+    const auto done = startQuit(f);
+    f.executor.runUntilIdle();
     // Both were asked while neither answered: at the same time.
-    for (const auto& script : scripts) {
-        EXPECT_TRUE(script->waitUntilHanging("leaveTemporaryMode", std::chrono::seconds(1)));
+    for (const auto& script : scripts)
+        EXPECT_TRUE(script->waitUntilHanging("leaveTemporaryMode", std::chrono::seconds(5)));
+    f.executor.advance(Seconds{1.9});
+    EXPECT_FALSE(done->has_value());
+    f.executor.advance(Seconds{0.1});
+    EXPECT_TRUE(done->has_value());
+    for (const auto& script : scripts)
         script->release("leaveTemporaryMode");
-    }
-    // Devices that answer in time end the wait at once.
-    const auto again = std::chrono::steady_clock::now();
-    f.store->leaveTemporaryModes(100);
-    EXPECT_LT(secondsSince(again), 1.0);
+    // Devices that answer in time end quit at once.
+    const auto again = startQuit(f);
+    EXPECT_TRUE(f.executor.runUntil([&] { return again->has_value(); }, Seconds{5}));
 }
 
 TEST(DeviceStoreQuit, TheReportSourceOfTheSelectedDevice) {

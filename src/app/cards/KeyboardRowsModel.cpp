@@ -3,21 +3,22 @@
 #include <vector>
 
 #include "app/cards/SettingLocks.h"
+#include "app/inputs/ActionTitles.h"
 
 namespace cobaltine {
 
 namespace {
 
-// The printed legend of a key that has a cap in the keyboard's arrangement. A key without a cap
-// has no name; neither has a cap without a printed legend, until the input editor can name the
-// cap's action.
-std::optional<std::string> keyName(const DeviceState& state, int key) {
+// The name of a key that has a cap in the keyboard's arrangement: its printed legend, else the
+// legend of the cap's action. A key without a cap has no name.
+std::optional<std::string> snapKeyName(const DeviceState& state, int key) {
     if (!state.inputs || !state.inputs->arrangement()) return std::nullopt;
     const auto& arrangement = *state.inputs->arrangement();
-    if (!arrangement.caps.contains(key)) return std::nullopt;
-    const auto legend = arrangement.legends.find(key);
-    if (legend == arrangement.legends.end()) return std::nullopt;
-    return legend->second;
+    const auto cap = arrangement.caps.find(key);
+    if (cap == arrangement.caps.end()) return std::nullopt;
+    if (const auto legend = arrangement.legends.find(key); legend != arrangement.legends.end())
+        return legend->second;
+    return inputLegend(cap->second, *state.inputs);
 }
 
 std::optional<std::pair<std::string, std::string>> pairNames(
@@ -25,7 +26,7 @@ std::optional<std::pair<std::string, std::string>> pairNames(
     if (!pair) return std::nullopt;
     std::vector<std::string> names;
     for (int key : *pair)
-        if (auto name = keyName(state, key)) names.push_back(std::move(*name));
+        if (auto name = snapKeyName(state, key)) names.push_back(std::move(*name));
     if (names.size() != 2) return std::nullopt;
     return std::pair{names[0], names[1]};
 }

@@ -2,6 +2,8 @@
 
 #include <QDesktopServices>
 
+#include "app/kit/PermissionHelp.h"
+
 namespace cobaltine {
 
 std::optional<QUrl> SystemSettings::lanternlyUrl(const QString& host) {
@@ -11,6 +13,13 @@ std::optional<QUrl> SystemSettings::lanternlyUrl(const QString& host) {
     // Only a bare host makes the address: nothing that could carry a path, a user or a port.
     if (host.isEmpty() || !url.isValid() || url.host() != host.toLower()) return std::nullopt;
     return url;
+}
+
+void SystemSettings::open(Pane pane, const ShowHelp& show) {
+    if (show)
+        show(pane);
+    else
+        PermissionHelp::present(pane);
 }
 
 void SystemSettings::openLanternly(const OpenUrl& open) {

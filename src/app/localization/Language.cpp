@@ -77,6 +77,10 @@ QLocale Language::locale() const {
     return chosen ? QLocale(QString::fromStdString(*chosen)) : sources_.systemLocale;
 }
 
+bool Language::hasText(std::string_view key) const {
+    return strings()->find(key) != nullptr || tables_.english()->find(key) != nullptr;
+}
+
 QString Language::text(std::string_view key, std::span<const TextArgument> arguments) const {
     const std::string* format = strings()->find(key);
     QLocale numbers = locale();

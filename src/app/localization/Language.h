@@ -68,6 +68,10 @@ class Language {
     // text are logged once each.
     [[nodiscard]] QString text(std::string_view key, std::span<const TextArgument> arguments) const;
 
+    // Whether `text` has a text for the key (in this language or in English), so a key made at
+    // run time can be tried without being reported as missing.
+    [[nodiscard]] bool hasText(std::string_view key) const;
+
     // Called with every key missing from the English table; tests make it fail the test.
     using MissingKeyHandler = std::function<void(std::string_view key)>;
     static MissingKeyHandler setMissingKeyHandler(MissingKeyHandler handler);

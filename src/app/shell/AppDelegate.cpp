@@ -68,7 +68,7 @@ AppDelegate::AppDelegate(Services services)
     settingsAction_->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Comma));
     updatesAction_ = menu_->addAction(QString(), [this] { checkForUpdates(); });
     quitAction_ = menu_->addAction(QString(), [this] {
-        if (services_.quit) services_.quit();
+        if (services_.quit && !isQuitting_) services_.quit();
     });
     quitAction_->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
 }
@@ -160,6 +160,7 @@ BatteryNotifier& AppDelegate::batteryNotifier() {
 }
 
 void AppDelegate::clicked(TrayItem::Click click) {
+    if (isQuitting_) return;
     // The tray host opens the menu of a right click itself, whatever is on screen.
     if (click == TrayItem::Click::right) return;
     if (pinnedPanel_) {
@@ -228,6 +229,7 @@ void AppDelegate::checkForUpdates() {
 }
 
 void AppDelegate::open(MainSection section) {
+    if (isQuitting_) return;
     state_.setSection(section);
     closePopup();
     if (!window_) {
@@ -259,7 +261,7 @@ void AppDelegate::pin(bool isPinned) {
         if (!isPinned) pinnedPanel_->close();
         return;
     }
-    if (!isPinned) return;
+    if (!isPinned || isQuitting_) return;
     std::optional<QPoint> topLeft;
     if (popupWasPlaced_) topLeft = popup_->pos();
     closePopup();
@@ -406,16 +408,23 @@ void AppDelegate::willClose(QWidget* surface) {
 }
 
 void AppDelegate::becameActive() {
+    if (isQuitting_) return;
     services_.lifecycle.recheckPermissions();
 }
 
 void AppDelegate::woke() {
+    if (isQuitting_) return;
     services_.lifecycle.hurry();
 }
 
 void AppDelegate::terminate() {
-    shellLog().notice("quitting: leaving temporary modes");
-    services_.lifecycle.leaveTemporaryModes(quitWait);
+    // The wait below runs the event loop: a second quit (the menu, another SIGTERM) or any other
+    // request arriving meanwhile finds the delegate quitting and does nothing.
+    if (isQuitting_) return;
+    isQuitting_ = true;
+    shellLog().notice("quitting: leaving temporary modes, writing what is queued");
+    if (!services_.lifecycle.quit(quitWait))
+        shellLog().notice("quit: the devices did not finish within the quit limit");
     services_.store.keyboards->removeAll();
     shellLog().notice("quit: temporary modes left, key mappings removed");
     qInfo("Cobaltine quit: temporary modes left, key mappings removed");

@@ -13,7 +13,9 @@
 //   recomputed on every show, hide, expose, state change and close of a surface.
 // - The pinned panel follows `AppState::isPinned` through the render pass; closing it unpins.
 // - Quit (`terminate`, on the application's aboutToQuit) lets devices leave their temporary modes
-//   within 2 s, then removes the keyboards' software key mappings.
+//   and the queued writes reach the devices within 2 s, then removes the keyboards' software key
+//   mappings. The event loop runs during that wait; the delegate acts on nothing else then (no
+//   click, window, wake or second quit).
 // Everything runs on the GUI thread.
 #include <QPointer>
 #include <QWidget>
@@ -87,7 +89,7 @@ class AppDelegate {
     void becameActive();
     // The computer woke.
     void woke();
-    // The quit path.
+    // The quit path; once only.
     void terminate();
 
     [[nodiscard]] AppState& state() { return state_; }
@@ -153,6 +155,8 @@ class AppDelegate {
     bool popupPressedOutside_ = false;
     std::optional<MonotonicClock::TimePoint> popupDismissedAt_;
     bool isEnding_ = false;
+    // The quit path has begun.
+    bool isQuitting_ = false;
     std::shared_ptr<AppDelegate*> self_ = std::make_shared<AppDelegate*>(this);
 };
 

@@ -19,8 +19,32 @@ QString folderTemplate(const std::filesystem::path& temporaryRoot) {
 
 }  // namespace
 
+std::expected<std::optional<DemoSet>, std::string> DemoSources::requested(
+    const std::vector<std::string>& arguments) {
+    constexpr std::string_view flag = "--demo";
+    std::optional<DemoSet> set;
+    // The program's own path is not an argument.
+    for (std::size_t i = 1; i < arguments.size(); ++i) {
+        const std::string_view argument = arguments[i];
+        if (argument == flag) {
+            set = DemoSet::default_;
+        } else if (argument.starts_with(flag) && argument.substr(flag.size()).starts_with("=")) {
+            const std::string_view name = argument.substr(flag.size() + 1);
+            set = fromText<DemoSet>(name);
+            if (!set) {
+                std::string names;
+                for (DemoSet known : allCases<DemoSet>())
+                    names += (names.empty() ? "" : ", ") + std::string(toText(known));
+                return std::unexpected("Cobaltine has no demo set \"" + std::string(name) +
+                                       "\". The demo sets are: " + names + ".");
+            }
+        }
+    }
+    return set;
+}
+
 std::expected<std::unique_ptr<DemoSources>, std::string> DemoSources::make(
-    const std::filesystem::path& temporaryRoot) {
+    const std::filesystem::path& temporaryRoot, DemoSet set) {
     // Without this check, a missing folder would leave the demo with a folder made elsewhere, or
     // with none and so no devices, and nothing said.
     std::error_code error;
@@ -28,7 +52,7 @@ std::expected<std::unique_ptr<DemoSources>, std::string> DemoSources::make(
         return std::unexpected("Cobaltine cannot start the demo: the temporary folder " +
                                temporaryRoot.string() +
                                " is not an existing folder. Set TMPDIR to an existing folder.");
-    std::unique_ptr<DemoSources> demo(new DemoSources(temporaryRoot));
+    std::unique_ptr<DemoSources> demo(new DemoSources(temporaryRoot, set));
     if (!demo->folder_->isValid())
         return std::unexpected("Cobaltine cannot start the demo: it cannot make its folder in " +
                                temporaryRoot.string() + ": " +
@@ -41,8 +65,11 @@ std::filesystem::path DemoSources::temporaryRoot() {
     return "/tmp";
 }
 
-DemoSources::DemoSources(const std::filesystem::path& temporaryRoot)
+DemoSources::DemoSources(const std::filesystem::path& temporaryRoot,
+                         [[maybe_unused]] DemoSet set)
     : folder_(std::in_place, folderTemplate(temporaryRoot)) {
+    // `default`, and so `all`: the two mice the idle benchmark measures. Devices added later join
+    // `all` only.
     auto mouse = razer::RazerEmulator::Model::nagaV3ProReceiver();
     mouse.batteryLevel = 0x8C;  // 55 %
     backend_->plug(razer::RazerHidDescription::device(std::make_shared<razer::RazerEmulator>(mouse),

@@ -5,6 +5,9 @@
 // tried with no hardware and the real drivers in the loop. The original settings and confirmations
 // of these devices are kept in a folder of the run under the temporary folder, never among the
 // user's own; the program removes it before it ends.
+//
+// The devices come in named sets, so devices added later do not change what an existing set
+// offers: `default` is the two mice above, `all` every emulated device.
 #include <QTemporaryDir>
 #include <expected>
 #include <filesystem>
@@ -14,17 +17,32 @@
 #include <vector>
 
 #include "emulators/hid/SimulatedHidBackend.h"
+#include "peripherals/EnumNames.h"
 #include "peripherals/contract/DeviceSource.h"
 #include "peripherals/contract/DriverCatalog.h"
 
 namespace cobaltine {
 
+enum class DemoSet { default_, all };
+
+template <>
+struct EnumNames<DemoSet> {
+    static constexpr std::array cases{NamedCase{DemoSet::default_, "default"},
+                                      NamedCase{DemoSet::all, "all"}};
+};
+
 class DemoSources {
   public:
+    // The set the program's arguments ask for: none without `--demo`; `--demo` is `default`,
+    // `--demo=NAME` the set of that name. An unknown name gives the message for the user, which
+    // names the sets.
+    [[nodiscard]] static std::expected<std::optional<DemoSet>, std::string> requested(
+        const std::vector<std::string>& arguments);
+
     // The demo with its folder made in `temporaryRoot`; the message for the user when that is not
     // an existing folder or the folder cannot be made there.
     [[nodiscard]] static std::expected<std::unique_ptr<DemoSources>, std::string> make(
-        const std::filesystem::path& temporaryRoot);
+        const std::filesystem::path& temporaryRoot, DemoSet set = DemoSet::default_);
     // The folder the system names for temporary files: TMPDIR when set, else /tmp.
     [[nodiscard]] static std::filesystem::path temporaryRoot();
 
@@ -41,7 +59,7 @@ class DemoSources {
     void removeFolder();
 
   private:
-    explicit DemoSources(const std::filesystem::path& temporaryRoot);
+    DemoSources(const std::filesystem::path& temporaryRoot, DemoSet set);
 
     std::shared_ptr<SimulatedHidBackend> backend_ = std::make_shared<SimulatedHidBackend>();
     // Removed with everything in it when reset.

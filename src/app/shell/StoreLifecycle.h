@@ -1,9 +1,9 @@
 #pragma once
 // StoreLifecycle: what the shell asks of the device store over the run: start discovery once,
 // re-check permissions when the application becomes active, hurry after a wake, and at quit let
-// every device leave its temporary mode within a time. The asynchronous calls run as tasks on the
-// main executor; the shell does not wait for them. Only the quit call blocks, and never longer
-// than the time given.
+// every device leave its temporary mode and the queued writes reach the devices within a time.
+// The asynchronous calls run as tasks on the main executor; the shell does not wait for them.
+// Only the quit call returns late, and never much later than the time given.
 namespace cobaltine {
 
 class StoreLifecycle {
@@ -13,7 +13,10 @@ class StoreLifecycle {
     virtual void start() = 0;
     virtual void recheckPermissions() = 0;
     virtual void hurry() = 0;
-    virtual void leaveTemporaryModes(double seconds) = 0;
+    // Returns once the devices have left their temporary modes and what was queued is written,
+    // or once `seconds` passed. The main executor keeps running meanwhile (the drain writes on
+    // it); user input is held back. False when the store's quit had not ended by then.
+    virtual bool quit(double seconds) = 0;
 };
 
 }  // namespace cobaltine

@@ -107,8 +107,9 @@ TEST(KeyboardRows, SnapTapNamesBothKeysOrNone) {
         {"in pair order", std::vector{7, 4}, withCaps({{4, "A"}, {7, "D"}}, {{4, a}, {7, d}}),
          std::pair<std::string, std::string>{"D", "A"}},
         {"one cap only", std::vector{4, 7}, withCaps({{4, "A"}, {7, "D"}}, {{4, a}}), std::nullopt},
-        {"a cap without legend", std::vector{4, 7}, withCaps({{4, "A"}}, {{4, a}, {7, d}}),
-         std::nullopt},
+        {"a cap without legend is named by its action", std::vector{4, 7},
+         withCaps({{4, "Q"}}, {{4, a}, {7, InputAction::key(0x02, 0x07)}}),
+         std::pair<std::string, std::string>{"Q", "\u21E7D"}},
         {"no layout", std::vector{4, 7}, DeviceState{}, std::nullopt},
     };
     for (const auto& c : cases) {

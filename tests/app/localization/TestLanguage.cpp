@@ -202,9 +202,13 @@ TEST_F(LanguageFixtureTest, StrictModeReportsOnlyKeysEnglishLacks) {
     std::vector<std::string> missing;
     auto strict =
         Language::setMissingKeyHandler([&](std::string_view key) { missing.emplace_back(key); });
-    start(fixture({"de"}));
+    Language& l = start(fixture({"de"}));
     EXPECT_EQ(tr("nav.about"), "About");  // missing from German only
     EXPECT_EQ(tr("nav.nowhere"), "nav.nowhere");
+    // Trying a key reports nothing: it has a text in German or in English, or none.
+    EXPECT_TRUE(l.hasText("menu.quit"));
+    EXPECT_TRUE(l.hasText("nav.about"));
+    EXPECT_FALSE(l.hasText("nav.elsewhere"));
     Language::setMissingKeyHandler(strict);
     EXPECT_EQ(missing, (std::vector<std::string>{"nav.nowhere"}));
 }

@@ -51,10 +51,14 @@ struct FakeLifecycle final : StoreLifecycle {
     void start() override { calls.push_back("start"); }
     void recheckPermissions() override { calls.push_back("recheck"); }
     void hurry() override { calls.push_back("hurry"); }
-    void leaveTemporaryModes(double seconds) override {
-        calls.push_back("leave " + std::to_string(seconds).substr(0, 3));
+    bool quit(double seconds) override {
+        calls.push_back("quit " + std::to_string(seconds).substr(0, 3));
+        if (whileQuitting) whileQuitting();
+        return true;
     }
     std::vector<std::string> calls;
+    // Runs within the quit call, where the real one runs the event loop.
+    std::function<void()> whileQuitting;
 };
 
 struct SilentCenter final : NotificationCenter {
@@ -387,7 +391,30 @@ TEST(AppDelegate, ActivationWakeAndQuitReachTheStore) {
     f.delegate->woke();
     f.delegate->terminate();
     EXPECT_EQ(f.lifecycle.calls,
-              (std::vector<std::string>{"start", "recheck", "hurry", "leave 2.0"}));
+              (std::vector<std::string>{"start", "recheck", "hurry", "quit 2.0"}));
+}
+
+// The quit path's wait runs the event loop, so the tray, a second start, the menu, a wake or a
+// second quit may call in meanwhile: none of them acts.
+TEST(AppDelegate, NothingActsWhileTheQuitPathWaits) {
+    ShellFixture f;
+    f.lifecycle.whileQuitting = [&] {
+        f.leftClick();
+        f.delegate->reopen();
+        f.delegate->openSettings();
+        f.delegate->state().setPinned(true);
+        f.delegate->becameActive();
+        f.delegate->woke();
+        f.delegate->menu().actions().back()->trigger();
+        f.delegate->terminate();
+        f.settle();
+    };
+    f.delegate->terminate();
+    EXPECT_FALSE(f.delegate->isPopupShown());
+    EXPECT_EQ(f.delegate->window(), nullptr);
+    EXPECT_EQ(f.delegate->pinnedPanel(), nullptr);
+    EXPECT_EQ(f.quits, 0);
+    EXPECT_EQ(f.lifecycle.calls, (std::vector<std::string>{"start", "quit 2.0"}));
 }
 
 // The grant button of a setting locked for a missing permission opens the permissions page and

@@ -80,3 +80,31 @@ TEST(DemoSources, StopWithAMessageWhenTheTemporaryFolderIsNoFolder) {
 
 }  // namespace
 }  // namespace cobaltine
+
+namespace cobaltine {
+namespace {
+
+TEST(DemoSources, ArgumentsNameTheDemoSet) {
+    const std::string unknown = "Cobaltine has no demo set \"x\". The demo sets are: default, all.";
+    struct Row {
+        std::vector<std::string> arguments;
+        std::expected<std::optional<DemoSet>, std::string> requested;
+    };
+    const Row rows[] = {
+        {{"cobaltine"}, std::nullopt},
+        {{"cobaltine", "--demo"}, DemoSet::default_},
+        {{"cobaltine", "--demo=default"}, DemoSet::default_},
+        {{"cobaltine", "-platform", "offscreen", "--demo=all"}, DemoSet::all},
+        {{"cobaltine", "--demo=x"}, std::unexpected(unknown)},
+        {{"cobaltine", "--demo="},
+         std::unexpected("Cobaltine has no demo set \"\". The demo sets are: "
+                         "default, all.")},
+        {{"cobaltine", "--demonstrate"}, std::nullopt},
+        {{"--demo"}, std::nullopt},  // the program's own path
+    };
+    for (const auto& row : rows)
+        EXPECT_EQ(DemoSources::requested(row.arguments), row.requested) << row.arguments.back();
+}
+
+}  // namespace
+}  // namespace cobaltine

@@ -126,6 +126,8 @@ TEST(Program, SigtermQuitsThroughTheQuitPathExitsZeroAndLeavesNoDemoFolder) {
     EXPECT_TRUE(files.front().startsWith("cobaltine-demo-")) << files.front().toStdString();
 
     program->terminate();  // SIGTERM
+    // A second one, which may arrive while the quit path waits for the devices, changes nothing.
+    program->terminate();
     expectEndedThroughTheQuitPath(*program, seen, session);
 }
 
@@ -219,6 +221,18 @@ TEST(Program, TheDemoStopsWithAMessageWhenTmpdirNamesNoFolder) {
                               " is not an existing folder. Set TMPDIR to an existing folder.\n"))
         << said.data();
     EXPECT_FALSE(QFileInfo::exists(nowhere));
+}
+
+TEST(Program, AnUnknownDemoSetStopsBeforeAnythingStartsAndExitsTwo) {
+    REQUIRE_PROGRAM();
+    Session session(false);
+    auto program = session.start({"--demo=x"});
+    ASSERT_TRUE(program->waitForFinished(10000));
+    EXPECT_EQ(program->exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(program->exitCode(), 2);
+    EXPECT_EQ(program->readAllStandardError().toStdString(),
+              "Cobaltine has no demo set \"x\". The demo sets are: default, all.\n");
+    EXPECT_EQ(session.temporaryFiles(), QStringList{});
 }
 
 TEST(Program, WithoutADisplayItStopsWithTheMessageAndExitsOne) {

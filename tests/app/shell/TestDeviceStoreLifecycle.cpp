@@ -1,0 +1,144 @@
+// The quit path's wait: the store's quit runs in an event loop nested in the application's
+// aboutToQuit, so the drain, which runs on that loop, writes what was queued before the program
+// ends; a device that never answers holds the program no longer than the quit limit.
+#include <QApplication>
+#include <QTimer>
+#include <memory>
+#include <optional>
+
+#include <gtest/gtest.h>
+
+#include "app/platform/QtExecutor.h"
+#include "app/shell/AppDelegate.h"
+#include "app/shell/DeviceStoreLifecycle.h"
+#include "emulators/razer/RazerBluetoothEmulator.h"
+#include "razer_device/RazerBluetoothMouse.h"
+#include "tests/store/WriteFixture.h"
+
+namespace cobaltine {
+namespace {
+
+// A store on the application's own executor, over one emulated Razer mouse (on a fake clock of
+// its own, which its waits move), linked and selected as discovery would leave it.
+struct EmulatedMouseStore {
+    testing::TemporaryFolder folder;
+    QtExecutor executor;
+    Defaults defaults{folder.root() / "config"};
+    testing::FakeKeyMapping keyMapping;
+    std::shared_ptr<FakeClock> mouseClock = std::make_shared<FakeClock>();
+    std::shared_ptr<razer::RazerBluetoothEmulator> emulator =
+        std::make_shared<razer::RazerBluetoothEmulator>(
+            razer::RazerBluetoothEmulator::Model{}, mouseClock,
+            [clock = mouseClock](MonotonicClock::TimePoint until) { clock->advanceTo(until); });
+    std::shared_ptr<razer::RazerBluetoothMouse> mouse =
+        razer::RazerBluetoothMouse::make(razer::RazerBluetoothEmulator::link(emulator), mouseClock);
+    DeviceStore store{DeviceStore::Services{
+        executor, defaults, std::make_shared<FindingFiles>(folder.store()),
+        [] { return std::vector<std::shared_ptr<DeviceSource>>{}; }, keyMapping}};
+
+    EmulatedMouseStore() {
+        DeviceStore::Link link = testing::linkOf({});
+        link.peripheral = mouse;
+        link.device.state = *state(*mouse);
+        link.device.findings = testing::editable(Stored::all());
+        store.links.set({link});
+        store.setSelection(link.device.id);
+    }
+    // What the mouse itself holds, read afresh through its driver.
+    [[nodiscard]] std::optional<int> heldDPI() const {
+        const auto read = state(*mouse);
+        return read && read->pointer ? std::optional(read->pointer->dpi) : std::nullopt;
+    }
+};
+
+// Runs the application's event loop until it is asked to quit, with `onQuit` on its aboutToQuit.
+void runUntilQuit(const std::function<void()>& onQuit) {
+    const auto connection =
+        QObject::connect(qApp, &QCoreApplication::aboutToQuit, qApp, [&] { onQuit(); });
+    QTimer::singleShot(0, qApp, [] { QCoreApplication::quit(); });
+    QApplication::exec();
+    QObject::disconnect(connection);
+}
+
+TEST(DeviceStoreLifecycle, AChangeQueuedJustBeforeQuittingReachesTheDeviceBeforeTheLoopEnds) {
+    EmulatedMouseStore f;
+    ASSERT_TRUE(f.mouse);
+    ASSERT_EQ(f.heldDPI(), 800);
+    DeviceStoreLifecycle lifecycle(f.executor, f.store);
+    f.store.setDPI(1600, std::nullopt);
+    // Queued, not yet written: the drain starts on the event loop.
+    ASSERT_EQ(f.heldDPI(), 800);
+
+    std::optional<bool> ended;
+    runUntilQuit([&] {
+        // Another quit while waiting (a second SIGTERM, the menu) does not cut the wait short.
+        QTimer::singleShot(0, qApp, [] { QCoreApplication::quit(); });
+        ended = lifecycle.quit(AppDelegate::quitWait);
+    });
+    EXPECT_EQ(ended, true);
+    EXPECT_EQ(f.heldDPI(), 1600);
+    // Read back as well: the store shows what the device holds.
+    const auto& shown = f.store.links.get().front().device.state.pointer;
+    ASSERT_TRUE(shown);
+    EXPECT_EQ(shown->dpi, 1600);
+}
+
+// Runs a manual executor from Qt's event loop, as the application's executor runs there, moving
+// its clock by `step` at each turn.
+class ExecutorPump {
+  public:
+    ExecutorPump(ManualExecutor& executor, Seconds step) {
+        QObject::connect(&timer_, &QTimer::timeout, &timer_, [&executor, step] {
+            executor.runUntilIdle();
+            if (step > Seconds{0}) executor.advance(step);
+        });
+        timer_.start(1);
+    }
+
+  private:
+    QTimer timer_;
+};
+
+TEST(DeviceStoreLifecycle, ADeviceThatNeverAnswersHoldsQuitNoLongerThanItsLimit) {
+    using TemporaryMouse = testing::FakeDevice<PointerDevice, TemporaryModeDevice>;
+    struct Case {
+        const char* name;
+        const char* hung;  // the device call that never answers
+        Seconds step;      // how far the store's clock moves at each turn of the loop
+        double limit;      // seconds
+        bool isEnded;      // the store's quit ended (else the loop's own guard ended the wait)
+    };
+    const Case cases[] = {
+        {"the write never answers", "setDPI", Seconds{0.25}, 2.0, true},
+        {"the mode is never left", "leaveTemporaryMode", Seconds{0.25}, 2.0, true},
+        // The store's quit never ends: the guard, on real time, ends the wait anyway.
+        {"the store's clock stands still", "setDPI", Seconds{0}, 0.05, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto script = std::make_shared<testing::FakeScript>();
+        script->pointer = testing::mousePointer();
+        testing::WriteFixture f(testing::editable(testing::mouseSettings()),
+                                std::make_shared<TemporaryMouse>(script), script);
+        script->hang(c.hung);
+        f.store->setDPI(1200, std::nullopt);
+        const auto start = f.executor.fakeClock().now();
+        {
+            DeviceStoreLifecycle lifecycle(f.executor, *f.store);
+            ExecutorPump pump(f.executor, c.step);
+            EXPECT_EQ(lifecycle.quit(c.limit), c.isEnded);
+        }
+        if (c.isEnded) {
+            // Ended by the store at its limit, on its clock: not before, and at the first turn
+            // after.
+            const Seconds waited = f.executor.fakeClock().now() - start;
+            EXPECT_GE(waited.count(), c.limit);
+            EXPECT_LE(waited.count(), c.limit + c.step.count());
+        }
+        EXPECT_TRUE(script->waitUntilHanging(c.hung, std::chrono::milliseconds(10)));
+        script->release(c.hung);
+    }
+}
+
+}  // namespace
+}  // namespace cobaltine
