@@ -16,6 +16,7 @@
 #include "app/Preferences.h"
 #include "app/inputs/RunKeymap.h"
 #include "app/localization/Language.h"
+#include "app/platform/HeapPolicy.h"
 #include "app/platform/QtExecutor.h"
 #include "app/shell/AppDelegate.h"
 #include "app/shell/AppearanceSwitch.h"
@@ -56,6 +57,7 @@ class NoKeyMapping final : public cobaltine::SystemKeyMapping {
 
 int main(int argc, char** argv) {
     using namespace cobaltine;
+    HeapPolicy::apply();
     const std::vector<std::string> arguments(argv, argv + argc);
     const auto demoSet = DemoSources::requested(arguments);
     if (!demoSet) {
@@ -158,7 +160,8 @@ int main(int argc, char** argv) {
     QObject::connect(&application, &QCoreApplication::aboutToQuit,
                      [&delegate] { delegate.terminate(); });
     delegate.launch();
-    // Only for the idle benchmark (COBALTINE_IDLE_REPORT set): the panel pinned, the window open.
+    // Only for the idle benchmark (COBALTINE_IDLE_REPORT set): the panel pinned and the window
+    // open, unless it measures with nothing shown.
     const auto idleReport = IdleReport::start([&delegate] {
         delegate.state().setPinned(true);
         delegate.reopen();

@@ -82,6 +82,11 @@ AppDelegate::~AppDelegate() {
     popup_.reset();
 }
 
+void AppDelegate::renderAfresh() {
+    // A fresh pass, so that a new view's reads are tracked from now on.
+    if (render_) render_ = std::make_unique<RenderPass>(services_.executor, [this] { render(); });
+}
+
 void AppDelegate::later(std::function<void()> step) {
     std::weak_ptr<AppDelegate*> weak = self_;
     services_.executor.post([weak, step = std::move(step)] {
@@ -94,7 +99,6 @@ void AppDelegate::launch() {
     layout->setContentsMargins(0, 0, 0, 0);
     // Exactly as tall as the panel: the popup shrinks with it as well as grows.
     layout->setSizeConstraint(QLayout::SetFixedSize);
-    layout->addWidget(panelView());
     watch(*popup_);
 
     services_.tray.setMenu(menu_.get());
@@ -194,6 +198,12 @@ QPoint AppDelegate::popupPosition(QSize size, QRect tray, QPoint cursor, QRect s
 }
 
 void AppDelegate::showPopup() {
+    // The panel is made on the first show: an application that only sits in the tray builds,
+    // renders and keeps none of it.
+    if (popup_->layout()->count() == 0) {
+        popup_->layout()->addWidget(panelView());
+        renderAfresh();
+    }
     popup_->adjustSize();
     const QRect tray = services_.tray.geometry();
     const QPoint cursor = QCursor::pos();
@@ -234,9 +244,7 @@ void AppDelegate::open(MainSection section) {
         watch(*window);
         window_ = window;
         window->show();
-        // A fresh pass, so that the new view's reads are tracked from now on.
-        if (render_)
-            render_ = std::make_unique<RenderPass>(services_.executor, [this] { render(); });
+        renderAfresh();
     }
     window_->showNormal();
     window_->raise();
@@ -342,7 +350,8 @@ void AppDelegate::look() {
         if (handle && handle->isExposed() && !(surface->windowState() & Qt::WindowMinimized))
             isWatched = true;
     }
-    services_.store.isWatched.set(isWatched);
+    // Through the store's setter, whose reaction starts and stops its 5 s watcher.
+    services_.store.setWatched(isWatched);
 }
 
 void AppDelegate::watch(QWidget& surface) {

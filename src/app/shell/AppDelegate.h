@@ -8,6 +8,7 @@
 //   click arrives just after that press: a click within `closeGrace` of such a close counts as a
 //   click on the shown popup and only closes it.
 // - A right click is the tray host's: it opens the menu (settings, check for updates, quit).
+// - The popup's panel is made when the popup first shows, and kept from then on.
 // - The store is watched while any surface is visible, exposed and not minimized; that is
 //   recomputed on every show, hide, expose, state change and close of a surface.
 // - The pinned panel follows `AppState::isPinned` through the render pass; closing it unpins.
@@ -109,6 +110,8 @@ class AppDelegate {
     class SurfaceEvents;
 
     void render();
+    // Starts the render pass again, which renders at once and tracks a view made since.
+    void renderAfresh();
     void showPopup();
     void closePopup();
     void watch(QWidget& surface);

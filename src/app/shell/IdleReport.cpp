@@ -4,10 +4,12 @@
 #include <time.h>
 #include <unistd.h>
 
-#include <QCoreApplication>
+#include <QApplication>
 #include <QEvent>
 #include <QTimer>
 #include <QWindow>
+#include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -45,6 +47,37 @@ std::optional<double> statField(const std::string& stat, int index) {
     return std::strtod(field.c_str(), nullptr);
 }
 
+// The group an smaps header's path falls in: a file by its name (also once it was replaced on
+// disk, as a rebuilt program is), an anonymous mapping by kind.
+std::string mappingGroup(std::string path) {
+    if (path.empty()) return "[anon]";
+    if (path.front() == '[') return path.starts_with("[stack") ? "[stack]" : path;
+    constexpr std::string_view deleted = " (deleted)";
+    if (path.ends_with(deleted)) path.resize(path.size() - deleted.size());
+    const auto slash = path.rfind('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// The path of an smaps header line ("start-end perms offset dev inode   path"), or nullopt when
+// the line is not a header (its first field is no address range).
+std::optional<std::string> headerPath(const std::string& line) {
+    std::istringstream fields(line);
+    std::string range;
+    if (!(fields >> range)) return std::nullopt;
+    const auto dash = range.find('-');
+    if (dash == std::string::npos || dash == 0 ||
+        !std::all_of(range.begin(), range.end(),
+                     [](unsigned char c) { return c == '-' || std::isxdigit(c); }))
+        return std::nullopt;
+    std::string skipped;
+    for (int field = 0; field < 4; ++field)
+        if (!(fields >> skipped)) return std::nullopt;
+    std::string path;
+    std::getline(fields, path);
+    const auto first = path.find_first_not_of(" \t");
+    return first == std::string::npos ? std::string() : path.substr(first);
+}
+
 double msPerTick() {
     const long perSecond = sysconf(_SC_CLK_TCK);
     return perSecond > 0 ? 1000.0 / static_cast<double>(perSecond) : 10.0;
@@ -73,6 +106,11 @@ std::unique_ptr<IdleReport> IdleReport::start(const std::function<QWidget*()>& s
     if (!file || !*file) return nullptr;
     std::unique_ptr<IdleReport> report(
         new IdleReport(file, idleWindow(std::getenv(secondsVariable))));
+    if (const char* surfaces = std::getenv(surfacesVariable);
+        surfaces && std::string_view(surfaces) == "none") {
+        QTimer::singleShot(0, report->filter_.get(), [raw = report.get()] { raw->exposed(); });
+        return report;
+    }
     QWidget* window = showSurfaces();
     if (!window) {
         std::fprintf(stderr, "idle report: no main window to measure\n");
@@ -135,9 +173,30 @@ IdleReport::ThreadSwitches IdleReport::threadSwitches() {
     return threads;
 }
 
+std::vector<IdleReport::Mapping> IdleReport::mappings(const std::string& smaps) {
+    std::map<std::string, std::uint64_t> groups;
+    std::istringstream lines(smaps);
+    std::string line;
+    std::optional<std::string> group;
+    while (std::getline(lines, line)) {
+        if (const auto path = headerPath(line)) {
+            group = mappingGroup(*path);
+            continue;
+        }
+        if (group && line.starts_with("Rss:"))
+            groups[*group] += std::strtoull(line.c_str() + 4, nullptr, 10);
+    }
+    std::vector<Mapping> result;
+    for (const auto& [name, kb] : groups)
+        if (kb > 0) result.push_back(Mapping{name, kb});
+    std::stable_sort(result.begin(), result.end(),
+                     [](const Mapping& a, const Mapping& b) { return a.rssKb > b.rssKb; });
+    return result;
+}
+
 std::string IdleReport::format(double launchMs, std::chrono::milliseconds idle,
-                               const Memory& memory, const ThreadSwitches& before,
-                               const ThreadSwitches& after) {
+                               const Memory& memory, int visibleWindows,
+                               const ThreadSwitches& before, const ThreadSwitches& after) {
     std::ostringstream out;
     out.precision(1);
     out << std::fixed << "pid " << getpid() << "\n";
@@ -147,6 +206,7 @@ std::string IdleReport::format(double launchMs, std::chrono::milliseconds idle,
     out << "rss_anon_kb " << memory.anonymousKb << "\n";
     out << "rss_file_kb " << memory.fileKb << "\n";
     out << "heap_bytes " << memory.heapBytes << "\n";
+    out << "visible_windows " << visibleWindows << "\n";
     for (const auto& [tid, now] : after) {
         // A thread started within the window counts from zero.
         Switches start;
@@ -155,6 +215,8 @@ std::string IdleReport::format(double launchMs, std::chrono::milliseconds idle,
             << now.involuntary - start.involuntary << " " << now.cpuMs - start.cpuMs << " "
             << now.name << "\n";
     }
+    for (const Mapping& mapping : memory.mappings)
+        out << "mapping " << mapping.rssKb << " " << mapping.name << "\n";
     return out.str();
 }
 
@@ -175,8 +237,13 @@ void IdleReport::finish() {
     const ThreadSwitches after = threadSwitches();
     const std::string status = readFile("/proc/self/status");
     const Memory memory{statusField(status, "VmRSS"), statusField(status, "RssAnon"),
-                        statusField(status, "RssFile"), mallinfo2().uordblks};
-    const std::string text = format(launchMs_, idle_, memory, before_, after);
+                        statusField(status, "RssFile"), mallinfo2().uordblks,
+                        mappings(readFile("/proc/self/smaps"))};
+    const QWidgetList topLevels = QApplication::topLevelWidgets();
+    const auto visible = std::count_if(topLevels.begin(), topLevels.end(),
+                                       [](const QWidget* widget) { return widget->isVisible(); });
+    const std::string text =
+        format(launchMs_, idle_, memory, static_cast<int>(visible), before_, after);
     // Written whole under another name, then renamed, so the bench never reads half a report.
     const std::string part = file_ + ".part";
     {

@@ -5,6 +5,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QWindow>
+#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -170,8 +171,11 @@ TEST(AppDelegate, TheIconFollowsTheDesktopsSchemeNotTheApplications) {
 TEST(AppDelegate, LeftClicksOpenAndCloseThePopupAndTheStoreFollows) {
     ShellFixture f;
     EXPECT_FALSE(f.isWatched());
+    // Nothing of the popup's panel is built before it first shows.
+    EXPECT_EQ(f.delegate->popup().layout()->count(), 0);
     f.leftClick();
     EXPECT_TRUE(f.delegate->isPopupShown());
+    EXPECT_EQ(f.delegate->popup().layout()->count(), 1);
     EXPECT_TRUE(f.isWatched());
     // Below the tray item.
     EXPECT_EQ(f.delegate->popup().y(), 24);
@@ -182,11 +186,33 @@ TEST(AppDelegate, LeftClicksOpenAndCloseThePopupAndTheStoreFollows) {
     EXPECT_TRUE(f.delegate->isPopupShown());
 }
 
+TEST(AppDelegate, TheStoresWatcherRunsOnlyWhileASurfaceIsShown) {
+    ShellFixture f;
+    f.store.store->links.set({testing::linkOf({})});
+    f.settle();
+    EXPECT_FALSE(f.store.store->watcher);
+    f.leftClick();
+    EXPECT_TRUE(f.store.store->watcher);
+    f.leftClick();
+    EXPECT_FALSE(f.store.store->watcher);
+    f.delegate->open(MainSection::general);
+    f.settle();
+    EXPECT_TRUE(f.store.store->watcher);
+    f.delegate->window()->close();
+    f.settle();
+    EXPECT_FALSE(f.store.store->watcher);
+}
+
 // The popup and the pinned panel are exactly as tall as the panel: they shrink with it when a
 // card goes, as they grow when one comes.
 TEST(AppDelegate, ThePopupAndThePinnedPanelFollowThePanelsHeight) {
     ShellFixture f;
+    auto script = std::make_shared<testing::FakeScript>();
     auto link = testing::linkOf({});
+    link.peripheral = std::make_shared<testing::FakeDevice<>>(script);
+    // A refresh that a surface's showing hurries waits at its first read until the end, so it
+    // never reads the device's state back over the one set here.
+    script->hang("battery");
     link.device.state.power = PowerState();
     link.device.state.wheel = WheelState();
     f.store.store->links.set({link});
@@ -213,7 +239,11 @@ TEST(AppDelegate, ThePopupAndThePinnedPanelFollowThePanelsHeight) {
     f.settle();
     EXPECT_GT(follows(*f.delegate->pinnedPanel()), pinned);
     f.delegate->state().setPinned(false);
-    f.settle();
+    script->release("battery");
+    for (int turn = 0; turn < 50; ++turn) {
+        f.settle();
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
 }
 
 // A press outside the open popup, as the tray item's own press is.
@@ -394,9 +424,11 @@ TEST(AppDelegate, GrantingAccessOpensThePermissionsPageAndChecksAccessAgain) {
     auto link = testing::linkOf({});
     link.device.state.rate = RateState{*PollingRate::make({125, 500, 1000}, 1000), true};
     link.device.state.means = {{Stored::rate, Means::needs(SystemPermission::inputMonitoring)}};
+    // Shown first, as above.
+    f.leftClick();
     f.store.store->links.set({link});
     f.store.store->setSelection(link.device.id);
-    f.leftClick();
+    f.settle();
     QPushButton* grant = nullptr;
     for (QWidget* child : f.delegate->popup().findChildren<QWidget*>())
         if (auto* lockable = dynamic_cast<Lockable*>(child); lockable && lockable->isVisible())
