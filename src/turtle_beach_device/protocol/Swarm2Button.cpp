@@ -113,7 +113,7 @@ std::optional<Button::Record> Button::record(const InputAction& action, int prof
                 return Record{0x00, 0x00, 0x01, typeLayerHold};
             return std::nullopt;
         case InputAction::Kind::vendor: {
-            const Bytes& data = action.parameter<InputAction::Vendor>()->data;
+            const Bytes& data = std::get<InputAction::Vendor>(action.parameter()).data;
             if (data.size() != 4) return std::nullopt;
             return Record{data[0], data[1], data[2], data[3]};
         }
