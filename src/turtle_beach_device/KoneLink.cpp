@@ -39,7 +39,8 @@ Result<Bytes> KoneLink::attempt(const Kone::Request& request) {
     if (!isSynced_) {
         auto synced = exchange(Kone::Request::sync());
         if (!synced) return fail(synced.error());
-        if (!synced->has_value() && synced->error().isAsleep()) return fail(PeripheralError::asleep);
+        if (!synced->has_value() && synced->error().isAsleep())
+            return fail(PeripheralError::asleep);
         isSynced_ = true;
     }
     auto answer = exchange(request);

@@ -2,8 +2,8 @@
 
 #include <map>
 
-#include "turtle_beach_device/KoneLink.h"
 #include "tests/support/FakeReportTransport.h"
+#include "turtle_beach_device/KoneLink.h"
 
 using namespace cobaltine;
 using namespace cobaltine::turtlebeach;
@@ -116,9 +116,9 @@ TEST_F(KoneLinkTest, RefusalsAndNotes) {
     EXPECT_EQ(link.read(table), fail(PeripheralError::failure));
     ASSERT_EQ(readings.lines().size(), 1U);
     const Bytes key(table.bytes().begin(), table.bytes().begin() + 12);
-    EXPECT_EQ(readings.lines()[0], "note " + ReadingNotes::hex(key) + " -> refused 21 | " +
-                                       ReadingNotes::hex(ByteView(refused).first(ReadingNotes::shown)) +
-                                       " \u2026");
+    EXPECT_EQ(readings.lines()[0],
+              "note " + ReadingNotes::hex(key) + " -> refused 21 | " +
+                  ReadingNotes::hex(ByteView(refused).first(ReadingNotes::shown)) + " \u2026");
 
     // The exchange hands the refusal back as an answer.
     queue(table, {refusal(table, 0x0E)});
@@ -138,7 +138,8 @@ TEST_F(KoneLinkTest, SyncOnlyBeforeTheFirstRequest) {
     ASSERT_TRUE(link.read(battery));
     EXPECT_TRUE(link.isSynced());
     ASSERT_TRUE(link.read(battery));
-    EXPECT_EQ(sent(), (std::vector<Bytes>{Request::sync().bytes(), battery.bytes(), battery.bytes()}));
+    EXPECT_EQ(sent(),
+              (std::vector<Bytes>{Request::sync().bytes(), battery.bytes(), battery.bytes()}));
 
     link.setSynced(false);
     queue(battery, {data(battery, {})});

@@ -3,8 +3,9 @@
 namespace cobaltine::turtlebeach::Kone {
 
 const ReportFormat& format() {
-    static const ReportFormat format(static_cast<int>(reportLength), {static_cast<int>(reportLength)},
-                                     {}, {Bytes{readPrefix}, Bytes{writePrefix}});
+    static const ReportFormat format(static_cast<int>(reportLength),
+                                     {static_cast<int>(reportLength)}, {},
+                                     {Bytes{readPrefix}, Bytes{writePrefix}});
     return format;
 }
 

@@ -21,7 +21,7 @@ template <>
 struct EnumNames<turtlebeach::Kone::Block> {
     using B = turtlebeach::Kone::Block;
     static constexpr std::array cases{
-        NamedCase{B::sensor, "sensor"},   NamedCase{B::light, "light"},
+        NamedCase{B::sensor, "sensor"},       NamedCase{B::light, "light"},
         NamedCase{B::functions, "functions"}, NamedCase{B::entries, "entries"},
         NamedCase{B::shifted, "shifted"},
     };

@@ -1,13 +1,12 @@
 #include "turtle_beach_device/protocol/KoneButton.h"
 
-#include <string>
-
-#include <fmt/format.h>
+#include <algorithm>
 
 #include "peripherals/RawValue.h"
 #include "peripherals/device/ClosedRange.h"
 #include "peripherals/input/ConsumerUsage.h"
 #include "peripherals/input/InputCatalog.h"
+#include "turtle_beach_device/protocol/VendorLabel.h"
 
 namespace cobaltine::turtlebeach::Kone {
 
@@ -36,8 +35,8 @@ std::optional<InputAction> koneListed(const std::vector<std::pair<std::uint8_t, 
     return std::nullopt;
 }
 
-std::optional<std::uint8_t> koneCodeOf(const std::vector<std::pair<std::uint8_t, InputAction>>& rows,
-                                       const InputAction& action) {
+std::optional<std::uint8_t> koneCodeOf(
+    const std::vector<std::pair<std::uint8_t, InputAction>>& rows, const InputAction& action) {
     for (const auto& [code, listed] : rows)
         if (listed == action) return code;
     return std::nullopt;
@@ -51,7 +50,8 @@ std::optional<InputAction> koneEntryAction(ByteView entry) {
         case koneEntryHeldDPI:
             if (const int dpi = (a | b << 8) * 50; isHeldDPI(dpi)) return InputAction::dpiHeld(dpi);
             return std::nullopt;
-        case koneEntryMedia: return InputAction::media(static_cast<std::uint16_t>(a | b << 8));
+        case koneEntryMedia:
+            return InputAction::media(static_cast<std::uint16_t>(a | b << 8));
         case koneEntryKey:
             if (b != 0 && a <= 15) return InputAction::key(a, b);
             return std::nullopt;
@@ -59,7 +59,8 @@ std::optional<InputAction> koneEntryAction(ByteView entry) {
             if (b != 0) return std::nullopt;
             if (a == koneDoubleClick) return InputAction::device(DeviceAction::doubleClick);
             return koneListed(Button::pointer(), a);
-        default: return std::nullopt;
+        default:
+            return std::nullopt;
     }
 }
 
@@ -79,15 +80,6 @@ std::optional<InputAction> koneKnownAction(std::uint8_t code, ByteView entry, in
     if (auto action = koneListed(Button::heldPresets(), code)) return action;
     if (code == koneEntryCode) return koneEntryAction(entry);
     return std::nullopt;
-}
-
-std::string koneVendorLabel(ByteView data) {
-    std::string label;
-    for (const std::uint8_t byte : data) {
-        if (!label.empty()) label += ' ';
-        label += fmt::format("{:x}", byte);
-    }
-    return label;
 }
 
 Button::Binding koneEntryBinding(std::uint8_t type, std::uint8_t a, std::uint8_t b) {
@@ -155,8 +147,10 @@ const std::set<InputAction::Kind>& Button::editable() {
 const std::vector<InputAction>& Button::choices() {
     static const std::vector<InputAction> list = [] {
         std::vector<InputAction> actions;
-        for (const auto& [code, action] : functions()) actions.push_back(action);
-        for (const auto& [code, action] : pointer()) actions.push_back(action);
+        for (const auto& [code, action] : functions())
+            actions.push_back(action);
+        for (const auto& [code, action] : pointer())
+            actions.push_back(action);
         actions.push_back(InputAction::device(DeviceAction::doubleClick));
         return actions;
     }();
@@ -166,7 +160,8 @@ const std::vector<InputAction>& Button::choices() {
 const ProvenActions& Button::proven() {
     static const ProvenActions actions = [] {
         std::vector<InputAction> playback;
-        for (const ConsumerUsage usage : consumerPlayback) playback.push_back(InputAction::media(rawValue(usage)));
+        for (const ConsumerUsage usage : consumerPlayback)
+            playback.push_back(InputAction::media(rawValue(usage)));
         std::vector<InputAction> otherMedia;
         for (const InputAction& media : InputCatalog::media())
             if (std::find(playback.begin(), playback.end(), media) == playback.end())
@@ -175,10 +170,13 @@ const ProvenActions& Button::proven() {
         return ProvenActions::joining({
             ProvenActions(playback, {K::key},
                           Provenance::hardware("keys and playback keys tried on a Kone Pro Air")),
-            ProvenActions(choices(), {K::layerHold, K::dpiHeld},
-                          Provenance::thirdParty("the button functions of the vendor's tool, as others documented them")),
+            ProvenActions(
+                choices(), {K::layerHold, K::dpiHeld},
+                Provenance::thirdParty(
+                    "the button functions of the vendor's tool, as others documented them")),
             ProvenActions(otherMedia, {},
-                          Provenance::thirdParty("media keys the entry format carries, not tried on a device")),
+                          Provenance::thirdParty(
+                              "media keys the entry format carries, not tried on a device")),
         });
     }();
     return actions;
@@ -188,7 +186,7 @@ InputAction Button::action(std::uint8_t code, ByteView entry, int slot, int prof
     if (auto known = koneKnownAction(code, entry, slot, profile, isLayer)) return *known;
     Bytes data{code};
     data.insert(data.end(), entry.begin(), entry.end());
-    return InputAction::vendor(koneVendorLabel(data), data);
+    return InputAction::vendor(vendorLabel(data, HexDigits::lower), data);
 }
 
 std::optional<Button::Binding> Button::binding(const InputAction& action, int profile) {
@@ -197,7 +195,8 @@ std::optional<Button::Binding> Button::binding(const InputAction& action, int pr
         action.parameter<int>() == profile + koneLayerSetOffset)
         return Binding{koneLayerCode, std::nullopt};
     if (auto code = koneCodeOf(functions(), action)) return Binding{*code, std::nullopt};
-    if (auto code = koneCodeOf(pointer(), action)) return koneEntryBinding(koneEntryPointer, *code, 0x00);
+    if (auto code = koneCodeOf(pointer(), action))
+        return koneEntryBinding(koneEntryPointer, *code, 0x00);
     if (action == InputAction::device(DeviceAction::doubleClick))
         return koneEntryBinding(koneEntryPointer, koneDoubleClick, 0x00);
 
@@ -226,7 +225,8 @@ std::optional<Button::Binding> Button::binding(const InputAction& action, int pr
             if (data.size() != 4) return std::nullopt;
             return Binding{data[0], Entry{data[1], data[2], data[3]}};
         }
-        default: return std::nullopt;
+        default:
+            return std::nullopt;
     }
 }
 

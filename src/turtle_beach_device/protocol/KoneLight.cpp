@@ -22,7 +22,8 @@ RGB lightColorAt(const std::array<std::uint8_t, Light::length>& bytes, std::size
     return RGB{bytes[at], bytes[at + 1], bytes[at + 2]};
 }
 
-void putLightColor(std::array<std::uint8_t, Light::length>& bytes, std::size_t at, const RGB& color) {
+void putLightColor(std::array<std::uint8_t, Light::length>& bytes, std::size_t at,
+                   const RGB& color) {
     bytes[at] = color.red;
     bytes[at + 1] = color.green;
     bytes[at + 2] = color.blue;
@@ -49,13 +50,13 @@ const std::vector<EffectOption>& Light::options() {
         const auto speeds = EffectSpeed::scale(lightSpeedCount, EffectPace::speed);
         auto option = [&](K kind, bool hasColors, bool hasSpeeds) {
             return EffectOption(kind, hasColors ? colors : std::vector<EffectPalette>{},
-                                hasSpeeds ? speeds : std::vector<EffectSpeed>{},
-                                lightInitialSpeed, EffectPace::speed, false, false);
+                                hasSpeeds ? speeds : std::vector<EffectSpeed>{}, lightInitialSpeed,
+                                EffectPace::speed, false, false);
         };
         return std::vector<EffectOption>{
-            option(K::off, false, false),      option(K::fixed, true, false),
-            option(K::breathing, true, true),  option(K::heartbeat, true, true),
-            option(K::wave, false, true),      option(K::blinking, true, true),
+            option(K::off, false, false),       option(K::fixed, true, false),
+            option(K::breathing, true, true),   option(K::heartbeat, true, true),
+            option(K::wave, false, true),       option(K::blinking, true, true),
             option(K::automatic, false, false), option(K::battery, false, false),
         };
     }();
@@ -63,7 +64,8 @@ const std::vector<EffectOption>& Light::options() {
 }
 
 const std::map<std::uint8_t, ClosedRange>& Light::selfDriven() {
-    static const std::map<std::uint8_t, ClosedRange> ranges{{0x09, {5, 10}}, {lightBatteryCode, {1, 10}}};
+    static const std::map<std::uint8_t, ClosedRange> ranges{{0x09, {5, 10}},
+                                                            {lightBatteryCode, {1, 10}}};
     return ranges;
 }
 

@@ -79,8 +79,9 @@ bool Profile::assign(const InputAction& action, int slot, bool isLayer) {
         binding->code;
     const Button::Entry entry = binding->entry.value_or(Button::Entry{0, 0, 0});
     std::copy(entry.begin(), entry.end(),
-              bytes_.begin() + static_cast<std::ptrdiff_t>(offset(isLayer ? Block::shifted : Block::entries) +
-                                                           static_cast<std::size_t>(3 * slot)));
+              bytes_.begin() +
+                  static_cast<std::ptrdiff_t>(offset(isLayer ? Block::shifted : Block::entries) +
+                                              static_cast<std::size_t>(3 * slot)));
     return true;
 }
 
@@ -101,7 +102,8 @@ Profile Profile::settled(const Profile& other) const {
     if (range == Light::selfDriven().end() || other.block(Block::light)[0] != code) return copy;
     const std::size_t light = offset(Block::light);
     for (int i = range->second.lower; i <= range->second.upper; ++i)
-        copy.bytes_[light + static_cast<std::size_t>(i)] = other.bytes_[light + static_cast<std::size_t>(i)];
+        copy.bytes_[light + static_cast<std::size_t>(i)] =
+            other.bytes_[light + static_cast<std::size_t>(i)];
     return copy;
 }
 

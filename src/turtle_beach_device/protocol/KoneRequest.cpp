@@ -52,11 +52,16 @@ const Request& Request::contents(Block block) {
     static const Request entries(Bytes{readPrefix, 0x04, 0x00, 0x00});
     static const Request shifted(Bytes{readPrefix, 0x05, 0x00, 0x00});
     switch (block) {
-        case Block::sensor: return info();
-        case Block::light: return light;
-        case Block::functions: return functions;
-        case Block::entries: return entries;
-        case Block::shifted: return shifted;
+        case Block::sensor:
+            return info();
+        case Block::light:
+            return light;
+        case Block::functions:
+            return functions;
+        case Block::entries:
+            return entries;
+        case Block::shifted:
+            return shifted;
     }
     return info();
 }
@@ -79,7 +84,8 @@ std::optional<Request> Request::activate(int number) {
 }
 
 Request Request::saving(bool on) {
-    return Request(Bytes{writePrefix, 0x72, 0x01, 0x00, static_cast<std::uint8_t>(on ? 0xAA : 0x00)});
+    return Request(
+        Bytes{writePrefix, 0x72, 0x01, 0x00, static_cast<std::uint8_t>(on ? 0xAA : 0x00)});
 }
 
 bool Request::isRead() const {

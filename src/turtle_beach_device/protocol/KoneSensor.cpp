@@ -30,12 +30,14 @@ std::optional<int> Sensor::hertz() const {
 void Sensor::setHertz(std::optional<int> hertz) {
     if (!hertz) return;
     const auto found = std::find(rates.begin(), rates.end(), *hertz);
-    if (found != rates.end()) bytes[1] = static_cast<std::uint8_t>(std::distance(rates.begin(), found));
+    if (found != rates.end())
+        bytes[1] = static_cast<std::uint8_t>(std::distance(rates.begin(), found));
 }
 
 std::vector<int> Sensor::values() const {
     std::vector<int> dpis;
-    for (std::size_t at = 4; at <= 12; at += 2) dpis.push_back((bytes[at] | bytes[at + 1] << 8) * 50);
+    for (std::size_t at = 4; at <= 12; at += 2)
+        dpis.push_back((bytes[at] | bytes[at + 1] << 8) * 50);
     return dpis;
 }
 

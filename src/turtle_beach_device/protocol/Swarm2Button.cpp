@@ -1,11 +1,9 @@
 #include "turtle_beach_device/protocol/Swarm2Button.h"
 
 #include <algorithm>
-#include <string>
-
-#include <fmt/format.h>
 
 #include "peripherals/RawValue.h"
+#include "turtle_beach_device/protocol/VendorLabel.h"
 
 namespace cobaltine::turtlebeach::Swarm2 {
 
@@ -19,16 +17,6 @@ constexpr std::uint8_t typeLayerHold = 0x0A;
 constexpr std::uint8_t typePlainKey = 0x0C;
 // The input set of a profile's layer is its index plus this.
 constexpr int buttonLayerSetOffset = 17;
-
-// The record's bytes in upper-case hexadecimal without leading zeros, one space between.
-std::string buttonVendorLabel(ByteView record) {
-    std::string label;
-    for (const std::uint8_t byte : record) {
-        if (!label.empty()) label += ' ';
-        label += fmt::format("{:X}", byte);
-    }
-    return label;
-}
 
 std::optional<InputAction> rowAction(const std::vector<Button::Row>& rows, std::uint8_t type,
                                      std::uint8_t code) {
@@ -58,7 +46,8 @@ std::optional<InputAction> knownAction(std::uint8_t high, std::uint8_t usage, st
             if (high == 0x00 && usage != 0x00 && code <= 0x0F) return InputAction::key(code, usage);
             return std::nullopt;
         case typeLayerHold:
-            if (plain && code == 0x01) return InputAction::layerHold(profile + buttonLayerSetOffset);
+            if (plain && code == 0x01)
+                return InputAction::layerHold(profile + buttonLayerSetOffset);
             return std::nullopt;
         case typePlainKey:
             if (plain && code != 0x00) return InputAction::key(0, code);
@@ -85,7 +74,8 @@ InputAction Button::action(ByteView record, int profile) {
             return *known;
         record = record.first(4);
     }
-    return InputAction::vendor(buttonVendorLabel(record), Bytes(record.begin(), record.end()));
+    return InputAction::vendor(vendorLabel(record, HexDigits::upper),
+                               Bytes(record.begin(), record.end()));
 }
 
 std::optional<Button::Record> Button::record(const InputAction& action, int profile) {
@@ -117,8 +107,10 @@ std::optional<Button::Record> Button::record(const InputAction& action, int prof
             if (data.size() != 4) return std::nullopt;
             return Record{data[0], data[1], data[2], data[3]};
         }
-        case InputAction::Kind::disabled: return Record{0x00, 0x00, 0x00, typeDisabled};
-        default: return std::nullopt;
+        case InputAction::Kind::disabled:
+            return Record{0x00, 0x00, 0x00, typeDisabled};
+        default:
+            return std::nullopt;
     }
 }
 
@@ -163,9 +155,9 @@ const std::vector<Button::Row>& Button::extras() {
 
 const std::vector<std::pair<ConsumerUsage, std::uint8_t>>& Button::media() {
     static const std::vector<std::pair<ConsumerUsage, std::uint8_t>> table{
-        {ConsumerUsage::previous, 0x02}, {ConsumerUsage::next, 0x03},
-        {ConsumerUsage::playPause, 0x04}, {ConsumerUsage::stop, 0x05},
-        {ConsumerUsage::mute, 0x06},     {ConsumerUsage::volumeUp, 0x07},
+        {ConsumerUsage::previous, 0x02},   {ConsumerUsage::next, 0x03},
+        {ConsumerUsage::playPause, 0x04},  {ConsumerUsage::stop, 0x05},
+        {ConsumerUsage::mute, 0x06},       {ConsumerUsage::volumeUp, 0x07},
         {ConsumerUsage::volumeDown, 0x08},
     };
     return table;
@@ -181,11 +173,14 @@ const std::set<InputAction::Kind>& Button::editable() {
 const std::vector<InputAction>& Button::choices() {
     static const std::vector<InputAction> list = [] {
         std::vector<InputAction> actions{InputAction::disabled()};
-        for (const auto& row : functions()) actions.push_back(std::get<0>(row));
-        for (const auto& [action, code] : pointer()) actions.push_back(action);
+        for (const auto& row : functions())
+            actions.push_back(std::get<0>(row));
+        for (const auto& [action, code] : pointer())
+            actions.push_back(action);
         for (const auto& [consumer, code] : media())
             actions.push_back(InputAction::media(rawValue(consumer)));
-        for (const auto& row : extras()) actions.push_back(std::get<0>(row));
+        for (const auto& row : extras())
+            actions.push_back(std::get<0>(row));
         return actions;
     }();
     return list;
@@ -205,7 +200,8 @@ const ProvenActions& Button::proven() {
             InputAction::device(DeviceAction::dpiCycle),
         },
         {},
-        Provenance::hardware("the factory assignments of the eight buttons, read from a Burst II Pro"));
+        Provenance::hardware(
+            "the factory assignments of the eight buttons, read from a Burst II Pro"));
     return actions;
 }
 

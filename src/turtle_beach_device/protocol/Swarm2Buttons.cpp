@@ -36,7 +36,8 @@ std::optional<Buttons> Buttons::fromBytes(ByteView bytes, int profile, bool isLa
 Bytes Buttons::bytes() const {
     Bytes joined;
     joined.reserve(records.size() * recordLength);
-    for (const Button::Record& record : records) joined.insert(joined.end(), record.begin(), record.end());
+    for (const Button::Record& record : records)
+        joined.insert(joined.end(), record.begin(), record.end());
     return joined;
 }
 

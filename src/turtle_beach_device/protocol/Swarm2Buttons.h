@@ -13,8 +13,8 @@
 namespace cobaltine::turtlebeach::Swarm2 {
 
 struct Buttons {
-    int profile = 0;       // profile index, from 0
-    bool isLayer = false;  // the layer table rather than the button table
+    int profile = 0;                      // profile index, from 0
+    bool isLayer = false;                 // the layer table rather than the button table
     std::vector<Button::Record> records;  // slot 0 first
 
     // The most records one order carries (a payload of 62 bytes holds the profile and 15).

@@ -25,8 +25,8 @@ Message Profiles::order() const {
     // make() keeps active below 5 and count within 1 to 5, so both bytes fit.
     const auto first = static_cast<std::uint8_t>(active_ | 0x80);
     const auto second = static_cast<std::uint8_t>((saving_ ? 0x10 : 0x00) | count_);
-    const auto check =
-        static_cast<std::uint8_t>((0x100 - (rawValue(Order::profiles) + first + second) % 0x100) % 0x100);
+    const auto check = static_cast<std::uint8_t>(
+        (0x100 - (rawValue(Order::profiles) + first + second) % 0x100) % 0x100);
     const std::array<std::uint8_t, 3> payload{first, second, check};
     return *message(Order::profiles, payload);
 }

@@ -28,7 +28,8 @@ class Profiles {
     friend bool operator==(const Profiles&, const Profiles&) = default;
 
   private:
-    Profiles(int active, int count, bool saving) : active_(active), count_(count), saving_(saving) {}
+    Profiles(int active, int count, bool saving)
+        : active_(active), count_(count), saving_(saving) {}
     int active_;
     int count_;
     bool saving_;

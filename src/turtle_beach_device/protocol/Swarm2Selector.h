@@ -29,9 +29,9 @@ template <>
 struct EnumNames<turtlebeach::Swarm2::Selector> {
     using S = turtlebeach::Swarm2::Selector;
     static constexpr std::array cases{
-        NamedCase{S::idle, "idle"},       NamedCase{S::status, "status"},
-        NamedCase{S::sensor, "sensor"},   NamedCase{S::profile, "profile"},
-        NamedCase{S::buttons, "buttons"}, NamedCase{S::layer, "layer"},
+        NamedCase{S::idle, "idle"},         NamedCase{S::status, "status"},
+        NamedCase{S::sensor, "sensor"},     NamedCase{S::profile, "profile"},
+        NamedCase{S::buttons, "buttons"},   NamedCase{S::layer, "layer"},
         NamedCase{S::debounce, "debounce"},
     };
 };

@@ -12,7 +12,8 @@ namespace cobaltine::turtlebeach::Swarm2 {
 namespace {
 
 // The enabled and flag bytes of every stage and the three flags of the sensor block.
-constexpr std::array<std::size_t, 13> sensorFlagBytes{6, 8, 10, 16, 17, 23, 24, 30, 31, 37, 38, 44, 46};
+constexpr std::array<std::size_t, 13> sensorFlagBytes{6,  8,  10, 16, 17, 23, 24,
+                                                      30, 31, 37, 38, 44, 46};
 constexpr std::size_t sensorStageStart = 10;
 constexpr std::size_t sensorStageLength = 7;
 
@@ -78,8 +79,9 @@ std::optional<Message> Sensor::stagesOrder() const {
 std::optional<Message> Sensor::rateOrder() const {
     const auto index = sensorRateIndex(wired);
     if (!index || profile < 0 || profile > 0xFF) return std::nullopt;
-    const std::array<std::uint8_t, 2> payload{static_cast<std::uint8_t>(profile),
-                                              static_cast<std::uint8_t>((motionSync ? 0x10 : 0x00) | *index)};
+    const std::array<std::uint8_t, 2> payload{
+        static_cast<std::uint8_t>(profile),
+        static_cast<std::uint8_t>((motionSync ? 0x10 : 0x00) | *index)};
     return message(Order::rate, payload);
 }
 

@@ -17,16 +17,16 @@
 namespace cobaltine::turtlebeach::Swarm2 {
 
 struct Sensor {
-    int profile = 0;             // the profile index the block belongs to
-    int wired = 0;               // polling rate on the cable, Hz
-    int wireless = 0;            // polling rate through the receiver, Hz
+    int profile = 0;   // the profile index the block belongs to
+    int wired = 0;     // polling rate on the cable, Hz
+    int wireless = 0;  // polling rate through the receiver, Hz
     bool angleSnapping = false;
-    int angle = 0;               // degrees, a signed byte on the wire
-    bool tunesAngle = false;     // the angle applies
-    int active = 0;              // active stage index
+    int angle = 0;            // degrees, a signed byte on the wire
+    bool tunesAngle = false;  // the angle applies
+    int active = 0;           // active stage index
     std::array<Stage, 5> stages;
     bool showsStage = false;
-    std::uint8_t liftOff = 0;    // a code of `heights`
+    std::uint8_t liftOff = 0;  // a code of `heights`
     bool motionSync = false;
 
     // The lift-off codes and their heights.

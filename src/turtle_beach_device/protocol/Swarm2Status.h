@@ -9,7 +9,7 @@
 namespace cobaltine::turtlebeach::Swarm2 {
 
 struct Status {
-    std::string firmware;                // "1.23": major digits, ".", the two minor digits
+    std::string firmware;                  // "1.23": major digits, ".", the two minor digits
     std::optional<BatteryStatus> battery;  // none when the level is above 100
 
     // From an accepted status reply (12 bytes): none when it is shorter or when bytes 3 and 4

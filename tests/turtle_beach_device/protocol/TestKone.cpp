@@ -49,12 +49,16 @@ TEST(KoneRequest, Bytes) {
         {"saving", Request::saving(), {0x90, 0x72, 0x00, 0x00}},
         {"battery", Request::battery(), {0x90, 0x0A, 0x00, 0x00}},
         {"table", Request::table(), {0x90, 0x11, 0x00, 0x00}},
-        {"sensor block", Request::contents(Kone::Block::sensor), {0x90, 0x00, 0x04, 0x00, 0x18, 0x25, 0x51, 0x32}},
+        {"sensor block",
+         Request::contents(Kone::Block::sensor),
+         {0x90, 0x00, 0x04, 0x00, 0x18, 0x25, 0x51, 0x32}},
         {"light block", Request::contents(Kone::Block::light), {0x90, 0x01, 0x00, 0x00}},
         {"functions block", Request::contents(Kone::Block::functions), {0x90, 0x02, 0x00, 0x00}},
         {"entries block", Request::contents(Kone::Block::entries), {0x90, 0x04, 0x00, 0x00}},
         {"shifted block", Request::contents(Kone::Block::shifted), {0x90, 0x05, 0x00, 0x00}},
-        {"entry", Request::entry(5, Bytes{1, 2, 3, 4, 5}), {0x10, 0x11, 0x06, 0x00, 0x05, 1, 2, 3, 4, 5}},
+        {"entry",
+         Request::entry(5, Bytes{1, 2, 3, 4, 5}),
+         {0x10, 0x11, 0x06, 0x00, 0x05, 1, 2, 3, 4, 5}},
     };
     for (const auto& [name, request, listed] : cases) {
         SCOPED_TRACE(name);
@@ -80,9 +84,12 @@ TEST(KoneRequest, Answers) {
     data[63] = 0x77;
     const std::tuple<const char*, const Request*, Bytes, std::optional<Answer>> cases[] = {
         {"data of a read", &read, data, Answer(Bytes(data.begin() + 4, data.end()))},
-        {"done status on a read", &read, koneAnswer({0x90, 0x0A, 0x03, 0x00, 0xEC, 0xAC}), Answer(Bytes{})},
-        {"done status on a write", &write, koneAnswer({0x10, 0x13, 0x03, 0x00, 0xEC, 0xAC}), Answer(Bytes{})},
-        {"data answer to a write is ignored", &write, koneAnswer({0x10, 0x13, 0x01, 0x00, 0x02}), std::nullopt},
+        {"done status on a read", &read, koneAnswer({0x90, 0x0A, 0x03, 0x00, 0xEC, 0xAC}),
+         Answer(Bytes{})},
+        {"done status on a write", &write, koneAnswer({0x10, 0x13, 0x03, 0x00, 0xEC, 0xAC}),
+         Answer(Bytes{})},
+        {"data answer to a write is ignored", &write, koneAnswer({0x10, 0x13, 0x01, 0x00, 0x02}),
+         std::nullopt},
         {"asleep", &write, koneAnswer({0x10, 0x13, 0x03, 0x00, 0xEC, 0x00, 0x0D}),
          Answer(std::unexpected(Kone::Refusal::asleep()))},
         {"refused 0E", &read, koneAnswer({0x90, 0x0A, 0x03, 0x00, 0xEC, 0x00, 0x0E}),
@@ -90,7 +97,13 @@ TEST(KoneRequest, Answers) {
         {"other command", &read, koneAnswer({0x90, 0x0B, 0x03, 0x00, 0xEC, 0xAC}), std::nullopt},
         {"other prefix", &read, koneAnswer({0x10, 0x0A, 0x03, 0x00, 0xEC, 0xAC}), std::nullopt},
         {"63 bytes", &read, Bytes(data.begin(), data.end() - 1), std::nullopt},
-        {"65 bytes", &read, [&] { Bytes longer = data; longer.push_back(0); return longer; }(), std::nullopt},
+        {"65 bytes", &read,
+         [&] {
+             Bytes longer = data;
+             longer.push_back(0);
+             return longer;
+         }(),
+         std::nullopt},
     };
     for (const auto& [name, request, report, expected] : cases) {
         SCOPED_TRACE(name);
@@ -193,9 +206,10 @@ TEST(KoneLight, SetAndRead) {
     EXPECT_EQ(unknown.effect(), LightEffect(K::breathing, {RGB{1, 2, 3}}));
 
     std::vector<K> order;
-    for (const auto& option : Kone::Light::options()) order.push_back(option.kind());
-    EXPECT_EQ(order, (std::vector{K::off, K::fixed, K::breathing, K::heartbeat, K::wave, K::blinking,
-                                  K::automatic, K::battery}));
+    for (const auto& option : Kone::Light::options())
+        order.push_back(option.kind());
+    EXPECT_EQ(order, (std::vector{K::off, K::fixed, K::breathing, K::heartbeat, K::wave,
+                                  K::blinking, K::automatic, K::battery}));
     EXPECT_EQ(Kone::Light::options()[4].speeds().size(), 11U);
     EXPECT_EQ(Kone::Light::options()[4].initialSpeed(), 5);
 }
@@ -212,25 +226,69 @@ TEST(KoneButton, DecodeAndBind) {
         InputAction action;
     };
     const Case cases[] = {
-        {"0xFF on base slot 5", 0xFF, {0, 0, 0}, 5, 1, false, InputAction::device(DeviceAction::profileCycle)},
+        {"0xFF on base slot 5",
+         0xFF,
+         {0, 0, 0},
+         5,
+         1,
+         false,
+         InputAction::device(DeviceAction::profileCycle)},
         {"0xFF on layer slot 5", 0xFF, {0, 0, 0}, 5, 1, true, InputAction::transparent()},
-        {"0xFF on base slot 8", 0xFF, {0, 0, 0}, 8, 1, false, InputAction::vendor("ff 0 0 0", {0xFF, 0, 0, 0})},
+        {"0xFF on base slot 8",
+         0xFF,
+         {0, 0, 0},
+         8,
+         1,
+         false,
+         InputAction::vendor("ff 0 0 0", {0xFF, 0, 0, 0})},
         {"0x45 of profile 2", 0x45, {0, 0, 0}, 0, 2, false, InputAction::layerHold(18)},
-        {"0x45 of profile 0", 0x45, {0, 0, 0}, 0, 0, false, InputAction::vendor("45 0 0 0", {0x45, 0, 0, 0})},
+        {"0x45 of profile 0",
+         0x45,
+         {0, 0, 0},
+         0,
+         0,
+         false,
+         InputAction::vendor("45 0 0 0", {0x45, 0, 0, 0})},
         {"entry 0C 04 00", 0x40, {0x0C, 0x04, 0x00}, 0, 1, false, InputAction::dpiHeld(200)},
-        {"entry of 19050 DPI", 0x40, {0x0C, 0x7D, 0x01}, 0, 1, false,
+        {"entry of 19050 DPI",
+         0x40,
+         {0x0C, 0x7D, 0x01},
+         0,
+         1,
+         false,
          InputAction::vendor("40 c 7d 1", {0x40, 0x0C, 0x7D, 0x01})},
         {"held preset", 0x56, {0, 0, 0}, 0, 1, false, InputAction::dpiHeld(900)},
         {"function", 0x4F, {0, 0, 0}, 0, 1, false, InputAction::wheelHeld(WheelRole::volume)},
         {"media", 0x40, {0x02, 0xCD, 0x00}, 0, 1, false, InputAction::media(0xCD)},
         {"key", 0x40, {0x01, 0x02, 0x04}, 0, 1, false, InputAction::key(0x02, 0x04)},
-        {"key with modifiers 16", 0x40, {0x01, 0x10, 0x04}, 0, 1, false,
+        {"key with modifiers 16",
+         0x40,
+         {0x01, 0x10, 0x04},
+         0,
+         1,
+         false,
          InputAction::vendor("40 1 10 4", {0x40, 0x01, 0x10, 0x04})},
-        {"double click", 0x40, {0x00, 0x06, 0x00}, 0, 1, false, InputAction::device(DeviceAction::doubleClick)},
+        {"double click",
+         0x40,
+         {0x00, 0x06, 0x00},
+         0,
+         1,
+         false,
+         InputAction::device(DeviceAction::doubleClick)},
         {"back", 0x40, {0x00, 0x04, 0x00}, 0, 1, false, InputAction::mouse(MouseButton::back)},
-        {"pointer with a third byte", 0x40, {0x00, 0x04, 0x01}, 0, 1, false,
+        {"pointer with a third byte",
+         0x40,
+         {0x00, 0x04, 0x01},
+         0,
+         1,
+         false,
          InputAction::vendor("40 0 4 1", {0x40, 0x00, 0x04, 0x01})},
-        {"the Part's label", 0x40, {0x0A, 0x00, 0x05}, 0, 1, false,
+        {"the Part's label",
+         0x40,
+         {0x0A, 0x00, 0x05},
+         0,
+         1,
+         false,
          InputAction::vendor("40 a 0 5", {0x40, 0x0A, 0x00, 0x05})},
     };
     for (const auto& c : cases) {
@@ -251,7 +309,8 @@ TEST(KoneButton, DecodeAndBind) {
         {"own layer", InputAction::layerHold(18), 2, Binding{0x45, std::nullopt}},
         {"another layer", InputAction::layerHold(18), 1, std::nullopt},
         {"layer of profile 0", InputAction::layerHold(16), 0, std::nullopt},
-        {"vendor of 4 bytes", InputAction::vendor("x", {0x40, 1, 2, 3}), 1, Binding{0x40, Entry{1, 2, 3}}},
+        {"vendor of 4 bytes", InputAction::vendor("x", {0x40, 1, 2, 3}), 1,
+         Binding{0x40, Entry{1, 2, 3}}},
         {"vendor of 3 bytes", InputAction::vendor("x", {0x40, 1, 2}), 1, std::nullopt},
         {"profile 4", InputAction::profile(4), 1, std::nullopt},
         {"transparent", InputAction::transparent(), 1, std::nullopt},
@@ -321,7 +380,8 @@ TEST(KoneProfile, SteadyAndSettled) {
     const auto light = [](const Kone::Profile& p) {
         return Bytes(p.block(Kone::Block::light).begin(), p.block(Kone::Block::light).end());
     };
-    EXPECT_EQ(light(koneProfile(1, automatic).steady()), (Bytes{0x09, 1, 2, 100, 5, 0, 0, 0, 0, 0, 0}));
+    EXPECT_EQ(light(koneProfile(1, automatic).steady()),
+              (Bytes{0x09, 1, 2, 100, 5, 0, 0, 0, 0, 0, 0}));
     EXPECT_EQ(light(koneProfile(1, battery).steady()), (Bytes{0x0A, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}));
     EXPECT_EQ(koneProfile(1, fixed).steady(), koneProfile(1, fixed));
 
@@ -329,7 +389,8 @@ TEST(KoneProfile, SteadyAndSettled) {
     const Bytes driven{0x09, 7, 7, 7, 7, 1, 2, 3, 4, 5, 6};
     EXPECT_EQ(light(koneProfile(1, automatic).settled(koneProfile(2, driven))),
               (Bytes{0x09, 1, 2, 100, 5, 1, 2, 3, 4, 5, 6}));
-    EXPECT_EQ(koneProfile(1, automatic).settled(koneProfile(1, battery)), koneProfile(1, automatic));
+    EXPECT_EQ(koneProfile(1, automatic).settled(koneProfile(1, battery)),
+              koneProfile(1, automatic));
     EXPECT_EQ(koneProfile(1, fixed).settled(koneProfile(1, driven)), koneProfile(1, fixed));
     // Settling never touches anything but the light block.
     EXPECT_EQ(koneProfile(1, automatic).settled(koneProfile(2, driven)).number(), 1);

@@ -50,9 +50,8 @@ Bytes sensorBlock() {
 }
 
 Swarm2::Sensor decodedSensor() {
-    return *Swarm2::Sensor::fromReply(*Swarm2::reply(swarmReply(Selector::sensor, sensorBlock(), 48),
-                                                     Selector::sensor, 48),
-                                      2);
+    return *Swarm2::Sensor::fromReply(
+        *Swarm2::reply(swarmReply(Selector::sensor, sensorBlock(), 48), Selector::sensor, 48), 2);
 }
 
 }  // namespace
@@ -83,7 +82,8 @@ TEST(Swarm2Order, PayloadUpTo62Bytes) {
 
 TEST(Swarm2Reply, AcceptsOnlyWholeCheckedReplies) {
     const Bytes status = swarmReply(Selector::status, statusBlock(), 12);
-    EXPECT_EQ(Swarm2::reply(status, Selector::status, 12), Bytes(status.begin(), status.begin() + 12));
+    EXPECT_EQ(Swarm2::reply(status, Selector::status, 12),
+              Bytes(status.begin(), status.begin() + 12));
 
     Bytes trailing = status;
     trailing[12] = 0x01;
@@ -124,7 +124,8 @@ TEST(Swarm2Status, FirmwareBatteryAndCharging) {
     };
     const Case cases[] = {
         {"example", 9, 0x55, Swarm2::Status{"1.23", BatteryStatus{85, true}}},
-        {"charging not reported", 10, 0x02, Swarm2::Status{"1.23", BatteryStatus{85, std::nullopt}}},
+        {"charging not reported", 10, 0x02,
+         Swarm2::Status{"1.23", BatteryStatus{85, std::nullopt}}},
         {"not charging", 10, 0x00, Swarm2::Status{"1.23", BatteryStatus{85, false}}},
         {"battery above 100", 9, 0x65, Swarm2::Status{"1.23", std::nullopt}},
         {"minor nibble not decimal", 3, 0x2A, std::nullopt},
@@ -136,20 +137,24 @@ TEST(Swarm2Status, FirmwareBatteryAndCharging) {
         SCOPED_TRACE(c.name);
         Bytes block = statusBlock();
         block[c.byte - 3] = c.value;
-        const auto reply = Swarm2::reply(swarmReply(Selector::status, block, 12), Selector::status, 12);
+        const auto reply =
+            Swarm2::reply(swarmReply(Selector::status, block, 12), Selector::status, 12);
         ASSERT_TRUE(reply);
         EXPECT_EQ(Swarm2::Status::fromReply(*reply), c.expected);
     }
     Bytes minor = statusBlock();
     minor[0] = 0x05;
     minor[1] = 0x12;
-    EXPECT_EQ(Swarm2::Status::fromReply(swarmReply(Selector::status, minor, 12))->firmware, "12.05");
+    EXPECT_EQ(Swarm2::Status::fromReply(swarmReply(Selector::status, minor, 12))->firmware,
+              "12.05");
     EXPECT_EQ(Swarm2::Status::fromReply(Bytes(11, 0x00)), std::nullopt);
 }
 
 TEST(Swarm2Profiles, ReplyAndOrder) {
-    EXPECT_EQ(Swarm2::Profiles::make(1, 3, true)->order().bytes, swarmMessage(0x12, {0x81, 0x13, 0x5A}));
-    EXPECT_EQ(Swarm2::Profiles::make(0, 1, false)->order().bytes, swarmMessage(0x12, {0x80, 0x01, 0x6D}));
+    EXPECT_EQ(Swarm2::Profiles::make(1, 3, true)->order().bytes,
+              swarmMessage(0x12, {0x81, 0x13, 0x5A}));
+    EXPECT_EQ(Swarm2::Profiles::make(0, 1, false)->order().bytes,
+              swarmMessage(0x12, {0x80, 0x01, 0x6D}));
 
     const std::tuple<std::uint8_t, std::uint8_t, std::optional<Swarm2::Profiles>> cases[] = {
         {1, 0xF3, Swarm2::Profiles::make(1, 3, true)},
@@ -162,11 +167,13 @@ TEST(Swarm2Profiles, ReplyAndOrder) {
     };
     for (const auto& [active, counts, expected] : cases) {
         SCOPED_TRACE(counts);
-        EXPECT_EQ(Swarm2::Profiles::fromReply(swarmReply(Selector::profile, {active, counts}, 6)), expected);
+        EXPECT_EQ(Swarm2::Profiles::fromReply(swarmReply(Selector::profile, {active, counts}, 6)),
+                  expected);
     }
     // A device that reported 0xF is written back with 0x1.
-    EXPECT_EQ(Swarm2::Profiles::fromReply(swarmReply(Selector::profile, {1, 0xF3}, 6))->order().bytes[3],
-              0x13);
+    EXPECT_EQ(
+        Swarm2::Profiles::fromReply(swarmReply(Selector::profile, {1, 0xF3}, 6))->order().bytes[3],
+        0x13);
     EXPECT_EQ(Swarm2::Profiles::make(-1, 3, false), std::nullopt);
     EXPECT_EQ(Swarm2::Profiles::fromReply(Bytes(5, 0x00)), std::nullopt);
 }
@@ -189,19 +196,17 @@ TEST(Swarm2Sensor, DecodesTheBlock) {
 
 TEST(Swarm2Sensor, RefusesBlocksThatDoNotFit) {
     const std::tuple<const char*, std::size_t, std::uint8_t> cases[] = {
-        {"stage 1 enabled byte 2", 17, 2},
-        {"stage 4 flag byte 2", 44, 2},
-        {"motion sync 2", 46, 2},
-        {"active stage 5", 9, 5},
-        {"wired rate index 7", 4, 7},
-        {"wireless rate index 7", 5, 7},
+        {"stage 1 enabled byte 2", 17, 2}, {"stage 4 flag byte 2", 44, 2},
+        {"motion sync 2", 46, 2},          {"active stage 5", 9, 5},
+        {"wired rate index 7", 4, 7},      {"wireless rate index 7", 5, 7},
         {"another profile", 3, 1},
     };
     for (const auto& [name, byte, value] : cases) {
         SCOPED_TRACE(name);
         Bytes block = sensorBlock();
         block[byte - 3] = value;
-        EXPECT_EQ(Swarm2::Sensor::fromReply(swarmReply(Selector::sensor, block, 48), 2), std::nullopt);
+        EXPECT_EQ(Swarm2::Sensor::fromReply(swarmReply(Selector::sensor, block, 48), 2),
+                  std::nullopt);
     }
     EXPECT_EQ(Swarm2::Sensor::fromReply(Bytes(47, 0x00), 0), std::nullopt);
 }
@@ -213,9 +218,9 @@ TEST(Swarm2Sensor, Orders) {
     const auto stages = sensor.stagesOrder();
     ASSERT_TRUE(stages);
     EXPECT_EQ(stages->bytes,
-              swarmMessage(0x14, {0x21, 0x8F, 15, 0, 31, 0, 64, 0, 127, 0, 1, 0, 0x00, 0x20, 0x30,
-                                  0x10, 0x20, 0x30, 0x20, 0x20, 0x30, 0x30, 0x20, 0x30, 0x40, 0x20,
-                                  0x30}));
+              swarmMessage(0x14, {0x21, 0x8F, 15,   0,    31,   0,    64,   0,    127,
+                                  0,    1,    0,    0x00, 0x20, 0x30, 0x10, 0x20, 0x30,
+                                  0x20, 0x20, 0x30, 0x30, 0x20, 0x30, 0x40, 0x20, 0x30}));
 
     EXPECT_EQ(sensor.rateOrder()->bytes, swarmMessage(0x10, {2, 0x10}));
     sensor.wired = 125;

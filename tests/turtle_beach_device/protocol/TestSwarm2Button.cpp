@@ -25,23 +25,40 @@ TEST(Swarm2Button, EdgeCases) {
         {"disabled", {0, 0, 0x00, 0x00}, 0, InputAction::disabled()},
         {"type 0 with a code", {0, 0, 0x05, 0x00}, 0, InputAction::vendor("0 0 5 0", {0, 0, 5, 0})},
         {"left", {0, 0, 0x01, 0x01}, 0, InputAction::mouse(MouseButton::left)},
-        {"double click from extras", {0, 0, 0x04, 0x01}, 0, InputAction::device(DeviceAction::doubleClick)},
-        {"unlisted pointer code", {0, 0, 0x0B, 0x01}, 0, InputAction::vendor("0 0 B 1", {0, 0, 0x0B, 1})},
+        {"double click from extras",
+         {0, 0, 0x04, 0x01},
+         0,
+         InputAction::device(DeviceAction::doubleClick)},
+        {"unlisted pointer code",
+         {0, 0, 0x0B, 0x01},
+         0,
+         InputAction::vendor("0 0 B 1", {0, 0, 0x0B, 1})},
         {"profile cycle", {0, 0, 0x01, 0x08}, 0, InputAction::device(DeviceAction::profileCycle)},
         {"profile 1", {0, 0, 0x04, 0x08}, 0, InputAction::profile(1)},
         {"profile 5", {0, 0, 0x08, 0x08}, 0, InputAction::profile(5)},
         {"dpi down", {0, 0, 0x03, 0x02}, 0, InputAction::device(DeviceAction::dpiDown)},
         {"play", {0, 0, 0x04, 0x03}, 0, InputAction::media(0xCD)},
-        {"unlisted media code", {0, 0, 0x09, 0x03}, 0, InputAction::vendor("0 0 9 3", {0, 0, 9, 3})},
+        {"unlisted media code",
+         {0, 0, 0x09, 0x03},
+         0,
+         InputAction::vendor("0 0 9 3", {0, 0, 9, 3})},
         {"key with modifiers", {0, 0x04, 0x02, 0x06}, 0, InputAction::key(0x02, 0x04)},
         {"type 6 without modifiers", {0, 0x04, 0x00, 0x06}, 0, InputAction::key(0, 0x04)},
-        {"modifiers above 0x0F", {0, 0x04, 0x10, 0x06}, 0, InputAction::vendor("0 4 10 6", {0, 4, 0x10, 6})},
+        {"modifiers above 0x0F",
+         {0, 0x04, 0x10, 0x06},
+         0,
+         InputAction::vendor("0 4 10 6", {0, 4, 0x10, 6})},
         {"high byte set", {0x01, 0, 0x01, 0x01}, 0, InputAction::vendor("1 0 1 1", {1, 0, 1, 1})},
         {"layer of profile 2", {0, 0, 0x01, 0x0A}, 2, InputAction::layerHold(19)},
         {"plain key", {0, 0, 0x04, 0x0C}, 0, InputAction::key(0, 0x04)},
-        {"plain key without usage", {0, 0, 0x00, 0x0C}, 0, InputAction::vendor("0 0 0 C", {0, 0, 0, 0x0C})},
+        {"plain key without usage",
+         {0, 0, 0x00, 0x0C},
+         0,
+         InputAction::vendor("0 0 0 C", {0, 0, 0, 0x0C})},
         {"unknown type", {0, 0, 0x01, 0x0D}, 0, InputAction::vendor("0 0 1 D", {0, 0, 1, 0x0D})},
-        {"upper-case hexadecimal", {0xAB, 0xCD, 0xEF, 0xFF}, 0,
+        {"upper-case hexadecimal",
+         {0xAB, 0xCD, 0xEF, 0xFF},
+         0,
          InputAction::vendor("AB CD EF FF", {0xAB, 0xCD, 0xEF, 0xFF})},
     };
     for (const auto& c : decoded) {
@@ -79,7 +96,8 @@ TEST(Swarm2Button, ShortRecordIsAVendorAction) {
     EXPECT_EQ(Button::action(Bytes{}, 0), InputAction::vendor("", {}));
     // Only the first four bytes are a record.
     EXPECT_EQ(Button::action(Bytes{0, 0, 1, 1, 9}, 0), InputAction::mouse(MouseButton::left));
-    EXPECT_EQ(Button::action(Bytes{0, 0, 1, 0x0D, 9}, 0), InputAction::vendor("0 0 1 D", {0, 0, 1, 0x0D}));
+    EXPECT_EQ(Button::action(Bytes{0, 0, 1, 0x0D, 9}, 0),
+              InputAction::vendor("0 0 1 D", {0, 0, 1, 0x0D}));
 }
 
 // Every record of the listed types decodes and encodes back to itself, but for type 0x06 without
@@ -95,16 +113,19 @@ TEST(Swarm2Button, RecordsRoundTrip) {
                     records.push_back({high, usage, static_cast<std::uint8_t>(code), type});
     for (int usage = 0; usage < 256; ++usage)
         for (int code = 0; code < 256; ++code)
-            records.push_back({0x00, static_cast<std::uint8_t>(usage), static_cast<std::uint8_t>(code), 0x06});
+            records.push_back(
+                {0x00, static_cast<std::uint8_t>(usage), static_cast<std::uint8_t>(code), 0x06});
 
     for (const int profile : {0, 3})
         for (const Button::Record& record : records) {
             const auto back = Button::record(Button::action(record, profile), profile);
             const bool unmodifiedKey =
                 record[3] == 0x06 && record[0] == 0 && record[1] != 0 && record[2] == 0;
-            const Button::Record expected = unmodifiedKey ? Button::Record{0, 0, record[1], 0x0C} : record;
+            const Button::Record expected =
+                unmodifiedKey ? Button::Record{0, 0, record[1], 0x0C} : record;
             if (back != expected) {
-                ADD_FAILURE() << "record " << ReadingNotes::hex(record) << " of profile " << profile;
+                ADD_FAILURE() << "record " << ReadingNotes::hex(record) << " of profile "
+                              << profile;
                 return;
             }
         }
@@ -130,9 +151,10 @@ TEST(Swarm2Button, ActionsRoundTripAndTables) {
 TEST(Swarm2Buttons, FromRepliesAndStoredBytes) {
     // A buttons reply of 37 bytes (8 records) for profile 1.
     Bytes block{0x01};
-    for (std::uint8_t slot = 0; slot < 8; ++slot) block.insert(block.end(), {0, 0, slot, 0x01});
-    const Bytes reply =
-        *Swarm2::reply(swarmReply(Swarm2::Selector::buttons, block, 37), Swarm2::Selector::buttons, 37);
+    for (std::uint8_t slot = 0; slot < 8; ++slot)
+        block.insert(block.end(), {0, 0, slot, 0x01});
+    const Bytes reply = *Swarm2::reply(swarmReply(Swarm2::Selector::buttons, block, 37),
+                                       Swarm2::Selector::buttons, 37);
     const auto buttons = Buttons::fromReply(reply, 1, false);
     ASSERT_TRUE(buttons);
     EXPECT_EQ(buttons->records.size(), 8U);
