@@ -283,7 +283,7 @@ TEST(KoneButton, DecodeAndBind) {
          1,
          false,
          InputAction::vendor("40 0 4 1", {0x40, 0x00, 0x04, 0x01})},
-        {"the Part's label",
+        {"lower-case label",
          0x40,
          {0x0A, 0x00, 0x05},
          0,

@@ -17,7 +17,7 @@ using turtlebeach::testing::swarmReply;
 
 namespace {
 
-// The status block of the Part's example: minor 0x23, major 0x01, battery 85 %, charging.
+// A status block: minor 0x23, major 0x01, battery 85 %, charging.
 Bytes statusBlock() {
     return {0x23, 0x01, 0, 0, 0, 0, 0x55, 0x01};
 }
