@@ -156,10 +156,19 @@ void BluezCentral::readObjects() {
                 self->ignored("GetManagedObjects", "una respuesta de tipo inesperado");
                 return self->stateMayHaveChanged();
             }
-            self->forgetObjects();
+            // The answer replaces the copy at once; only then do the peripherals in use hear
+            // what changed for them, so one that stays connected hears nothing.
+            self->adapters_.clear();
+            self->devices_.clear();
+            self->batteries_.clear();
+            self->gattServices_.clear();
+            self->gattCharacteristics_.clear();
             for (const auto& [path, interfaces] : *objects)
                 self->addInterfaces(path, *interfaces);
-            for (const auto& [path, device] : self->devices_)
+            std::vector<std::string> used;
+            for (const auto& [path, use] : self->uses_)
+                used.push_back(path);
+            for (const std::string& path : used)
                 self->deviceChanged(path);
             self->stateMayHaveChanged();
         });

@@ -155,6 +155,11 @@ bool FakeBluez::start() {
     return false;
 }
 
+void FakeBluez::stop() {
+    endProgram(mock_);
+    mock_ = -1;
+}
+
 bool FakeBluez::callMock(const std::string& path, const std::string& interface,
                          const std::string& member,
                          const std::function<int(sd_bus_message*)>& append,

@@ -43,6 +43,8 @@ class FakeBluez {
     [[nodiscard]] const std::string& address() const { return address_; }
     // Starts the fake BlueZ and waits until it owns "org.bluez"; true once it does.
     bool start();
+    // Ends the fake BlueZ, which gives up "org.bluez".
+    void stop();
 
     // An adapter "hciN" (its path returned), powered or not.
     std::string addAdapter(const std::string& name, bool powered = true);

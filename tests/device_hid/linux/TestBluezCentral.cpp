@@ -16,7 +16,7 @@ using testing::bluezInformation;
 using testing::bluezVendor;
 using testing::bluezVendorNotify;
 using testing::bluezVendorWrite;
-using State = BluetoothCentral::State;
+using BluezRadio = BluetoothCentral::State;
 
 TEST(BluezCentral, RadioStateFollowsBluezAndItsAdapters) {
     enum class Adapter { none, off, on };
@@ -24,12 +24,12 @@ TEST(BluezCentral, RadioStateFollowsBluezAndItsAdapters) {
         const char* name;
         bool runs;
         Adapter adapter;
-        State state;
+        BluezRadio state;
     } cases[] = {
-        {"no org.bluez", false, Adapter::none, State::unsupported},
-        {"no adapter", true, Adapter::none, State::unsupported},
-        {"off", true, Adapter::off, State::poweredOff},
-        {"on", true, Adapter::on, State::poweredOn},
+        {"no org.bluez", false, Adapter::none, BluezRadio::unsupported},
+        {"no adapter", true, Adapter::none, BluezRadio::unsupported},
+        {"off", true, Adapter::off, BluezRadio::poweredOff},
+        {"on", true, Adapter::on, BluezRadio::poweredOn},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -38,7 +38,7 @@ TEST(BluezCentral, RadioStateFollowsBluezAndItsAdapters) {
             ASSERT_TRUE(bench.bluez.start());
         }
         if (c.adapter != Adapter::none) bench.bluez.addAdapter("hci0", c.adapter == Adapter::on);
-        EXPECT_EQ(bench.on([](BluezCentral& central) { return central.state(); }), State::unknown);
+        EXPECT_EQ(bench.on([](BluezCentral& central) { return central.state(); }), BluezRadio::unknown);
         EXPECT_EQ(bench.activate(), c.state);
         EXPECT_EQ(bench.central->authorization(), BluetoothCentral::Authorization::allowedAlways);
     }
@@ -46,13 +46,27 @@ TEST(BluezCentral, RadioStateFollowsBluezAndItsAdapters) {
 
 TEST(BluezCentral, BluezStartingLaterAndAdaptersTurningChangeTheState) {
     BluezBench bench;
-    EXPECT_EQ(bench.activate(), State::unsupported);
+    EXPECT_EQ(bench.activate(), BluezRadio::unsupported);
     ASSERT_TRUE(bench.bluez.start());
     const std::string adapter = bench.bluez.addAdapter("hci0", false);
-    EXPECT_TRUE(bench.waitForState(State::poweredOff));
+    EXPECT_TRUE(bench.waitForState(BluezRadio::poweredOff));
     bench.bluez.update(adapter, "org.bluez.Adapter1", {{"Powered", true}});
-    EXPECT_TRUE(bench.waitForState(State::poweredOn));
+    EXPECT_TRUE(bench.waitForState(BluezRadio::poweredOn));
     EXPECT_GE(bench.events->starting("state").size(), 3u);
+}
+
+TEST(BluezCentral, BluezEndingDisconnectsItsPeripheralsAndTheRadioIsUnsupported) {
+    BluezBench bench;
+    ASSERT_TRUE(bench.bluez.start());
+    bench.bluez.addAdapter("hci0");
+    const std::string mouse =
+        bench.connectedDevice("hci0", "C0:FF:EE:00:00:01", "Mouse", {bluezHid});
+    EXPECT_EQ(bench.activate(), BluezRadio::poweredOn);
+    ASSERT_TRUE(bench.connect(mouse));
+    bench.bluez.stop();
+    EXPECT_TRUE(bench.events->waitFor("disconnected " + mouse));
+    EXPECT_TRUE(bench.waitForState(BluezRadio::unsupported));
+    EXPECT_TRUE(bench.on([](BluezCentral& c) { return c.connectedPeripherals({"1812"}); }).empty());
 }
 
 TEST(BluezCentral, ABusThatRefusesBluezIsUnauthorizedAndLogsTheRemedyOnce) {
@@ -61,7 +75,7 @@ TEST(BluezCentral, ABusThatRefusesBluezIsUnauthorizedAndLogsTheRemedyOnce) {
         "<deny send_destination=\"org.bluez\" send_interface=\"org.freedesktop.DBus.ObjectManager\"/>");
     ASSERT_TRUE(bench.bluez.start());
     bench.bluez.addAdapter("hci0");
-    EXPECT_EQ(bench.activate(), State::unauthorized);
+    EXPECT_EQ(bench.activate(), BluezRadio::unauthorized);
     EXPECT_EQ(bench.central->authorization(), BluetoothCentral::Authorization::denied);
     int remedies = 0;
     for (const std::string& line : logs.messages("bluetooth"))
@@ -75,7 +89,7 @@ TEST(BluezCentral, NoBusIsAnUnsupportedRadio) {
     const auto events = std::make_shared<testing::EventLines>();
     sync(central->executor(), [&] { central->activate(events); });
     ASSERT_TRUE(events->waitFor("state"));
-    EXPECT_EQ(sync(central->executor(), [&] { return central->state(); }), State::unsupported);
+    EXPECT_EQ(sync(central->executor(), [&] { return central->state(); }), BluezRadio::unsupported);
 }
 
 TEST(BluezCentral, ListsConnectedDevicesWithTheirPathNameAndAddress) {
@@ -86,7 +100,7 @@ TEST(BluezCentral, ListsConnectedDevicesWithTheirPathNameAndAddress) {
         bench.connectedDevice("hci0", "C0:FF:EE:00:00:01", "Razer Orochi V2", {bluezHid});
     const std::string paired = bench.bluez.addDevice("hci0", "C0:FF:EE:00:00:02", "Paired Mouse");
     bench.bluez.update(paired, "org.bluez.Device1", {{"UUIDs", std::vector<std::string>{bluezHid}}});
-    EXPECT_EQ(bench.activate(), State::poweredOn);
+    EXPECT_EQ(bench.activate(), BluezRadio::poweredOn);
     const auto listed = bench.on([](BluezCentral& central) {
         return central.connectedPeripherals({"180F", "1812", "180A"});
     });
