@@ -81,7 +81,8 @@ class ThreadExecutor::Loop {
     WatchId watch(int fd, std::move_only_function<Interest()> interest,
                   std::move_only_function<void(short)> onReady) {
         const WatchId id = ++lastWatch_;
-        watches_.emplace(id, std::make_shared<Watch>(Watch{fd, std::move(interest), std::move(onReady)}));
+        watches_.emplace(
+            id, std::make_shared<Watch>(Watch{fd, std::move(interest), std::move(onReady)}));
         return id;
     }
 
@@ -141,7 +142,8 @@ class ThreadExecutor::Loop {
             const short revents = fds[i + 1].revents;
             const bool isDue = waiting[i].deadline && *waiting[i].deadline <= after;
             if (revents == 0 && !isDue) continue;
-            // Held while it runs: an earlier watch's work may have removed it, or it removes itself.
+            // Held while it runs: an earlier watch's work may have removed it, or it removes
+            // itself.
             const auto found = watches_.find(waiting[i].id);
             if (found == watches_.end()) continue;
             const std::shared_ptr<Watch> watch = found->second;

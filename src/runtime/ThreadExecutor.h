@@ -8,9 +8,9 @@
 // is due: nothing wakes it while it has nothing to do. A descriptor watch adds a descriptor of
 // the caller's to that wait (a D-Bus connection's socket): before each wait the watch is asked
 // again which events it waits for and until when at most, since both change as the descriptor's
-// owner works, so one thread serves posts, timers and the descriptor. Destroying the executor runs neither the
-// jobs still queued nor the timers pending. Destroyed by one of its own jobs (the last owner of
-// a source let go there), it lets that job finish and its thread end on its own.
+// owner works, so one thread serves posts, timers and the descriptor. Destroying the executor runs
+// neither the jobs still queued nor the timers pending. Destroyed by one of its own jobs (the last
+// owner of a source let go there), it lets that job finish and its thread end on its own.
 #include <cstdint>
 #include <memory>
 #include <optional>

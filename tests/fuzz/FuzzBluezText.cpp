@@ -30,10 +30,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         check(uuid->size() == 4 || uuid->size() == 8 || uuid->size() == 36);
         check(*uuid == BluetoothUUID::upper(*uuid));
         check(BluetoothUUID::text(*uuid) == *uuid);
-        const std::string full =
-            uuid->size() == 36 ? *uuid
-                               : std::string(8 - uuid->size(), '0') + *uuid +
-                                     std::string(BluetoothUUID::baseTail);
+        const std::string full = uuid->size() == 36 ? *uuid
+                                                    : std::string(8 - uuid->size(), '0') + *uuid +
+                                                          std::string(BluetoothUUID::baseTail);
         check(BluezText::uuid(full) == uuid);
     }
 

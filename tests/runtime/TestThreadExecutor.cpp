@@ -48,7 +48,8 @@ TEST(ThreadExecutor, FiresTimersInDeadlineOrderOnTheSystemClock) {
             last.set_value();
         });
         (void)executor.setTimer(start + milliseconds(20), [&] { fired.push_back(1); });
-        const auto dropped = executor.setTimer(start + milliseconds(30), [&] { fired.push_back(9); });
+        const auto dropped =
+            executor.setTimer(start + milliseconds(30), [&] { fired.push_back(9); });
         (void)executor.setTimer(start + milliseconds(40), [&] { fired.push_back(2); });
         executor.cancelTimer(dropped);
     });

@@ -96,14 +96,16 @@ void BluezCentral::opened(bool isOpen) {
         to, [weak](const BluezConnection::Signal& signal) {
             if (const auto self = weak.lock()) self->ownerChanged(signal);
         }));
-    subscriptions_.push_back(connection_->subscribe(
-        "type='signal',interface='org.freedesktop.DBus.ObjectManager'", to,
-        [weak](const BluezConnection::Signal& signal) {
-            const auto self = weak.lock();
-            if (!self || signal.sender != self->owner_) return;
-            if (signal.member == "InterfacesAdded") self->interfacesAdded(signal);
-            if (signal.member == "InterfacesRemoved") self->interfacesRemoved(signal);
-        }));
+    subscriptions_.push_back(
+        connection_->subscribe("type='signal',interface='org.freedesktop.DBus.ObjectManager'", to,
+                               [weak](const BluezConnection::Signal& signal) {
+                                   const auto self = weak.lock();
+                                   if (!self || signal.sender != self->owner_) return;
+                                   if (signal.member == "InterfacesAdded")
+                                       self->interfacesAdded(signal);
+                                   if (signal.member == "InterfacesRemoved")
+                                       self->interfacesRemoved(signal);
+                               }));
     subscriptions_.push_back(connection_->subscribe(
         "type='signal',interface='org.freedesktop.DBus.Properties',member='PropertiesChanged',"
         "path_namespace='/org/bluez'",
@@ -177,10 +179,11 @@ void BluezCentral::readObjects() {
 void BluezCentral::refused(const BluezConnection::Error& error) {
     hasAnswer_ = true;
     if (!isDenied_.exchange(true))
-        log.notice("BlueZ niega el acceso a este usuario ({}): la política del bus del sistema "
-                   "para org.bluez (/etc/dbus-1/system.d/bluetooth.conf) debe permitirlo, por "
-                   "ejemplo con el usuario en el grupo «bluetooth»",
-                   error.name);
+        log.notice(
+            "BlueZ niega el acceso a este usuario ({}): la política del bus del sistema "
+            "para org.bluez (/etc/dbus-1/system.d/bluetooth.conf) debe permitirlo, por "
+            "ejemplo con el usuario en el grupo «bluetooth»",
+            error.name);
     stateMayHaveChanged();
 }
 
@@ -303,8 +306,10 @@ void BluezCentral::applyDevice(const std::string& path, const Properties& proper
         const DBusValue& value = boxed->unboxed();
         const auto wrongType = [&] { ignored("Device1." + name, "un valor de tipo inesperado"); };
         if (name == "Name") {
-            if (const auto text = value.string()) device.name = *text;
-            else wrongType();
+            if (const auto text = value.string())
+                device.name = *text;
+            else
+                wrongType();
         } else if (name == "Address") {
             const auto text = value.string();
             if (!text) {
@@ -316,11 +321,15 @@ void BluezCentral::applyDevice(const std::string& path, const Properties& proper
             else
                 ignored("Device1.Address", "una dirección mal formada");
         } else if (name == "Connected") {
-            if (const auto on = value.boolean()) device.isConnected = *on;
-            else wrongType();
+            if (const auto on = value.boolean())
+                device.isConnected = *on;
+            else
+                wrongType();
         } else if (name == "ServicesResolved") {
-            if (const auto on = value.boolean()) device.servicesResolved = *on;
-            else wrongType();
+            if (const auto on = value.boolean())
+                device.servicesResolved = *on;
+            else
+                wrongType();
         } else if (name == "UUIDs") {
             const auto texts = value.strings();
             if (!texts) {
@@ -335,8 +344,10 @@ void BluezCentral::applyDevice(const std::string& path, const Properties& proper
                     ignored("Device1.UUIDs", "un UUID mal formado");
             }
         } else if (name == "Modalias") {
-            if (const auto text = value.string()) device.modalias = *text;
-            else wrongType();
+            if (const auto text = value.string())
+                device.modalias = *text;
+            else
+                wrongType();
         }
     }
 }
@@ -362,8 +373,10 @@ void BluezCentral::applyService(const std::string& path, const Properties& prope
             else
                 ignored("GattService1.UUID", "un UUID mal formado");
         } else if (name == "Device") {
-            if (const auto device = value.path()) service.device = *device;
-            else ignored("GattService1.Device", "un valor de tipo inesperado");
+            if (const auto device = value.path())
+                service.device = *device;
+            else
+                ignored("GattService1.Device", "un valor de tipo inesperado");
         }
     }
 }
@@ -378,16 +391,20 @@ void BluezCentral::applyCharacteristic(const std::string& path, const Properties
             else
                 ignored("GattCharacteristic1.UUID", "un UUID mal formado");
         } else if (name == "Service") {
-            if (const auto service = value.path()) characteristic.service = *service;
-            else ignored("GattCharacteristic1.Service", "un valor de tipo inesperado");
+            if (const auto service = value.path())
+                characteristic.service = *service;
+            else
+                ignored("GattCharacteristic1.Service", "un valor de tipo inesperado");
         } else if (name == "Flags") {
             if (const auto flags = value.strings())
                 characteristic.properties = BluezText::properties(*flags);
             else
                 ignored("GattCharacteristic1.Flags", "un valor de tipo inesperado");
         } else if (name == "Notifying") {
-            if (const auto on = value.boolean()) characteristic.isNotifying = *on;
-            else ignored("GattCharacteristic1.Notifying", "un valor de tipo inesperado");
+            if (const auto on = value.boolean())
+                characteristic.isNotifying = *on;
+            else
+                ignored("GattCharacteristic1.Notifying", "un valor de tipo inesperado");
         }
     }
 }
@@ -538,8 +555,8 @@ void BluezCentral::discoverCharacteristics(const std::string& peripheral,
     std::vector<Characteristic> found;
     for (const Characteristic& characteristic : offered(peripheral, service)) {
         const bool wanted = !only || std::any_of(only->begin(), only->end(), [&](const auto& u) {
-                                return BluetoothUUID::same(u, characteristic.uuid);
-                            });
+            return BluetoothUUID::same(u, characteristic.uuid);
+        });
         if (wanted) found.push_back(characteristic);
     }
     use->second.discovered[BluetoothUUID::text(service)] = std::move(found);
@@ -574,8 +591,8 @@ void BluezCentral::callCharacteristic(
     std::move_only_function<void(BluezCentral&, BluezConnection::Reply)> onReply) {
     connection_->call({bluezName, path, std::string(characteristicInterface), member},
                       std::move(arguments), executor().weak(),
-                      [weak = weak_from_this(), onReply = std::move(onReply)](
-                          BluezConnection::Reply reply) mutable {
+                      [weak = weak_from_this(),
+                       onReply = std::move(onReply)](BluezConnection::Reply reply) mutable {
                           if (const auto self = weak.lock()) onReply(*self, std::move(reply));
                       });
 }
@@ -640,7 +657,8 @@ void BluezCentral::setNotify(const std::string& peripheral, const std::string& s
     if (!isOn) {
         if (use->second.notifying.erase(*path) == 0) return;
         use->second.notifyReported.erase(*path);
-        callCharacteristic(*path, "StopNotify", nullptr, [](BluezCentral&, BluezConnection::Reply) {});
+        callCharacteristic(*path, "StopNotify", nullptr,
+                           [](BluezCentral&, BluezConnection::Reply) {});
         return;
     }
     if (!use->second.notifying.insert(*path).second) return;
@@ -674,8 +692,7 @@ void BluezCentral::write(const std::string& peripheral, const std::string& servi
                           : std::nullopt;
     if (!path) {
         emit([peripheral, write](Delegate& d) {
-            d.wroteValue(peripheral, write,
-                         Failure{std::string(characteristicInterface), ENOENT});
+            d.wroteValue(peripheral, write, Failure{std::string(characteristicInterface), ENOENT});
         });
         return;
     }

@@ -133,10 +133,9 @@ class BluezCentral final : public BluetoothCentral,
     [[nodiscard]] std::vector<Characteristic> offered(const std::string& peripheral,
                                                       const std::string& service) const;
     void emit(std::move_only_function<void(Delegate&)> event);
-    void callCharacteristic(const std::string& path, const std::string& member,
-                            BluezConnection::Arguments arguments,
-                            std::move_only_function<void(BluezCentral&, BluezConnection::Reply)>
-                                onReply);
+    void callCharacteristic(
+        const std::string& path, const std::string& member, BluezConnection::Arguments arguments,
+        std::move_only_function<void(BluezCentral&, BluezConnection::Reply)> onReply);
     // Logs once per key that a value was ignored.
     void ignored(const std::string& key, std::string_view what);
 
@@ -156,7 +155,8 @@ class BluezCentral final : public BluetoothCentral,
     std::optional<State> reported_;
     std::map<std::string, bool> adapters_;  // powered, by path
     std::map<std::string, Device> devices_;
-    std::map<std::string, std::optional<std::uint8_t>> batteries_;  // Battery1 percentage, by device
+    std::map<std::string, std::optional<std::uint8_t>>
+        batteries_;  // Battery1 percentage, by device
     std::map<std::string, GattService> gattServices_;
     std::map<std::string, GattCharacteristic> gattCharacteristics_;
     std::map<std::string, Use> uses_;  // by peripheral

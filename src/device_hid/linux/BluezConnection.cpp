@@ -23,10 +23,9 @@ constexpr const char* disconnectedError = "org.freedesktop.DBus.Error.Disconnect
 std::vector<DBusValue> argumentsOf(sd_bus_message* message) {
     std::vector<DBusValue> values;
     if (!DBusValue::readAll(message, values)) {
-        bluezConnectionLog.debug("D-Bus: un mensaje ilegible de {} se ignora",
-                                 sd_bus_message_get_sender(message)
-                                     ? sd_bus_message_get_sender(message)
-                                     : "-");
+        bluezConnectionLog.debug(
+            "D-Bus: un mensaje ilegible de {} se ignora",
+            sd_bus_message_get_sender(message) ? sd_bus_message_get_sender(message) : "-");
         values.clear();
     }
     return values;
@@ -174,10 +173,9 @@ void BluezConnection::call(Method method, Arguments arguments, Executor::Weak to
                                              sd_bus_error_get_errno(error)};
                     else
                         answer.values = argumentsOf(reply);
-                    waiting->to.post([onReply = std::move(waiting->onReply),
-                                      answer = std::move(answer)]() mutable {
-                        onReply(std::move(answer));
-                    });
+                    waiting->to.post(
+                        [onReply = std::move(waiting->onReply),
+                         answer = std::move(answer)]() mutable { onReply(std::move(answer)); });
                     return 1;
                 },
                 pending, 0);
@@ -188,9 +186,8 @@ void BluezConnection::call(Method method, Arguments arguments, Executor::Weak to
             return fail(-result);
         }
         // The bus keeps the slot until the reply or the bus's end, and frees `pending` with it.
-        sd_bus_slot_set_destroy_callback(slot, [](void* userdata) {
-            delete static_cast<Pending*>(userdata);
-        });
+        sd_bus_slot_set_destroy_callback(
+            slot, [](void* userdata) { delete static_cast<Pending*>(userdata); });
         sd_bus_slot_set_floating(slot, 1);
         sd_bus_slot_unref(slot);
     });
@@ -221,9 +218,8 @@ void BluezConnection::install(SubscriptionId id) {
                           textOr(sd_bus_message_get_path(message)),
                           textOr(sd_bus_message_get_interface(message)),
                           textOr(sd_bus_message_get_member(message)), argumentsOf(message)};
-            heard->to.post([onSignal = heard->onSignal, signal = std::move(signal)] {
-                (*onSignal)(signal);
-            });
+            heard->to.post(
+                [onSignal = heard->onSignal, signal = std::move(signal)] { (*onSignal)(signal); });
             return 0;
         },
         nullptr, &subscription);

@@ -60,7 +60,7 @@ std::optional<Bytes> pnp(std::string_view modalias) {
     if (!version || at != modalias.size()) return std::nullopt;
     const auto low = [](std::uint16_t v) { return static_cast<std::uint8_t>(v & 0xFF); };
     const auto high = [](std::uint16_t v) { return static_cast<std::uint8_t>(v >> 8); };
-    return Bytes{source,         low(*vendor),   high(*vendor), low(*product),
+    return Bytes{source,         low(*vendor),  high(*vendor), low(*product),
                  high(*product), low(*version), high(*version)};
 }
 

@@ -6,6 +6,15 @@ namespace cobaltine {
 
 namespace {
 
+// Reads one basic value of the wire type `Wire` and keeps it as `Kept`.
+template <class Wire, class Kept>
+bool readAs(sd_bus_message* message, char type, DBusValue& value) {
+    Wire read{};
+    if (sd_bus_message_read_basic(message, type, &read) < 0) return false;
+    value.scalar = static_cast<Kept>(read);
+    return true;
+}
+
 // Reads one basic value of the given type code into `value`.
 bool readBasic(sd_bus_message* message, char type, DBusValue& value) {
     switch (type) {
@@ -15,55 +24,23 @@ bool readBasic(sd_bus_message* message, char type, DBusValue& value) {
             value.scalar = static_cast<std::uint64_t>(read != 0);
             return true;
         }
-        case SD_BUS_TYPE_BYTE: {
-            std::uint8_t read = 0;
-            if (sd_bus_message_read_basic(message, type, &read) < 0) return false;
-            value.scalar = static_cast<std::uint64_t>(read);
-            return true;
-        }
-        case SD_BUS_TYPE_UINT16: {
-            std::uint16_t read = 0;
-            if (sd_bus_message_read_basic(message, type, &read) < 0) return false;
-            value.scalar = static_cast<std::uint64_t>(read);
-            return true;
-        }
-        case SD_BUS_TYPE_UINT32: {
-            std::uint32_t read = 0;
-            if (sd_bus_message_read_basic(message, type, &read) < 0) return false;
-            value.scalar = static_cast<std::uint64_t>(read);
-            return true;
-        }
-        case SD_BUS_TYPE_UINT64: {
-            std::uint64_t read = 0;
-            if (sd_bus_message_read_basic(message, type, &read) < 0) return false;
-            value.scalar = read;
-            return true;
-        }
-        case SD_BUS_TYPE_INT16: {
-            std::int16_t read = 0;
-            if (sd_bus_message_read_basic(message, type, &read) < 0) return false;
-            value.scalar = static_cast<std::int64_t>(read);
-            return true;
-        }
+        case SD_BUS_TYPE_BYTE:
+            return readAs<std::uint8_t, std::uint64_t>(message, type, value);
+        case SD_BUS_TYPE_UINT16:
+            return readAs<std::uint16_t, std::uint64_t>(message, type, value);
+        case SD_BUS_TYPE_UINT32:
+            return readAs<std::uint32_t, std::uint64_t>(message, type, value);
+        case SD_BUS_TYPE_UINT64:
+            return readAs<std::uint64_t, std::uint64_t>(message, type, value);
+        case SD_BUS_TYPE_INT16:
+            return readAs<std::int16_t, std::int64_t>(message, type, value);
         case SD_BUS_TYPE_INT32:
-        case SD_BUS_TYPE_UNIX_FD: {
-            std::int32_t read = 0;
-            if (sd_bus_message_read_basic(message, type, &read) < 0) return false;
-            value.scalar = static_cast<std::int64_t>(read);
-            return true;
-        }
-        case SD_BUS_TYPE_INT64: {
-            std::int64_t read = 0;
-            if (sd_bus_message_read_basic(message, type, &read) < 0) return false;
-            value.scalar = read;
-            return true;
-        }
-        case SD_BUS_TYPE_DOUBLE: {
-            double read = 0;
-            if (sd_bus_message_read_basic(message, type, &read) < 0) return false;
-            value.scalar = read;
-            return true;
-        }
+        case SD_BUS_TYPE_UNIX_FD:
+            return readAs<std::int32_t, std::int64_t>(message, type, value);
+        case SD_BUS_TYPE_INT64:
+            return readAs<std::int64_t, std::int64_t>(message, type, value);
+        case SD_BUS_TYPE_DOUBLE:
+            return readAs<double, double>(message, type, value);
         case SD_BUS_TYPE_STRING:
         case SD_BUS_TYPE_OBJECT_PATH:
         case SD_BUS_TYPE_SIGNATURE: {
@@ -72,7 +49,8 @@ bool readBasic(sd_bus_message* message, char type, DBusValue& value) {
             value.scalar = std::string(read);
             return true;
         }
-        default: return false;
+        default:
+            return false;
     }
 }
 
@@ -80,10 +58,14 @@ bool readBasic(sd_bus_message* message, char type, DBusValue& value) {
 std::string containerSignature(char type, const char* contents) {
     const std::string inner = contents ? contents : "";
     switch (type) {
-        case SD_BUS_TYPE_ARRAY: return "a" + inner;
-        case SD_BUS_TYPE_STRUCT: return "(" + inner + ")";
-        case SD_BUS_TYPE_DICT_ENTRY: return "{" + inner + "}";
-        default: return "v";
+        case SD_BUS_TYPE_ARRAY:
+            return "a" + inner;
+        case SD_BUS_TYPE_STRUCT:
+            return "(" + inner + ")";
+        case SD_BUS_TYPE_DICT_ENTRY:
+            return "{" + inner + "}";
+        default:
+            return "v";
     }
 }
 

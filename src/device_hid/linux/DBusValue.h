@@ -30,10 +30,10 @@ struct DBusValue {
 
     [[nodiscard]] std::optional<bool> boolean() const;
     [[nodiscard]] std::optional<std::uint8_t> byte() const;
-    [[nodiscard]] std::optional<std::string> string() const;  // "s"
-    [[nodiscard]] std::optional<std::string> path() const;    // "o"
+    [[nodiscard]] std::optional<std::string> string() const;                // "s"
+    [[nodiscard]] std::optional<std::string> path() const;                  // "o"
     [[nodiscard]] std::optional<std::vector<std::string>> strings() const;  // "as"
-    [[nodiscard]] std::optional<Bytes> bytes() const;                      // "ay"
+    [[nodiscard]] std::optional<Bytes> bytes() const;                       // "ay"
     // The value a variant holds; itself for anything else.
     [[nodiscard]] const DBusValue& unboxed() const;
     // The entries of a dictionary keyed by strings or object paths ("a{s…}", "a{o…}"), in order.

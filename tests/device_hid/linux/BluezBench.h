@@ -43,8 +43,9 @@ class EventLines final : public BluetoothCentral::Delegate {
                                    const std::optional<BluetoothCentral::Failure>&) override {
         add("characteristics " + p + " " + service);
     }
-    void updatedNotificationState(const std::string& p, const std::string& characteristic,
-                                  const std::optional<BluetoothCentral::Failure>& failure) override {
+    void updatedNotificationState(
+        const std::string& p, const std::string& characteristic,
+        const std::optional<BluetoothCentral::Failure>& failure) override {
         add("notifying " + p + " " + characteristic + (failure ? " failed" : ""));
     }
     void wroteValue(const std::string& p, std::uint64_t write,

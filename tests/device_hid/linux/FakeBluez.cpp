@@ -1,7 +1,7 @@
 #include "tests/device_hid/linux/FakeBluez.h"
 
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -21,8 +21,8 @@ constexpr const char* mockInterface = "org.freedesktop.DBus.Mock";
 
 // Starts a program with the environment plus `extra`, its standard output on `output` and,
 // unless -1, its standard error on `errors`; returns its pid, or -1.
-pid_t spawnProgram(const std::vector<std::string>& arguments,
-                   const std::vector<std::string>& extra, int output, int errors = -1) {
+pid_t spawnProgram(const std::vector<std::string>& arguments, const std::vector<std::string>& extra,
+                   int output, int errors = -1) {
     std::vector<char*> argv;
     for (const std::string& argument : arguments)
         argv.push_back(const_cast<char*>(argument.c_str()));
@@ -97,9 +97,9 @@ FakeBluez::FakeBluez(const std::string& policy) {
     if (::pipe(pipe) != 0) return;
     // Its notices (it cannot raise the descriptor limit when not root) are not the test's.
     const int quiet = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
-    daemon_ = spawnProgram({"dbus-daemon", "--config-file=" + config, "--nofork", "--nopidfile",
-                            "--print-address=1"},
-                           {}, pipe[1], quiet);
+    daemon_ = spawnProgram(
+        {"dbus-daemon", "--config-file=" + config, "--nofork", "--nopidfile", "--print-address=1"},
+        {}, pipe[1], quiet);
     ::close(pipe[1]);
     std::string line;
     char c = 0;
@@ -201,12 +201,12 @@ std::string FakeBluez::addAdapter(const std::string& name, bool powered) {
 std::string FakeBluez::addDevice(const std::string& adapter, const std::string& address,
                                  const std::string& name) {
     sd_bus_message* reply = nullptr;
-    callMock("/", "org.bluez.Mock", "AddDevice",
-             [&](sd_bus_message* m) {
-                 return sd_bus_message_append(m, "sss", adapter.c_str(), address.c_str(),
-                                              name.c_str());
-             },
-             &reply);
+    callMock(
+        "/", "org.bluez.Mock", "AddDevice",
+        [&](sd_bus_message* m) {
+            return sd_bus_message_append(m, "sss", adapter.c_str(), address.c_str(), name.c_str());
+        },
+        &reply);
     const char* path = nullptr;
     std::string result;
     if (reply && sd_bus_message_read(reply, "s", &path) >= 0 && path) result = path;
@@ -254,8 +254,7 @@ void FakeBluez::addBattery(const std::string& device, std::uint8_t percentage) {
 std::string FakeBluez::addService(const std::string& device, const std::string& name,
                                   const std::string& uuid) {
     const std::string path = device + "/" + name;
-    const Properties values{
-        {"UUID", uuid}, {"Device", ObjectPath{device}}, {"Primary", true}};
+    const Properties values{{"UUID", uuid}, {"Device", ObjectPath{device}}, {"Primary", true}};
     callMock("/", mockInterface, "AddObject", [&](sd_bus_message* m) {
         int r = sd_bus_message_append(m, "ss", path.c_str(), "org.bluez.GattService1");
         if (r >= 0) r = appendProperties(m, values);
@@ -275,10 +274,9 @@ std::string FakeBluez::addCharacteristic(const std::string& service, const std::
                             {"Flags", flags},
                             {"Value", Bytes{}},
                             {"Notifying", false}};
-    const std::string write =
-        failsWrites ? "raise dbus.exceptions.DBusException('refused', "
-                      "name='org.bluez.Error.Failed')"
-                    : "";
+    const std::string write = failsWrites ? "raise dbus.exceptions.DBusException('refused', "
+                                            "name='org.bluez.Error.Failed')"
+                                          : "";
     const std::vector<std::array<std::string, 4>> methods{
         {"ReadValue", "a{sv}", "ay", "ret = self.props['org.bluez.GattCharacteristic1']['Value']"},
         {"WriteValue", "aya{sv}", "", write},
@@ -305,9 +303,8 @@ std::string FakeBluez::addCharacteristic(const std::string& service, const std::
 }
 
 void FakeBluez::removeDevice(const std::string& adapter, const std::string& device) {
-    callMock(adapter, "org.bluez.Adapter1", "RemoveDevice", [&](sd_bus_message* m) {
-        return sd_bus_message_append(m, "o", device.c_str());
-    });
+    callMock(adapter, "org.bluez.Adapter1", "RemoveDevice",
+             [&](sd_bus_message* m) { return sd_bus_message_append(m, "o", device.c_str()); });
 }
 
 std::vector<std::string> FakeBluez::calls(const std::string& path) {
@@ -327,9 +324,10 @@ std::vector<std::vector<DBusValue>> FakeBluez::arguments(const std::string& path
                                                          const std::string& method) {
     sd_bus_message* reply = nullptr;
     std::vector<std::vector<DBusValue>> result;
-    if (!callMock(path, mockInterface, "GetMethodCalls",
-                  [&](sd_bus_message* m) { return sd_bus_message_append(m, "s", method.c_str()); },
-                  &reply))
+    if (!callMock(
+            path, mockInterface, "GetMethodCalls",
+            [&](sd_bus_message* m) { return sd_bus_message_append(m, "s", method.c_str()); },
+            &reply))
         return result;
     std::vector<DBusValue> values;
     if (DBusValue::readAll(reply, values) && !values.empty())

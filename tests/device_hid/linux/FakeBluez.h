@@ -30,8 +30,8 @@ class FakeBluez {
     struct ObjectPath {
         std::string path;
     };
-    using Value = std::variant<bool, std::uint8_t, std::string, ObjectPath,
-                               std::vector<std::string>, Bytes>;
+    using Value =
+        std::variant<bool, std::uint8_t, std::string, ObjectPath, std::vector<std::string>, Bytes>;
     using Properties = std::vector<std::pair<std::string, Value>>;
 
     // `policy`: extra rules of the bus's default policy, such as a <deny .../>.
@@ -74,8 +74,8 @@ class FakeBluez {
 
   private:
     // Calls a method of the mock synchronously; false on an error reply.
-    bool callMock(const std::string& path, const std::string& interface,
-                  const std::string& member, const std::function<int(sd_bus_message*)>& append,
+    bool callMock(const std::string& path, const std::string& interface, const std::string& member,
+                  const std::function<int(sd_bus_message*)>& append,
                   sd_bus_message** reply = nullptr);
     void interfacesAdded(const std::string& path, const std::string& interface,
                          const Properties& values);

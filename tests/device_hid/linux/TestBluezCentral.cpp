@@ -9,8 +9,8 @@
 namespace cobaltine {
 namespace {
 
-using testing::BluezBench;
 using testing::bluezBattery;
+using testing::BluezBench;
 using testing::bluezHid;
 using testing::bluezInformation;
 using testing::bluezVendor;
@@ -38,7 +38,8 @@ TEST(BluezCentral, RadioStateFollowsBluezAndItsAdapters) {
             ASSERT_TRUE(bench.bluez.start());
         }
         if (c.adapter != Adapter::none) bench.bluez.addAdapter("hci0", c.adapter == Adapter::on);
-        EXPECT_EQ(bench.on([](BluezCentral& central) { return central.state(); }), BluezRadio::unknown);
+        EXPECT_EQ(bench.on([](BluezCentral& central) { return central.state(); }),
+                  BluezRadio::unknown);
         EXPECT_EQ(bench.activate(), c.state);
         EXPECT_EQ(bench.central->authorization(), BluetoothCentral::Authorization::allowedAlways);
     }
@@ -72,7 +73,8 @@ TEST(BluezCentral, BluezEndingDisconnectsItsPeripheralsAndTheRadioIsUnsupported)
 TEST(BluezCentral, ABusThatRefusesBluezIsUnauthorizedAndLogsTheRemedyOnce) {
     LogCapture logs;
     BluezBench bench(
-        "<deny send_destination=\"org.bluez\" send_interface=\"org.freedesktop.DBus.ObjectManager\"/>");
+        "<deny send_destination=\"org.bluez\" "
+        "send_interface=\"org.freedesktop.DBus.ObjectManager\"/>");
     ASSERT_TRUE(bench.bluez.start());
     bench.bluez.addAdapter("hci0");
     EXPECT_EQ(bench.activate(), BluezRadio::unauthorized);
@@ -99,7 +101,8 @@ TEST(BluezCentral, ListsConnectedDevicesWithTheirPathNameAndAddress) {
     const std::string mouse =
         bench.connectedDevice("hci0", "C0:FF:EE:00:00:01", "Razer Orochi V2", {bluezHid});
     const std::string paired = bench.bluez.addDevice("hci0", "C0:FF:EE:00:00:02", "Paired Mouse");
-    bench.bluez.update(paired, "org.bluez.Device1", {{"UUIDs", std::vector<std::string>{bluezHid}}});
+    bench.bluez.update(paired, "org.bluez.Device1",
+                       {{"UUIDs", std::vector<std::string>{bluezHid}}});
     EXPECT_EQ(bench.activate(), BluezRadio::poweredOn);
     const auto listed = bench.on([](BluezCentral& central) {
         return central.connectedPeripherals({"180F", "1812", "180A"});
@@ -116,9 +119,9 @@ TEST(BluezCentral, ServicesAreTheDevicesUUIDsAndGattFlagsTheProperties) {
     BluezBench bench;
     ASSERT_TRUE(bench.bluez.start());
     bench.bluez.addAdapter("hci0");
-    const std::string mouse = bench.connectedDevice(
-        "hci0", "C0:FF:EE:00:00:01", "Razer Orochi V2",
-        {bluezHid, bluezBattery, bluezVendor, "not-a-uuid"});
+    const std::string mouse =
+        bench.connectedDevice("hci0", "C0:FF:EE:00:00:01", "Razer Orochi V2",
+                              {bluezHid, bluezBattery, bluezVendor, "not-a-uuid"});
     const std::string service = bench.bluez.addService(mouse, "service0010", bluezVendor);
     bench.bluez.addCharacteristic(service, "char0011", bluezVendorWrite,
                                   {"write", "write-without-response"});
@@ -131,7 +134,8 @@ TEST(BluezCentral, ServicesAreTheDevicesUUIDsAndGattFlagsTheProperties) {
               (std::vector<std::string>{"1812", "180F", "F000AA00-0451-4000-B000-000000000000"}));
     bench.on([&](BluezCentral& c) { c.discoverCharacteristics(mouse, bluezVendor, std::nullopt); });
     ASSERT_TRUE(bench.events->waitFor("characteristics " + mouse + " " + bluezVendor));
-    const auto found = bench.on([&](BluezCentral& c) { return c.characteristics(mouse, bluezVendor); });
+    const auto found =
+        bench.on([&](BluezCentral& c) { return c.characteristics(mouse, bluezVendor); });
     ASSERT_EQ(found.size(), 2u);
     EXPECT_EQ(found[0].uuid, "F000AA01-0451-4000-B000-000000000000");
     EXPECT_EQ(found[0].properties, 0x0C);
@@ -182,8 +186,8 @@ TEST(BluezCentral, ThePnpIdComesFromTheModalias) {
         BluezBench bench;
         ASSERT_TRUE(bench.bluez.start());
         bench.bluez.addAdapter("hci0");
-        const std::string mouse =
-            bench.connectedDevice("hci0", "C0:FF:EE:00:00:01", "Mouse", {bluezHid, bluezInformation});
+        const std::string mouse = bench.connectedDevice("hci0", "C0:FF:EE:00:00:01", "Mouse",
+                                                        {bluezHid, bluezInformation});
         bench.bluez.update(mouse, "org.bluez.Device1", {{"Modalias", std::string(c.modalias)}});
         bench.activate();
         ASSERT_TRUE(bench.connect(mouse));
@@ -213,7 +217,8 @@ struct VendorMouse {
     explicit VendorMouse(bool failsWrites = false) {
         EXPECT_TRUE(bench.bluez.start());
         bench.bluez.addAdapter("hci0");
-        mouse = bench.connectedDevice("hci0", "C0:FF:EE:00:00:01", "Mouse", {bluezHid, bluezVendor});
+        mouse =
+            bench.connectedDevice("hci0", "C0:FF:EE:00:00:01", "Mouse", {bluezHid, bluezVendor});
         const std::string service = bench.bluez.addService(mouse, "service0010", bluezVendor);
         write = bench.bluez.addCharacteristic(service, "char0011", bluezVendorWrite, {"write"},
                                               failsWrites);
@@ -228,7 +233,8 @@ struct VendorMouse {
     }
 
     void startNotify() {
-        bench.on([&](BluezCentral& c) { c.setNotify(mouse, bluezVendor, bluezVendorNotify, true); });
+        bench.on(
+            [&](BluezCentral& c) { c.setNotify(mouse, bluezVendor, bluezVendorNotify, true); });
         EXPECT_TRUE(bench.events->waitFor("notifying " + mouse + " " +
                                           "F000AA02-0451-4000-B000-000000000000"));
     }
@@ -254,7 +260,8 @@ TEST(BluezCentral, WritesGoOutAsRequestsAndTheirReplyIsTheAnswer) {
     failing.bench.on([&](BluezCentral& c) {
         c.write(failing.mouse, bluezVendor, bluezVendorWrite, 8, Bytes{0x01});
     });
-    EXPECT_TRUE(failing.bench.events->waitFor("wrote " + failing.mouse + " 8 org.bluez.Error.Failed"));
+    EXPECT_TRUE(
+        failing.bench.events->waitFor("wrote " + failing.mouse + " 8 org.bluez.Error.Failed"));
 }
 
 TEST(BluezCentral, StartNotifyThenValueChangesArriveInOrder) {
@@ -296,8 +303,9 @@ TEST(BluezCentral, CancelStopsItsNotificationsAndNeverDisconnects) {
     EXPECT_TRUE(vendor.bench.bluez.calls(vendor.mouse).empty());
     EXPECT_FALSE(vendor.bench.on([&](BluezCentral& c) { return c.isConnected(vendor.mouse); }));
     // Still the system's: listed as connected.
-    EXPECT_EQ(vendor.bench.on([](BluezCentral& c) { return c.connectedPeripherals({"1812"}); }).size(),
-              1u);
+    EXPECT_EQ(
+        vendor.bench.on([](BluezCentral& c) { return c.connectedPeripherals({"1812"}); }).size(),
+        1u);
 }
 
 TEST(BluezCentral, APropertyOfTheWrongTypeIsIgnoredAndLoggedOnce) {
@@ -307,7 +315,8 @@ TEST(BluezCentral, APropertyOfTheWrongTypeIsIgnoredAndLoggedOnce) {
         vendor.bench.bluez.update(vendor.mouse, "org.bluez.Device1",
                                   {{"Connected", std::string("no")}});
     // A later change of the right type is heard, so both wrong ones were handled before it.
-    vendor.bench.bluez.update(vendor.mouse, "org.bluez.Device1", {{"Name", std::string("Renamed")}});
+    vendor.bench.bluez.update(vendor.mouse, "org.bluez.Device1",
+                              {{"Name", std::string("Renamed")}});
     EXPECT_TRUE(vendor.bench.waitUntil([&](BluezCentral& c) {
         const auto listed = c.connectedPeripherals({"1812"});
         return listed.size() == 1 && listed[0].name == "Renamed";
@@ -335,7 +344,8 @@ TEST(BluezConnection, ACallFromAnotherThreadRunsOnTheBusThread) {
             EXPECT_TRUE(connection->executor().isCurrent());
             return sd_bus_message_append(message, "s", "org.bluez");
         },
-        replies.weak(), [&owner, &replies](BluezConnection::Reply reply) {
+        replies.weak(),
+        [&owner, &replies](BluezConnection::Reply reply) {
             EXPECT_TRUE(replies.isCurrent());
             owner.set_value(reply.values.empty() ? std::nullopt : reply.values[0].string());
         });

@@ -18,10 +18,12 @@ TEST(BluezSource, AMouseIsJoinedThroughBluezAndExchangesOverItsVendorService) {
     bench.bluez.addAdapter("hci0");
     const SimulatedPeripheral hid =
         testing::benchPeripheral("unused", "Razer Orochi V2", 0xC0FFEE000001);
-    const std::string mouse = bench.connectedDevice(
-        "hci0", "C0:FF:EE:00:00:01", "Razer Orochi V2",
-        {testing::bluezHid, testing::bluezBattery, testing::bluezInformation, testing::bluezVendor});
-    bench.bluez.update(mouse, "org.bluez.Device1", {{"Modalias", std::string("usb:v1532p00AAd0001")}});
+    const std::string mouse =
+        bench.connectedDevice("hci0", "C0:FF:EE:00:00:01", "Razer Orochi V2",
+                              {testing::bluezHid, testing::bluezBattery, testing::bluezInformation,
+                               testing::bluezVendor});
+    bench.bluez.update(mouse, "org.bluez.Device1",
+                       {{"Modalias", std::string("usb:v1532p00AAd0001")}});
     bench.bluez.addBattery(mouse, 80);
     const std::string service = bench.bluez.addService(mouse, "service0010", testing::bluezVendor);
     bench.bluez.addCharacteristic(service, "char0011", testing::bluezVendorWrite, {"write"});
@@ -71,7 +73,8 @@ TEST(BluezSource, AMouseIsJoinedThroughBluezAndExchangesOverItsVendorService) {
     ASSERT_EQ(writes.size(), 1u);
     EXPECT_EQ(writes[0][0].bytes(), request);
 
-    bench.bluez.update(notify, "org.bluez.GattCharacteristic1", {{"Value", Bytes{0x02, 0x1F, 0x84}}});
+    bench.bluez.update(notify, "org.bluez.GattCharacteristic1",
+                       {{"Value", Bytes{0x02, 0x1F, 0x84}}});
     const auto reply = exchange->receive(Seconds{5});
     ASSERT_TRUE(reply);
     EXPECT_EQ(*reply, (Bytes{0x02, 0x1F, 0x84}));

@@ -63,7 +63,8 @@ TEST(BluezText, FlagsBecomeThePropertiesByte) {
         {{}, 0x00},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(BluezText::properties(c.flags), c.properties) << ::testing::PrintToString(c.flags);
+        EXPECT_EQ(BluezText::properties(c.flags), c.properties)
+            << ::testing::PrintToString(c.flags);
 }
 
 }  // namespace
