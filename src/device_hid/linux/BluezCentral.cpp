@@ -50,7 +50,7 @@ BluezCentral::~BluezCentral() {
 }
 
 void BluezCentral::ignored(const std::string& key, std::string_view what) {
-    if (loggedOnce_.insert(key).second) log.notice("BlueZ: se ignora {} ({})", what, key);
+    if (loggedOnce_.insert(key).second) log.debug("BlueZ: se ignora {} ({})", what, key);
 }
 
 void BluezCentral::emit(std::move_only_function<void(Delegate&)> event) {

@@ -134,11 +134,14 @@ void BluezConnection::serve() {
 }
 
 void BluezConnection::closeHere() {
+    if (!bus()) return;
     if (watch_) executor_->unwatch(*watch_);
     watch_.reset();
     for (auto& [id, subscription] : subscriptions_)
         subscription->slot = sd_bus_slot_unref(subscription->slot);
-    if (bus_) bus_ = sd_bus_flush_close_unref(bus_);
+    // Not flushed: a stalled bus must not hold the program up; BlueZ ends the notifications of a
+    // client that leaves on its own.
+    bus_ = sd_bus_close_unref(bus_);
 }
 
 void BluezConnection::call(Method method, Arguments arguments, Executor::Weak to,
