@@ -1,0 +1,41 @@
+#include "emulators/hid/EmulatedReportDevice.h"
+
+#include <cerrno>
+
+#include "device_hid/HIDError.h"
+
+namespace cobaltine {
+
+std::shared_ptr<EmulatedReportDevice> EmulatedReportDevice::make(
+    std::shared_ptr<ReportEmulator> emulator, HidNodeProperties properties) {
+    auto device = std::make_shared<EmulatedReportDevice>(Token{}, emulator, std::move(properties));
+    std::weak_ptr<EmulatedReportDevice> weak = device;
+    emulator->setSink([weak](Bytes report) {
+        if (auto host = weak.lock()) host->received(std::move(report));
+    });
+    return device;
+}
+
+void EmulatedReportDevice::received(Bytes report) {
+    if (!report.empty()) {
+        std::lock_guard guard(lastLock_);
+        last_[report[0]] = report;
+    }
+    sendInput(std::move(report));
+}
+
+AnyStatus EmulatedReportDevice::output(std::uint8_t, ByteView report) {
+    emulator_->output(report);
+    return {};
+}
+
+AnyResult<Bytes> EmulatedReportDevice::getInput(std::uint8_t reportID, std::size_t length) {
+    std::lock_guard guard(lastLock_);
+    const auto last = last_.find(reportID);
+    if (last == last_.end()) return HIDError::io(EPIPE).unexpected();
+    Bytes report = last->second;
+    if (report.size() > length) report.resize(length);
+    return report;
+}
+
+}  // namespace cobaltine
