@@ -32,6 +32,13 @@ class MemoryOriginals final : public OriginalStore {
     std::map<std::string, Bytes> items_;
 };
 
+// The value of an operation that must succeed; none when it failed (the test fails then too).
+template <class T>
+std::optional<T> succeeded(const Result<std::optional<T>>& result) {
+    EXPECT_TRUE(result.has_value()) << toText(result.error());
+    return result.value_or(std::nullopt);
+}
+
 class LogitechFixture : public ::testing::Test {
   protected:
     // A mouse object over `device`, built afresh so that the transport's settings count.
