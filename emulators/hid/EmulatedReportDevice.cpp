@@ -1,7 +1,5 @@
 #include "emulators/hid/EmulatedReportDevice.h"
 
-#include <cerrno>
-
 #include "device_hid/HIDError.h"
 
 namespace cobaltine {
@@ -30,11 +28,18 @@ AnyStatus EmulatedReportDevice::output(std::uint8_t, ByteView report) {
 }
 
 AnyResult<Bytes> EmulatedReportDevice::getInput(std::uint8_t reportID, std::size_t length) {
+    if (length == 0) return HIDError::invalidLength().unexpected();
     std::lock_guard guard(lastLock_);
     const auto last = last_.find(reportID);
-    if (last == last_.end()) return HIDError::io(EPIPE).unexpected();
-    Bytes report = last->second;
-    if (report.size() > length) report.resize(length);
+    Bytes report;
+    if (last == last_.end()) {
+        // Before the device sent anything the report holds zeros.
+        report.assign(length, 0);
+        report[0] = reportID;
+    } else {
+        report = last->second;
+        if (report.size() > length) report.resize(length);
+    }
     return report;
 }
 

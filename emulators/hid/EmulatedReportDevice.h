@@ -13,7 +13,8 @@
 //   backend's readers wait in real time and do not call it.
 //
 // The host hands each input report to the node's readers and also keeps the last one per report
-// id, which a get of that input report answers (a Bluetooth LE node is read that way).
+// id, which a get of that input report answers (a Bluetooth LE node is read that way; before the
+// first report of an id the get answers zeros, as a device's current value starts).
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -49,7 +50,8 @@ class EmulatedReportDevice final : public EmulatedHidDevice,
 
     [[nodiscard]] HidNodeProperties properties() const override { return properties_; }
     [[nodiscard]] AnyStatus output(std::uint8_t reportID, ByteView report) override;
-    // The last input report of that id the emulator sent, cut to `length`; stalls before any.
+    // The last input report of that id the emulator sent, cut to `length`; zeros after the id
+    // before the first.
     [[nodiscard]] AnyResult<Bytes> getInput(std::uint8_t reportID, std::size_t length) override;
 
   private:
