@@ -1,8 +1,20 @@
 #include "emulators/hid/EmulatedReportDevice.h"
 
+#include <algorithm>
+#include <cerrno>
+
 #include "device_hid/HIDError.h"
+#include "device_hid/HIDProperties.h"
 
 namespace cobaltine {
+
+EmulatedReportDevice::EmulatedReportDevice(Token, std::shared_ptr<ReportEmulator> emulator,
+                                           HidNodeProperties properties)
+    : emulator_(std::move(emulator)), properties_(std::move(properties)) {
+    const HIDInterface interface =
+        HIDProperties::interface(HidNode{.name = {}, .properties = properties_}, false);
+    inputLengths_ = interface.inputReports(HIDUsage{interface.usagePage, interface.usage});
+}
 
 std::shared_ptr<EmulatedReportDevice> EmulatedReportDevice::make(
     std::shared_ptr<ReportEmulator> emulator, HidNodeProperties properties) {
@@ -14,11 +26,19 @@ std::shared_ptr<EmulatedReportDevice> EmulatedReportDevice::make(
     return device;
 }
 
+void EmulatedReportDevice::setForward(std::function<void(Bytes)> forward) {
+    std::lock_guard guard(lastLock_);
+    forward_ = std::move(forward);
+}
+
 void EmulatedReportDevice::received(Bytes report) {
-    if (!report.empty()) {
+    std::function<void(Bytes)> forward;
+    {
         std::lock_guard guard(lastLock_);
-        last_[report[0]] = report;
+        if (!report.empty()) last_[report[0]] = report;
+        forward = forward_;
     }
+    if (forward) forward(report);
     sendInput(std::move(report));
 }
 
@@ -34,7 +54,9 @@ AnyResult<Bytes> EmulatedReportDevice::getInput(std::uint8_t reportID, std::size
     Bytes report;
     if (last == last_.end()) {
         // Before the device sent anything the report holds zeros.
-        report.assign(length, 0);
+        const auto declared = inputLengths_.find(reportID);
+        if (declared == inputLengths_.end()) return HIDError::io(EPIPE).unexpected();
+        report.assign(std::min(length, static_cast<std::size_t>(declared->second)), 0);
         report[0] = reportID;
     } else {
         report = last->second;

@@ -22,6 +22,7 @@
 #include <mutex>
 
 #include "emulators/hid/EmulatedHidDevice.h"
+#include "peripherals/contract/HIDInterface.h"
 #include "peripherals/contract/MonotonicClock.h"
 
 namespace cobaltine {
@@ -45,13 +46,15 @@ class EmulatedReportDevice final : public EmulatedHidDevice,
     [[nodiscard]] static std::shared_ptr<EmulatedReportDevice> make(
         std::shared_ptr<ReportEmulator> emulator, HidNodeProperties properties);
     EmulatedReportDevice(Token, std::shared_ptr<ReportEmulator> emulator,
-                         HidNodeProperties properties)
-        : emulator_(std::move(emulator)), properties_(std::move(properties)) {}
+                         HidNodeProperties properties);
 
     [[nodiscard]] HidNodeProperties properties() const override { return properties_; }
+    // Also hands every input report to `forward`: a host other than the simulated backend (the
+    // kernel bench's uhid host) delivers them itself.
+    void setForward(std::function<void(Bytes)> forward);
     [[nodiscard]] AnyStatus output(std::uint8_t reportID, ByteView report) override;
-    // The last input report of that id the emulator sent, cut to `length`; zeros after the id
-    // before the first.
+    // The last input report of that id the emulator sent, cut to `length`; before the first, the
+    // id and zeros up to the report's length in the descriptor (a stall for an id it lacks).
     [[nodiscard]] AnyResult<Bytes> getInput(std::uint8_t reportID, std::size_t length) override;
 
   private:
@@ -61,6 +64,8 @@ class EmulatedReportDevice final : public EmulatedHidDevice,
     HidNodeProperties properties_;
     std::mutex lastLock_;
     std::map<std::uint8_t, Bytes> last_;
+    std::function<void(Bytes)> forward_;
+    ReportLengths inputLengths_;  // of the descriptor's first top-level collection
 };
 
 }  // namespace cobaltine
