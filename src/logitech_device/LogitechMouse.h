@@ -110,6 +110,8 @@ class LogitechMouse final : public Peripheral,
     [[nodiscard]] PeripheralKind kind() const { return kind_; }
     [[nodiscard]] bool isAway() const { return isAway_; }
     [[nodiscard]] std::uint8_t software() const { return software_; }
+    // Whether each attempt takes a new software id (the transport repeats its last input).
+    [[nodiscard]] bool rotates() const { return rotates_; }
     [[nodiscard]] std::optional<int> userProfiles() const { return userProfiles_; }
     [[nodiscard]] int buttonCount() const { return buttonCount_; }
     [[nodiscard]] int factoryProfiles() const { return factoryProfiles_; }

@@ -4,10 +4,14 @@
 #include <gtest/gtest.h>
 
 #include "device_hid/LowEnergyReportChannel.h"
+#include "device_hid/ProfileMonitor.h"
 #include "device_hid/ReportChannel.h"
 #include "emulators/hid/EmulatedReportDevice.h"
 #include "emulators/hid/SimulatedHidBackend.h"
+#include "logitech_device/LogitechCatalog.h"
 #include "logitech_device/LogitechFixture.h"
+#include "tests/device_hid/HidDevices.h"
+#include "tests/support/OfferedCandidates.h"
 
 namespace cobaltine::logitech {
 namespace {
@@ -69,6 +73,31 @@ TEST_F(LogitechTransports, TalksThroughAReportChannelOnTheSimulatedBackend) {
     EXPECT_TRUE(notice->battery);
     notices.cancel();
     channel->close();
+}
+
+TEST_F(LogitechTransports, TheProfileOpensAReceiverAndABluetoothNodeOnTheirChannels) {
+    const auto receiver = Emulator::receiver();
+    const auto bluetooth = std::make_shared<Emulator>(
+        Emulator::Mode::bluetooth, std::map<std::uint8_t, Emulator::Model>{{0xFF, Emulator::Model{}}});
+    auto backend = std::make_shared<SimulatedHidBackend>();
+    (void)backend->plug(EmulatedReportDevice::make(receiver, receiver->properties(0x0015'2000)));
+    (void)backend->plug(EmulatedReportDevice::make(bluetooth, bluetooth->properties(0x5E'07)));
+    const auto granted = [](SystemPermission) { return true; };
+    ProfileMonitor source(backend, LogitechMouse::profile(), originals,
+                          Claims({driverCatalog()}, granted),
+                          std::make_shared<testing::MemoryConfirmations>(), granted);
+    const auto candidates = testing::offeredCandidates(source);
+    ASSERT_EQ(candidates.size(), 2u);
+    std::map<int, bool> rotates;  // by product id
+    for (const DeviceCandidate& candidate : candidates) {
+        auto device = source.peripheral(candidate);
+        ASSERT_TRUE(device.has_value());
+        const auto mouse = std::dynamic_pointer_cast<LogitechMouse>(*device);
+        ASSERT_NE(mouse, nullptr);
+        rotates[candidate.productID] = mouse->rotates();
+    }
+    // Polled input reports repeat: only the Bluetooth LE channel needs rotating ids.
+    EXPECT_EQ(rotates, (std::map<int, bool>{{0xC54D, false}, {0xB03C, true}}));
 }
 
 }  // namespace
