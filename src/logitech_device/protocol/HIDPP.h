@@ -44,11 +44,11 @@ struct Request {
           parameters(std::move(parameters)),
           software(software) {}
 
-    std::uint8_t device = directIndex;
-    std::uint8_t feature = 0;
-    std::uint8_t function = 0;  // 0...15
-    Bytes parameters;           // at most 16 bytes
-    std::uint8_t software = defaultSoftware;  // 0...15
+    std::uint8_t device;      // 1...6 behind a receiver, 0xFF for a device attached directly
+    std::uint8_t feature;     // the feature index on that device; 0 is the root
+    std::uint8_t function;    // 0...15
+    Bytes parameters;         // at most 16 bytes
+    std::uint8_t software;    // 0...15
 
     // The function number in the high nibble, the software id in the low one.
     [[nodiscard]] std::uint8_t functionByte() const {
