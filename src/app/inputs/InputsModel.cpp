@@ -233,12 +233,13 @@ void InputsModel::set(int slot, const InputAction& action) {
         isHeld = std::any_of(table->entries.begin(), table->entries.end(), [&](const InputEntry& e) {
             return e.slot == slot && e.action == action;
         });
-    pending_.change([&](std::map<int, InputAction>& pending) {
-        if (isHeld)
-            pending.erase(slot);
-        else
-            pending.insert_or_assign(slot, action);
-    });
+    // An unchanged map notifies nobody.
+    std::map<int, InputAction> pending = pending_.get();
+    if (isHeld)
+        pending.erase(slot);
+    else
+        pending.insert_or_assign(slot, action);
+    pending_.set(std::move(pending));
 }
 
 void InputsModel::toggle(int slot) {
