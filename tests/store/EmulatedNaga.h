@@ -1,8 +1,8 @@
 #pragma once
 // EmulatedNaga: an emulated Razer Naga V3 Pro on its cable, plugged into the simulated HID backend
 // and opened as the catalogue opens it, for the roads that run from the store to the emulator.
-#include <memory>
 #include <cstdint>
+#include <memory>
 #include <optional>
 
 #include "device_hid/USBTransport.h"
@@ -41,8 +41,10 @@ struct EmulatedNaga {
     }
 
     // The action the emulator holds for a button in a store (0: in effect, else a profile).
-    [[nodiscard]] std::optional<razer::ButtonAction> held(std::uint8_t store, std::uint8_t id) const {
-        const auto bytes = emulator->stored(razer::RazerEmulator::Setting::buttons, Bytes{store, id});
+    [[nodiscard]] std::optional<razer::ButtonAction> held(std::uint8_t store,
+                                                          std::uint8_t id) const {
+        const auto bytes =
+            emulator->stored(razer::RazerEmulator::Setting::buttons, Bytes{store, id});
         if (!bytes || bytes->size() < 3 + razer::ButtonAction::blockLength) return std::nullopt;
         return razer::ButtonAction::fromBlock(
             ByteView(*bytes).subspan(3, razer::ButtonAction::blockLength));

@@ -33,8 +33,8 @@ ActionEditor::ActionEditor(const QString& name, int slot, std::shared_ptr<Inputs
     column_ = new QVBoxLayout(this);
     column_->setContentsMargins(0, 0, 0, 0);
     column_->setSpacing(6);
-    column_->addWidget(new KitLabel(name, kitFont(14, QFont::DemiBold), KitLabel::Fit::elide,
-                                    {}, this));
+    column_->addWidget(
+        new KitLabel(name, kitFont(14, QFont::DemiBold), KitLabel::Fit::elide, {}, this));
 
     protectedTitle_ = new KitLabel({}, kitFont(13), KitLabel::Fit::wrap, {}, this);
     protectedNote_ = new KitLabel(cobaltine::tr("buttons.protected"), kitFont(12),

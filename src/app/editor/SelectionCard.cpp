@@ -25,10 +25,9 @@ SelectionCard::SelectionCard(Executor& executor, std::shared_ptr<InputsModel> mo
     slotPlace_ = new QWidget(card_);
     auto* place = new QVBoxLayout(slotPlace_);
     place->setContentsMargins(0, 0, 0, 0);
-    selectionText_ = new KitLabel({}, kitFont(14, QFont::DemiBold), KitLabel::Fit::wrap, {},
-                                  slotPlace_);
-    hintText_ = new KitLabel({}, kitFont(13), KitLabel::Fit::wrap, KitLabel::secondary,
-                             slotPlace_);
+    selectionText_ =
+        new KitLabel({}, kitFont(14, QFont::DemiBold), KitLabel::Fit::wrap, {}, slotPlace_);
+    hintText_ = new KitLabel({}, kitFont(13), KitLabel::Fit::wrap, KitLabel::secondary, slotPlace_);
     place->addWidget(selectionText_);
     place->addWidget(hintText_);
     card_->addContent(slotPlace_);

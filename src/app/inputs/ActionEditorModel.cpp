@@ -54,9 +54,9 @@ std::vector<ActionEditorModel::Group> ActionEditorModel::groups() const {
         Group made{group, {}};
         for (const InputCatalog::Entry& entry : catalog) {
             if (entry.group != group) continue;
-            made.rows.push_back({entry.action ? Option::action(*entry.action)
-                                              : Option::kind(entry.kind),
-                                 entry.isEnabled});
+            made.rows.push_back(
+                {entry.action ? Option::action(*entry.action) : Option::kind(entry.kind),
+                 entry.isEnabled});
         }
         if (!made.rows.empty()) groups.push_back(std::move(made));
     }

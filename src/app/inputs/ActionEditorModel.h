@@ -29,7 +29,9 @@ class ActionEditorModel {
         [[nodiscard]] static Option kind(InputAction::Kind kind) { return Option(kind); }
 
         // The action of an action row, else none.
-        [[nodiscard]] const InputAction* action() const { return std::get_if<InputAction>(&value_); }
+        [[nodiscard]] const InputAction* action() const {
+            return std::get_if<InputAction>(&value_);
+        }
         // The kind of a kind row, else none.
         [[nodiscard]] std::optional<InputAction::Kind> kind() const {
             if (const auto* k = std::get_if<InputAction::Kind>(&value_)) return *k;

@@ -26,7 +26,8 @@ std::string_view refusalKey(const InputRefusal& refusal) {
         case InputRefusal::Kind::required:
             break;
     }
-    if (refusal.requirement() == InputAction::mouse(MouseButton::left)) return "buttons.noLeftClick";
+    if (refusal.requirement() == InputAction::mouse(MouseButton::left))
+        return "buttons.noLeftClick";
     if (refusal.requirement() == InputAction::named(KeyFunction::fn)) return "keys.noFn";
     return "input.required";
 }
@@ -52,7 +53,8 @@ std::vector<InputEntry> InputsModel::shown() const {
     const auto& pending = pending_.get();
     std::vector<InputEntry> entries = table->entries;
     for (InputEntry& entry : entries)
-        if (const auto it = pending.find(entry.slot); it != pending.end()) entry.action = it->second;
+        if (const auto it = pending.find(entry.slot); it != pending.end())
+            entry.action = it->second;
     return entries;
 }
 
@@ -163,11 +165,11 @@ Task<void> InputsModel::adopt(InputLayout layout, std::stop_token token) {
     if (table && busy_.get()) co_return;
     const auto& sets = now.sets();
     const bool setGone = !table || std::none_of(sets.begin(), sets.end(), [&](const InputSet& s) {
-                             return s.id == table->set;
-                         });
+        return s.id == table->set;
+    });
     const bool activeMoved = old.activeSet() != now.activeSet();
-    const bool followedActive = activeMoved && table && old.activeSet() &&
-                                old.profileOf(table->set) == *old.activeSet();
+    const bool followedActive =
+        activeMoved && table && old.activeSet() && old.profileOf(table->set) == *old.activeSet();
     if (!setGone && !followedActive) {
         // The originals of the active set of an archive device are tried again.
         const bool retriesOriginals = now.activeSet() == table->set && !original_.get() &&
@@ -202,8 +204,8 @@ std::optional<InputPlan> InputsModel::plan(const std::vector<InputEntry>& entrie
     const auto& table = table_.get();
     if (!table) return std::nullopt;
     const auto& original = original_.get();
-    auto planned = layout_.get().plan(entries, *table,
-                                      original ? *original : std::vector<InputEntry>{});
+    auto planned =
+        layout_.get().plan(entries, *table, original ? *original : std::vector<InputEntry>{});
     if (!planned) {
         say(inputs_model::refusalKey(planned.error()));
         return std::nullopt;
@@ -230,9 +232,9 @@ void InputsModel::set(int slot, const InputAction& action) {
     const auto& table = table_.get();
     bool isHeld = false;
     if (table)
-        isHeld = std::any_of(table->entries.begin(), table->entries.end(), [&](const InputEntry& e) {
-            return e.slot == slot && e.action == action;
-        });
+        isHeld =
+            std::any_of(table->entries.begin(), table->entries.end(),
+                        [&](const InputEntry& e) { return e.slot == slot && e.action == action; });
     // An unchanged map notifies nobody.
     std::map<int, InputAction> pending = pending_.get();
     if (isHeld)
@@ -368,10 +370,11 @@ void InputsModel::setIdentifying(bool isIdentifying) {
     const auto device = environment_.store->selected();
     if (device && environment_.startListener) {
         std::weak_ptr<InputsModel> weak = weak_from_this();
-        listener_ = environment_.startListener(
-            device->vendorID, device->productID, [weak](const RawInput& input) {
-                if (const auto model = weak.lock()) model->identify(input);
-            });
+        listener_ = environment_.startListener(device->vendorID, device->productID,
+                                               [weak](const RawInput& input) {
+                                                   if (const auto model = weak.lock())
+                                                       model->identify(input);
+                                               });
     }
     // No selected device counts as a start that failed, though no access is missing: the
     // switch must not show on while nothing listens.

@@ -33,8 +33,8 @@ class InputsStore {
     [[nodiscard]] virtual bool hasArchiveDevice() const = 0;
 
     virtual Task<std::optional<InputTable>> inputTable(int set) = 0;
-    virtual Task<Result<std::optional<std::vector<InputEntry>>>> inputSnapshot(
-        InputSnapshot which, int set) = 0;
+    virtual Task<Result<std::optional<std::vector<InputEntry>>>> inputSnapshot(InputSnapshot which,
+                                                                               int set) = 0;
     virtual Task<Result<InputResult>> setInputs(std::vector<InputEntry> entries, int set) = 0;
     virtual Task<Result<Bytes>> inputArchive(std::vector<InputEntry> entries, int set) = 0;
     virtual Task<Result<std::vector<InputEntry>>> inputEntries(Bytes archive, int set) = 0;

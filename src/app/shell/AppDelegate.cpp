@@ -334,12 +334,12 @@ MakeInputsModel AppDelegate::inputsModels() {
     DeviceStore& store = services_.store;
     Executor& executor = services_.executor;
     return [&store, &executor](std::uint64_t id, const InputLayout& layout) {
-        return InputsModel::make(
-            id, layout,
-            {.store = std::make_shared<DeviceInputsStore>(store, executor),
-             .localizer = appLocalizer(),
-             .startListener = ButtonIdentifyListener::starter(
-                 executor, [] { return ButtonListener::Environment{.tree = SysfsTree("/sys")}; })});
+        return InputsModel::make(id, layout,
+                                 {.store = std::make_shared<DeviceInputsStore>(store, executor),
+                                  .localizer = appLocalizer(),
+                                  .startListener = ButtonIdentifyListener::starter(executor, [] {
+                                      return ButtonListener::Environment{.tree = SysfsTree("/sys")};
+                                  })});
     };
 }
 

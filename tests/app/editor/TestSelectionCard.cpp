@@ -17,8 +17,9 @@ namespace {
 
 using Option = ActionEditorModel::Option;
 
-InputLayout cardLayout(std::optional<Adjustable> heldDPI = Adjustable(
-                           800, ClosedRange{100, 1050}, 100, Adjustable::Unit::level)) {
+InputLayout cardLayout(std::optional<Adjustable> heldDPI = Adjustable(800, ClosedRange{100, 1050},
+                                                                      100,
+                                                                      Adjustable::Unit::level)) {
     auto fields = editedLayout().fields();
     fields.locked = {1};
     fields.editable.insert(InputAction::Kind::systemControl);

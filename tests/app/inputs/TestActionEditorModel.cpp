@@ -16,15 +16,16 @@ using K = InputAction::Kind;
 
 // Profile 1 with layer 3 (no label) and layer 4 ("Fn"); keys, hold-taps, layers, held DPI from
 // 100 to 1050 in steps of 100, system control and the mouse buttons.
-InputLayout editorLayout(std::optional<Adjustable> heldDPI = Adjustable(
-                             800, ClosedRange{100, 1050}, 100, Adjustable::Unit::level),
+InputLayout editorLayout(std::optional<Adjustable> heldDPI = Adjustable(800, ClosedRange{100, 1050},
+                                                                        100,
+                                                                        Adjustable::Unit::level),
                          std::vector<std::uint8_t> keys = {0x04, 0x05},
                          std::optional<std::uint8_t> modifier = 0x01) {
     return InputLayout({
-        .sets = {{.id = 1, .kind = InputSet::Kind::profile, .ordinal = 1},
-                 {.id = 3, .kind = InputSet::Kind::layer, .ordinal = 2, .parent = 1},
-                 {.id = 4, .kind = InputSet::Kind::layer, .ordinal = 3, .label = "Fn",
-                  .parent = 1}},
+        .sets =
+            {{.id = 1, .kind = InputSet::Kind::profile, .ordinal = 1},
+             {.id = 3, .kind = InputSet::Kind::layer, .ordinal = 2, .parent = 1},
+             {.id = 4, .kind = InputSet::Kind::layer, .ordinal = 3, .label = "Fn", .parent = 1}},
         .activeSet = 1,
         .slots = {1, 2, 3, 4, 5},
         .editable = {K::mouse, K::key, K::holdTap, K::layerHold, K::layerToggle, K::layerSwitch,
@@ -119,8 +120,9 @@ TEST_F(ActionEditorModelTest, GroupsFollowTheCatalogueAndKeepAnUnlistedCurrentAc
     ASSERT_FALSE(groups.empty());
     EXPECT_EQ(groups.front().group, InputCatalog::Group::mouse);
     EXPECT_EQ(groups.back().group, InputCatalog::Group::other);
-    EXPECT_EQ(groups.back().rows.back(),
-              (ActionEditorModel::Row{Option::action(InputAction::vendor("turbo", {1, 2})), false}));
+    EXPECT_EQ(
+        groups.back().rows.back(),
+        (ActionEditorModel::Row{Option::action(InputAction::vendor("turbo", {1, 2})), false}));
     EXPECT_EQ(slot.current(), Option::action(InputAction::vendor("turbo", {1, 2})));
     // The groups in declaration order, each listed once.
     for (std::size_t i = 1; i < groups.size(); ++i)
@@ -211,7 +213,8 @@ TEST_F(ActionEditorModelTest, ASystemActionWaitsForConfirmation) {
     slot.choose(Option::action(sleep));
     EXPECT_TRUE(model->pending().empty());
     EXPECT_EQ(slot.confirming(), sleep);
-    EXPECT_EQ(slot.confirmationTitle(), "buttons.confirmSystem[" + slot.title(Option::action(sleep)) + "]");
+    EXPECT_EQ(slot.confirmationTitle(),
+              "buttons.confirmSystem[" + slot.title(Option::action(sleep)) + "]");
     slot.cancel();
     EXPECT_TRUE(model->pending().empty());
     EXPECT_EQ(slot.confirming(), std::nullopt);
@@ -226,22 +229,23 @@ TEST_F(ActionEditorModelTest, AHeldDPIIsSnappedOntoTheRangeOrShownAmongTheOption
     auto slot = editor(model, 5);
     EXPECT_EQ(slot.parameter(), ActionEditorModel::Parameter::heldDPI);
     EXPECT_EQ(slot.heldDPI(), 400);
-    const std::vector<std::pair<int, int>> snapped{
-        {50, 100}, {149, 100}, {150, 200}, {1049, 1000}, {1051, 1050}, {5000, 1050}};
+    const std::vector<std::pair<int, int>> snapped{{50, 100},    {149, 100},   {150, 200},
+                                                   {1049, 1000}, {1051, 1050}, {5000, 1050}};
     for (const auto& [typed, dpi] : snapped) {
         slot.putHeldDPI(typed);
         EXPECT_EQ(model->pending().at(5), InputAction::dpiHeld(dpi)) << typed;
     }
 
-    auto options = editing(editorLayout(Adjustable(800, {400, 800, 1600}, Adjustable::Unit::level)));
+    auto options =
+        editing(editorLayout(Adjustable(800, {400, 800, 1600}, Adjustable::Unit::level)));
     auto listed = editor(options, 5);
     EXPECT_EQ(listed.heldDPIOptions(), (std::vector<int>{400, 800, 1600}));
     listed.putHeldDPI(1600);
     EXPECT_EQ(options->pending().at(5), InputAction::dpiHeld(1600));
     auto unlisted = editorTable();
     unlisted.entries[4].action = InputAction::dpiHeld(1200);
-    auto shown = editing(editorLayout(Adjustable(800, {400, 800}, Adjustable::Unit::level)),
-                         unlisted);
+    auto shown =
+        editing(editorLayout(Adjustable(800, {400, 800}, Adjustable::Unit::level)), unlisted);
     EXPECT_EQ(editor(shown, 5).heldDPIOptions(), (std::vector<int>{400, 800, 1200}));
 
     // Without a held-DPI adjustable no editor shows.
@@ -269,7 +273,8 @@ TEST_F(ActionEditorModelTest, LayersKeystrokesProtectionAndWhatCannotBeWritten) 
     const auto locked = editor(model, 1);
     EXPECT_TRUE(locked.isProtected());
     EXPECT_FALSE(editor(model, 2).isProtected());
-    EXPECT_EQ(locked.currentTitle(), locked.title(Option::action(InputAction::mouse(MouseButton::left))));
+    EXPECT_EQ(locked.currentTitle(),
+              locked.title(Option::action(InputAction::mouse(MouseButton::left))));
 
     // A current assignment this set cannot take.
     auto table = editorTable();

@@ -14,13 +14,12 @@ TEST(ButtonIdentifyListener, NoListenerWhenNoInputNodeOfTheDeviceOpens) {
     QTemporaryDir folder;
     ManualExecutor executor;
     int environments = 0;
-    const StartIdentifyListener start =
-        ButtonIdentifyListener::starter(executor, [&folder, &environments] {
-            ++environments;
-            return ButtonListener::Environment{
-                .tree = SysfsTree(folder.path().toStdString()),
-                .inputFolder = (folder.path() + "/input").toStdString()};
-        });
+    const StartIdentifyListener start = ButtonIdentifyListener::starter(executor, [&folder,
+                                                                                   &environments] {
+        ++environments;
+        return ButtonListener::Environment{.tree = SysfsTree(folder.path().toStdString()),
+                                           .inputFolder = (folder.path() + "/input").toStdString()};
+    });
     EXPECT_EQ(start(0x1532, 0x00A8, [](const RawInput&) {}), nullptr);
     EXPECT_EQ(environments, 1);  // asked anew at every start
 }

@@ -115,8 +115,7 @@ TEST_F(EditingTest, StagePlansTheEntriesAndSaysWhyABatchIsRefused) {
     }
 
     // The requirement of a named key and of any other action.
-    for (const auto& [requirement, message] :
-         std::vector<std::pair<InputAction, const char*>>{
+    for (const auto& [requirement, message] : std::vector<std::pair<InputAction, const char*>>{
              {InputAction::named(KeyFunction::fn), "keys.noFn"},
              {InputAction::mouse(MouseButton::right), "input.required"}}) {
         auto fields = editedLayout().fields();
@@ -271,8 +270,7 @@ TEST_F(EditingTest, BadFilesLoadNothingAndLeaveThePendingEditsAsTheyWere) {
         const char* message;
     };
     const std::vector<Case> cases{
-        {"one byte over 1 MiB", UserFiles::maximumSize + 1, std::nullopt,
-         "buttons.file.tooLarge"},
+        {"one byte over 1 MiB", UserFiles::maximumSize + 1, std::nullopt, "buttons.file.tooLarge"},
         {"no archive", 10, Decoded(std::unexpected(PeripheralError::invalidResponse)),
          "buttons.file.malformed"},
         {"no archive device", 10, Decoded(std::unexpected(PeripheralError::notSupported)),
@@ -408,8 +406,12 @@ TEST_F(EditingTest, AnIdentifyStartThatFailsSwitchesBackOff) {
 TEST_F(EditingTest, OnlyChangedValuesNotifyButEveryIdentifyWriteReacts) {
     auto model = loadedModel();
     int changes = 0;
-    auto tracking = track([&] { (void)model->message(); (void)model->pending(); },
-                          [&changes] { ++changes; });
+    auto tracking = track(
+        [&] {
+            (void)model->message();
+            (void)model->pending();
+        },
+        [&changes] { ++changes; });
     model->setMessage(std::nullopt);
     model->setPending({});
     EXPECT_EQ(changes, 0);

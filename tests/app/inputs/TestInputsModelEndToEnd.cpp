@@ -31,11 +31,11 @@ TEST(InputsModelEndToEnd, TheNagasButtonsReadIntoTheModelAndOneEditWrittenBack) 
     const InputLayout layout = *f.shown().inputs;
     ASSERT_EQ(layout.activeSet(), 1);
 
-    auto model = InputsModel::make(
-        f.link().candidate.id, layout,
-        {.store = std::make_shared<DeviceInputsStore>(*f.store, f.executor),
-         .localizer = keyTextLocalizer(),
-         .startListener = {}});
+    auto model =
+        InputsModel::make(f.link().candidate.id, layout,
+                          {.store = std::make_shared<DeviceInputsStore>(*f.store, f.executor),
+                           .localizer = keyTextLocalizer(),
+                           .startListener = {}});
     ASSERT_TRUE(runModelTask(f, model->adopt(layout)));
     ASSERT_TRUE(model->table().has_value());
     EXPECT_EQ(model->table()->set, 1);

@@ -127,12 +127,12 @@ TEST_F(LoadingTest, AdoptFollowsTheDeviceOnlyWhereTheEditorShowedItsActiveProfil
     }());
     struct Case {
         const char* name;
-        int shown;                     // the set loaded before
-        InputLayout next;              // the layout adopted
-        bool knowsOriginals;           // the originals were read
-        bool isArchive;                // the device keeps an archive
-        std::optional<int> reloaded;   // the set read again, none: no reload
-        const char* message;           // with an edit pending
+        int shown;                    // the set loaded before
+        InputLayout next;             // the layout adopted
+        bool knowsOriginals;          // the originals were read
+        bool isArchive;               // the device keeps an archive
+        std::optional<int> reloaded;  // the set read again, none: no reload
+        const char* message;          // with an edit pending
     };
     const std::vector<Case> cases{
         {"unchanged", 1, editedLayout(), true, true, std::nullopt, "pending"},
