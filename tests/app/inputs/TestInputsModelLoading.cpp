@@ -9,7 +9,7 @@ namespace {
 
 using LoadingTest = InputsModelFixture;
 
-ProfileState activeProfile(int active) {
+ProfileState loadingTestProfiles(int active) {
     ProfileState state;
     state.active = active;
     return state;
@@ -196,7 +196,7 @@ TEST_F(LoadingTest, AdoptWhileBusyOnlyStoresTheLayoutAndTheFirstAdoptLoads) {
 
 TEST_F(LoadingTest, TheWatchPollsEveryTwoSecondsSkipsWhileBusyAndRefreshesOnAMovedProfile) {
     auto model = loadedModel();
-    store->profiles = activeProfile(1);
+    store->profiles = loadingTestProfiles(1);
     std::stop_source stop;
     auto done = std::make_shared<bool>(false);
     spawn(executor, finishing(model->watchActiveSet(stop.get_token()), done), stop.get_token());
@@ -223,7 +223,7 @@ TEST_F(LoadingTest, TheWatchPollsEveryTwoSecondsSkipsWhileBusyAndRefreshesOnAMov
     EXPECT_EQ(store->refreshes, 0);
 
     // Another active profile: one refresh, whose layout the page adopts.
-    store->profiles = activeProfile(2);
+    store->profiles = loadingTestProfiles(2);
     store->onRefresh = [&] {
         store->table = editedTable(2);
         spawn(executor, model->adopt(editedLayout(2)));
