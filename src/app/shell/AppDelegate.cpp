@@ -17,6 +17,10 @@
 #include <QVBoxLayout>
 #include <QWindow>
 
+#include "app/inputs/ButtonIdentifyListener.h"
+#include "app/inputs/DeviceInputsStore.h"
+#include "app/inputs/InputsModel.h"
+#include "app/localization/AppLocalizer.h"
 #include "app/localization/Tr.h"
 #include "runtime/Log.h"
 
@@ -326,14 +330,27 @@ QWidget* AppDelegate::panelView() {
     return view;
 }
 
+MakeInputsModel AppDelegate::inputsModels() {
+    DeviceStore& store = services_.store;
+    Executor& executor = services_.executor;
+    return [&store, &executor](std::uint64_t id, const InputLayout& layout) {
+        return InputsModel::make(id, layout,
+                                 {.store = std::make_shared<DeviceInputsStore>(store, executor),
+                                  .localizer = appLocalizer(),
+                                  .startListener = ButtonIdentifyListener::starter(executor, [] {
+                                      return ButtonListener::Environment{.tree = SysfsTree("/sys")};
+                                  })});
+    };
+}
+
 QWidget* AppDelegate::mainView() {
     DeviceStore& store = services_.store;
     MainPages pages{
         .environment = cardEnvironment(),
         .effects = lightingEffects(),
         .application = {.requestBluetooth = [&store] { store.requestBluetooth(); }},
-        // No input editor yet: the inputs section shows its card page.
-        .makeInputs = {},
+        .makeInputs = inputsModels(),
+        // No input page yet: the inputs section shows its card page.
         .inputsEditor = {},
     };
     auto* view = new MainView(source(), state_, std::move(pages));

@@ -120,6 +120,8 @@ class AppDelegate {
     void willClose(QWidget* surface);
     [[nodiscard]] QWidget* panelView();
     [[nodiscard]] QWidget* mainView();
+    // Makes the input editing model of the selected device, over the store.
+    [[nodiscard]] MakeInputsModel inputsModels();
     // What the panel and the main window read and where their actions go.
     [[nodiscard]] PanelSource source();
     [[nodiscard]] CardEnvironment cardEnvironment();
