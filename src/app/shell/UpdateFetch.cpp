@@ -72,7 +72,7 @@ class UpdateFetch::Transfer {
   private:
     // Reads what has arrived; more than the limit ends the transfer.
     void take() {
-        if (isOver_) return;
+        if (isOver_ || !reply_->isOpen()) return;
         const QByteArray data = reply_->readAll();
         if (static_cast<std::int64_t>(body_.size()) + data.size() > limit_) {
             overflow();
