@@ -171,13 +171,19 @@ class UpdatesOverHttpsTest : public UpdateFetchTest {
         });
     }
 
-    // Serves the feed and, at the package's path, what `package` answers.
-    void serve(std::function<void(QSslSocket&)> package) {
-        const std::string enclosure =
-            "<enclosure url=\"" +
-            server.address("/cobaltine/descargas/Cobaltine-1.4.2-57.deb").toStdString() +
-            "\" length=\"" + std::to_string(packageBytes.size()) + "\" sparkle:edSignature=\"" +
-            testing::SigningKey::base64(key.sign(packageBytes)) + "\"/>";
+    // Serves the feed, offering the package at `url` (by default the directory's
+    // Cobaltine-1.4.2-57.deb) with the given length attribute, and at any other path what
+    // `package` answers.
+    void serve(std::function<void(QSslSocket&)> package, std::optional<std::string> url = {},
+               std::optional<std::string> length = {}) {
+        const std::string address =
+            url.value_or(server.address("/cobaltine/descargas/Cobaltine-1.4.2-57.deb").toStdString());
+        const std::string lengthAttribute =
+            length ? (length->empty() ? "" : "length=\"" + *length + "\" ")
+                   : "length=\"" + std::to_string(packageBytes.size()) + "\" ";
+        const std::string enclosure = "<enclosure url=\"" + address + "\" " + lengthAttribute +
+                                      "sparkle:edSignature=\"" +
+                                      testing::SigningKey::base64(key.sign(packageBytes)) + "\"/>";
         const QByteArray feed = QByteArray::fromStdString(key.signedFeed(
             testing::feedDocument(testing::feedItem("57", "1.4.2", enclosure))));
         server.answer([feed, package](QSslSocket& socket, const QByteArray& path) {
@@ -204,22 +210,68 @@ class UpdatesOverHttpsTest : public UpdateFetchTest {
     std::string packageBytes = std::string(3000, 'p') + "the package";
 };
 
-TEST_F(UpdatesOverHttpsTest, TheVerifiedPackageIsSavedAndOpened) {
+TEST_F(UpdatesOverHttpsTest, TheVerifiedPackageIsSavedAndOpenedOnce) {
     std::filesystem::create_directory(downloads);
+    const auto saved = downloads / "Cobaltine-1.4.2-57.deb";
+    std::ofstream(saved) << "an older download";
     const QByteArray package = QByteArray::fromStdString(packageBytes);
     serve([package](QSslSocket& socket) { LoopbackHttps::respond(socket, "200 OK", package); });
     Updates updates = make();
     ASSERT_TRUE(finish(updates.check(true)));
     ASSERT_EQ(updates.status(), Updates::Status::available("1.4.2"));
+    // A second call while the first one downloads returns at once.
+    spawn(executor, updates.download());
     ASSERT_TRUE(finish(updates.download()));
+    ASSERT_TRUE(LoopbackHttps::runUntil(
+        [&] { return updates.status().state != Updates::Status::State::downloading; }));
     EXPECT_EQ(updates.status().state, Updates::Status::State::downloaded);
-    const auto saved = downloads / "Cobaltine-1.4.2-57.deb";
     EXPECT_EQ(opened, std::vector<std::filesystem::path>{saved});
+    EXPECT_EQ(server.paths(), (std::vector<QByteArray>{"/cobaltine/appcast.xml",
+                                                       "/cobaltine/descargas/Cobaltine-1.4.2-57.deb"}));
     std::ifstream file(saved, std::ios::binary);
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(file), {}), packageBytes);
 }
 
-TEST_F(UpdatesOverHttpsTest, ARedirectOrAShortBodyWritesNothing) {
+TEST_F(UpdatesOverHttpsTest, AReleaseNotOfferedOrNoDownloadsFolderFailsWithoutARequest) {
+    const std::string directory = server.address("/cobaltine/descargas/").toStdString();
+    struct Case {
+        const char* name;
+        std::string url;
+        bool hasFolder = true;
+        bool folderIsFile = false;
+    };
+    const std::vector<Case> cases{
+        {"another host", "https://localhost:1/cobaltine/descargas/Cobaltine-1.4.2-57.deb"},
+        {"plain http", "http" + directory.substr(5) + "Cobaltine-1.4.2-57.deb"},
+        {"a subfolder", directory + "old/Cobaltine-1.4.2-57.deb"},
+        {"another file name", directory + "Cobaltine-1.4.2-57.dmg"},
+        {"no Downloads folder", directory + "Cobaltine-1.4.2-57.deb", false},
+        {"a file in the Downloads folder's place", directory + "Cobaltine-1.4.2-57.deb", false,
+         true},
+    };
+    const QByteArray package = QByteArray::fromStdString(packageBytes);
+    for (const auto& c : cases) {
+        std::filesystem::remove_all(downloads);
+        if (c.hasFolder) std::filesystem::create_directory(downloads);
+        if (c.folderIsFile) std::ofstream(downloads) << "x";
+        serve([package](QSslSocket& socket) { LoopbackHttps::respond(socket, "200 OK", package); },
+              c.url);
+        const std::size_t asked = server.requests().size();
+        Updates updates = make();
+        ASSERT_TRUE(finish(updates.check(true))) << c.name;
+        ASSERT_TRUE(finish(updates.download())) << c.name;
+        EXPECT_EQ(updates.status().state, Updates::Status::State::downloadFailed) << c.name;
+        EXPECT_EQ(server.requests().size(), asked + 1) << c.name << ": only the feed";
+        if (c.hasFolder) {
+            EXPECT_TRUE(std::filesystem::is_empty(downloads)) << c.name;
+        } else if (!c.folderIsFile) {
+            EXPECT_FALSE(std::filesystem::exists(downloads)) << c.name << ": never created";
+        }
+        EXPECT_TRUE(opened.empty()) << c.name;
+    }
+}
+
+TEST_F(UpdatesOverHttpsTest, ARedirectAWrongSizeOrAnErrorWritesNothing) {
     std::filesystem::create_directory(downloads);
     const QString mirror = server.address("/mirror/Cobaltine-1.4.2-57.deb");
     const QByteArray package = QByteArray::fromStdString(packageBytes);
@@ -231,6 +283,7 @@ TEST_F(UpdatesOverHttpsTest, ARedirectOrAShortBodyWritesNothing) {
             LoopbackHttps::respond(socket, "200 OK", package.left(package.size() - 1));
         },
         [package](QSslSocket& socket) { LoopbackHttps::respond(socket, "200 OK", package + "x"); },
+        [](QSslSocket& socket) { LoopbackHttps::respond(socket, "500 Server Error", ""); },
     };
     for (std::size_t i = 0; i < answers.size(); ++i) {
         serve(answers[i]);
@@ -243,6 +296,15 @@ TEST_F(UpdatesOverHttpsTest, ARedirectOrAShortBodyWritesNothing) {
     }
     for (const auto& path : server.paths())
         EXPECT_FALSE(path.startsWith("/mirror/"));
+
+    // Without a length attribute the limit is 0, and any body fails.
+    serve([package](QSslSocket& socket) { LoopbackHttps::respond(socket, "200 OK", package); },
+          std::nullopt, "");
+    Updates updates = make();
+    ASSERT_TRUE(finish(updates.check(true)));
+    ASSERT_TRUE(finish(updates.download()));
+    EXPECT_EQ(updates.status().state, Updates::Status::State::downloadFailed);
+    EXPECT_TRUE(std::filesystem::is_empty(downloads));
 }
 
 }  // namespace
