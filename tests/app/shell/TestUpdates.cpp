@@ -20,7 +20,7 @@ using testing::bytesOf;
 using testing::feedDocument;
 using testing::feedItem;
 using testing::SigningKey;
-using State = Updates::Status::State;
+using UpdateState = Updates::Status::State;
 
 constexpr const char* updatesDirectory = "https://example.test/cobaltine/descargas/";
 constexpr std::int64_t updatesDay = 86400;
@@ -150,7 +150,7 @@ TEST(Updates, AManualCheckDuringACheckChangesAndWritesNothing) {
     f.isHeld = true;
     f.offer("57", "1.4.2");
     f.run(updates.check(true));
-    EXPECT_EQ(updates.status().state, State::checking);
+    EXPECT_EQ(updates.status().state, UpdateState::checking);
     int changes = 0;
     auto tracking = track([&] { (void)updates.status(); }, [&] { ++changes; });
     f.run(updates.check(true));
@@ -176,7 +176,7 @@ TEST(Updates, TheRunningBuildOfferedClearsWhatWasFound) {
         ASSERT_TRUE(updates.found());
         f.offer("56", "1.4.1");
         f.run(updates.check(manual));
-        EXPECT_EQ(updates.status().state, manual ? State::upToDate : State::idle);
+        EXPECT_EQ(updates.status().state, manual ? UpdateState::upToDate : UpdateState::idle);
         EXPECT_FALSE(updates.found());
         EXPECT_FALSE(updates.version());
     }
@@ -200,7 +200,7 @@ TEST(Updates, AFailedCheckKeepsWhatWasFound) {
 
     f.answer.reset();
     f.run(updates.check(true));
-    EXPECT_EQ(updates.status().state, State::failed);
+    EXPECT_EQ(updates.status().state, UpdateState::failed);
     EXPECT_EQ(updates.found(), found);
 }
 
@@ -210,7 +210,7 @@ TEST(Updates, WithoutABuildNumberNoReleaseIsNewer) {
     Updates updates = f.make();
     f.offer("57", "1.4.2");
     f.run(updates.check(true));
-    EXPECT_EQ(updates.status().state, State::upToDate);
+    EXPECT_EQ(updates.status().state, UpdateState::upToDate);
     EXPECT_FALSE(updates.found());
 }
 
@@ -220,7 +220,7 @@ TEST(Updates, AReleaseForANewerKernelIsNotOffered) {
     f.answer = bytesOf(f.key.signedFeed(feedDocument(feedItem(
         "57", "1.4.2", "<sparkle:minimumSystemVersion>6.2</sparkle:minimumSystemVersion>"))));
     f.run(updates.check(true));
-    EXPECT_EQ(updates.status().state, State::upToDate);
+    EXPECT_EQ(updates.status().state, UpdateState::upToDate);
 }
 
 TEST(Updates, AWrongUpdateKeyFailsWithoutARequest) {
@@ -237,7 +237,7 @@ TEST(Updates, AWrongUpdateKeyFailsWithoutARequest) {
                                       .downloads = nullptr,
                                       .open = nullptr});
     f.run(updates.check(true));
-    EXPECT_EQ(updates.status().state, State::failed);
+    EXPECT_EQ(updates.status().state, UpdateState::failed);
     EXPECT_TRUE(f.last());
 }
 
@@ -261,17 +261,17 @@ TEST(Updates, AMeteredNetworkSkipsOnlyAutomaticFetches) {
     f.offer("57", "1.4.2");
     f.run(updates.check(false));
     EXPECT_TRUE(f.requests.empty());
-    EXPECT_EQ(updates.status().state, State::idle);
+    EXPECT_EQ(updates.status().state, UpdateState::idle);
     f.run(updates.check(true));
     EXPECT_EQ(f.requests.size(), 1u);
-    EXPECT_EQ(updates.status().state, State::available);
+    EXPECT_EQ(updates.status().state, UpdateState::available);
 }
 
 TEST(UpdatesDownload, NoReleaseFoundChangesNothing) {
     UpdatesFixture f;
     Updates updates = f.make();
     f.run(updates.download());
-    EXPECT_EQ(updates.status().state, State::idle);
+    EXPECT_EQ(updates.status().state, UpdateState::idle);
     EXPECT_TRUE(f.requests.empty());
 }
 
@@ -287,7 +287,7 @@ TEST(UpdatesDownload, AVerifiedPackageIsSavedAndOpenedOnce) {
     }
     f.answer = bytesOf("the package");
     f.run(updates.download());
-    EXPECT_EQ(updates.status().state, State::downloaded);
+    EXPECT_EQ(updates.status().state, UpdateState::downloaded);
     ASSERT_EQ(f.requests.size(), 2u);
     EXPECT_EQ(f.requests[1].first, std::string(updatesDirectory) + "Cobaltine-1.4.2-57.deb");
     EXPECT_EQ(f.requests[1].second, 11);
@@ -331,7 +331,7 @@ TEST(UpdatesDownload, EveryFailureWritesAndOpensNothing) {
         if (c.arrange) c.arrange(f);
         f.answer = c.body ? std::optional<Bytes>(bytesOf(*c.body)) : std::nullopt;
         f.run(updates.download());
-        EXPECT_EQ(updates.status().state, State::downloadFailed) << c.name;
+        EXPECT_EQ(updates.status().state, UpdateState::downloadFailed) << c.name;
         EXPECT_EQ(f.requests.size(), c.requests ? 2u : 1u) << c.name;
         EXPECT_TRUE(f.opened.empty()) << c.name;
         if (std::filesystem::is_directory(f.downloads)) {
@@ -350,7 +350,7 @@ TEST(UpdatesDownload, AReleaseWithoutALengthFailsForAnyBody) {
     f.run(updates.check(true));
     f.answer = bytesOf("p");
     f.run(updates.download());
-    EXPECT_EQ(updates.status().state, State::downloadFailed);
+    EXPECT_EQ(updates.status().state, UpdateState::downloadFailed);
     ASSERT_EQ(f.requests.size(), 2u);
     EXPECT_EQ(f.requests[1].second, 0);
 }
@@ -364,12 +364,12 @@ TEST(UpdatesDownload, ASecondCallDuringADownloadIsIgnored) {
     f.answer = bytesOf("package");
     f.run(updates.download());
     f.run(updates.download());
-    EXPECT_EQ(updates.status().state, State::downloading);
+    EXPECT_EQ(updates.status().state, UpdateState::downloading);
     EXPECT_EQ(f.requests.size(), 2u);
     f.isHeld = false;
     f.release.notify();
     f.executor.runUntilIdle();
-    EXPECT_EQ(updates.status().state, State::downloaded);
+    EXPECT_EQ(updates.status().state, UpdateState::downloaded);
     EXPECT_EQ(f.opened.size(), 1u);
 }
 
