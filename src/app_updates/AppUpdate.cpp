@@ -44,9 +44,8 @@ bool isPackageName(std::string_view name) {
     const std::size_t hyphen = name.rfind('-');
     if (hyphen == std::string_view::npos) return false;
     const std::string_view numbers = name.substr(0, hyphen);
-    if (numbers.empty() || !std::all_of(numbers.begin(), numbers.end(), [](char c) {
-            return (c >= '0' && c <= '9') || c == '.';
-        }))
+    if (numbers.empty() || !std::all_of(numbers.begin(), numbers.end(),
+                                        [](char c) { return (c >= '0' && c <= '9') || c == '.'; }))
         return false;
     return isDigitText(name.substr(hyphen + 1));
 }

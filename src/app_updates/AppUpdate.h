@@ -33,12 +33,12 @@ struct AppUpdate {
     // Fetches an address with a byte limit; the body, or none.
     using Fetch = std::function<Task<std::optional<Bytes>>(std::string, std::int64_t)>;
 
-    std::int64_t build = 0;                  // "sparkle:version"
-    std::string version;                     // "sparkle:shortVersionString", as written
-    std::vector<std::int64_t> minimumSystem; // "sparkle:minimumSystemVersion"; empty: any
-    std::optional<std::string> download;     // the enclosure's "url"
-    std::int64_t length = 0;                 // the enclosure's "length"; 0 when absent
-    std::optional<Bytes> signature;          // "sparkle:edSignature"; always 64 bytes
+    std::int64_t build = 0;                   // "sparkle:version"
+    std::string version;                      // "sparkle:shortVersionString", as written
+    std::vector<std::int64_t> minimumSystem;  // "sparkle:minimumSystemVersion"; empty: any
+    std::optional<std::string> download;      // the enclosure's "url"
+    std::int64_t length = 0;                  // the enclosure's "length"; 0 when absent
+    std::optional<Bytes> signature;           // "sparkle:edSignature"; always 64 bytes
 
     bool operator==(const AppUpdate&) const = default;
 

@@ -26,12 +26,13 @@ class SigningKey {
     [[nodiscard]] Bytes sign(std::string_view message) const {
         Bytes signature(crypto_sign_BYTES);
         crypto_sign_detached(signature.data(), nullptr,
-                             reinterpret_cast<const unsigned char*>(message.data()),
-                             message.size(), secretKey_.data());
+                             reinterpret_cast<const unsigned char*>(message.data()), message.size(),
+                             secretKey_.data());
         return signature;
     }
     [[nodiscard]] Bytes sign(const Bytes& message) const {
-        return sign(std::string_view(reinterpret_cast<const char*>(message.data()), message.size()));
+        return sign(
+            std::string_view(reinterpret_cast<const char*>(message.data()), message.size()));
     }
 
     // The feed followed by its signature block over all of it.

@@ -79,16 +79,16 @@ TEST_F(AppUpdateFeedTest, RefusedFeedsGiveNoRelease) {
                                  xml.size() - 1)},
         {"a length one above the marker", xml + SigningKey::block(signature, xml.size() + 1)},
         {"seven digits of length", xml + SigningKey::block(signature, 1000000)},
-        {"a 63-byte signature", xml + SigningKey::block(SigningKey::base64(sixtyThree), xml.size())},
+        {"a 63-byte signature",
+         xml + SigningKey::block(SigningKey::base64(sixtyThree), xml.size())},
         {"a 65-byte signature", xml + SigningKey::block(SigningKey::base64(sixtyFive), xml.size())},
         {"base64 without its padding",
          xml + SigningKey::block(signature.substr(0, signature.size() - 2), xml.size())},
         {"another key", other.signedFeed(xml)},
         {"a one-byte change", changed + signedOnce.substr(xml.size())},
         {"a byte above 127 in the block", nonAscii},
-        {"no marker's line feed",
-         xml + "<!-- sparkle-signatures: edSignature: " + signature + "\nlength: " +
-             std::to_string(xml.size()) + "\n-->"},
+        {"no marker's line feed", xml + "<!-- sparkle-signatures: edSignature: " + signature +
+                                      "\nlength: " + std::to_string(xml.size()) + "\n-->"},
         {"signed text that is not XML", key.signedFeed("<rss><item>")},
         {"a feed without a usable item",
          key.signedFeed(feedDocument(feedItem("x", "1.0") + feedItem("1", "1")))},
@@ -119,17 +119,17 @@ TEST_F(AppUpdateFeedTest, ItemsWithoutABuildOrWithAFourPartVersionAreSkipped) {
 }
 
 TEST_F(AppUpdateFeedTest, TheFirstOfTheGreatestBuildsWins) {
-    const auto release = read(key.signedFeed(feedDocument(
-        feedItem("7", "1.7") + feedItem("9", "1.9.1") + feedItem("9", "1.9.2") +
-        feedItem("8", "1.8"))));
+    const auto release =
+        read(key.signedFeed(feedDocument(feedItem("7", "1.7") + feedItem("9", "1.9.1") +
+                                         feedItem("9", "1.9.2") + feedItem("8", "1.8"))));
     ASSERT_TRUE(release);
     EXPECT_EQ(release->version, "1.9.1");
 }
 
 TEST_F(AppUpdateFeedTest, AttributeAndElementFormsTheLaterWins) {
-    const auto elementLast = read(key.signedFeed(feedDocument(
-        "<item><enclosure sparkle:version=\"12\" sparkle:shortVersionString=\"1.2\"/>"
-        "<sparkle:version>13</sparkle:version></item>")));
+    const auto elementLast = read(key.signedFeed(
+        feedDocument("<item><enclosure sparkle:version=\"12\" sparkle:shortVersionString=\"1.2\"/>"
+                     "<sparkle:version>13</sparkle:version></item>")));
     ASSERT_TRUE(elementLast);
     EXPECT_EQ(elementLast->build, 13);
     const auto attributeLast = read(key.signedFeed(feedDocument(
@@ -141,12 +141,12 @@ TEST_F(AppUpdateFeedTest, AttributeAndElementFormsTheLaterWins) {
 
 TEST_F(AppUpdateFeedTest, TheEnclosureGivesTheDownload) {
     const Bytes packageSignature = key.sign(std::string("package"));
-    const auto release = read(key.signedFeed(feedDocument(feedItem(
-        "57", "1.4.2",
-        "<sparkle:minimumSystemVersion> 6.1 </sparkle:minimumSystemVersion>"
-        "<enclosure url=\"https://example.test/d/Cobaltine-1.4.2-57.deb\" length=\"7\" "
-        "type=\"application/vnd.debian.binary-package\" sparkle:edSignature=\"" +
-            SigningKey::base64(packageSignature) + "\"/>"))));
+    const auto release = read(key.signedFeed(feedDocument(
+        feedItem("57", "1.4.2",
+                 "<sparkle:minimumSystemVersion> 6.1 </sparkle:minimumSystemVersion>"
+                 "<enclosure url=\"https://example.test/d/Cobaltine-1.4.2-57.deb\" length=\"7\" "
+                 "type=\"application/vnd.debian.binary-package\" sparkle:edSignature=\"" +
+                     SigningKey::base64(packageSignature) + "\"/>"))));
     ASSERT_TRUE(release);
     EXPECT_EQ(release->download, "https://example.test/d/Cobaltine-1.4.2-57.deb");
     EXPECT_EQ(release->length, 7);
@@ -174,7 +174,8 @@ TEST(AppUpdateFieldsTest, FieldsAreReadAsTheirRulesSay) {
               (std::vector<std::int64_t>{6, -1, maximum}));
     EXPECT_EQ(with("length", "12a")->length, 0);
     EXPECT_EQ(with("length", "+12")->length, 12);
-    EXPECT_FALSE(with("sparkle:edSignature", "AAAA")->signature) << "a bad signature keeps the item";
+    EXPECT_FALSE(with("sparkle:edSignature", "AAAA")->signature)
+        << "a bad signature keeps the item";
     EXPECT_FALSE(AppUpdate::make(base)->download);
 }
 

@@ -26,7 +26,8 @@ TEST(ReaderTest, NamesKeepTheirPrefixWithoutNamespaceProcessing) {
 TEST(ReaderTest, CdataAddsNothingAndTextIsTrimmed) {
     const auto items = Reader::read(feedDocument(
         "<item><sparkle:version><![CDATA[99]]>\n  12 <!-- a comment -->\t</sparkle:version>"
-        "<sparkle:shortVersionString>\xC2\xA0" "1.2&#46;3\xE2\x80\xA8</sparkle:shortVersionString>"
+        "<sparkle:shortVersionString>\xC2\xA0"
+        "1.2&#46;3\xE2\x80\xA8</sparkle:shortVersionString>"
         "</item>"));
     ASSERT_TRUE(items);
     ASSERT_EQ(items->size(), 1u);

@@ -15,7 +15,8 @@ using namespace cobaltine;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     // The key of RFC 8032's first test vector.
-    static const Bytes key = *AppUpdate::decodeBase64("11qYAYKxCrfVS/7TyWQHOg7hcvPapiMlrwIaaPcHURo=");
+    static const Bytes key =
+        *AppUpdate::decodeBase64("11qYAYKxCrfVS/7TyWQHOg7hcvPapiMlrwIaaPcHURo=");
     const ByteView bytes(data, size);
     const std::string_view text(reinterpret_cast<const char*>(data), size);
 

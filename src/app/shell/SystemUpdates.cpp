@@ -18,8 +18,7 @@ bool isNetworkMetered() {
         QNetworkInformation::loadBackendByFeatures(QNetworkInformation::Feature::Metered);
     const QNetworkInformation* information = QNetworkInformation::instance();
     return isLoaded && information &&
-           information->supports(QNetworkInformation::Feature::Metered) &&
-           information->isMetered();
+           information->supports(QNetworkInformation::Feature::Metered) && information->isMetered();
 }
 
 }  // namespace
@@ -32,8 +31,10 @@ Updates::Services systemUpdates(Executor& executor, Defaults& defaults) {
         .defaults = defaults,
         .settings = UpdateSettings::builtIn(),
         .running = std::move(running),
-        .transfer = [fetch](std::string address,
-                            std::int64_t limit) { return UpdateFetch::get(fetch, std::move(address), limit); },
+        .transfer =
+            [fetch](std::string address, std::int64_t limit) {
+                return UpdateFetch::get(fetch, std::move(address), limit);
+            },
         .isMetered = isNetworkMetered,
         .now = [] { return std::chrono::system_clock::now(); },
         .downloads =
@@ -45,7 +46,8 @@ Updates::Services systemUpdates(Executor& executor, Defaults& defaults) {
             },
         .open =
             [](const std::filesystem::path& file) {
-                QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(file.string())));
+                QDesktopServices::openUrl(
+                    QUrl::fromLocalFile(QString::fromStdString(file.string())));
             },
     };
 }

@@ -100,7 +100,9 @@ class UpdateFetch::Transfer {
 
 UpdateFetch::UpdateFetch(Executor& executor, std::string version,
                          std::optional<QSslConfiguration> tls, Timeouts timeouts)
-    : executor_(executor), version_(std::move(version)), tls_(std::move(tls)),
+    : executor_(executor),
+      version_(std::move(version)),
+      tls_(std::move(tls)),
       timeouts_(timeouts) {}
 
 Task<std::optional<Bytes>> UpdateFetch::get(std::shared_ptr<const UpdateFetch> fetch,

@@ -38,8 +38,7 @@ class UpdateFetch {
 
     // The body of a 200 answer of at most `limit` bytes, or none.
     [[nodiscard]] static Task<std::optional<Bytes>> get(std::shared_ptr<const UpdateFetch> fetch,
-                                                        std::string address,
-                                                        std::int64_t limit);
+                                                        std::string address, std::int64_t limit);
 
   private:
     class Transfer;

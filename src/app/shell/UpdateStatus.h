@@ -8,8 +8,16 @@
 namespace cobaltine {
 
 struct UpdateStatus {
-    enum class State { idle, checking, upToDate, failed, available, downloading, downloaded,
-                       downloadFailed };
+    enum class State {
+        idle,
+        checking,
+        upToDate,
+        failed,
+        available,
+        downloading,
+        downloaded,
+        downloadFailed
+    };
 
     State state = State::idle;
     std::string version;  // of `available` only

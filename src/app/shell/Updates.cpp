@@ -18,7 +18,8 @@ void Updates::setAutomatic(bool isAutomatic) {
 
 std::string Updates::directoryOf(std::string_view address) {
     const std::size_t slash = address.rfind('/');
-    return slash == std::string_view::npos ? std::string() : std::string(address.substr(0, slash + 1));
+    return slash == std::string_view::npos ? std::string()
+                                           : std::string(address.substr(0, slash + 1));
 }
 
 std::optional<Bytes> Updates::updateKey() const {
@@ -44,11 +45,10 @@ Task<void> Updates::tick() {
     const std::int64_t last = services_.defaults.integer(lastKey).value_or(distantPast);
     const std::int64_t now = secondsNow();
     // The distance either way, in unsigned arithmetic so that no stored value overflows it.
-    const std::uint64_t distance = now > last
-                                       ? static_cast<std::uint64_t>(now) - static_cast<std::uint64_t>(last)
-                                       : static_cast<std::uint64_t>(last) - static_cast<std::uint64_t>(now);
-    const bool isDue = isAutomatic() &&
-                       services_.executor.clock().now() - launch_ > launchDelay &&
+    const std::uint64_t distance =
+        now > last ? static_cast<std::uint64_t>(now) - static_cast<std::uint64_t>(last)
+                   : static_cast<std::uint64_t>(last) - static_cast<std::uint64_t>(now);
+    const bool isDue = isAutomatic() && services_.executor.clock().now() - launch_ > launchDelay &&
                        distance > static_cast<std::uint64_t>(checkInterval);
     if (!isDue) co_return;
     co_await check(false);

@@ -70,8 +70,8 @@ class LoopbackHttps {
     // A whole answer with its length.
     static void respond(QSslSocket& socket, const QByteArray& status, const QByteArray& body,
                         const QByteArray& headers = {}) {
-        socket.write("HTTP/1.1 " + status + "\r\nContent-Length: " +
-                     QByteArray::number(body.size()) + "\r\n" + headers +
+        socket.write("HTTP/1.1 " + status +
+                     "\r\nContent-Length: " + QByteArray::number(body.size()) + "\r\n" + headers +
                      "Connection: close\r\n\r\n" + body);
     }
 

@@ -118,8 +118,9 @@ TEST_F(UpdateFetchTest, AStalledServerFails) {
     server.answer([](QSslSocket& socket, const QByteArray&) {
         socket.write("HTTP/1.1 200 OK\r\nContent-Length: 10\r\n\r\nabc");
     });
-    EXPECT_FALSE(fetch("/cobaltine/appcast.xml", 65536,
-                       {.idle = std::chrono::milliseconds(300), .total = std::chrono::seconds(10)}));
+    EXPECT_FALSE(
+        fetch("/cobaltine/appcast.xml", 65536,
+              {.idle = std::chrono::milliseconds(300), .total = std::chrono::seconds(10)}));
     // A trickle that never stalls still ends at the total time.
     server.answer([](QSslSocket& socket, const QByteArray&) {
         socket.write("HTTP/1.1 200 OK\r\nContent-Length: 1000\r\n\r\n");
@@ -127,9 +128,9 @@ TEST_F(UpdateFetchTest, AStalledServerFails) {
         QObject::connect(timer, &QTimer::timeout, &socket, [&socket] { socket.write("x"); });
         timer->start(50);
     });
-    EXPECT_FALSE(fetch("/cobaltine/appcast.xml", 65536,
-                       {.idle = std::chrono::milliseconds(300),
-                        .total = std::chrono::milliseconds(600)}));
+    EXPECT_FALSE(
+        fetch("/cobaltine/appcast.xml", 65536,
+              {.idle = std::chrono::milliseconds(300), .total = std::chrono::milliseconds(600)}));
 }
 
 TEST_F(UpdateFetchTest, OnlyHttpsAddressesAreFetched) {
@@ -153,7 +154,8 @@ Task<void> markDone(Task<void> task, bool* done) {
 class UpdatesOverHttpsTest : public UpdateFetchTest {
   protected:
     Updates make() {
-        const auto fetcher = std::make_shared<const UpdateFetch>(executor, "1.4.1", server.trusting());
+        const auto fetcher =
+            std::make_shared<const UpdateFetch>(executor, "1.4.1", server.trusting());
         return Updates(Updates::Services{
             .executor = executor,
             .defaults = defaults,
@@ -162,8 +164,10 @@ class UpdatesOverHttpsTest : public UpdateFetchTest {
                              server.address("/cobaltine/descargas/Cobaltine.deb").toStdString(),
                          .updateKey = key.publicKeyText()},
             .running = {"1.4.1", "56", {6, 1, 0}},
-            .transfer = [fetcher](std::string address,
-                                  std::int64_t limit) { return UpdateFetch::get(fetcher, address, limit); },
+            .transfer =
+                [fetcher](std::string address, std::int64_t limit) {
+                    return UpdateFetch::get(fetcher, address, limit);
+                },
             .isMetered = [] { return false; },
             .now = [] { return std::chrono::system_clock::now(); },
             .downloads = [this] { return downloads; },
@@ -176,16 +180,16 @@ class UpdatesOverHttpsTest : public UpdateFetchTest {
     // `package` answers.
     void serve(std::function<void(QSslSocket&)> package, std::optional<std::string> url = {},
                std::optional<std::string> length = {}) {
-        const std::string address =
-            url.value_or(server.address("/cobaltine/descargas/Cobaltine-1.4.2-57.deb").toStdString());
+        const std::string address = url.value_or(
+            server.address("/cobaltine/descargas/Cobaltine-1.4.2-57.deb").toStdString());
         const std::string lengthAttribute =
             length ? (length->empty() ? "" : "length=\"" + *length + "\" ")
                    : "length=\"" + std::to_string(packageBytes.size()) + "\" ";
         const std::string enclosure = "<enclosure url=\"" + address + "\" " + lengthAttribute +
                                       "sparkle:edSignature=\"" +
                                       testing::SigningKey::base64(key.sign(packageBytes)) + "\"/>";
-        const QByteArray feed = QByteArray::fromStdString(key.signedFeed(
-            testing::feedDocument(testing::feedItem("57", "1.4.2", enclosure))));
+        const QByteArray feed = QByteArray::fromStdString(
+            key.signedFeed(testing::feedDocument(testing::feedItem("57", "1.4.2", enclosure))));
         server.answer([feed, package](QSslSocket& socket, const QByteArray& path) {
             if (path == "/cobaltine/appcast.xml") {
                 LoopbackHttps::respond(socket, "200 OK", feed);
@@ -226,8 +230,9 @@ TEST_F(UpdatesOverHttpsTest, TheVerifiedPackageIsSavedAndOpenedOnce) {
         [&] { return updates.status().state != Updates::Status::State::downloading; }));
     EXPECT_EQ(updates.status().state, Updates::Status::State::downloaded);
     EXPECT_EQ(opened, std::vector<std::filesystem::path>{saved});
-    EXPECT_EQ(server.paths(), (std::vector<QByteArray>{"/cobaltine/appcast.xml",
-                                                       "/cobaltine/descargas/Cobaltine-1.4.2-57.deb"}));
+    EXPECT_EQ(server.paths(),
+              (std::vector<QByteArray>{"/cobaltine/appcast.xml",
+                                       "/cobaltine/descargas/Cobaltine-1.4.2-57.deb"}));
     std::ifstream file(saved, std::ios::binary);
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(file), {}), packageBytes);
 }
@@ -277,7 +282,8 @@ TEST_F(UpdatesOverHttpsTest, ARedirectAWrongSizeOrAnErrorWritesNothing) {
     const QByteArray package = QByteArray::fromStdString(packageBytes);
     const std::vector<std::function<void(QSslSocket&)>> answers{
         [mirror](QSslSocket& socket) {
-            LoopbackHttps::respond(socket, "302 Found", "", "Location: " + mirror.toUtf8() + "\r\n");
+            LoopbackHttps::respond(socket, "302 Found", "",
+                                   "Location: " + mirror.toUtf8() + "\r\n");
         },
         [package](QSslSocket& socket) {
             LoopbackHttps::respond(socket, "200 OK", package.left(package.size() - 1));

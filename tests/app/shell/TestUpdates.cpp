@@ -57,8 +57,9 @@ struct UpdatesFixture {
                          .downloadAddress = std::string(updatesDirectory) + "Cobaltine.deb",
                          .updateKey = key.publicKeyText()},
             .running = running,
-            .transfer = [this](std::string address,
-                               std::int64_t limit) { return scriptedTransfer(this, address, limit); },
+            .transfer = [this](
+                            std::string address,
+                            std::int64_t limit) { return scriptedTransfer(this, address, limit); },
             .isMetered = [this] { return isMetered; },
             .now = [this] { return wall; },
             .downloads = [this] { return downloads; },
@@ -70,10 +71,10 @@ struct UpdatesFixture {
     void offer(std::string_view build, std::string_view version,
                const std::string& package = "package bytes",
                const std::string& name = "Cobaltine-1.4.2-57.deb") {
-        const std::string enclosure =
-            "<enclosure url=\"" + std::string(updatesDirectory) + name + "\" length=\"" +
-            std::to_string(package.size()) + "\" sparkle:edSignature=\"" +
-            SigningKey::base64(key.sign(package)) + "\"/>";
+        const std::string enclosure = "<enclosure url=\"" + std::string(updatesDirectory) + name +
+                                      "\" length=\"" + std::to_string(package.size()) +
+                                      "\" sparkle:edSignature=\"" +
+                                      SigningKey::base64(key.sign(package)) + "\"/>";
         answer = bytesOf(key.signedFeed(feedDocument(feedItem(build, version, enclosure))));
     }
 
@@ -343,10 +344,12 @@ TEST(UpdatesDownload, EveryFailureWritesAndOpensNothing) {
 TEST(UpdatesDownload, AReleaseWithoutALengthFailsForAnyBody) {
     UpdatesFixture f;
     Updates updates = f.make();
-    f.answer = bytesOf(f.key.signedFeed(feedDocument(feedItem(
-        "57", "1.4.2",
-        "<enclosure url=\"" + std::string(updatesDirectory) + "Cobaltine-1.4.2-57.deb\" "
-        "sparkle:edSignature=\"" + SigningKey::base64(f.key.sign(std::string("p"))) + "\"/>"))));
+    f.answer = bytesOf(f.key.signedFeed(
+        feedDocument(feedItem("57", "1.4.2",
+                              "<enclosure url=\"" + std::string(updatesDirectory) +
+                                  "Cobaltine-1.4.2-57.deb\" "
+                                  "sparkle:edSignature=\"" +
+                                  SigningKey::base64(f.key.sign(std::string("p"))) + "\"/>"))));
     f.run(updates.check(true));
     f.answer = bytesOf("p");
     f.run(updates.download());
