@@ -4,6 +4,7 @@
 #include "app/panel/PanelCards.h"
 #include "app/panel/PanelSource.h"
 #include "app/panel/PanelView.h"
+#include "app/shell/SystemUpdates.h"
 
 #include <vector>
 
@@ -62,6 +63,7 @@ AppDelegate::AppDelegate(Services services)
     : services_(std::move(services)),
       events_(std::make_unique<SurfaceEvents>(*this)),
       state_(services_.defaults),
+      updates_(systemUpdates(services_.executor, services_.defaults)),
       remapper_(services_.store.keyboards),
       menu_(std::make_unique<QMenu>()),
       popup_(std::make_unique<QWidget>(nullptr, Qt::Popup | Qt::FramelessWindowHint)),
@@ -116,7 +118,7 @@ void AppDelegate::launch() {
     render_ = std::make_unique<RenderPass>(services_.executor, [this] { render(); });
     services_.tray.show();
     batteryNotifier().start();
-    services_.store.onTick = [] { return Updates::tick(); };
+    services_.store.onTick = [this] { return updates_.tick(); };
     services_.lifecycle.start();
     // With no tray to click, the application would have no way in: it opens its window.
     if (!services_.tray.isAvailable()) {
@@ -319,7 +321,12 @@ PanelView::CardBuilder AppDelegate::cards() {
 PanelSource AppDelegate::source() {
     return panelSource(
         services_.store, [this] { return remapper_.isEnabled(); },
-        [] { return std::optional<std::string>{}; },
+        // The panel names the version while a newer release is available.
+        [this]() -> std::optional<std::string> {
+            const auto& status = updates_.status();
+            if (status.state != Updates::Status::State::available) return std::nullopt;
+            return status.version;
+        },
         [this](const MainSection& section) { open(section); });
 }
 
