@@ -68,4 +68,22 @@ bool isApplicationEntry(std::string_view path) {
     return type && std::string_view(type.get()) == G_KEY_FILE_DESKTOP_TYPE_APPLICATION;
 }
 
+std::string applicationName(std::string_view path) {
+    const std::string whole(path);
+    std::string fallback = whole.substr(whole.rfind('/') + 1);
+    if (hasDesktopExtension(fallback)) fallback.resize(fallback.size() - std::string_view(".desktop").size());
+    const auto text = desktopEntryText(whole);
+    if (!text) return fallback;
+    const std::unique_ptr<GKeyFile, decltype(&g_key_file_free)> file(g_key_file_new(),
+                                                                     g_key_file_free);
+    if (!g_key_file_load_from_data(file.get(), text->data(), text->size(), G_KEY_FILE_NONE,
+                                   nullptr))
+        return fallback;
+    const std::unique_ptr<gchar, decltype(&g_free)> name(
+        g_key_file_get_locale_string(file.get(), G_KEY_FILE_DESKTOP_GROUP,
+                                     G_KEY_FILE_DESKTOP_KEY_NAME, nullptr, nullptr),
+        g_free);
+    return name && *name.get() != '\0' ? std::string(name.get()) : fallback;
+}
+
 }  // namespace cobaltine
