@@ -10,24 +10,13 @@
 #include "app/inputs/AcceptedKeys.h"
 #include "app/shell/SoftwareRemapper.h"
 #include "runtime/LogCapture.h"
-#include "tests/app/shell/FakePointerTap.h"
-#include "tests/peripherals/TemporaryFolder.h"
-#include "tests/store/FakeKeyMapping.h"
-#include "tests/support/ManualExecutor.h"
+#include "tests/app/shell/Remapping.h"
 
 using namespace cobaltine;
 using namespace cobaltine::testing;
 using namespace std::chrono_literals;
 
 namespace {
-
-struct RecordedDesktop final : DesktopActions {
-    void launch(const std::string& path) override { calls.push_back("launch " + path); }
-    void missionControl() override { calls.push_back("missionControl"); }
-    void showDesktop() override { calls.push_back("showDesktop"); }
-    void applicationWindows() override { calls.push_back("applicationWindows"); }
-    std::vector<std::string> calls;
-};
 
 SoftwareAction remapperShortcut(std::uint16_t key, std::uint64_t flags) {
     return {SoftwareAction::Shortcut{key, flags, "x"}};
@@ -43,41 +32,6 @@ SoftwareAction remapperMacro(std::vector<std::uint16_t> keys) {
 PointerTap::Stroke plain(std::uint16_t key) {
     return {key, {}};
 }
-
-struct Remapping {
-    Remapping() { std::filesystem::create_directories(folder.store()); }
-
-    SoftwareRemapper& make() {
-        remapper = std::make_unique<SoftwareRemapper>(
-            keyboards, SoftwareRemapper::Services{executor, defaults, tap, desktop});
-        return *remapper;
-    }
-    SoftwareRemapper& on() {
-        make().setEnabled(true);
-        return *remapper;
-    }
-    std::vector<PointerTap::Stroke> strokes() const {
-        std::vector<PointerTap::Stroke> all;
-        for (const auto& pressed : tap->pressed)
-            all.push_back(pressed.stroke);
-        return all;
-    }
-    std::filesystem::path application(const std::string& name) const {
-        const auto path = folder.store() / (name + ".desktop");
-        std::ofstream(path) << "[Desktop Entry]\nType=Application\nName=" << name << "\n";
-        return path;
-    }
-
-    TemporaryFolder folder;
-    ManualExecutor executor;
-    Defaults defaults{folder.store()};
-    FakeKeyMapping mapping;
-    std::shared_ptr<SoftwareKeyboards> keyboards =
-        SoftwareKeyboards::make(executor, defaults, mapping);
-    std::shared_ptr<FakePointerTap> tap = std::make_shared<FakePointerTap>(executor.sharedClock());
-    std::shared_ptr<RecordedDesktop> desktop = std::make_shared<RecordedDesktop>();
-    std::unique_ptr<SoftwareRemapper> remapper;
-};
 
 }  // namespace
 
