@@ -30,6 +30,7 @@
 #include "tests/kernel/guest/Gadget.h"
 #include "tests/kernel/guest/InputChecks.h"
 #include "tests/kernel/guest/RazerChecks.h"
+#include "tests/kernel/guest/RemapperChecks.h"
 #include "tests/kernel/guest/UhidHost.h"
 
 using namespace cobaltine;
@@ -589,6 +590,7 @@ int main() {
     razerEmulator(bench, backend);
     keyMapping(bench);
     buttonListener(bench);
+    remapper(bench);
     check(events.left() == 0, "no event reported twice");
     watch->cancel();
     std::printf("kernel bench: %s\n", failures == 0 ? "pass" : "FAIL");
