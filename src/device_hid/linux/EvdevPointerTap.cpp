@@ -120,6 +120,8 @@ struct EvdevPointerTap::Reader {
         std::optional<std::uint32_t> scancode;
         int vendorID = 0;
         int productID = 0;
+        // The events of the frame being read, passed on together at its SYN_REPORT.
+        std::vector<input_event> frame;
     };
 
     Reader(const Environment& environment, Executor::Weak main, std::shared_ptr<Owner> owner,
@@ -253,8 +255,18 @@ struct EvdevPointerTap::Reader {
         }
     }
 
-    void pass(Held& held, const input_event& event) const {
-        (void)libevdev_uinput_write_event(held.clone, event.type, event.code, event.value);
+    // Queues the event for the clone; a frame goes out in one write at its SYN_REPORT, so the
+    // copy costs one system call per frame (the kernel stamps the time as it takes them).
+    static void pass(Held& held, const input_event& event) {
+        held.frame.push_back(event);
+        if (event.type == EV_SYN && event.code == SYN_REPORT) flush(held);
+    }
+
+    static void flush(Held& held) {
+        if (held.frame.empty()) return;
+        const auto size = held.frame.size() * sizeof(input_event);
+        (void)!::write(libevdev_uinput_get_fd(held.clone), held.frame.data(), size);
+        held.frame.clear();
     }
 
     void hear(const Held& held, RawInput input) const {
@@ -300,7 +312,10 @@ struct EvdevPointerTap::Reader {
         while (!isStopping) {
             const int status = libevdev_next_event(held.device, flags, &event);
             if (status == -EAGAIN) {
-                if (flags == LIBEVDEV_READ_FLAG_NORMAL) return true;
+                if (flags == LIBEVDEV_READ_FLAG_NORMAL) {
+                    flush(held);
+                    return true;
+                }
                 flags = LIBEVDEV_READ_FLAG_NORMAL;  // the resync is over
                 continue;
             }
