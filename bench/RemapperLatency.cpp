@@ -23,11 +23,11 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "bench/InputNodesNamed.h"
 #include "device_hid/linux/EvdevPointerTap.h"
 #include "runtime/ThreadExecutor.h"
 
@@ -43,21 +43,6 @@ std::int64_t monotonicNanoseconds() {
     timespec now{};
     clock_gettime(CLOCK_MONOTONIC, &now);
     return std::int64_t(now.tv_sec) * 1'000'000'000 + now.tv_nsec;
-}
-
-// The event node names of the input devices named so.
-std::vector<std::string> latencyNodesNamed(const std::string& name) {
-    std::vector<std::string> nodes;
-    std::error_code error;
-    for (const auto& entry : std::filesystem::directory_iterator("/sys/class/input", error)) {
-        const std::string node = entry.path().filename().string();
-        if (!node.starts_with("event")) continue;
-        std::ifstream file(entry.path() / "device" / "name");
-        std::string read;
-        std::getline(file, read);
-        if (read == name) nodes.push_back(node);
-    }
-    return nodes;
 }
 
 struct Figures {
@@ -168,7 +153,7 @@ int main(int argc, char** argv) {
     }
     std::string clone;
     for (int tries = 0; tries < 100 && clone.empty(); ++tries) {
-        for (const auto& node : latencyNodesNamed(latencyMouseName))
+        for (const auto& node : bench::inputNodesNamed(latencyMouseName))
             if (node != own) clone = node;
         if (clone.empty()) std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }

@@ -8,12 +8,11 @@
 
 #include <array>
 #include <chrono>
-#include <filesystem>
-#include <fstream>
 #include <thread>
 #include <tuple>
 #include <vector>
 
+#include "bench/InputNodesNamed.h"
 #include "device_hid/linux/ButtonListener.h"
 #include "device_hid/linux/EvdevPointerTap.h"
 #include "emulators/hid/EchoHidDevice.h"
@@ -44,15 +43,8 @@ constexpr std::uint8_t sideBit = 0x08;    // button 3
 // The event node paths of the input devices with that name.
 std::vector<std::string> nodesNamed(const std::string& name) {
     std::vector<std::string> paths;
-    std::error_code error;
-    for (const auto& entry : std::filesystem::directory_iterator("/sys/class/input", error)) {
-        const std::string node = entry.path().filename().string();
-        if (!node.starts_with("event")) continue;
-        std::ifstream file(entry.path() / "device" / "name");
-        std::string read;
-        std::getline(file, read);
-        if (read == name) paths.push_back("/dev/input/" + node);
-    }
+    for (const auto& node : bench::inputNodesNamed(name))
+        paths.push_back("/dev/input/" + node);
     return paths;
 }
 
