@@ -16,6 +16,7 @@
 #include "device_hid/linux/ButtonListener.h"
 #include "device_hid/linux/EvdevPointerTap.h"
 #include "emulators/hid/EchoHidDevice.h"
+#include "runtime/LogCapture.h"
 #include "tests/kernel/guest/UhidHost.h"
 #include "tests/support/ManualExecutor.h"
 
@@ -187,6 +188,23 @@ void remapper(const Bench& bench) {
                     "after switching off a reader of the mouse sees button 3");
         for (const int fd : {originalReader, cloneReader, keyboardReader})
             if (fd >= 0) ::close(fd);
+
+        // Held by another program: logged and left alone.
+        {
+            LogCapture log;
+            const int other = openReader(original);
+            bench.check(other >= 0 && ::ioctl(other, EVIOCGRAB, 1) == 0,
+                        "another program holds the mouse");
+            bench.check(start(), "the tap starts beside it");
+            std::this_thread::sleep_for(std::chrono::milliseconds(300));
+            bench.check(cloneOf(original).empty(), "the tap leaves a mouse another program holds");
+            const auto logged = log.messages("remapper");
+            bench.check(logged.size() == 1 &&
+                            logged.front().find("held by another program") != std::string::npos,
+                        "and logs it once");
+            tap.stop();
+            if (other >= 0) ::close(other);
+        }
 
         // Held across switch-on: the mouse is held only once the button is up.
         send(middleBit);
