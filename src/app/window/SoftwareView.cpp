@@ -81,6 +81,12 @@ void SoftwareView::followRecording() {
     }
 }
 
+void SoftwareView::choose(SoftwareViewModel::Kind kind, int button) {
+    model_.choose(kind, button);
+    followRecording();
+    renderLater();
+}
+
 void SoftwareView::render() {
     if (content_) content_->deleteLater();
     content_ = new QWidget(this);
@@ -128,10 +134,8 @@ void SoftwareView::render() {
                     const auto kind = row.kind;
                     QObject::connect(control, &QPushButton::clicked, this,
                                      [this, finishes, kind, button] {
-                                         if (finishes)
-                                             model_.stopRecording();
-                                         else
-                                             model_.choose(kind, button);
+                                         if (!finishes) return choose(kind, button);
+                                         model_.stopRecording();
                                          followRecording();
                                          renderLater();
                                      });
@@ -142,11 +146,8 @@ void SoftwareView::render() {
                     options.push_back({kind, cobaltine::tr("software." + std::string(toText(kind)))});
                 auto* choice = new Dropdown<SoftwareViewModel::Kind>(
                     cobaltine::tr("software.button", row.nameNumber), std::move(options),
-                    row.kind, [this, button](const SoftwareViewModel::Kind& kind) {
-                        model_.choose(kind, button);
-                        followRecording();
-                        renderLater();
-                    });
+                    row.kind,
+                    [this, button](const SoftwareViewModel::Kind& kind) { choose(kind, button); });
                 choice->setFixedWidth(softwareChoiceWidth);
                 across->addWidget(choice, 0, Qt::AlignVCenter);
                 card->addContent(line);

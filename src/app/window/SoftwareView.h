@@ -22,6 +22,8 @@ class SoftwareView : public QWidget {
     ~SoftwareView() override;
 
     [[nodiscard]] SoftwareViewModel& model() { return model_; }
+    // What a row's choice or change button does: recording starts taking keys at once.
+    void choose(SoftwareViewModel::Kind kind, int button);
     // Builds the content again from the model.
     void render();
 

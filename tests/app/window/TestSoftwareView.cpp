@@ -7,6 +7,7 @@
 
 #include "app/localization/Tr.h"
 #include "app/window/SoftwareView.h"
+#include "tests/app/editor/KeyPress.h"
 #include "tests/app/shell/Remapping.h"
 
 using namespace cobaltine;
@@ -138,4 +139,22 @@ TEST(SoftwareView, ShowsTheAccessNoticeOnlyWhileBlocked) {
     view.render();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_EQ(openButtons(view), 0);
+}
+
+TEST(SoftwareView, ARecordedShortcutIsTakenBeforeTheFocusedControl) {
+    Remapping r;
+    auto& remapper = r.make();
+    KeyRecordingWindow window;
+    SoftwareView view(remapper);
+    view.choose(Kind::shortcut, 4);
+    pressKey(&window, Qt::Key_Shift, KEY_LEFTSHIFT, Qt::ShiftModifier);  // a modifier alone
+    pressKey(&window, Qt::Key_A, KEY_A, Qt::ShiftModifier | Qt::ControlModifier);
+    const auto& actions = remapper.actions();
+    ASSERT_TRUE(actions.contains(4));
+    const auto& shortcut = std::get<SoftwareAction::Shortcut>(actions.at(4).value);
+    EXPECT_EQ(shortcut.keyCode, KEY_A);
+    EXPECT_EQ(shortcut.flags, KeyStroke::shiftFlag | KeyStroke::controlFlag);
+    // The recording is over: the next key is the window's again.
+    pressKey(&window, Qt::Key_B, KEY_B);
+    EXPECT_EQ(window.keys, (std::vector<int>{Qt::Key_Shift, Qt::Key_B}));
 }
