@@ -145,8 +145,9 @@ int main(int argc, char** argv) {
     const Figures off = measure(mouse, own);
 
     ThreadExecutor executor(".latency");
-    EvdevPointerTap tap(executor, {.rescan = std::chrono::milliseconds(100),
-                                   .admits = [own](const std::string& name) { return name == own; }});
+    EvdevPointerTap tap(executor,
+                        {.rescan = std::chrono::milliseconds(100),
+                         .admits = [own](const std::string& name) { return name == own; }});
     if (!tap.start({3}, {KEY_A}, [](int) {})) {
         std::fprintf(stderr, "bench_remapper_latency: the tap does not start\n");
         return 2;

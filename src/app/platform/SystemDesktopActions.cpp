@@ -19,7 +19,8 @@ namespace cobaltine {
 namespace {
 
 xcb_atom_t desktopAtom(xcb_connection_t* x11, const char* name) {
-    const auto cookie = xcb_intern_atom(x11, 0, static_cast<std::uint16_t>(std::strlen(name)), name);
+    const auto cookie =
+        xcb_intern_atom(x11, 0, static_cast<std::uint16_t>(std::strlen(name)), name);
     const std::unique_ptr<xcb_intern_atom_reply_t, decltype(&std::free)> reply(
         xcb_intern_atom_reply(x11, cookie, nullptr), &std::free);
     return reply ? reply->atom : xcb_atom_t{XCB_ATOM_NONE};
@@ -42,14 +43,16 @@ std::vector<std::uint32_t> rootProperty(xcb_connection_t* x11, xcb_window_t root
 void SystemDesktopActions::launch(const std::string& path) {
     GDesktopAppInfo* info = g_desktop_app_info_new_from_filename(path.c_str());
     if (info == nullptr) {
-        Log("remapper").error("{} is no desktop entry of an application; nothing started",
-                              Log::privately(path));
+        Log("remapper")
+            .error("{} is no desktop entry of an application; nothing started",
+                   Log::privately(path));
         return;
     }
     GError* error = nullptr;
     if (!g_app_info_launch(G_APP_INFO(info), nullptr, nullptr, &error)) {
-        Log("remapper").error("starting {} failed: {}", Log::privately(path),
-                              error ? error->message : "no reason given");
+        Log("remapper")
+            .error("starting {} failed: {}", Log::privately(path),
+                   error ? error->message : "no reason given");
         g_clear_error(&error);
     }
     g_object_unref(info);
@@ -88,8 +91,8 @@ void SystemDesktopActions::missionControl() {
 
 void SystemDesktopActions::applicationWindows() {
     if (!invokeKWinShortcut(QStringLiteral("ExposeClass")))
-        Log("remapper").notice(
-            "the overview of the application's windows is not offered by this desktop");
+        Log("remapper")
+            .notice("the overview of the application's windows is not offered by this desktop");
 }
 
 bool SystemDesktopActions::invokeKWinShortcut(const QString& name) {

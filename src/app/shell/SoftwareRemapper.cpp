@@ -43,8 +43,7 @@ std::map<int, SoftwareAction> acceptedActions(std::map<int, SoftwareAction> read
 
 }  // namespace
 
-SoftwareRemapper::SoftwareRemapper(std::shared_ptr<SoftwareKeyboards> keyboards,
-                                   Services services)
+SoftwareRemapper::SoftwareRemapper(std::shared_ptr<SoftwareKeyboards> keyboards, Services services)
     : keyboards_(std::move(keyboards)),
       services_(std::move(services)),
       actions_(registrar_, {}, Assignment::alwaysNotifies),
@@ -55,8 +54,9 @@ SoftwareRemapper::SoftwareRemapper(std::shared_ptr<SoftwareKeyboards> keyboards,
         if (!stored->is_object())
             Log("remapper").error("the stored software actions are not a JSON object");
         else if (!members.unreadable.empty())
-            Log("remapper").error("{} stored software actions do not read; they are kept",
-                                  members.unreadable.size());
+            Log("remapper")
+                .error("{} stored software actions do not read; they are kept",
+                       members.unreadable.size());
         unreadable_ = std::move(members.unreadable);
         actions_.set(acceptedActions(std::move(members.actions)));
     }
@@ -105,16 +105,19 @@ void SoftwareRemapper::recheck() {
 
 void SoftwareRemapper::start() {
     stop();
-    const bool isStarted =
-        services_.tap && services_.tap->hasAccess() &&
-        services_.tap->start(assigned(), acceptedKeyCodes(), [this](int button) { pressed(button); });
+    const bool isStarted = services_.tap && services_.tap->hasAccess() &&
+                           services_.tap->start(assigned(), acceptedKeyCodes(),
+                                                [this](int button) { pressed(button); });
     isTapping_ = isStarted;
     needsPermission_.set(!isStarted);
     if (!isStarted && !isRemedyLogged_) {
         isRemedyLogged_ = true;
-        Log("remapper").error(
-            "software remapping needs access to /dev/uinput and to the mouse event nodes: install "
-            "the udev rule 70-cobaltine.rules (see the README's device access) and log in again");
+        Log("remapper")
+            .error(
+                "software remapping needs access to /dev/uinput and to the mouse event nodes: "
+                "install "
+                "the udev rule 70-cobaltine.rules (see the README's device access) and log in "
+                "again");
     }
 }
 
@@ -167,11 +170,11 @@ void SoftwareRemapper::playNext() {
         const KeyStroke& stroke = playing.strokes[playing.next++];
         services_.tap->press(tapStroke(stroke.keyCode, stroke.flags));
         // The pause also follows the last stroke, so the next macro starts 30 ms later.
-        pause_ = services_.executor.setTimer(services_.executor.clock().now() + strokeSpacing,
-                                             [this] {
-                                                 pause_.reset();
-                                                 playNext();
-                                             });
+        pause_ =
+            services_.executor.setTimer(services_.executor.clock().now() + strokeSpacing, [this] {
+                pause_.reset();
+                playNext();
+            });
         return;
     }
 }

@@ -103,9 +103,8 @@ void SoftwareView::render() {
                 column->addWidget(new KitLabel(cobaltine::tr("software.permission"), kitFont(12),
                                                KitLabel::Fit::wrap));
                 auto* open = new QPushButton(cobaltine::tr("permission.open"));
-                QObject::connect(open, &QPushButton::clicked, [] {
-                    SystemSettings::open(SystemSettings::Pane::accessibility);
-                });
+                QObject::connect(open, &QPushButton::clicked,
+                                 [] { SystemSettings::open(SystemSettings::Pane::accessibility); });
                 column->addWidget(open, 0, Qt::AlignLeft);
             }
             auto* card = new Card(cobaltine::tr("nav.buttons"));
@@ -114,23 +113,22 @@ void SoftwareView::render() {
                 auto* across = new QHBoxLayout(line);
                 across->setContentsMargins(0, 0, 0, 0);
                 across->addWidget(
-                    new KitLabel(softwareRowName(row), kitFont(13), KitLabel::Fit::natural),
-                    0, Qt::AlignVCenter);
+                    new KitLabel(softwareRowName(row), kitFont(13), KitLabel::Fit::natural), 0,
+                    Qt::AlignVCenter);
                 across->addStretch(1);
                 const auto& summary = row.summary;
-                const QString text = summary.textKey.empty()
-                                         ? QString::fromStdString(summary.text)
-                                         : cobaltine::tr(summary.textKey);
+                const QString text = summary.textKey.empty() ? QString::fromStdString(summary.text)
+                                                             : cobaltine::tr(summary.textKey);
                 if (!text.isEmpty())
-                    across->addWidget(new KitLabel(text, kitFont(12), KitLabel::Fit::elide,
-                                                   KitLabel::secondary),
-                                      1, Qt::AlignVCenter);
+                    across->addWidget(
+                        new KitLabel(text, kitFont(12), KitLabel::Fit::elide, KitLabel::secondary),
+                        1, Qt::AlignVCenter);
                 const int button = row.button;
                 using Control = SoftwareViewModel::Summary::Control;
                 if (summary.control != Control::none) {
                     const bool finishes = summary.control == Control::finish;
-                    auto* control = new QPushButton(cobaltine::tr(
-                        finishes ? "software.macro.finish" : "software.change"));
+                    auto* control = new QPushButton(
+                        cobaltine::tr(finishes ? "software.macro.finish" : "software.change"));
                     const auto kind = row.kind;
                     QObject::connect(control, &QPushButton::clicked, this,
                                      [this, finishes, kind, button] {
@@ -143,10 +141,10 @@ void SoftwareView::render() {
                 }
                 typename Dropdown<SoftwareViewModel::Kind>::Options options;
                 for (const auto kind : allCases<SoftwareViewModel::Kind>())
-                    options.push_back({kind, cobaltine::tr("software." + std::string(toText(kind)))});
+                    options.push_back(
+                        {kind, cobaltine::tr("software." + std::string(toText(kind)))});
                 auto* choice = new Dropdown<SoftwareViewModel::Kind>(
-                    cobaltine::tr("software.button", row.nameNumber), std::move(options),
-                    row.kind,
+                    cobaltine::tr("software.button", row.nameNumber), std::move(options), row.kind,
                     [this, button](const SoftwareViewModel::Kind& kind) { choose(kind, button); });
                 choice->setFixedWidth(softwareChoiceWidth);
                 across->addWidget(choice, 0, Qt::AlignVCenter);

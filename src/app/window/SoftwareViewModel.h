@@ -20,8 +20,15 @@ namespace cobaltine {
 
 class SoftwareViewModel {
   public:
-    enum class Kind { none, missionControl, showDesktop, applicationWindows, application, shortcut,
-                      macro };
+    enum class Kind {
+        none,
+        missionControl,
+        showDesktop,
+        applicationWindows,
+        application,
+        shortcut,
+        macro
+    };
 
     struct Recording {
         int button = 0;

@@ -192,8 +192,7 @@ std::unique_ptr<ButtonListener> ButtonListener::start(Environment environment, E
     reader->wake = reader->environment.syscalls->eventfd();
     if (reader->wake < 0) return nullptr;
     auto grabbed = reader->environment.grabbed;
-    auto listener =
-        std::unique_ptr<ButtonListener>(new ButtonListener(owner, std::move(reader)));
+    auto listener = std::unique_ptr<ButtonListener>(new ButtonListener(owner, std::move(reader)));
     if (grabbed) {
         listener->grabbed_ = grabbed;
         listener->grabbedToken_ = grabbed->listen(

@@ -77,8 +77,7 @@ bool holdsKey(int fd) {
     return false;
 }
 
-void addEvent(std::vector<input_event>& events, std::uint16_t type, std::uint16_t code,
-              int value) {
+void addEvent(std::vector<input_event>& events, std::uint16_t type, std::uint16_t code, int value) {
     input_event event{};
     event.type = type;
     event.code = code;
@@ -198,19 +197,19 @@ struct EvdevPointerTap::Reader {
         }
         if (const int grabbed = libevdev_grab(held.device, LIBEVDEV_GRAB); grabbed < 0) {
             if (foreign.insert(name).second)
-                Log("remapper").notice("{} is held by another program ({}); it is left alone",
-                                       path, errorText(-grabbed));
+                Log("remapper")
+                    .notice("{} is held by another program ({}); it is left alone", path,
+                            errorText(-grabbed));
             release(held);
             return;
         }
         held.cloneFd = ::open(environment.uinput.c_str(), O_RDWR | O_CLOEXEC);
-        const int made = held.cloneFd < 0
-                             ? -errno
-                             : libevdev_uinput_create_from_device(held.device, held.cloneFd,
-                                                                  &held.clone);
+        const int made = held.cloneFd < 0 ? -errno
+                                          : libevdev_uinput_create_from_device(
+                                                held.device, held.cloneFd, &held.clone);
         if (made < 0) {
-            Log("remapper").error("no virtual copy of {} could be made: {}", path,
-                                  errorText(-made));
+            Log("remapper")
+                .error("no virtual copy of {} could be made: {}", path, errorText(-made));
             release(held);
             return;
         }
@@ -355,8 +354,8 @@ struct EvdevPointerTap::Reader {
             const int ready = ::poll(fds.data(), fds.size(),
                                      static_cast<int>(std::max<std::int64_t>(left.count(), 0)));
             if (ready < 0 && errno != EINTR) {
-                Log("remapper").error("polling the held pointer nodes failed: {}",
-                                      errorText(errno));
+                Log("remapper")
+                    .error("polling the held pointer nodes failed: {}", errorText(errno));
                 return;
             }
             if (isStopping) return;
@@ -404,8 +403,8 @@ bool EvdevPointerTap::start(std::set<int> assigned, std::set<std::uint16_t> keys
     keyboardFd_ = ::open(environment_.uinput.c_str(), O_RDWR | O_CLOEXEC);
     if (keyboardFd_ < 0) {
         if (errno != EACCES && errno != EPERM)
-            Log("remapper").error("{} does not open: {}", environment_.uinput.string(),
-                                  errorText(errno));
+            Log("remapper")
+                .error("{} does not open: {}", environment_.uinput.string(), errorText(errno));
         return false;
     }
     keyboardDevice_ = libevdev_new();

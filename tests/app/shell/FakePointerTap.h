@@ -40,8 +40,9 @@ struct FakePointerTap final : PointerTap {
         onDown = nullptr;
     }
     void press(const Stroke& stroke) override {
-        if (isStarted) pressed.push_back(
-            {stroke, std::chrono::duration_cast<std::chrono::milliseconds>(clock->now() - origin)});
+        if (isStarted)
+            pressed.push_back({stroke, std::chrono::duration_cast<std::chrono::milliseconds>(
+                                           clock->now() - origin)});
     }
 
     // One button event of a held node (1 down, 0 up, 2 repeat); true when it reached the system.

@@ -88,11 +88,10 @@ TEST(SoftwareRemapper, ShortcutsAndMacrosPressTheirExactKeys) {
     r.tap->click(2);
     r.tap->click(6);
     r.executor.advance(Seconds{1});
-    EXPECT_EQ(r.strokes(),
-              (std::vector<PointerTap::Stroke>{
-                  {KEY_A, {KEY_LEFTCTRL, KEY_LEFTSHIFT, KEY_LEFTALT, KEY_LEFTMETA}},
-                  {KEY_B, {KEY_LEFTSHIFT}},
-                  plain(KEY_C)}));
+    EXPECT_EQ(r.strokes(), (std::vector<PointerTap::Stroke>{
+                               {KEY_A, {KEY_LEFTCTRL, KEY_LEFTSHIFT, KEY_LEFTALT, KEY_LEFTMETA}},
+                               {KEY_B, {KEY_LEFTSHIFT}},
+                               plain(KEY_C)}));
 }
 
 TEST(SoftwareRemapper, QuickPressesQueueMacrosThirtyMillisecondsPerStroke) {
@@ -141,13 +140,12 @@ TEST(SoftwareRemapper, SetKeepsButtonsTwoToSevenAndStoresEveryAction) {
     remapper.set(5, SoftwareAction{SoftwareAction::Application{gone.string()}});
     remapper.set(6, remapperShortcut(KEY_POWER, 0));  // a key outside the accepted set
     EXPECT_EQ(remapper.actions(),
-              (std::map<int, SoftwareAction>{
-                  {3, {SoftwareAction::ShowDesktop{}}},
-                  {4, {SoftwareAction::Application{editor.string()}}}}));
+              (std::map<int, SoftwareAction>{{3, {SoftwareAction::ShowDesktop{}}},
+                                             {4, {SoftwareAction::Application{editor.string()}}}}));
     remapper.set(3, std::nullopt);
-    EXPECT_EQ(r.defaults.data("software.actions"),
-              nlohmann::json::parse(R"({"4":{"application":{"path":")" + editor.string() +
-                                    R"("}}})"));
+    EXPECT_EQ(
+        r.defaults.data("software.actions"),
+        nlohmann::json::parse(R"({"4":{"application":{"path":")" + editor.string() + R"("}}})"));
 
     Remapping again;
     again.defaults.setData("software.actions", *r.defaults.data("software.actions"));
@@ -157,10 +155,11 @@ TEST(SoftwareRemapper, SetKeepsButtonsTwoToSevenAndStoresEveryAction) {
 TEST(SoftwareRemapper, StoredActionsAreReadMemberByMember) {
     Remapping r;
     const auto kept = nlohmann::json::parse(R"({"showDesktop":{},"shortcut":{}})");
-    r.defaults.setData("software.actions", nlohmann::json{{"3", {{"showDesktop", nlohmann::json::object()}}},
-                                                          {"12", {{"showDesktop", nlohmann::json::object()}}},
-                                                          {"5", kept},
-                                                          {"six", {{"missionControl", nlohmann::json::object()}}}});
+    r.defaults.setData("software.actions",
+                       nlohmann::json{{"3", {{"showDesktop", nlohmann::json::object()}}},
+                                      {"12", {{"showDesktop", nlohmann::json::object()}}},
+                                      {"5", kept},
+                                      {"six", {{"missionControl", nlohmann::json::object()}}}});
     r.defaults.setBoolean("software.enabled", false);
     LogCapture log;
     auto& remapper = r.make();

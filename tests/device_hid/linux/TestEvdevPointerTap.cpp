@@ -44,9 +44,9 @@ TEST(EvdevPointerTap, HasNoAccessWithoutUinput) {
     const auto root = folder.store();
     std::filesystem::create_directories(root / "input");
     ManualExecutor executor;
-    EvdevPointerTap tap(executor, {.inputFolder = root / "input",
-                                   .sysfsInput = root / "sys",
-                                   .uinput = root / "uinput"});
+    EvdevPointerTap tap(
+        executor,
+        {.inputFolder = root / "input", .sysfsInput = root / "sys", .uinput = root / "uinput"});
     EXPECT_FALSE(tap.hasAccess());
     EXPECT_FALSE(tap.start({3}, {KEY_A}, [](int) {}));
     tap.stop();  // harmless when not started
@@ -58,14 +58,13 @@ TEST(GrabbedPresses, TheButtonListenerHearsHeldPressesOfItsDevice) {
     ManualExecutor executor;
     const auto grabbed = std::make_shared<GrabbedPresses>();
     std::vector<RawInput> heard;
-    auto listener = ButtonListener::start(
-        {.tree = devices.tree(),
-         .inputFolder = EvdevDevices::inputFolder,
-         .syscalls = devices.evdev,
-         .rescan = std::chrono::milliseconds(10),
-         .grabbed = grabbed},
-        executor, EvdevDevices::vendorID, EvdevDevices::productID,
-        [&](const RawInput& input) { heard.push_back(input); });
+    auto listener = ButtonListener::start({.tree = devices.tree(),
+                                           .inputFolder = EvdevDevices::inputFolder,
+                                           .syscalls = devices.evdev,
+                                           .rescan = std::chrono::milliseconds(10),
+                                           .grabbed = grabbed},
+                                          executor, EvdevDevices::vendorID, EvdevDevices::productID,
+                                          [&](const RawInput& input) { heard.push_back(input); });
     ASSERT_NE(listener, nullptr);
 
     grabbed->pressed(EvdevDevices::vendorID, EvdevDevices::productID, {0x09, 3, false});

@@ -33,11 +33,11 @@ constexpr const char* virtualKeyboardName = "Cobaltine virtual keyboard";
 
 // Five buttons (HID buttons 1 to 5: left, right, middle, side, extra), three bits of padding,
 // relative X and Y of one byte each.
-const Bytes fiveButtonMouse{0x05, 0x01, 0x09, 0x02, 0xA1, 0x01, 0x09, 0x01, 0xA1, 0x00, 0x05,
-                            0x09, 0x19, 0x01, 0x29, 0x05, 0x15, 0x00, 0x25, 0x01, 0x95, 0x05,
-                            0x75, 0x01, 0x81, 0x02, 0x95, 0x01, 0x75, 0x03, 0x81, 0x01, 0x05,
-                            0x01, 0x09, 0x30, 0x09, 0x31, 0x15, 0x81, 0x25, 0x7F, 0x75, 0x08,
-                            0x95, 0x02, 0x81, 0x06, 0xC0, 0xC0};
+const Bytes fiveButtonMouse{0x05, 0x01, 0x09, 0x02, 0xA1, 0x01, 0x09, 0x01, 0xA1, 0x00,
+                            0x05, 0x09, 0x19, 0x01, 0x29, 0x05, 0x15, 0x00, 0x25, 0x01,
+                            0x95, 0x05, 0x75, 0x01, 0x81, 0x02, 0x95, 0x01, 0x75, 0x03,
+                            0x81, 0x01, 0x05, 0x01, 0x09, 0x30, 0x09, 0x31, 0x15, 0x81,
+                            0x25, 0x7F, 0x75, 0x08, 0x95, 0x02, 0x81, 0x06, 0xC0, 0xC0};
 constexpr std::uint8_t middleBit = 0x04;  // button 2
 constexpr std::uint8_t sideBit = 0x08;    // button 3
 
@@ -102,8 +102,7 @@ void remapper(const Bench& bench) {
     std::vector<int> downs;
     EvdevPointerTap tap(executor, {.rescan = std::chrono::milliseconds(100), .grabbed = grabbed});
     const auto start = [&] {
-        return tap.start({3}, {KEY_A, KEY_LEFTSHIFT},
-                         [&](int button) { downs.push_back(button); });
+        return tap.start({3}, {KEY_A, KEY_LEFTSHIFT}, [&](int button) { downs.push_back(button); });
     };
     const auto cloneOf = [](const std::string& original) {
         for (const auto& path : nodesNamed(remapMouseName))
@@ -136,9 +135,9 @@ void remapper(const Bench& bench) {
 
         bench.check(tap.hasAccess(), "uinput and the mouse node give access");
         bench.check(start(), "the tap starts with an action on button 3");
-        bench.check(waitFor([&] { return !(clone = cloneOf(original)).empty(); },
-                            std::chrono::seconds(5)),
-                    "the mouse is held through a clone");
+        bench.check(
+            waitFor([&] { return !(clone = cloneOf(original)).empty(); }, std::chrono::seconds(5)),
+            "the mouse is held through a clone");
         const auto keyboards = nodesNamed(virtualKeyboardName);
         bench.check(keyboards.size() == 1, "one virtual keyboard");
         const int originalReader = openReader(original);
@@ -214,12 +213,12 @@ void remapper(const Bench& bench) {
         std::this_thread::sleep_for(std::chrono::milliseconds(300));
         bench.check(cloneOf(original).empty(), "a mouse with a button down is not held yet");
         send(0);
-        bench.check(hasEvent(drainEvents(heldReader, std::chrono::milliseconds(200)), EV_KEY,
-                             BTN_MIDDLE),
-                    "the release reaches a reader of the mouse");
-        bench.check(waitFor([&] { return !(clone = cloneOf(original)).empty(); },
-                            std::chrono::seconds(5)),
-                    "then the mouse is held");
+        bench.check(
+            hasEvent(drainEvents(heldReader, std::chrono::milliseconds(200)), EV_KEY, BTN_MIDDLE),
+            "the release reaches a reader of the mouse");
+        bench.check(
+            waitFor([&] { return !(clone = cloneOf(original)).empty(); }, std::chrono::seconds(5)),
+            "then the mouse is held");
         heldClone = openReader(clone);
         bench.check(heldClone >= 0 && !holdsAnyKey(heldClone) && !holdsAnyKey(heldReader),
                     "no button is left down on the mouse or its clone");
