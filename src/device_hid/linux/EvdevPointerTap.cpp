@@ -50,21 +50,27 @@ std::vector<std::string> eventNodeNames(const std::filesystem::path& folder) {
     return {names.begin(), names.end()};
 }
 
-// Whether the node's sysfs key capabilities (hex words, most significant first) declare one of
-// the remappable buttons; read without opening the node.
-bool declaresRemappableButton(const std::filesystem::path& sysfsInput, const std::string& name) {
-    std::ifstream file(sysfsInput / name / "device" / "capabilities" / "key");
+// One capability bitmap of a node from sysfs (hex words, most significant first), read without
+// opening the node: whether it has the bit.
+bool hasCapability(const std::filesystem::path& sysfsInput, const std::string& name,
+                   const char* kind, unsigned bit) {
+    std::ifstream file(sysfsInput / name / "device" / "capabilities" / kind);
     std::vector<unsigned long long> words;
     std::string word;
     while (file >> word)
         words.push_back(std::stoull(word, nullptr, 16));
     constexpr unsigned bitsPerWord = 8 * sizeof(long);
-    for (int code = BTN_MIDDLE; code <= lastButtonCode; ++code) {
-        const std::size_t fromEnd = static_cast<std::size_t>(code) / bitsPerWord;
-        if (fromEnd >= words.size()) continue;
-        if ((words[words.size() - 1 - fromEnd] >> (static_cast<unsigned>(code) % bitsPerWord)) & 1)
-            return true;
-    }
+    const std::size_t fromEnd = bit / bitsPerWord;
+    if (fromEnd >= words.size()) return false;
+    return ((words[words.size() - 1 - fromEnd] >> (bit % bitsPerWord)) & 1) != 0;
+}
+
+// Whether the node is a relative pointer with one of the remappable buttons: one the tap may
+// hold. Touchpads and tablets (absolute) are never held.
+bool isRemappablePointer(const std::filesystem::path& sysfsInput, const std::string& name) {
+    if (!hasCapability(sysfsInput, name, "rel", REL_X)) return false;
+    for (unsigned code = BTN_MIDDLE; code <= lastButtonCode; ++code)
+        if (hasCapability(sysfsInput, name, "key", code)) return true;
     return false;
 }
 
@@ -167,7 +173,9 @@ struct EvdevPointerTap::Reader {
         held = {};
     }
 
+    // A relative pointer that declares an assigned button.
     [[nodiscard]] bool declaresAssigned(const libevdev* device) const {
+        if (!libevdev_has_event_code(device, EV_REL, REL_X)) return false;
         for (const int button : snapshot)
             if (button >= 0 && button <= lastButtonCode - firstButtonCode &&
                 libevdev_has_event_code(device, EV_KEY, static_cast<unsigned>(buttonCode(button))))
@@ -389,7 +397,7 @@ bool EvdevPointerTap::hasAccess() {
     ::close(uinput);
     for (const std::string& name : eventNodeNames(environment_.inputFolder)) {
         if (environment_.admits && !environment_.admits(name)) continue;
-        if (!declaresRemappableButton(environment_.sysfsInput, name)) continue;
+        if (!isRemappablePointer(environment_.sysfsInput, name)) continue;
         const std::string path = (environment_.inputFolder / name).string();
         const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
         if (fd < 0 && (errno == EACCES || errno == EPERM)) return false;

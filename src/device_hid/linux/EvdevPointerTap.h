@@ -1,13 +1,14 @@
 #pragma once
 // EvdevPointerTap: the pointer tap on Linux. While started, a reader thread of its own holds
-// (EVIOCGRAB) every pointer event node that declares an assigned button, once that node holds no
-// key down, and re-emits through a uinput clone of the node whatever the remapper does not
-// swallow; hot-plugged nodes join at the next scan. A clone lives exactly as long as its grab:
-// removing it makes the kernel release what it held, so no program is left with a button down.
-// Own clones and the virtual keyboard are never held; a node another program holds is logged and
-// left. After SYN_DROPPED the reader resyncs the node's state (libevdev) and passes the
-// difference on. The presses of held nodes go to `GrabbedPresses`, since no other reader hears
-// them now. Synthetic strokes go through one uinput keyboard made when the tap starts.
+// (EVIOCGRAB) every relative pointer event node (a mouse, a pointing stick; never a touchpad or
+// tablet) that declares an assigned button, once that node holds no key down, and re-emits through
+// a uinput clone of the node whatever the remapper does not swallow; hot-plugged nodes join at the
+// next scan. A clone lives exactly as long as its grab: removing it makes the kernel release what
+// it held, so no program is left with a button down. Own clones and the virtual keyboard are never
+// held; a node another program holds is logged and left. After SYN_DROPPED the reader resyncs the
+// node's state (libevdev) and passes the difference on. The presses of held nodes go to
+// `GrabbedPresses`, since no other reader hears them now. Synthetic strokes go through one uinput
+// keyboard made when the tap starts.
 #include <linux/input.h>
 
 #include <chrono>
@@ -48,6 +49,8 @@ class EvdevPointerTap final : public PointerTap {
     EvdevPointerTap(const EvdevPointerTap&) = delete;
     EvdevPointerTap& operator=(const EvdevPointerTap&) = delete;
 
+    // uinput opens for writing, and every relative pointer node with a button of 2...7 opens for
+    // reading (their capabilities are read from sysfs, which needs no access).
     [[nodiscard]] bool hasAccess() override;
     [[nodiscard]] bool start(std::set<int> assigned, std::set<std::uint16_t> keys,
                              OnDown onDown) override;

@@ -8,6 +8,7 @@
 #include "device_hid/linux/ButtonListener.h"
 #include "device_hid/linux/EvdevDevices.h"
 #include "device_hid/linux/EvdevPointerTap.h"
+#include "runtime/LogCapture.h"
 #include "tests/peripherals/TemporaryFolder.h"
 #include "tests/support/ManualExecutor.h"
 
