@@ -1,6 +1,7 @@
 #include "drivers/Drivers.h"
 
 #include "razer_device/RazerCatalog.h"
+#include "turtle_beach_device/TurtleBeachCatalog.h"
 
 namespace cobaltine {
 
@@ -8,6 +9,7 @@ const std::vector<DriverCatalog>& drivers() {
     // A function-local static: built once, thread-safe, in the order of precedence.
     static const std::vector<DriverCatalog> catalogs{
         razer::driverCatalog(),
+        turtlebeach::driverCatalog(),
         DriverCatalog::standard(),
     };
     return catalogs;
