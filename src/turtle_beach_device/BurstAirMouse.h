@@ -71,6 +71,7 @@ class BurstAirMouse final : public Peripheral,
     [[nodiscard]] int productID() const { return productID_; }
     [[nodiscard]] const std::string& listedName() const { return listedName_; }
     [[nodiscard]] PeripheralIdentity identity(std::optional<std::string> firmware) const;
+    [[nodiscard]] const BurstAirLink& link() const { return *link_; }
 
     // Peripheral
     [[nodiscard]] Result<PeripheralIdentity> identify() override;
