@@ -8,6 +8,7 @@
 #include "emulators/razer/RazerBluetoothEmulator.h"
 #include "emulators/razer/RazerEmulator.h"
 #include "emulators/razer/RazerHidDescription.h"
+#include "emulators/turtle_beach/BurstAirHidDescription.h"
 #include "peripherals/files/ConfirmationFiles.h"
 #include "peripherals/files/OriginalFiles.h"
 #include "razer_device/RazerCatalog.h"
@@ -81,7 +82,10 @@ DemoSources::DemoSources(const std::filesystem::path& temporaryRoot, DemoSet set
     wired.serial = "PM2313H87654321";
     backend_->plug(razer::RazerHidDescription::device(std::make_shared<razer::RazerEmulator>(wired),
                                                       0x0012'1000));
-    if (set == DemoSet::all) addBluetoothMouse();
+    if (set == DemoSet::all) {
+        addBluetoothMouse();
+        addBurstAirMouse();
+    }
 }
 
 void DemoSources::addBluetoothMouse() {
@@ -101,6 +105,15 @@ void DemoSources::addBluetoothMouse() {
     peripheral.backing = emulator;
     central_->add(peripheral);
     backend_->plug(std::make_shared<LowEnergyHidNode>(peripheral, model.kind));
+}
+
+void DemoSources::addBurstAirMouse() {
+    // A Turtle Beach Burst II Air behind its wireless receiver: its feature and event interfaces.
+    const auto emulator =
+        std::make_shared<turtlebeach::BurstAirEmulator>(turtlebeach::BurstAirEmulator::Connection::receiver);
+    emulator->setBattery(64, false);
+    for (auto& device : turtlebeach::BurstAirHidDescription::devices(emulator, 0x0013'1000))
+        backend_->plug(std::move(device));
 }
 
 std::vector<std::shared_ptr<DeviceSource>> DemoSources::sources(

@@ -12,6 +12,7 @@
 #include "app/shell/DemoSources.h"
 #include "peripherals/device/Peripheral.h"
 #include "razer_device/RazerCatalog.h"
+#include "turtle_beach_device/TurtleBeachCatalog.h"
 #include "tests/support/OfferedCandidates.h"
 
 namespace cobaltine {
@@ -89,6 +90,31 @@ TEST(DemoSources, AllAddsABluetoothMouseJoinedWithItsBattery) {
         const auto battery = (*device)->battery();
         ASSERT_TRUE(battery.has_value() && battery->has_value());
         EXPECT_EQ((*battery)->percent, 72);
+    }
+}
+
+TEST(DemoSources, AllAddsABurstIIAirBehindItsReceiverWithItsBattery) {
+    for (const DemoSet set : {DemoSet::default_, DemoSet::all}) {
+        QTemporaryDir root;
+        auto demo = DemoSources::make(root.path().toStdString(), set);
+        ASSERT_TRUE(demo.has_value()) << demo.error();
+        auto sources = (*demo)->sources({turtlebeach::driverCatalog()});
+        const auto burstAir = std::find_if(sources.begin(), sources.end(), [](const auto& source) {
+            return source->id() == "turtlebeach-burstair";
+        });
+        ASSERT_NE(burstAir, sources.end());
+        const std::vector<DeviceCandidate> candidates = testing::offeredCandidates(**burstAir);
+        if (set == DemoSet::default_) {
+            EXPECT_TRUE(candidates.empty());
+            continue;
+        }
+        ASSERT_EQ(candidates.size(), 1U);
+        auto device = (*burstAir)->peripheral(candidates[0]);
+        ASSERT_TRUE(device.has_value());
+        EXPECT_EQ((*device)->identify()->name, "Burst II Air");
+        const auto battery = (*device)->battery();
+        ASSERT_TRUE(battery.has_value() && battery->has_value());
+        EXPECT_EQ((*battery)->percent, 64);
     }
 }
 

@@ -30,6 +30,7 @@
 #include "tests/kernel/guest/Gadget.h"
 #include "tests/kernel/guest/InputChecks.h"
 #include "tests/kernel/guest/RazerChecks.h"
+#include "tests/kernel/guest/TurtleBeachChecks.h"
 #include "tests/kernel/guest/UhidHost.h"
 
 using namespace cobaltine;
@@ -587,6 +588,7 @@ int main() {
     gadget(backend, events);
     const Bench bench{check, [&](HidNodeEvent::Kind kind) { return events.next(kind); }};
     razerEmulator(bench, backend);
+    turtleBeachEmulator(bench, std::shared_ptr<LinuxHidBackend>(&backend, [](LinuxHidBackend*) {}));
     keyMapping(bench);
     buttonListener(bench);
     check(events.left() == 0, "no event reported twice");
