@@ -28,35 +28,47 @@ class NoTurtleBeachConfirmations final : public ConfirmationStore {
     bool setConfirmation(ProtocolConfirmation, const ConfirmationKey&) override { return true; }
 };
 
+// The sources of the registry over a backend with the emulator's interfaces plugged in.
+std::vector<std::shared_ptr<DeviceSource>> turtleBeachSources(
+    const std::shared_ptr<BurstAirEmulator>& emulator) {
+    auto backend = std::make_shared<SimulatedHidBackend>();
+    for (auto& device : BurstAirHidDescription::devices(emulator))
+        (void)backend->plug(std::move(device));
+    return deviceSources(drivers(), nullptr, std::make_shared<NoTurtleBeachConfirmations>(),
+                         backend,
+                         std::make_shared<SimulatedCentral>(std::make_shared<ThreadExecutor>(".bt")));
+}
+
+// The candidates a source offers once it has heard of every node plugged in so far.
+std::vector<DeviceCandidate> turtleBeachOffered(DeviceSource& source) {
+    auto heard = std::make_shared<std::pair<std::mutex, std::vector<DeviceCandidate>>>();
+    source.start([heard](std::vector<DeviceCandidate> list) {
+        std::lock_guard guard(heard->first);
+        heard->second = std::move(list);
+    });
+    (void)source.detection(DeviceCandidate{});  // after every arrival so far
+    std::lock_guard guard(heard->first);
+    return heard->second;
+}
+
+std::shared_ptr<DeviceSource> turtleBeachSource(
+    const std::vector<std::shared_ptr<DeviceSource>>& sources, const std::string& id) {
+    const auto found =
+        std::ranges::find_if(sources, [&](const auto& source) { return source->id() == id; });
+    return found == sources.end() ? nullptr : *found;
+}
+
 }  // namespace
 
 TEST(TurtleBeachRoad, TheRegisteredSourcesOpenTheEmulatedMouseBehindItsReceiver) {
-    auto backend = std::make_shared<SimulatedHidBackend>();
     auto emulator = std::make_shared<BurstAirEmulator>(BurstAirEmulator::Connection::receiver);
-    for (auto& device : BurstAirHidDescription::devices(emulator))
-        (void)backend->plug(std::move(device));
-    const auto sources =
-        deviceSources(drivers(), nullptr, std::make_shared<NoTurtleBeachConfirmations>(), backend,
-                      std::make_shared<SimulatedCentral>(std::make_shared<ThreadExecutor>(".bt")));
-    const auto found = std::ranges::find_if(
-        sources, [](const auto& source) { return source->id() == "turtlebeach-burstair"; });
-    ASSERT_NE(found, sources.end());
-    const std::shared_ptr<DeviceSource> source = *found;
-
-    std::mutex lock;
-    std::vector<DeviceCandidate> heard;
-    source->start([&](std::vector<DeviceCandidate> list) {
-        std::lock_guard guard(lock);
-        heard = std::move(list);
-    });
-    (void)source->detection(DeviceCandidate{});  // after every arrival so far
-    std::vector<DeviceCandidate> candidates;
-    {
-        std::lock_guard guard(lock);
-        candidates = heard;
-    }
+    const auto sources = turtleBeachSources(emulator);
+    const auto source = turtleBeachSource(sources, "turtlebeach-burstair");
+    ASSERT_NE(source, nullptr);
+    const std::vector<DeviceCandidate> candidates = turtleBeachOffered(*source);
     ASSERT_EQ(candidates.size(), 1u);
     EXPECT_EQ(candidates.front().productID, 0x5004);
+    EXPECT_TRUE(turtleBeachOffered(*turtleBeachSource(sources, "turtlebeach-burstair-ble")).empty());
 
     auto opened = source->peripheral(candidates.front());
     ASSERT_TRUE(opened.has_value());
@@ -76,4 +88,26 @@ TEST(TurtleBeachRoad, TheRegisteredSourcesOpenTheEmulatedMouseBehindItsReceiver)
     emulator->pressDPIButton();
     EXPECT_EQ(notices.next(Seconds{10}), (ChangeNotice{{Capability::pointer}, false}));
     EXPECT_EQ(emulator->block(0x02, 0, 1)[1], 2);
+}
+
+TEST(TurtleBeachRoad, TheBluetoothLowEnergyNodeOpensThroughItsOwnProfile) {
+    auto emulator = std::make_shared<BurstAirEmulator>(BurstAirEmulator::Connection::lowEnergy);
+    const auto sources = turtleBeachSources(emulator);
+    EXPECT_TRUE(turtleBeachOffered(*turtleBeachSource(sources, "turtlebeach-burstair")).empty());
+    const auto source = turtleBeachSource(sources, "turtlebeach-burstair-ble");
+    ASSERT_NE(source, nullptr);
+    const std::vector<DeviceCandidate> candidates = turtleBeachOffered(*source);
+    ASSERT_EQ(candidates.size(), 1u);
+    auto opened = source->peripheral(candidates.front());
+    ASSERT_TRUE(opened.has_value());
+    auto mouse = std::dynamic_pointer_cast<BurstAirMouse>(*opened);
+    ASSERT_NE(mouse, nullptr);
+    const auto identity = mouse->identify();
+    ASSERT_TRUE(identity.has_value());
+    EXPECT_EQ(identity->connection, Connection::bluetooth);
+    EXPECT_EQ(identity->firmware, "1.12");
+    // No event channel over Bluetooth LE: the notices end at once.
+    auto notices = mouse->notices();
+    EXPECT_EQ(notices.next(Seconds{0}), std::nullopt);
+    EXPECT_TRUE(notices.isFinished());
 }
