@@ -12,7 +12,7 @@ namespace {
 
 // The mouse's memory map: block number, bytes a read gives, bytes a write takes (0: none), and
 // whether the block is kept per profile (with its sub).
-struct EmulatedBlock {
+struct BurstAirEmulatedBlock {
     std::uint8_t number;
     std::size_t readSize;
     std::size_t writeSize;
@@ -20,7 +20,7 @@ struct EmulatedBlock {
     std::uint8_t sub;
 };
 
-constexpr std::array<EmulatedBlock, 8> emulatedBlocks{{
+constexpr std::array<BurstAirEmulatedBlock, 8> burstAirEmulatedBlocks{{
     {0x00, 10, 0, false, 0},  // status
     {0x01, 2, 2, false, 0},   // active profile, count
     {0x02, 40, 40, true, 1},  // sensor
@@ -31,31 +31,33 @@ constexpr std::array<EmulatedBlock, 8> emulatedBlocks{{
     {0x0B, 2, 2, false, 0},   // idle time
 }};
 
-const EmulatedBlock* emulatedBlock(std::uint8_t number) {
-    const auto found = std::ranges::find(emulatedBlocks, number, &EmulatedBlock::number);
-    return found == emulatedBlocks.end() ? nullptr : &*found;
+const BurstAirEmulatedBlock* burstAirEmulatedBlock(std::uint8_t number) {
+    const auto found =
+        std::ranges::find(burstAirEmulatedBlocks, number, &BurstAirEmulatedBlock::number);
+    return found == burstAirEmulatedBlocks.end() ? nullptr : &*found;
 }
 
-constexpr std::uint8_t cableID = 0x03;
-constexpr std::size_t cableLength = 64;
-constexpr std::uint8_t lowEnergyID = 0x05;
-constexpr std::size_t lowEnergyLength = 21;
-constexpr std::uint8_t openByte = 0x80;
-constexpr std::uint8_t closeByte = 0x81;
-constexpr std::uint8_t transferByte = 0x82;
+constexpr std::uint8_t burstAirCableID = 0x03;
+constexpr std::size_t burstAirCableLength = 64;
+constexpr std::uint8_t burstAirLowEnergyID = 0x05;
+constexpr std::size_t burstAirLowEnergyLength = 21;
+constexpr std::uint8_t burstAirOpenByte = 0x80;
+constexpr std::uint8_t burstAirCloseByte = 0x81;
+constexpr std::uint8_t burstAirTransferByte = 0x82;
 
-std::uint8_t byteSum(ByteView bytes) {
+std::uint8_t burstAirByteSum(ByteView bytes) {
     unsigned total = 0;
-    for (const std::uint8_t b : bytes) total += b;
+    for (const std::uint8_t b : bytes)
+        total += b;
     return static_cast<std::uint8_t>(total);
 }
 
-std::unexpected<AnyError> powerGone() {
+std::unexpected<AnyError> burstAirPowerGone() {
     return std::unexpected(AnyError(SystemError{.domain = "emulator", .name = "no power"}));
 }
 
 // A sensor block: stage 2 of 400, 800, 1600, 3200 and 6400 DPI active, 1000 Hz.
-Bytes factorySensor() {
+Bytes burstAirFactorySensor() {
     Bytes sensor(40, 0x00);
     sensor[1] = 1;
     const std::array<int, 5> codes{7, 15, 31, 63, 127};  // DPI / 50 - 1
@@ -69,7 +71,7 @@ Bytes factorySensor() {
 
 // Left, right, wheel click, wheel up and down, forward, back and the DPI cycle; the layer the
 // same.
-Bytes factoryButtons() {
+Bytes burstAirFactoryButtons() {
     const Bytes half{0x00, 0x00, 0x01, 0x01, 0x00, 0x00, 0x02, 0x01, 0x00, 0x00, 0x03,
                      0x01, 0x00, 0x00, 0x01, 0x04, 0x00, 0x00, 0x02, 0x04, 0x00, 0x00,
                      0x05, 0x01, 0x00, 0x00, 0x04, 0x01, 0x00, 0x00, 0x01, 0x02};
@@ -87,14 +89,14 @@ BurstAirEmulator::BurstAirEmulator(Connection connection, std::uint8_t chunkSize
     memory_[{0x00, 0, 0}] = {0x12, 0x01, 0x00, 0x00, 0x00, 80, 0x00, 0x01, 0x00, 0x00};
     memory_[{0x01, 0, 0}] = {0x00, profileCount};
     for (std::uint8_t p = 0; p < profileCount; ++p) {
-        memory_[{0x02, p, 1}] = factorySensor();
-        memory_[{0x03, p, 0}] = factoryButtons();
+        memory_[{0x02, p, 1}] = burstAirFactorySensor();
+        memory_[{0x03, p, 0}] = burstAirFactoryButtons();
     }
     memory_[{0x06, 0, 0}] = {4};
     memory_[{0x07, 0, 0}] = {0, 0, 0, 0};
     memory_[{0x08, 0, 0}] = {0};
     memory_[{0x0B, 0, 0}] = {0, 10};
-    answer_ = refusalLocked(transferByte);
+    answer_ = refusalLocked(burstAirTransferByte);
 }
 
 int BurstAirEmulator::productID() const {
@@ -111,16 +113,16 @@ int BurstAirEmulator::productID() const {
 
 Bytes BurstAirEmulator::framedLocked(std::uint8_t command, ByteView payload) const {
     if (connection_ == Connection::lowEnergy) {
-        Bytes report(lowEnergyLength, 0x00);
-        report[0] = lowEnergyID;
-        std::copy_n(payload.begin(), std::min(payload.size(), lowEnergyLength - 1),
+        Bytes report(burstAirLowEnergyLength, 0x00);
+        report[0] = burstAirLowEnergyID;
+        std::copy_n(payload.begin(), std::min(payload.size(), burstAirLowEnergyLength - 1),
                     report.begin() + 1);
         return report;
     }
-    Bytes report(cableLength, 0x00);
-    report[0] = cableID;
+    Bytes report(burstAirCableLength, 0x00);
+    report[0] = burstAirCableID;
     report[1] = command;
-    const std::size_t length = std::min(payload.size(), cableLength - 5);
+    const std::size_t length = std::min(payload.size(), burstAirCableLength - 5);
     report[3] = static_cast<std::uint8_t>(length);
     std::copy_n(payload.begin(), length, report.begin() + 5);
     return report;
@@ -128,8 +130,8 @@ Bytes BurstAirEmulator::framedLocked(std::uint8_t command, ByteView payload) con
 
 Bytes BurstAirEmulator::refusalLocked(std::uint8_t command) const {
     if (connection_ == Connection::lowEnergy) return framedLocked(command, Bytes{0xFF});
-    Bytes report(cableLength, 0x00);
-    report[0] = cableID;
+    Bytes report(burstAirCableLength, 0x00);
+    report[0] = burstAirCableID;
     report[1] = command;
     report[2] = 0x01;  // a status other than 0: no answer
     return report;
@@ -137,22 +139,23 @@ Bytes BurstAirEmulator::refusalLocked(std::uint8_t command) const {
 
 AnyStatus BurstAirEmulator::setFeature(ByteView report) {
     std::lock_guard guard(lock_);
-    if (isPoweredOff_) return powerGone();
+    if (isPoweredOff_) return burstAirPowerGone();
     received_.emplace_back(report.begin(), report.end());
 
-    std::uint8_t command = transferByte;
+    std::uint8_t command = burstAirTransferByte;
     Bytes payload;
     if (connection_ == Connection::lowEnergy) {
-        if (report.size() != lowEnergyLength || report[0] != lowEnergyID) {
+        if (report.size() != burstAirLowEnergyLength || report[0] != burstAirLowEnergyID) {
             answer_ = refusalLocked(command);
             return {};
         }
         payload.assign(report.begin() + 1, report.end());
     } else {
         const std::uint8_t target = connection_ == Connection::receiver ? 1 : 0;
-        if (report.size() != cableLength || report[0] != cableID ||
-            report[1] != byteSum(report.subspan(2)) || report[3] > 58 || report[4] != 0 ||
-            report[5] != target || report[2] < openByte || report[2] > transferByte) {
+        if (report.size() != burstAirCableLength || report[0] != burstAirCableID ||
+            report[1] != burstAirByteSum(report.subspan(2)) || report[3] > 58 || report[4] != 0 ||
+            report[5] != target || report[2] < burstAirOpenByte ||
+            report[2] > burstAirTransferByte) {
             answer_ = refusalLocked(report.size() > 2 ? report[2] : command);
             return {};
         }
@@ -161,13 +164,13 @@ AnyStatus BurstAirEmulator::setFeature(ByteView report) {
     }
     lastCommand_ = command;
 
-    if (command == openByte || command == closeByte) {
+    if (command == burstAirOpenByte || command == burstAirCloseByte) {
         if (connection_ != Connection::receiver) {
             answer_ = refusalLocked(command);
-        } else if (command == openByte && openRefused_) {
+        } else if (command == burstAirOpenByte && openRefused_) {
             answer_ = refusalLocked(command);
         } else {
-            isOpen_ = command == openByte;
+            isOpen_ = command == burstAirOpenByte;
             transfer_.reset();
             answer_ = framedLocked(command, {});
         }
@@ -219,7 +222,7 @@ void BurstAirEmulator::answerLocked(ByteView payload, std::size_t carried) {
 
 std::optional<Bytes> BurstAirEmulator::headerLocked(ByteView p) {
     if (p.size() < 10 || p[1] > 1 || p[5] != 0 || p[6] != 0 || p[8] != 0) return std::nullopt;
-    const EmulatedBlock* block = emulatedBlock(p[2]);
+    const BurstAirEmulatedBlock* block = burstAirEmulatedBlock(p[2]);
     if (block == nullptr || p[4] != block->sub) return std::nullopt;
     if (block->isPerProfile ? p[3] >= profileCount : p[3] != 0) return std::nullopt;
     const Place place{p[2], p[3], p[4]};
@@ -227,7 +230,7 @@ std::optional<Bytes> BurstAirEmulator::headerLocked(ByteView p) {
     if (p[1] == 0) {
         if (p[7] != block->readSize || p[9] != 0) return std::nullopt;
         const Bytes& data = memory_.at(place);
-        std::uint8_t sum = byteSum(data);
+        std::uint8_t sum = burstAirByteSum(data);
         if (corruption_ == Corruption::sum) {
             ++sum;
             corruption_ = Corruption::none;
@@ -236,7 +239,8 @@ std::optional<Bytes> BurstAirEmulator::headerLocked(ByteView p) {
         answer.push_back(sum);
     } else {
         if (block->writeSize == 0 || p[7] != block->writeSize) return std::nullopt;
-        transfer_ = Transfer{.isWrite = true, .place = place, .data = {}, .size = p[7], .sum = p[9]};
+        transfer_ =
+            Transfer{.isWrite = true, .place = place, .data = {}, .size = p[7], .sum = p[9]};
         answer.push_back(connection_ == Connection::lowEnergy ? 0x00 : p[9]);
     }
     answer.push_back(chunkSize_);
@@ -259,7 +263,8 @@ std::optional<Bytes> BurstAirEmulator::chunkLocked(ByteView p, std::size_t carri
         }
     } else {
         const std::size_t missing = t.size - t.data.size();
-        if (connection_ == Connection::lowEnergy) carried = std::min<std::size_t>(chunkSize_, missing);
+        if (connection_ == Connection::lowEnergy)
+            carried = std::min<std::size_t>(chunkSize_, missing);
         if (carried == 0 || carried > chunkSize_ || carried > missing) return std::nullopt;
         t.data.insert(t.data.end(), p.begin() + 1,
                       p.begin() + 1 + static_cast<std::ptrdiff_t>(carried));
@@ -272,7 +277,8 @@ std::optional<Bytes> BurstAirEmulator::chunkLocked(ByteView p, std::size_t carri
 Bytes BurstAirEmulator::commitLocked() {
     const Bytes refusedCommit{0xC0, 0x01};
     const std::optional<Transfer> t = std::exchange(transfer_, std::nullopt);
-    if (!t || !t->isWrite || !t->isComplete || byteSum(t->data) != t->sum) return refusedCommit;
+    if (!t || !t->isWrite || !t->isComplete || burstAirByteSum(t->data) != t->sum)
+        return refusedCommit;
     if (failedCommits_ > 0) {
         --failedCommits_;
         return refusedCommit;
@@ -283,7 +289,8 @@ Bytes BurstAirEmulator::commitLocked() {
     }
     Bytes data = t->data;
     if (const auto clamp = clamps_.find(std::get<0>(t->place)); clamp != clamps_.end())
-        for (std::uint8_t& b : data) b = std::min(b, clamp->second);
+        for (std::uint8_t& b : data)
+            b = std::min(b, clamp->second);
     Bytes& stored = memory_.at(t->place);
     std::copy(data.begin(), data.end(), stored.begin());  // lift-off keeps its last three bytes
     ++writes_;
@@ -292,9 +299,11 @@ Bytes BurstAirEmulator::commitLocked() {
 
 AnyResult<Bytes> BurstAirEmulator::feature(std::uint8_t reportID, int length) {
     std::lock_guard guard(lock_);
-    if (isPoweredOff_) return powerGone();
-    const std::uint8_t id = connection_ == Connection::lowEnergy ? lowEnergyID : cableID;
-    const std::size_t size = connection_ == Connection::lowEnergy ? lowEnergyLength : cableLength;
+    if (isPoweredOff_) return burstAirPowerGone();
+    const std::uint8_t id =
+        connection_ == Connection::lowEnergy ? burstAirLowEnergyID : burstAirCableID;
+    const std::size_t size =
+        connection_ == Connection::lowEnergy ? burstAirLowEnergyLength : burstAirCableLength;
     Bytes report;
     if (reportID != id || isSilent_) {
         report.assign(size, 0x00);
@@ -311,7 +320,7 @@ AnyResult<Bytes> BurstAirEmulator::feature(std::uint8_t reportID, int length) {
         if (connection_ == Connection::lowEnergy)
             report[1] = 0x00;
         else
-            report[1] = report[1] == transferByte ? openByte : transferByte;
+            report[1] = report[1] == burstAirTransferByte ? burstAirOpenByte : burstAirTransferByte;
     } else {
         report = answer_;
     }
@@ -335,7 +344,8 @@ void BurstAirEmulator::deliver(const std::vector<Bytes>& outbox) {
         sink = sink_;
     }
     if (!sink) return;
-    for (const Bytes& event : outbox) sink(event);
+    for (const Bytes& event : outbox)
+        sink(event);
 }
 
 void BurstAirEmulator::pressDPIButton() {
@@ -363,7 +373,9 @@ void BurstAirEmulator::setBattery(int percent, bool isCharging) {
     deliver(outbox);
 }
 
-void BurstAirEmulator::sendEvent(Bytes event) { deliver({std::move(event)}); }
+void BurstAirEmulator::sendEvent(Bytes event) {
+    deliver({std::move(event)});
+}
 
 Bytes BurstAirEmulator::block(std::uint8_t number, std::uint8_t profile, std::uint8_t sub) const {
     std::lock_guard guard(lock_);
@@ -442,7 +454,7 @@ void BurstAirEmulator::powerCycle() {
     pendingBusy_ = 0;
     held_.reset();
     memory_.at({0x08, 0, 0}) = {0};
-    answer_ = refusalLocked(transferByte);
+    answer_ = refusalLocked(burstAirTransferByte);
 }
 
 std::vector<Bytes> BurstAirEmulator::received() const {

@@ -91,7 +91,7 @@ class BurstAirEmulator final : public FeatureTransport {
     struct Transfer {
         bool isWrite = false;
         Place place{};
-        Bytes data;           // the block read, or the bytes written so far
+        Bytes data;            // the block read, or the bytes written so far
         std::size_t size = 0;  // the bytes a write announced
         std::uint8_t sum = 0;  // the sum a write announced
         std::uint8_t next = 0x81;

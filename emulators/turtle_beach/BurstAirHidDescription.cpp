@@ -29,14 +29,14 @@ Bytes featureDescriptor(bool isLowEnergy) {
     // End Collection.
     const std::uint8_t id = isLowEnergy ? 0x05 : 0x03;
     const std::uint8_t count = isLowEnergy ? 20 : 63;
-    return {0x06, 0x00, 0xFF, 0x09, 0x01, 0xA1, 0x01, 0x85, id,   0x15, 0x00, 0x26,
+    return {0x06, 0x00, 0xFF, 0x09, 0x01, 0xA1,  0x01, 0x85, id,   0x15, 0x00, 0x26,
             0xFF, 0x00, 0x75, 0x08, 0x95, count, 0x09, 0x01, 0xB1, 0x02, 0xC0};
 }
 
 Bytes eventDescriptor() {
     // Usage Page (0xFF02), Usage (1), Collection (Application), no Report ID, 8 bytes of input.
-    return {0x06, 0x02, 0xFF, 0x09, 0x01, 0xA1, 0x01, 0x15, 0x00, 0x26, 0xFF, 0x00,
-            0x75, 0x08, 0x95, 0x08, 0x09, 0x01, 0x81, 0x02, 0xC0};
+    return {0x06, 0x02, 0xFF, 0x09, 0x01, 0xA1, 0x01, 0x15, 0x00, 0x26, 0xFF,
+            0x00, 0x75, 0x08, 0x95, 0x08, 0x09, 0x01, 0x81, 0x02, 0xC0};
 }
 
 HidNodeProperties featureProperties(const BurstAirEmulator& emulator, std::int64_t location) {
@@ -68,8 +68,7 @@ std::vector<std::shared_ptr<EmulatedHidDevice>> devices(std::shared_ptr<BurstAir
     std::vector<std::shared_ptr<EmulatedHidDevice>> list{
         std::make_shared<EmulatedFeatureDevice>(emulator, featureProperties(*emulator, location))};
     if (emulator->connection() != BurstAirEmulator::Connection::lowEnergy)
-        list.push_back(
-            BurstAirEventDevice::make(emulator, eventProperties(*emulator, location)));
+        list.push_back(BurstAirEventDevice::make(emulator, eventProperties(*emulator, location)));
     return list;
 }
 

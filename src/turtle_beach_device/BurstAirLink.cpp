@@ -16,14 +16,15 @@ namespace {
 // The bytes of a read header its reading notes are kept under.
 constexpr std::size_t burstAirNoteKeyLength = 9;
 // The size of a header answer: the header's first bytes, its sum, then the chunk size.
-constexpr std::size_t headerAnswerLength = 11;
+constexpr std::size_t burstAirHeaderAnswerLength = 11;
 
-bool startsWith(ByteView payload, std::span<const std::uint8_t> prefix) {
-    return payload.size() >= prefix.size() && std::ranges::equal(payload.first(prefix.size()), prefix);
+bool burstAirStartsWith(ByteView payload, std::span<const std::uint8_t> prefix) {
+    return payload.size() >= prefix.size() &&
+           std::ranges::equal(payload.first(prefix.size()), prefix);
 }
 
 // The chunk size a header answer gives; none outside 1 to 57.
-std::optional<std::size_t> chunkSize(ByteView headerAnswer) {
+std::optional<std::size_t> burstAirChunkSize(ByteView headerAnswer) {
     const std::uint8_t size = headerAnswer[10];
     if (size < 1 || size > BurstAir::largestChunk) return std::nullopt;
     return size;
@@ -56,7 +57,9 @@ void BurstAirLink::endPass() {
     if (passes_ == 0) kept_.clear();
 }
 
-void BurstAirLink::invalidate() { bump(); }
+void BurstAirLink::invalidate() {
+    bump();
+}
 
 void BurstAirLink::bump() {
     std::lock_guard guard(memory_);
@@ -123,7 +126,7 @@ Result<Bytes> BurstAirLink::send(const Path& path, Command command, ByteView pay
                                        : BurstAir::answer(*report, command);
         if (!framed) continue;
         last_ = *framed;
-        if (startsWith(*framed, BurstAir::refused)) {
+        if (burstAirStartsWith(*framed, BurstAir::refused)) {
             isBusy = true;
             continue;
         }
@@ -160,19 +163,18 @@ Result<Bytes> BurstAirLink::fetch(Block block, std::uint8_t profile, std::uint8_
     Bytes gathered;
     const auto body = [&](const Path& path) -> Status {
         const auto answered = send(path, Command::transfer, header, [&](ByteView payload) {
-            return payload.size() >= headerAnswerLength &&
+            return payload.size() >= burstAirHeaderAnswerLength &&
                    std::ranges::equal(payload.first(burstAirNoteKeyLength), ByteView(key));
         });
         if (!answered) return fail(answered.error());
-        const auto chunk = chunkSize(*answered);
+        const auto chunk = burstAirChunkSize(*answered);
         if (!chunk) return fail(PeripheralError::invalidResponse);
         const std::size_t expected = BurstAir::readSize(block);
         for (int i = 1; i <= chunkLimit && gathered.size() < expected; ++i) {
             const auto code = static_cast<std::uint8_t>(BurstAir::chunkBase + i);
-            const auto part = send(path, Command::transfer, chunkAsk(path.isLowEnergy, code),
-                                   [code](ByteView payload) {
-                                       return !payload.empty() && payload[0] == code;
-                                   });
+            const auto part =
+                send(path, Command::transfer, chunkAsk(path.isLowEnergy, code),
+                     [code](ByteView payload) { return !payload.empty() && payload[0] == code; });
             if (!part) return fail(part.error());
             const std::size_t taken =
                 std::min({*chunk, expected - gathered.size(), part->size() - 1});
@@ -203,16 +205,17 @@ Status BurstAirLink::commitTransaction(const Path& path, Block block, std::uint8
     // Over Bluetooth LE the answer need not repeat the data's sum.
     const std::size_t echoed = path.isLowEnergy ? 9 : 10;
     const auto answered = send(path, Command::transfer, *header, [&](ByteView payload) {
-        return payload.size() >= headerAnswerLength &&
+        return payload.size() >= burstAirHeaderAnswerLength &&
                std::ranges::equal(payload.first(echoed), ByteView(*header).first(echoed));
     });
     if (!answered) return fail(answered.error());
-    const auto chunk = chunkSize(*answered);
+    const auto chunk = burstAirChunkSize(*answered);
     if (!chunk) return fail(PeripheralError::invalidResponse);
     // Chunk codes run 0x81 to 0x88: a ninth chunk would be coded 0xC9 and the sixty-fourth 0xC0,
     // the commit request, so the mouse could commit a block sent in part. Refuse before any chunk.
     const std::size_t chunks = (data.size() + *chunk - 1) / *chunk;
-    if (chunks > static_cast<std::size_t>(chunkLimit)) return fail(PeripheralError::invalidResponse);
+    if (chunks > static_cast<std::size_t>(chunkLimit))
+        return fail(PeripheralError::invalidResponse);
     for (std::size_t i = 0; i < chunks; ++i) {
         const auto code = static_cast<std::uint8_t>(BurstAir::chunkBase + i + 1);
         const ByteView part = data.subspan(i * *chunk, std::min(*chunk, data.size() - i * *chunk));
@@ -241,7 +244,7 @@ Status BurstAirLink::commitTransaction(const Path& path, Block block, std::uint8
         if (attempt < commitSends) pause_(path.wait);
     }
     if (!answer) return fail(answer.error());
-    if (!startsWith(*answer, BurstAir::committed)) return fail(PeripheralError::failure);
+    if (!burstAirStartsWith(*answer, BurstAir::committed)) return fail(PeripheralError::failure);
     return ok();
 }
 
@@ -257,8 +260,8 @@ Status BurstAirLink::write(Block block, std::uint8_t profile, std::uint8_t sub, 
                 return commitTransaction(path, block, profile, sub, data);
             });
         }
-        if (done || (done.error() != PeripheralError::busy &&
-                     done.error() != PeripheralError::failure))
+        if (done ||
+            (done.error() != PeripheralError::busy && done.error() != PeripheralError::failure))
             break;
         if (run < writeRuns) pause_(rewritePause);
     }

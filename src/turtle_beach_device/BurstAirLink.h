@@ -100,8 +100,8 @@ class BurstAirLink {
     using Accepts = std::function<bool(ByteView payload)>;
 
     [[nodiscard]] Status post(const Path& path, BurstAir::Command command, ByteView payload);
-    [[nodiscard]] Result<Bytes> send(const Path& path, BurstAir::Command command,
-                                     ByteView payload, const Accepts& accepts);
+    [[nodiscard]] Result<Bytes> send(const Path& path, BurstAir::Command command, ByteView payload,
+                                     const Accepts& accepts);
     [[nodiscard]] Status transaction(const std::function<Status(const Path&)>& body);
     [[nodiscard]] Status commitTransaction(const Path& path, BurstAir::Block block,
                                            std::uint8_t profile, std::uint8_t sub, ByteView data);

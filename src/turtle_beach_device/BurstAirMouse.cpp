@@ -126,14 +126,13 @@ Result<std::optional<BatteryStatus>> BurstAirMouse::battery() {
 
 std::vector<std::string> BurstAirMouse::report() {
     const auto& path = link_->path();
-    const char* word = !path                ? "none"
-                       : path->isLowEnergy  ? "bluetooth"
-                       : path->target != 0  ? "receiver"
-                                            : "cable";
+    const char* word = !path               ? "none"
+                       : path->isLowEnergy ? "bluetooth"
+                       : path->target != 0 ? "receiver"
+                                           : "cable";
     const Means means = noticeMeans();
     const std::string notices =
-        means.isAvailable() ? "available"
-                            : "needs " + std::string(toText(*means.needed()));
+        means.isAvailable() ? "available" : "needs " + std::string(toText(*means.needed()));
     return {fmt::format("burstair product {:x} path {}", productID_, word),
             "burstair notices " + notices};
 }

@@ -27,10 +27,10 @@ std::optional<ChangeNotice> BurstAirMouse::notice(ByteView event) {
     switch (event[2]) {
         case 0x08:
             if (event[3] != 0x00) return std::nullopt;
-            return ChangeNotice{{Capability::profiles, Capability::pointer, Capability::rate,
-                                 Capability::sensor, Capability::inputs, Capability::power,
-                                 Capability::switches},
-                                true};
+            return ChangeNotice{
+                {Capability::profiles, Capability::pointer, Capability::rate, Capability::sensor,
+                 Capability::inputs, Capability::power, Capability::switches},
+                true};
         case 0x20:
             return ChangeNotice{{Capability::profiles, Capability::pointer, Capability::rate,
                                  Capability::sensor, Capability::inputs},

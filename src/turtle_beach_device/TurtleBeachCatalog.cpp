@@ -13,16 +13,16 @@ TestedDevice burstAirTested(int productID, Connection connection, std::string no
 
 std::vector<ProtocolEntry> turtleBeachProtocols() {
     return {
-        ProtocolEntry("Burst II Air", "Turtle Beach", "HID FF00:01", {PeripheralKind::mouse},
-                      {Connection::wired, Connection::wireless, Connection::bluetooth},
-                      {
-                          burstAirTested(0x5002, Connection::wired,
-                                         "internal test notes: on the cable"),
-                          burstAirTested(0x5004, Connection::wireless,
-                                         "internal test notes: through its receiver"),
-                          burstAirTested(0x5003, Connection::bluetooth,
-                                         "internal test notes: over Bluetooth LE"),
-                      }),
+        ProtocolEntry(
+            "Burst II Air", "Turtle Beach", "HID FF00:01", {PeripheralKind::mouse},
+            {Connection::wired, Connection::wireless, Connection::bluetooth},
+            {
+                burstAirTested(0x5002, Connection::wired, "internal test notes: on the cable"),
+                burstAirTested(0x5004, Connection::wireless,
+                               "internal test notes: through its receiver"),
+                burstAirTested(0x5003, Connection::bluetooth,
+                               "internal test notes: over Bluetooth LE"),
+            }),
     };
 }
 

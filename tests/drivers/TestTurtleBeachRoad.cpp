@@ -34,9 +34,9 @@ std::vector<std::shared_ptr<DeviceSource>> turtleBeachSources(
     auto backend = std::make_shared<SimulatedHidBackend>();
     for (auto& device : BurstAirHidDescription::devices(emulator))
         (void)backend->plug(std::move(device));
-    return deviceSources(drivers(), nullptr, std::make_shared<NoTurtleBeachConfirmations>(),
-                         backend,
-                         std::make_shared<SimulatedCentral>(std::make_shared<ThreadExecutor>(".bt")));
+    return deviceSources(
+        drivers(), nullptr, std::make_shared<NoTurtleBeachConfirmations>(), backend,
+        std::make_shared<SimulatedCentral>(std::make_shared<ThreadExecutor>(".bt")));
 }
 
 // The candidates a source offers once it has heard of every node plugged in so far.
@@ -68,7 +68,8 @@ TEST(TurtleBeachRoad, TheRegisteredSourcesOpenTheEmulatedMouseBehindItsReceiver)
     const std::vector<DeviceCandidate> candidates = turtleBeachOffered(*source);
     ASSERT_EQ(candidates.size(), 1u);
     EXPECT_EQ(candidates.front().productID, 0x5004);
-    EXPECT_TRUE(turtleBeachOffered(*turtleBeachSource(sources, "turtlebeach-burstair-ble")).empty());
+    EXPECT_TRUE(
+        turtleBeachOffered(*turtleBeachSource(sources, "turtlebeach-burstair-ble")).empty());
 
     auto opened = source->peripheral(candidates.front());
     ASSERT_TRUE(opened.has_value());

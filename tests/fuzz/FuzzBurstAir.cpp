@@ -39,15 +39,16 @@ class FuzzedBurstAir final : public FeatureTransport {
             return std::unexpected(AnyError(SystemError{.domain = "fuzz", .name = "spent"}));
         const bool aimed = input_[0] < 0x80;
         input_ = input_.subspan(1);
-        const std::size_t size = std::min<std::size_t>(static_cast<std::size_t>(length),
-                                                       aimed ? length - 3 : length);
+        const std::size_t size =
+            std::min<std::size_t>(static_cast<std::size_t>(length), aimed ? length - 3 : length);
         const std::size_t taken = std::min(size, input_.size());
         Bytes report;
         if (aimed) {
             report = {reportID};
             if (reportID == BurstAir::reportID) report.insert(report.end(), {command_, 0x00});
         }
-        report.insert(report.end(), input_.begin(), input_.begin() + static_cast<std::ptrdiff_t>(taken));
+        report.insert(report.end(), input_.begin(),
+                      input_.begin() + static_cast<std::ptrdiff_t>(taken));
         input_ = input_.subspan(taken);
         return report;
     }
@@ -71,8 +72,8 @@ void runLink(const BurstAirLink::Path& path, ByteView input) {
     auto exchange = std::make_shared<FeatureExchange>(
         transport, path.isLowEnergy ? BurstAir::LowEnergy::format() : BurstAir::format());
     ReadingNotes readings;
-    BurstAirLink link(path, exchange, readings, [clock](Seconds span) { clock->advance(span); },
-                      clock);
+    BurstAirLink link(
+        path, exchange, readings, [clock](Seconds span) { clock->advance(span); }, clock);
     link.beginPass();
     for (const Block block : {Block::status, Block::buttons, Block::liftOff})
         checkRead(link.read(block, 0, 0), block);
@@ -90,8 +91,9 @@ void runMouse(int productID, ByteView input) {
     auto exchange = std::make_shared<FeatureExchange>(
         std::make_shared<FuzzedBurstAir>(input),
         isLowEnergy ? BurstAir::LowEnergy::format() : BurstAir::format());
-    BurstAirMouse mouse(exchange, productID, "Turtle Beach Burst II Air", nullptr,
-                        [clock](Seconds span) { clock->advance(span); }, clock);
+    BurstAirMouse mouse(
+        exchange, productID, "Turtle Beach Burst II Air", nullptr,
+        [clock](Seconds span) { clock->advance(span); }, clock);
     if (const auto battery = mouse.battery(); battery && *battery)
         check((*battery)->percent >= 0 && (*battery)->percent <= 100);
     (void)mouse.identify();
@@ -119,7 +121,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         sensor->setRate(sensor->rate());
         check(sensor->bytes() == Bytes(input.begin(), input.end()));
     }
-    if (const auto buttons = Swarm2::Buttons::fromBytes(input.first(std::min<std::size_t>(size, 64) / 4 * 4), 0, false))
+    if (const auto buttons = Swarm2::Buttons::fromBytes(
+            input.first(std::min<std::size_t>(size, 64) / 4 * 4), 0, false))
         for (const InputEntry& entry : BurstAir::Buttons::entries(*buttons))
             (void)BurstAir::Buttons::record(entry.action, 0);
 

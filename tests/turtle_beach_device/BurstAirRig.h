@@ -19,11 +19,11 @@ struct BurstAirRig {
     explicit BurstAirRig(Connection connection, std::uint8_t chunkSize = 0,
                          std::optional<EventSource> events = std::nullopt)
         : mouse(std::make_shared<BurstAirEmulator>(connection, chunkSize)),
-          exchange(std::make_shared<FeatureExchange>(
-              mouse,
-              connection == Connection::lowEnergy ? BurstAir::LowEnergy::format()
-                                                  : BurstAir::format(),
-              std::move(events))) {}
+          exchange(std::make_shared<FeatureExchange>(mouse,
+                                                     connection == Connection::lowEnergy
+                                                         ? BurstAir::LowEnergy::format()
+                                                         : BurstAir::format(),
+                                                     std::move(events))) {}
 
     [[nodiscard]] BurstAirLink::Pause pause() {
         return [this](Seconds span) { pauses.push_back(span); };
@@ -67,9 +67,8 @@ struct BurstAirRig {
     // How many chunk requests reached the mouse.
     [[nodiscard]] long chunks() const {
         const auto all = payloads();
-        return std::ranges::count_if(all, [](const Bytes& p) {
-            return !p.empty() && p[0] >= 0x81 && p[0] <= 0xBF;
-        });
+        return std::ranges::count_if(
+            all, [](const Bytes& p) { return !p.empty() && p[0] >= 0x81 && p[0] <= 0xBF; });
     }
 
     std::shared_ptr<BurstAirEmulator> mouse;

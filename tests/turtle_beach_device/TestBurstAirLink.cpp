@@ -18,9 +18,7 @@ struct BurstAirLinkRig : BurstAirRig {
         : BurstAirRig(connection, chunkSize),
           link(pathOf(connection), exchange, readings, pause(), clock) {}
 
-    [[nodiscard]] long pausesOf(Seconds span) const {
-        return std::ranges::count(pauses, span);
-    }
+    [[nodiscard]] long pausesOf(Seconds span) const { return std::ranges::count(pauses, span); }
 
     ReadingNotes readings;
     BurstAirLink link;
@@ -93,7 +91,8 @@ TEST(BurstAirLink, BracketsEveryExchangeThroughTheReceiver) {
     rig.mouse->setCorruption(BurstAirEmulator::Corruption::sum);
     EXPECT_EQ(rig.link.fetch(Block::status, 0, 0), fail(PeripheralError::invalidResponse));
     const auto commands = rig.commands();
-    EXPECT_EQ(std::vector(commands.end() - 2, commands.end()), (std::vector<std::uint8_t>{0x81, 0x81}));
+    EXPECT_EQ(std::vector(commands.end() - 2, commands.end()),
+              (std::vector<std::uint8_t>{0x81, 0x81}));
     EXPECT_FALSE(rig.mouse->isOpen());
 
     // A receiver that refuses `open` reports the mouse asleep and nothing reaches it.

@@ -48,7 +48,8 @@ TEST(BurstAirMouse, TakesTheConnectionAndPathOfItsProduct) {
         EXPECT_EQ(rig.device.model()->memory.value, 0x5002);
         EXPECT_EQ(identity->product, (ProductID{0x10F5, row.product}));
         EXPECT_EQ(identity->unit, UnitKey(0x10F5, row.product, std::nullopt));
-        EXPECT_EQ(rig.device.battery(), (Result<std::optional<BatteryStatus>>(BatteryStatus{80, false})));
+        EXPECT_EQ(rig.device.battery(),
+                  (Result<std::optional<BatteryStatus>>(BatteryStatus{80, false})));
         EXPECT_EQ(rig.device.report().front(),
                   fmt::format("burstair product {:x} path {}", row.product, row.path));
     }

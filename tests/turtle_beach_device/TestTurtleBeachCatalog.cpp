@@ -28,8 +28,9 @@ TEST(TurtleBeachCatalog, ListsTheBurstIIAirInItsPlaces) {
     EXPECT_EQ(entry.connections,
               (std::vector{Connection::wired, Connection::wireless, Connection::bluetooth}));
     ASSERT_EQ(entry.tested.size(), 3u);
-    const std::pair<int, Connection> tested[] = {
-        {0x5002, Connection::wired}, {0x5004, Connection::wireless}, {0x5003, Connection::bluetooth}};
+    const std::pair<int, Connection> tested[] = {{0x5002, Connection::wired},
+                                                 {0x5004, Connection::wireless},
+                                                 {0x5003, Connection::bluetooth}};
     for (std::size_t i = 0; i < 3; ++i) {
         EXPECT_EQ(entry.tested[i].name, "Burst II Air");
         EXPECT_EQ(entry.tested[i].product, (ProductID{0x10F5, tested[i].first}));

@@ -109,8 +109,8 @@ void DemoSources::addBluetoothMouse() {
 
 void DemoSources::addBurstAirMouse() {
     // A Turtle Beach Burst II Air behind its wireless receiver: its feature and event interfaces.
-    const auto emulator =
-        std::make_shared<turtlebeach::BurstAirEmulator>(turtlebeach::BurstAirEmulator::Connection::receiver);
+    const auto emulator = std::make_shared<turtlebeach::BurstAirEmulator>(
+        turtlebeach::BurstAirEmulator::Connection::receiver);
     emulator->setBattery(64, false);
     for (auto& device : turtlebeach::BurstAirHidDescription::devices(emulator, 0x0013'1000))
         backend_->plug(std::move(device));

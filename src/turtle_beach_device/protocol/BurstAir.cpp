@@ -44,7 +44,9 @@ const EventFormat& events() {
     return value;
 }
 
-const char* name(Block block) { return burstAirRow(block).name; }
+const char* name(Block block) {
+    return burstAirRow(block).name;
+}
 
 std::optional<Block> block(std::uint8_t number) {
     for (const BurstAirBlockRow& row : burstAirBlockRows)
@@ -52,9 +54,13 @@ std::optional<Block> block(std::uint8_t number) {
     return std::nullopt;
 }
 
-std::size_t readSize(Block block) { return burstAirRow(block).readSize; }
+std::size_t readSize(Block block) {
+    return burstAirRow(block).readSize;
+}
 
-std::optional<std::size_t> writeSize(Block block) { return burstAirRow(block).writeSize; }
+std::optional<std::size_t> writeSize(Block block) {
+    return burstAirRow(block).writeSize;
+}
 
 std::uint8_t sum(ByteView bytes) {
     return static_cast<std::uint8_t>(std::accumulate(bytes.begin(), bytes.end(), 0u));
@@ -87,15 +93,15 @@ bool isOpenRefusal(ByteView report) {
 }
 
 Bytes readHeader(Block block, std::uint8_t profile, std::uint8_t sub) {
-    return {0x40, 0x00, static_cast<std::uint8_t>(block), profile, sub, 0x00, 0x00,
-            static_cast<std::uint8_t>(readSize(block)), 0x00, 0x00};
+    return {0x40, 0x00, static_cast<std::uint8_t>(block),           profile, sub,
+            0x00, 0x00, static_cast<std::uint8_t>(readSize(block)), 0x00,    0x00};
 }
 
 std::optional<Bytes> writeHeader(Block block, std::uint8_t profile, std::uint8_t sub,
                                  ByteView data) {
     if (data.size() > 0xFF) return std::nullopt;
-    return Bytes{0x40, 0x01, static_cast<std::uint8_t>(block), profile, sub, 0x00, 0x00,
-                 static_cast<std::uint8_t>(data.size()), 0x00, sum(data)};
+    return Bytes{0x40, 0x01, static_cast<std::uint8_t>(block),       profile, sub,
+                 0x00, 0x00, static_cast<std::uint8_t>(data.size()), 0x00,    sum(data)};
 }
 
 namespace LowEnergy {

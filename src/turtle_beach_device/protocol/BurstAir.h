@@ -42,9 +42,8 @@ enum class Block : std::uint8_t {
 };
 
 // The eight blocks in their order, and the case names.
-inline constexpr std::array blocks{Block::status,   Block::profile, Block::sensor,
-                                   Block::buttons,  Block::debounce, Block::liftOff,
-                                   Block::presence, Block::link};
+inline constexpr std::array blocks{Block::status,   Block::profile, Block::sensor,   Block::buttons,
+                                   Block::debounce, Block::liftOff, Block::presence, Block::link};
 [[nodiscard]] const char* name(Block block);
 // Exactly the eight block numbers; none for any other.
 [[nodiscard]] std::optional<Block> block(std::uint8_t number);
@@ -87,8 +86,8 @@ inline constexpr std::uint8_t off = 0x00;
 // The 10-byte read header: 40 00 block profile sub 00 00 size 00 00.
 [[nodiscard]] Bytes readHeader(Block block, std::uint8_t profile, std::uint8_t sub);
 // The 10-byte write header: 40 01 block profile sub 00 00 length 00 sum, for at most 255 bytes.
-[[nodiscard]] std::optional<Bytes> writeHeader(Block block, std::uint8_t profile,
-                                               std::uint8_t sub, ByteView data);
+[[nodiscard]] std::optional<Bytes> writeHeader(Block block, std::uint8_t profile, std::uint8_t sub,
+                                               ByteView data);
 // The low 8 bits of the sum of the bytes.
 [[nodiscard]] std::uint8_t sum(ByteView bytes);
 

@@ -10,7 +10,9 @@ constexpr int aimStep = 50;
 constexpr int aimLowest = 50;
 constexpr int aimHighest = 26000;
 
-bool isAimDPI(int dpi) { return dpi >= aimLowest && dpi <= aimHighest && dpi % aimStep == 0; }
+bool isAimDPI(int dpi) {
+    return dpi >= aimLowest && dpi <= aimHighest && dpi % aimStep == 0;
+}
 
 // The power or wheel action of a record 00 00 code type, when its code is listed.
 std::optional<InputAction> burstAirListedAction(ByteView record) {

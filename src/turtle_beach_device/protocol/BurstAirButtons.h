@@ -52,7 +52,9 @@ inline constexpr std::array<std::pair<WheelRole, std::uint8_t>, 2> roles{
 namespace Power {
 inline constexpr std::uint8_t type = 0x05;
 inline constexpr std::array<std::pair<SystemControl, std::uint8_t>, 3> controls{
-    {{SystemControl::powerDown, 0x01}, {SystemControl::sleep, 0x02}, {SystemControl::wakeUp, 0x03}}};
+    {{SystemControl::powerDown, 0x01},
+     {SystemControl::sleep, 0x02},
+     {SystemControl::wakeUp, 0x03}}};
 }  // namespace Power
 
 }  // namespace cobaltine::turtlebeach::BurstAir::Buttons

@@ -21,7 +21,9 @@ int Sensor::dpi(int stage) const {
     return ((bytes_[low] | (bytes_[low + 1] << 8)) + 1) * 50;
 }
 
-int Sensor::rate() const { return rates[bytes_[sensorRateByte]]; }
+int Sensor::rate() const {
+    return rates[bytes_[sensorRateByte]];
+}
 
 void Sensor::setDPI(int stage, int dpi) {
     if (stage < 0 || stage >= stages || dpi < 50) return;

@@ -12,8 +12,8 @@
 #include "app/shell/DemoSources.h"
 #include "peripherals/device/Peripheral.h"
 #include "razer_device/RazerCatalog.h"
-#include "turtle_beach_device/TurtleBeachCatalog.h"
 #include "tests/support/OfferedCandidates.h"
+#include "turtle_beach_device/TurtleBeachCatalog.h"
 
 namespace cobaltine {
 namespace {

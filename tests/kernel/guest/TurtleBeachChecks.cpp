@@ -13,22 +13,22 @@ void turtleBeachEmulator(const Bench& bench, std::shared_ptr<LinuxHidBackend> ba
     using turtlebeach::BurstAirEmulator;
     const auto emulator = std::make_shared<BurstAirEmulator>(BurstAirEmulator::Connection::cable);
     {
-        UhidHost host(std::make_shared<EmulatedFeatureDevice>(
-                          emulator, turtlebeach::BurstAirHidDescription::featureProperties(
-                                        *emulator, 0)),
-                      {.bus = 0x03, .vendorID = 0x10F5, .productID = 0x5002, .name = "Burst II Air"});
+        UhidHost host(
+            std::make_shared<EmulatedFeatureDevice>(
+                emulator, turtlebeach::BurstAirHidDescription::featureProperties(*emulator, 0)),
+            {.bus = 0x03, .vendorID = 0x10F5, .productID = 0x5002, .name = "Burst II Air"});
         const auto node = bench.next(HidNodeEvent::Kind::arrived);
         bench.check(node.has_value(), "Burst II Air emulator arrives");
         if (!node) return;
         const HIDInterface interface = HIDProperties::interface(*node, true);
-        bench.check(HIDUsage(interface.usagePage, interface.usage) == HIDUsage{0xFF00, 0x01} &&
-                        interface.featureReports(HIDUsage{0xFF00, 0x01}) ==
-                            ReportLengths{{0x03, 64}},
-                    "Burst II Air emulator shows 0xFF00:1 with feature report 0x03 of 64 bytes");
+        bench.check(
+            HIDUsage(interface.usagePage, interface.usage) == HIDUsage{0xFF00, 0x01} &&
+                interface.featureReports(HIDUsage{0xFF00, 0x01}) == ReportLengths{{0x03, 64}},
+            "Burst II Air emulator shows 0xFF00:1 with feature report 0x03 of 64 bytes");
         auto transport = std::make_shared<HIDFeatureTransport>(
             backend, *node, 64, interface, [](SystemPermission) { return true; });
-        auto exchange =
-            std::make_shared<FeatureExchange>(std::move(transport), turtlebeach::BurstAir::format());
+        auto exchange = std::make_shared<FeatureExchange>(std::move(transport),
+                                                          turtlebeach::BurstAir::format());
         turtlebeach::BurstAirMouse mouse(exchange, 0x5002, node->properties.product, nullptr);
         const auto identity = mouse.identify();
         bench.check(identity && identity->firmware == "1.12" && identity->isRecognized,
