@@ -1,5 +1,6 @@
 #include "drivers/Drivers.h"
 
+#include "logitech_device/LogitechCatalog.h"
 #include "razer_device/RazerCatalog.h"
 #include "turtle_beach_device/TurtleBeachCatalog.h"
 
@@ -9,6 +10,7 @@ const std::vector<DriverCatalog>& drivers() {
     // A function-local static: built once, thread-safe, in the order of precedence.
     static const std::vector<DriverCatalog> catalogs{
         razer::driverCatalog(),
+        logitech::driverCatalog(),
         turtlebeach::driverCatalog(),
         DriverCatalog::standard(),
     };

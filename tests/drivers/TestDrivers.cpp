@@ -2,10 +2,17 @@
 
 #include <algorithm>
 #include <future>
-#include <string>
 #include <vector>
 
+#include <fmt/format.h>
+
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "device_hid/Claims.h"
 #include "drivers/Drivers.h"
+#include "logitech_device/LogitechCatalog.h"
 #include "razer_device/RazerCatalog.h"
 #include "turtle_beach_device/TurtleBeachCatalog.h"
 
@@ -21,18 +28,42 @@ TEST(Drivers, ListsTheCataloguesInTheirOrderWithTheStandardOneLast) {
     EXPECT_EQ(last.usages.size(), DriverCatalog::standard().usages.size());
     for (std::size_t i = 0; i + 1 < catalogs.size(); ++i)
         EXPECT_NE(catalogs[i].brand, "") << i;
-    // Razer comes first; of the catalogues landed so far, Turtle Beach follows it.
-    EXPECT_EQ(catalogs.front().brand, razer::driverCatalog().brand);
-    EXPECT_EQ(catalogs.front().protocols, razer::driverCatalog().protocols);
-    std::vector<std::string> brands;
-    for (const DriverCatalog& catalog : catalogs)
-        brands.push_back(catalog.brand);
-    const auto razerAt = std::ranges::find(brands, "Razer");
-    const auto turtleBeachAt = std::ranges::find(brands, turtlebeach::driverCatalog().brand);
-    ASSERT_NE(turtleBeachAt, brands.end());
-    EXPECT_LT(razerAt, turtleBeachAt);
-    EXPECT_EQ(catalogs[static_cast<std::size_t>(turtleBeachAt - brands.begin())].protocols,
-              turtlebeach::driverCatalog().protocols);
+    // Razer comes first, Logitech second.
+    ASSERT_GE(catalogs.size(), 3u);
+    EXPECT_EQ(catalogs[0].brand, razer::driverCatalog().brand);
+    EXPECT_EQ(catalogs[0].protocols, razer::driverCatalog().protocols);
+    EXPECT_EQ(catalogs[1].brand, logitech::driverCatalog().brand);
+    EXPECT_EQ(catalogs[1].protocols, logitech::driverCatalog().protocols);
+    // Turtle Beach follows them among the catalogues landed so far.
+    const auto turtleBeachAt = std::ranges::find_if(catalogs, [](const DriverCatalog& catalog) {
+        return catalog.brand == turtlebeach::driverCatalog().brand;
+    });
+    ASSERT_NE(turtleBeachAt, catalogs.end());
+    EXPECT_GT(turtleBeachAt - catalogs.begin(), 1);
+    EXPECT_EQ(turtleBeachAt->protocols, turtlebeach::driverCatalog().protocols);
+}
+
+// CI runs as root, where a missing rule goes unnoticed: every vendor the drivers bind needs its
+// hidraw and input event lines in the shipped udev rules.
+TEST(Drivers, EveryBoundVendorHasItsUdevLines) {
+    std::ifstream file(COBALTINE_UDEV_RULES);
+    ASSERT_TRUE(file) << COBALTINE_UDEV_RULES;
+    std::stringstream text;
+    text << file.rdbuf();
+    const std::string rules = text.str();
+    const Claims claims(drivers(), [](SystemPermission) { return true; });
+    ASSERT_FALSE(claims.boundVendorIDs().empty());
+    for (const int vendor : claims.boundVendorIDs()) {
+        const std::string device =
+            fmt::format("KERNELS==\"[0-9A-F][0-9A-F][0-9A-F][0-9A-F]:{:04X}:[0-9A-F][0-9A-F][0-9A-F]"
+                        "[0-9A-F].*\", TAG+=\"uaccess\"",
+                        vendor);
+        EXPECT_NE(rules.find("SUBSYSTEM==\"hidraw\", " + device), std::string::npos)
+            << fmt::format("hidraw {:04X}", vendor);
+        EXPECT_NE(rules.find("SUBSYSTEM==\"input\", KERNEL==\"event*\", " + device),
+                  std::string::npos)
+            << fmt::format("event {:04X}", vendor);
+    }
 }
 
 TEST(Drivers, IsBuiltOnceWhicheverThreadReadsFirst) {

@@ -5,6 +5,8 @@
 
 #include "device_hid/DeviceSources.h"
 #include "emulators/bluetooth/LowEnergyHidNode.h"
+#include "emulators/hid/EmulatedReportDevice.h"
+#include "emulators/logitech/LogitechEmulator.h"
 #include "emulators/razer/RazerBluetoothEmulator.h"
 #include "emulators/razer/RazerEmulator.h"
 #include "emulators/razer/RazerHidDescription.h"
@@ -84,6 +86,7 @@ DemoSources::DemoSources(const std::filesystem::path& temporaryRoot, DemoSet set
                                                       0x0012'1000));
     if (set == DemoSet::all) {
         addBluetoothMouse();
+        addLogitechMouse();
         addBurstAirMouse();
     }
 }
@@ -107,12 +110,23 @@ void DemoSources::addBluetoothMouse() {
     backend_->plug(std::make_shared<LowEnergyHidNode>(peripheral, model.kind));
 }
 
+void DemoSources::addLogitechMouse() {
+    // A Logitech mouse behind its receiver, speaking HID++ 2.0, with a battery.
+    logitech::LogitechEmulator::Model mouse;
+    mouse.unified = {64, 0x04, 0};  // 64 %, not charging
+    mouse.unitID = {0x5E, 0x3D, 0x00, 0x91};
+    const auto emulator = std::make_shared<logitech::LogitechEmulator>(
+        logitech::LogitechEmulator::Mode::receiver,
+        std::map<std::uint8_t, logitech::LogitechEmulator::Model>{{1, mouse}});
+    backend_->plug(EmulatedReportDevice::make(emulator, emulator->properties(0x0013'1000)));
+}
+
 void DemoSources::addBurstAirMouse() {
     // A Turtle Beach Burst II Air behind its wireless receiver: its feature and event interfaces.
     const auto emulator = std::make_shared<turtlebeach::BurstAirEmulator>(
         turtlebeach::BurstAirEmulator::Connection::receiver);
-    emulator->setBattery(64, false);
-    for (auto& device : turtlebeach::BurstAirHidDescription::devices(emulator, 0x0013'1000))
+    emulator->setBattery(47, false);
+    for (auto& device : turtlebeach::BurstAirHidDescription::devices(emulator, 0x0015'1000))
         backend_->plug(std::move(device));
 }
 

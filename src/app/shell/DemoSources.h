@@ -8,7 +8,8 @@
 //
 // The devices come in named sets, so devices added later do not change what an existing set
 // offers: `default` is the two mice above (and a Bluetooth LE central with no peripheral), `all`
-// every emulated device: a Razer mouse over Bluetooth LE too, joined to its peripheral.
+// every emulated device: a Razer mouse over Bluetooth LE too, joined to its peripheral, and a
+// Logitech mouse behind its receiver, with a battery.
 #include <QTemporaryDir>
 #include <expected>
 #include <filesystem>
@@ -64,6 +65,7 @@ class DemoSources {
   private:
     DemoSources(const std::filesystem::path& temporaryRoot, DemoSet set);
     void addBluetoothMouse();
+    void addLogitechMouse();
     void addBurstAirMouse();
 
     std::shared_ptr<SimulatedHidBackend> backend_ = std::make_shared<SimulatedHidBackend>();
