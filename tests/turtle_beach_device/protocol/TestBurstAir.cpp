@@ -125,7 +125,7 @@ TEST(BurstAirStatus, DecodesBatteryAndFirmwareWhereInRange) {
          {0x10, 0xA0, 0, 0, 0, 50, 0, 1, 0, 0},
          BatteryStatus{50, false},
          std::nullopt},
-        {"a high nibble above 9",
+        {"a major whose low nibble is no digit",
          {0x10, 0x9F, 0, 0, 0, 50, 0, 1, 0, 0},
          BatteryStatus{50, false},
          std::nullopt},
