@@ -58,7 +58,8 @@ class BragiEmulator final : public ReportTransport, public ReportEmulator {
         std::map<std::uint16_t, std::uint32_t> receiver{{0x0001, 4}, {0x0003, 1}, {0x0036, 1}, {0x0096, 7}};
         std::map<std::uint16_t, std::uint32_t> peripheral{
             {0x0002, 1000}, {0x0003, 1}, {0x0006, 3},   {0x000E, 600000}, {0x000F, 800},
-            {0x0018, 800},  {0x0019, 1600}, {0x001E, 0}, {0x001F, 0x03},   {0x0020, 800},
+            {0x0018, 800},  {0x0019, 1600}, {0x001A, 3200}, {0x001B, 6400}, {0x001C, 12800},
+            {0x001E, 0},    {0x001F, 0x03}, {0x0020, 800},
             {0x0037, 60000}, {0x0045, 0}, {0x0113, 0}};
         // Properties the peripheral answers only in host mode.
         std::set<std::uint16_t> hiddenOutsideHost{};
