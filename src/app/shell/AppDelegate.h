@@ -62,6 +62,10 @@ class AppDelegate {
         Preferences& preferences;
         NotificationCenter& notifications;
         std::function<void()> quit;  // asks the application to quit
+        // What the software remapper holds pointers with and asks the desktop of; without a
+        // tap, remapping switched on stays blocked.
+        std::shared_ptr<PointerTap> tap = nullptr;
+        std::shared_ptr<DesktopActions> desktop = nullptr;
     };
 
     static constexpr auto closeGrace = std::chrono::milliseconds(500);
@@ -95,6 +99,7 @@ class AppDelegate {
 
     [[nodiscard]] AppState& state() { return state_; }
     [[nodiscard]] Updates& updates() { return updates_; }
+    [[nodiscard]] SoftwareRemapper& remapper() { return remapper_; }
     [[nodiscard]] QMenu& menu() { return *menu_; }
     [[nodiscard]] QWidget& popup() { return *popup_; }
     [[nodiscard]] bool isPopupShown() const { return popup_->isVisible(); }

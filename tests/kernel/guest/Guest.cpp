@@ -31,6 +31,7 @@
 #include "tests/kernel/guest/InputChecks.h"
 #include "tests/kernel/guest/LogitechChecks.h"
 #include "tests/kernel/guest/RazerChecks.h"
+#include "tests/kernel/guest/RemapperChecks.h"
 #include "tests/kernel/guest/UhidHost.h"
 
 using namespace cobaltine;
@@ -591,6 +592,7 @@ int main() {
     logitechEmulator(bench, std::shared_ptr<LinuxHidBackend>(&backend, [](LinuxHidBackend*) {}));
     keyMapping(bench);
     buttonListener(bench);
+    remapper(bench);
     check(events.left() == 0, "no event reported twice");
     watch->cancel();
     std::printf("kernel bench: %s\n", failures == 0 ? "pass" : "FAIL");
