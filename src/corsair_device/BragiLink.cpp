@@ -8,6 +8,8 @@
 #include <thread>
 #include <utility>
 
+#include "peripherals/Require.h"
+
 namespace cobaltine::corsair {
 
 using Bragi::Change;
@@ -55,7 +57,11 @@ BragiLink::BragiLink(std::shared_ptr<ReportTransport> transport, int length, Rea
       pause_(std::move(pause)),
       isDirect_(isDirect),
       clock_(std::move(clock)),
-      random_(std::move(random)) {}
+      random_(std::move(random)) {
+    // The length comes from the catalogue's profile, never from the device.
+    COBALTINE_REQUIRE(std::find(Bragi::lengths.begin(), Bragi::lengths.end(), length) != Bragi::lengths.end(),
+                      "a Bragi interface has reports of 64 or 512 bytes");
+}
 
 BragiLink::Pause BragiLink::sleeping() {
     return [](Seconds span) { std::this_thread::sleep_for(span); };
@@ -311,6 +317,9 @@ Status BragiLink::verify(const std::vector<Change>& changes, Target target) {
 Status BragiLink::apply(const std::vector<Change>& changes) {
     if (changes.empty()) return ok();
     const Target target = changes.front().target();
+    // One batch goes to one target: a polling rate mixed with other changes is refused unsent.
+    if (std::any_of(changes.begin(), changes.end(), [&](const Change& change) { return change.target() != target; }))
+        return fail(PeripheralError::invalidValue);
     if (auto settled = settle(target); !settled) return settled;
     auto mode = modeOf(target);
     if (!mode) return fail(mode.error());

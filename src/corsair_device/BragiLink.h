@@ -118,7 +118,8 @@ class BragiLink {
         std::map<std::uint16_t, Bytes> cache_;
     };
 
-    // `readings` is the device object's and must outlive the link. `isDirect`: true for a
+    // `readings` is the device object's and must outlive the link; `length` is one of
+    // Bragi::lengths (any other stops the program). `isDirect`: true for a
     // peripheral on its cable, false for a known receiver, none when not known.
     BragiLink(std::shared_ptr<ReportTransport> transport, int length, ReadingNotes& readings,
               std::optional<bool> isDirect, std::shared_ptr<const MonotonicClock> clock = MonotonicClock::system(),

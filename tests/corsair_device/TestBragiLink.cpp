@@ -33,11 +33,27 @@ TEST_F(BragiLinkTest, AddressesThePeripheralBehindAReceiverAndEverythingAtZeroWh
     EXPECT_EQ(behind.number(Property::pollingRate, Target::receiver, 1), reads(4));
     EXPECT_EQ(requestsOf(0x02).back().address, 0);
 
+    // The session's nonce: the random number plus one, little-endian.
+    const auto opening = requestsOf(0x1B).front();
+    EXPECT_EQ(Bytes(opening.payload.begin(), opening.payload.begin() + 5), (Bytes{0x01, 0x45, 0x33, 0x22, 0x11}));
+
     BragiLink& wired = connect(wiredConfig());
     EXPECT_EQ(wired.number(Property::dpi, Target::peripheral, 2), reads(800));
     EXPECT_EQ(wired.isDirect(), true);
     for (const auto& request : device->requests())
         EXPECT_EQ(request.address, 0);
+}
+
+TEST_F(BragiLinkTest, AsksForTheDPIWhenTheLinksReadIsRefusedOtherwise) {
+    for (const bool isWired : {true, false}) {
+        BragiLink& link = connect(isWired ? wiredConfig() : receiverConfig());
+        device->setFaults(Faults{.properties = {{0x0036, Refusal{.status = 9}}}});
+        EXPECT_EQ(link.isWired(), isWired);
+        const auto reads = requestsOf(0x02);
+        ASSERT_EQ(reads.size(), 2u);
+        EXPECT_EQ(reads[1].address, 0);
+        EXPECT_EQ(reads[1].payload[0], dpiID);
+    }
 }
 
 TEST_F(BragiLinkTest, FindsTheClassicFramingAfterASilentSessionOpening) {
@@ -101,6 +117,13 @@ TEST_F(BragiLinkTest, WritesSessionsBatchesWithHostModeOnlyWhereNeeded) {
     EXPECT_EQ(device->property(1, 0x0018), 1200u);
     EXPECT_EQ(device->property(1, modeID), 1u);
     EXPECT_TRUE(link.hosted().empty());
+}
+
+TEST_F(BragiLinkTest, RefusesABatchForTwoTargetsUnsent) {
+    BragiLink& link = connect(receiverConfig());
+    EXPECT_EQ(link.apply({Change::sleep(1000), Change::pollingRate(Bragi::Rate::hz500)}),
+              fail(PeripheralError::invalidValue));
+    EXPECT_TRUE(device->requests().empty());
 }
 
 TEST_F(BragiLinkTest, AWriteThatDoesNotStickIsUnverified) {
@@ -225,7 +248,10 @@ TEST_F(BragiLinkTest, HostedBodiesRunOnlyOnClassicDevicesInDeviceMode) {
     ASSERT_TRUE(skipped);
     EXPECT_EQ(*skipped, std::nullopt);
 
-    BragiLink& classic = connect(wiredConfig(EmulatedFraming::classic));
+    Config hiding = wiredConfig(EmulatedFraming::classic);
+    hiding.hiddenOutsideHost = {dpiID};
+    BragiLink& classic = connect(hiding);
+    EXPECT_EQ(classic.number(Property::dpi, Target::peripheral, 2), noValue());
     auto ran = classic.hosted<std::uint64_t>([this](BragiLink::Hosted& access) -> Result<std::uint64_t> {
         EXPECT_EQ(device->property(0, modeID), 2u);
         auto dpi = access.read(Property::dpi);
@@ -234,6 +260,13 @@ TEST_F(BragiLinkTest, HostedBodiesRunOnlyOnClassicDevicesInDeviceMode) {
     });
     EXPECT_EQ(ran, reads(800));
     EXPECT_EQ(device->property(0, modeID), 1u);
+}
+
+TEST(BragiLinkLength, OnlyTheTwoReportLengthsAreTaken) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    ReadingNotes notes;
+    auto device = std::make_shared<BragiEmulator>(BragiEmulator::Config{});
+    EXPECT_DEATH(BragiLink(device, 63, notes, true), "64 or 512");
 }
 
 TEST(BragiEmulatorStrictness, RefusesASessionItNeverGave) {
