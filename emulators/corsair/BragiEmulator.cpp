@@ -50,9 +50,9 @@ HidNodeProperties BragiEmulator::properties(std::int64_t location) const {
     properties.manufacturer = "Corsair";
     properties.versionNumber = 0x0100;
     // Usage page 0xFF42, usage 1: one input and one output report of the length, no report id.
-    properties.reportDescriptor = {0x06, 0x42, 0xFF, 0x09, 0x01, 0xA1, 0x01, 0x15, 0x00, 0x26,
-                                   0xFF, 0x00, 0x75, 0x08, 0x96, low,  high, 0x09, 0x01, 0x81,
-                                   0x00, 0x09, 0x01, 0x91, 0x00, 0xC0};
+    properties.reportDescriptor = {0x06, 0x42, 0xFF, 0x09, 0x01, 0xA1, 0x01, 0x15, 0x00,
+                                   0x26, 0xFF, 0x00, 0x75, 0x08, 0x96, low,  high, 0x09,
+                                   0x01, 0x81, 0x00, 0x09, 0x01, 0x91, 0x00, 0xC0};
     return properties;
 }
 
@@ -166,7 +166,9 @@ std::vector<Bytes> BragiEmulator::answerLocked(ByteView report) {
         payload = report.subspan(4);
     }
     if (address > 1 || (address == 1 && config_.isWired)) return {};
-    requests_.push_back(Request{.address = address, .order = order, .session = session,
+    requests_.push_back(Request{.address = address,
+                                .order = order,
+                                .session = session,
                                 .payload = Bytes(payload.begin(), payload.end())});
     if (faults_.isSilent) return {};
     const bool isBehind = address == 1;
@@ -189,7 +191,8 @@ std::vector<Bytes> BragiEmulator::answerLocked(ByteView report) {
                 const std::uint8_t other = order == 0x02 ? 0x0D : 0x02;
                 reports.push_back(frameLocked(from, 0x00, session, other, Answer{}));
             } else {
-                reports.push_back(frameLocked(from, 0x00, static_cast<std::uint8_t>(session + 1), order, Answer{}));
+                reports.push_back(frameLocked(from, 0x00, static_cast<std::uint8_t>(session + 1),
+                                              order, Answer{}));
             }
         }
         if (faults_.corruptAnswers > 0) {
@@ -261,7 +264,8 @@ std::optional<std::uint8_t> BragiEmulator::refusalLocked(std::uint8_t order, Byt
     return std::nullopt;
 }
 
-std::optional<BragiEmulator::Answer> BragiEmulator::executeLocked(std::uint8_t address, std::uint8_t order,
+std::optional<BragiEmulator::Answer> BragiEmulator::executeLocked(std::uint8_t address,
+                                                                  std::uint8_t order,
                                                                   ByteView payload) {
     if (order == 0x02) return getLocked(address, payload);
     if (order == 0x01) return setLocked(address, payload);
@@ -286,7 +290,8 @@ BragiEmulator::Answer BragiEmulator::getLocked(std::uint8_t address, ByteView pa
     return Answer{.status = 0, .data = fourBytes(value)};
 }
 
-std::optional<BragiEmulator::Answer> BragiEmulator::setLocked(std::uint8_t address, ByteView payload) {
+std::optional<BragiEmulator::Answer> BragiEmulator::setLocked(std::uint8_t address,
+                                                              ByteView payload) {
     const auto id = static_cast<std::uint16_t>(littleEndian(payload, 0, 2));
     std::uint32_t value = littleEndian(payload, 2, 4);
     auto& target = targetLocked(address);
@@ -298,7 +303,8 @@ std::optional<BragiEmulator::Answer> BragiEmulator::setLocked(std::uint8_t addre
         if (!faults_.otherHost) found->second = value;
         return Answer{};
     }
-    if (isPeripheral && config_.needsHost.contains(id) && !isHostLocked()) return Answer{.status = needsHostMode};
+    if (isPeripheral && config_.needsHost.contains(id) && !isHostLocked())
+        return Answer{.status = needsHostMode};
     if (const auto clamp = faults_.clamps.find(id); clamp != faults_.clamps.end())
         value = std::min(value, clamp->second);
     if (!faults_.dropsPropertyWrites) found->second = value;
@@ -322,71 +328,75 @@ BragiEmulator::Answer BragiEmulator::fileLocked(std::uint8_t order, ByteView pay
     const std::size_t answerRoom =
         static_cast<std::size_t>(config_.length) - (config_.framing == Framing::classic ? 3 : 5);
     switch (order) {
-    case 0x0D: {
-        const auto id = static_cast<std::uint16_t>(littleEndian(payload, 1, 2));
-        if (open_ || !config_.files.contains(id)) return unavailable;
-        open_ = OpenFile{.id = id};
-        ++openings_;
-        return Answer{};
-    }
-    case 0x05:
-        if (!open_) return unavailable;
-        open_.reset();
-        return Answer{};
-    case 0x09: {
-        if (!open_) return unavailable;
-        Answer answer{.status = 0, .data = {0x00, 0x00}};
-        const Bytes size = fourBytes(static_cast<std::uint32_t>(config_.files[open_->id].size()));
-        answer.data.insert(answer.data.end(), size.begin(), size.end());
-        return answer;
-    }
-    case 0x08: {
-        if (!open_) return unavailable;
-        const Bytes& file = config_.files[open_->id];
-        Answer answer;
-        const std::size_t from = std::min(open_->position, file.size());
-        const std::size_t to = std::min(file.size(), from + answerRoom);
-        answer.data.assign(file.begin() + static_cast<std::ptrdiff_t>(from),
-                           file.begin() + static_cast<std::ptrdiff_t>(to));
-        if (faults_.readsDiffer && from == 0 && !answer.data.empty())
-            answer.data[0] = static_cast<std::uint8_t>(answer.data[0] ^ openings_);
-        open_->position = to;
-        return answer;
-    }
-    case 0x06: {
-        if (!open_) return unavailable;
-        const std::size_t total = littleEndian(payload, 1, 4);
-        if (total == 0 || total > largestStored) return unavailable;
-        const std::size_t taken = std::min(total, payload.size() - 5);
-        open_->total = total;
-        open_->received = taken;
-        if (!faults_.dropsFileWrites)
-            config_.files[open_->id].assign(payload.begin() + 5, payload.begin() + 5 + static_cast<std::ptrdiff_t>(taken));
-        return Answer{};
-    }
-    case 0x07: {
-        if (!open_ || !open_->total || open_->received >= *open_->total) return unavailable;
-        const std::size_t taken = std::min(*open_->total - open_->received, payload.size() - 1);
-        open_->received += taken;
-        if (!faults_.dropsFileWrites) {
-            Bytes& file = config_.files[open_->id];
-            file.insert(file.end(), payload.begin() + 1, payload.begin() + 1 + static_cast<std::ptrdiff_t>(taken));
+        case 0x0D: {
+            const auto id = static_cast<std::uint16_t>(littleEndian(payload, 1, 2));
+            if (open_ || !config_.files.contains(id)) return unavailable;
+            open_ = OpenFile{.id = id};
+            ++openings_;
+            return Answer{};
         }
-        return Answer{};
-    }
-    case 0x0B: {
-        const auto id = static_cast<std::uint16_t>(littleEndian(payload, 0, 2));
-        if (config_.files.contains(id)) return unavailable;
-        config_.files[id] = {};
-        return Answer{};
-    }
-    case 0x0C: {
-        const auto id = static_cast<std::uint16_t>(littleEndian(payload, 0, 2));
-        if (!config_.files.contains(id) || (open_ && open_->id == id)) return unavailable;
-        config_.files.erase(id);
-        return Answer{};
-    }
-    default: return Answer{.status = unknown};
+        case 0x05:
+            if (!open_) return unavailable;
+            open_.reset();
+            return Answer{};
+        case 0x09: {
+            if (!open_) return unavailable;
+            Answer answer{.status = 0, .data = {0x00, 0x00}};
+            const Bytes size =
+                fourBytes(static_cast<std::uint32_t>(config_.files[open_->id].size()));
+            answer.data.insert(answer.data.end(), size.begin(), size.end());
+            return answer;
+        }
+        case 0x08: {
+            if (!open_) return unavailable;
+            const Bytes& file = config_.files[open_->id];
+            Answer answer;
+            const std::size_t from = std::min(open_->position, file.size());
+            const std::size_t to = std::min(file.size(), from + answerRoom);
+            answer.data.assign(file.begin() + static_cast<std::ptrdiff_t>(from),
+                               file.begin() + static_cast<std::ptrdiff_t>(to));
+            if (faults_.readsDiffer && from == 0 && !answer.data.empty())
+                answer.data[0] = static_cast<std::uint8_t>(answer.data[0] ^ openings_);
+            open_->position = to;
+            return answer;
+        }
+        case 0x06: {
+            if (!open_) return unavailable;
+            const std::size_t total = littleEndian(payload, 1, 4);
+            if (total == 0 || total > largestStored) return unavailable;
+            const std::size_t taken = std::min(total, payload.size() - 5);
+            open_->total = total;
+            open_->received = taken;
+            if (!faults_.dropsFileWrites)
+                config_.files[open_->id].assign(
+                    payload.begin() + 5, payload.begin() + 5 + static_cast<std::ptrdiff_t>(taken));
+            return Answer{};
+        }
+        case 0x07: {
+            if (!open_ || !open_->total || open_->received >= *open_->total) return unavailable;
+            const std::size_t taken = std::min(*open_->total - open_->received, payload.size() - 1);
+            open_->received += taken;
+            if (!faults_.dropsFileWrites) {
+                Bytes& file = config_.files[open_->id];
+                file.insert(file.end(), payload.begin() + 1,
+                            payload.begin() + 1 + static_cast<std::ptrdiff_t>(taken));
+            }
+            return Answer{};
+        }
+        case 0x0B: {
+            const auto id = static_cast<std::uint16_t>(littleEndian(payload, 0, 2));
+            if (config_.files.contains(id)) return unavailable;
+            config_.files[id] = {};
+            return Answer{};
+        }
+        case 0x0C: {
+            const auto id = static_cast<std::uint16_t>(littleEndian(payload, 0, 2));
+            if (!config_.files.contains(id) || (open_ && open_->id == id)) return unavailable;
+            config_.files.erase(id);
+            return Answer{};
+        }
+        default:
+            return Answer{.status = unknown};
     }
 }
 

@@ -55,12 +55,13 @@ class BragiEmulator final : public ReportTransport, public ReportEmulator {
         Peripheral behind = Peripheral::paired;
         int productID = 0;
         // Property id to value, per target (the receiver's unused when wired).
-        std::map<std::uint16_t, std::uint32_t> receiver{{0x0001, 4}, {0x0003, 1}, {0x0036, 1}, {0x0096, 7}};
+        std::map<std::uint16_t, std::uint32_t> receiver{
+            {0x0001, 4}, {0x0003, 1}, {0x0036, 1}, {0x0096, 7}};
         std::map<std::uint16_t, std::uint32_t> peripheral{
-            {0x0002, 1000}, {0x0003, 1}, {0x0006, 3},   {0x000E, 600000}, {0x000F, 800},
-            {0x0018, 800},  {0x0019, 1600}, {0x001A, 3200}, {0x001B, 6400}, {0x001C, 12800},
-            {0x001E, 0},    {0x001F, 0x03}, {0x0020, 800},
-            {0x0037, 60000}, {0x0045, 0}, {0x0113, 0}};
+            {0x0002, 1000}, {0x0003, 1},     {0x0006, 3},    {0x000E, 600000},
+            {0x000F, 800},  {0x0018, 800},   {0x0019, 1600}, {0x001A, 3200},
+            {0x001B, 6400}, {0x001C, 12800}, {0x001E, 0},    {0x001F, 0x03},
+            {0x0020, 800},  {0x0037, 60000}, {0x0045, 0},    {0x0113, 0}};
         // Properties the peripheral answers only in host mode.
         std::set<std::uint16_t> hiddenOutsideHost{};
         // Properties whose writes are refused (status 9) outside host mode.
@@ -79,19 +80,19 @@ class BragiEmulator final : public ReportTransport, public ReportEmulator {
     enum class RateRestart { none, answered, unanswered };
 
     struct Faults {
-        int refusedSessions = 0;                          // session openings answered 0x0F
-        std::map<std::uint8_t, Refusal> orders{};         // by order
-        std::map<std::uint16_t, Refusal> properties{};    // by property id, gets and sets
-        bool isSilent = false;                            // nothing answers
-        bool isPeripheralSilent = false;                  // nothing answers at address 1
-        bool sendsStale = false;       // an answer of another order or session first
-        bool sendsOutside = false;     // a report outside the answer prefixes first
-        int corruptAnswers = 0;        // answers garbled (status and data 0xA5)
-        bool readsDiffer = false;      // a file's first byte reads differently at each opening
+        int refusedSessions = 0;                        // session openings answered 0x0F
+        std::map<std::uint8_t, Refusal> orders{};       // by order
+        std::map<std::uint16_t, Refusal> properties{};  // by property id, gets and sets
+        bool isSilent = false;                          // nothing answers
+        bool isPeripheralSilent = false;                // nothing answers at address 1
+        bool sendsStale = false;           // an answer of another order or session first
+        bool sendsOutside = false;         // a report outside the answer prefixes first
+        int corruptAnswers = 0;            // answers garbled (status and data 0xA5)
+        bool readsDiffer = false;          // a file's first byte reads differently at each opening
         bool dropsPropertyWrites = false;  // acknowledged, not stored (mode excepted)
         bool dropsFileWrites = false;      // acknowledged, not stored
         std::map<std::uint16_t, std::uint32_t> clamps{};  // property id to largest value stored
-        bool otherHost = false;        // another program holds mode 2
+        bool otherHost = false;                           // another program holds mode 2
         RateRestart rateRestart = RateRestart::none;  // a polling-rate change restarts the receiver
         std::optional<int> powerCutAfter{};  // state-changing requests before the power fails
     };
@@ -122,7 +123,8 @@ class BragiEmulator final : public ReportTransport, public ReportEmulator {
     [[nodiscard]] int stateChanges() const;
     [[nodiscard]] std::map<std::uint16_t, Bytes> files() const;
     // A property's stored value at the address (0: the receiver or the wired peripheral).
-    [[nodiscard]] std::optional<std::uint32_t> property(std::uint8_t address, std::uint16_t id) const;
+    [[nodiscard]] std::optional<std::uint32_t> property(std::uint8_t address,
+                                                        std::uint16_t id) const;
     void setProperty(std::uint8_t address, std::uint16_t id, std::uint32_t value);
     [[nodiscard]] bool isPoweredOff() const;
     // Called on every unanswered receive with the span waited.
@@ -141,7 +143,7 @@ class BragiEmulator final : public ReportTransport, public ReportEmulator {
   private:
     struct OpenFile {
         std::uint16_t id = 0;
-        std::size_t position = 0;  // of the next chunk read
+        std::size_t position = 0;            // of the next chunk read
         std::optional<std::size_t> total{};  // of a write begun
         std::size_t received = 0;
     };
@@ -152,7 +154,8 @@ class BragiEmulator final : public ReportTransport, public ReportEmulator {
     };
 
     [[nodiscard]] std::vector<Bytes> answerLocked(ByteView report);
-    [[nodiscard]] std::optional<Answer> executeLocked(std::uint8_t address, std::uint8_t order, ByteView payload);
+    [[nodiscard]] std::optional<Answer> executeLocked(std::uint8_t address, std::uint8_t order,
+                                                      ByteView payload);
     [[nodiscard]] Answer getLocked(std::uint8_t address, ByteView payload);
     [[nodiscard]] std::optional<Answer> setLocked(std::uint8_t address, ByteView payload);
     [[nodiscard]] Answer fileLocked(std::uint8_t order, ByteView payload);
@@ -160,7 +163,7 @@ class BragiEmulator final : public ReportTransport, public ReportEmulator {
     [[nodiscard]] std::map<std::uint16_t, std::uint32_t>& targetLocked(std::uint8_t address);
     [[nodiscard]] bool isHostLocked() const;
     [[nodiscard]] Bytes frameLocked(std::uint8_t address, std::uint8_t marker, std::uint8_t session,
-                                     std::uint8_t order, const Answer& answer) const;
+                                    std::uint8_t order, const Answer& answer) const;
     void restartReceiverLocked();
     void emit(std::vector<Bytes> reports);
 

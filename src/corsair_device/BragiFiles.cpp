@@ -13,7 +13,10 @@ using Bragi::Target;
 namespace {
 
 Request fileRequest(std::uint8_t order, Bytes payload) {
-    return Request{.target = Target::peripheral, .order = order, .payload = std::move(payload), .repeatable = false};
+    return Request{.target = Target::peripheral,
+                   .order = order,
+                   .payload = std::move(payload),
+                   .repeatable = false};
 }
 
 Bytes fileID(std::uint16_t file) {
@@ -43,7 +46,8 @@ Status firstError(Status operation, Status close) {
 
 bool BragiLink::isOwn(std::uint16_t file) {
     return file >= firstOwnFile && file <= lastOwnFile && file != neverOwnFile &&
-           std::find(Bragi::toolFiles.begin(), Bragi::toolFiles.end(), file) == Bragi::toolFiles.end();
+           std::find(Bragi::toolFiles.begin(), Bragi::toolFiles.end(), file) ==
+               Bragi::toolFiles.end();
 }
 
 bool BragiLink::isMissing(const Outcome& outcome) {
@@ -76,7 +80,8 @@ Result<Bytes> BragiLink::boundContents() {
         if (!chunk) return fail(chunk.error());
         if (chunk->empty()) return fail(PeripheralError::invalidResponse);
         const std::size_t taken = std::min(chunk->size(), *size - contents.size());
-        contents.insert(contents.end(), chunk->begin(), chunk->begin() + static_cast<std::ptrdiff_t>(taken));
+        contents.insert(contents.end(), chunk->begin(),
+                        chunk->begin() + static_cast<std::ptrdiff_t>(taken));
     }
     return contents;
 }
@@ -99,14 +104,17 @@ Status BragiLink::writeOpenFile(ByteView bytes) {
     if (!framing) return fail(framing.error());
     const std::size_t chunk = chunkSize(*framing);
     std::size_t at = std::min(bytes.size(), chunk - 4);
-    if (auto begun = send(Request::fileStart(bytes.first(at), static_cast<std::uint32_t>(bytes.size()))); !begun)
+    if (auto begun =
+            send(Request::fileStart(bytes.first(at), static_cast<std::uint32_t>(bytes.size())));
+        !begun)
         return fail(begun.error());
     while (at < bytes.size()) {
         const std::size_t next = std::min(chunk, bytes.size() - at);
         Bytes payload{0x00};
         payload.insert(payload.end(), bytes.begin() + static_cast<std::ptrdiff_t>(at),
                        bytes.begin() + static_cast<std::ptrdiff_t>(at + next));
-        if (auto written = send(fileRequest(Bragi::Order::continueWrite, std::move(payload))); !written)
+        if (auto written = send(fileRequest(Bragi::Order::continueWrite, std::move(payload)));
+            !written)
             return fail(written.error());
         at += next;
     }
@@ -131,7 +139,8 @@ Status BragiLink::replace(std::uint16_t file, ByteView bytes, bool creating) {
     return firstError(written, closed ? ok() : Status(fail(closed.error())));
 }
 
-Result<std::uint16_t> BragiLink::unused(std::uint16_t from, const std::set<std::uint16_t>& besides) {
+Result<std::uint16_t> BragiLink::unused(std::uint16_t from,
+                                        const std::set<std::uint16_t>& besides) {
     for (std::uint32_t id = std::max<std::uint32_t>(from, firstOwnFile); id <= lastOwnFile; ++id) {
         const auto file = static_cast<std::uint16_t>(id);
         if (!isOwn(file) || besides.contains(file)) continue;
@@ -188,7 +197,8 @@ Status BragiLink::Files::replace(std::uint16_t file, ByteView bytes, bool creati
     return ok();
 }
 
-Result<std::uint16_t> BragiLink::Files::unused(std::uint16_t from, const std::set<std::uint16_t>& besides) {
+Result<std::uint16_t> BragiLink::Files::unused(std::uint16_t from,
+                                               const std::set<std::uint16_t>& besides) {
     return link_.unused(from, besides);
 }
 

@@ -27,11 +27,13 @@ constexpr std::size_t noteKeyLength = 12;
 // Changes a sessions device takes without host mode.
 bool writesWithoutHost(const Change& change) {
     switch (change.which()) {
-    case Change::Case::savingSleep:
-    case Change::Case::sleep:
-    case Change::Case::liftOff:
-    case Change::Case::brightness: return true;
-    default: return false;
+        case Change::Case::savingSleep:
+        case Change::Case::sleep:
+        case Change::Case::liftOff:
+        case Change::Case::brightness:
+            return true;
+        default:
+            return false;
     }
 }
 
@@ -40,7 +42,10 @@ Request setRequest(const Change& change, Target target) {
     Bytes payload{static_cast<std::uint8_t>(id & 0xFF), static_cast<std::uint8_t>(id >> 8)};
     const Bytes value = change.value();
     payload.insert(payload.end(), value.begin(), value.end());
-    return Request{.target = target, .order = Bragi::Order::set, .payload = std::move(payload), .repeatable = false};
+    return Request{.target = target,
+                   .order = Bragi::Order::set,
+                   .payload = std::move(payload),
+                   .repeatable = false};
 }
 
 bool beginsWith(const Bytes& data, const Bytes& prefix) {
@@ -50,8 +55,8 @@ bool beginsWith(const Bytes& data, const Bytes& prefix) {
 }  // namespace
 
 BragiLink::BragiLink(std::shared_ptr<ReportTransport> transport, int length, ReadingNotes& readings,
-                     std::optional<bool> isDirect, std::shared_ptr<const MonotonicClock> clock, Pause pause,
-                     Random random)
+                     std::optional<bool> isDirect, std::shared_ptr<const MonotonicClock> clock,
+                     Pause pause, Random random)
     : readings_(readings),
       reports_(std::move(transport), Bragi::format(length), clock),
       pause_(std::move(pause)),
@@ -59,8 +64,9 @@ BragiLink::BragiLink(std::shared_ptr<ReportTransport> transport, int length, Rea
       clock_(std::move(clock)),
       random_(std::move(random)) {
     // The length comes from the catalogue's profile, never from the device.
-    COBALTINE_REQUIRE(std::find(Bragi::lengths.begin(), Bragi::lengths.end(), length) != Bragi::lengths.end(),
-                      "a Bragi interface has reports of 64 or 512 bytes");
+    COBALTINE_REQUIRE(
+        std::find(Bragi::lengths.begin(), Bragi::lengths.end(), length) != Bragi::lengths.end(),
+        "a Bragi interface has reports of 64 or 512 bytes");
 }
 
 BragiLink::Pause BragiLink::sleeping() {
@@ -100,12 +106,14 @@ Result<Outcome> BragiLink::exchange(const Request& request, Framing framing, std
     const Bytes framed = request.framed(framing, session, address, length());
     std::optional<Outcome> outcome;
     auto answer = reports_.request(framed, answerWait, [&](ByteView candidate) {
-        outcome = framing == Framing::classic ? request.classicOutcome(candidate, address)
-                                              : request.sessionsOutcome(candidate, address, session);
+        outcome = framing == Framing::classic
+                      ? request.classicOutcome(candidate, address)
+                      : request.sessionsOutcome(candidate, address, session);
         return outcome.has_value();
     });
     if (!answer) return fail(answer.error());
-    const Bytes key(framed.begin(), framed.begin() + static_cast<std::ptrdiff_t>(std::min(noteKeyLength, framed.size())));
+    const Bytes key(framed.begin(), framed.begin() + static_cast<std::ptrdiff_t>(
+                                                         std::min(noteKeyLength, framed.size())));
     if (*outcome) {
         readings_.clear(key);
     } else {
@@ -120,11 +128,14 @@ Result<std::uint8_t> BragiLink::opened(std::uint8_t address) {
     Bytes payload{0x01};
     const Bytes nonceBytes = Bragi::bytes(nonce);
     payload.insert(payload.end(), nonceBytes.begin(), nonceBytes.end());
-    const Request open{.target = Target::receiver, .order = Bragi::Order::session, .payload = payload,
+    const Request open{.target = Target::receiver,
+                       .order = Bragi::Order::session,
+                       .payload = payload,
                        .repeatable = false};
     auto outcome = exchange(open, Framing::sessions, 0, address);
     if (!outcome) return fail(outcome.error());
-    if (!*outcome || (*outcome)->size() < 5 || (**outcome)[4] == 0) return fail(PeripheralError::failure);
+    if (!*outcome || (*outcome)->size() < 5 || (**outcome)[4] == 0)
+        return fail(PeripheralError::failure);
     return (**outcome)[4];
 }
 
@@ -165,12 +176,15 @@ Result<bool> BragiLink::isWired() {
     if (!links) return fail(links.error());
     if (*links) {
         isDirect_ = false;
-    } else if (*framing == Framing::classic || links->error().kind == Bragi::Failure::Kind::unsupported) {
+    } else if (*framing == Framing::classic ||
+               links->error().kind == Bragi::Failure::Kind::unsupported) {
         isDirect_ = true;
     } else {
-        auto dpi = exchange(Request::read(Property::dpi, Target::peripheral), Framing::sessions, *at, 0);
+        auto dpi =
+            exchange(Request::read(Property::dpi, Target::peripheral), Framing::sessions, *at, 0);
         if (!dpi) return fail(dpi.error());
-        if (!*dpi && dpi->error().kind == Bragi::Failure::Kind::refused) return fail(PeripheralError::failure);
+        if (!*dpi && dpi->error().kind == Bragi::Failure::Kind::refused)
+            return fail(PeripheralError::failure);
         isDirect_ = dpi->has_value();
     }
     return *isDirect_;
@@ -188,7 +202,8 @@ Result<Outcome> BragiLink::attempt(const Request& request) {
     if (!at) return fail(at.error());
     auto outcome = exchange(request, *framing, *at, address);
     if (!outcome) return outcome;
-    if (*outcome || outcome->error().kind != Bragi::Failure::Kind::refused || !request.repeatable) return outcome;
+    if (*outcome || outcome->error().kind != Bragi::Failure::Kind::refused || !request.repeatable)
+        return outcome;
     sessions_.erase(address);
     auto again = session(address);
     if (!again) return fail(again.error());
@@ -318,7 +333,8 @@ Status BragiLink::apply(const std::vector<Change>& changes) {
     if (changes.empty()) return ok();
     const Target target = changes.front().target();
     // One batch goes to one target: a polling rate mixed with other changes is refused unsent.
-    if (std::any_of(changes.begin(), changes.end(), [&](const Change& change) { return change.target() != target; }))
+    if (std::any_of(changes.begin(), changes.end(),
+                    [&](const Change& change) { return change.target() != target; }))
         return fail(PeripheralError::invalidValue);
     if (auto settled = settle(target); !settled) return settled;
     auto mode = modeOf(target);
@@ -395,7 +411,8 @@ Result<bool> BragiLink::runHosted(const std::function<Status(Hosted&)>& body) {
         Hosted access(*this);
         operation = body(access);
     }
-    if (auto given = giveBack(Target::peripheral, std::nullopt, operation); !given) return fail(given.error());
+    if (auto given = giveBack(Target::peripheral, std::nullopt, operation); !given)
+        return fail(given.error());
     return true;
 }
 

@@ -97,7 +97,8 @@ class BragiLink {
         // Writes the file (creating it when asked and the id is own). Counted.
         [[nodiscard]] Status replace(std::uint16_t file, ByteView bytes, bool creating);
         // The first free own id at or after `from`, not among `besides`.
-        [[nodiscard]] Result<std::uint16_t> unused(std::uint16_t from, const std::set<std::uint16_t>& besides);
+        [[nodiscard]] Result<std::uint16_t> unused(std::uint16_t from,
+                                                   const std::set<std::uint16_t>& besides);
         // Deletes an own file.
         [[nodiscard]] Status remove(std::uint16_t file);
         // Whether the file is absent or empty. Counted.
@@ -122,7 +123,8 @@ class BragiLink {
     // Bragi::lengths (any other stops the program). `isDirect`: true for a
     // peripheral on its cable, false for a known receiver, none when not known.
     BragiLink(std::shared_ptr<ReportTransport> transport, int length, ReadingNotes& readings,
-              std::optional<bool> isDirect, std::shared_ptr<const MonotonicClock> clock = MonotonicClock::system(),
+              std::optional<bool> isDirect,
+              std::shared_ptr<const MonotonicClock> clock = MonotonicClock::system(),
               Pause pause = sleeping(), Random random = systemRandom());
 
     [[nodiscard]] static Pause sleeping();
@@ -139,8 +141,9 @@ class BragiLink {
     [[nodiscard]] Result<std::uint8_t> session(std::uint8_t address);
     [[nodiscard]] Result<std::uint8_t> opened(std::uint8_t address);
     // One request and its answer; exchange errors fail, a refusal is an outcome.
-    [[nodiscard]] Result<Bragi::Outcome> exchange(const Bragi::Request& request, Bragi::Framing framing,
-                                                  std::uint8_t session, std::uint8_t address);
+    [[nodiscard]] Result<Bragi::Outcome> exchange(const Bragi::Request& request,
+                                                  Bragi::Framing framing, std::uint8_t session,
+                                                  std::uint8_t address);
     // Address, framing and session chosen for the request; a repeatable request refused is sent
     // once more in a new session.
     [[nodiscard]] Result<Bragi::Outcome> attempt(const Bragi::Request& request);
@@ -149,8 +152,8 @@ class BragiLink {
     // Gives host control back first when this link may still hold it at the target.
     [[nodiscard]] Status settle(Bragi::Target target);
     // The property's number of `width` bytes; none when the device does not support it.
-    [[nodiscard]] Result<std::optional<std::uint64_t>> number(Bragi::Property property, Bragi::Target from,
-                                                              int width);
+    [[nodiscard]] Result<std::optional<std::uint64_t>> number(Bragi::Property property,
+                                                              Bragi::Target from, int width);
     // Writes a batch of changes (all polling-rate changes, or none) and checks them.
     [[nodiscard]] Status apply(const std::vector<Bragi::Change>& changes);
 
@@ -175,7 +178,8 @@ class BragiLink {
     [[nodiscard]] Result<Bytes> boundContents();
     [[nodiscard]] Result<Bytes> contents(std::uint16_t file);
     [[nodiscard]] Status replace(std::uint16_t file, ByteView bytes, bool creating);
-    [[nodiscard]] Result<std::uint16_t> unused(std::uint16_t from, const std::set<std::uint16_t>& besides);
+    [[nodiscard]] Result<std::uint16_t> unused(std::uint16_t from,
+                                               const std::set<std::uint16_t>& besides);
     [[nodiscard]] Result<bool> isFree(std::uint16_t file);
     // Deletes an own file; `notSupported` (nothing sent) for any other id, which is not the
     // program's to delete.
@@ -208,9 +212,10 @@ class BragiLink {
     [[nodiscard]] Result<std::uint64_t> modeOf(Bragi::Target target);
     // The rule after an operation that took host control: leave (unless the device restarted),
     // then report the operation's error or the give-back's.
-    [[nodiscard]] Status giveBack(Bragi::Target target, std::optional<Progress> progress, Status operation);
-    [[nodiscard]] Result<Progress> write(const std::vector<Bragi::Change>& changes, Bragi::Target target,
-                                         Bragi::Framing framing);
+    [[nodiscard]] Status giveBack(Bragi::Target target, std::optional<Progress> progress,
+                                  Status operation);
+    [[nodiscard]] Result<Progress> write(const std::vector<Bragi::Change>& changes,
+                                         Bragi::Target target, Bragi::Framing framing);
     [[nodiscard]] Status verify(const std::vector<Bragi::Change>& changes, Bragi::Target target);
     [[nodiscard]] Result<bool> restarted(Bragi::Target target, Progress progress);
     [[nodiscard]] Result<bool> runHosted(const std::function<Status(Hosted&)>& body);

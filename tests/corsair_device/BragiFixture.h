@@ -17,7 +17,8 @@ namespace cobaltine::corsair {
 // The emulator behind a hook that sees every report written.
 class HookedBragiTransport final : public ReportTransport {
   public:
-    explicit HookedBragiTransport(std::shared_ptr<BragiEmulator> device) : device_(std::move(device)) {}
+    explicit HookedBragiTransport(std::shared_ptr<BragiEmulator> device)
+        : device_(std::move(device)) {}
     Status write(ByteView report) override {
         auto written = device_->write(report);
         if (afterWrite) afterWrite(report);
@@ -45,13 +46,20 @@ class BragiFixture : public ::testing::Test {
         device->setElapse([clock = clock](Seconds span) { clock->advance(span); });
         transport = std::make_shared<HookedBragiTransport>(device);
         link = std::make_unique<BragiLink>(
-            transport, length, readings, isDirect, clock, [this](Seconds span) { pauses.push_back(span.count()); clock->advance(span); },
+            transport, length, readings, isDirect, clock,
+            [this](Seconds span) {
+                pauses.push_back(span.count());
+                clock->advance(span);
+            },
             [] { return 0x11223344U; });
         return *link;
     }
-    static Result<std::optional<std::uint64_t>> reads(std::uint64_t value) { return std::optional<std::uint64_t>{value}; }
+    static Result<std::optional<std::uint64_t>> reads(std::uint64_t value) {
+        return std::optional<std::uint64_t>{value};
+    }
     static Result<std::optional<std::uint64_t>> noValue() { return std::optional<std::uint64_t>{}; }
-    static Config receiverConfig(BragiEmulator::Framing framing = BragiEmulator::Framing::sessions) {
+    static Config receiverConfig(
+        BragiEmulator::Framing framing = BragiEmulator::Framing::sessions) {
         Config config;
         config.isWired = false;
         config.framing = framing;
@@ -76,7 +84,9 @@ class BragiFixture : public ::testing::Test {
             found.push_back(request.order);
         return found;
     }
-    [[nodiscard]] double elapsed() const { return std::chrono::duration<double>(clock->now() - start).count(); }
+    [[nodiscard]] double elapsed() const {
+        return std::chrono::duration<double>(clock->now() - start).count();
+    }
 
     std::shared_ptr<FakeClock> clock = std::make_shared<FakeClock>();
     MonotonicClock::TimePoint start = clock->now();

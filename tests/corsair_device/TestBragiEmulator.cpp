@@ -23,7 +23,8 @@ TEST_F(BragiEmulatorTest, AnswersThroughTheSinkOfItsHost) {
     emulator->output(open);
     ASSERT_EQ(answers.size(), 1u);
     EXPECT_EQ(answers[0].size(), 512u);
-    EXPECT_EQ((Bytes(answers[0].begin(), answers[0].begin() + 5)), (Bytes{0x00, 0x00, 0x00, 0x1B, 0x00}));
+    EXPECT_EQ((Bytes(answers[0].begin(), answers[0].begin() + 5)),
+              (Bytes{0x00, 0x00, 0x00, 0x1B, 0x00}));
     EXPECT_NE(answers[0][9], 0);  // the session number
 }
 
@@ -31,7 +32,8 @@ TEST_F(BragiEmulatorTest, APowerCycleRestoresModeAndVolatileSettingsAndKeepsFile
     Config config = wiredConfig();
     config.files = {{0x000F, {1, 2}}};
     BragiLink& link = connect(config);
-    ASSERT_TRUE(link.apply({Bragi::Change::activeStage(Bragi::Stage::second), Bragi::Change::sleep(1000)}));
+    ASSERT_TRUE(
+        link.apply({Bragi::Change::activeStage(Bragi::Stage::second), Bragi::Change::sleep(1000)}));
     device->setProperty(0, 0x0003, 2);
     device->powerCycle();
     EXPECT_EQ(device->property(0, 0x0003), 1u);
@@ -44,7 +46,8 @@ TEST_F(BragiEmulatorTest, LiesWhenToldTo) {
     Config config = wiredConfig();
     config.files = {{0x000F, {1, 2}}};
     BragiLink& link = connect(config);
-    device->setFaults(Faults{.readsDiffer = true, .dropsPropertyWrites = true, .dropsFileWrites = true});
+    device->setFaults(
+        Faults{.readsDiffer = true, .dropsPropertyWrites = true, .dropsFileWrites = true});
     EXPECT_NE(link.contents(0x000F), link.contents(0x000F));
     EXPECT_EQ(link.apply({Bragi::Change::sleep(1000)}), fail(PeripheralError::unverified));
     ASSERT_TRUE(link.replace(0x000F, Bytes{9}, false));

@@ -45,7 +45,7 @@ TEST_F(BragiFilesTest, ReadsSizesZeroAndTooLarge) {
     EXPECT_EQ(link.contents(2), fail(PeripheralError::invalidResponse));
     EXPECT_EQ(link.contents(3), counting(300));
     EXPECT_EQ(requestsOf(0x08).size(), 6u);  // 59 bytes of data per 64-byte answer
-    EXPECT_EQ(orders().back(), 0x05);  // every opened file is closed again
+    EXPECT_EQ(orders().back(), 0x05);        // every opened file is closed again
 }
 
 TEST_F(BragiFilesTest, WritesInReportSizedChunks) {
@@ -57,10 +57,14 @@ TEST_F(BragiFilesTest, WritesInReportSizedChunks) {
     const auto more = requestsOf(0x07);
     ASSERT_EQ(begin.size(), 1u);
     ASSERT_EQ(more.size(), 5u);  // 55 + 59 × 4 + 9
-    EXPECT_EQ(Bytes(begin[0].payload.begin() + 1, begin[0].payload.begin() + 5), (Bytes{0x2C, 0x01, 0, 0}));
-    EXPECT_EQ(Bytes(begin[0].payload.begin() + 5, begin[0].payload.end()), Bytes(file.begin(), file.begin() + 55));
-    EXPECT_EQ(Bytes(more[0].payload.begin() + 1, more[0].payload.end()), Bytes(file.begin() + 55, file.begin() + 114));
-    EXPECT_EQ(Bytes(more[4].payload.begin() + 1, more[4].payload.begin() + 10), Bytes(file.begin() + 291, file.end()));
+    EXPECT_EQ(Bytes(begin[0].payload.begin() + 1, begin[0].payload.begin() + 5),
+              (Bytes{0x2C, 0x01, 0, 0}));
+    EXPECT_EQ(Bytes(begin[0].payload.begin() + 5, begin[0].payload.end()),
+              Bytes(file.begin(), file.begin() + 55));
+    EXPECT_EQ(Bytes(more[0].payload.begin() + 1, more[0].payload.end()),
+              Bytes(file.begin() + 55, file.begin() + 114));
+    EXPECT_EQ(Bytes(more[4].payload.begin() + 1, more[4].payload.begin() + 10),
+              Bytes(file.begin() + 291, file.end()));
     EXPECT_EQ(more[4].payload[10], 0);
     EXPECT_EQ(orders().back(), 0x05);
 }
@@ -81,7 +85,8 @@ TEST_F(BragiFilesTest, ReplacesTheLargestFileInAtMostSeventyWrites) {
 TEST_F(BragiFilesTest, RefusesEmptyAndOversizedFilesBeforeSending) {
     BragiLink& link = withFiles({{profileFile, {1}}});
     EXPECT_EQ(link.replace(profileFile, Bytes{}, false), fail(PeripheralError::invalidValue));
-    EXPECT_EQ(link.replace(profileFile, Bytes(4097, 0), false), fail(PeripheralError::invalidValue));
+    EXPECT_EQ(link.replace(profileFile, Bytes(4097, 0), false),
+              fail(PeripheralError::invalidValue));
     EXPECT_TRUE(device->requests().empty());
 }
 
@@ -104,7 +109,8 @@ TEST_F(BragiFilesTest, FindsAFreeOwnId) {
     std::vector<std::uint16_t> opened;
     for (const auto& request : requestsOf(0x0D))
         opened.push_back(static_cast<std::uint16_t>(request.payload[1] | request.payload[2] << 8));
-    EXPECT_EQ(opened, (std::vector<std::uint16_t>{0x6D90, 0x6D93, 0x6D93}));  // missing: closed, opened again
+    EXPECT_EQ(opened, (std::vector<std::uint16_t>{0x6D90, 0x6D93,
+                                                  0x6D93}));  // missing: closed, opened again
 
     EXPECT_TRUE(BragiLink::isOwn(0x6EEB));
     EXPECT_FALSE(BragiLink::isOwn(0x6EEC));
@@ -124,17 +130,19 @@ TEST_F(BragiFilesTest, DeletesOnlyItsOwnFiles) {
 
 TEST_F(BragiFilesTest, ATransactionHoldsHostModeAndKeepsWhatItRead) {
     BragiLink& link = withFiles({{profileFile, {1, 2}}, {ownFile, {3}}});
-    auto known = link.files<std::optional<Bytes>>([this](BragiLink::Files& files) -> Result<std::optional<Bytes>> {
-        EXPECT_EQ(device->property(0, 0x0003), 2u);
-        EXPECT_EQ(files.known(profileFile), std::nullopt);
-        if (auto read = files.read(profileFile); !read) return fail(read.error());
-        device->clearRequests();
-        EXPECT_EQ(files.known(profileFile), (Bytes{1, 2}));
-        EXPECT_TRUE(device->requests().empty());
-        if (auto written = files.replace(ownFile, Bytes{9}, false); !written) return fail(written.error());
-        if (auto removed = files.remove(0x6D61); removed) return fail(PeripheralError::failure);
-        return files.known(ownFile);
-    });
+    auto known = link.files<std::optional<Bytes>>(
+        [this](BragiLink::Files& files) -> Result<std::optional<Bytes>> {
+            EXPECT_EQ(device->property(0, 0x0003), 2u);
+            EXPECT_EQ(files.known(profileFile), std::nullopt);
+            if (auto read = files.read(profileFile); !read) return fail(read.error());
+            device->clearRequests();
+            EXPECT_EQ(files.known(profileFile), (Bytes{1, 2}));
+            EXPECT_TRUE(device->requests().empty());
+            if (auto written = files.replace(ownFile, Bytes{9}, false); !written)
+                return fail(written.error());
+            if (auto removed = files.remove(0x6D61); removed) return fail(PeripheralError::failure);
+            return files.known(ownFile);
+        });
     ASSERT_TRUE(known);
     EXPECT_EQ(*known, std::optional<Bytes>(Bytes{9}));
     EXPECT_EQ(device->property(0, 0x0003), 1u);
@@ -187,13 +195,15 @@ TEST_F(BragiFilesTest, ATransactionPastItsCountAfterItsFirstWriteStillUndoesAFai
     auto status = link.files<int>([this](BragiLink::Files& files) -> Result<int> {
         auto previous = files.read(ownFile);
         if (!previous) return fail(previous.error());
-        if (auto written = files.replace(ownFile, Bytes{7, 7}, false); !written) return fail(written.error());
+        if (auto written = files.replace(ownFile, Bytes{7, 7}, false); !written)
+            return fail(written.error());
         for (int i = 0; i < 130; ++i)
             if (!files.isFree(0x6D62)) return fail(PeripheralError::stale);
         device->setFaults(Faults{.orders = {{0x06, Refusal{.status = 9, .times = 1}}}});
         if (files.replace(0x6D62, Bytes{8}, false)) return fail(PeripheralError::stale);
         // The undo of the first step must still run.
-        if (auto undone = files.replace(ownFile, *previous, false); !undone) return fail(undone.error());
+        if (auto undone = files.replace(ownFile, *previous, false); !undone)
+            return fail(undone.error());
         return 1;
     });
     EXPECT_EQ(status, 1);
@@ -202,7 +212,8 @@ TEST_F(BragiFilesTest, ATransactionPastItsCountAfterItsFirstWriteStillUndoesAFai
 
 TEST_F(BragiFilesTest, AFailingBodyStillGivesHostControlBack) {
     BragiLink& link = withFiles({});
-    auto status = link.files<int>([](BragiLink::Files&) -> Result<int> { return fail(PeripheralError::stale); });
+    auto status = link.files<int>(
+        [](BragiLink::Files&) -> Result<int> { return fail(PeripheralError::stale); });
     EXPECT_EQ(status, fail(PeripheralError::stale));
     EXPECT_EQ(device->property(0, 0x0003), 1u);
     EXPECT_TRUE(link.hosted().empty());
@@ -219,7 +230,8 @@ TEST_F(BragiFilesTest, AFileCutMidWriteHoldsWhatArrivedAndPowerCycleKeepsFiles) 
     device->powerCycle();
     EXPECT_EQ(device->property(0, 0x0003), 1u);
     // The transaction's first read of the mode opens a new session for the restarted device.
-    EXPECT_EQ(link.files<Bytes>([](BragiLink::Files& files) { return files.read(profileFile); }), arrived);
+    EXPECT_EQ(link.files<Bytes>([](BragiLink::Files& files) { return files.read(profileFile); }),
+              arrived);
 }
 
 TEST_F(BragiFilesTest, AContinueWritePastTheAnnouncedSizeIsRefusedAndStoresNothing) {
@@ -236,7 +248,8 @@ TEST_F(BragiFilesTest, AContinueWritePastTheAnnouncedSizeIsRefusedAndStoresNothi
     EXPECT_EQ(exchange({0x00, 0x01, session, 0x06, 0x00, 2, 0, 0, 0, 0xAA, 0xBB}), 0);
     EXPECT_EQ(exchange({0x00, 0x01, session, 0x07, 0x00, 0xCC}), 3);
     EXPECT_EQ(device.files().at(profileFile), (Bytes{0xAA, 0xBB}));
-    EXPECT_EQ(exchange({0x00, 0x01, session, 0x0D, 0x00, 0x0F, 0x00}), 3);  // one file open at a time
+    EXPECT_EQ(exchange({0x00, 0x01, session, 0x0D, 0x00, 0x0F, 0x00}),
+              3);  // one file open at a time
 }
 
 }  // namespace

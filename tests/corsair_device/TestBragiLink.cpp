@@ -35,7 +35,8 @@ TEST_F(BragiLinkTest, AddressesThePeripheralBehindAReceiverAndEverythingAtZeroWh
 
     // The session's nonce: the random number plus one, little-endian.
     const auto opening = requestsOf(0x1B).front();
-    EXPECT_EQ(Bytes(opening.payload.begin(), opening.payload.begin() + 5), (Bytes{0x01, 0x45, 0x33, 0x22, 0x11}));
+    EXPECT_EQ(Bytes(opening.payload.begin(), opening.payload.begin() + 5),
+              (Bytes{0x01, 0x45, 0x33, 0x22, 0x11}));
 
     BragiLink& wired = connect(wiredConfig());
     EXPECT_EQ(wired.number(Property::dpi, Target::peripheral, 2), reads(800));
@@ -102,14 +103,16 @@ TEST_F(BragiLinkTest, WritesSessionsBatchesWithHostModeOnlyWhereNeeded) {
     BragiLink& link = connect(receiverConfig());
     ASSERT_TRUE(link.isWired());
     device->clearRequests();
-    ASSERT_TRUE(link.apply({Change::sleep(30000), Change::brightness(*Bragi::Brightness::make(40))}));
+    ASSERT_TRUE(
+        link.apply({Change::sleep(30000), Change::brightness(*Bragi::Brightness::make(40))}));
     for (const auto& set : requestsOf(0x01))
         EXPECT_NE(setOf(set).first, modeID);
     EXPECT_EQ(device->property(1, 0x000E), 30000u);
     EXPECT_EQ(device->property(1, 0x0002), 400u);
 
     device->clearRequests();
-    ASSERT_TRUE(link.apply({Change::stage(Stage::first, {.dpi = 1200}), Change::activeStage(Stage::second)}));
+    ASSERT_TRUE(link.apply(
+        {Change::stage(Stage::first, {.dpi = 1200}), Change::activeStage(Stage::second)}));
     const auto sets = requestsOf(0x01);
     ASSERT_EQ(sets.size(), 4u);
     EXPECT_EQ(setOf(sets.front()), (std::pair<std::uint16_t, std::uint32_t>{modeID, 2}));
@@ -129,7 +132,8 @@ TEST_F(BragiLinkTest, RefusesABatchForTwoTargetsUnsent) {
 TEST_F(BragiLinkTest, AWriteThatDoesNotStickIsUnverified) {
     BragiLink& link = connect(wiredConfig());
     device->setFaults(Faults{.clamps = {{0x0018, 1000}}});
-    EXPECT_EQ(link.apply({Change::stage(Stage::first, {.dpi = 1200})}), fail(PeripheralError::unverified));
+    EXPECT_EQ(link.apply({Change::stage(Stage::first, {.dpi = 1200})}),
+              fail(PeripheralError::unverified));
     EXPECT_EQ(device->property(0, modeID), 1u);
 }
 
@@ -138,8 +142,9 @@ TEST_F(BragiLinkTest, APollingRateChangeThatRestartsTheReceiverEndsWithoutLeaveO
         BragiLink& link = connect(receiverConfig(framing));
         ASSERT_TRUE(link.isWired());
         device->clearRequests();
-        device->setFaults(Faults{.rateRestart = framing == EmulatedFraming::sessions ? BragiEmulator::RateRestart::unanswered
-                                                                             : BragiEmulator::RateRestart::answered});
+        device->setFaults(Faults{.rateRestart = framing == EmulatedFraming::sessions
+                                                    ? BragiEmulator::RateRestart::unanswered
+                                                    : BragiEmulator::RateRestart::answered});
         EXPECT_TRUE(link.apply({Change::pollingRate(Bragi::Rate::hz2000)}));
         EXPECT_EQ(device->property(0, 0x0001), 5u);
         const auto sets = requestsOf(0x01);
@@ -161,7 +166,8 @@ TEST_F(BragiLinkTest, StopsABatchAtItsDeadline) {
     ASSERT_TRUE(link.isWired());
     // Each stage write takes 2 s: the fourth starts past the 5 s deadline.
     transport->afterWrite = [this](ByteView report) {
-        if (report[3] == 0x01 && report[4] >= 0x18 && report[4] <= 0x1C) clock->advance(Seconds{2.0});
+        if (report[3] == 0x01 && report[4] >= 0x18 && report[4] <= 0x1C)
+            clock->advance(Seconds{2.0});
     };
     std::vector<Change> stages;
     for (const Stage stage : {Stage::first, Stage::second, Stage::third, Stage::fourth})
@@ -181,7 +187,8 @@ TEST_F(BragiLinkTest, LeaveTriesAgainAfterHalfASecondAndReportsAHostThatKeepsCon
     BragiLink& link = connect(wiredConfig());
     auto status = link.files<int>([this](BragiLink::Files&) -> Result<int> {
         // Another program takes the device while the body runs; the first give-back is refused.
-        device->setFaults(Faults{.orders = {{0x01, Refusal{.status = 9, .times = 1}}}, .otherHost = true});
+        device->setFaults(
+            Faults{.orders = {{0x01, Refusal{.status = 9, .times = 1}}}, .otherHost = true});
         return 1;
     });
     EXPECT_EQ(status, fail(PeripheralError::hostControlled));
@@ -196,7 +203,8 @@ TEST_F(BragiLinkTest, SettlesADeviceLeftInHostModeBeforeTheNextRead) {
     transport->afterWrite = [this](ByteView report) {
         if (report[3] == 0x01 && report[4] == 0x18) device->setFaults(Faults{.isSilent = true});
     };
-    EXPECT_EQ(link.apply({Change::stage(Stage::first, {.dpi = 400}), Change::stage(Stage::second, {.dpi = 500})}),
+    EXPECT_EQ(link.apply({Change::stage(Stage::first, {.dpi = 400}),
+                          Change::stage(Stage::second, {.dpi = 500})}),
               fail(PeripheralError::unverified));
     EXPECT_EQ(device->property(0, modeID), 2u);
     EXPECT_EQ(link.hosted(), std::set<std::uint8_t>{0});
@@ -234,6 +242,16 @@ TEST_F(BragiLinkTest, AnAbsentPeripheralTimesOut) {
     EXPECT_EQ(link.number(Property::links, Target::receiver, 1), reads(1));
 }
 
+TEST_F(BragiLinkTest, ARefusedSessionOpeningFailsAndASilentPeripheralTimesOut) {
+    BragiLink& link = connect(receiverConfig());
+    device->setFaults(Faults{.refusedSessions = 1});
+    EXPECT_EQ(link.number(Property::dpi, Target::peripheral, 2), fail(PeripheralError::failure));
+    EXPECT_EQ(link.framing(), std::nullopt);
+    device->setFaults(Faults{.isPeripheralSilent = true});
+    EXPECT_EQ(link.number(Property::dpi, Target::peripheral, 2), fail(PeripheralError::timeout));
+    EXPECT_EQ(link.number(Property::pollingRate, Target::receiver, 1), reads(4));
+}
+
 TEST_F(BragiLinkTest, TakesNoStaleOrForeignReportForAnAnswer) {
     BragiLink& link = connect(receiverConfig());
     device->setFaults(Faults{.sendsStale = true, .sendsOutside = true});
@@ -252,12 +270,13 @@ TEST_F(BragiLinkTest, HostedBodiesRunOnlyOnClassicDevicesInDeviceMode) {
     hiding.hiddenOutsideHost = {dpiID};
     BragiLink& classic = connect(hiding);
     EXPECT_EQ(classic.number(Property::dpi, Target::peripheral, 2), noValue());
-    auto ran = classic.hosted<std::uint64_t>([this](BragiLink::Hosted& access) -> Result<std::uint64_t> {
-        EXPECT_EQ(device->property(0, modeID), 2u);
-        auto dpi = access.read(Property::dpi);
-        if (!dpi) return fail(dpi.error());
-        return Bragi::number(**dpi, 2);
-    });
+    auto ran =
+        classic.hosted<std::uint64_t>([this](BragiLink::Hosted& access) -> Result<std::uint64_t> {
+            EXPECT_EQ(device->property(0, modeID), 2u);
+            auto dpi = access.read(Property::dpi);
+            if (!dpi) return fail(dpi.error());
+            return Bragi::number(**dpi, 2);
+        });
     EXPECT_EQ(ran, reads(800));
     EXPECT_EQ(device->property(0, modeID), 1u);
 }

@@ -54,7 +54,8 @@ class ScriptedBragi final : public ReportTransport {
             }
         }
         const std::size_t room = length_ - report.size();
-        const std::size_t wanted = (control & 0x3F) == 0x3F ? room : std::min<std::size_t>(control & 0x3F, room);
+        const std::size_t wanted =
+            (control & 0x3F) == 0x3F ? room : std::min<std::size_t>(control & 0x3F, room);
         const std::size_t count = std::min(wanted, script_.size() - offset_);
         report.insert(report.end(), script_.begin() + static_cast<std::ptrdiff_t>(offset_),
                       script_.begin() + static_cast<std::ptrdiff_t>(offset_ + count));
@@ -79,12 +80,17 @@ class ScriptedBragi final : public ReportTransport {
 };
 
 void decodeOne(ByteView report) {
-    for (const std::uint8_t order : {std::uint8_t{0x01}, std::uint8_t{0x02}, std::uint8_t{0x09}, std::uint8_t{0x1B}}) {
-        const Bragi::Request request{.target = Bragi::Target::peripheral, .order = order, .payload = {}, .repeatable = false};
+    for (const std::uint8_t order :
+         {std::uint8_t{0x01}, std::uint8_t{0x02}, std::uint8_t{0x09}, std::uint8_t{0x1B}}) {
+        const Bragi::Request request{.target = Bragi::Target::peripheral,
+                                     .order = order,
+                                     .payload = {},
+                                     .repeatable = false};
         for (const std::uint8_t address : {std::uint8_t{0}, std::uint8_t{1}}) {
             if (const auto classic = request.classicOutcome(report, address); classic && *classic)
                 check((*classic)->size() + 3 == report.size());
-            if (const auto sessions = request.sessionsOutcome(report, address, 5); sessions && *sessions)
+            if (const auto sessions = request.sessionsOutcome(report, address, 5);
+                sessions && *sessions)
                 check((*sessions)->size() + 5 == report.size());
         }
     }
@@ -105,20 +111,25 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     auto clock = std::make_shared<StepClock>();
     auto transport = std::make_shared<ScriptedBragi>(input.subspan(2 + first), length, clock);
     ReadingNotes readings;
-    BragiLink link(transport, static_cast<int>(length), readings, isDirect, clock,
-                   [clock](Seconds span) { clock->advance(span); }, [] { return 0xFFFFFFFFU; });
+    BragiLink link(
+        transport, static_cast<int>(length), readings, isDirect, clock,
+        [clock](Seconds span) { clock->advance(span); }, [] { return 0xFFFFFFFFU; });
 
     (void)link.number(Bragi::Property::dpi, Bragi::Target::peripheral, 2);
-    (void)link.apply({Bragi::Change::sleep(60000), Bragi::Change::brightness(*Bragi::Brightness::make(50))});
-    (void)link.apply({Bragi::Change::stage(Bragi::Stage::first, {.dpi = 800}), Bragi::Change::activeStage(Bragi::Stage::first)});
+    (void)link.apply(
+        {Bragi::Change::sleep(60000), Bragi::Change::brightness(*Bragi::Brightness::make(50))});
+    (void)link.apply({Bragi::Change::stage(Bragi::Stage::first, {.dpi = 800}),
+                      Bragi::Change::activeStage(Bragi::Stage::first)});
     (void)link.apply({Bragi::Change::pollingRate(Bragi::Rate::hz1000)});
-    if (const auto contents = link.contents(0x000F)) check(contents->size() <= BragiLink::largestFile);
+    if (const auto contents = link.contents(0x000F))
+        check(contents->size() <= BragiLink::largestFile);
     (void)link.files<int>([](BragiLink::Files& files) -> Result<int> {
         auto read = files.read(0x0010);
         if (!read) return fail(read.error());
         check(read->size() <= BragiLink::largestFile);
         const Bytes wanted(100, 0x5A);
-        if (auto written = files.replace(0x6D60, wanted, true); !written) return fail(written.error());
+        if (auto written = files.replace(0x6D60, wanted, true); !written)
+            return fail(written.error());
         check(files.known(0x6D60) == wanted);
         auto free = files.unused(0x6D60, {0x6D61});
         if (!free) return fail(free.error());

@@ -16,11 +16,13 @@ ReportFormat format(int length) {
 
 Bytes bytes(std::uint32_t value) {
     return {static_cast<std::uint8_t>(value & 0xFF), static_cast<std::uint8_t>((value >> 8) & 0xFF),
-            static_cast<std::uint8_t>((value >> 16) & 0xFF), static_cast<std::uint8_t>(value >> 24)};
+            static_cast<std::uint8_t>((value >> 16) & 0xFF),
+            static_cast<std::uint8_t>(value >> 24)};
 }
 
 std::uint64_t number(ByteView data, int width) {
-    const std::size_t count = std::min(data.size(), static_cast<std::size_t>(std::clamp(width, 0, 8)));
+    const std::size_t count =
+        std::min(data.size(), static_cast<std::size_t>(std::clamp(width, 0, 8)));
     std::uint64_t value = 0;
     for (std::size_t i = count; i-- > 0;)
         value = (value << 8) | data[i];

@@ -31,7 +31,8 @@ Change Change::pollingRate(Rate rate) {
     return Change(Case::pollingRate, Property::pollingRate, static_cast<std::uint32_t>(rate));
 }
 Change Change::stage(Stage which, Sensitivity sensitivity) {
-    const auto id = static_cast<std::uint16_t>(rawValue(Property::firstStage) + static_cast<std::uint16_t>(which));
+    const auto id = static_cast<std::uint16_t>(rawValue(Property::firstStage) +
+                                               static_cast<std::uint16_t>(which));
     return Change(Case::stage, *propertyFromRaw(id), sensitivity.dpi);
 }
 Change Change::enabledStages(StageMask mask) {

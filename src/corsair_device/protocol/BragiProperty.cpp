@@ -11,9 +11,8 @@ std::optional<Property> propertyFromRaw(std::uint16_t id) {
 }
 
 const std::vector<Property>& readable(Target target) {
-    static const std::vector<Property> receiverReads{Property::pollingRate,
-                                                     Property::maximumPollingRate, Property::links,
-                                                     Property::mode};
+    static const std::vector<Property> receiverReads{
+        Property::pollingRate, Property::maximumPollingRate, Property::links, Property::mode};
     static const std::vector<Property> peripheralReads = [] {
         std::vector<Property> properties;
         for (const Property property : allCases<Property>())

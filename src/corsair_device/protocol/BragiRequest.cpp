@@ -23,26 +23,35 @@ Bytes tail(ByteView answer, std::size_t from) {
 }  // namespace
 
 Request Request::read(Property property, Target from) {
-    return Request{.target = from, .order = Order::get, .payload = propertyID(property), .repeatable = true};
+    return Request{
+        .target = from, .order = Order::get, .payload = propertyID(property), .repeatable = true};
 }
 
 Request Request::mode(Mode wanted, Target of) {
     Bytes payload = propertyID(Property::mode);
     const Bytes value = bytes(static_cast<std::uint32_t>(wanted));
     payload.insert(payload.end(), value.begin(), value.end());
-    return Request{.target = of, .order = Order::set, .payload = std::move(payload), .repeatable = false};
+    return Request{
+        .target = of, .order = Order::set, .payload = std::move(payload), .repeatable = false};
 }
 
 Request Request::release() {
-    return Request{.target = Target::peripheral, .order = Order::close, .payload = {0x01, 0x00}, .repeatable = false};
+    return Request{.target = Target::peripheral,
+                   .order = Order::close,
+                   .payload = {0x01, 0x00},
+                   .repeatable = false};
 }
 
 Request Request::size() {
-    return Request{.target = Target::peripheral, .order = Order::size, .payload = {0x00}, .repeatable = false};
+    return Request{
+        .target = Target::peripheral, .order = Order::size, .payload = {0x00}, .repeatable = false};
 }
 
 Request Request::chunk() {
-    return Request{.target = Target::peripheral, .order = Order::chunk, .payload = {0x00}, .repeatable = false};
+    return Request{.target = Target::peripheral,
+                   .order = Order::chunk,
+                   .payload = {0x00},
+                   .repeatable = false};
 }
 
 Request Request::fileStart(ByteView first, std::uint32_t total) {
@@ -50,12 +59,15 @@ Request Request::fileStart(ByteView first, std::uint32_t total) {
     const Bytes count = bytes(total);
     payload.insert(payload.end(), count.begin(), count.end());
     payload.insert(payload.end(), first.begin(), first.end());
-    return Request{.target = Target::peripheral, .order = Order::beginWrite, .payload = std::move(payload),
+    return Request{.target = Target::peripheral,
+                   .order = Order::beginWrite,
+                   .payload = std::move(payload),
                    .repeatable = false};
 }
 
 bool Request::fitsClassic() const {
-    if (std::find(classicOrders.begin(), classicOrders.end(), order) == classicOrders.end()) return false;
+    if (std::find(classicOrders.begin(), classicOrders.end(), order) == classicOrders.end())
+        return false;
     if (order == Order::set || order == Order::get) return payload.size() < 2 || payload[1] == 0;
     return true;
 }
@@ -89,15 +101,20 @@ std::optional<Outcome> Request::classicOutcome(ByteView answer, std::uint8_t add
 
 std::optional<Outcome> Request::sessionsOutcome(ByteView answer, std::uint8_t address,
                                                 std::uint8_t session) const {
-    if (answer.size() < shortestAnswer || answer[0] != address || answer[3] != order) return std::nullopt;
+    if (answer.size() < shortestAnswer || answer[0] != address || answer[3] != order)
+        return std::nullopt;
     if (answer[1] == 0x0F) return Outcome(std::unexpected(Failure::refused()));
     if (answer[1] != 0x00) return std::nullopt;
     if (order != Order::session && answer[2] != session) return std::nullopt;
     switch (const std::uint8_t status = answer[4]) {
-    case 0: return Outcome(tail(answer, 5));
-    case 5: return Outcome(std::unexpected(Failure::unsupported()));
-    case 3: return Outcome(std::unexpected(Failure::refused()));
-    default: return Outcome(std::unexpected(Failure::rejected(status)));
+        case 0:
+            return Outcome(tail(answer, 5));
+        case 5:
+            return Outcome(std::unexpected(Failure::unsupported()));
+        case 3:
+            return Outcome(std::unexpected(Failure::refused()));
+        default:
+            return Outcome(std::unexpected(Failure::rejected(status)));
     }
 }
 

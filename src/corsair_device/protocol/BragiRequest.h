@@ -33,7 +33,8 @@ struct Request {
     Target target = Target::peripheral;
     std::uint8_t order = 0;
     Bytes payload;
-    bool repeatable = false;  // may be sent again after a lost session reopened: property reads only
+    bool repeatable =
+        false;  // may be sent again after a lost session reopened: property reads only
 
     // Reads a property the target answers.
     [[nodiscard]] static Request read(Property property, Target from);
@@ -56,7 +57,8 @@ struct Request {
 
     // The decoded answer in the classic framing; none when the report does not answer this
     // request sent to `address`.
-    [[nodiscard]] std::optional<Outcome> classicOutcome(ByteView answer, std::uint8_t address) const;
+    [[nodiscard]] std::optional<Outcome> classicOutcome(ByteView answer,
+                                                        std::uint8_t address) const;
     // The decoded answer in the sessions framing, sent to `address` in `session`; none when the
     // report does not answer it.
     [[nodiscard]] std::optional<Outcome> sessionsOutcome(ByteView answer, std::uint8_t address,

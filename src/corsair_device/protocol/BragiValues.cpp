@@ -44,13 +44,20 @@ std::optional<LiftOff> liftOffFromRaw(std::uint32_t raw) {
 
 Property property(Toggle toggle) {
     switch (toggle) {
-    case Toggle::sleepEnabled: return Property::sleepEnabled;
-    case Toggle::saving: return Property::saving;
-    case Toggle::motionSaving: return Property::motionSaving;
-    case Toggle::angleSnapping: return Property::angleSnapping;
-    case Toggle::motionSync: return Property::motionSync;
-    case Toggle::rippleControl: return Property::rippleControl;
-    case Toggle::winLock: return Property::winLock;
+        case Toggle::sleepEnabled:
+            return Property::sleepEnabled;
+        case Toggle::saving:
+            return Property::saving;
+        case Toggle::motionSaving:
+            return Property::motionSaving;
+        case Toggle::angleSnapping:
+            return Property::angleSnapping;
+        case Toggle::motionSync:
+            return Property::motionSync;
+        case Toggle::rippleControl:
+            return Property::rippleControl;
+        case Toggle::winLock:
+            return Property::winLock;
     }
     return Property::winLock;
 }

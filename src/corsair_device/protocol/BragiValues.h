@@ -40,7 +40,15 @@ enum class LiftOff : std::uint8_t { low = 2, medium = 3, high = 4 };
 // Raw values 2 to 4 only.
 [[nodiscard]] std::optional<LiftOff> liftOffFromRaw(std::uint32_t raw);
 
-enum class Toggle { sleepEnabled, saving, motionSaving, angleSnapping, motionSync, rippleControl, winLock };
+enum class Toggle {
+    sleepEnabled,
+    saving,
+    motionSaving,
+    angleSnapping,
+    motionSync,
+    rippleControl,
+    winLock
+};
 
 // The property of the same name.
 [[nodiscard]] Property property(Toggle toggle);

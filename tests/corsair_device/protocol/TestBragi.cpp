@@ -36,15 +36,19 @@ TEST(BragiFraming, FramesBothWays) {
               (Bytes{0x09, 0x02, 0x20, 0x00, 0, 0, 0, 0, 0, 0, 0, 0}));
     EXPECT_EQ(read.framed(Bragi::Framing::sessions, 7, 1, 12),
               (Bytes{0x01, 0x01, 0x07, 0x02, 0x20, 0x00, 0, 0, 0, 0, 0, 0}));
-    const Request open{.target = Target::receiver, .order = 0x1B, .payload = {0x01, 0x44, 0x33, 0x22, 0x11}};
-    EXPECT_EQ(open.framed(Bragi::Framing::sessions, 9, 0, 10), (Bytes{0x00, 0x01, 0x00, 0x1B, 0x01, 0x44, 0x33, 0x22, 0x11, 0}));
-    EXPECT_EQ(Request::mode(Mode::host, Target::peripheral).framed(Bragi::Framing::classic, 0, 0, 10),
-              (Bytes{0x08, 0x01, 0x03, 0x00, 0x02, 0x00, 0x00, 0x00, 0, 0}));
+    const Request open{
+        .target = Target::receiver, .order = 0x1B, .payload = {0x01, 0x44, 0x33, 0x22, 0x11}};
+    EXPECT_EQ(open.framed(Bragi::Framing::sessions, 9, 0, 10),
+              (Bytes{0x00, 0x01, 0x00, 0x1B, 0x01, 0x44, 0x33, 0x22, 0x11, 0}));
+    EXPECT_EQ(
+        Request::mode(Mode::host, Target::peripheral).framed(Bragi::Framing::classic, 0, 0, 10),
+        (Bytes{0x08, 0x01, 0x03, 0x00, 0x02, 0x00, 0x00, 0x00, 0, 0}));
     EXPECT_EQ(Request::release().payload, (Bytes{0x01, 0x00}));
     EXPECT_EQ(Request::size().order, 0x09);
     EXPECT_EQ(Request::chunk().order, 0x08);
     const Bytes first{0xAA, 0xBB};
-    EXPECT_EQ(Request::fileStart(first, 300).payload, (Bytes{0x00, 0x2C, 0x01, 0x00, 0x00, 0xAA, 0xBB}));
+    EXPECT_EQ(Request::fileStart(first, 300).payload,
+              (Bytes{0x00, 0x2C, 0x01, 0x00, 0x00, 0xAA, 0xBB}));
     EXPECT_TRUE(read.repeatable);
     EXPECT_FALSE(Request::mode(Mode::device, Target::receiver).repeatable);
 }
@@ -52,7 +56,8 @@ TEST(BragiFraming, FramesBothWays) {
 TEST(BragiFraming, FitsClassicOnlyItsOrdersAndEightBitProperties) {
     EXPECT_TRUE(Request::read(Property::winLock, Target::peripheral).fitsClassic());
     EXPECT_FALSE(Request::read(Property::motionSync, Target::peripheral).fitsClassic());
-    EXPECT_FALSE((Request{.target = Target::receiver, .order = 0x1B, .payload = {0x01}}).fitsClassic());
+    EXPECT_FALSE(
+        (Request{.target = Target::receiver, .order = 0x1B, .payload = {0x01}}).fitsClassic());
     EXPECT_TRUE(Request::chunk().fitsClassic());
 }
 
@@ -69,13 +74,17 @@ TEST(BragiAnswers, DecodesClassicAnswers) {
     const Outcome unsupported = std::unexpected(Failure::unsupported());
     const std::vector<ClassicCase> cases{
         {"success", 0x02, 1, answerOf({0x01, 0x02, 0x00, 0x20, 0x03}), std::nullopt},
-        {"status 6 from the receiver, set", 0x01, 0, answerOf({0x00, 0x01, 0x06}), Outcome(std::unexpected(Failure::rejected(6)))},
+        {"status 6 from the receiver, set", 0x01, 0, answerOf({0x00, 0x01, 0x06}),
+         Outcome(std::unexpected(Failure::rejected(6)))},
         {"status 6 from the receiver, get", 0x02, 0, answerOf({0x00, 0x02, 0x06}), unsupported},
         {"status 6 from the peripheral", 0x01, 1, answerOf({0x01, 0x01, 0x06}), absent},
         {"status 9, get", 0x02, 1, answerOf({0x01, 0x02, 0x09}), unsupported},
-        {"status 9, set", 0x01, 1, answerOf({0x01, 0x01, 0x09}), Outcome(std::unexpected(Failure::rejected(9)))},
-        {"the receiver answering for the peripheral", 0x02, 1, answerOf({0x00, 0x02, 0x02}), absent},
-        {"the receiver's success is not the peripheral's", 0x02, 1, answerOf({0x00, 0x02, 0x00}), std::nullopt},
+        {"status 9, set", 0x01, 1, answerOf({0x01, 0x01, 0x09}),
+         Outcome(std::unexpected(Failure::rejected(9)))},
+        {"the receiver answering for the peripheral", 0x02, 1, answerOf({0x00, 0x02, 0x02}),
+         absent},
+        {"the receiver's success is not the peripheral's", 0x02, 1, answerOf({0x00, 0x02, 0x00}),
+         std::nullopt},
         {"another order", 0x02, 1, answerOf({0x01, 0x0D, 0x00}), std::nullopt},
         {"too short", 0x02, 1, Bytes{0x01, 0x02, 0x00, 0, 0, 0, 0, 0, 0}, std::nullopt},
     };
@@ -102,16 +111,19 @@ struct SessionsCase {
 TEST(BragiAnswers, DecodesSessionsAnswers) {
     const Outcome refused = std::unexpected(Failure::refused());
     const std::vector<SessionsCase> cases{
-        {"marker 0x0F with another session and status", 0x02, answerOf({0x01, 0x0F, 0x63, 0x02, 0x07}), refused},
+        {"marker 0x0F with another session and status", 0x02,
+         answerOf({0x01, 0x0F, 0x63, 0x02, 0x07}), refused},
         {"status 3", 0x02, answerOf({0x01, 0x00, 0x05, 0x02, 0x03}), refused},
-        {"status 5", 0x01, answerOf({0x01, 0x00, 0x05, 0x01, 0x05}), Outcome(std::unexpected(Failure::unsupported()))},
-        {"status 6", 0x01, answerOf({0x01, 0x00, 0x05, 0x01, 0x06}), Outcome(std::unexpected(Failure::rejected(6)))},
+        {"status 5", 0x01, answerOf({0x01, 0x00, 0x05, 0x01, 0x05}),
+         Outcome(std::unexpected(Failure::unsupported()))},
+        {"status 6", 0x01, answerOf({0x01, 0x00, 0x05, 0x01, 0x06}),
+         Outcome(std::unexpected(Failure::rejected(6)))},
         {"another session", 0x02, answerOf({0x01, 0x00, 0x06, 0x02, 0x00}), std::nullopt},
         {"another address", 0x02, answerOf({0x00, 0x00, 0x05, 0x02, 0x00}), std::nullopt},
         {"another order", 0x02, answerOf({0x01, 0x00, 0x05, 0x01, 0x00}), std::nullopt},
         {"another marker", 0x02, answerOf({0x01, 0x02, 0x05, 0x02, 0x00}), std::nullopt},
-        {"session opening with any session byte", 0x1B, answerOf({0x01, 0x00, 0x77, 0x1B, 0x00, 1, 2, 3, 4, 9}),
-         Outcome(Bytes{})},
+        {"session opening with any session byte", 0x1B,
+         answerOf({0x01, 0x00, 0x77, 0x1B, 0x00, 1, 2, 3, 4, 9}), Outcome(Bytes{})},
     };
     for (const auto& c : cases) {
         const Request request{.target = Target::peripheral, .order = c.order, .payload = {}};
@@ -144,7 +156,8 @@ TEST(BragiProperties, HaveTheirIdsAndTargets) {
     EXPECT_EQ(propertyFromRaw(0x0113), Property::motionSync);
     EXPECT_EQ(propertyFromRaw(0x0004), std::nullopt);
     EXPECT_EQ(readable(Target::receiver),
-              (std::vector<Property>{Property::pollingRate, Property::maximumPollingRate, Property::links, Property::mode}));
+              (std::vector<Property>{Property::pollingRate, Property::maximumPollingRate,
+                                     Property::links, Property::mode}));
     EXPECT_EQ(readable(Target::peripheral).size(), 37u);
     EXPECT_EQ(readable(Target::peripheral).front(), Property::brightness);
     EXPECT_EQ(readable(Target::peripheral).back(), Property::rippleControl);
@@ -161,13 +174,15 @@ TEST(BragiValues, RatesStagesMasksLiftOffAndBrightness) {
     EXPECT_EQ(liftOffFromRaw(1), std::nullopt);
     EXPECT_EQ(liftOffFromRaw(5), std::nullopt);
 
-    EXPECT_EQ(StageMask{0x13}.enabled(), (std::vector<Stage>{Stage::first, Stage::second, Stage::fifth}));
+    EXPECT_EQ(StageMask{0x13}.enabled(),
+              (std::vector<Stage>{Stage::first, Stage::second, Stage::fifth}));
     EXPECT_EQ(StageMask{0x13}.enabling({Stage::third}), StageMask{0x04});
     EXPECT_EQ(StageMask{0x20}.enabling({Stage::third}), StageMask{0x24});
     EXPECT_EQ(StageMask{0x13}.enabling({}), std::nullopt);
 
     ASSERT_TRUE(Brightness::make(50, 5));
-    EXPECT_EQ(Change::brightness(*Brightness::make(50, 5)).value(), (Bytes{0xF4, 0x01, 0x00, 0x00}));
+    EXPECT_EQ(Change::brightness(*Brightness::make(50, 5)).value(),
+              (Bytes{0xF4, 0x01, 0x00, 0x00}));
     EXPECT_EQ(Brightness::make(52, 5), std::nullopt);
     EXPECT_EQ(Brightness::make(101), std::nullopt);
     EXPECT_EQ(Brightness::make(10, 0), std::nullopt);
