@@ -161,7 +161,7 @@ int main(int argc, char** argv) {
         executor, defaults, store, lifecycle, tray, preferences, notifications,
         [] { QCoreApplication::quit(); },
         std::make_shared<EvdevPointerTap>(executor, std::move(tapEnvironment)),
-        std::make_shared<SystemDesktopActions>(x11)});
+        std::make_shared<SystemDesktopActions>(x11), grabbedPresses});
     running = &delegate;
     SleepWatch wake(QDBusConnection::systemBus(), [&delegate] { delegate.woke(); });
     QObject::connect(&application, &QCoreApplication::aboutToQuit,

@@ -343,13 +343,15 @@ QWidget* AppDelegate::panelView() {
 MakeInputsModel AppDelegate::inputsModels() {
     DeviceStore& store = services_.store;
     Executor& executor = services_.executor;
-    return [&store, &executor](std::uint64_t id, const InputLayout& layout) {
-        return InputsModel::make(id, layout,
-                                 {.store = std::make_shared<DeviceInputsStore>(store, executor),
-                                  .localizer = appLocalizer(),
-                                  .startListener = ButtonIdentifyListener::starter(executor, [] {
-                                      return ButtonListener::Environment{.tree = SysfsTree("/sys")};
-                                  })});
+    return [&store, &executor, grabbed = services_.grabbed](std::uint64_t id,
+                                                            const InputLayout& layout) {
+        return InputsModel::make(
+            id, layout,
+            {.store = std::make_shared<DeviceInputsStore>(store, executor),
+             .localizer = appLocalizer(),
+             .startListener = ButtonIdentifyListener::starter(executor, [grabbed] {
+                 return ButtonListener::Environment{.tree = SysfsTree("/sys"), .grabbed = grabbed};
+             })});
     };
 }
 

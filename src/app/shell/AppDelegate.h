@@ -41,6 +41,7 @@
 #include "app/state/AppState.h"
 #include "app/view/RenderPass.h"
 #include "app/window/MainView.h"
+#include "device_hid/linux/GrabbedPresses.h"
 #include "runtime/Executor.h"
 #include "store/DeviceStore.h"
 
@@ -66,6 +67,8 @@ class AppDelegate {
         // tap, remapping switched on stays blocked.
         std::shared_ptr<PointerTap> tap = nullptr;
         std::shared_ptr<DesktopActions> desktop = nullptr;
+        // The presses of the pointer nodes the remapper holds, which identify mode hears too.
+        std::shared_ptr<GrabbedPresses> grabbed = nullptr;
     };
 
     static constexpr auto closeGrace = std::chrono::milliseconds(500);

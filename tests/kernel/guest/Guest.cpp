@@ -32,6 +32,7 @@
 #include "tests/kernel/guest/LogitechChecks.h"
 #include "tests/kernel/guest/RazerChecks.h"
 #include "tests/kernel/guest/RemapperChecks.h"
+#include "tests/kernel/guest/TurtleBeachChecks.h"
 #include "tests/kernel/guest/UhidHost.h"
 
 using namespace cobaltine;
@@ -590,6 +591,7 @@ int main() {
     const Bench bench{check, [&](HidNodeEvent::Kind kind) { return events.next(kind); }};
     razerEmulator(bench, backend);
     logitechEmulator(bench, std::shared_ptr<LinuxHidBackend>(&backend, [](LinuxHidBackend*) {}));
+    turtleBeachEmulator(bench, std::shared_ptr<LinuxHidBackend>(&backend, [](LinuxHidBackend*) {}));
     keyMapping(bench);
     buttonListener(bench);
     remapper(bench);
