@@ -58,13 +58,13 @@ struct BragiProfile {
 
     // The part files one profile file names; absent where the id is 0 or the file too short.
     struct Parts {
-        std::optional<std::uint16_t> properties;
-        std::optional<std::uint16_t> lights;
-        std::optional<std::uint16_t> assignments;
-        std::optional<std::uint16_t> keys;
-        std::optional<std::uint16_t> actuation;
-        std::optional<std::uint16_t> release;
-        std::optional<std::uint16_t> trigger;
+        std::optional<std::uint16_t> properties{};
+        std::optional<std::uint16_t> lights{};
+        std::optional<std::uint16_t> assignments{};
+        std::optional<std::uint16_t> keys{};
+        std::optional<std::uint16_t> actuation{};
+        std::optional<std::uint16_t> release{};
+        std::optional<std::uint16_t> trigger{};
 
         // The key-travel files: actuation, release (both of kind actuation), trigger.
         [[nodiscard]] std::vector<std::pair<std::uint16_t, Kind>> travel() const;
