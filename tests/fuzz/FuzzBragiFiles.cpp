@@ -23,9 +23,9 @@ void check(bool condition) {
 using Kind = BragiProfile::Kind;
 
 void readEverything(const Bytes& file) {
-    for (const Kind kind : {Kind::list, Kind::profile, Kind::properties, Kind::lights, Kind::effect,
-                            Kind::assignments, Kind::keys, Kind::action, Kind::actuation,
-                            Kind::trigger})
+    for (const Kind kind :
+         {Kind::list, Kind::profile, Kind::properties, Kind::lights, Kind::effect,
+          Kind::assignments, Kind::keys, Kind::action, Kind::actuation, Kind::trigger})
         (void)BragiProfile::isSound(file, kind);
     check(BragiProfile::profileFiles(file).size() <= 0xFFFF);
     (void)BragiProfile::partsOf(file).travel();
@@ -34,21 +34,27 @@ void readEverything(const Bytes& file) {
     (void)BragiProfile::isPlain(file);
     (void)BragiProfile::propertyValues(file);
     (void)BragiProfile::effectFiles(file);
-    for (const std::size_t offset : BragiProfile::effectOffsets(file)) check(offset + 2 <= file.size());
+    for (const std::size_t offset : BragiProfile::effectOffsets(file))
+        check(offset + 2 <= file.size());
     (void)BragiProfile::dialFiles(file);
     if (const auto light = BragiProfile::light(file, 1)) check(light->leds.size() < file.size());
-    for (const auto& record : BragiProfile::assignments(file)) check(record.bytes.size() <= file.size());
-    for (const std::size_t offset : BragiProfile::actionOffsets(file)) check(offset + 2 <= file.size());
+    for (const auto& record : BragiProfile::assignments(file))
+        check(record.bytes.size() <= file.size());
+    for (const std::size_t offset : BragiProfile::actionOffsets(file))
+        check(offset + 2 <= file.size());
     (void)BragiProfile::actions(file);
     (void)BragiProfile::action(file);
     (void)BragiEffect::effect(file);
     const BragiTravel::Actuation actuation(file);
-    for (const int key : actuation.keys()) (void)actuation.tenths(key);
+    for (const int key : actuation.keys())
+        (void)actuation.tenths(key);
     const BragiTravel::Trigger trigger(file);
-    for (const int key : trigger.keys()) (void)trigger.trigger(key);
+    for (const int key : trigger.keys())
+        (void)trigger.trigger(key);
 }
 
-void editEverything(const Bytes& file, const std::map<std::uint16_t, Bytes>& files, std::uint8_t seed) {
+void editEverything(const Bytes& file, const std::map<std::uint16_t, Bytes>& files,
+                    std::uint8_t seed) {
     if (const auto values = BragiProfile::propertyValues(file); values && !values->empty()) {
         const std::uint16_t id = values->begin()->first;
         const auto rewritten = BragiProfile::propertiesIn({{id, 0xA5A5A5A5u}}, file);
@@ -65,7 +71,8 @@ void editEverything(const Bytes& file, const std::map<std::uint16_t, Bytes>& fil
         std::optional<BragiAssignment> old;
         for (const auto& record : BragiProfile::assignments(file))
             if (record.slot == slot) old = record;
-        const auto record = format->assigning(0x6D60, InputAction::key(seed & 0x03, 0x04), slot, old);
+        const auto record =
+            format->assigning(0x6D60, InputAction::key(seed & 0x03, 0x04), slot, old);
         const Bytes assigned = BragiProfile::assignments(file, slot, record);
         check(BragiProfile::isSound(assigned, Kind::assignments));
         check(BragiProfile::assignments(assigned).back() == record);
@@ -73,12 +80,15 @@ void editEverything(const Bytes& file, const std::map<std::uint16_t, Bytes>& fil
         check(BragiProfile::isSound(cleared, Kind::assignments));
         const auto actions = BragiProfile::actions(file);
         if (!actions.empty()) {
-            const Bytes dropped = BragiProfile::assignments(file, std::set<std::uint16_t>{actions.front()});
+            const Bytes dropped =
+                BragiProfile::assignments(file, std::set<std::uint16_t>{actions.front()});
             check(BragiProfile::isSound(dropped, Kind::assignments));
-            for (const std::uint16_t id : BragiProfile::actions(dropped)) check(id != actions.front());
+            for (const std::uint16_t id : BragiProfile::actions(dropped))
+                check(id != actions.front());
         }
     }
-    if (const auto keys = BragiProfile::keys(file, seed, std::nullopt)) check(keys->size() == file.size());
+    if (const auto keys = BragiProfile::keys(file, seed, std::nullopt))
+        check(keys->size() == file.size());
 
     const LightEffect paint = (seed & 1) ? LightEffect(LightEffect::Kind::off)
                                          : LightEffect(LightEffect::Kind::fixed, {RGB{1, 2, 3}});
@@ -86,7 +96,8 @@ void editEverything(const Bytes& file, const std::map<std::uint16_t, Bytes>& fil
     if (const auto relight = BragiProfile::relight(paint, leds, file, files, {1})) {
         const Bytes list = relight->list(0x6D60);
         check(BragiProfile::effectFiles(list).size() == relight->entries.size() + 1);
-        for (const auto& [id, rewritten] : relight->rewritten) check(BragiProfile::light(rewritten, id).has_value());
+        for (const auto& [id, rewritten] : relight->rewritten)
+            check(BragiProfile::light(rewritten, id).has_value());
         if (relight->freshEffect) check(BragiProfile::light(*relight->freshEffect, 0).has_value());
     }
 

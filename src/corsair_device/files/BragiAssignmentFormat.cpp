@@ -27,9 +27,15 @@ std::optional<BragiAssignmentFormat> BragiAssignmentFormat::of(ByteView bytes) {
 std::uint16_t BragiAssignmentFormat::magic() const {
     return version_ == Version::v1 ? 0xAC3D : 0x0075;
 }
-std::size_t BragiAssignmentFormat::headSize() const { return version_ == Version::v1 ? 4 : 2; }
-std::size_t BragiAssignmentFormat::partSize() const { return version_ == Version::v1 ? 4 : 10; }
-std::size_t BragiAssignmentFormat::actionOffset() const { return version_ == Version::v1 ? 0 : 2; }
+std::size_t BragiAssignmentFormat::headSize() const {
+    return version_ == Version::v1 ? 4 : 2;
+}
+std::size_t BragiAssignmentFormat::partSize() const {
+    return version_ == Version::v1 ? 4 : 10;
+}
+std::size_t BragiAssignmentFormat::actionOffset() const {
+    return version_ == Version::v1 ? 0 : 2;
+}
 
 Bytes BragiAssignmentFormat::empty() const {
     Bytes file;
@@ -63,7 +69,8 @@ std::optional<BragiAssignment> BragiAssignmentFormat::entry(int slot, Bytes head
                                                             const std::vector<Bytes>& parts) const {
     if (parts.empty() || parts.size() > partLimit || head.size() < 2) return std::nullopt;
     head[1] = static_cast<std::uint8_t>(parts.size());
-    for (const Bytes& part : parts) head.insert(head.end(), part.begin(), part.end());
+    for (const Bytes& part : parts)
+        head.insert(head.end(), part.begin(), part.end());
     BragiAssignment record{slot, std::nullopt, std::move(head)};
     record.action = normal(record.bytes);
     return record;
@@ -88,7 +95,8 @@ BragiAssignment BragiAssignmentFormat::assigning(std::uint16_t actionFile,
     Bytes head;
     std::vector<Bytes> kept;
     if (old && old->bytes.size() >= headSize()) {
-        head.assign(old->bytes.begin(), old->bytes.begin() + static_cast<std::ptrdiff_t>(headSize()));
+        head.assign(old->bytes.begin(),
+                    old->bytes.begin() + static_cast<std::ptrdiff_t>(headSize()));
         const auto oldParts = parts(old->bytes);
         for (std::size_t i = 0; i < oldParts.size(); ++i) {
             const bool isNormal =
@@ -124,9 +132,10 @@ std::optional<BragiAssignment> BragiAssignmentFormat::dropping(
         const auto id = FileBytes::u16(part, actionOffset());
         if (!id || !ids.contains(*id)) kept.push_back(part);
     }
-    return entry(old->slot,
-                 Bytes(old->bytes.begin(), old->bytes.begin() + static_cast<std::ptrdiff_t>(headSize())),
-                 kept);
+    return entry(
+        old->slot,
+        Bytes(old->bytes.begin(), old->bytes.begin() + static_cast<std::ptrdiff_t>(headSize())),
+        kept);
 }
 
 }  // namespace cobaltine::corsair

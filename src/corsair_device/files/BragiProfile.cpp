@@ -30,14 +30,28 @@ constexpr std::array<std::uint16_t, 5> stageProperties{0x18, 0x19, 0x1A, 0x1B, 0
 constexpr std::uint16_t stageMaskProperty = 0x1F;
 constexpr std::uint32_t allStages = 31;
 
-std::size_t nameLength(ByteView file) { return FileBytes::u16(file, nameLengthOffset).value_or(0); }
+std::size_t nameLength(ByteView file) {
+    return FileBytes::u16(file, nameLengthOffset).value_or(0);
+}
 
 // Code points that draw nothing (Default_Ignorable_Code_Point) and should not reach a label.
 constexpr std::array<std::pair<char32_t, char32_t>, 17> ignorable{{
-    {0x00AD, 0x00AD},   {0x034F, 0x034F},   {0x061C, 0x061C},   {0x115F, 0x1160},
-    {0x17B4, 0x17B5},   {0x180B, 0x180F},   {0x200B, 0x200F},   {0x202A, 0x202E},
-    {0x2060, 0x206F},   {0x3164, 0x3164},   {0xFE00, 0xFE0F},   {0xFEFF, 0xFEFF},
-    {0xFFA0, 0xFFA0},   {0xFFF0, 0xFFF8},   {0x1BCA0, 0x1BCA3}, {0x1D173, 0x1D17A},
+    {0x00AD, 0x00AD},
+    {0x034F, 0x034F},
+    {0x061C, 0x061C},
+    {0x115F, 0x1160},
+    {0x17B4, 0x17B5},
+    {0x180B, 0x180F},
+    {0x200B, 0x200F},
+    {0x202A, 0x202E},
+    {0x2060, 0x206F},
+    {0x3164, 0x3164},
+    {0xFE00, 0xFE0F},
+    {0xFEFF, 0xFEFF},
+    {0xFFA0, 0xFFA0},
+    {0xFFF0, 0xFFF8},
+    {0x1BCA0, 0x1BCA3},
+    {0x1D173, 0x1D17A},
     {0xE0000, 0xE0FFF},
 }};
 
@@ -67,8 +81,7 @@ std::vector<std::pair<char32_t, std::string>> codePoints(const std::string& text
 
 // The cleaned text: replacement for ill-formed bytes, controls and ignorables dropped, at most
 // `limit` code points.
-std::string cleaned(ByteView bytes, std::size_t limit,
-                    const std::function<bool(char32_t)>& keeps) {
+std::string cleaned(ByteView bytes, std::size_t limit, const std::function<bool(char32_t)>& keeps) {
     std::string text;
     std::size_t kept = 0;
     for (const auto& [point, encoded] : codePoints(repairedUTF8(bytes))) {
@@ -95,7 +108,8 @@ std::vector<std::pair<std::uint16_t, BragiProfile::Kind>> BragiProfile::Parts::t
 std::set<std::uint16_t> BragiProfile::Uses::all() const {
     std::set<std::uint16_t> ids = fixed;
     for (const auto& counts : profiles)
-        for (const auto& [id, count] : counts) ids.insert(id);
+        for (const auto& [id, count] : counts)
+            ids.insert(id);
     ids.erase(0);
     return ids;
 }
@@ -111,8 +125,10 @@ std::vector<std::uint16_t> BragiProfile::profileFiles(ByteView list) {
     const auto entries = FileBytes::listEntries(list, 2);
     if (!entries) return {};
     std::vector<std::uint16_t> ids;
-    for (const Bytes& entry : *entries) ids.push_back(*FileBytes::u16(entry, 0));
-    while (!ids.empty() && ids.back() == 0) ids.pop_back();
+    for (const Bytes& entry : *entries)
+        ids.push_back(*FileBytes::u16(entry, 0));
+    while (!ids.empty() && ids.back() == 0)
+        ids.pop_back();
     if (std::find(ids.begin(), ids.end(), 0) != ids.end()) return {};
     return ids;
 }
@@ -185,59 +201,62 @@ std::optional<std::map<std::uint16_t, std::uint32_t>> BragiProfile::propertyValu
 bool BragiProfile::isSound(ByteView bytes, Kind kind) {
     const std::size_t count = FileBytes::listCount(bytes);
     switch (kind) {
-    case Kind::list: {
-        if (bytes.size() < 4 || count < 1 || count > profileLimit) return false;
-        if (bytes.size() != 4 + 2 * count) return false;
-        for (std::size_t i = 0; i < count; ++i)
-            if (FileBytes::u16(bytes, 4 + 2 * i) == 0) return false;
-        return true;
-    }
-    case Kind::profile:
-        return name(bytes).has_value();
-    case Kind::properties:
-        return bytes.size() >= 4 && count >= 1 && bytes.size() == 4 + propertyEntry * count;
-    case Kind::lights:
-        return bytes.size() >= 4 && bytes.size() == 4 + 4 * count;
-    case Kind::effect:
-        if (light(bytes, 0)) return true;
-        return bytes.size() > 7 && (bytes[2] & 0x0C) != 0;
-    case Kind::assignments: {
-        const auto format = AssignmentFormat::of(bytes);
-        if (!format) return false;
-        std::size_t length = 4;
-        for (const Assignment& record : assignments(bytes)) length += record.bytes.size();
-        return bytes.size() == length;
-    }
-    case Kind::keys:
-        return bytes.size() >= 3 && bytes.size() <= 257;
-    case Kind::action:
-        return bytes.size() > 8;
-    case Kind::actuation:
-        return BragiTravel::isSound(bytes, BragiTravel::Actuation::type, 3);
-    case Kind::trigger:
-        return BragiTravel::isSound(bytes, BragiTravel::Trigger::type, 5);
+        case Kind::list: {
+            if (bytes.size() < 4 || count < 1 || count > profileLimit) return false;
+            if (bytes.size() != 4 + 2 * count) return false;
+            for (std::size_t i = 0; i < count; ++i)
+                if (FileBytes::u16(bytes, 4 + 2 * i) == 0) return false;
+            return true;
+        }
+        case Kind::profile:
+            return name(bytes).has_value();
+        case Kind::properties:
+            return bytes.size() >= 4 && count >= 1 && bytes.size() == 4 + propertyEntry * count;
+        case Kind::lights:
+            return bytes.size() >= 4 && bytes.size() == 4 + 4 * count;
+        case Kind::effect:
+            if (light(bytes, 0)) return true;
+            return bytes.size() > 7 && (bytes[2] & 0x0C) != 0;
+        case Kind::assignments: {
+            const auto format = AssignmentFormat::of(bytes);
+            if (!format) return false;
+            std::size_t length = 4;
+            for (const Assignment& record : assignments(bytes))
+                length += record.bytes.size();
+            return bytes.size() == length;
+        }
+        case Kind::keys:
+            return bytes.size() >= 3 && bytes.size() <= 257;
+        case Kind::action:
+            return bytes.size() > 8;
+        case Kind::actuation:
+            return BragiTravel::isSound(bytes, BragiTravel::Actuation::type, 3);
+        case Kind::trigger:
+            return BragiTravel::isSound(bytes, BragiTravel::Trigger::type, 5);
     }
     return false;
 }
 
 bool BragiProfile::isPlain(ByteView file) {
     if (!name(file)) return false;
-    for (const std::size_t offset : {extraOffset, std::size_t{16}, dialOffset, std::size_t{20},
-                                     std::size_t{22}, actuationOffset, std::size_t{26},
-                                     std::size_t{28}})
+    for (const std::size_t offset :
+         {extraOffset, std::size_t{16}, dialOffset, std::size_t{20}, std::size_t{22},
+          actuationOffset, std::size_t{26}, std::size_t{28}})
         if (FileBytes::u16(file, offset).value_or(0) != 0) return false;
     return true;
 }
 
 Bytes BragiProfile::profileList(ByteView old, const std::vector<std::uint16_t>& files) {
-    Bytes list(old.begin(), old.begin() + static_cast<std::ptrdiff_t>(std::min<std::size_t>(2, old.size())));
+    Bytes list(old.begin(),
+               old.begin() + static_cast<std::ptrdiff_t>(std::min<std::size_t>(2, old.size())));
     FileBytes::appendU16(list, static_cast<std::uint16_t>(files.size()));
-    for (const std::uint16_t id : files) FileBytes::appendU16(list, id);
+    for (const std::uint16_t id : files)
+        FileBytes::appendU16(list, id);
     return list;
 }
 
-std::optional<Bytes> BragiProfile::propertiesIn(const std::map<std::uint16_t, std::uint32_t>& values,
-                                                ByteView file) {
+std::optional<Bytes> BragiProfile::propertiesIn(
+    const std::map<std::uint16_t, std::uint32_t>& values, ByteView file) {
     const auto entries = FileBytes::listEntries(file, propertyEntry);
     if (!entries) return std::nullopt;
     Bytes rewritten(file.begin(), file.end());
@@ -320,7 +339,8 @@ Result<std::optional<BragiProfile>> BragiProfile::load(int active, int slots, co
     if (profile.propertiesFile) {
         const auto file = read(*profile.propertiesFile);
         if (!file) return fail(file.error());
-        profile.properties = propertyValues(*file).value_or(std::map<std::uint16_t, std::uint32_t>{});
+        profile.properties =
+            propertyValues(*file).value_or(std::map<std::uint16_t, std::uint32_t>{});
     }
 
     profile.lightsFile = part(lightsOffset, *activeFile);
@@ -405,12 +425,14 @@ Result<BragiProfile::Uses> BragiProfile::uses(const Read& read) {
         if (const auto id = part(lightsOffset, *file)) {
             const auto lights = read(*id);
             if (!lights) return fail(lights.error());
-            for (const std::uint16_t effectId : effectFiles(*lights)) gathered.push_back(effectId);
+            for (const std::uint16_t effectId : effectFiles(*lights))
+                gathered.push_back(effectId);
         }
         if (const auto id = part(dialOffset, *file); id && file->size() >= 20) {
             const auto dial = read(*id);
             if (!dial) return fail(dial.error());
-            for (const std::uint16_t listed : dialFiles(*dial)) gathered.push_back(listed);
+            for (const std::uint16_t listed : dialFiles(*dial))
+                gathered.push_back(listed);
         }
         std::map<std::uint16_t, int> counts;
         for (const std::uint16_t id : gathered)

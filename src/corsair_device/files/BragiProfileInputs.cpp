@@ -29,42 +29,46 @@ Bytes actionHead(ActionType type) {
     return file;
 }
 
-bool isModifier(std::uint8_t usage) { return usage >= firstModifier && usage <= lastModifier; }
+bool isModifier(std::uint8_t usage) {
+    return usage >= firstModifier && usage <= lastModifier;
+}
 
 std::optional<InputAction> decodedAction(ByteView bytes) {
-    if (FileBytes::u16(bytes, 0) != actionMagic || bytes.size() <= actionHeader) return std::nullopt;
+    if (FileBytes::u16(bytes, 0) != actionMagic || bytes.size() <= actionHeader)
+        return std::nullopt;
     switch (static_cast<ActionType>(bytes[2])) {
-    case ActionType::key: {
-        const std::size_t count = bytes[actionHeader];
-        if (bytes.size() - actionHeader - 1 < count) return std::nullopt;
-        std::uint8_t modifiers = 0;
-        std::optional<std::uint8_t> key;
-        for (std::size_t i = 0; i < count; ++i) {
-            const std::uint8_t usage = bytes[actionHeader + 1 + i];
-            if (isModifier(usage)) {
-                modifiers |= static_cast<std::uint8_t>(1u << (usage - firstModifier));
-            } else {
-                if (key) return std::nullopt;
-                key = usage;
+        case ActionType::key: {
+            const std::size_t count = bytes[actionHeader];
+            if (bytes.size() - actionHeader - 1 < count) return std::nullopt;
+            std::uint8_t modifiers = 0;
+            std::optional<std::uint8_t> key;
+            for (std::size_t i = 0; i < count; ++i) {
+                const std::uint8_t usage = bytes[actionHeader + 1 + i];
+                if (isModifier(usage)) {
+                    modifiers |= static_cast<std::uint8_t>(1u << (usage - firstModifier));
+                } else {
+                    if (key) return std::nullopt;
+                    key = usage;
+                }
             }
+            if (!key) return std::nullopt;
+            return InputAction::key(modifiers, *key);
         }
-        if (!key) return std::nullopt;
-        return InputAction::key(modifiers, *key);
-    }
-    case ActionType::mouse: {
-        const auto button = BragiProfile::pointerButtons().find(bytes[actionHeader]);
-        if (button == BragiProfile::pointerButtons().end()) return std::nullopt;
-        return InputAction::mouse(button->second);
-    }
-    case ActionType::media:
-        if (bytes.size() < actionHeader + 2) return std::nullopt;
-        return InputAction::media(*FileBytes::u16(bytes, actionHeader));
-    case ActionType::function: {
-        if (bytes.size() < actionHeader + 2) return std::nullopt;
-        const auto function = BragiProfile::functions().find(*FileBytes::u16(bytes, actionHeader));
-        if (function == BragiProfile::functions().end()) return std::nullopt;
-        return InputAction::device(function->second);
-    }
+        case ActionType::mouse: {
+            const auto button = BragiProfile::pointerButtons().find(bytes[actionHeader]);
+            if (button == BragiProfile::pointerButtons().end()) return std::nullopt;
+            return InputAction::mouse(button->second);
+        }
+        case ActionType::media:
+            if (bytes.size() < actionHeader + 2) return std::nullopt;
+            return InputAction::media(*FileBytes::u16(bytes, actionHeader));
+        case ActionType::function: {
+            if (bytes.size() < actionHeader + 2) return std::nullopt;
+            const auto function =
+                BragiProfile::functions().find(*FileBytes::u16(bytes, actionHeader));
+            if (function == BragiProfile::functions().end()) return std::nullopt;
+            return InputAction::device(function->second);
+        }
     }
     return std::nullopt;
 }
@@ -108,9 +112,9 @@ const std::vector<InputAction>& BragiProfile::choices() {
         offered.push_back(InputAction::native());
         const auto& media = InputCatalog::media();
         offered.insert(offered.end(), media.begin(), media.end());
-        for (const auto function : {DeviceAction::dpiUp, DeviceAction::dpiDown,
-                                    DeviceAction::dpiCycle, DeviceAction::dpiHold,
-                                    DeviceAction::profileCycle})
+        for (const auto function :
+             {DeviceAction::dpiUp, DeviceAction::dpiDown, DeviceAction::dpiCycle,
+              DeviceAction::dpiHold, DeviceAction::profileCycle})
             offered.push_back(InputAction::device(function));
         return offered;
     }();
@@ -133,14 +137,16 @@ std::vector<BragiProfile::Assignment> BragiProfile::assignments(ByteView file) {
         const std::size_t length = format->headSize() + file[at + 1] * format->partSize();
         if (file.size() - at < length) break;
         const ByteView record = file.subspan(at, length);
-        records.push_back(Assignment{record[0], format->normal(record), Bytes(record.begin(), record.end())});
+        records.push_back(
+            Assignment{record[0], format->normal(record), Bytes(record.begin(), record.end())});
         at += length;
     }
     return records;
 }
 
 Bytes BragiProfile::assignments(ByteView file, int slot, const std::optional<Assignment>& record) {
-    Bytes rebuilt(file.begin(), file.begin() + static_cast<std::ptrdiff_t>(std::min<std::size_t>(4, file.size())));
+    Bytes rebuilt(file.begin(), file.begin() + static_cast<std::ptrdiff_t>(
+                                                   std::min<std::size_t>(4, file.size())));
     for (const Assignment& kept : assignments(file))
         if (kept.slot != slot) rebuilt.insert(rebuilt.end(), kept.bytes.begin(), kept.bytes.end());
     if (record) rebuilt.insert(rebuilt.end(), record->bytes.begin(), record->bytes.end());
@@ -150,7 +156,8 @@ Bytes BragiProfile::assignments(ByteView file, int slot, const std::optional<Ass
 Bytes BragiProfile::assignments(ByteView file, const std::set<std::uint16_t>& dropping) {
     const auto format = AssignmentFormat::of(file);
     if (!format) return Bytes(file.begin(), file.end());
-    Bytes rebuilt(file.begin(), file.begin() + static_cast<std::ptrdiff_t>(std::min<std::size_t>(4, file.size())));
+    Bytes rebuilt(file.begin(), file.begin() + static_cast<std::ptrdiff_t>(
+                                                   std::min<std::size_t>(4, file.size())));
     for (const Assignment& record : assignments(file))
         if (const auto kept = format->dropping(dropping, record))
             rebuilt.insert(rebuilt.end(), kept->bytes.begin(), kept->bytes.end());
@@ -165,7 +172,8 @@ std::vector<std::size_t> BragiProfile::actionOffsets(ByteView file) {
     for (const Assignment& record : assignments(file)) {
         const std::size_t parts = format->parts(record.bytes).size();
         for (std::size_t i = 0; i < parts; ++i)
-            offsets.push_back(at + format->headSize() + i * format->partSize() + format->actionOffset());
+            offsets.push_back(at + format->headSize() + i * format->partSize() +
+                              format->actionOffset());
         at += record.bytes.size();
     }
     return offsets;
@@ -192,55 +200,55 @@ InputAction BragiProfile::action(ByteView bytes) {
     std::string label;
     for (std::size_t i = 0; i < std::min<std::size_t>(3, bytes.size()); ++i)
         label += fmt::format("{}{:x}", i == 0 ? "" : " ", bytes[i]);
-    return InputAction::vendor(std::move(label),
-                               Bytes(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(
-                                                                        std::min(vendorData, bytes.size()))));
+    return InputAction::vendor(
+        std::move(label), Bytes(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(std::min(
+                                                                   vendorData, bytes.size()))));
 }
 
 std::optional<Bytes> BragiProfile::file(const InputAction& action) {
     switch (action.kind()) {
-    case InputAction::Kind::mouse: {
-        const auto button = action.parameter<MouseButton>();
-        for (const auto& [code, known] : pointerButtons())
-            if (button == known) {
-                Bytes bytes = actionHead(ActionType::mouse);
-                bytes.push_back(static_cast<std::uint8_t>(code));
-                return bytes;
-            }
-        return std::nullopt;
-    }
-    case InputAction::Kind::device: {
-        const auto function = action.parameter<DeviceAction>();
-        for (const auto& [code, known] : functions())
-            if (function == known) {
-                Bytes bytes = actionHead(ActionType::function);
-                FileBytes::appendU16(bytes, static_cast<std::uint16_t>(code));
-                return bytes;
-            }
-        return std::nullopt;
-    }
-    case InputAction::Kind::key: {
-        const auto stroke = action.parameter<InputAction::Keystroke>();
-        if (!stroke || stroke->usage == 0 || isModifier(stroke->usage)) return std::nullopt;
-        Bytes usages;
-        for (int bit = 0; bit < 8; ++bit)
-            if (stroke->modifiers & (1u << bit))
-                usages.push_back(static_cast<std::uint8_t>(firstModifier + bit));
-        usages.push_back(stroke->usage);
-        Bytes bytes = actionHead(ActionType::key);
-        bytes.push_back(static_cast<std::uint8_t>(usages.size()));
-        bytes.insert(bytes.end(), usages.begin(), usages.end());
-        return bytes;
-    }
-    case InputAction::Kind::media: {
-        const auto usage = action.parameter<std::uint16_t>();
-        if (!usage || *usage == 0) return std::nullopt;
-        Bytes bytes = actionHead(ActionType::media);
-        FileBytes::appendU16(bytes, *usage);
-        return bytes;
-    }
-    default:
-        return std::nullopt;
+        case InputAction::Kind::mouse: {
+            const auto button = action.parameter<MouseButton>();
+            for (const auto& [code, known] : pointerButtons())
+                if (button == known) {
+                    Bytes bytes = actionHead(ActionType::mouse);
+                    bytes.push_back(static_cast<std::uint8_t>(code));
+                    return bytes;
+                }
+            return std::nullopt;
+        }
+        case InputAction::Kind::device: {
+            const auto function = action.parameter<DeviceAction>();
+            for (const auto& [code, known] : functions())
+                if (function == known) {
+                    Bytes bytes = actionHead(ActionType::function);
+                    FileBytes::appendU16(bytes, static_cast<std::uint16_t>(code));
+                    return bytes;
+                }
+            return std::nullopt;
+        }
+        case InputAction::Kind::key: {
+            const auto stroke = action.parameter<InputAction::Keystroke>();
+            if (!stroke || stroke->usage == 0 || isModifier(stroke->usage)) return std::nullopt;
+            Bytes usages;
+            for (int bit = 0; bit < 8; ++bit)
+                if (stroke->modifiers & (1u << bit))
+                    usages.push_back(static_cast<std::uint8_t>(firstModifier + bit));
+            usages.push_back(stroke->usage);
+            Bytes bytes = actionHead(ActionType::key);
+            bytes.push_back(static_cast<std::uint8_t>(usages.size()));
+            bytes.insert(bytes.end(), usages.begin(), usages.end());
+            return bytes;
+        }
+        case InputAction::Kind::media: {
+            const auto usage = action.parameter<std::uint16_t>();
+            if (!usage || *usage == 0) return std::nullopt;
+            Bytes bytes = actionHead(ActionType::media);
+            FileBytes::appendU16(bytes, *usage);
+            return bytes;
+        }
+        default:
+            return std::nullopt;
     }
 }
 
@@ -276,13 +284,14 @@ Result<BragiProfile::Inputs> BragiProfile::inputsIn(ByteView profileFile, int sl
         }
     }
     for (int slot = 0; slot < found.count; ++slot)
-        if (!found.actions.contains(slot) && (keysFile[2 + static_cast<std::size_t>(slot)] & 0x01) == 0)
+        if (!found.actions.contains(slot) &&
+            (keysFile[2 + static_cast<std::size_t>(slot)] & 0x01) == 0)
             found.actions.insert_or_assign(slot, InputAction::disabled());
     return found;
 }
 
 Result<std::optional<BragiProfile::Inputs>> BragiProfile::inputsOf(int profile, int slots,
-                                                                  const Read& read) {
+                                                                   const Read& read) {
     const auto list = read(listFile);
     if (!list) return fail(list.error());
     const auto ids = profileFiles(*list);

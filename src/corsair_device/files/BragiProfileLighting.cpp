@@ -57,7 +57,8 @@ std::optional<BragiProfile::Light> BragiProfile::light(ByteView bytes, std::uint
     Light decoded;
     decoded.file = id;
     decoded.type = *FileBytes::u16(bytes, 0);
-    for (std::size_t i = 0; i < ledCount; ++i) decoded.leds.push_back(bytes[8 + 4 * colorCount + i]);
+    for (std::size_t i = 0; i < ledCount; ++i)
+        decoded.leds.push_back(bytes[8 + 4 * colorCount + i]);
     const auto kind = kindOf(decoded.type);
     if (!kind) return decoded;
 
@@ -66,7 +67,8 @@ std::optional<BragiProfile::Light> BragiProfile::light(ByteView bytes, std::uint
         const std::size_t record = 7 + 4 * i;
         effect.colors.push_back(RGB{bytes[record + 3], bytes[record + 2], bytes[record + 1]});
     }
-    if (bytes[3] >= speedBase && bytes[3] < speedBase + shapeSpeeds) effect.speed = bytes[3] - speedBase;
+    if (bytes[3] >= speedBase && bytes[3] < speedBase + shapeSpeeds)
+        effect.speed = bytes[3] - speedBase;
     const auto& table = shapes();
     const auto shape = std::find_if(table.begin(), table.end(),
                                     [&](const Shape& s) { return s.type == decoded.type; });
@@ -77,8 +79,8 @@ std::optional<BragiProfile::Light> BragiProfile::light(ByteView bytes, std::uint
         } else {
             effect.isReversed = (shape->reversed && direction == *shape->reversed) ||
                                 direction == shape->vertical->reversed;
-            effect.isVertical = direction == shape->vertical->forward ||
-                                direction == shape->vertical->reversed;
+            effect.isVertical =
+                direction == shape->vertical->forward || direction == shape->vertical->reversed;
         }
         if (!shape->fixed.empty() && effect.colors == shape->fixed && bytes[2] == shape->flags)
             effect.colors.clear();
@@ -141,8 +143,7 @@ std::optional<Bytes> BragiProfile::head(const LightEffect& effect, const std::se
 }
 
 std::optional<Bytes> BragiProfile::effect(const std::optional<LightEffect>& effect,
-                                          const std::vector<int>& leds,
-                                          std::optional<ByteView> old,
+                                          const std::vector<int>& leds, std::optional<ByteView> old,
                                           const std::set<int>& admitted) {
     std::optional<Bytes> head;
     if (old && light(*old, 0)) {
@@ -155,7 +156,8 @@ std::optional<Bytes> BragiProfile::effect(const std::optional<LightEffect>& effe
         return std::nullopt;
     Bytes file = std::move(*head);
     file.push_back(static_cast<std::uint8_t>(leds.size()));
-    for (const int led : leds) file.push_back(static_cast<std::uint8_t>(led));
+    for (const int led : leds)
+        file.push_back(static_cast<std::uint8_t>(led));
     return file;
 }
 
@@ -163,7 +165,8 @@ std::vector<std::uint16_t> BragiProfile::effectFiles(ByteView lightsFile) {
     const auto entries = FileBytes::listEntries(lightsFile, lightsEntry);
     if (!entries) return {};
     std::vector<std::uint16_t> ids;
-    for (const Bytes& entry : *entries) ids.push_back(*FileBytes::u16(entry, 2));
+    for (const Bytes& entry : *entries)
+        ids.push_back(*FileBytes::u16(entry, 2));
     return ids;
 }
 
@@ -171,7 +174,8 @@ std::vector<std::size_t> BragiProfile::effectOffsets(ByteView lightsFile) {
     const auto entries = FileBytes::listEntries(lightsFile, lightsEntry);
     if (!entries) return {};
     std::vector<std::size_t> offsets;
-    for (std::size_t i = 0; i < entries->size(); ++i) offsets.push_back(6 + lightsEntry * i);
+    for (std::size_t i = 0; i < entries->size(); ++i)
+        offsets.push_back(6 + lightsEntry * i);
     return offsets;
 }
 
@@ -247,7 +251,8 @@ Bytes BragiProfile::Relight::list(std::optional<std::uint16_t> fresh) const {
         FileBytes::appendU16(file, createdEntryHead);
         FileBytes::appendU16(file, *fresh);
     }
-    for (const Bytes& entry : entries) file.insert(file.end(), entry.begin(), entry.end());
+    for (const Bytes& entry : entries)
+        file.insert(file.end(), entry.begin(), entry.end());
     return file;
 }
 

@@ -20,7 +20,8 @@ constexpr std::uint8_t lastTriggerMode = 3;
 std::vector<int> entryKeys(const Bytes& bytes, std::size_t entrySize) {
     std::vector<int> keys;
     if (bytes.size() < 4) return keys;
-    for (std::size_t at = travelHeader; at < bytes.size(); at += entrySize) keys.push_back(bytes[at]);
+    for (std::size_t at = travelHeader; at < bytes.size(); at += entrySize)
+        keys.push_back(bytes[at]);
     return keys;
 }
 
@@ -44,7 +45,9 @@ bool isSound(ByteView bytes, std::uint8_t type, std::size_t entrySize) {
     return true;
 }
 
-std::vector<int> Actuation::keys() const { return entryKeys(bytes_, actuationEntry); }
+std::vector<int> Actuation::keys() const {
+    return entryKeys(bytes_, actuationEntry);
+}
 
 std::optional<std::size_t> Actuation::entry(int key) const {
     return entryOf(bytes_, key, actuationEntry);
@@ -84,16 +87,19 @@ std::optional<Actuation> Actuation::released(const Actuation& actuation,
     return release;
 }
 
-std::vector<int> Trigger::keys() const { return entryKeys(bytes_, triggerEntry); }
+std::vector<int> Trigger::keys() const {
+    return entryKeys(bytes_, triggerEntry);
+}
 
-std::optional<std::size_t> Trigger::entry(int key) const { return entryOf(bytes_, key, triggerEntry); }
+std::optional<std::size_t> Trigger::entry(int key) const {
+    return entryOf(bytes_, key, triggerEntry);
+}
 
 std::optional<Trigger::Reading> Trigger::trigger(int key) const {
     const auto at = entry(key);
     if (!at || bytes_[*at + 1] > lastTriggerMode) return std::nullopt;
     const std::uint8_t mode = bytes_[*at + 1];
-    return Reading{RapidTrigger(mode != triggerOff, bytes_[*at + 3], bytes_[*at + 4]),
-                   mode >= 2};
+    return Reading{RapidTrigger(mode != triggerOff, bytes_[*at + 3], bytes_[*at + 4]), mode >= 2};
 }
 
 bool Trigger::set(const RapidTrigger& wanted, const std::vector<int>& keys) {

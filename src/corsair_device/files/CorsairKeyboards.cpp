@@ -14,14 +14,15 @@ Key keyboardKey(int slot, double x, double y, double width = 1) {
 }
 
 // An ISO Return: two rows high, its lower part set in by a quarter unit.
-Key isoReturnKey(int slot, double x, double y) { return Key{slot, x, y, 1.5, 2, 0.25}; }
+Key isoReturnKey(int slot, double x, double y) {
+    return Key{slot, x, y, 1.5, 2, 0.25};
+}
 
 }  // namespace
 
 const std::map<int, std::uint8_t>& ownModifiers() {
-    static const std::map<int, std::uint8_t> table{{105, 0xE0}, {106, 0xE1}, {107, 0xE2},
-                                                   {108, 0xE3}, {109, 0xE4}, {110, 0xE5},
-                                                   {111, 0xE6}};
+    static const std::map<int, std::uint8_t> table{
+        {105, 0xE0}, {106, 0xE1}, {107, 0xE2}, {108, 0xE3}, {109, 0xE4}, {110, 0xE5}, {111, 0xE6}};
     return table;
 }
 
@@ -34,9 +35,9 @@ KeyboardArrangement arrangement(std::vector<KeyboardArrangement::Key> keys, int 
         COBALTINE_REQUIRE(key.slot >= 0 && key.slot <= 255, "a Corsair key slot fits one byte");
         const auto usage = usages.find(key.slot);
         built.caps.insert_or_assign(
-            key.slot, InputAction::key(0, usage != usages.end()
-                                              ? usage->second
-                                              : static_cast<std::uint8_t>(key.slot)));
+            key.slot,
+            InputAction::key(
+                0, usage != usages.end() ? usage->second : static_cast<std::uint8_t>(key.slot)));
     }
     built.keys = std::move(keys);
     return built;
@@ -50,7 +51,8 @@ const KeyboardArrangement& k65PlusUK() {
         const std::vector<std::pair<int, double>> functionRow{
             {58, 1.25}, {59, 2.25}, {60, 3.25},  {61, 4.25},  {62, 5.5},   {63, 6.5}, {64, 7.5},
             {65, 8.5},  {66, 9.75}, {67, 10.75}, {68, 11.75}, {69, 12.75}, {76, 14}};
-        for (const auto& [slot, x] : functionRow) keys.push_back(keyboardKey(slot, x, y));
+        for (const auto& [slot, x] : functionRow)
+            keys.push_back(keyboardKey(slot, x, y));
         y = 1.25;
         const std::vector<int> numbers{53, 30, 31, 32, 33, 34, 35, 36, 37, 38, 39, 45, 46};
         for (std::size_t i = 0; i < numbers.size(); ++i)
@@ -82,9 +84,10 @@ const KeyboardArrangement& k65PlusUK() {
         keys.push_back(keyboardKey(227, 1.25, y, 1.25));
         keys.push_back(keyboardKey(226, 2.5, y, 1.25));
         keys.push_back(keyboardKey(44, 3.75, y, 6.25));
-        const std::vector<std::pair<int, double>> bottom{
-            {230, 10}, {0, 11}, {228, 12}, {80, 13.25}, {81, 14.25}, {79, 15.25}};
-        for (const auto& [slot, x] : bottom) keys.push_back(keyboardKey(slot, x, y));
+        const std::vector<std::pair<int, double>> bottom{{230, 10},   {0, 11},     {228, 12},
+                                                         {80, 13.25}, {81, 14.25}, {79, 15.25}};
+        for (const auto& [slot, x] : bottom)
+            keys.push_back(keyboardKey(slot, x, y));
         return arrangement(std::move(keys), 0, {});
     }();
     return drawn;
@@ -111,9 +114,8 @@ const KeyboardArrangement& clipperMini60ISO() {
         for (std::size_t i = 0; i < lower.size(); ++i)
             keys.push_back(keyboardKey(lower[i], 1.25 + static_cast<double>(i), 3));
         keys.push_back(keyboardKey(110, 12.25, 3, 2.75));
-        const std::vector<std::pair<int, double>> bottom{{105, 0},     {108, 1.25}, {107, 2.5},
-                                                         {122, 10},    {111, 11.25}, {101, 12.5},
-                                                         {109, 13.75}};
+        const std::vector<std::pair<int, double>> bottom{
+            {105, 0}, {108, 1.25}, {107, 2.5}, {122, 10}, {111, 11.25}, {101, 12.5}, {109, 13.75}};
         for (const auto& [slot, x] : bottom)
             keys.push_back(keyboardKey(slot, x, 4, 1.25));
         // The space bar sits after the three left modifiers.

@@ -5,11 +5,12 @@ namespace cobaltine::corsair::CorsairLighting {
 const std::vector<Row>& all() {
     using K = LightEffect::Kind;
     static const std::vector<Row> rows{
-        {0x0065, K::spectrum, 0},      {0x207E, K::fixed, 1},     {0x0022, K::watercolor, 2},
-        {0xAB87, K::spiralRainbow, 3}, {0xA5FA, K::colorShift, 4}, {0xAD4F, K::breathing, 5},
-        {0x7BFF, K::colorWave, 6},     {0xB94C, K::wave, 7},      {0xB1F9, K::reactive, 8},
-        {0x09A2, K::ripple, 9},        {0xA07E, K::rain, std::nullopt},
-        {0xA402, K::spectrum, 15},
+        {0x0065, K::spectrum, 0},        {0x207E, K::fixed, 1},
+        {0x0022, K::watercolor, 2},      {0xAB87, K::spiralRainbow, 3},
+        {0xA5FA, K::colorShift, 4},      {0xAD4F, K::breathing, 5},
+        {0x7BFF, K::colorWave, 6},       {0xB94C, K::wave, 7},
+        {0xB1F9, K::reactive, 8},        {0x09A2, K::ripple, 9},
+        {0xA07E, K::rain, std::nullopt}, {0xA402, K::spectrum, 15},
     };
     return rows;
 }

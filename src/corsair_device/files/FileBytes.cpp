@@ -24,7 +24,9 @@ void putU16(Bytes& bytes, std::size_t offset, std::uint16_t value) {
     bytes[offset + 1] = static_cast<std::uint8_t>(value >> 8);
 }
 
-std::size_t listCount(ByteView bytes) { return u16(bytes, 2).value_or(0); }
+std::size_t listCount(ByteView bytes) {
+    return u16(bytes, 2).value_or(0);
+}
 
 std::optional<std::vector<Bytes>> listEntries(ByteView bytes, std::size_t entrySize) {
     if (bytes.size() < 4) return std::nullopt;

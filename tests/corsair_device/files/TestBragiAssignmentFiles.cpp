@@ -25,28 +25,33 @@ TEST(BragiAssignmentRecord, WritesV1AndV3Records) {
     EXPECT_EQ(Format::of(Bytes{0x75}), std::nullopt);
 
     // slot 3, 1 part | 00 00 | action 0x6D60, 61 00
-    const auto v1 = assignmentV1.assigning(0x6D60, InputAction::mouse(MouseButton::left), 3, std::nullopt);
+    const auto v1 =
+        assignmentV1.assigning(0x6D60, InputAction::mouse(MouseButton::left), 3, std::nullopt);
     EXPECT_EQ(v1.bytes, (Bytes{0x03, 0x01, 0x00, 0x00, 0x60, 0x6D, 0x61, 0x00}));
     EXPECT_EQ(v1.action, 0x6D60);
     EXPECT_EQ(v1.slot, 3);
 
     // slot 3, 1 part | condition 0 | action 0x6D60 | option 41 (a key without modifiers) | 5 × 00
     const auto v3 = assignmentV3.assigning(0x6D60, InputAction::key(0, 0x04), 3, std::nullopt);
-    EXPECT_EQ(v3.bytes, (Bytes{0x03, 0x01, 0x00, 0x00, 0x60, 0x6D, 0x41, 0x00, 0x00, 0x00, 0x00, 0x00}));
+    EXPECT_EQ(v3.bytes,
+              (Bytes{0x03, 0x01, 0x00, 0x00, 0x60, 0x6D, 0x41, 0x00, 0x00, 0x00, 0x00, 0x00}));
     EXPECT_EQ(v3.action, 0x6D60);
-    EXPECT_EQ(assignmentV3.assigning(0x6D60, InputAction::key(0x02, 0x04), 3, std::nullopt).bytes[6], 0x61);
-    EXPECT_EQ(assignmentV3.assigning(0x6D60, InputAction::media(0xE9), 3, std::nullopt).bytes[6], 0x61);
+    EXPECT_EQ(
+        assignmentV3.assigning(0x6D60, InputAction::key(0x02, 0x04), 3, std::nullopt).bytes[6],
+        0x61);
+    EXPECT_EQ(assignmentV3.assigning(0x6D60, InputAction::media(0xE9), 3, std::nullopt).bytes[6],
+              0x61);
 }
 
 TEST(BragiAssignmentRecord, KeepsConditionalPartsAndClearsPerVersion) {
     // slot 3, 2 parts: a conditional part (condition 0x0005, action 0x0700) and the normal part.
     const BragiAssignment conditional{
-        3, 0x0600,
-        {0x03, 0x02, 0x05, 0x00, 0x00, 0x07, 0x61, 0, 0, 0, 0, 0, 0x00, 0x00, 0x00, 0x06, 0x61, 0, 0, 0, 0, 0}};
+        3, 0x0600, {0x03, 0x02, 0x05, 0x00, 0x00, 0x07, 0x61, 0, 0, 0, 0,
+                    0,    0x00, 0x00, 0x00, 0x06, 0x61, 0,    0, 0, 0, 0}};
     EXPECT_EQ(assignmentV3.normal(conditional.bytes), 0x0600);
     const auto assigned = assignmentV3.assigning(0x0800, InputAction::key(0, 4), 3, conditional);
-    EXPECT_EQ(assigned.bytes, (Bytes{0x03, 0x02, 0x00, 0x00, 0x00, 0x08, 0x41, 0, 0, 0, 0, 0,
-                                     0x05, 0x00, 0x00, 0x07, 0x61, 0, 0, 0, 0, 0}));
+    EXPECT_EQ(assigned.bytes, (Bytes{0x03, 0x02, 0x00, 0x00, 0x00, 0x08, 0x41, 0, 0, 0, 0,
+                                     0,    0x05, 0x00, 0x00, 0x07, 0x61, 0,    0, 0, 0, 0}));
     EXPECT_EQ(assigned.action, 0x0800);
 
     const auto cleared = assignmentV3.clearing(conditional);
@@ -56,20 +61,22 @@ TEST(BragiAssignmentRecord, KeepsConditionalPartsAndClearsPerVersion) {
     EXPECT_EQ(assignmentV3.clearing(*cleared)->bytes, cleared->bytes);
     EXPECT_EQ(assignmentV3.clearing(std::nullopt), std::nullopt);
 
-    const auto v1 = assignmentV1.assigning(0x6D60, InputAction::mouse(MouseButton::left), 3, std::nullopt);
+    const auto v1 =
+        assignmentV1.assigning(0x6D60, InputAction::mouse(MouseButton::left), 3, std::nullopt);
     EXPECT_EQ(assignmentV1.clearing(v1), std::nullopt);
 
     EXPECT_EQ(assignmentV3.dropping({0x0700}, conditional)->bytes,
               (Bytes{0x03, 0x01, 0x00, 0x00, 0x00, 0x06, 0x61, 0, 0, 0, 0, 0}));
     EXPECT_EQ(assignmentV1.dropping({0x6D60}, v1), std::nullopt);
     EXPECT_EQ(assignmentV3.entry(1, {0x01, 0x00}, {}), std::nullopt);
-    EXPECT_EQ(assignmentV3.entry(1, {0x01, 0x00}, std::vector<Bytes>(256, Bytes(10, 0))), std::nullopt);
+    EXPECT_EQ(assignmentV3.entry(1, {0x01, 0x00}, std::vector<Bytes>(256, Bytes(10, 0))),
+              std::nullopt);
 }
 
 TEST(BragiAssignmentsFile, ReadsRewritesAndListsActionOffsets) {
     // v1 | 2 bytes kept | slot 0 → 0x0300 | slot 1 → 0x0301 | a record cut short
-    const Bytes file{0x3D, 0xAC, 0x12, 0x34, 0x00, 0x01, 0, 0, 0x00, 0x03, 0x61, 0x00,
-                     0x01, 0x01, 0, 0, 0x01, 0x03, 0x61, 0x00, 0x02, 0x02, 0, 0, 0x02, 0x03};
+    const Bytes file{0x3D, 0xAC, 0x12, 0x34, 0x00, 0x01, 0,    0,    0x00, 0x03, 0x61, 0x00, 0x01,
+                     0x01, 0,    0,    0x01, 0x03, 0x61, 0x00, 0x02, 0x02, 0,    0,    0x02, 0x03};
     const auto records = BragiProfile::assignments(file);
     ASSERT_EQ(records.size(), 2u);
     EXPECT_EQ(records[1].slot, 1);
@@ -78,10 +85,11 @@ TEST(BragiAssignmentsFile, ReadsRewritesAndListsActionOffsets) {
     EXPECT_EQ(BragiProfile::actions(file), (std::vector<std::uint16_t>{0x0300, 0x0301}));
     EXPECT_FALSE(BragiProfile::isSound(file, BragiProfile::Kind::assignments));
 
-    const auto record = assignmentV1.assigning(0x0399, InputAction::mouse(MouseButton::back), 0, records[0]);
+    const auto record =
+        assignmentV1.assigning(0x0399, InputAction::mouse(MouseButton::back), 0, records[0]);
     const Bytes set = BragiProfile::assignments(file, 0, record);
-    EXPECT_EQ(set, (Bytes{0x3D, 0xAC, 0x12, 0x34, 0x01, 0x01, 0, 0, 0x01, 0x03, 0x61, 0x00,
-                          0x00, 0x01, 0, 0, 0x99, 0x03, 0x61, 0x00}));
+    EXPECT_EQ(set, (Bytes{0x3D, 0xAC, 0x12, 0x34, 0x01, 0x01, 0,    0,    0x01, 0x03,
+                          0x61, 0x00, 0x00, 0x01, 0,    0,    0x99, 0x03, 0x61, 0x00}));
     EXPECT_TRUE(BragiProfile::isSound(set, BragiProfile::Kind::assignments));
     EXPECT_EQ(BragiProfile::assignments(file, 1, std::nullopt),
               (Bytes{0x3D, 0xAC, 0x12, 0x34, 0x00, 0x01, 0, 0, 0x00, 0x03, 0x61, 0x00}));
@@ -112,9 +120,13 @@ TEST(BragiActionFile, DecodesAndEncodesActions) {
         Bytes file;
     };
     const std::vector<Row> both{
-        {"mouse back", InputAction::mouse(MouseButton::back), {0x6E, 0x07, 0x02, 0, 0, 0, 0, 0, 0x04}},
+        {"mouse back",
+         InputAction::mouse(MouseButton::back),
+         {0x6E, 0x07, 0x02, 0, 0, 0, 0, 0, 0x04}},
         {"media", InputAction::media(0x00E9), {0x6E, 0x07, 0x03, 0, 0, 0, 0, 0, 0xE9, 0x00}},
-        {"dpi cycle", InputAction::device(DeviceAction::dpiCycle), {0x6E, 0x07, 0x04, 0, 0, 0, 0, 0, 0x06, 0x00}},
+        {"dpi cycle",
+         InputAction::device(DeviceAction::dpiCycle),
+         {0x6E, 0x07, 0x04, 0, 0, 0, 0, 0, 0x06, 0x00}},
     };
     for (const Row& row : both) {
         EXPECT_EQ(BragiProfile::file(row.action), row.file) << row.what;
@@ -122,28 +134,36 @@ TEST(BragiActionFile, DecodesAndEncodesActions) {
     }
 
     const std::vector<Row> vendor{
-        {"two keys", InputAction::vendor("6e 7 1", {0x6E, 0x07, 0x01, 0, 0, 0, 0, 0, 0x02, 0x04, 0x05}),
+        {"two keys",
+         InputAction::vendor("6e 7 1", {0x6E, 0x07, 0x01, 0, 0, 0, 0, 0, 0x02, 0x04, 0x05}),
          {0x6E, 0x07, 0x01, 0, 0, 0, 0, 0, 0x02, 0x04, 0x05}},
-        {"function code 5", InputAction::vendor("6e 7 4", {0x6E, 0x07, 0x04, 0, 0, 0, 0, 0, 0x05, 0x00}),
+        {"function code 5",
+         InputAction::vendor("6e 7 4", {0x6E, 0x07, 0x04, 0, 0, 0, 0, 0, 0x05, 0x00}),
          {0x6E, 0x07, 0x04, 0, 0, 0, 0, 0, 0x05, 0x00}},
-        {"button code 6", InputAction::vendor("6e 7 2", {0x6E, 0x07, 0x02, 0, 0, 0, 0, 0, 0x06}),
+        {"button code 6",
+         InputAction::vendor("6e 7 2", {0x6E, 0x07, 0x02, 0, 0, 0, 0, 0, 0x06}),
          {0x6E, 0x07, 0x02, 0, 0, 0, 0, 0, 0x06}},
-        {"usages past the end", InputAction::vendor("6e 7 1", {0x6E, 0x07, 0x01, 0, 0, 0, 0, 0, 0x03, 0x04}),
+        {"usages past the end",
+         InputAction::vendor("6e 7 1", {0x6E, 0x07, 0x01, 0, 0, 0, 0, 0, 0x03, 0x04}),
          {0x6E, 0x07, 0x01, 0, 0, 0, 0, 0, 0x03, 0x04}},
-        {"modifiers only", InputAction::vendor("6e 7 1", {0x6E, 0x07, 0x01, 0, 0, 0, 0, 0, 0x01, 0xE0}),
+        {"modifiers only",
+         InputAction::vendor("6e 7 1", {0x6E, 0x07, 0x01, 0, 0, 0, 0, 0, 0x01, 0xE0}),
          {0x6E, 0x07, 0x01, 0, 0, 0, 0, 0, 0x01, 0xE0}},
-        {"header only", InputAction::vendor("6e 7 3", {0x6E, 0x07, 0x03, 0, 0, 0, 0, 0}),
+        {"header only",
+         InputAction::vendor("6e 7 3", {0x6E, 0x07, 0x03, 0, 0, 0, 0, 0}),
          {0x6E, 0x07, 0x03, 0, 0, 0, 0, 0}},
         {"one byte", InputAction::vendor("0", {0x00}), {0x00}},
         {"empty", InputAction::vendor("", {}), {}},
     };
-    for (const Row& row : vendor) EXPECT_EQ(BragiProfile::action(row.file), row.action) << row.what;
+    for (const Row& row : vendor)
+        EXPECT_EQ(BragiProfile::action(row.file), row.action) << row.what;
     // Data are at most the first 16 bytes.
     EXPECT_EQ(BragiProfile::action(Bytes(20, 0x01)), InputAction::vendor("1 1 1", Bytes(16, 0x01)));
 
-    for (const InputAction& none : {InputAction::device(DeviceAction::noiseCycle), InputAction::key(0, 0),
-                                    InputAction::key(0, 0xE1), InputAction::media(0),
-                                    InputAction::disabled(), InputAction::native()})
+    for (const InputAction& none :
+         {InputAction::device(DeviceAction::noiseCycle), InputAction::key(0, 0),
+          InputAction::key(0, 0xE1), InputAction::media(0), InputAction::disabled(),
+          InputAction::native()})
         EXPECT_EQ(BragiProfile::file(none), std::nullopt);
 }
 
@@ -156,12 +176,12 @@ TEST(BragiActionTables, OfferTheChoicesInOrder) {
     EXPECT_EQ(choices[5], InputAction::disabled());
     EXPECT_EQ(choices[6], InputAction::native());
     EXPECT_TRUE(std::equal(media.begin(), media.end(), choices.begin() + 7));
-    EXPECT_EQ(std::vector<InputAction>(choices.end() - 5, choices.end()),
-              (std::vector<InputAction>{InputAction::device(DeviceAction::dpiUp),
-                                        InputAction::device(DeviceAction::dpiDown),
-                                        InputAction::device(DeviceAction::dpiCycle),
-                                        InputAction::device(DeviceAction::dpiHold),
-                                        InputAction::device(DeviceAction::profileCycle)}));
+    EXPECT_EQ(
+        std::vector<InputAction>(choices.end() - 5, choices.end()),
+        (std::vector<InputAction>{
+            InputAction::device(DeviceAction::dpiUp), InputAction::device(DeviceAction::dpiDown),
+            InputAction::device(DeviceAction::dpiCycle), InputAction::device(DeviceAction::dpiHold),
+            InputAction::device(DeviceAction::profileCycle)}));
     EXPECT_TRUE(BragiProfile::proven().allows(InputAction::key(0x03, 0x04)));
     EXPECT_TRUE(BragiProfile::proven().allows(InputAction::native()));
     EXPECT_FALSE(BragiProfile::proven().allows(InputAction::device(DeviceAction::noiseCycle)));
@@ -176,10 +196,12 @@ BragiFileMap inputsStore() {
     // slots 0..3: keeps its own function, no key, present, keeps its own function
     store.files[0x130] = {0, 0, 0x01, 0x00, 0x02, 0x01};
     Bytes assignments = assignmentV3.empty();
-    for (const auto& [slot, action] : std::vector<std::pair<int, std::uint16_t>>{
-             {3, 0x300}, {3, 0x301}, {9, 0x302}})
+    for (const auto& [slot, action] :
+         std::vector<std::pair<int, std::uint16_t>>{{3, 0x300}, {3, 0x301}, {9, 0x302}})
         assignments = BragiProfile::assignments(
-            assignments, -1, assignmentV3.assigning(action, InputAction::mouse(MouseButton::left), slot, std::nullopt));
+            assignments, -1,
+            assignmentV3.assigning(action, InputAction::mouse(MouseButton::left), slot,
+                                   std::nullopt));
     store.files[0x110] = assignments;
     store.files[0x300] = *BragiProfile::file(InputAction::mouse(MouseButton::back));
     store.files[0x301] = *BragiProfile::file(InputAction::mouse(MouseButton::forward));
@@ -192,10 +214,10 @@ TEST(BragiInputs, DecodesTheSlotsOfAProfile) {
     ASSERT_TRUE(inputs && *inputs);
     // Slot 0 keeps its function (0x01): no entry; slot 1 has no key, slot 2 (0x02) is disabled;
     // slot 3's later record wins; slot 9 is past the keys file.
-    EXPECT_EQ((*inputs)->actions, (std::map<int, InputAction>{
-                                      {1, InputAction::disabled()},
-                                      {2, InputAction::disabled()},
-                                      {3, InputAction::mouse(MouseButton::forward)}}));
+    EXPECT_EQ((*inputs)->actions,
+              (std::map<int, InputAction>{{1, InputAction::disabled()},
+                                          {2, InputAction::disabled()},
+                                          {3, InputAction::mouse(MouseButton::forward)}}));
     EXPECT_EQ((*inputs)->files, (std::map<int, std::uint16_t>{{3, 0x301}}));
     EXPECT_EQ((*inputs)->count, 4);
     EXPECT_EQ((*inputs)->codes, (std::vector<int>{0, 2, 3}));

@@ -42,8 +42,9 @@ TEST(BragiLightFile, DecodesTheFixedEffectOfExactlyFourteenBytes) {
     EXPECT_EQ(unknown->effect, std::nullopt);
     EXPECT_EQ(unknown->leds, std::vector<int>{9});
 
-    EXPECT_EQ(BragiProfile::effect(Effect(EffectKind::fixed, {lightingRed}), {1, 2}, std::nullopt, {1}),
-              lightingFixedEffect);
+    EXPECT_EQ(
+        BragiProfile::effect(Effect(EffectKind::fixed, {lightingRed}), {1, 2}, std::nullopt, {1}),
+        lightingFixedEffect);
 }
 
 TEST(BragiLightFile, ReadsSpeedAndDirectionFromTheShape) {
@@ -55,12 +56,18 @@ TEST(BragiLightFile, ReadsSpeedAndDirectionFromTheShape) {
     const std::vector<Row> rows{
         // wave 4C B9 | flags 0 | speed 5 (fast) | direction 5 (reversed) | 0 | no colour | LED 4
         {"wave reversed", {0x4C, 0xB9, 0, 5, 5, 0, 0, 1, 4}, Effect(EffectKind::wave, {}, 2, true)},
-        {"wave vertical", {0x4C, 0xB9, 0, 3, 1, 0, 0, 1, 4}, Effect(EffectKind::wave, {}, 0, false, true)},
-        {"wave vertical reversed", {0x4C, 0xB9, 0, 4, 2, 0, 0, 1, 4},
+        {"wave vertical",
+         {0x4C, 0xB9, 0, 3, 1, 0, 0, 1, 4},
+         Effect(EffectKind::wave, {}, 0, false, true)},
+        {"wave vertical reversed",
+         {0x4C, 0xB9, 0, 4, 2, 0, 0, 1, 4},
          Effect(EffectKind::wave, {}, 1, true, true)},
-        {"spiral reversed", {0x87, 0xAB, 0, 3, 7, 0, 0, 1, 4},
+        {"spiral reversed",
+         {0x87, 0xAB, 0, 3, 7, 0, 0, 1, 4},
          Effect(EffectKind::spiralRainbow, {}, 0, true)},
-        {"speed byte 6: no speed", {0x87, 0xAB, 0, 6, 6, 0, 0, 1, 4}, Effect(EffectKind::spiralRainbow)},
+        {"speed byte 6: no speed",
+         {0x87, 0xAB, 0, 6, 6, 0, 0, 1, 4},
+         Effect(EffectKind::spiralRainbow)},
     };
     for (const Row& row : rows) {
         const auto light = BragiProfile::light(row.file, 1);
@@ -73,7 +80,8 @@ TEST(BragiLightFile, WritesWatercolorWithItsFixedWhite) {
     const Effect watercolor(EffectKind::watercolor, {}, 1);
     const auto file = BragiProfile::effect(watercolor, {5}, std::nullopt, {2});
     // 22 00 | flags 03 | speed 4 | 0 | 0 | one colour: FF FF FF FF | LED 5
-    ASSERT_EQ(file, (Bytes{0x22, 0x00, 0x03, 0x04, 0x00, 0x00, 0x01, 0xFF, 0xFF, 0xFF, 0xFF, 0x01, 0x05}));
+    ASSERT_EQ(file, (Bytes{0x22, 0x00, 0x03, 0x04, 0x00, 0x00, 0x01, 0xFF, 0xFF, 0xFF, 0xFF, 0x01,
+                           0x05}));
     EXPECT_EQ(BragiProfile::light(*file, 1)->effect, watercolor);
     // Any other colour is reported.
     Bytes tinted = *file;
@@ -97,29 +105,34 @@ TEST(BragiLightFile, RefusesHeadsTheShapesCannotExpress) {
         {"rain: no shape", Effect(EffectKind::rain, {}, 0), every},
         {"wave not admitted", Effect(EffectKind::wave, {}, 0), {1, 4, 5}},
         {"vertical reversed spectrum, only A402",
-         Effect(EffectKind::spectrum, {}, 0, true, true), {15}},
+         Effect(EffectKind::spectrum, {}, 0, true, true),
+         {15}},
     };
     for (const Row& row : rows)
         EXPECT_EQ(BragiProfile::head(row.effect, row.admitted), std::nullopt) << row.what;
 
     const Effect verticalReversed(EffectKind::spectrum, {}, 0, true, true);
     // 65 00 | flags 1 | speed 3 | direction 2 | 0 | no colour
-    EXPECT_EQ(BragiProfile::head(verticalReversed, {0, 15}), (Bytes{0x65, 0x00, 0x01, 0x03, 0x02, 0x00, 0x00}));
+    EXPECT_EQ(BragiProfile::head(verticalReversed, {0, 15}),
+              (Bytes{0x65, 0x00, 0x01, 0x03, 0x02, 0x00, 0x00}));
     EXPECT_EQ(BragiProfile::head(Effect(EffectKind::spectrum, {}, 2), {15}),
               (Bytes{0x02, 0xA4, 0x02, 0x05, 0x00, 0x00, 0x00}));
-    EXPECT_EQ(BragiProfile::effect(Effect(EffectKind::fixed, {lightingRed}), {256}, std::nullopt, {1}),
-              std::nullopt);
+    EXPECT_EQ(
+        BragiProfile::effect(Effect(EffectKind::fixed, {lightingRed}), {256}, std::nullopt, {1}),
+        std::nullopt);
     EXPECT_EQ(BragiProfile::effect(Effect(EffectKind::fixed, {lightingRed}), {}, std::nullopt, {1}),
               std::nullopt);
     // Without an effect, the old file's head is kept as it is.
-    EXPECT_EQ(BragiProfile::effect(std::nullopt, {7}, ByteView(lightingFixedEffect), {}),
-              (Bytes{0x7E, 0x20, 0x01, 0x00, 0x00, 0x00, 0x01, 0xFF, 0x30, 0x20, 0x10, 0x01, 0x07}));
+    EXPECT_EQ(
+        BragiProfile::effect(std::nullopt, {7}, ByteView(lightingFixedEffect), {}),
+        (Bytes{0x7E, 0x20, 0x01, 0x00, 0x00, 0x00, 0x01, 0xFF, 0x30, 0x20, 0x10, 0x01, 0x07}));
 }
 
 TEST(BragiLightFile, OffersTheAdmittedKindsInDeclaredOrder) {
     const auto options = BragiProfile::options({0, 1, 4, 5}, true);
     std::vector<EffectKind> kinds;
-    for (const EffectOption& option : options) kinds.push_back(option.kind());
+    for (const EffectOption& option : options)
+        kinds.push_back(option.kind());
     EXPECT_EQ(kinds, (std::vector<EffectKind>{EffectKind::fixed, EffectKind::breathing,
                                               EffectKind::spectrum, EffectKind::colorShift}));
     EXPECT_EQ(options[0].palettes(), std::vector<EffectPalette>{EffectPalette::colors(1)});
@@ -136,7 +149,8 @@ TEST(BragiLightFile, OffersTheAdmittedKindsInDeclaredOrder) {
 Bytes lightsFileOf(const std::vector<std::uint16_t>& ids) {
     Bytes file{0x77, 0x66, static_cast<std::uint8_t>(ids.size()), 0};
     for (const std::uint16_t id : ids)
-        file.insert(file.end(), {0x08, 0x00, static_cast<std::uint8_t>(id), static_cast<std::uint8_t>(id >> 8)});
+        file.insert(file.end(), {0x08, 0x00, static_cast<std::uint8_t>(id),
+                                 static_cast<std::uint8_t>(id >> 8)});
     return file;
 }
 
@@ -186,8 +200,9 @@ TEST(BragiRelight, ReusesRewritesAndDropsEffectFiles) {
     EXPECT_EQ(BragiProfile::relight(Effect(EffectKind::off, {}, 1), {1}, lightsFileOf({}), {}, {1}),
               std::nullopt);
     EXPECT_EQ(BragiProfile::relight(blue, {1}, Bytes{0, 0, 1, 0}, {}, {1}), std::nullopt);
-    EXPECT_EQ(BragiProfile::relight(Effect(EffectKind::wave, {}, 0), {1}, lightsFileOf({}), {}, {1}),
-              std::nullopt);
+    EXPECT_EQ(
+        BragiProfile::relight(Effect(EffectKind::wave, {}, 0), {1}, lightsFileOf({}), {}, {1}),
+        std::nullopt);
 }
 
 TEST(BragiRelight, ListsAFreshEntryFirst) {
@@ -213,16 +228,20 @@ TEST(BragiLightsFile, ListsEffectFilesAndDialFiles) {
     };
     const std::vector<Row> rows{
         // groups 1 | header, 2 entries | entry naming 0x0601 | entry naming 0x0602
-        {"whole", {0, 0, 1, 0, 0, 0, 0, 0, 0, 2, 0, 0, 0, 0, 0x01, 0x06, 0, 0, 0, 0, 0x02, 0x06},
+        {"whole",
+         {0, 0, 1, 0, 0, 0, 0, 0, 0, 2, 0, 0, 0, 0, 0x01, 0x06, 0, 0, 0, 0, 0x02, 0x06},
          {0x601, 0x602}},
-        {"second entry cut short", {0, 0, 1, 0, 0, 0, 0, 0, 0, 2, 0, 0, 0, 0, 0x01, 0x06, 0, 0},
+        {"second entry cut short",
+         {0, 0, 1, 0, 0, 0, 0, 0, 0, 2, 0, 0, 0, 0, 0x01, 0x06, 0, 0},
          {0x601}},
-        {"second group header missing", {0, 0, 2, 0, 0, 0, 0, 0, 0, 1, 0, 0, 0, 0, 0x01, 0x06, 0},
+        {"second group header missing",
+         {0, 0, 2, 0, 0, 0, 0, 0, 0, 1, 0, 0, 0, 0, 0x01, 0x06, 0},
          {0x601}},
         {"no groups", {0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 0, 0, 0, 0, 0x01, 0x06}, {}},
         {"three bytes", {0, 0, 1}, {}},
     };
-    for (const Row& row : rows) EXPECT_EQ(BragiProfile::dialFiles(row.dial), row.ids) << row.what;
+    for (const Row& row : rows)
+        EXPECT_EQ(BragiProfile::dialFiles(row.dial), row.ids) << row.what;
 }
 
 }  // namespace

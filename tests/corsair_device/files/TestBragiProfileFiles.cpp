@@ -3,8 +3,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "corsair_device/files/BragiProfile.h"
 #include "corsair_device/files/BragiFileMap.h"
+#include "corsair_device/files/BragiProfile.h"
 
 namespace cobaltine::corsair {
 namespace {
@@ -21,8 +21,10 @@ const Bytes profileFixedEffect{0x7E, 0x20, 0x01, 0x00, 0x00, 0x00, 0x01,
 Bytes propertiesFileOf(const std::vector<std::pair<std::uint16_t, std::uint32_t>>& entries) {
     Bytes file{0x11, 0x22, static_cast<std::uint8_t>(entries.size()), 0};
     for (const auto& [id, value] : entries) {
-        file.insert(file.end(), {static_cast<std::uint8_t>(id), static_cast<std::uint8_t>(id >> 8)});
-        for (int i = 0; i < 4; ++i) file.push_back(static_cast<std::uint8_t>(value >> (8 * i)));
+        file.insert(file.end(),
+                    {static_cast<std::uint8_t>(id), static_cast<std::uint8_t>(id >> 8)});
+        for (int i = 0; i < 4; ++i)
+            file.push_back(static_cast<std::uint8_t>(value >> (8 * i)));
     }
     return file;
 }
@@ -36,7 +38,10 @@ TEST(BragiProfileList, ReadsIdsDroppingTrailingZerosAndRefusesInnerZeros) {
     };
     const std::vector<Row> rows{
         // head | count 3 | 0x000A 0x000B 0x0000: two profiles, unsound (a zero id)
-        {"trailing zero", {0x00, 0x00, 0x03, 0x00, 0x0A, 0x00, 0x0B, 0x00, 0x00, 0x00}, {0x0A, 0x0B}, false},
+        {"trailing zero",
+         {0x00, 0x00, 0x03, 0x00, 0x0A, 0x00, 0x0B, 0x00, 0x00, 0x00},
+         {0x0A, 0x0B},
+         false},
         // count 3 | 5 0 7: a zero between ids makes the whole list unreadable
         {"inner zero", {0x00, 0x00, 0x03, 0x00, 0x05, 0x00, 0x00, 0x00, 0x07, 0x00}, {}, false},
         {"two ids", {0x00, 0x00, 0x02, 0x00, 0x0A, 0x00, 0x0B, 0x00}, {0x0A, 0x0B}, true},
@@ -53,8 +58,9 @@ TEST(BragiProfileList, ReadsIdsDroppingTrailingZerosAndRefusesInnerZeros) {
 }
 
 TEST(BragiProfileFile, ReadsPartsOnlyWhereTheFileHoldsThem) {
-    const Bytes full = bragiProfileFile(
-        {{6, 0x101}, {8, 0x102}, {12, 0x103}, {14, 0x104}, {24, 0x105}}, "Main", {0x106, 0, 0x107, 0});
+    const Bytes full =
+        bragiProfileFile({{6, 0x101}, {8, 0x102}, {12, 0x103}, {14, 0x104}, {24, 0x105}}, "Main",
+                         {0x106, 0, 0x107, 0});
     const auto parts = BragiProfile::partsOf(full);
     EXPECT_EQ(parts.assignments, 0x101);
     EXPECT_EQ(parts.properties, 0x102);
@@ -64,8 +70,8 @@ TEST(BragiProfileFile, ReadsPartsOnlyWhereTheFileHoldsThem) {
     EXPECT_EQ(parts.release, 0x106);
     EXPECT_EQ(parts.trigger, 0x107);
     using Travel = std::vector<std::pair<std::uint16_t, Kind>>;
-    EXPECT_EQ(parts.travel(), (Travel{{0x105, Kind::actuation}, {0x106, Kind::actuation},
-                                      {0x107, Kind::trigger}}));
+    EXPECT_EQ(parts.travel(),
+              (Travel{{0x105, Kind::actuation}, {0x106, Kind::actuation}, {0x107, Kind::trigger}}));
 
     // With no actuation id at 24, the ids after the name are not release and trigger files.
     const auto withoutActuation =
@@ -106,7 +112,10 @@ TEST(BragiProfileFile, NamesStopAtZeroDropControlsAndKeepSixtyFourCharacters) {
         {"zero byte", std::string("A\0B", 3), "A"},
         {"control character", "Ga\x07me", "Game"},
         {"seventy characters", std::string(70, 'x'), std::string(64, 'x')},
-        {"zero-width space", "a\xE2\x80\x8B" "b", "ab"},
+        {"zero-width space",
+         "a\xE2\x80\x8B"
+         "b",
+         "ab"},
         {"invalid byte", "a\xFF", "a\xEF\xBF\xBD"},
         {"empty", "", ""},
         {"C1 control", "a\xC2\x85", "a"},
@@ -161,8 +170,8 @@ TEST(BragiProfileProperties, RewritesOnlyTheValueBytesOfListedIds) {
 
 TEST(BragiProfileStages, ReadsFiveStagesWithTheirMask) {
     BragiProfile profile;
-    profile.properties = {{0x18, 400}, {0x19, 800}, {0x1A, 1600}, {0x1B, 3200}, {0x1C, 6400},
-                          {0x1F, 0}};
+    profile.properties = {{0x18, 400},  {0x19, 800},  {0x1A, 1600},
+                          {0x1B, 3200}, {0x1C, 6400}, {0x1F, 0}};
     const auto stages = profile.stages();
     ASSERT_TRUE(stages);
     EXPECT_EQ(stages->values, (std::vector<int>{400, 800, 1600, 3200, 6400}));
@@ -188,7 +197,8 @@ TEST(BragiProfileWriters, RenameListAndLinkKeepEveryOtherByte) {
     EXPECT_EQ(BragiProfile::renaming(noTail, "New"), std::nullopt);
     EXPECT_EQ(BragiProfile::renaming(Bytes(31, 0), "New"), std::nullopt);
 
-    EXPECT_EQ(BragiProfile::profileList(bragiListFile({1, 2}), {7, 8, 9}), bragiListFile({7, 8, 9}));
+    EXPECT_EQ(BragiProfile::profileList(bragiListFile({1, 2}), {7, 8, 9}),
+              bragiListFile({7, 8, 9}));
     EXPECT_EQ(BragiProfile::profileList(Bytes{0x5A}, {7}), (Bytes{0x5A, 0x01, 0x00, 0x07, 0x00}));
     EXPECT_EQ(BragiProfile::linking(0x1234, 2, Bytes{1, 2, 3, 4, 5}), (Bytes{1, 2, 0x34, 0x12, 5}));
 }
@@ -255,7 +265,8 @@ TEST(BragiProfileLoad, AnswersNoneForAbsentProfilesAndPassesReadFailuresOn) {
         ASSERT_TRUE(loaded) << row.what;
         EXPECT_EQ(*loaded, std::nullopt) << row.what;
     }
-    for (const std::uint16_t failing : {0x0F, 0x100, 0x110, 0x120, 0x121, 0x200, 0x130, 0x26, 0x141}) {
+    for (const std::uint16_t failing :
+         {0x0F, 0x100, 0x110, 0x120, 0x121, 0x200, 0x130, 0x26, 0x141}) {
         BragiFileMap store = loadableStore();
         store.failures[failing] = PeripheralError::transport;
         const auto loaded = BragiProfile::load(0, 8, store.reader());

@@ -33,22 +33,25 @@ TEST(BragiActuation, ReadsAndSetsAdjustableKeys) {
 TEST(BragiActuation, ReleasePointsFollowTheActuationPoints) {
     const Actuation release(Bytes{0x30, 0x00, 0x01, 0x10, 0x07, 0x09});
     // Actuation 2 tenths: mode 1 at 1 tenth.
-    EXPECT_EQ(release.released(Actuation(Bytes{0x30, 0x00, 0x01, 0x10, 0x01, 0x02}), {0x10})->bytes(),
-              (Bytes{0x30, 0x00, 0x01, 0x10, 0x01, 0x01}));
+    EXPECT_EQ(
+        release.released(Actuation(Bytes{0x30, 0x00, 0x01, 0x10, 0x01, 0x02}), {0x10})->bytes(),
+        (Bytes{0x30, 0x00, 0x01, 0x10, 0x01, 0x01}));
     // Actuation 1 tenth (possible on the device): mode 0, still 1 tenth.
-    EXPECT_EQ(release.released(Actuation(Bytes{0x30, 0x00, 0x01, 0x10, 0x01, 0x01}), {0x10})->bytes(),
-              (Bytes{0x30, 0x00, 0x01, 0x10, 0x00, 0x01}));
+    EXPECT_EQ(
+        release.released(Actuation(Bytes{0x30, 0x00, 0x01, 0x10, 0x01, 0x01}), {0x10})->bytes(),
+        (Bytes{0x30, 0x00, 0x01, 0x10, 0x00, 0x01}));
     EXPECT_EQ(release.released(Actuation(travelActuation), {0x10})->bytes(),
               (Bytes{0x30, 0x00, 0x01, 0x10, 0x01, 0x13}));
     EXPECT_EQ(release.released(Actuation(travelActuation), {0x11}), std::nullopt);
     EXPECT_EQ(release.released(Actuation(travelActuation), {0x12}), std::nullopt);
-    EXPECT_EQ(Actuation(Bytes{0x30, 0x00, 0x00}).released(Actuation(travelActuation), {}), std::nullopt);
+    EXPECT_EQ(Actuation(Bytes{0x30, 0x00, 0x00}).released(Actuation(travelActuation), {}),
+              std::nullopt);
 }
 
 TEST(BragiTrigger, ReadsAndSetsRapidTrigger) {
     // 36 00 | 3 entries | key 0x10 continuous 0.5/0.7 | key 0x11 on (mode 2) | key 0x12 off
-    const Bytes file{0x36, 0x00, 0x03, 0x10, 0x03, 0x00, 0x05, 0x07, 0x11, 0x02, 0x09, 0x01,
-                     0x01, 0x12, 0x00, 0x00, 0x03, 0x03};
+    const Bytes file{0x36, 0x00, 0x03, 0x10, 0x03, 0x00, 0x05, 0x07, 0x11,
+                     0x02, 0x09, 0x01, 0x01, 0x12, 0x00, 0x00, 0x03, 0x03};
     const Trigger trigger(file);
     EXPECT_EQ(trigger.keys(), (std::vector<int>{0x10, 0x11, 0x12}));
     EXPECT_EQ(trigger.trigger(0x10), (Trigger::Reading{RapidTrigger(true, 5, 7), true}));
@@ -92,14 +95,19 @@ TEST(BragiTravelFiles, AProfileExposesOnlySoundTravelFiles) {
     const std::vector<Row> rows{
         {"actuation", travelActuation, true, false},
         {"trigger", {0x36, 0x00, 0x01, 0x10, 0x01, 0x00, 0x05, 0x05}, false, true},
-        {"trigger, count disagrees", {0x36, 0x00, 0x02, 0x10, 0x01, 0x00, 0x05, 0x05}, false, false},
+        {"trigger, count disagrees",
+         {0x36, 0x00, 0x02, 0x10, 0x01, 0x00, 0x05, 0x05},
+         false,
+         false},
         {"no entry", {0x30, 0x00, 0x00}, false, false},
         {"a key twice", {0x30, 0x00, 0x02, 0x10, 0x01, 0x14, 0x10, 0x01, 0x14}, false, false},
         {"wrong type bytes", {0x30, 0x01, 0x01, 0x10, 0x01, 0x14}, false, false},
     };
     for (const Row& row : rows) {
-        EXPECT_EQ(BragiProfile::isSound(row.file, BragiProfile::Kind::actuation), row.actuation) << row.what;
-        EXPECT_EQ(BragiProfile::isSound(row.file, BragiProfile::Kind::trigger), row.trigger) << row.what;
+        EXPECT_EQ(BragiProfile::isSound(row.file, BragiProfile::Kind::actuation), row.actuation)
+            << row.what;
+        EXPECT_EQ(BragiProfile::isSound(row.file, BragiProfile::Kind::trigger), row.trigger)
+            << row.what;
     }
 
     BragiProfile profile;

@@ -28,24 +28,33 @@ TEST(BragiEffectRecord, ReadsTheHardwareRecords) {
     };
     const std::vector<Row> rows{
         // AB87 | form 00 | speed 5 + 1 | reversed direction 07
-        {"spiral reversed", {0x87, 0xAB, 0x00, 0x06, 0x07}, LightEffect(TableKind::spiralRainbow, {}, 5, true)},
-        {"spiral forward", {0x87, 0xAB, 0x00, 0x06, 0x06}, LightEffect(TableKind::spiralRainbow, {}, 5)},
+        {"spiral reversed",
+         {0x87, 0xAB, 0x00, 0x06, 0x07},
+         LightEffect(TableKind::spiralRainbow, {}, 5, true)},
+        {"spiral forward",
+         {0x87, 0xAB, 0x00, 0x06, 0x06},
+         LightEffect(TableKind::spiralRainbow, {}, 5)},
         {"fixed, no colours", {0x7E, 0x20, 0x00, 0x00}, LightEffect(TableKind::fixed)},
         {"speed byte 0", {0x87, 0xAB, 0x00, 0x00, 0x06}, std::nullopt},
         {"speed byte 13", {0x87, 0xAB, 0x00, 0x0D, 0x06}, std::nullopt},
-        {"breathing, four bytes", {0x4F, 0xAD, 0x02, 0x01}, LightEffect(TableKind::breathing, {}, 0)},
+        {"breathing, four bytes",
+         {0x4F, 0xAD, 0x02, 0x01},
+         LightEffect(TableKind::breathing, {}, 0)},
         {"rain", {0x7E, 0xA0, 0x02, 0x0C}, LightEffect(TableKind::rain, {}, 11)},
         {"spectrum is no form", {0x65, 0x00, 0x00, 0x01}, std::nullopt},
         {"three bytes", {0x87, 0xAB, 0x00}, std::nullopt},
     };
-    for (const Row& row : rows) EXPECT_EQ(BragiEffect::effect(row.record), row.effect) << row.what;
+    for (const Row& row : rows)
+        EXPECT_EQ(BragiEffect::effect(row.record), row.effect) << row.what;
 }
 
 TEST(BragiEffectRecord, WritesOnlyWhatAFormExpresses) {
     EXPECT_EQ(BragiEffect::bytes(LightEffect(TableKind::wave, {}, 11, true)),
               (Bytes{0x4C, 0xB9, 0x00, 0x0C, 0x05}));
-    EXPECT_EQ(BragiEffect::bytes(LightEffect(TableKind::wave, {}, 0)), (Bytes{0x4C, 0xB9, 0x00, 0x01, 0x04}));
-    EXPECT_EQ(BragiEffect::bytes(LightEffect(TableKind::breathing, {}, 0)), (Bytes{0x4F, 0xAD, 0x02, 0x01}));
+    EXPECT_EQ(BragiEffect::bytes(LightEffect(TableKind::wave, {}, 0)),
+              (Bytes{0x4C, 0xB9, 0x00, 0x01, 0x04}));
+    EXPECT_EQ(BragiEffect::bytes(LightEffect(TableKind::breathing, {}, 0)),
+              (Bytes{0x4F, 0xAD, 0x02, 0x01}));
     const std::vector<LightEffect> refused{
         LightEffect(TableKind::breathing, {RGB{1, 2, 3}}, 0),
         LightEffect(TableKind::wave, {}, 12),
