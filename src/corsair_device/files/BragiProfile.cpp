@@ -305,22 +305,26 @@ std::optional<BragiProfile::Stages> BragiProfile::stages() const {
     return found;
 }
 
-std::optional<BragiTravel::Actuation> BragiProfile::actuation() const {
+std::optional<Bytes> BragiProfile::soundTravel(std::optional<std::uint16_t> Parts::*file,
+                                               Kind kind) const {
     if (index < 0 || static_cast<std::size_t>(index) >= parts.size()) return std::nullopt;
-    const auto id = parts[static_cast<std::size_t>(index)].actuation;
+    const auto id = parts[static_cast<std::size_t>(index)].*file;
     if (!id) return std::nullopt;
     const auto bytes = travel.find(*id);
-    if (bytes == travel.end() || !isSound(bytes->second, Kind::actuation)) return std::nullopt;
-    return BragiTravel::Actuation(bytes->second);
+    if (bytes == travel.end() || !isSound(bytes->second, kind)) return std::nullopt;
+    return bytes->second;
+}
+
+std::optional<BragiTravel::Actuation> BragiProfile::actuation() const {
+    auto bytes = soundTravel(&Parts::actuation, Kind::actuation);
+    if (!bytes) return std::nullopt;
+    return BragiTravel::Actuation(std::move(*bytes));
 }
 
 std::optional<BragiTravel::Trigger> BragiProfile::trigger() const {
-    if (index < 0 || static_cast<std::size_t>(index) >= parts.size()) return std::nullopt;
-    const auto id = parts[static_cast<std::size_t>(index)].trigger;
-    if (!id) return std::nullopt;
-    const auto bytes = travel.find(*id);
-    if (bytes == travel.end() || !isSound(bytes->second, Kind::trigger)) return std::nullopt;
-    return BragiTravel::Trigger(bytes->second);
+    auto bytes = soundTravel(&Parts::trigger, Kind::trigger);
+    if (!bytes) return std::nullopt;
+    return BragiTravel::Trigger(std::move(*bytes));
 }
 
 Result<std::optional<BragiProfile>> BragiProfile::load(int active, int slots, const Read& read) {

@@ -165,6 +165,12 @@ struct BragiProfile {
 
     friend bool operator==(const BragiProfile&, const BragiProfile&) = default;
 
+  private:
+    // The bytes of the active profile's travel file the field names, when kept and sound.
+    [[nodiscard]] std::optional<Bytes> soundTravel(std::optional<std::uint16_t> Parts::*file,
+                                                   Kind kind) const;
+
+  public:
     // --- Profile list, profile, properties and serial files ---
 
     // None (no error) for an empty or oversized list or an active position outside it.
