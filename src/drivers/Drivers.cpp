@@ -1,6 +1,8 @@
 #include "drivers/Drivers.h"
 
+#include "apple_device/AppleCatalog.h"
 #include "razer_device/RazerCatalog.h"
+#include "via_device/ViaCatalog.h"
 
 namespace cobaltine {
 
@@ -8,6 +10,8 @@ const std::vector<DriverCatalog>& drivers() {
     // A function-local static: built once, thread-safe, in the order of precedence.
     static const std::vector<DriverCatalog> catalogs{
         razer::driverCatalog(),
+        via::driverCatalog(),
+        apple::driverCatalog(),
         DriverCatalog::standard(),
     };
     return catalogs;
