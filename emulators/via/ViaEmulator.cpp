@@ -204,11 +204,11 @@ std::optional<Bytes> ViaEmulator::answer(const Bytes& request) {
             reply[1] = static_cast<std::uint8_t>(model_.layers);
             return reply;
         case getKeysCommand: {
+            // Bytes beyond the keymap read as zeros.
             const std::size_t offset = request[1] << 8 | request[2], count = request[3];
-            if (count > largestKeysRead || offset + count > keymap_.size())
-                return unhandledReply(request);
-            std::copy_n(keymap_.begin() + static_cast<std::ptrdiff_t>(offset), count,
-                        reply.begin() + 4);
+            if (count > largestKeysRead) return unhandledReply(request);
+            for (std::size_t i = 0; i < count; ++i)
+                reply[4 + i] = offset + i < keymap_.size() ? keymap_[offset + i] : 0;
             return reply;
         }
         case firmwareCommand: {

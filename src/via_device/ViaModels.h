@@ -26,6 +26,8 @@ struct ViaModels {
         // The indexes of the layers that begin a run of equal names: the base layers, from
         // which the others are reached as function layers.
         [[nodiscard]] std::vector<int> baseLayers() const;
+
+        friend bool operator==(const Model&, const Model&) = default;
     };
 
     // One entry of a drawing row.
