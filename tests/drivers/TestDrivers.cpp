@@ -1,10 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <future>
+#include <string>
 #include <vector>
 
 #include "drivers/Drivers.h"
+#include "apple_device/AppleCatalog.h"
 #include "razer_device/RazerCatalog.h"
+#include "via_device/ViaCatalog.h"
 
 using namespace cobaltine;
 
@@ -30,4 +34,29 @@ TEST(Drivers, IsBuiltOnceWhicheverThreadReadsFirst) {
     const auto* first = &drivers();
     for (auto& read : reads)
         EXPECT_EQ(read.get(), first);
+}
+
+TEST(Drivers, KeepsTheOrderOfTheTableWhateverHasLanded) {
+    // Razer, Logitech, Corsair, Keychron, Turtle Beach, Apple, Bose, then the standard catalogue
+    // (no brand).
+    const std::vector<std::string> order{"Razer", "Logitech",     "Corsair", "Keychron",
+                                         "Turtle Beach", "Apple", "Bose",    ""};
+    std::vector<std::ptrdiff_t> places;
+    for (const DriverCatalog& catalog : drivers()) {
+        const auto at = std::find(order.begin(), order.end(), catalog.brand);
+        ASSERT_NE(at, order.end()) << catalog.brand;
+        places.push_back(at - order.begin());
+    }
+    EXPECT_TRUE(std::is_sorted(places.begin(), places.end()));
+    EXPECT_EQ(std::adjacent_find(places.begin(), places.end()), places.end());  // each once
+    // The VIA and Apple catalogues stand in it as their modules build them.
+    const auto& catalogs = drivers();
+    const auto brandAt = [&](const std::string& brand) {
+        return std::find_if(catalogs.begin(), catalogs.end(),
+                            [&](const DriverCatalog& c) { return c.brand == brand; });
+    };
+    ASSERT_NE(brandAt("Keychron"), catalogs.end());
+    EXPECT_EQ(brandAt("Keychron")->protocols, via::driverCatalog().protocols);
+    ASSERT_NE(brandAt("Apple"), catalogs.end());
+    EXPECT_EQ(brandAt("Apple")->system->vendorIDs, apple::driverCatalog().system->vendorIDs);
 }
