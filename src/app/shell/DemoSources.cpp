@@ -4,10 +4,12 @@
 #include <system_error>
 
 #include "device_hid/DeviceSources.h"
+#include "emulators/apple/AppleEmulator.h"
 #include "emulators/bluetooth/LowEnergyHidNode.h"
 #include "emulators/razer/RazerBluetoothEmulator.h"
 #include "emulators/razer/RazerEmulator.h"
 #include "emulators/razer/RazerHidDescription.h"
+#include "emulators/via/ViaHidDescription.h"
 #include "peripherals/files/ConfirmationFiles.h"
 #include "peripherals/files/OriginalFiles.h"
 #include "razer_device/RazerCatalog.h"
@@ -82,6 +84,15 @@ DemoSources::DemoSources(const std::filesystem::path& temporaryRoot, DemoSet set
     backend_->plug(razer::RazerHidDescription::device(std::make_shared<razer::RazerEmulator>(wired),
                                                       0x0012'1000));
     if (set == DemoSet::all) addBluetoothMouse();
+    if (set == DemoSet::all) addViaKeyboardAndAppleMouse();
+}
+
+void DemoSources::addViaKeyboardAndAppleMouse() {
+    // A Keychron B1 Pro through its receiver, and an Apple mouse listed with its battery.
+    backend_->plug(via::ViaHidDescription::device(
+        std::make_shared<via::ViaEmulator>(via::ViaEmulator::Model::b1ProReceiver()), 0x0013'1000));
+    backend_->plug(std::make_shared<apple::AppleEmulator>(
+        apple::AppleEmulator::Model{.location = 0x0014'2000}, 81));
 }
 
 void DemoSources::addBluetoothMouse() {

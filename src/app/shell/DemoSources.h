@@ -64,6 +64,7 @@ class DemoSources {
   private:
     DemoSources(const std::filesystem::path& temporaryRoot, DemoSet set);
     void addBluetoothMouse();
+    void addViaKeyboardAndAppleMouse();
 
     std::shared_ptr<SimulatedHidBackend> backend_ = std::make_shared<SimulatedHidBackend>();
     // The Bluetooth LE central of the demo, on a queue of its own.

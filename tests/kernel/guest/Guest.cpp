@@ -31,6 +31,7 @@
 #include "tests/kernel/guest/InputChecks.h"
 #include "tests/kernel/guest/RazerChecks.h"
 #include "tests/kernel/guest/UhidHost.h"
+#include "tests/kernel/guest/ViaChecks.h"
 
 using namespace cobaltine;
 using namespace cobaltine::kernelbench;
@@ -587,6 +588,8 @@ int main() {
     gadget(backend, events);
     const Bench bench{check, [&](HidNodeEvent::Kind kind) { return events.next(kind); }};
     razerEmulator(bench, backend);
+    viaKeyboard(bench, backend);
+    appleBattery(bench, backend);
     keyMapping(bench);
     buttonListener(bench);
     check(events.left() == 0, "no event reported twice");
