@@ -13,7 +13,7 @@ TEST(AppleEmulator, ShowsAMouseWithABatteryStrengthFeatureReport) {
         int vendorID;
         std::string transport;
     };
-    for (const Case c : {Case{false, 0x05AC, "USB"}, Case{true, 0x004C, "Bluetooth"}}) {
+    for (const Case& c : {Case{false, 0x05AC, "USB"}, Case{true, 0x004C, "Bluetooth"}}) {
         AppleEmulator mouse(AppleEmulator::Model{.isBluetooth = c.isBluetooth}, 64);
         const HidNodeProperties shown = mouse.properties();
         EXPECT_EQ(shown.vendorID, c.vendorID);

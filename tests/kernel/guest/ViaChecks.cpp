@@ -1,5 +1,6 @@
 #include "tests/kernel/guest/ViaChecks.h"
 
+#include <atomic>
 #include <filesystem>
 
 #include "device_hid/HIDProperties.h"
@@ -13,6 +14,31 @@
 namespace cobaltine::kernelbench {
 
 namespace {
+
+// The VIA emulator behind uhid: an output report is written to it, and what it answers goes back
+// through the host as input reports (the host hands a device no sink of its own).
+class UhidViaKeyboard final : public EmulatedHidDevice {
+  public:
+    explicit UhidViaKeyboard(std::shared_ptr<via::ViaEmulator> emulator)
+        : emulator_(std::move(emulator)) {}
+
+    void setHost(UhidHost* host) { host_ = host; }
+
+    HidNodeProperties properties() const override {
+        return via::ViaHidDescription::properties(emulator_->model());
+    }
+    AnyStatus output(std::uint8_t, ByteView report) override {
+        if (auto written = emulator_->write(report); !written)
+            return std::unexpected(AnyError(written.error()));
+        while (auto input = emulator_->receive(Seconds{0}))
+            if (UhidHost* host = host_.load()) (void)host->input(*input);
+        return {};
+    }
+
+  private:
+    std::shared_ptr<via::ViaEmulator> emulator_;
+    std::atomic<UhidHost*> host_ = nullptr;
+};
 
 // Whether the kernel made an input device of the hidraw node's HID device.
 bool hasInputNode(const HidNode& node) {
@@ -28,12 +54,14 @@ void viaKeyboard(const Bench& bench, LinuxHidBackend& backend) {
     const auto emulator =
         std::make_shared<via::ViaEmulator>(via::ViaEmulator::Model::b1ProReceiver());
     const auto& model = emulator->model();
+    const auto device = std::make_shared<UhidViaKeyboard>(emulator);
     {
-        UhidHost host(via::ViaHidDescription::device(emulator),
+        UhidHost host(device,
                       {.bus = 0x03,
                        .vendorID = static_cast<std::uint32_t>(model.vendorID),
                        .productID = static_cast<std::uint32_t>(model.productID),
                        .name = model.name});
+        device->setHost(&host);
         const auto node = bench.next(HidNodeEvent::Kind::arrived);
         bench.check(node.has_value(), "VIA keyboard emulator arrives with a hidraw node");
         if (!node) return;
@@ -57,6 +85,7 @@ void viaKeyboard(const Bench& bench, LinuxHidBackend& backend) {
                         lines[6] == "via receiver -> b2 00 34 34 1b 07 01 00",
                     "and reports its four layers");
         (*channel)->close();
+        device->setHost(nullptr);
     }
     bench.check(bench.next(HidNodeEvent::Kind::removed).has_value(),
                 "VIA keyboard emulator removal");
