@@ -1,10 +1,12 @@
 #include "via_device/ViaKeyboard.h"
 
+#include <algorithm>
 #include <string_view>
 #include <utility>
 
 #include <fmt/format.h>
 
+#include "peripherals/RepairedUTF8.h"
 #include "peripherals/contract/PeripheralError.h"
 
 namespace cobaltine::via {
@@ -21,47 +23,6 @@ std::string brandless(std::string_view name) {
     while (!brand.empty() && brand.back() == ' ')
         brand.pop_back();
     return PeripheralIdentity::modelName(name, {brand});
-}
-
-// The text with every ill-formed UTF-8 sequence replaced by U+FFFD (firmware text is outside
-// input). Well-formed sequences follow Unicode's table: no overlong forms, no surrogates, nothing
-// above U+10FFFF.
-std::string viaUtf8(std::string_view bytes) {
-    static constexpr std::string_view replacement = "\xEF\xBF\xBD";
-    std::string text;
-    std::size_t i = 0;
-    while (i < bytes.size()) {
-        const auto lead = static_cast<unsigned char>(bytes[i]);
-        std::size_t length = 0;
-        unsigned char low = 0x80, high = 0xBF;  // the range of the second byte
-        if (lead < 0x80) length = 1;
-        else if (lead >= 0xC2 && lead <= 0xDF) length = 2;
-        else if (lead >= 0xE0 && lead <= 0xEF) {
-            length = 3;
-            if (lead == 0xE0) low = 0xA0;
-            if (lead == 0xED) high = 0x9F;
-        } else if (lead >= 0xF0 && lead <= 0xF4) {
-            length = 4;
-            if (lead == 0xF0) low = 0x90;
-            if (lead == 0xF4) high = 0x8F;
-        }
-        std::size_t taken = 1;
-        bool isWellFormed = length != 0;
-        for (; isWellFormed && taken < length; ++taken) {
-            if (i + taken >= bytes.size()) {
-                isWellFormed = false;
-                break;
-            }
-            const auto next = static_cast<unsigned char>(bytes[i + taken]);
-            const bool fits = taken == 1 ? (next >= low && next <= high) : (next >= 0x80 && next <= 0xBF);
-            if (!fits) isWellFormed = false;
-            if (!fits) break;
-        }
-        if (isWellFormed) text.append(bytes.substr(i, length));
-        else text.append(replacement);
-        i += isWellFormed ? length : std::max<std::size_t>(taken, 1);
-    }
-    return text;
 }
 
 template <class T>
@@ -110,11 +71,10 @@ Result<std::optional<std::string>> ViaKeyboard::text(Via::Order order) {
     auto reply = ask(Via::Request::command(order));
     if (!reply) return fail(reply.error());
     if (!*reply) return std::optional<std::string>();
-    const Bytes& bytes = **reply;
-    auto end = bytes.begin() + 1;
-    while (end != bytes.end() && *end != 0)
-        ++end;
-    return std::optional<std::string>(viaUtf8(std::string(bytes.begin() + 1, end)));
+    // From byte 1 up to the first zero byte or the report's end.
+    const ByteView text = ByteView(**reply).subspan(1);
+    const auto end = std::find(text.begin(), text.end(), std::uint8_t{0});
+    return std::optional<std::string>(repairedUTF8(text.first(end - text.begin())));
 }
 
 Result<std::optional<int>> ViaKeyboard::layerCount() {

@@ -1,11 +1,20 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "apple_device/AppleCatalog.h"
 #include "device_hid/Claims.h"
+#include "device_hid/DeviceSources.h"
 #include "drivers/Drivers.h"
+#include "emulators/bluetooth/LowEnergyHidNode.h"
+#include "emulators/bluetooth/SimulatedCentral.h"
+#include "emulators/hid/SimulatedHidBackend.h"
+#include "runtime/ThreadExecutor.h"
+#include "tests/device_hid/HidDevices.h"
 #include "via_device/Via.h"
 #include "via_device/ViaCatalog.h"
 #include "via_device/ViaGenericKeyboard.h"
@@ -135,4 +144,52 @@ TEST(ViaCatalogue, ClaimsVendorAndOtherVIAInterfacesButNotAppleOnes) {
     EXPECT_EQ(claims.brand(0x3434), "Keychron");
     EXPECT_TRUE(claims.system().contains(0x004C));
     EXPECT_TRUE(claims.system().contains(0x05AC));
+}
+
+// A B1 Pro over Bluetooth LE: the Bluetooth LE source joins its announcement and HID node, and the
+// catalogue's profile opens it as the source's battery-only keyboard named "B1 Pro".
+TEST(ViaCatalogue, OpensAB1ProOverBluetoothAsABatteryOnlyKeyboard) {
+    auto backend = std::make_shared<SimulatedHidBackend>();
+    auto central = std::make_shared<SimulatedCentral>(std::make_shared<ThreadExecutor>(".bluetooth"));
+    SimulatedPeripheral peripheral;
+    peripheral.identifier = "b1-pro";
+    peripheral.name = "Keychron B1 Pro";
+    peripheral.address = 0xD4'3A'2C'11'22'33;
+    peripheral.vendorID = 0x3434;
+    peripheral.productID = 0x071B;
+    peripheral.battery = 77;
+    central->add(peripheral);
+    (void)backend->plug(std::make_shared<LowEnergyHidNode>(peripheral, PeripheralKind::keyboard));
+
+    auto sources = deviceSources({via::driverCatalog()}, nullptr,
+                                 std::make_shared<cobaltine::testing::MemoryConfirmations>(), backend, central);
+    const auto ble = std::find_if(sources.begin(), sources.end(),
+                                  [](const auto& source) { return source->id() == "ble"; });
+    ASSERT_NE(ble, sources.end());
+    std::mutex lock;
+    std::vector<DeviceCandidate> offered;
+    (*ble)->start([&](std::vector<DeviceCandidate> candidates) {
+        std::lock_guard guard(lock);
+        offered = std::move(candidates);
+    });
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    const auto listed = [&] {
+        std::lock_guard guard(lock);
+        return offered;
+    };
+    while (listed().empty() && std::chrono::steady_clock::now() < giveUp)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    const auto candidates = listed();
+    ASSERT_EQ(candidates.size(), 1u);
+    auto device = (*ble)->peripheral(candidates[0]);
+    ASSERT_TRUE(device.has_value());
+    const auto identity = (*device)->identify();
+    ASSERT_TRUE(identity.has_value());
+    EXPECT_EQ(identity->name, "B1 Pro");
+    EXPECT_EQ(identity->kind, PeripheralKind::keyboard);
+    EXPECT_EQ(identity->connection, Connection::bluetooth);
+    EXPECT_EQ(dynamic_cast<via::ViaKeyboard*>(device->get()), nullptr);
+    const auto battery = (*device)->battery();
+    ASSERT_TRUE(battery.has_value() && battery->has_value());
+    EXPECT_EQ((*battery)->percent, 77);
 }

@@ -17,12 +17,6 @@ ViaGenericKeyboard genericOn(const ViaBench& bench) {
     return ViaGenericKeyboard(bench.emulator, viaCandidate(bench.emulator->model()), bench.clock);
 }
 
-bool genericNotes(const ViaGenericKeyboard& keyboard, const std::string& label) {
-    for (const std::string& line : keyboard.readings().lines())
-        if (line.find(" -> " + label) != std::string::npos) return true;
-    return false;
-}
-
 }  // namespace
 
 TEST(ViaGenericKeyboard, ConfirmsProtocolVersionsNineToThirteen) {
@@ -97,18 +91,18 @@ TEST(ViaGenericKeyboard, ShortensTheReportAtEachFailedRead) {
 
     bench.emulator->setFaults({.unhandled = {0x01}});
     EXPECT_EQ(keyboard.report(), std::vector<std::string>{"via protocol 01 confirmed 9-13"});
-    EXPECT_TRUE(genericNotes(keyboard, "unknown"));
+    EXPECT_TRUE(hasNote(keyboard.readings(), "unknown"));
 
     bench.emulator->setFaults({.silent = {0x11}});
     EXPECT_EQ(keyboard.report().size(), 2u);
-    EXPECT_TRUE(genericNotes(keyboard, "timeout"));
+    EXPECT_TRUE(hasNote(keyboard.readings(), "timeout"));
 
     // A keymap read answered without its offset notes "echo" and ends the reading.
     bench.emulator->setFaults({.withoutPrefix = {0x12}});
     EXPECT_EQ(keyboard.report(), (std::vector<std::string>{"via protocol 01 confirmed 9-13",
                                                            "via protocol -> c",
                                                            "via layers -> 2"}));
-    EXPECT_TRUE(genericNotes(keyboard, "echo"));
+    EXPECT_TRUE(hasNote(keyboard.readings(), "echo"));
 }
 
 TEST(ViaGenericKeyboard, ALayerCountOfSeventeenEndsTheReport) {

@@ -20,12 +20,6 @@ ViaKeyboard keyboardOn(const ViaBench& bench) {
     return keyboardOn(bench, viaCandidate(bench.emulator->model()));
 }
 
-bool notes(const ViaKeyboard& keyboard, const std::string& label) {
-    for (const std::string& line : keyboard.readings().lines())
-        if (line.find(" -> " + label) != std::string::npos) return true;
-    return false;
-}
-
 ViaEmulator::Model viaKeyboardReceiver(ViaEmulator::Receiver receiver) {
     ViaEmulator::Model model = ViaEmulator::Model::b1ProReceiver();
     model.receiver = receiver;
@@ -69,7 +63,7 @@ TEST(ViaKeyboard, AWiredKeyboardAnsweringTheReceiverQuestionUnhandledCostsNoWait
     EXPECT_EQ(bench.waited(), 0.0);
     EXPECT_EQ(identity->connection, Connection::wired);
     EXPECT_EQ(identity->serialNumber, std::nullopt);
-    EXPECT_TRUE(notes(keyboard, "unhandled"));
+    EXPECT_TRUE(hasNote(keyboard.readings(), "unhandled"));
 }
 
 TEST(ViaKeyboard, AReceiverSaysWhichKeyboardIsLinked) {
@@ -132,13 +126,13 @@ TEST(ViaKeyboard, ReadsTheFirmwareTextAndNotesRepliesWithoutData) {
         const auto identity = fresh.identify();
         ASSERT_TRUE(identity.has_value());
         EXPECT_EQ(identity->firmware, std::nullopt);
-        EXPECT_TRUE(notes(fresh, "unhandled"));
+        EXPECT_TRUE(hasNote(fresh.readings(), "unhandled"));
     }
 
     // A settings reply with a status other than 0 gives nothing and notes the status.
     bench.emulator->setFaults({.settingsStatus = 0x03});
     EXPECT_EQ(keyboard.setting(Via::Setting::sleep, {}).value(), std::nullopt);
-    EXPECT_TRUE(notes(keyboard, "status 03"));
+    EXPECT_TRUE(hasNote(keyboard.readings(), "status 03"));
 }
 
 TEST(ViaKeyboard, AStaleReplyBeforeTheAnswerGivesNoData) {
@@ -149,7 +143,7 @@ TEST(ViaKeyboard, AStaleReplyBeforeTheAnswerGivesNoData) {
     bench.emulator->setFaults({.stale = {0x11}});
     // The base layer's reply comes again before the answer, and is taken for it.
     EXPECT_EQ(keyboard.layerCount().value(), std::nullopt);
-    EXPECT_TRUE(notes(keyboard, "unhandled"));
+    EXPECT_TRUE(hasNote(keyboard.readings(), "unhandled"));
 }
 
 TEST(ViaKeyboard, ReportsLineForLine) {

@@ -2,9 +2,11 @@
 // ViaBench: a VIA keyboard emulator and the clock its silent requests wait out, for the driver
 // tests: a receive the emulator has no answer for moves the fake clock by the whole wait.
 #include <memory>
+#include <string>
 
 #include "emulators/via/ViaEmulator.h"
 #include "peripherals/contract/DeviceCandidate.h"
+#include "peripherals/contract/ReadingNotes.h"
 #include "tests/support/FakeClock.h"
 
 namespace cobaltine::testing {
@@ -36,6 +38,13 @@ inline DeviceCandidate viaCandidate(const via::ViaEmulator::Model& model) {
                            .name = model.name,
                            .manufacturer = "Keychron",
                            .serialNumber = model.serialNumber};
+}
+
+// Whether a reading note carries the label.
+inline bool hasNote(const ReadingNotes& readings, const std::string& label) {
+    for (const std::string& line : readings.lines())
+        if (line.find(" -> " + label) != std::string::npos) return true;
+    return false;
 }
 
 }  // namespace cobaltine::testing
