@@ -36,7 +36,9 @@ class AppleEmulator final : public EmulatedHidDevice {
     explicit AppleEmulator(Model model, int percent = 64);
 
     [[nodiscard]] const Model& model() const { return model_; }
-    [[nodiscard]] int vendorID() const { return model_.isBluetooth ? bluetoothVendorID : usbVendorID; }
+    [[nodiscard]] int vendorID() const {
+        return model_.isBluetooth ? bluetoothVendorID : usbVendorID;
+    }
     // The battery's charge changes by itself.
     void setPercent(int percent);
     [[nodiscard]] int percent() const;

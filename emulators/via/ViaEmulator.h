@@ -11,10 +11,10 @@
 //
 // Like a keyboard it refuses what it cannot take: a request that is not 32 bytes gets no answer,
 // an unknown command byte is answered 0xFF, a key outside the matrix or a keymap read of more
-// than 28 bytes is answered 0xFF (keymap bytes beyond its layers read as zeros), a settings request it does not know answers a non-zero status; none of them changes the
-// keyboard. Faults are set on purpose: unhandled or silent commands, stale replies, replies
-// without the request's prefix, a failing settings status, writes that do not stick or are
-// clamped, and a power cut after k writes.
+// than 28 bytes is answered 0xFF (keymap bytes beyond its layers read as zeros), a settings request
+// it does not know answers a non-zero status; none of them changes the keyboard. Faults are set on
+// purpose: unhandled or silent commands, stale replies, replies without the request's prefix, a
+// failing settings status, writes that do not stick or are clamped, and a power cut after k writes.
 #include <cstdint>
 #include <deque>
 #include <functional>

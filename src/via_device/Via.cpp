@@ -124,9 +124,9 @@ Via::Request Via::Request::command(Order order) {
 bool Via::yieldsData(const Request& request, ByteView reply) {
     if (reply.empty() || reply[0] == 0xFF) return false;
     const auto echo = static_cast<std::size_t>(request.echoLength);
-    if (reply.size() < echo || !std::equal(request.bytes.begin(),
-                                           request.bytes.begin() + request.echoLength,
-                                           reply.begin()))
+    if (reply.size() < echo ||
+        !std::equal(request.bytes.begin(), request.bytes.begin() + request.echoLength,
+                    reply.begin()))
         return false;
     return true;
 }

@@ -86,8 +86,8 @@ struct Via {
         [[nodiscard]] static std::optional<SystemControl> system(std::uint8_t byte);
 
         // Decodes a keycode; entry i of `named` is the function of the vendor code 0x7E00 + i.
-        [[nodiscard]] static InputAction action(std::uint16_t code,
-                                                const std::vector<std::optional<KeyFunction>>& named);
+        [[nodiscard]] static InputAction action(
+            std::uint16_t code, const std::vector<std::optional<KeyFunction>>& named);
         // Encodes an action; none when VIA cannot express it.
         [[nodiscard]] static std::optional<std::uint16_t> code(
             const InputAction& action, const std::vector<std::optional<KeyFunction>>& named);

@@ -91,9 +91,8 @@ Result<PeripheralIdentity> ViaGenericKeyboard::identify() {
         .name = candidate_.name,
         .connection = connection_,
         .firmware = std::nullopt,
-        .serialNumber = candidate_.serialNumber.empty()
-                            ? std::nullopt
-                            : std::optional(candidate_.serialNumber),
+        .serialNumber =
+            candidate_.serialNumber.empty() ? std::nullopt : std::optional(candidate_.serialNumber),
         .kind = PeripheralKind::keyboard,
         .isRecognized = false,
         .product = product,

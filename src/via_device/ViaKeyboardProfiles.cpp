@@ -19,13 +19,16 @@ const HIDProfile& ViaKeyboard::profile() {
 
 const BluetoothProfile& ViaKeyboard::bluetooth() {
     static const BluetoothProfile profile = [] {
-        BluetoothProfile made{
-            .manufacturers = {"Keychron"}, .vendorIDs = {vendorID}, .models = {}, .service = {}, .make = {}};
+        BluetoothProfile made{.manufacturers = {"Keychron"},
+                              .vendorIDs = {vendorID},
+                              .models = {},
+                              .service = {},
+                              .make = {}};
         for (const auto& [product, model] : ViaModels::all())
             if (model.bluetooth)
-                made.models.emplace(model.bluetooth->value,
-                                    BluetoothModel{.name = model.name,
-                                                   .kind = PeripheralKind::keyboard});
+                made.models.emplace(
+                    model.bluetooth->value,
+                    BluetoothModel{.name = model.name, .kind = PeripheralKind::keyboard});
         // No vendor service: the source's battery-only device (empty make).
         return made;
     }();

@@ -12,10 +12,10 @@ using B = ViaModels::Below;
 std::vector<std::vector<ViaModels::Cap>> b1ProRows() {
     constexpr double f = 15.0 / 14.0;  // the function row's 14 keys share 15 units
     return {
-        {K{131, f}, K{20, f}, K{58, f}, K{32, f}, K{22, f}, K{38, f}, K{74, f}, K{41, f},
-         K{42, f}, K{43, f}, K{46, f}, K{44, f}, K{61, f}, K{98, f}},
-        {K{17}, K{18}, K{33}, K{19}, K{60}, K{30}, K{31}, K{95}, K{96}, K{97}, K{100}, K{24},
-         K{25}, K{26, 2}},
+        {K{131, f}, K{20, f}, K{58, f}, K{32, f}, K{22, f}, K{38, f}, K{74, f}, K{41, f}, K{42, f},
+         K{43, f}, K{46, f}, K{44, f}, K{61, f}, K{98, f}},
+        {K{17}, K{18}, K{33}, K{19}, K{60}, K{30}, K{31}, K{95}, K{96}, K{97}, K{100}, K{24}, K{25},
+         K{26, 2}},
         {K{5, 1.5}, K{10}, K{8}, K{9}, K{13}, K{14}, K{59}, K{55}, K{21}, K{40}, K{29}, K{78},
          K{79}, K{37, 1.5, 2, 0.25}},
         {K{107, 1.75}, K{4}, K{6}, K{7}, K{2}, K{35}, K{116}, K{28}, K{56}, K{27}, K{113}, K{115},
@@ -29,18 +29,18 @@ std::vector<std::vector<ViaModels::Cap>> b1ProRows() {
 
 std::map<int, ViaModels::Model> models() {
     std::map<int, ViaModels::Model> table;
-    table.emplace(0x071B,
-                  ViaModels::Model{
-                      .name = "B1 Pro",
-                      .arrangement = ViaModels::arrangement(b1ProRows()),
-                      .named = ViaModels::keychronNamed(),
-                      .layers = Sourced<std::vector<std::string>>(
-                          {"Mac", "Mac", "Win", "Win"},
-                          Provenance::officialTool(
-                              "Keychron Launcher and its B1 Pro keyboard definition")),
-                      .bluetooth = Sourced<int>(
-                          0x071B, Provenance::hardware("read from a B1 Pro over Bluetooth LE")),
-                  });
+    table.emplace(
+        0x071B,
+        ViaModels::Model{
+            .name = "B1 Pro",
+            .arrangement = ViaModels::arrangement(b1ProRows()),
+            .named = ViaModels::keychronNamed(),
+            .layers = Sourced<std::vector<std::string>>(
+                {"Mac", "Mac", "Win", "Win"},
+                Provenance::officialTool("Keychron Launcher and its B1 Pro keyboard definition")),
+            .bluetooth =
+                Sourced<int>(0x071B, Provenance::hardware("read from a B1 Pro over Bluetooth LE")),
+        });
     return table;
 }
 
@@ -92,12 +92,11 @@ const std::map<int, ViaModels::Model>& ViaModels::all() {
 const std::vector<std::optional<KeyFunction>>& ViaModels::keychronNamed() {
     using F = KeyFunction;
     static const std::vector<std::optional<KeyFunction>> named{
-        F::bluetooth1,     F::bluetooth2,      F::bluetooth3,     std::nullopt,
-        std::nullopt,      F::macScreenLock,   F::macPreferences, F::leftOption,
-        F::rightOption,    F::leftCommand,     F::rightCommand,   F::macDesktopLeft,
-        F::macDesktopRight, F::macEmoji,       F::winTaskView,    F::winDesktopLeft,
-        F::winDesktopRight, F::winExplorer,    F::winLock,        F::winSettings,
-        F::winEmoji,       F::winPrintScreen,  F::macPrintScreen, F::batteryLevel,
+        F::bluetooth1,     F::bluetooth2,      F::bluetooth3,      std::nullopt,    std::nullopt,
+        F::macScreenLock,  F::macPreferences,  F::leftOption,      F::rightOption,  F::leftCommand,
+        F::rightCommand,   F::macDesktopLeft,  F::macDesktopRight, F::macEmoji,     F::winTaskView,
+        F::winDesktopLeft, F::winDesktopRight, F::winExplorer,     F::winLock,      F::winSettings,
+        F::winEmoji,       F::winPrintScreen,  F::macPrintScreen,  F::batteryLevel,
     };
     return named;
 }

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "drivers/Drivers.h"
 #include "apple_device/AppleCatalog.h"
+#include "drivers/Drivers.h"
 #include "razer_device/RazerCatalog.h"
 #include "via_device/ViaCatalog.h"
 
@@ -39,8 +39,8 @@ TEST(Drivers, IsBuiltOnceWhicheverThreadReadsFirst) {
 TEST(Drivers, KeepsTheOrderOfTheTableWhateverHasLanded) {
     // Razer, Logitech, Corsair, Keychron, Turtle Beach, Apple, Bose, then the standard catalogue
     // (no brand).
-    const std::vector<std::string> order{"Razer", "Logitech",     "Corsair", "Keychron",
-                                         "Turtle Beach", "Apple", "Bose",    ""};
+    const std::vector<std::string> order{"Razer",        "Logitech", "Corsair", "Keychron",
+                                         "Turtle Beach", "Apple",    "Bose",    ""};
     std::vector<std::ptrdiff_t> places;
     for (const DriverCatalog& catalog : drivers()) {
         const auto at = std::find(order.begin(), order.end(), catalog.brand);

@@ -69,8 +69,8 @@ TEST(ViaCatalogue, ListsBothKeyboardProfilesBluetoothAndTheProtocol) {
     EXPECT_TRUE(generic.confirm);
     EXPECT_EQ(generic.format(32), via::Via::genericFormat());
     EXPECT_EQ(generic.format(31), std::nullopt);
-    EXPECT_TRUE(keychron.controls.empty() && keychron.features.empty() &&
-                keychron.usages.empty() && keychron.classic.empty());
+    EXPECT_TRUE(keychron.controls.empty() && keychron.features.empty() && keychron.usages.empty() &&
+                keychron.classic.empty());
     EXPECT_EQ(keychron.system, std::nullopt);
 
     // Over Bluetooth LE a B1 Pro is a battery-only keyboard named "B1 Pro".
@@ -90,7 +90,8 @@ TEST(ViaCatalogue, ListsBothKeyboardProfilesBluetoothAndTheProtocol) {
     EXPECT_EQ(entry.company, "Keychron");
     EXPECT_EQ(entry.identifier, "HID FF60:61");
     EXPECT_EQ(entry.kinds, std::vector<PeripheralKind>{PeripheralKind::keyboard});
-    EXPECT_EQ(entry.connections, (std::vector<Connection>{Connection::wired, Connection::wireless}));
+    EXPECT_EQ(entry.connections,
+              (std::vector<Connection>{Connection::wired, Connection::wireless}));
     ASSERT_EQ(entry.tested.size(), 1u);
     EXPECT_EQ(entry.tested[0].name, "B1 Pro");
     EXPECT_EQ(entry.tested[0].product, (ProductID{0x3434, 0x071B}));
@@ -115,9 +116,9 @@ TEST(AppleCatalogue, ListsAppleDevicesOnlyWithTheSystemsBattery) {
     EXPECT_EQ(entry.name, "IOKit");
     EXPECT_EQ(entry.company, "Apple");
     EXPECT_EQ(entry.identifier, std::nullopt);
-    EXPECT_EQ(entry.kinds, (std::vector<PeripheralKind>{PeripheralKind::mouse,
-                                                        PeripheralKind::keyboard,
-                                                        PeripheralKind::trackpad}));
+    EXPECT_EQ(entry.kinds,
+              (std::vector<PeripheralKind>{PeripheralKind::mouse, PeripheralKind::keyboard,
+                                           PeripheralKind::trackpad}));
     EXPECT_EQ(entry.connections,
               (std::vector<Connection>{Connection::wired, Connection::bluetooth}));
     EXPECT_TRUE(entry.tested.empty());
@@ -150,7 +151,8 @@ TEST(ViaCatalogue, ClaimsVendorAndOtherVIAInterfacesButNotAppleOnes) {
 // catalogue's profile opens it as the source's battery-only keyboard named "B1 Pro".
 TEST(ViaCatalogue, OpensAB1ProOverBluetoothAsABatteryOnlyKeyboard) {
     auto backend = std::make_shared<SimulatedHidBackend>();
-    auto central = std::make_shared<SimulatedCentral>(std::make_shared<ThreadExecutor>(".bluetooth"));
+    auto central =
+        std::make_shared<SimulatedCentral>(std::make_shared<ThreadExecutor>(".bluetooth"));
     SimulatedPeripheral peripheral;
     peripheral.identifier = "b1-pro";
     peripheral.name = "Keychron B1 Pro";
@@ -162,7 +164,8 @@ TEST(ViaCatalogue, OpensAB1ProOverBluetoothAsABatteryOnlyKeyboard) {
     (void)backend->plug(std::make_shared<LowEnergyHidNode>(peripheral, PeripheralKind::keyboard));
 
     auto sources = deviceSources({via::driverCatalog()}, nullptr,
-                                 std::make_shared<cobaltine::testing::MemoryConfirmations>(), backend, central);
+                                 std::make_shared<cobaltine::testing::MemoryConfirmations>(),
+                                 backend, central);
     const auto ble = std::find_if(sources.begin(), sources.end(),
                                   [](const auto& source) { return source->id() == "ble"; });
     ASSERT_NE(ble, sources.end());

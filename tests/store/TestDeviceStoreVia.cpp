@@ -27,8 +27,10 @@ class StoreViaDataHome {
         ::setenv("XDG_DATA_HOME", folder.c_str(), 1);
     }
     ~StoreViaDataHome() {
-        if (old_) ::setenv("XDG_DATA_HOME", old_->c_str(), 1);
-        else ::unsetenv("XDG_DATA_HOME");
+        if (old_)
+            ::setenv("XDG_DATA_HOME", old_->c_str(), 1);
+        else
+            ::unsetenv("XDG_DATA_HOME");
     }
 
   private:
@@ -53,8 +55,8 @@ TEST(DeviceStoreVia, TheRegistryFindsAB1ProAndAnAppleMouse) {
     const auto other = std::make_shared<via::ViaEmulator>(via::ViaEmulator::Model::otherVendor());
     (void)backend->plug(via::ViaHidDescription::device(other, 0x0017'1000));
 
-    f.sources = registeredSources(
-        backend, std::make_shared<SimulatedCentral>(std::make_shared<ThreadExecutor>(".bluetooth")))();
+    f.sources = registeredSources(backend, std::make_shared<SimulatedCentral>(
+                                               std::make_shared<ThreadExecutor>(".bluetooth")))();
     f.store->start();
     ASSERT_TRUE(f.executor.runUntil(
         [&] { return f.store->devices().size() == 3 && f.store->inFlight.empty(); }, Seconds{10}));
@@ -67,7 +69,7 @@ TEST(DeviceStoreVia, TheRegistryFindsAB1ProAndAnAppleMouse) {
     const auto b1 = named("B1 Pro");
     ASSERT_NE(b1, devices.end());
     EXPECT_EQ(b1->vendorID, 0x3434);
-    EXPECT_EQ(b1->productID, 0x0F1B);  // the receiver's candidate
+    EXPECT_EQ(b1->productID, 0x0F1B);                            // the receiver's candidate
     EXPECT_EQ(b1->unit, UnitKey(0x3434, 0x071B, std::nullopt));  // the linked keyboard
     EXPECT_EQ(b1->connection, Connection::wireless);
     EXPECT_EQ(b1->firmware, "1.0.2");

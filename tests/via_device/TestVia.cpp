@@ -15,8 +15,9 @@ namespace {
 using Named = std::vector<std::optional<KeyFunction>>;
 
 // Entry 3 of the vendor codes has no function; 0, 1 and 5 have one.
-const Named viaTestNamed{KeyFunction::bluetooth1, KeyFunction::bluetooth2, std::nullopt,
-                         std::nullopt, std::nullopt, KeyFunction::macScreenLock};
+const Named viaTestNamed{
+    KeyFunction::bluetooth1,   KeyFunction::bluetooth2, std::nullopt, std::nullopt, std::nullopt,
+    KeyFunction::macScreenLock};
 
 Bytes requestOf(Bytes head) {
     head.resize(32, 0);
@@ -126,10 +127,18 @@ TEST(Via, BuildsRequestsWithTheirEcho) {
     };
     const std::uint8_t sleepRecord[] = {0x01, 0x02, 0x2C, 0x01, 0x03, 0x04};
     const std::vector<Case> cases{
-        {"setting", Via::Request::setting(Via::Setting::debounce, Bytes{0xFF}), {0xA7, 0x05, 0xFF}, 2},
-        {"setting without payload", Via::Request::setting(Via::Setting::sleep, {}), {0xA7, 0x0B}, 2},
-        {"set sleep", Via::Request::setting(Via::Setting::setSleep, sleepRecord),
-         {0xA7, 0x0C, 0x01, 0x02, 0x2C, 0x01, 0x03, 0x04}, 2},
+        {"setting",
+         Via::Request::setting(Via::Setting::debounce, Bytes{0xFF}),
+         {0xA7, 0x05, 0xFF},
+         2},
+        {"setting without payload",
+         Via::Request::setting(Via::Setting::sleep, {}),
+         {0xA7, 0x0B},
+         2},
+        {"set sleep",
+         Via::Request::setting(Via::Setting::setSleep, sleepRecord),
+         {0xA7, 0x0C, 0x01, 0x02, 0x2C, 0x01, 0x03, 0x04},
+         2},
         {"key", Via::Request::key(2, 89), {0x04, 0x02, 0x04, 0x11}, 4},
         {"key at the last slot", Via::Request::key(255, 4607), {0x04, 0xFF, 0xFF, 0x11}, 4},
         {"set key", Via::Request::setKey(1, 37, 0x5221), {0x05, 0x01, 0x02, 0x01, 0x52, 0x21}, 4},

@@ -30,11 +30,11 @@ TEST(ViaEmulator, RefusesMalformedRequestsWithoutChangingAnything) {
     ViaBench bench;
     const Bytes before = bench.emulator->keymap();
     EXPECT_EQ(exchanged(bench, Bytes{0x05, 0x00, 0x01, 0x02, 0x00, 0x04}), std::nullopt);  // short
-    EXPECT_EQ(exchanged(bench, emulatorRequest({0x42}))->at(0), 0xFF);                     // unknown
+    EXPECT_EQ(exchanged(bench, emulatorRequest({0x42}))->at(0), 0xFF);  // unknown
     EXPECT_EQ(exchanged(bench, emulatorRequest({0x05, 0x04, 0x00, 0x00, 0x00, 0x05}))->at(0),
               0xFF);  // layer 4 of 4
     EXPECT_EQ(exchanged(bench, emulatorRequest({0x05, 0x00, 0x08, 0x00, 0x00, 0x05}))->at(0),
-              0xFF);  // row 8
+              0xFF);                                                                      // row 8
     EXPECT_EQ(exchanged(bench, emulatorRequest({0x12, 0x00, 0x00, 0x1D}))->at(0), 0xFF);  // 29
     const auto unknownSetting = exchanged(bench, emulatorRequest({0xA7, 0x42}));
     EXPECT_EQ(unknownSetting->at(2), 0x01);
@@ -54,7 +54,8 @@ TEST(ViaEmulator, StoresKeysSleepAndDebounceWithTheirFaults) {
     EXPECT_EQ(exchanged(bench, getKeyA)->at(5), 0x04);  // acknowledged, not stored
 
     bench.emulator->setFaults({.sleepLimit = 600, .debounceLimit = 20});
-    const auto slept = exchanged(bench, emulatorRequest({0xA7, 0x0C, 0xAA, 0xBB, 0x10, 0x0E, 0xCC, 0xDD}));
+    const auto slept =
+        exchanged(bench, emulatorRequest({0xA7, 0x0C, 0xAA, 0xBB, 0x10, 0x0E, 0xCC, 0xDD}));
     EXPECT_EQ(slept->at(2), 0x00);
     EXPECT_EQ(bench.emulator->sleepRecord(), (Bytes{0xAA, 0xBB, 0x58, 0x02, 0xCC, 0xDD}));
     (void)exchanged(bench, emulatorRequest({0xA7, 0x0A, 30, 10}));

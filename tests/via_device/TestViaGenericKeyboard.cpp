@@ -72,8 +72,9 @@ TEST(ViaGenericKeyboard, ReportsTheKeymapUpToItsLastCodeThenOneLineOfZeros) {
     EXPECT_EQ(lines[0], "via protocol 01 confirmed 9-13");
     EXPECT_EQ(lines[1], "via protocol -> c");
     EXPECT_EQ(lines[2], "via layers -> 2");
-    EXPECT_EQ(lines[3], "via keymap 0000 -> 00 04 00 05 00 06 00 07 00 08 00 09 00 0A 00 0B 00 0C "
-                        "00 0D 00 0E 00 0F 00 10 00 11");
+    EXPECT_EQ(lines[3],
+              "via keymap 0000 -> 00 04 00 05 00 06 00 07 00 08 00 09 00 0A 00 0B 00 0C "
+              "00 0D 00 0E 00 0F 00 10 00 11");
     EXPECT_EQ(lines[4].substr(0, 19), "via keymap 001c -> ");
     EXPECT_EQ(lines[5], "via keymap 0038-0400 -> 00");
     // 1024 bytes in 37 chunks: 36 of 28 bytes and one of 16.
@@ -99,9 +100,9 @@ TEST(ViaGenericKeyboard, ShortensTheReportAtEachFailedRead) {
 
     // A keymap read answered without its offset notes "echo" and ends the reading.
     bench.emulator->setFaults({.withoutPrefix = {0x12}});
-    EXPECT_EQ(keyboard.report(), (std::vector<std::string>{"via protocol 01 confirmed 9-13",
-                                                           "via protocol -> c",
-                                                           "via layers -> 2"}));
+    EXPECT_EQ(keyboard.report(),
+              (std::vector<std::string>{"via protocol 01 confirmed 9-13", "via protocol -> c",
+                                        "via layers -> 2"}));
     EXPECT_TRUE(hasNote(keyboard.readings(), "echo"));
 }
 
@@ -110,7 +111,7 @@ TEST(ViaGenericKeyboard, ALayerCountOfSeventeenEndsTheReport) {
     model.layers = 17;
     ViaBench bench(model);
     ViaGenericKeyboard keyboard = genericOn(bench);
-    EXPECT_EQ(keyboard.report(), (std::vector<std::string>{"via protocol 01 confirmed 9-13",
-                                                           "via protocol -> c",
-                                                           "via layers -> 17"}));
+    EXPECT_EQ(keyboard.report(),
+              (std::vector<std::string>{"via protocol 01 confirmed 9-13", "via protocol -> c",
+                                        "via layers -> 17"}));
 }

@@ -163,8 +163,9 @@ TEST(ViaKeyboard, ReportsLineForLine) {
     EXPECT_EQ(std::vector<std::string>(lines.begin(), lines.begin() + 7), head);
     const Bytes keymap = bench.emulator->keymap();
     EXPECT_EQ(lines[7], "via layer 0 row 0 -> " + ViaKeyboard::hex(ByteView(keymap).first(36)));
-    EXPECT_EQ(lines[7 + 8 * 3 + 7],
-              "via layer 3 row 7 -> " + ViaKeyboard::hex(ByteView(keymap).subspan(3 * 288 + 252, 36)));
+    EXPECT_EQ(
+        lines[7 + 8 * 3 + 7],
+        "via layer 3 row 7 -> " + ViaKeyboard::hex(ByteView(keymap).subspan(3 * 288 + 252, 36)));
     EXPECT_EQ(ViaKeyboard::hex(Bytes{0x0A, 0xFF}), "0a ff");
 }
 
@@ -178,10 +179,10 @@ TEST(ViaKeyboard, AFailingReceiverQuestionDoesNotEndTheReportATimeoutDoes) {
     // Unhandled values show as "?".
     bench.emulator->setFaults({.unhandled = {0xA1, 0x11}, .settingsStatus = 0x01});
     lines = keyboard.report();
-    EXPECT_EQ(std::vector<std::string>(lines.begin(), lines.begin() + 5),
-              (std::vector<std::string>{"via firmware -> ?", "via layerCount -> ?",
-                                        "via baseLayer -> 0", "via sleep -> ?",
-                                        "via debounce -> ?"}));
+    EXPECT_EQ(
+        std::vector<std::string>(lines.begin(), lines.begin() + 5),
+        (std::vector<std::string>{"via firmware -> ?", "via layerCount -> ?", "via baseLayer -> 0",
+                                  "via sleep -> ?", "via debounce -> ?"}));
     EXPECT_EQ(lines.size(), 7u);  // no layer count, no layers
 
     bench.emulator->setFaults({.silent = {0xA3}});

@@ -23,7 +23,8 @@ ViaModels::Model modelsTestLayers(std::vector<std::string> names) {
 TEST(ViaModels, BaseLayersBeginRunsOfEqualNames) {
     EXPECT_EQ(modelsTestLayers({}).baseLayers(), std::vector<int>{});
     EXPECT_EQ(modelsTestLayers({"Mac"}).baseLayers(), std::vector<int>{0});
-    EXPECT_EQ(modelsTestLayers({"Mac", "Mac", "Win", "Win"}).baseLayers(), (std::vector<int>{0, 2}));
+    EXPECT_EQ(modelsTestLayers({"Mac", "Mac", "Win", "Win"}).baseLayers(),
+              (std::vector<int>{0, 2}));
     EXPECT_EQ(modelsTestLayers({"p", "q", "q", "p"}).baseLayers(), (std::vector<int>{0, 1, 3}));
 }
 

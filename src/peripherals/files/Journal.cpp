@@ -13,7 +13,6 @@ void appendLength(Bytes& out, std::size_t length) {
         out.push_back(static_cast<std::uint8_t>(length >> shift));
 }
 
-
 // Reads forward through the bytes; every read checks what is left first.
 class Reader {
   public:

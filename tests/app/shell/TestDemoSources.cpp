@@ -10,11 +10,11 @@
 #include <gtest/gtest.h>
 
 #include "app/shell/DemoSources.h"
-#include "peripherals/device/Peripheral.h"
 #include "apple_device/AppleCatalog.h"
+#include "peripherals/device/Peripheral.h"
 #include "razer_device/RazerCatalog.h"
-#include "via_device/ViaCatalog.h"
 #include "tests/support/OfferedCandidates.h"
+#include "via_device/ViaCatalog.h"
 
 namespace cobaltine {
 namespace {

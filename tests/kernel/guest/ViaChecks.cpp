@@ -56,11 +56,10 @@ void viaKeyboard(const Bench& bench, LinuxHidBackend& backend) {
     const auto& model = emulator->model();
     const auto device = std::make_shared<UhidViaKeyboard>(emulator);
     {
-        UhidHost host(device,
-                      {.bus = 0x03,
-                       .vendorID = static_cast<std::uint32_t>(model.vendorID),
-                       .productID = static_cast<std::uint32_t>(model.productID),
-                       .name = model.name});
+        UhidHost host(device, {.bus = 0x03,
+                               .vendorID = static_cast<std::uint32_t>(model.vendorID),
+                               .productID = static_cast<std::uint32_t>(model.productID),
+                               .name = model.name});
         device->setHost(&host);
         const auto node = bench.next(HidNodeEvent::Kind::arrived);
         bench.check(node.has_value(), "VIA keyboard emulator arrives with a hidraw node");
@@ -81,9 +80,9 @@ void viaKeyboard(const Bench& bench, LinuxHidBackend& backend) {
                         identity->firmware == model.firmware,
                     "a ViaKeyboard identifies the B1 Pro through its receiver over hidraw reports");
         const auto lines = keyboard.report();
-        bench.check(lines.size() == 7 + 4 * 8 &&
-                        lines[6] == "via receiver -> b2 00 34 34 1b 07 01 00",
-                    "and reports its four layers");
+        bench.check(
+            lines.size() == 7 + 4 * 8 && lines[6] == "via receiver -> b2 00 34 34 1b 07 01 00",
+            "and reports its four layers");
         (*channel)->close();
         device->setHost(nullptr);
     }
