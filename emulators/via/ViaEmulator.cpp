@@ -130,7 +130,16 @@ std::vector<Bytes> ViaEmulator::requests() const {
 }
 
 Status ViaEmulator::write(ByteView report) {
-    std::lock_guard guard(lock_);
+    std::vector<Bytes> replies;
+    {
+        std::lock_guard guard(lock_);
+        replies = repliesLocked(report);
+    }
+    send(std::move(replies));
+    return {};
+}
+
+std::vector<Bytes> ViaEmulator::repliesLocked(ByteView report) {
     const Bytes request(report.begin(), report.end());
     requests_.push_back(request);
     // A request of another length is not one; a keyboard without power hears nothing.
@@ -149,11 +158,28 @@ Status ViaEmulator::write(ByteView report) {
         else
             (*reply)[0] = 0xB3;
     }
+    std::vector<Bytes> replies;
     if (faults_.stale.contains(command))
-        inbox_.push_back(lastReply_.value_or(unhandledReply(Bytes(viaReportLength, 0x04))));
-    inbox_.push_back(*reply);
+        replies.push_back(lastReply_.value_or(unhandledReply(Bytes(viaReportLength, 0x04))));
+    replies.push_back(*reply);
     lastReply_ = *reply;
-    return {};
+    return replies;
+}
+
+void ViaEmulator::send(std::vector<Bytes> replies) {
+    Sink sink;
+    {
+        std::lock_guard guard(lock_);
+        sink = sink_;
+        if (!sink) {
+            for (Bytes& reply : replies)
+                inbox_.push_back(std::move(reply));
+            return;
+        }
+    }
+    // Outside the lock: the host may hand the report on to readers that write again.
+    for (Bytes& reply : replies)
+        sink(std::move(reply));
 }
 
 std::optional<Bytes> ViaEmulator::answer(const Bytes& request) {
@@ -282,7 +308,6 @@ bool ViaEmulator::stored() {
 }
 
 Result<Bytes> ViaEmulator::receive(Seconds timeout) {
-    std::function<void(Seconds)> elapse;
     {
         std::lock_guard guard(lock_);
         if (!inbox_.empty()) {
@@ -290,9 +315,8 @@ Result<Bytes> ViaEmulator::receive(Seconds timeout) {
             inbox_.pop_front();
             return reply;
         }
-        elapse = elapse_;
     }
-    if (elapse) elapse(timeout);
+    elapse(timeout);
     return fail(PeripheralError::timeout);
 }
 
@@ -303,6 +327,24 @@ void ViaEmulator::discardPending() {
 
 std::optional<Connection> ViaEmulator::connection() const {
     return model_.receiver ? Connection::wireless : Connection::wired;
+}
+
+void ViaEmulator::output(ByteView report) {
+    (void)write(report);
+}
+
+void ViaEmulator::setSink(Sink sink) {
+    std::lock_guard guard(lock_);
+    sink_ = std::move(sink);
+}
+
+void ViaEmulator::elapse(Seconds span) {
+    std::function<void(Seconds)> hook;
+    {
+        std::lock_guard guard(lock_);
+        hook = elapse_;
+    }
+    if (hook) hook(span);
 }
 
 }  // namespace cobaltine::via

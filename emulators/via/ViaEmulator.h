@@ -5,9 +5,11 @@
 // as written) and a press/release debounce pair, and answers every VIA order and setting from
 // that state, as the protocol's tables describe them.
 //
-// Seen from the driver it is a ReportTransport: a written request queues its reply, which the
-// next receive takes. A request it leaves unanswered makes that receive wait out its time on the
-// `elapse` hook (tests move a fake clock there) and time out.
+// Two faces. Seen from the driver it is a ReportTransport: a written request queues its reply,
+// which the next receive takes. A request it leaves unanswered makes that receive wait out its
+// time on the `elapse` hook (tests move a fake clock there) and time out. As a ReportEmulator,
+// EmulatedReportDevice hosts it as a HID node: once that host has set its sink, every reply goes
+// there as an input report instead of to the inbox.
 //
 // Like a keyboard it refuses what it cannot take: a request that is not 32 bytes gets no answer,
 // an unknown command byte is answered 0xFF, a key outside the matrix or a keymap read of more
@@ -22,12 +24,14 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <vector>
 
+#include "emulators/hid/EmulatedReportDevice.h"
 #include "peripherals/contract/ReportTransport.h"
 
 namespace cobaltine::via {
 
-class ViaEmulator final : public ReportTransport {
+class ViaEmulator final : public ReportTransport, public ReportEmulator {
   public:
     // Keychron's wireless receiver: which keyboard it says is linked to it.
     struct Receiver {
@@ -90,12 +94,23 @@ class ViaEmulator final : public ReportTransport {
     // Every request written, in order.
     [[nodiscard]] std::vector<Bytes> requests() const;
 
+    // ReportTransport
     [[nodiscard]] Status write(ByteView report) override;
     [[nodiscard]] Result<Bytes> receive(Seconds timeout) override;
     void discardPending() override;
     [[nodiscard]] std::optional<Connection> connection() const override;
 
+    // ReportEmulator
+    void output(ByteView report) override;
+    void setSink(Sink sink) override;
+    void elapse(Seconds span) override;
+
   private:
+    // The replies one request gets, in the order they are sent (none, the answer, or a stale
+    // reply before it).
+    [[nodiscard]] std::vector<Bytes> repliesLocked(ByteView report);
+    // Hands replies to the host's sink when one is set, else queues them for `receive`.
+    void send(std::vector<Bytes> replies);
     // The answer to one well-formed request; none leaves it unanswered.
     [[nodiscard]] std::optional<Bytes> answer(const Bytes& request);
     [[nodiscard]] std::optional<Bytes> settingsAnswer(Bytes reply);
@@ -106,6 +121,7 @@ class ViaEmulator final : public ReportTransport {
     mutable std::mutex lock_;
     Faults faults_;
     std::function<void(Seconds)> elapse_;
+    Sink sink_;
     std::deque<Bytes> inbox_;
     std::optional<Bytes> lastReply_;
     Bytes keymap_;

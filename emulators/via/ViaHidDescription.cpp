@@ -39,7 +39,7 @@ HidNodeProperties properties(const ViaEmulator::Model& model, std::int64_t locat
 std::shared_ptr<EmulatedReportDevice> device(std::shared_ptr<ViaEmulator> emulator,
                                              std::int64_t location) {
     HidNodeProperties shown = properties(emulator->model(), location);
-    return std::make_shared<EmulatedReportDevice>(std::move(emulator), std::move(shown));
+    return EmulatedReportDevice::make(std::move(emulator), std::move(shown));
 }
 
 }  // namespace cobaltine::via::ViaHidDescription

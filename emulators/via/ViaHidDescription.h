@@ -19,7 +19,7 @@ namespace cobaltine::via::ViaHidDescription {
                                            std::int64_t location = 0x0015'1000);
 
 // The emulator as a simulated HID device: an output report is its request, its replies come as
-// input reports.
+// input reports (from then on they go to the device, not to the emulator's inbox).
 [[nodiscard]] std::shared_ptr<EmulatedReportDevice> device(std::shared_ptr<ViaEmulator> emulator,
                                                            std::int64_t location = 0x0015'1000);
 

@@ -30,15 +30,15 @@
 #include "app/shell/SystemTrayItem.h"
 #include "app/shell/TerminationSignal.h"
 #include "device_hid/DeviceSources.h"
+#include "device_hid/linux/BluezCentral.h"
+#include "device_hid/linux/BluezConnection.h"
 #include "device_hid/linux/EvdevKeyMapping.h"
 #include "device_hid/linux/LinuxHidBackend.h"
 #include "drivers/Drivers.h"
-#include "emulators/bluetooth/SimulatedCentral.h"
 #include "peripherals/files/ConfirmationFiles.h"
 #include "peripherals/files/FindingFiles.h"
 #include "peripherals/files/OriginalFiles.h"
 #include "peripherals/files/UserFiles.h"
-#include "runtime/ThreadExecutor.h"
 #include "store/DeviceStore.h"
 
 namespace {
@@ -132,13 +132,11 @@ int main(int argc, char** argv) {
     SystemKeyMapping& keyMapping =
         isDemo ? static_cast<SystemKeyMapping&>(demoKeyMapping) : systemKeyMapping;
     const std::vector<DriverCatalog>& catalogs = drivers();
-    // Until the system's central is wired in, Bluetooth LE devices are announced without their
-    // peripheral, as for a radio that is not supported.
-    const auto central = isDemo ? nullptr
-                                : std::make_shared<SimulatedCentral>(
-                                      std::make_shared<ThreadExecutor>(".bluetooth"),
-                                      BluetoothCentral::State::unsupported,
-                                      BluetoothCentral::Authorization::notDetermined);
+    // The user's running BlueZ on the system bus; the bus is opened when the Bluetooth LE
+    // source first needs its central. The demo's devices bring their own simulated central.
+    const auto central =
+        isDemo ? nullptr
+               : BluezCentral::make(BluezConnection::make(BluezConnection::systemBusAddress()));
     DeviceStore store(DeviceStore::Services{
         executor, defaults, std::make_shared<FindingFiles>(UserFiles::directory()),
         [&demo, &catalogs, central]() -> std::vector<std::shared_ptr<DeviceSource>> {

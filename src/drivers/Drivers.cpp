@@ -1,6 +1,7 @@
 #include "drivers/Drivers.h"
 
 #include "apple_device/AppleCatalog.h"
+#include "logitech_device/LogitechCatalog.h"
 #include "razer_device/RazerCatalog.h"
 #include "via_device/ViaCatalog.h"
 
@@ -10,6 +11,7 @@ const std::vector<DriverCatalog>& drivers() {
     // A function-local static: built once, thread-safe, in the order of precedence.
     static const std::vector<DriverCatalog> catalogs{
         razer::driverCatalog(),
+        logitech::driverCatalog(),
         via::driverCatalog(),
         apple::driverCatalog(),
         DriverCatalog::standard(),

@@ -13,6 +13,7 @@
 #include <map>
 #include <mutex>
 #include <utility>
+#include <vector>
 
 #include "peripherals/BundleIdentifier.h"
 #include "peripherals/Require.h"
@@ -76,6 +77,17 @@ class ThreadExecutor::Loop {
         wake();
     }
 
+    // Watches are touched on the loop's own thread only, so they need no lock.
+    WatchId watch(int fd, std::move_only_function<Interest()> interest,
+                  std::move_only_function<void(short)> onReady) {
+        const WatchId id = ++lastWatch_;
+        watches_.emplace(
+            id, std::make_shared<Watch>(Watch{fd, std::move(interest), std::move(onReady)}));
+        return id;
+    }
+
+    void unwatch(WatchId id) { watches_.erase(id); }
+
     void run(const std::string& label) {
         thread.store(std::this_thread::get_id());
         const std::string name = JobQueue::threadName(label);
@@ -93,15 +105,59 @@ class ThreadExecutor::Loop {
                 }
                 sleep = sleepLocked();
             }
-            pollfd wait{.fd = wakeup_, .events = POLLIN, .revents = 0};
-            if (::poll(&wait, 1, sleep) > 0) {
-                std::uint64_t count = 0;
-                [[maybe_unused]] const auto read = ::read(wakeup_, &count, sizeof count);
-            }
+            waitAndServe(sleep);
         }
     }
 
   private:
+    struct Watch {
+        int fd;
+        std::move_only_function<Interest()> interest;
+        std::move_only_function<void(short)> onReady;
+    };
+    // One watch's part of a wait.
+    struct Waiting {
+        WatchId id;
+        std::optional<MonotonicClock::TimePoint> deadline;
+    };
+
+    // Sleeps in poll on the wake-up descriptor and every watched one, at most `sleep` ms or
+    // until the earliest watch deadline, then runs the watches that are ready or due.
+    void waitAndServe(int sleep) {
+        std::vector<pollfd> fds{pollfd{.fd = wakeup_, .events = POLLIN, .revents = 0}};
+        std::vector<Waiting> waiting;
+        const auto now = clock_->now();
+        for (auto& [id, watch] : watches_) {
+            const Interest interest = watch->interest();
+            fds.push_back(pollfd{.fd = watch->fd, .events = interest.events, .revents = 0});
+            waiting.push_back(Waiting{id, interest.deadline});
+            if (interest.deadline) sleep = boundedSleep(sleep, *interest.deadline - now);
+        }
+        if (::poll(fds.data(), fds.size(), sleep) > 0 && fds[0].revents != 0) {
+            std::uint64_t count = 0;
+            [[maybe_unused]] const auto read = ::read(wakeup_, &count, sizeof count);
+        }
+        const auto after = clock_->now();
+        for (std::size_t i = 0; i < waiting.size(); ++i) {
+            const short revents = fds[i + 1].revents;
+            const bool isDue = waiting[i].deadline && *waiting[i].deadline <= after;
+            if (revents == 0 && !isDue) continue;
+            // Held while it runs: an earlier watch's work may have removed it, or it removes
+            // itself.
+            const auto found = watches_.find(waiting[i].id);
+            if (found == watches_.end()) continue;
+            const std::shared_ptr<Watch> watch = found->second;
+            watch->onReady(revents);
+        }
+    }
+
+    // The shorter of a poll timeout (-1: none) and a time left, in whole milliseconds rounded up.
+    static int boundedSleep(int sleep, std::chrono::steady_clock::duration left) {
+        using namespace std::chrono;
+        const auto ms = std::clamp<long long>(ceil<milliseconds>(left).count(), 0, INT_MAX);
+        return sleep < 0 ? static_cast<int>(ms) : std::min(sleep, static_cast<int>(ms));
+    }
+
     void wake() {
         const std::uint64_t one = 1;
         // A full counter already wakes the thread; nothing else can fail here.
@@ -134,6 +190,8 @@ class ThreadExecutor::Loop {
     std::deque<Job> jobs_;
     TimerList timers_;
     bool isStopping_ = false;
+    std::map<WatchId, std::shared_ptr<Watch>> watches_;
+    WatchId lastWatch_ = 0;
 };
 
 ThreadExecutor::ThreadExecutor(std::string_view suffix, std::shared_ptr<const MonotonicClock> clock)
@@ -167,6 +225,17 @@ Executor::TimerId ThreadExecutor::setTimer(MonotonicClock::TimePoint at, Job job
 
 void ThreadExecutor::cancelTimer(TimerId timer) {
     loop_->cancelTimer(timer);
+}
+
+ThreadExecutor::WatchId ThreadExecutor::watch(int fd, std::move_only_function<Interest()> interest,
+                                              std::move_only_function<void(short)> onReady) {
+    COBALTINE_REQUIRE(isCurrent(), "a descriptor is watched from its executor's thread");
+    return loop_->watch(fd, std::move(interest), std::move(onReady));
+}
+
+void ThreadExecutor::unwatch(WatchId watch) {
+    COBALTINE_REQUIRE(isCurrent(), "a descriptor is unwatched from its executor's thread");
+    loop_->unwatch(watch);
 }
 
 }  // namespace cobaltine

@@ -1,12 +1,18 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <fstream>
 #include <future>
+#include <sstream>
 #include <string>
 #include <vector>
 
+#include <fmt/format.h>
+
 #include "apple_device/AppleCatalog.h"
+#include "device_hid/Claims.h"
 #include "drivers/Drivers.h"
+#include "logitech_device/LogitechCatalog.h"
 #include "razer_device/RazerCatalog.h"
 #include "via_device/ViaCatalog.h"
 
@@ -22,9 +28,35 @@ TEST(Drivers, ListsTheCataloguesInTheirOrderWithTheStandardOneLast) {
     EXPECT_EQ(last.usages.size(), DriverCatalog::standard().usages.size());
     for (std::size_t i = 0; i + 1 < catalogs.size(); ++i)
         EXPECT_NE(catalogs[i].brand, "") << i;
-    // Razer comes first.
-    EXPECT_EQ(catalogs.front().brand, razer::driverCatalog().brand);
-    EXPECT_EQ(catalogs.front().protocols, razer::driverCatalog().protocols);
+    // Razer comes first, Logitech second.
+    ASSERT_GE(catalogs.size(), 3u);
+    EXPECT_EQ(catalogs[0].brand, razer::driverCatalog().brand);
+    EXPECT_EQ(catalogs[0].protocols, razer::driverCatalog().protocols);
+    EXPECT_EQ(catalogs[1].brand, logitech::driverCatalog().brand);
+    EXPECT_EQ(catalogs[1].protocols, logitech::driverCatalog().protocols);
+}
+
+// CI runs as root, where a missing rule goes unnoticed: every vendor the drivers bind needs its
+// hidraw and input event lines in the shipped udev rules.
+TEST(Drivers, EveryBoundVendorHasItsUdevLines) {
+    std::ifstream file(COBALTINE_UDEV_RULES);
+    ASSERT_TRUE(file) << COBALTINE_UDEV_RULES;
+    std::stringstream text;
+    text << file.rdbuf();
+    const std::string rules = text.str();
+    const Claims claims(drivers(), [](SystemPermission) { return true; });
+    ASSERT_FALSE(claims.boundVendorIDs().empty());
+    for (const int vendor : claims.boundVendorIDs()) {
+        const std::string device = fmt::format(
+            "KERNELS==\"[0-9A-F][0-9A-F][0-9A-F][0-9A-F]:{:04X}:[0-9A-F][0-9A-F][0-9A-F]"
+            "[0-9A-F].*\", TAG+=\"uaccess\"",
+            vendor);
+        EXPECT_NE(rules.find("SUBSYSTEM==\"hidraw\", " + device), std::string::npos)
+            << fmt::format("hidraw {:04X}", vendor);
+        EXPECT_NE(rules.find("SUBSYSTEM==\"input\", KERNEL==\"event*\", " + device),
+                  std::string::npos)
+            << fmt::format("event {:04X}", vendor);
+    }
 }
 
 TEST(Drivers, IsBuiltOnceWhicheverThreadReadsFirst) {

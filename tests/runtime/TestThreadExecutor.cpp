@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <pthread.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <future>
@@ -46,7 +48,8 @@ TEST(ThreadExecutor, FiresTimersInDeadlineOrderOnTheSystemClock) {
             last.set_value();
         });
         (void)executor.setTimer(start + milliseconds(20), [&] { fired.push_back(1); });
-        const auto dropped = executor.setTimer(start + milliseconds(30), [&] { fired.push_back(9); });
+        const auto dropped =
+            executor.setTimer(start + milliseconds(30), [&] { fired.push_back(9); });
         (void)executor.setTimer(start + milliseconds(40), [&] { fired.push_back(2); });
         executor.cancelTimer(dropped);
     });
@@ -66,6 +69,50 @@ TEST(ThreadExecutor, DestroyedWithTimersPendingRunsNone) {
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(40));
     EXPECT_FALSE(*ran);
+}
+
+// A watched pipe: each byte written wakes the thread, which reads it; the interest, asked again
+// before every wait, stops asking for input after the second byte and asks for a deadline instead.
+TEST(ThreadExecutor, WatchServesADescriptorAndAsksItsInterestBeforeEachWait) {
+    int ends[2];
+    ASSERT_EQ(::pipe(ends), 0);
+    ThreadExecutor executor(".watch");
+    std::vector<short> ready;  // revents per call, 0 for a deadline
+    int asked = 0;
+    std::promise<void> done;
+    const auto id = sync(executor, [&] {
+        return executor.watch(
+            ends[0],
+            [&]() -> ThreadExecutor::Interest {
+                ++asked;
+                if (ready.size() < 2) return {.events = POLLIN};
+                return {.events = 0,
+                        .deadline = executor.clock().now() + std::chrono::milliseconds(10)};
+            },
+            [&](short revents) {
+                ready.push_back(revents);
+                if (revents & POLLIN) {
+                    char byte = 0;
+                    EXPECT_EQ(::read(ends[0], &byte, 1), 1);
+                }
+                if (ready.size() == 3) done.set_value();
+            });
+    });
+    ASSERT_EQ(::write(ends[1], "a", 1), 1);
+    ASSERT_EQ(::write(ends[1], "b", 1), 1);
+    ASSERT_EQ(done.get_future().wait_for(std::chrono::seconds(10)), std::future_status::ready);
+    sync(executor, [&] { executor.unwatch(id); });
+    const auto seen = sync(executor, [&] { return std::pair{ready, asked}; });
+    ASSERT_EQ(seen.first.size(), 3u);
+    EXPECT_TRUE(seen.first[0] & POLLIN);
+    EXPECT_EQ(seen.first[2], 0);
+    EXPECT_GE(seen.second, 3);
+    // Unwatched, a further byte is never served.
+    ASSERT_EQ(::write(ends[1], "c", 1), 1);
+    executor.post([] {});
+    EXPECT_EQ(sync(executor, [&] { return ready.size(); }), 3u);
+    ::close(ends[0]);
+    ::close(ends[1]);
 }
 
 TEST(Sync, ReturnsTheJobsValueFromAnotherThread) {

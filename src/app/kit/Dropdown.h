@@ -3,7 +3,12 @@
 // accessibility only. The entry whose value equals the selection is marked, and none when the
 // selection is absent or matches no option; picking an entry calls `select` with its value, and
 // the marked entry still follows the selection the caller passes back.
+#include <QAbstractItemView>
 #include <QComboBox>
+#include <QEvent>
+#include <QStyle>
+#include <QStyleOptionComboBox>
+#include <algorithm>
 #include <functional>
 #include <optional>
 #include <vector>
@@ -23,7 +28,6 @@ class Dropdown : public QComboBox {
         : QComboBox(parent), options_(std::move(options)), select_(std::move(select)) {
         setAccessibleName(label);
         setFont(kitFont(11));  // the small control size
-        setSizeAdjustPolicy(QComboBox::AdjustToContents);
         // Combo box entries are plain text, whatever they hold.
         addItems(labelsOf(options_));
         setSelection(selection);
@@ -39,6 +43,42 @@ class Dropdown : public QComboBox {
     void setSelection(const std::optional<Value>& selection) {
         selection_ = selection;
         showSelection();
+    }
+
+    // The pop-up list is made when it first opens. QComboBox makes it at every font change, to
+    // hand it the font, and when asked to fit its entries; a font is set on every dropdown as it
+    // is built, so each would otherwise keep a list view, its frame and scroll bars for a list
+    // most are never opened for.
+    void showPopup() override {
+        QAbstractItemView* list = view();  // makes the list
+        list->window()->setFont(font());
+        list->doItemsLayout();
+        QComboBox::showPopup();
+    }
+
+    [[nodiscard]] bool hasPopupList() const { return findChild<QAbstractItemView*>() != nullptr; }
+
+    // Fits its widest entry in its current font, as Qt's "adjust to contents" does, without the
+    // list that policy makes.
+    [[nodiscard]] QSize sizeHint() const override {
+        const QFontMetrics metrics = fontMetrics();
+        int width = count() == 0 ? 7 * metrics.horizontalAdvance(QLatin1Char('x')) : 0;
+        for (int i = 0; i < count(); ++i)
+            width = std::max(width, metrics.boundingRect(itemText(i)).width());
+        const int height = std::max(metrics.height(), 14) + 2;
+        QStyleOptionComboBox option;
+        initStyleOption(&option);
+        return style()->sizeFromContents(QStyle::CT_ComboBox, &option, QSize(width, height), this);
+    }
+    [[nodiscard]] QSize minimumSizeHint() const override { return sizeHint(); }
+
+  protected:
+    void changeEvent(QEvent* event) override {
+        if (event->type() == QEvent::FontChange && !hasPopupList()) {
+            QWidget::changeEvent(event);  // the size follows the font by itself
+            return;
+        }
+        QComboBox::changeEvent(event);
     }
 
   private:

@@ -4,6 +4,7 @@
 #include "app/panel/PanelCards.h"
 #include "app/panel/PanelSource.h"
 #include "app/panel/PanelView.h"
+#include "app/shell/SystemUpdates.h"
 
 #include <vector>
 
@@ -17,6 +18,10 @@
 #include <QVBoxLayout>
 #include <QWindow>
 
+#include "app/inputs/ButtonIdentifyListener.h"
+#include "app/inputs/DeviceInputsStore.h"
+#include "app/inputs/InputsModel.h"
+#include "app/localization/AppLocalizer.h"
 #include "app/localization/Tr.h"
 #include "runtime/Log.h"
 
@@ -58,6 +63,7 @@ AppDelegate::AppDelegate(Services services)
     : services_(std::move(services)),
       events_(std::make_unique<SurfaceEvents>(*this)),
       state_(services_.defaults),
+      updates_(systemUpdates(services_.executor, services_.defaults)),
       remapper_(services_.store.keyboards),
       menu_(std::make_unique<QMenu>()),
       popup_(std::make_unique<QWidget>(nullptr, Qt::Popup | Qt::FramelessWindowHint)),
@@ -112,7 +118,7 @@ void AppDelegate::launch() {
     render_ = std::make_unique<RenderPass>(services_.executor, [this] { render(); });
     services_.tray.show();
     batteryNotifier().start();
-    services_.store.onTick = [] { return Updates::tick(); };
+    services_.store.onTick = [this] { return updates_.tick(); };
     services_.lifecycle.start();
     // With no tray to click, the application would have no way in: it opens its window.
     if (!services_.tray.isAvailable()) {
@@ -315,7 +321,12 @@ PanelView::CardBuilder AppDelegate::cards() {
 PanelSource AppDelegate::source() {
     return panelSource(
         services_.store, [this] { return remapper_.isEnabled(); },
-        [] { return std::optional<std::string>{}; },
+        // The panel names the version while a newer release is available.
+        [this]() -> std::optional<std::string> {
+            const auto& status = updates_.status();
+            if (status.state != Updates::Status::State::available) return std::nullopt;
+            return status.version;
+        },
         [this](const MainSection& section) { open(section); });
 }
 
@@ -326,14 +337,27 @@ QWidget* AppDelegate::panelView() {
     return view;
 }
 
+MakeInputsModel AppDelegate::inputsModels() {
+    DeviceStore& store = services_.store;
+    Executor& executor = services_.executor;
+    return [&store, &executor](std::uint64_t id, const InputLayout& layout) {
+        return InputsModel::make(id, layout,
+                                 {.store = std::make_shared<DeviceInputsStore>(store, executor),
+                                  .localizer = appLocalizer(),
+                                  .startListener = ButtonIdentifyListener::starter(executor, [] {
+                                      return ButtonListener::Environment{.tree = SysfsTree("/sys")};
+                                  })});
+    };
+}
+
 QWidget* AppDelegate::mainView() {
     DeviceStore& store = services_.store;
     MainPages pages{
         .environment = cardEnvironment(),
         .effects = lightingEffects(),
         .application = {.requestBluetooth = [&store] { store.requestBluetooth(); }},
-        // No input editor yet: the inputs section shows its card page.
-        .makeInputs = {},
+        .makeInputs = inputsModels(),
+        // No input page yet: the inputs section shows its card page.
         .inputsEditor = {},
     };
     auto* view = new MainView(source(), state_, std::move(pages));

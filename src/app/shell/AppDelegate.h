@@ -1,7 +1,8 @@
 #pragma once
 // AppDelegate: the application's long-lived objects and the routing between its surfaces: the
 // tray item with its menu, the popup under it, the pinned panel, the main window, the shared
-// application state, the stand-ins of the neighbours not built yet and the low-battery notifier.
+// application state, the update checker, the stand-ins of the neighbours not built yet and the
+// low-battery notifier.
 //
 // - A left click on the tray item brings a pinned panel front; else closes a shown popup; else
 //   shows the popup below the item. A popup closes on any press outside it, and the tray's own
@@ -120,6 +121,8 @@ class AppDelegate {
     void willClose(QWidget* surface);
     [[nodiscard]] QWidget* panelView();
     [[nodiscard]] QWidget* mainView();
+    // Makes the input editing model of the selected device, over the store.
+    [[nodiscard]] MakeInputsModel inputsModels();
     // What the panel and the main window read and where their actions go.
     [[nodiscard]] PanelSource source();
     [[nodiscard]] CardEnvironment cardEnvironment();

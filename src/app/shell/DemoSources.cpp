@@ -6,6 +6,8 @@
 #include "device_hid/DeviceSources.h"
 #include "emulators/apple/AppleEmulator.h"
 #include "emulators/bluetooth/LowEnergyHidNode.h"
+#include "emulators/hid/EmulatedReportDevice.h"
+#include "emulators/logitech/LogitechEmulator.h"
 #include "emulators/razer/RazerBluetoothEmulator.h"
 #include "emulators/razer/RazerEmulator.h"
 #include "emulators/razer/RazerHidDescription.h"
@@ -83,16 +85,11 @@ DemoSources::DemoSources(const std::filesystem::path& temporaryRoot, DemoSet set
     wired.serial = "PM2313H87654321";
     backend_->plug(razer::RazerHidDescription::device(std::make_shared<razer::RazerEmulator>(wired),
                                                       0x0012'1000));
-    if (set == DemoSet::all) addBluetoothMouse();
-    if (set == DemoSet::all) addViaKeyboardAndAppleMouse();
-}
-
-void DemoSources::addViaKeyboardAndAppleMouse() {
-    // A Keychron B1 Pro through its receiver, and an Apple mouse listed with its battery.
-    backend_->plug(via::ViaHidDescription::device(
-        std::make_shared<via::ViaEmulator>(via::ViaEmulator::Model::b1ProReceiver()), 0x0013'1000));
-    backend_->plug(std::make_shared<apple::AppleEmulator>(
-        apple::AppleEmulator::Model{.location = 0x0014'2000}, 81));
+    if (set == DemoSet::all) {
+        addBluetoothMouse();
+        addLogitechMouse();
+        addViaKeyboardAndAppleMouse();
+    }
 }
 
 void DemoSources::addBluetoothMouse() {
@@ -112,6 +109,25 @@ void DemoSources::addBluetoothMouse() {
     peripheral.backing = emulator;
     central_->add(peripheral);
     backend_->plug(std::make_shared<LowEnergyHidNode>(peripheral, model.kind));
+}
+
+void DemoSources::addLogitechMouse() {
+    // A Logitech mouse behind its receiver, speaking HID++ 2.0, with a battery.
+    logitech::LogitechEmulator::Model mouse;
+    mouse.unified = {64, 0x04, 0};  // 64 %, not charging
+    mouse.unitID = {0x5E, 0x3D, 0x00, 0x91};
+    const auto emulator = std::make_shared<logitech::LogitechEmulator>(
+        logitech::LogitechEmulator::Mode::receiver,
+        std::map<std::uint8_t, logitech::LogitechEmulator::Model>{{1, mouse}});
+    backend_->plug(EmulatedReportDevice::make(emulator, emulator->properties(0x0013'1000)));
+}
+
+void DemoSources::addViaKeyboardAndAppleMouse() {
+    // A Keychron B1 Pro through its receiver, and an Apple mouse listed with its battery.
+    backend_->plug(via::ViaHidDescription::device(
+        std::make_shared<via::ViaEmulator>(via::ViaEmulator::Model::b1ProReceiver()), 0x0015'1000));
+    backend_->plug(std::make_shared<apple::AppleEmulator>(
+        apple::AppleEmulator::Model{.location = 0x0014'2000}, 81));
 }
 
 std::vector<std::shared_ptr<DeviceSource>> DemoSources::sources(

@@ -8,7 +8,9 @@
 //
 // The devices come in named sets, so devices added later do not change what an existing set
 // offers: `default` is the two mice above (and a Bluetooth LE central with no peripheral), `all`
-// every emulated device: a Razer mouse over Bluetooth LE too, joined to its peripheral.
+// every emulated device: a Razer mouse over Bluetooth LE too, joined to its peripheral, a
+// Logitech mouse behind its receiver, with a battery, a Keychron B1 Pro keyboard through its
+// receiver and an Apple mouse with its battery.
 #include <QTemporaryDir>
 #include <expected>
 #include <filesystem>
@@ -64,6 +66,7 @@ class DemoSources {
   private:
     DemoSources(const std::filesystem::path& temporaryRoot, DemoSet set);
     void addBluetoothMouse();
+    void addLogitechMouse();
     void addViaKeyboardAndAppleMouse();
 
     std::shared_ptr<SimulatedHidBackend> backend_ = std::make_shared<SimulatedHidBackend>();

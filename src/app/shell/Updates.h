@@ -1,27 +1,114 @@
 #pragma once
-// Updates: the update checker, as the shell uses it. Stand-in until the update checker is built:
-// the status stays idle and the periodic tick checks nothing. The confirmation flag is real: the
-// tray's "check for updates" raises it for the general page.
+// Updates: the application's model of software updates. It fetches the maker's signed update
+// feed, has it verified and read (AppUpdate), decides whether the release offered is newer than
+// the running program and allowed on the running kernel, and publishes the outcome as `status`.
+// It checks by itself at most once a week when the user allows it (`tick`, which the store's
+// 180 s loop awaits), and on request from the general page (`check(manual)`); `download` fetches
+// the newer release's Debian package, saves it into the Downloads folder once its signature
+// verifies, and opens it with the desktop's handler.
+//
+// - A check while a check runs returns at once and changes and writes nothing. Any other check
+//   stores its time under "updates.last" (seconds since 1970), whatever its outcome.
+// - A check without a release (no network, a refused feed, ...) ends `failed` when manual and
+//   in the status before it when automatic; `found` and `version` keep their values.
+// - A check with a release sets `found` and `version` to it when it is newer, else clears them;
+//   the status becomes `available`, else `upToDate` (manual) or `idle` (automatic).
+// - An automatic fetch is never made on a metered network; a manual one is.
+// - Every assignment of `isAutomatic` writes "updates.automatic", also of an unchanged value;
+//   observers hear only of a change.
+// A check and a download may overlap (each waits for the network); the one that ends later sets
+// the final status. Everything runs on the main executor.
+#include <chrono>
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "app/shell/RunningVersion.h"
+#include "app/shell/UpdateSettings.h"
+#include "app/shell/UpdateStatus.h"
+#include "app_updates/AppUpdate.h"
+#include "runtime/Executor.h"
 #include "runtime/Task.h"
+#include "store/Defaults.h"
 #include "store/Observation.h"
 
 namespace cobaltine {
 
 class Updates {
   public:
-    Updates() = default;
+    using Status = UpdateStatus;
+    using WallTime = std::chrono::system_clock::time_point;
+    // One GET of an address with a byte limit: the body of a 200 answer, or none.
+    using Transfer = std::function<Task<std::optional<Bytes>>(std::string, std::int64_t)>;
+
+    static constexpr std::string_view automaticKey = "updates.automatic";
+    static constexpr std::string_view lastKey = "updates.last";
+    // No automatic check in the first 10 minutes of a run, and at most one a week.
+    static constexpr Seconds launchDelay{600};
+    static constexpr std::int64_t checkInterval = 604800;  // seconds
+    // What a never-stored "updates.last" counts as: the first day of year 1.
+    static constexpr std::int64_t distantPast = -62135596800;
+
+    struct Services {
+        Executor& executor;
+        Defaults& defaults;
+        UpdateSettings settings;
+        RunningVersion running;
+        Transfer transfer;
+        // Whether the network in use is metered; automatic fetches skip it.
+        std::function<bool()> isMetered;
+        std::function<WallTime()> now;
+        // The user's Downloads folder (looked up, never created).
+        std::function<std::filesystem::path()> downloads;
+        // Opens a saved file with the desktop's default handler.
+        std::function<void(const std::filesystem::path&)> open;
+    };
+
+    explicit Updates(Services services);
     Updates(const Updates&) = delete;
     Updates& operator=(const Updates&) = delete;
 
+    [[nodiscard]] const Status& status() const { return status_.get(); }
     [[nodiscard]] bool isConfirming() const { return isConfirming_.get(); }
+    // Raised to ask the user to confirm a manual check; the checker never reads it.
     void setConfirming(bool isConfirming) { isConfirming_.set(isConfirming); }
+    [[nodiscard]] bool isAutomatic() const { return isAutomatic_.get(); }
+    void setAutomatic(bool isAutomatic);
+    // The version of `found`, while there is one.
+    [[nodiscard]] const std::optional<std::string>& version() const { return version_.get(); }
+    // The newer release the last check that read a feed found.
+    [[nodiscard]] const std::optional<AppUpdate>& found() const { return found_; }
+    // When the checker was made, on the executor's clock.
+    [[nodiscard]] MonotonicClock::TimePoint launch() const { return launch_; }
+    [[nodiscard]] const RunningVersion& running() const { return services_.running; }
 
-    // The periodic trigger of automatic checks (stand-in: nothing to check yet).
-    [[nodiscard]] static Task<void> tick() { co_return; }
+    // The periodic trigger: a check when allowed, over 10 minutes into the run, and over a week
+    // (either way) from the last one; returns when that check has ended.
+    [[nodiscard]] Task<void> tick();
+    [[nodiscard]] Task<void> check(bool manual);
+    [[nodiscard]] Task<void> download();
+
+    // The directory of an address: its text up to and including the last slash.
+    [[nodiscard]] static std::string directoryOf(std::string_view address);
 
   private:
+    [[nodiscard]] Task<std::optional<Bytes>> fetch(std::string address, bool manual,
+                                                   std::int64_t limit);
+    // The update key, when its text is the base64 of 32 bytes.
+    [[nodiscard]] std::optional<Bytes> updateKey() const;
+    [[nodiscard]] std::int64_t secondsNow() const;
+
+    Services services_;
+    const MonotonicClock::TimePoint launch_;
+    std::optional<AppUpdate> found_;
     ObservationRegistrar registrar_;
+    Observed<Status> status_{registrar_, Status{}};
     Observed<bool> isConfirming_{registrar_, false};
+    Observed<bool> isAutomatic_;
+    Observed<std::optional<std::string>> version_{registrar_, std::nullopt};
 };
 
 }  // namespace cobaltine

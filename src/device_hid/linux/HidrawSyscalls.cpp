@@ -12,7 +12,7 @@ namespace cobaltine {
 
 namespace {
 
-long result(long value) {
+long hidrawResult(long value) {
     return value < 0 ? -errno : value;
 }
 
@@ -23,7 +23,7 @@ int HidrawSyscalls::open(const std::string& path, int flags) {
     do {
         fd = ::open(path.c_str(), flags);
     } while (fd < 0 && errno == EINTR);
-    return static_cast<int>(result(fd));
+    return static_cast<int>(hidrawResult(fd));
 }
 
 void HidrawSyscalls::close(int fd) {
@@ -31,31 +31,31 @@ void HidrawSyscalls::close(int fd) {
 }
 
 long HidrawSyscalls::setFeature(int fd, std::span<std::uint8_t> report) {
-    return result(::ioctl(fd, HIDIOCSFEATURE(report.size()), report.data()));
+    return hidrawResult(::ioctl(fd, HIDIOCSFEATURE(report.size()), report.data()));
 }
 
 long HidrawSyscalls::getFeature(int fd, std::span<std::uint8_t> report) {
-    return result(::ioctl(fd, HIDIOCGFEATURE(report.size()), report.data()));
+    return hidrawResult(::ioctl(fd, HIDIOCGFEATURE(report.size()), report.data()));
 }
 
 long HidrawSyscalls::getInput(int fd, std::span<std::uint8_t> report) {
-    return result(::ioctl(fd, HIDIOCGINPUT(report.size()), report.data()));
+    return hidrawResult(::ioctl(fd, HIDIOCGINPUT(report.size()), report.data()));
 }
 
 long HidrawSyscalls::write(int fd, std::span<const std::uint8_t> bytes) {
-    return result(::write(fd, bytes.data(), bytes.size()));
+    return hidrawResult(::write(fd, bytes.data(), bytes.size()));
 }
 
 long HidrawSyscalls::read(int fd, std::span<std::uint8_t> bytes) {
-    return result(::read(fd, bytes.data(), bytes.size()));
+    return hidrawResult(::read(fd, bytes.data(), bytes.size()));
 }
 
 int HidrawSyscalls::poll(std::span<pollfd> fds, int timeoutMilliseconds) {
-    return static_cast<int>(result(::poll(fds.data(), fds.size(), timeoutMilliseconds)));
+    return static_cast<int>(hidrawResult(::poll(fds.data(), fds.size(), timeoutMilliseconds)));
 }
 
 int HidrawSyscalls::eventfd() {
-    return static_cast<int>(result(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)));
+    return static_cast<int>(hidrawResult(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)));
 }
 
 std::shared_ptr<HidrawSyscalls> HidrawSyscalls::system() {

@@ -120,6 +120,29 @@ TEST(Dropdown, PickReportsTheValueAndKeepsTheCallersSelection) {
     EXPECT_EQ(dropdown.currentIndex(), 0);
 }
 
+TEST(Dropdown, MakesItsListOnlyWhenOpenedAndSizesToItsFont) {
+    QWidget window;
+    auto* layout = new QVBoxLayout(&window);
+    auto* dropdown = new Dropdown<Rate>("Polling", rates, Rate::r125, nullptr);
+    layout->addWidget(dropdown);
+    window.show();
+    QApplication::processEvents();
+    EXPECT_FALSE(dropdown->hasPopupList());
+
+    // A larger font reaching it from its parent widens it to its entries at that size.
+    const int narrow = dropdown->sizeHint().width();
+    window.setFont(kitFont(30));
+    dropdown->setFont(kitFont(30));
+    QApplication::processEvents();
+    EXPECT_GT(dropdown->sizeHint().width(), narrow);
+    EXPECT_FALSE(dropdown->hasPopupList());
+
+    dropdown->showPopup();
+    ASSERT_TRUE(dropdown->hasPopupList());
+    EXPECT_EQ(dropdown->view()->window()->font().pointSizeF(), kitFont(30).pointSizeF());
+    dropdown->hidePopup();
+}
+
 TEST(Choice, TurnsIntoTheDropdownWhenNarrowAndBackWhenWide) {
     Picks picks;
     QWidget window;

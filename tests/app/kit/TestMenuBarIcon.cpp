@@ -131,7 +131,7 @@ QRect inkOf(const QImage& image) {
 TEST(TrayIconImage, ASquareGlyphFillingTheHeightInThePanelsScheme) {
     for (const int pixels : {16, 22, 24}) {
         for (const bool isDark : {false, true}) {
-            SCOPED_TRACE(testing::Message() << pixels << " px, " << (isDark ? "dark" : "light"));
+            SCOPED_TRACE(::testing::Message() << pixels << " px, " << (isDark ? "dark" : "light"));
             const QColor label = menuBarLabelColor(isDark);
             const QImage image = trayIconImage(pixels, false, label);
             ASSERT_EQ(image.size(), QSize(pixels, pixels));

@@ -11,6 +11,7 @@
 
 #include "app/shell/DemoSources.h"
 #include "apple_device/AppleCatalog.h"
+#include "logitech_device/LogitechCatalog.h"
 #include "peripherals/device/Peripheral.h"
 #include "razer_device/RazerCatalog.h"
 #include "tests/support/OfferedCandidates.h"
@@ -91,6 +92,33 @@ TEST(DemoSources, AllAddsABluetoothMouseJoinedWithItsBattery) {
         const auto battery = (*device)->battery();
         ASSERT_TRUE(battery.has_value() && battery->has_value());
         EXPECT_EQ((*battery)->percent, 72);
+    }
+}
+
+TEST(DemoSources, AllAddsALogitechMouseBehindItsReceiverWithItsBattery) {
+    for (const DemoSet set : {DemoSet::default_, DemoSet::all}) {
+        SCOPED_TRACE(toText(set));
+        QTemporaryDir root;
+        auto demo = DemoSources::make(root.path().toStdString(), set);
+        ASSERT_TRUE(demo.has_value()) << demo.error();
+        auto sources = (*demo)->sources({logitech::driverCatalog()});
+        ASSERT_FALSE(sources.empty());
+        DeviceSource& source = *sources.front();
+        EXPECT_EQ(source.id(), "logitech");
+        const std::vector<DeviceCandidate> candidates = testing::offeredCandidates(source);
+        if (set == DemoSet::default_) {
+            EXPECT_TRUE(candidates.empty());
+            continue;
+        }
+        ASSERT_EQ(candidates.size(), 1U);
+        auto device = source.peripheral(candidates[0]);
+        ASSERT_TRUE(device.has_value());
+        const auto identity = (*device)->identify();
+        ASSERT_TRUE(identity.has_value());
+        EXPECT_EQ(identity->name, "PRO X Superlight 2");
+        const auto battery = (*device)->battery();
+        ASSERT_TRUE(battery.has_value() && battery->has_value());
+        EXPECT_EQ((*battery)->percent, 64);
     }
 }
 

@@ -25,7 +25,7 @@ class InputsUpkeepTest : public ::testing::Test {
     // Makes stand-in models and counts them.
     MakeInputsModel make = [this](std::uint64_t id, const InputLayout&) {
         ++made;
-        return std::make_shared<StandInInputsModel>(id);
+        return standInInputsModel(id);
     };
 
     QTemporaryDir folder;
@@ -75,13 +75,13 @@ TEST_F(InputsUpkeepTest, ReplacesForAnotherDeviceKeepsForTheSameAndNeverClears) 
 TEST(InputsPageForm, EditorOnlyForTheModelOfTheSelectedLinkAndAloneWithNothingToSay) {
     const DeviceStore::Device device = withLayout();
     const DeviceState bare;
-    const StandInInputsModel model(7);
+    const auto model = standInInputsModel(7);
     struct Case {
         const char* name;
         InputsPageInputs inputs;
         InputsPageForm form;
     };
-    const InputsPageInputs base{.state = &device.state, .model = &model, .identity = 7};
+    const InputsPageInputs base{.state = &device.state, .model = model.get(), .identity = 7};
     auto with = [&base](auto change) {
         InputsPageInputs inputs = base;
         change(inputs);

@@ -161,9 +161,7 @@ TEST_F(MainViewTest, APageShowsItsScrollBarOnlyWhileItOverflows) {
 }
 
 TEST_F(MainViewTest, InputsPageShowsTheEditorOfTheSelectedDevicesModel) {
-    makeInputs = [](std::uint64_t id, const InputLayout&) {
-        return std::make_shared<StandInInputsModel>(id);
-    };
+    makeInputs = [](std::uint64_t id, const InputLayout&) { return standInInputsModel(id); };
     inputsEditor = [](const std::shared_ptr<InputsModel>& model, const InputLayout&) {
         return new QLabel(QString::number(model->id()));
     };

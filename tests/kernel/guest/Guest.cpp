@@ -29,6 +29,7 @@
 #include "tests/device_hid/HidDevices.h"
 #include "tests/kernel/guest/Gadget.h"
 #include "tests/kernel/guest/InputChecks.h"
+#include "tests/kernel/guest/LogitechChecks.h"
 #include "tests/kernel/guest/RazerChecks.h"
 #include "tests/kernel/guest/UhidHost.h"
 #include "tests/kernel/guest/ViaChecks.h"
@@ -588,6 +589,7 @@ int main() {
     gadget(backend, events);
     const Bench bench{check, [&](HidNodeEvent::Kind kind) { return events.next(kind); }};
     razerEmulator(bench, backend);
+    logitechEmulator(bench, std::shared_ptr<LinuxHidBackend>(&backend, [](LinuxHidBackend*) {}));
     viaKeyboard(bench, backend);
     appleBattery(bench, backend);
     keyMapping(bench);

@@ -1,12 +1,12 @@
 #include "tests/kernel/guest/ViaChecks.h"
 
-#include <atomic>
 #include <filesystem>
 
 #include "device_hid/HIDProperties.h"
 #include "device_hid/ReportChannel.h"
 #include "emulators/apple/AppleEmulator.h"
 #include "emulators/via/ViaHidDescription.h"
+#include "tests/kernel/guest/HostedReportDevice.h"
 #include "tests/kernel/guest/UhidHost.h"
 #include "via_device/Via.h"
 #include "via_device/ViaKeyboard.h"
@@ -14,31 +14,6 @@
 namespace cobaltine::kernelbench {
 
 namespace {
-
-// The VIA emulator behind uhid: an output report is written to it, and what it answers goes back
-// through the host as input reports (the host hands a device no sink of its own).
-class UhidViaKeyboard final : public EmulatedHidDevice {
-  public:
-    explicit UhidViaKeyboard(std::shared_ptr<via::ViaEmulator> emulator)
-        : emulator_(std::move(emulator)) {}
-
-    void setHost(UhidHost* host) { host_ = host; }
-
-    HidNodeProperties properties() const override {
-        return via::ViaHidDescription::properties(emulator_->model());
-    }
-    AnyStatus output(std::uint8_t, ByteView report) override {
-        if (auto written = emulator_->write(report); !written)
-            return std::unexpected(AnyError(written.error()));
-        while (auto input = emulator_->receive(Seconds{0}))
-            if (UhidHost* host = host_.load()) (void)host->input(*input);
-        return {};
-    }
-
-  private:
-    std::shared_ptr<via::ViaEmulator> emulator_;
-    std::atomic<UhidHost*> host_ = nullptr;
-};
 
 // Whether the kernel made an input device of the hidraw node's HID device.
 bool hasInputNode(const HidNode& node) {
@@ -54,13 +29,12 @@ void viaKeyboard(const Bench& bench, LinuxHidBackend& backend) {
     const auto emulator =
         std::make_shared<via::ViaEmulator>(via::ViaEmulator::Model::b1ProReceiver());
     const auto& model = emulator->model();
-    const auto device = std::make_shared<UhidViaKeyboard>(emulator);
     {
-        UhidHost host(device, {.bus = 0x03,
-                               .vendorID = static_cast<std::uint32_t>(model.vendorID),
-                               .productID = static_cast<std::uint32_t>(model.productID),
-                               .name = model.name});
-        device->setHost(&host);
+        HostedReportDevice hosted(via::ViaHidDescription::device(emulator),
+                                  {.bus = 0x03,
+                                   .vendorID = static_cast<std::uint32_t>(model.vendorID),
+                                   .productID = static_cast<std::uint32_t>(model.productID),
+                                   .name = model.name});
         const auto node = bench.next(HidNodeEvent::Kind::arrived);
         bench.check(node.has_value(), "VIA keyboard emulator arrives with a hidraw node");
         if (!node) return;
@@ -84,7 +58,6 @@ void viaKeyboard(const Bench& bench, LinuxHidBackend& backend) {
             lines.size() == 7 + 4 * 8 && lines[6] == "via receiver -> b2 00 34 34 1b 07 01 00",
             "and reports its four layers");
         (*channel)->close();
-        device->setHost(nullptr);
     }
     bench.check(bench.next(HidNodeEvent::Kind::removed).has_value(),
                 "VIA keyboard emulator removal");

@@ -1,0 +1,495 @@
+#include "emulators/logitech/LogitechEmulator.h"
+
+#include <algorithm>
+
+namespace cobaltine::logitech {
+
+namespace {
+
+constexpr std::uint8_t shortID = 0x10;
+constexpr std::uint8_t longID = 0x11;
+constexpr std::uint8_t veryLongID = 0x12;
+constexpr std::uint8_t receiverIndex = 0xFF;
+constexpr std::uint8_t unknownDevice = 8;    // HID++ 1.0: nothing paired there
+constexpr std::uint8_t invalidArgument = 2;  // HID++ 2.0 error codes
+constexpr std::uint8_t invalidFeature = 6;
+constexpr std::uint8_t invalidFunction = 7;
+
+using Answer = std::optional<std::pair<Bytes, std::uint8_t>>;
+
+Answer replied(Bytes payload) {
+    return std::pair{std::move(payload), std::uint8_t{0}};
+}
+Answer refused(std::uint8_t code) {
+    return std::pair{Bytes{}, code};
+}
+
+void appendBigEndian(Bytes& bytes, std::uint16_t value) {
+    bytes.push_back(static_cast<std::uint8_t>(value >> 8));
+    bytes.push_back(static_cast<std::uint8_t>(value & 0xFF));
+}
+
+std::uint8_t parameter(const LogitechEmulator::Request& request, std::size_t at) {
+    return at < request.parameters.size() ? request.parameters[at] : 0;
+}
+
+LogitechEmulator::Model receiverModel() {
+    LogitechEmulator::Model model;
+    model.features = {LogitechEmulator::rootID, LogitechEmulator::deviceNameID};
+    model.type = 7;
+    model.name = {'U', 'S', 'B', ' ', 'R', 'e', 'c', 'e', 'i', 'v', 'e', 'r'};
+    return model;
+}
+
+}  // namespace
+
+LogitechEmulator::LogitechEmulator(Mode mode, std::map<std::uint8_t, Model> paired)
+    : mode_(mode), devices_(std::move(paired)), observers_(ReportObservers::make()) {
+    if (mode_ == Mode::receiver) devices_.try_emplace(receiverIndex, receiverModel());
+    if (mode_ == Mode::bluetooth) {
+        repeats_ = true;
+        connection_ = Connection::bluetooth;
+    }
+}
+
+std::shared_ptr<LogitechEmulator> LogitechEmulator::receiver() {
+    return std::make_shared<LogitechEmulator>(Mode::receiver, std::map<std::uint8_t, Model>{{1, Model{}}});
+}
+
+std::shared_ptr<LogitechEmulator> LogitechEmulator::direct() {
+    Model cabled;
+    cabled.transports = 0x0C;
+    cabled.models = {0xC54D, 0xC09B, 0};
+    return std::make_shared<LogitechEmulator>(Mode::direct,
+                                              std::map<std::uint8_t, Model>{{receiverIndex, cabled}});
+}
+
+Bytes LogitechEmulator::descriptor(Mode mode) {
+    if (mode == Mode::bluetooth) {
+        // Usage page 0xFF43, usage 0x0202: report 0x11 of 19 bytes in and out.
+        return {0x06, 0x43, 0xFF, 0x0A, 0x02, 0x02, 0xA1, 0x01, 0x85, 0x11, 0x75, 0x08,
+                0x95, 0x13, 0x15, 0x00, 0x26, 0xFF, 0x00, 0x09, 0x02, 0x81, 0x00, 0x09,
+                0x02, 0x91, 0x00, 0xC0};
+    }
+    // Usage page 0xFF00, usage 1: reports 0x10 (6 bytes), 0x11 (19) and 0x12 (63), in and out.
+    Bytes d{0x06, 0x00, 0xFF, 0x09, 0x01, 0xA1, 0x01, 0x15, 0x00, 0x26, 0xFF, 0x00, 0x75, 0x08};
+    for (const auto& [id, count] : std::vector<std::pair<std::uint8_t, std::uint8_t>>{
+             {shortID, 6}, {longID, 19}, {veryLongID, 63}}) {
+        const Bytes report{0x85, id, 0x95, count, 0x09, 0x01, 0x81, 0x00, 0x09, 0x01, 0x91, 0x00};
+        d.insert(d.end(), report.begin(), report.end());
+    }
+    d.push_back(0xC0);
+    return d;
+}
+
+HidNodeProperties LogitechEmulator::properties(std::int64_t location) const {
+    HidNodeProperties properties;
+    properties.vendorID = 0x046D;
+    properties.location = location;
+    properties.reportDescriptor = descriptor(mode_);
+    properties.versionNumber = 0x0111;
+    if (mode_ == Mode::bluetooth) {
+        properties.productID = 0xB03C;
+        properties.transport = "Bluetooth Low Energy";
+        properties.product = "G309";
+    } else {
+        properties.productID = 0xC54D;
+        properties.transport = "USB";
+        properties.product = mode_ == Mode::receiver ? "USB Receiver" : "PRO X Superlight 2";
+        properties.manufacturer = "Logitech";
+    }
+    return properties;
+}
+
+void LogitechEmulator::setFaults(Faults faults) {
+    std::lock_guard guard(lock_);
+    faults_ = std::move(faults);
+}
+
+void LogitechEmulator::setSlotError(std::uint8_t index, std::uint8_t code) {
+    std::lock_guard guard(lock_);
+    slotErrors_[index] = code;
+}
+
+void LogitechEmulator::setModel(std::uint8_t index, Model model) {
+    std::lock_guard guard(lock_);
+    devices_[index] = std::move(model);
+}
+
+std::optional<LogitechEmulator::Model> LogitechEmulator::model(std::uint8_t index) const {
+    std::lock_guard guard(lock_);
+    const auto found = devices_.find(index);
+    if (found == devices_.end()) return std::nullopt;
+    return found->second;
+}
+
+std::vector<LogitechEmulator::Request> LogitechEmulator::requests() const {
+    std::lock_guard guard(lock_);
+    return requests_;
+}
+
+void LogitechEmulator::clearRequests() {
+    std::lock_guard guard(lock_);
+    requests_.clear();
+}
+
+void LogitechEmulator::setOffersUnsolicited(bool offers) {
+    std::lock_guard guard(lock_);
+    offersUnsolicited_ = offers;
+}
+
+void LogitechEmulator::setRepeatsLastInput(bool repeats) {
+    std::lock_guard guard(lock_);
+    repeats_ = repeats;
+}
+
+void LogitechEmulator::setConnection(std::optional<Connection> connection) {
+    std::lock_guard guard(lock_);
+    connection_ = connection;
+}
+
+void LogitechEmulator::setElapse(std::function<void(Seconds)> elapse) {
+    std::lock_guard guard(lock_);
+    elapse_ = std::move(elapse);
+}
+
+std::optional<std::uint8_t> LogitechEmulator::indexOfLocked(const Model& model,
+                                                            std::uint16_t feature) const {
+    const auto at = std::find(model.features.begin(), model.features.end(), feature);
+    if (at == model.features.end()) return std::nullopt;
+    return static_cast<std::uint8_t>(at - model.features.begin());
+}
+
+std::vector<Bytes> LogitechEmulator::answerLocked(ByteView report) {
+    if (report.size() != 20 || report[0] != longID) return {};
+    const Request request{.device = report[1],
+                          .feature = report[2],
+                          .function = static_cast<std::uint8_t>(report[3] >> 4),
+                          .software = static_cast<std::uint8_t>(report[3] & 0x0F),
+                          .parameters = Bytes(report.begin() + 4, report.end())};
+    requests_.push_back(request);
+    if (faults_.isSilent) return {};
+
+    const auto found = devices_.find(request.device);
+    if (found == devices_.end()) {
+        if (mode_ != Mode::receiver || request.device < 1 || request.device > 6) return {};
+        const auto code = slotErrors_.find(request.device);
+        return {Bytes{shortID, request.device, 0x8F, request.feature, report[3],
+                      code == slotErrors_.end() ? unknownDevice : code->second, 0x00}};
+    }
+    Model& model = found->second;
+    Answer answer;
+    if (request.feature >= model.features.size()) {
+        answer = refused(invalidFeature);
+    } else {
+        const std::uint16_t feature = model.features[request.feature];
+        auto rejection = faults_.rejected.find({feature, request.function});
+        if (rejection != faults_.rejected.end()) {
+            answer = refused(rejection->second.code);
+            if (rejection->second.times && --*rejection->second.times <= 0)
+                faults_.rejected.erase(rejection);
+        } else {
+            answer = executeLocked(request.device, model, feature, request);
+        }
+    }
+    if (!answer) return {};
+
+    Bytes reply{longID, request.device};
+    if (answer->second == 0) {
+        reply.push_back(request.feature);
+        reply.push_back(report[3]);
+        reply.insert(reply.end(), answer->first.begin(), answer->first.end());
+    } else {
+        reply.insert(reply.end(), {0xFF, request.feature, report[3], answer->second});
+    }
+    reply.resize(20, 0);
+    if (faults_.repliesShort) {
+        reply.resize(7);
+        reply[0] = shortID;
+    }
+    if (faults_.corruptsReplies) reply[1] ^= 0x40;
+
+    std::vector<Bytes> sent;
+    if (faults_.sendsVeryLong) {
+        Bytes veryLong(64, 0);
+        veryLong[0] = veryLongID;
+        veryLong[1] = request.device;
+        sent.push_back(veryLong);
+    }
+    if (faults_.sendsStale) {
+        Bytes stale = reply;
+        const std::size_t at = answer->second == 0 ? 3 : 4;
+        const std::uint8_t software = request.software <= 1 ? 15 : request.software - 1;
+        stale[at] = static_cast<std::uint8_t>((stale[at] & 0xF0) | software);
+        sent.push_back(stale);
+    }
+    sent.push_back(std::move(reply));
+    return sent;
+}
+
+std::optional<std::pair<Bytes, std::uint8_t>> LogitechEmulator::executeLocked(
+    std::uint8_t index, Model& model, std::uint16_t feature, const Request& request) {
+    const std::uint8_t function = request.function;
+    switch (feature) {
+    case rootID:
+        if (function == 0) {
+            const std::uint16_t asked =
+                static_cast<std::uint16_t>((parameter(request, 0) << 8) | parameter(request, 1));
+            return replied({indexOfLocked(model, asked).value_or(0), 0, 0});
+        }
+        if (function == 1) return replied({model.protocolMajor, 0, model.pingEcho.value_or(parameter(request, 2))});
+        break;
+    case featureSetID:
+        if (function == 0) return replied({static_cast<std::uint8_t>(model.features.size() - 1)});
+        if (function == 1) {
+            const std::size_t at = parameter(request, 0);
+            if (at >= model.features.size()) return refused(invalidArgument);
+            Bytes payload;
+            appendBigEndian(payload, model.features[at]);
+            return replied(payload);
+        }
+        break;
+    case deviceNameID:
+        if (function == 0)
+            return replied(
+                {static_cast<std::uint8_t>(model.nameLength.value_or(static_cast<int>(model.name.size())))});
+        if (function == 1) {
+            const std::size_t from = parameter(request, 0);
+            Bytes part;
+            for (std::size_t i = from; i < model.name.size() && part.size() < 16; ++i)
+                part.push_back(model.name[i]);
+            return replied(part);
+        }
+        if (function == 2) return replied({model.type});
+        break;
+    case deviceInformationID:
+        if (function == 0) {
+            Bytes payload{static_cast<std::uint8_t>(model.firmware.size())};
+            payload.insert(payload.end(), model.unitID.begin(), model.unitID.end());
+            payload.push_back(0);
+            payload.push_back(model.transports);
+            for (const std::uint16_t id : model.models)
+                appendBigEndian(payload, id);
+            payload.push_back(0);
+            payload.push_back(model.serial ? 0x01 : 0x00);
+            return replied(payload);
+        }
+        if (function == 1) {
+            const std::size_t entity = parameter(request, 0);
+            if (entity >= model.firmware.size()) return refused(invalidArgument);
+            const Firmware& firmware = model.firmware[entity];
+            Bytes payload{firmware.type};
+            Bytes prefix = firmware.prefix;
+            prefix.resize(3, 0);
+            payload.insert(payload.end(), prefix.begin(), prefix.end());
+            payload.push_back(firmware.number);
+            payload.push_back(firmware.revision);
+            return replied(payload);
+        }
+        if (function == 2 && model.serial) return replied(*model.serial);
+        break;
+    case unifiedBatteryID:
+        if (function == 1) return replied(Bytes(model.unified.begin(), model.unified.end()));
+        break;
+    case batteryStatusID:
+        if (function == 0) return replied(Bytes(model.status.begin(), model.status.end()));
+        break;
+    case batteryVoltageID:
+        if (function == 0) {
+            Bytes payload;
+            appendBigEndian(payload, static_cast<std::uint16_t>(model.millivolts));
+            payload.push_back(model.isVoltageCharging ? 0x80 : 0x00);
+            return replied(payload);
+        }
+        break;
+    case extendedDPIID:
+        if (function == 2) {
+            const std::uint8_t page = parameter(request, 2);
+            Bytes list;
+            for (const std::uint16_t value : model.extendedList)
+                appendBigEndian(list, value);
+            Bytes payload{parameter(request, 0), parameter(request, 1), page};
+            for (std::size_t i = page * 13u; i < list.size() && payload.size() < 16; ++i)
+                payload.push_back(list[i]);
+            return replied(payload);
+        }
+        break;
+    case adjustableDPIID:
+        if (function == 1) {
+            Bytes payload{parameter(request, 0)};
+            for (const std::uint16_t value : model.adjustableList)
+                appendBigEndian(payload, value);
+            return replied(payload);
+        }
+        break;
+    case changeHostID:
+        if (function == 0)
+            return replied({static_cast<std::uint8_t>(model.hosts.size()), model.currentHost});
+        if (function == 1) {
+            const std::uint8_t slot = parameter(request, 0);
+            if (slot >= model.hosts.size()) return refused(invalidArgument);
+            model.currentHost = slot;
+            if (faults_.leavesOnSwitch) {
+                devices_.erase(index);  // the reference `model` ends here
+                return std::nullopt;
+            }
+            return replied({});
+        }
+        break;
+    case hostsInfoID:
+        if (function == 0) return replied({static_cast<std::uint8_t>(model.namesReadable ? 1 : 0)});
+        if (function == 1 || function == 3) {
+            const std::uint8_t slot = parameter(request, 0);
+            if (slot >= model.hosts.size()) return refused(invalidArgument);
+            const HostSlot& host = model.hosts[slot];
+            if (function == 1)
+                return replied({slot, host.status, 0, 0, static_cast<std::uint8_t>(host.name.size())});
+            const std::size_t offset = parameter(request, 1);
+            Bytes payload{slot, static_cast<std::uint8_t>(offset)};
+            for (std::size_t i = offset; i < host.name.size() && payload.size() < 16; ++i)
+                payload.push_back(host.name[i]);
+            return replied(payload);
+        }
+        break;
+    case onboardProfilesID:
+        if (function == 0)
+            return replied({0, model.profileFormat, 0, model.userProfiles, model.factoryProfiles,
+                            model.buttons, 0, static_cast<std::uint8_t>(model.sectorSize >> 8),
+                            static_cast<std::uint8_t>(model.sectorSize & 0xFF)});
+        if (function == 2) return replied({static_cast<std::uint8_t>(model.isOnboard ? 1 : 2)});
+        if (function == 4) return replied({model.activeProfile[0], model.activeProfile[1]});
+        break;
+    default:
+        break;
+    }
+    return refused(invalidFunction);
+}
+
+void LogitechEmulator::emit(std::vector<Bytes> reports) {
+    Sink sink;
+    std::shared_ptr<ReportObservers> observers;
+    {
+        std::lock_guard guard(lock_);
+        sink = sink_;
+        if (!sink) {
+            for (const Bytes& report : reports)
+                inbox_.push_back(report);
+            if (offersUnsolicited_) observers = observers_;
+        }
+    }
+    for (Bytes& report : reports) {
+        if (sink) {
+            sink(std::move(report));
+        } else if (observers) {
+            observers->deliver(report);
+        }
+    }
+}
+
+void LogitechEmulator::sendEvent(std::uint8_t index, std::uint16_t feature, std::uint8_t number) {
+    std::optional<std::uint8_t> at;
+    {
+        std::lock_guard guard(lock_);
+        const auto found = devices_.find(index);
+        if (found == devices_.end()) return;
+        at = indexOfLocked(found->second, feature);
+    }
+    if (!at) return;
+    emit({Bytes{shortID, index, *at, static_cast<std::uint8_t>(number << 4), 0x00, 0x00, 0x00}});
+}
+
+void LogitechEmulator::sendBatteryEvent(std::uint8_t index) {
+    std::uint16_t feature = unifiedBatteryID;
+    if (const auto device = model(index)) {
+        for (const std::uint16_t candidate : {unifiedBatteryID, batteryStatusID, batteryVoltageID}) {
+            if (std::find(device->features.begin(), device->features.end(), candidate) !=
+                device->features.end()) {
+                feature = candidate;
+                break;
+            }
+        }
+    }
+    sendEvent(index, feature, 0);
+}
+
+void LogitechEmulator::sendProfileEvent(std::uint8_t index) {
+    sendEvent(index, onboardProfilesID, 0);
+}
+
+void LogitechEmulator::sendStageEvent(std::uint8_t index) {
+    sendEvent(index, onboardProfilesID, 1);
+}
+
+void LogitechEmulator::sendReport(Bytes report) {
+    emit({std::move(report)});
+}
+
+Status LogitechEmulator::write(ByteView report) {
+    std::vector<Bytes> answers;
+    {
+        std::lock_guard guard(lock_);
+        answers = answerLocked(report);
+    }
+    emit(std::move(answers));
+    return ok();
+}
+
+Result<Bytes> LogitechEmulator::receive(Seconds timeout) {
+    std::function<void(Seconds)> elapse;
+    {
+        std::lock_guard guard(lock_);
+        if (!inbox_.empty()) {
+            Bytes report = std::move(inbox_.front());
+            inbox_.pop_front();
+            return report;
+        }
+        elapse = elapse_;
+    }
+    if (elapse) elapse(timeout);
+    return fail(PeripheralError::timeout);
+}
+
+void LogitechEmulator::discardPending() {
+    std::lock_guard guard(lock_);
+    inbox_.clear();
+}
+
+std::shared_ptr<ReportObservers> LogitechEmulator::unsolicited() const {
+    std::lock_guard guard(lock_);
+    return offersUnsolicited_ ? observers_ : nullptr;
+}
+
+bool LogitechEmulator::repeatsLastInput() const {
+    std::lock_guard guard(lock_);
+    return repeats_;
+}
+
+std::optional<Connection> LogitechEmulator::connection() const {
+    std::lock_guard guard(lock_);
+    return connection_;
+}
+
+void LogitechEmulator::output(ByteView report) {
+    std::vector<Bytes> answers;
+    {
+        std::lock_guard guard(lock_);
+        answers = answerLocked(report);
+    }
+    emit(std::move(answers));
+}
+
+void LogitechEmulator::setSink(Sink sink) {
+    std::lock_guard guard(lock_);
+    sink_ = std::move(sink);
+}
+
+void LogitechEmulator::elapse(Seconds span) {
+    std::function<void(Seconds)> hook;
+    {
+        std::lock_guard guard(lock_);
+        hook = elapse_;
+    }
+    if (hook) hook(span);
+}
+
+}  // namespace cobaltine::logitech

@@ -1,0 +1,214 @@
+#pragma once
+// LogitechEmulator: simulated Logitech HID++ 2.0 devices behind a receiver, on a cable or over
+// Bluetooth LE. Requests are 20-byte long reports (id 0x11): device index, feature index,
+// function and software id, parameters. Each device keeps its features at fixed indexes (index 0
+// the root) and answers from its model: the root's feature lookup and ping, the feature set,
+// name and type, firmware entities, unit id, serial, transport bits and model ids, battery
+// (unified, status or voltage), DPI (extended pages or the adjustable list), hosts (count,
+// current, status, names) and the onboard-profile information, mode and active profile.
+//
+// Strict as a device: only 20-byte requests of report 0x11 are answered; a request at an index
+// where no device answers gets the receiver's HID++ 1.0 error (code 8 by default, or the slot's
+// own code) in receiver mode and nothing on a cable or Bluetooth; a feature index beyond the
+// feature count gets HID++ 2.0 error 6, an unknown function error 7; every reply echoes the
+// request's function and software id. Events carry software id 0.
+//
+// Two faces: the emulator is a ReportTransport for direct tests (answers wait in its inbox; a
+// receive that finds none calls `elapse` and fails `timeout`, events also reach its observers),
+// and a ReportEmulator that EmulatedReportDevice hosts on the simulated HID backend (every input
+// report goes to the sink). The wire tables here are written from the protocol's description,
+// not from the driver's encoders, so a fault of the driver's codec is not mirrored.
+#include <array>
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "device_hid/HidNodeProperties.h"
+#include "emulators/hid/EmulatedReportDevice.h"
+#include "peripherals/Bytes.h"
+#include "peripherals/contract/ReportObservers.h"
+#include "peripherals/contract/ReportTransport.h"
+
+namespace cobaltine::logitech {
+
+class LogitechEmulator final : public ReportTransport, public ReportEmulator {
+  public:
+    // Feature ids as the devices list them.
+    enum : std::uint16_t {
+        rootID = 0x0000,
+        featureSetID = 0x0001,
+        deviceInformationID = 0x0003,
+        deviceNameID = 0x0005,
+        batteryStatusID = 0x1000,
+        batteryVoltageID = 0x1001,
+        unifiedBatteryID = 0x1004,
+        changeHostID = 0x1814,
+        hostsInfoID = 0x1815,
+        adjustableDPIID = 0x2201,
+        extendedDPIID = 0x2202,
+        onboardProfilesID = 0x8100,
+    };
+
+    enum class Mode { receiver, direct, bluetooth };
+
+    struct Firmware {
+        std::uint8_t type = 0;  // 0: the main application
+        Bytes prefix{'R', 'Q', 'R'};
+        std::uint8_t number = 0x24;
+        std::uint8_t revision = 0x07;
+    };
+
+    struct HostSlot {
+        std::uint8_t status = 1;  // 0: empty
+        Bytes name;               // as stored, its length announced in full
+    };
+
+    // One HID++ 2.0 device.
+    struct Model {
+        std::vector<std::uint16_t> features{rootID,          featureSetID,   deviceInformationID,
+                                            deviceNameID,    unifiedBatteryID, changeHostID,
+                                            hostsInfoID,     extendedDPIID,  onboardProfilesID};
+        std::uint8_t protocolMajor = 4;
+        std::optional<std::uint8_t> pingEcho{};  // answered in place of the ping value sent
+        std::uint8_t type = 3;        // 3: mouse; 0 and 2: keyboards; 7: a receiver
+        Bytes name = {'P', 'R', 'O', ' ', 'X', ' ', 'S', 'u', 'p', 'e', 'r', 'l', 'i', 'g', 'h',
+                      't', ' ', '2'};
+        std::optional<int> nameLength{};  // announced length; none: the name's own
+        std::vector<Firmware> firmware{Firmware{.type = 1, .prefix = {'B', 'O', 'T'}}, Firmware{}};
+        std::array<std::uint8_t, 4> unitID{0x1A, 0x2B, 0x3C, 0x4D};
+        std::uint8_t transports = 0x04;  // 0x01 BT, 0x02 BLE, 0x04 receiver, 0x08 cable
+        std::array<std::uint16_t, 3> models{0xC54D, 0, 0};
+        std::optional<Bytes> serial{};  // reported (capability bit 0) when set
+        // Battery replies, by feature.
+        std::array<std::uint8_t, 3> unified{80, 0x04, 0};  // percent, level flags, charging
+        std::array<std::uint8_t, 3> status{0, 0, 0};       // percent, next level, charging
+        int millivolts = 3811;
+        bool isVoltageCharging = false;
+        // DPI: the extended list (values and 0xE000 + step markers, terminated by the caller)
+        // and the adjustable list of seven values.
+        std::vector<std::uint16_t> extendedList{100, 0xE000 + 50, 25600, 0};
+        std::array<std::uint16_t, 7> adjustableList{400, 800, 1600, 3200, 0, 0, 0};
+        // Hosts.
+        std::uint8_t currentHost = 0;
+        bool namesReadable = true;
+        std::vector<HostSlot> hosts{HostSlot{.status = 1, .name = {'w', 'o', 'r', 'k'}}};
+        // Onboard-profile information, mode and active profile.
+        std::uint8_t profileFormat = 6;
+        std::uint8_t userProfiles = 5;
+        std::uint8_t factoryProfiles = 1;
+        std::uint8_t buttons = 5;
+        int sectorSize = 255;
+        bool isOnboard = true;
+        std::array<std::uint8_t, 2> activeProfile{0x00, 0x01};
+    };
+
+    // An error reply given to one feature's function.
+    struct Rejection {
+        std::uint8_t code = 8;  // HID++ 2.0 error code (8: busy)
+        std::optional<int> times{};  // none: always
+    };
+
+    struct Faults {
+        std::map<std::pair<std::uint16_t, std::uint8_t>, Rejection> rejected{};  // feature id, fn
+        bool isSilent = false;        // nothing is answered
+        bool sendsStale = false;      // a copy of each reply with an earlier software id first
+        bool repliesShort = false;    // replies are cut to 7-byte short reports
+        bool sendsVeryLong = false;   // a 64-byte report 0x12 before each reply
+        bool corruptsReplies = false;  // each reply carries another device index
+        bool leavesOnSwitch = false;  // a host switch is not answered and the device is gone
+    };
+
+    // One request as received.
+    struct Request {
+        std::uint8_t device = 0;
+        std::uint8_t feature = 0;
+        std::uint8_t function = 0;
+        std::uint8_t software = 0;
+        Bytes parameters;
+        friend bool operator==(const Request&, const Request&) = default;
+    };
+
+    // Receiver mode: a receiver (type 7) at 0xFF and `paired` at their indexes 1...6; the
+    // other slots answer HID++ 1.0 error 8. Direct and Bluetooth modes: `paired` holds the one
+    // device, at 0xFF.
+    LogitechEmulator(Mode mode, std::map<std::uint8_t, Model> paired);
+    // A receiver with the standard mouse at index 1.
+    [[nodiscard]] static std::shared_ptr<LogitechEmulator> receiver();
+    // The standard mouse on a cable.
+    [[nodiscard]] static std::shared_ptr<LogitechEmulator> direct();
+
+    // The HID node it shows: collection 0xFF00 with reports 0x10 (7), 0x11 (20) and 0x12 (64)
+    // on USB; 0xFF43:0x0202 with report 0x11 on Bluetooth LE.
+    [[nodiscard]] HidNodeProperties properties(std::int64_t location = 0x0015'2000) const;
+    [[nodiscard]] static Bytes descriptor(Mode mode);
+
+    void setFaults(Faults faults);
+    // The HID++ 1.0 code an empty or sleeping slot of the receiver answers.
+    void setSlotError(std::uint8_t index, std::uint8_t code);
+    void setModel(std::uint8_t index, Model model);
+    [[nodiscard]] std::optional<Model> model(std::uint8_t index) const;
+    [[nodiscard]] std::vector<Request> requests() const;
+    void clearRequests();
+    // Whether the unsolicited fan-out is offered on the transport face (default: yes).
+    void setOffersUnsolicited(bool offers);
+    void setRepeatsLastInput(bool repeats);
+    void setConnection(std::optional<Connection> connection);
+    // Called on every unanswered receive with the span waited.
+    void setElapse(std::function<void(Seconds)> elapse);
+
+    // Events with software id 0 from the device at `index`: battery (of its battery feature),
+    // profile change and DPI stage (onboard profiles, events 0 and 1).
+    void sendBatteryEvent(std::uint8_t index);
+    void sendProfileEvent(std::uint8_t index);
+    void sendStageEvent(std::uint8_t index);
+    // Any input report, as the device would send it.
+    void sendReport(Bytes report);
+
+    // ReportTransport
+    [[nodiscard]] Status write(ByteView report) override;
+    [[nodiscard]] Result<Bytes> receive(Seconds timeout) override;
+    void discardPending() override;
+    [[nodiscard]] std::shared_ptr<ReportObservers> unsolicited() const override;
+    [[nodiscard]] bool repeatsLastInput() const override;
+    [[nodiscard]] std::optional<Connection> connection() const override;
+
+    // ReportEmulator
+    void output(ByteView report) override;
+    void setSink(Sink sink) override;
+    void elapse(Seconds span) override;
+
+  private:
+    // The reports that answer one output report.
+    [[nodiscard]] std::vector<Bytes> answerLocked(ByteView report);
+    // The payload of a function, or an HID++ 2.0 error code; none: no reply at all.
+    [[nodiscard]] std::optional<std::pair<Bytes, std::uint8_t>> executeLocked(
+        std::uint8_t index, Model& model, std::uint16_t feature, const Request& request);
+    [[nodiscard]] std::optional<std::uint8_t> indexOfLocked(const Model& model,
+                                                            std::uint16_t feature) const;
+    void emit(std::vector<Bytes> reports);
+    void sendEvent(std::uint8_t index, std::uint16_t feature, std::uint8_t number);
+
+    const Mode mode_;
+    mutable std::mutex lock_;
+    std::map<std::uint8_t, Model> devices_;
+    std::map<std::uint8_t, std::uint8_t> slotErrors_;
+    Faults faults_;
+    std::vector<Request> requests_;
+    std::deque<Bytes> inbox_;
+    std::shared_ptr<ReportObservers> observers_;
+    bool offersUnsolicited_ = true;
+    bool repeats_ = false;
+    std::optional<Connection> connection_;
+    std::function<void(Seconds)> elapse_;
+    Sink sink_;
+};
+
+}  // namespace cobaltine::logitech

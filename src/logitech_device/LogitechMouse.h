@@ -1,0 +1,167 @@
+#pragma once
+// LogitechMouse: a Logitech mouse (or keyboard) that speaks HID++ 2.0, reached through a
+// receiver, a cable or Bluetooth LE on its vendor collection. Every request goes through
+// `exchange`: one request on the wire per device, each attempt waiting at most 1.0 s for its
+// reply, with software id 0x0E (or, on a transport that repeats its last input, the next id in
+// 1...15 on every attempt). The device index is searched once (`resolveDevice`) and feature
+// indexes are looked up once each, an absent feature included; `identify` clears both.
+//
+// Runs on its own worker (".logitech.device"), which the store makes; only `notices()` reads on
+// a thread of its own, ended when the consumer drops the notice stream. Nothing is sent at
+// creation.
+#include <array>
+#include <atomic>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "logitech_device/protocol/Feature.h"
+#include "logitech_device/protocol/HIDPP.h"
+#include "logitech_device/protocol/Noticed.h"
+#include "peripherals/contract/HIDProfile.h"
+#include "peripherals/contract/BluetoothProfile.h"
+#include "peripherals/contract/MonotonicClock.h"
+#include "peripherals/contract/NotedReadings.h"
+#include "peripherals/contract/ReadingNotes.h"
+#include "peripherals/contract/ReportExchange.h"
+#include "peripherals/contract/ReportTransport.h"
+#include "peripherals/device/Connection.h"
+#include "peripherals/device/DPIRange.h"
+#include "peripherals/device/HostDevice.h"
+#include "peripherals/device/NotifyingDevice.h"
+#include "peripherals/device/Peripheral.h"
+#include "peripherals/device/PeripheralKind.h"
+#include "peripherals/files/OriginalStore.h"
+#include "peripherals/files/UnitOriginals.h"
+
+namespace cobaltine::logitech {
+
+class LogitechMouse final : public Peripheral,
+                            public NotedReadings,
+                            public NotifyingDevice,
+                            public HostDevice {
+  public:
+    static constexpr int vendorID = 0x046D;
+    static constexpr Seconds attemptTimeout{1.0};
+    // The device indexes searched, in order: the six receiver slots, then a direct device.
+    static constexpr std::array<std::uint8_t, 7> searchedIndexes{1, 2, 3, 4, 5, 6, 0xFF};
+    static constexpr std::uint8_t receiverType = 7;  // a device type that is never the device
+
+    // The HID profile that claims the vendor collection (0xFF00, or 0xFF43:0x0202 over
+    // Bluetooth LE). Built once.
+    [[nodiscard]] static const HIDProfile& profile();
+    // The Bluetooth LE profile: the battery-only device for a mouse seen only as a peripheral.
+    [[nodiscard]] static const BluetoothProfile& bluetooth();
+
+    LogitechMouse(std::shared_ptr<ReportTransport> transport,
+                  std::shared_ptr<OriginalStore> originals,
+                  std::shared_ptr<const MonotonicClock> clock = MonotonicClock::system());
+    ~LogitechMouse() override;
+    LogitechMouse(const LogitechMouse&) = delete;
+    LogitechMouse& operator=(const LogitechMouse&) = delete;
+
+    [[nodiscard]] std::string workerSuffix() const override { return ".logitech.device"; }
+
+    // The 16-byte payload of the request's reply. `busy` and `timeout` are tried again while
+    // attempts remain; error replies are mapped as HIDPP::failure maps them and noted in the
+    // readings (except the HID++ 1.0 codes that say the device is away). No attempts: `timeout`.
+    [[nodiscard]] Result<Bytes> exchange(const HIDPP::Request& request, int attempts);
+    // The device index, searched once: `transport` as soon as a request fails with it, `asleep`
+    // when all six receiver slots say the device is away, `timeout` when no index qualifies.
+    [[nodiscard]] Result<std::uint8_t> resolveDevice();
+    // The feature's index on the device, none when the device lacks it; asked once.
+    [[nodiscard]] Result<std::optional<std::uint8_t>> index(Feature feature);
+
+    // The model id naming this product in a device-information reply, or none.
+    [[nodiscard]] std::optional<int> listedProduct(ByteView information) const;
+    // The unit id of a device-information reply as 8 lowercase hex digits; none when all zero.
+    [[nodiscard]] static std::optional<std::string> unit(ByteView information);
+    // The originals store of this unit; `failure` when the unit cannot be named.
+    [[nodiscard]] Result<UnitOriginals> copies();
+    // The sensor's DPI range, cached until the next identify; none without a DPI feature.
+    [[nodiscard]] Result<std::optional<DPIRange>> dpiRange();
+    // The address of the active user profile, none unless the device runs one in onboard mode.
+    // Reads the onboard-profile information on first use.
+    [[nodiscard]] Result<std::optional<Bytes>> activeSector();
+
+    // Peripheral
+    [[nodiscard]] Result<PeripheralIdentity> identify() override;
+    [[nodiscard]] Result<std::optional<BatteryStatus>> battery() override;
+    // The diagnostic lines; one line "hid++ -> <error>" when the device cannot be reached.
+    [[nodiscard]] std::vector<std::string> report() override;
+
+    // NotedReadings
+    [[nodiscard]] ReadingNotes& readings() const override { return readings_; }
+
+    // NotifyingDevice
+    [[nodiscard]] AsyncStream<ChangeNotice> notices() override;
+    [[nodiscard]] Means noticeMeans() override;
+    [[nodiscard]] ChangeNotice announces() override;
+
+    // HostDevice
+    [[nodiscard]] Result<std::optional<HostState>> hostState() override;
+    [[nodiscard]] Status performHost(const HostOrder& order) override;
+
+    // What the last device search and reads found.
+    [[nodiscard]] std::optional<std::uint8_t> device() const { return device_; }
+    [[nodiscard]] PeripheralKind kind() const { return kind_; }
+    [[nodiscard]] bool isAway() const { return isAway_; }
+    [[nodiscard]] std::uint8_t software() const { return software_; }
+    // Whether each attempt takes a new software id (the transport repeats its last input).
+    [[nodiscard]] bool rotates() const { return rotates_; }
+    [[nodiscard]] std::optional<int> userProfiles() const { return userProfiles_; }
+    [[nodiscard]] int buttonCount() const { return buttonCount_; }
+    [[nodiscard]] int factoryProfiles() const { return factoryProfiles_; }
+    // Notice streams whose reading thread still runs.
+    [[nodiscard]] int noticeReaders() const { return noticeReaders_->load(); }
+
+  private:
+    // The request to the resolved device, with this driver's software id.
+    [[nodiscard]] Result<Bytes> ask(Feature feature, std::uint8_t function, Bytes parameters,
+                                    int attempts);
+    // The payload, or none when the device lacks the feature.
+    [[nodiscard]] Result<std::optional<Bytes>> askIf(Feature feature, std::uint8_t function,
+                                                     Bytes parameters, int attempts);
+    // Whether an index qualifies as the device; none to go on to the next index, an error to end
+    // the search.
+    [[nodiscard]] Result<std::optional<std::uint8_t>> probeIndex(std::uint8_t index,
+                                                                 bool& isAwayHere);
+    void setDevice(std::optional<std::uint8_t> index);
+    [[nodiscard]] Result<std::optional<std::string>> readName();
+    [[nodiscard]] Result<std::optional<std::string>> readFirmware(int entities);
+    [[nodiscard]] Result<std::optional<std::string>> hostName(std::uint8_t slot, int length);
+    // Reads the extended DPI pages until one holds the list's 0; true then (the range, or none,
+    // is in `range_`), false after eight pages without it.
+    [[nodiscard]] Result<bool> extendedRange();
+
+    mutable ReadingNotes readings_;
+    std::shared_ptr<ReportTransport> transport_;
+    ReportExchange reports_;
+    std::shared_ptr<ReportObservers> unsolicited_;
+    std::shared_ptr<HIDPP::Noticed> noticed_;
+    std::shared_ptr<OriginalStore> originals_;
+    std::optional<std::uint8_t> device_;
+    // `device_` as the notice threads read it: the index, or -1 while unknown.
+    std::shared_ptr<std::atomic<int>> published_;
+    PeripheralKind kind_ = PeripheralKind::mouse;
+    std::map<std::uint16_t, std::uint8_t> features_;  // feature id to index; 0: absent
+    std::uint8_t ping_ = 0;
+    bool rotates_;
+    std::optional<Connection> linked_;
+    std::uint8_t software_ = 1;
+    bool isAway_ = false;
+    std::optional<DPIRange> range_;
+    std::optional<int> userProfiles_;
+    int buttonCount_ = 0;
+    int factoryProfiles_ = 0;
+    // Profile lists and the memory comparison the onboard-profile operations fill.
+    std::optional<std::vector<int>> enabled_;
+    std::optional<std::vector<int>> spare_;
+    std::optional<bool> differs_;
+    std::shared_ptr<std::atomic<int>> noticeReaders_;
+};
+
+}  // namespace cobaltine::logitech

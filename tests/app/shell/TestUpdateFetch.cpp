@@ -1,0 +1,317 @@
+#include <QTemporaryDir>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+
+#include <gtest/gtest.h>
+
+#include "app/platform/QtExecutor.h"
+#include "app/shell/UpdateFetch.h"
+#include "app/shell/Updates.h"
+#include "tests/app/shell/LoopbackHttps.h"
+#include "tests/app_updates/SignedFeeds.h"
+
+namespace cobaltine {
+namespace {
+
+using testing::LoopbackHttps;
+
+Task<void> fetchInto(std::optional<std::optional<Bytes>>* out,
+                     std::shared_ptr<const UpdateFetch> fetch, std::string address,
+                     std::int64_t limit) {
+    auto body = co_await UpdateFetch::get(std::move(fetch), std::move(address), limit);
+    *out = std::move(body);
+}
+
+class UpdateFetchTest : public ::testing::Test {
+  protected:
+    void SetUp() override { ASSERT_TRUE(server.isReady()) << "the loopback server did not start"; }
+
+    // The body fetched from the path, or none; fails the test when the fetch never ends.
+    std::optional<Bytes> fetch(const QString& path, std::int64_t limit = 65536,
+                               UpdateFetch::Timeouts timeouts = {}) {
+        const auto fetcher =
+            std::make_shared<const UpdateFetch>(executor, "1.4.1", server.trusting(), timeouts);
+        std::optional<std::optional<Bytes>> result;
+        spawn(executor, fetchInto(&result, fetcher, server.address(path).toStdString(), limit));
+        EXPECT_TRUE(LoopbackHttps::runUntil([&] { return result.has_value(); }));
+        return result.value_or(std::nullopt);
+    }
+
+    QtExecutor executor;
+    LoopbackHttps server;
+};
+
+TEST_F(UpdateFetchTest, A200BodyArrivesWithTheTwoHeaders) {
+    server.answer([](QSslSocket& socket, const QByteArray&) {
+        LoopbackHttps::respond(socket, "200 OK", "the feed");
+    });
+    const auto body = fetch("/cobaltine/appcast.xml");
+    ASSERT_TRUE(body);
+    EXPECT_EQ(*body, testing::bytesOf("the feed"));
+    ASSERT_EQ(server.requests().size(), 1u);
+    const QByteArray head = server.requests()[0];
+    EXPECT_TRUE(head.startsWith("GET /cobaltine/appcast.xml HTTP/1.1\r\n")) << head.toStdString();
+    EXPECT_TRUE(head.contains("\r\nUser-Agent: Cobaltine/1.4.1\r\n")) << head.toStdString();
+    EXPECT_TRUE(head.contains("\r\nAccept-Language: en\r\n")) << head.toStdString();
+    EXPECT_FALSE(head.contains("Cookie")) << head.toStdString();
+}
+
+TEST_F(UpdateFetchTest, ARedirectIsTheAnswerAndItsTargetIsNeverAsked) {
+    const QString target = server.address("/mirror/appcast.xml");
+    server.answer([target](QSslSocket& socket, const QByteArray& path) {
+        if (path == "/mirror/appcast.xml") {
+            LoopbackHttps::respond(socket, "200 OK", "the mirror's feed");
+        } else {
+            LoopbackHttps::respond(socket, "302 Found", "",
+                                   "Location: " + target.toUtf8() + "\r\nSet-Cookie: a=b\r\n");
+        }
+    });
+    EXPECT_FALSE(fetch("/cobaltine/appcast.xml"));
+    LoopbackHttps::runUntil([] { return false; }, 300);  // time to ask the target
+    EXPECT_EQ(server.paths(), std::vector<QByteArray>{"/cobaltine/appcast.xml"});
+}
+
+TEST_F(UpdateFetchTest, OnlyStatus200GivesABody) {
+    for (const QByteArray status : {"304 Not Modified", "404 Not Found", "500 Server Error"}) {
+        server.answer([status](QSslSocket& socket, const QByteArray&) {
+            LoopbackHttps::respond(socket, status, status == "304 Not Modified" ? "" : "text");
+        });
+        EXPECT_FALSE(fetch("/cobaltine/appcast.xml")) << status.toStdString();
+    }
+}
+
+TEST_F(UpdateFetchTest, ABodyOverTheLimitEndsTheTransferEarly) {
+    // Declared: the headers alone end it. Undeclared: it ends once the limit is passed. Either
+    // way the connection closes before the server has sent all it meant to.
+    for (const bool declares : {true, false}) {
+        const qint64 total = declares ? 65537 : 4 * 1024 * 1024;
+        auto sent = std::make_shared<qint64>(0);
+        auto closedEarly = std::make_shared<bool>(false);
+        server.answer([=](QSslSocket& socket, const QByteArray&) {
+            socket.write("HTTP/1.1 200 OK\r\n" +
+                         (declares ? "Content-Length: " + QByteArray::number(total) + "\r\n"
+                                   : QByteArray()) +
+                         "Connection: close\r\n\r\n");
+            auto more = [&socket, sent, total] {
+                if (*sent >= total || socket.state() != QAbstractSocket::ConnectedState) return;
+                const qint64 chunk = std::min<qint64>(16384, total - *sent);
+                *sent += socket.write(QByteArray(chunk, 'x'));
+                if (*sent >= total) socket.disconnectFromHost();
+            };
+            // Declared, only a first piece goes out until the client answers.
+            if (declares) {
+                *sent += socket.write(QByteArray(1000, 'x'));
+            } else {
+                QObject::connect(&socket, &QSslSocket::encryptedBytesWritten, &socket, more);
+                more();
+            }
+            QObject::connect(&socket, &QSslSocket::disconnected, &socket,
+                             [=] { *closedEarly = *sent < total; });
+        });
+        EXPECT_FALSE(fetch("/cobaltine/appcast.xml", 65536)) << declares;
+        EXPECT_TRUE(LoopbackHttps::runUntil([&] { return *closedEarly; })) << declares;
+    }
+}
+
+TEST_F(UpdateFetchTest, AStalledServerFails) {
+    server.answer([](QSslSocket& socket, const QByteArray&) {
+        socket.write("HTTP/1.1 200 OK\r\nContent-Length: 10\r\n\r\nabc");
+    });
+    EXPECT_FALSE(
+        fetch("/cobaltine/appcast.xml", 65536,
+              {.idle = std::chrono::milliseconds(300), .total = std::chrono::seconds(10)}));
+    // A trickle that never stalls still ends at the total time.
+    server.answer([](QSslSocket& socket, const QByteArray&) {
+        socket.write("HTTP/1.1 200 OK\r\nContent-Length: 1000\r\n\r\n");
+        auto* timer = new QTimer(&socket);
+        QObject::connect(timer, &QTimer::timeout, &socket, [&socket] { socket.write("x"); });
+        timer->start(50);
+    });
+    EXPECT_FALSE(
+        fetch("/cobaltine/appcast.xml", 65536,
+              {.idle = std::chrono::milliseconds(300), .total = std::chrono::milliseconds(600)}));
+}
+
+TEST_F(UpdateFetchTest, OnlyHttpsAddressesAreFetched) {
+    const auto fetcher = std::make_shared<const UpdateFetch>(executor, "1.4.1", server.trusting());
+    for (const char* address : {"http://127.0.0.1/feed", "not an address", ""}) {
+        std::optional<std::optional<Bytes>> result;
+        spawn(executor, fetchInto(&result, fetcher, address, 10));
+        EXPECT_TRUE(LoopbackHttps::runUntil([&] { return result.has_value(); }));
+        EXPECT_FALSE(result.value_or(Bytes{})) << address;
+    }
+    EXPECT_TRUE(server.requests().empty());
+}
+
+Task<void> markDone(Task<void> task, bool* done) {
+    co_await std::move(task);
+    *done = true;
+}
+
+// The whole road: a check reads the feed from the server, the download fetches the package from
+// it, saves it and opens it; a redirect or a short body fails with nothing written.
+class UpdatesOverHttpsTest : public UpdateFetchTest {
+  protected:
+    Updates make() {
+        const auto fetcher =
+            std::make_shared<const UpdateFetch>(executor, "1.4.1", server.trusting());
+        return Updates(Updates::Services{
+            .executor = executor,
+            .defaults = defaults,
+            .settings = {.feedAddress = server.address("/cobaltine/appcast.xml").toStdString(),
+                         .downloadAddress =
+                             server.address("/cobaltine/descargas/Cobaltine.deb").toStdString(),
+                         .updateKey = key.publicKeyText()},
+            .running = {"1.4.1", "56", {6, 1, 0}},
+            .transfer =
+                [fetcher](std::string address, std::int64_t limit) {
+                    return UpdateFetch::get(fetcher, address, limit);
+                },
+            .isMetered = [] { return false; },
+            .now = [] { return std::chrono::system_clock::now(); },
+            .downloads = [this] { return downloads; },
+            .open = [this](const std::filesystem::path& file) { opened.push_back(file); },
+        });
+    }
+
+    // Serves the feed, offering the package at `url` (by default the directory's
+    // Cobaltine-1.4.2-57.deb) with the given length attribute, and at any other path what
+    // `package` answers.
+    void serve(std::function<void(QSslSocket&)> package, std::optional<std::string> url = {},
+               std::optional<std::string> length = {}) {
+        const std::string address = url.value_or(
+            server.address("/cobaltine/descargas/Cobaltine-1.4.2-57.deb").toStdString());
+        const std::string lengthAttribute =
+            length ? (length->empty() ? "" : "length=\"" + *length + "\" ")
+                   : "length=\"" + std::to_string(packageBytes.size()) + "\" ";
+        const std::string enclosure = "<enclosure url=\"" + address + "\" " + lengthAttribute +
+                                      "sparkle:edSignature=\"" +
+                                      testing::SigningKey::base64(key.sign(packageBytes)) + "\"/>";
+        const QByteArray feed = QByteArray::fromStdString(
+            key.signedFeed(testing::feedDocument(testing::feedItem("57", "1.4.2", enclosure))));
+        server.answer([feed, package](QSslSocket& socket, const QByteArray& path) {
+            if (path == "/cobaltine/appcast.xml") {
+                LoopbackHttps::respond(socket, "200 OK", feed);
+            } else {
+                package(socket);
+            }
+        });
+    }
+
+    bool finish(Task<void> task) {
+        bool done = false;
+        spawn(executor, markDone(std::move(task), &done));
+        return LoopbackHttps::runUntil([&] { return done; });
+    }
+
+    QTemporaryDir folder;
+    std::filesystem::path root{folder.path().toStdString()};
+    Defaults defaults{root / "config"};
+    std::filesystem::path downloads = root / "Downloads";
+    std::vector<std::filesystem::path> opened;
+    testing::SigningKey key;
+    std::string packageBytes = std::string(3000, 'p') + "the package";
+};
+
+TEST_F(UpdatesOverHttpsTest, TheVerifiedPackageIsSavedAndOpenedOnce) {
+    std::filesystem::create_directory(downloads);
+    const auto saved = downloads / "Cobaltine-1.4.2-57.deb";
+    std::ofstream(saved) << "an older download";
+    const QByteArray package = QByteArray::fromStdString(packageBytes);
+    serve([package](QSslSocket& socket) { LoopbackHttps::respond(socket, "200 OK", package); });
+    Updates updates = make();
+    ASSERT_TRUE(finish(updates.check(true)));
+    ASSERT_EQ(updates.status(), Updates::Status::available("1.4.2"));
+    // A second call while the first one downloads returns at once.
+    spawn(executor, updates.download());
+    ASSERT_TRUE(finish(updates.download()));
+    ASSERT_TRUE(LoopbackHttps::runUntil(
+        [&] { return updates.status().state != Updates::Status::State::downloading; }));
+    EXPECT_EQ(updates.status().state, Updates::Status::State::downloaded);
+    EXPECT_EQ(opened, std::vector<std::filesystem::path>{saved});
+    EXPECT_EQ(server.paths(),
+              (std::vector<QByteArray>{"/cobaltine/appcast.xml",
+                                       "/cobaltine/descargas/Cobaltine-1.4.2-57.deb"}));
+    std::ifstream file(saved, std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(file), {}), packageBytes);
+}
+
+TEST_F(UpdatesOverHttpsTest, AReleaseNotOfferedOrNoDownloadsFolderFailsWithoutARequest) {
+    const std::string directory = server.address("/cobaltine/descargas/").toStdString();
+    struct Case {
+        const char* name;
+        std::string url;
+        bool hasFolder = true;
+        bool folderIsFile = false;
+    };
+    const std::vector<Case> cases{
+        {"another host", "https://localhost:1/cobaltine/descargas/Cobaltine-1.4.2-57.deb"},
+        {"plain http", "http" + directory.substr(5) + "Cobaltine-1.4.2-57.deb"},
+        {"a subfolder", directory + "old/Cobaltine-1.4.2-57.deb"},
+        {"another file name", directory + "Cobaltine-1.4.2-57.dmg"},
+        {"no Downloads folder", directory + "Cobaltine-1.4.2-57.deb", false},
+        {"a file in the Downloads folder's place", directory + "Cobaltine-1.4.2-57.deb", false,
+         true},
+    };
+    const QByteArray package = QByteArray::fromStdString(packageBytes);
+    for (const auto& c : cases) {
+        std::filesystem::remove_all(downloads);
+        if (c.hasFolder) std::filesystem::create_directory(downloads);
+        if (c.folderIsFile) std::ofstream(downloads) << "x";
+        serve([package](QSslSocket& socket) { LoopbackHttps::respond(socket, "200 OK", package); },
+              c.url);
+        const std::size_t asked = server.requests().size();
+        Updates updates = make();
+        ASSERT_TRUE(finish(updates.check(true))) << c.name;
+        ASSERT_TRUE(finish(updates.download())) << c.name;
+        EXPECT_EQ(updates.status().state, Updates::Status::State::downloadFailed) << c.name;
+        EXPECT_EQ(server.requests().size(), asked + 1) << c.name << ": only the feed";
+        if (c.hasFolder) {
+            EXPECT_TRUE(std::filesystem::is_empty(downloads)) << c.name;
+        } else if (!c.folderIsFile) {
+            EXPECT_FALSE(std::filesystem::exists(downloads)) << c.name << ": never created";
+        }
+        EXPECT_TRUE(opened.empty()) << c.name;
+    }
+}
+
+TEST_F(UpdatesOverHttpsTest, ARedirectAWrongSizeOrAnErrorWritesNothing) {
+    std::filesystem::create_directory(downloads);
+    const QString mirror = server.address("/mirror/Cobaltine-1.4.2-57.deb");
+    const QByteArray package = QByteArray::fromStdString(packageBytes);
+    const std::vector<std::function<void(QSslSocket&)>> answers{
+        [mirror](QSslSocket& socket) {
+            LoopbackHttps::respond(socket, "302 Found", "",
+                                   "Location: " + mirror.toUtf8() + "\r\n");
+        },
+        [package](QSslSocket& socket) {
+            LoopbackHttps::respond(socket, "200 OK", package.left(package.size() - 1));
+        },
+        [package](QSslSocket& socket) { LoopbackHttps::respond(socket, "200 OK", package + "x"); },
+        [](QSslSocket& socket) { LoopbackHttps::respond(socket, "500 Server Error", ""); },
+    };
+    for (std::size_t i = 0; i < answers.size(); ++i) {
+        serve(answers[i]);
+        Updates updates = make();
+        ASSERT_TRUE(finish(updates.check(true)));
+        ASSERT_TRUE(finish(updates.download()));
+        EXPECT_EQ(updates.status().state, Updates::Status::State::downloadFailed) << i;
+        EXPECT_TRUE(std::filesystem::is_empty(downloads)) << i;
+        EXPECT_TRUE(opened.empty()) << i;
+    }
+    for (const auto& path : server.paths())
+        EXPECT_FALSE(path.startsWith("/mirror/"));
+
+    // Without a length attribute the limit is 0, and any body fails.
+    serve([package](QSslSocket& socket) { LoopbackHttps::respond(socket, "200 OK", package); },
+          std::nullopt, "");
+    Updates updates = make();
+    ASSERT_TRUE(finish(updates.check(true)));
+    ASSERT_TRUE(finish(updates.download()));
+    EXPECT_EQ(updates.status().state, Updates::Status::State::downloadFailed);
+    EXPECT_TRUE(std::filesystem::is_empty(downloads));
+}
+
+}  // namespace
+}  // namespace cobaltine

@@ -1,0 +1,392 @@
+#include <QTemporaryDir>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "app/shell/Updates.h"
+#include "runtime/Signal.h"
+#include "tests/app_updates/SignedFeeds.h"
+#include "tests/support/ManualExecutor.h"
+
+namespace cobaltine {
+namespace {
+
+using testing::bytesOf;
+using testing::feedDocument;
+using testing::feedItem;
+using testing::SigningKey;
+using UpdateState = Updates::Status::State;
+
+constexpr const char* updatesDirectory = "https://example.test/cobaltine/descargas/";
+constexpr std::int64_t updatesDay = 86400;
+
+struct UpdatesFixture;
+Task<std::optional<Bytes>> scriptedTransfer(UpdatesFixture* f, std::string address,
+                                            std::int64_t limit);
+
+// A checker on the manual executor whose transfer answers what the test scripts, and can be
+// held until the test releases it.
+struct UpdatesFixture {
+    QTemporaryDir folder;
+    std::filesystem::path root{folder.path().toStdString()};
+    Defaults defaults{root / "config"};
+    ManualExecutor executor;
+    Signal release{executor};
+    SigningKey key;
+    Updates::WallTime wall{std::chrono::seconds(1'800'000'000)};
+    RunningVersion running{"1.4.1", "56", {6, 1, 0}};
+    std::vector<std::pair<std::string, std::int64_t>> requests;
+    std::optional<Bytes> answer;
+    bool isHeld = false;
+    bool isMetered = false;
+    std::filesystem::path downloads = root / "Downloads";
+    std::vector<std::filesystem::path> opened;
+
+    UpdatesFixture() { std::filesystem::create_directory(downloads); }
+
+    Updates make() {
+        return Updates(Updates::Services{
+            .executor = executor,
+            .defaults = defaults,
+            .settings = {.feedAddress = "https://example.test/cobaltine/appcast.xml",
+                         .downloadAddress = std::string(updatesDirectory) + "Cobaltine.deb",
+                         .updateKey = key.publicKeyText()},
+            .running = running,
+            .transfer = [this](
+                            std::string address,
+                            std::int64_t limit) { return scriptedTransfer(this, address, limit); },
+            .isMetered = [this] { return isMetered; },
+            .now = [this] { return wall; },
+            .downloads = [this] { return downloads; },
+            .open = [this](const std::filesystem::path& file) { opened.push_back(file); },
+        });
+    }
+
+    // A signed feed offering one release of the build, with a package of these bytes.
+    void offer(std::string_view build, std::string_view version,
+               const std::string& package = "package bytes",
+               const std::string& name = "Cobaltine-1.4.2-57.deb") {
+        const std::string enclosure = "<enclosure url=\"" + std::string(updatesDirectory) + name +
+                                      "\" length=\"" + std::to_string(package.size()) +
+                                      "\" sparkle:edSignature=\"" +
+                                      SigningKey::base64(key.sign(package)) + "\"/>";
+        answer = bytesOf(key.signedFeed(feedDocument(feedItem(build, version, enclosure))));
+    }
+
+    void run(Task<void> task) {
+        spawn(executor, std::move(task));
+        executor.runUntilIdle();
+    }
+
+    [[nodiscard]] std::optional<std::int64_t> last() const {
+        return defaults.integer(Updates::lastKey);
+    }
+};
+
+Task<std::optional<Bytes>> scriptedTransfer(UpdatesFixture* f, std::string address,
+                                            std::int64_t limit) {
+    f->requests.emplace_back(std::move(address), limit);
+    while (f->isHeld) {
+        const bool woken = co_await f->release.wait({});
+        (void)woken;
+    }
+    co_return f->answer;
+}
+
+TEST(Updates, TheFirstAutomaticCheckWaitsTenMinutesIntoTheRun) {
+    UpdatesFixture f;
+    f.defaults.setBoolean(Updates::automaticKey, true);
+    Updates updates = f.make();
+    EXPECT_TRUE(updates.isAutomatic());
+    f.run(updates.tick());
+    f.executor.advance(Seconds{600});
+    f.run(updates.tick());
+    EXPECT_TRUE(f.requests.empty());
+    EXPECT_FALSE(f.last());
+    f.executor.advance(Seconds{1});
+    f.run(updates.tick());
+    ASSERT_EQ(f.requests.size(), 1u);
+    EXPECT_EQ(f.requests[0].first, "https://example.test/cobaltine/appcast.xml");
+    EXPECT_EQ(f.requests[0].second, 65536);
+    EXPECT_EQ(f.last(), 1'800'000'000);
+}
+
+TEST(Updates, AnAutomaticCheckComesMoreThanAWeekFromTheLastEitherWay) {
+    struct Case {
+        std::int64_t lastFromNow;
+        bool isAutomatic;
+        bool checks;
+    };
+    const std::vector<Case> cases{
+        {-6 * updatesDay, true, false},
+        {-7 * updatesDay, true, false},
+        {-7 * updatesDay - 1, true, true},
+        {8 * updatesDay, true, true},
+        {std::numeric_limits<std::int64_t>::min(), true, true},
+        {-30 * updatesDay, false, false},
+    };
+    for (const auto& c : cases) {
+        UpdatesFixture f;
+        f.defaults.setBoolean(Updates::automaticKey, c.isAutomatic);
+        const std::int64_t now = 1'800'000'000;
+        f.defaults.setInteger(Updates::lastKey,
+                              c.lastFromNow == std::numeric_limits<std::int64_t>::min()
+                                  ? c.lastFromNow
+                                  : now + c.lastFromNow);
+        Updates updates = f.make();
+        f.executor.advance(Seconds{601});
+        f.run(updates.tick());
+        EXPECT_EQ(f.requests.size(), c.checks ? 1u : 0u) << c.lastFromNow;
+    }
+}
+
+TEST(Updates, AManualCheckDuringACheckChangesAndWritesNothing) {
+    UpdatesFixture f;
+    Updates updates = f.make();
+    f.isHeld = true;
+    f.offer("57", "1.4.2");
+    f.run(updates.check(true));
+    EXPECT_EQ(updates.status().state, UpdateState::checking);
+    int changes = 0;
+    auto tracking = track([&] { (void)updates.status(); }, [&] { ++changes; });
+    f.run(updates.check(true));
+    EXPECT_EQ(f.requests.size(), 1u);
+    EXPECT_FALSE(f.last());
+    EXPECT_EQ(changes, 0);
+
+    f.isHeld = false;
+    f.release.notify();
+    f.executor.runUntilIdle();
+    EXPECT_EQ(updates.status(), Updates::Status::available("1.4.2"));
+    EXPECT_EQ(updates.version(), "1.4.2");
+    ASSERT_TRUE(updates.found());
+    EXPECT_EQ(updates.found()->build, 57);
+}
+
+TEST(Updates, TheRunningBuildOfferedClearsWhatWasFound) {
+    for (const bool manual : {true, false}) {
+        UpdatesFixture f;
+        Updates updates = f.make();
+        f.offer("57", "1.4.2");
+        f.run(updates.check(true));
+        ASSERT_TRUE(updates.found());
+        f.offer("56", "1.4.1");
+        f.run(updates.check(manual));
+        EXPECT_EQ(updates.status().state, manual ? UpdateState::upToDate : UpdateState::idle);
+        EXPECT_FALSE(updates.found());
+        EXPECT_FALSE(updates.version());
+    }
+}
+
+TEST(Updates, AFailedCheckKeepsWhatWasFound) {
+    UpdatesFixture f;
+    Updates updates = f.make();
+    f.offer("57", "1.4.2");
+    f.run(updates.check(true));
+    const auto found = updates.found();
+
+    // An automatic check without a release leaves the status it found; a manual one fails.
+    f.answer = bytesOf("not a feed");
+    f.wall += std::chrono::hours(1);
+    f.run(updates.check(false));
+    EXPECT_EQ(updates.status(), Updates::Status::available("1.4.2"));
+    EXPECT_EQ(updates.found(), found);
+    EXPECT_EQ(updates.version(), "1.4.2");
+    EXPECT_EQ(f.last(), 1'800'003'600) << "the attempt is stored";
+
+    f.answer.reset();
+    f.run(updates.check(true));
+    EXPECT_EQ(updates.status().state, UpdateState::failed);
+    EXPECT_EQ(updates.found(), found);
+}
+
+TEST(Updates, WithoutABuildNumberNoReleaseIsNewer) {
+    UpdatesFixture f;
+    f.running.build.reset();
+    Updates updates = f.make();
+    f.offer("57", "1.4.2");
+    f.run(updates.check(true));
+    EXPECT_EQ(updates.status().state, UpdateState::upToDate);
+    EXPECT_FALSE(updates.found());
+}
+
+TEST(Updates, AReleaseForANewerKernelIsNotOffered) {
+    UpdatesFixture f;
+    Updates updates = f.make();
+    f.answer = bytesOf(f.key.signedFeed(feedDocument(feedItem(
+        "57", "1.4.2", "<sparkle:minimumSystemVersion>6.2</sparkle:minimumSystemVersion>"))));
+    f.run(updates.check(true));
+    EXPECT_EQ(updates.status().state, UpdateState::upToDate);
+}
+
+TEST(Updates, AWrongUpdateKeyFailsWithoutARequest) {
+    UpdatesFixture f;
+    Updates updates(Updates::Services{.executor = f.executor,
+                                      .defaults = f.defaults,
+                                      .settings = {.feedAddress = "https://example.test/feed",
+                                                   .downloadAddress = "",
+                                                   .updateKey = "AAAA"},
+                                      .running = f.running,
+                                      .transfer = nullptr,
+                                      .isMetered = nullptr,
+                                      .now = [&f] { return f.wall; },
+                                      .downloads = nullptr,
+                                      .open = nullptr});
+    f.run(updates.check(true));
+    EXPECT_EQ(updates.status().state, UpdateState::failed);
+    EXPECT_TRUE(f.last());
+}
+
+TEST(Updates, AssigningAutomaticWritesEveryTimeButNotifiesOnlyAChange) {
+    UpdatesFixture f;
+    Updates updates = f.make();
+    int changes = 0;
+    auto tracking = track([&] { (void)updates.isAutomatic(); }, [&] { ++changes; });
+    updates.setAutomatic(false);
+    EXPECT_EQ(f.defaults.boolean(Updates::automaticKey), false);
+    EXPECT_EQ(changes, 0);
+    updates.setAutomatic(true);
+    EXPECT_EQ(changes, 1);
+    EXPECT_TRUE(f.make().isAutomatic());
+}
+
+TEST(Updates, AMeteredNetworkSkipsOnlyAutomaticFetches) {
+    UpdatesFixture f;
+    f.isMetered = true;
+    Updates updates = f.make();
+    f.offer("57", "1.4.2");
+    f.run(updates.check(false));
+    EXPECT_TRUE(f.requests.empty());
+    EXPECT_EQ(updates.status().state, UpdateState::idle);
+    f.run(updates.check(true));
+    EXPECT_EQ(f.requests.size(), 1u);
+    EXPECT_EQ(updates.status().state, UpdateState::available);
+}
+
+TEST(UpdatesDownload, NoReleaseFoundChangesNothing) {
+    UpdatesFixture f;
+    Updates updates = f.make();
+    f.run(updates.download());
+    EXPECT_EQ(updates.status().state, UpdateState::idle);
+    EXPECT_TRUE(f.requests.empty());
+}
+
+TEST(UpdatesDownload, AVerifiedPackageIsSavedAndOpenedOnce) {
+    UpdatesFixture f;
+    Updates updates = f.make();
+    f.offer("57", "1.4.2", "the package");
+    f.run(updates.check(true));
+    const auto saved = f.downloads / "Cobaltine-1.4.2-57.deb";
+    {
+        std::ofstream existing(saved);
+        existing << "an older download";
+    }
+    f.answer = bytesOf("the package");
+    f.run(updates.download());
+    EXPECT_EQ(updates.status().state, UpdateState::downloaded);
+    ASSERT_EQ(f.requests.size(), 2u);
+    EXPECT_EQ(f.requests[1].first, std::string(updatesDirectory) + "Cobaltine-1.4.2-57.deb");
+    EXPECT_EQ(f.requests[1].second, 11);
+    std::ifstream file(saved);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(file), {}), "the package");
+    EXPECT_EQ(f.opened, std::vector<std::filesystem::path>{saved});
+    // Neither outcome clears the release: it can be downloaded again.
+    EXPECT_TRUE(updates.found());
+    EXPECT_EQ(updates.version(), "1.4.2");
+}
+
+TEST(UpdatesDownload, EveryFailureWritesAndOpensNothing) {
+    struct Case {
+        const char* name;
+        std::string fileName;
+        std::optional<std::string> body;
+        bool requests;
+        std::function<void(UpdatesFixture&)> arrange = nullptr;
+    };
+    const std::vector<Case> cases{
+        {"a subfolder", "sub/Cobaltine-1.4.2-57.deb", "package", false},
+        {"another file name", "Cobaltine-1.4.2-57.dmg", "package", false},
+        {"a query", "Cobaltine-1.4.2-57.deb?x", "package", false},
+        {"no answer", "Cobaltine-1.4.2-57.deb", std::nullopt, true},
+        {"one byte short", "Cobaltine-1.4.2-57.deb", "packag", true},
+        {"another body", "Cobaltine-1.4.2-57.deb", "pockage", true},
+        {"no Downloads folder", "Cobaltine-1.4.2-57.deb", "package", false,
+         [](UpdatesFixture& f) { std::filesystem::remove(f.downloads); }},
+        {"a file in the Downloads folder's place", "Cobaltine-1.4.2-57.deb", "package", false,
+         [](UpdatesFixture& f) {
+             std::filesystem::remove(f.downloads);
+             std::ofstream(f.downloads) << "x";
+         }},
+    };
+    for (const auto& c : cases) {
+        UpdatesFixture f;
+        Updates updates = f.make();
+        f.offer("57", "1.4.2", "package", c.fileName);
+        f.run(updates.check(true));
+        ASSERT_TRUE(updates.found()) << c.name;
+        if (c.arrange) c.arrange(f);
+        f.answer = c.body ? std::optional<Bytes>(bytesOf(*c.body)) : std::nullopt;
+        f.run(updates.download());
+        EXPECT_EQ(updates.status().state, UpdateState::downloadFailed) << c.name;
+        EXPECT_EQ(f.requests.size(), c.requests ? 2u : 1u) << c.name;
+        EXPECT_TRUE(f.opened.empty()) << c.name;
+        if (std::filesystem::is_directory(f.downloads)) {
+            EXPECT_TRUE(std::filesystem::is_empty(f.downloads)) << c.name;
+        }
+    }
+}
+
+TEST(UpdatesDownload, AReleaseWithoutALengthFailsForAnyBody) {
+    UpdatesFixture f;
+    Updates updates = f.make();
+    f.answer = bytesOf(f.key.signedFeed(
+        feedDocument(feedItem("57", "1.4.2",
+                              "<enclosure url=\"" + std::string(updatesDirectory) +
+                                  "Cobaltine-1.4.2-57.deb\" "
+                                  "sparkle:edSignature=\"" +
+                                  SigningKey::base64(f.key.sign(std::string("p"))) + "\"/>"))));
+    f.run(updates.check(true));
+    f.answer = bytesOf("p");
+    f.run(updates.download());
+    EXPECT_EQ(updates.status().state, UpdateState::downloadFailed);
+    ASSERT_EQ(f.requests.size(), 2u);
+    EXPECT_EQ(f.requests[1].second, 0);
+}
+
+TEST(UpdatesDownload, ASecondCallDuringADownloadIsIgnored) {
+    UpdatesFixture f;
+    Updates updates = f.make();
+    f.offer("57", "1.4.2", "package");
+    f.run(updates.check(true));
+    f.isHeld = true;
+    f.answer = bytesOf("package");
+    f.run(updates.download());
+    f.run(updates.download());
+    EXPECT_EQ(updates.status().state, UpdateState::downloading);
+    EXPECT_EQ(f.requests.size(), 2u);
+    f.isHeld = false;
+    f.release.notify();
+    f.executor.runUntilIdle();
+    EXPECT_EQ(updates.status().state, UpdateState::downloaded);
+    EXPECT_EQ(f.opened.size(), 1u);
+}
+
+TEST(RunningVersion, TheKernelReleaseGivesThreeNumbers) {
+    using Numbers = std::vector<std::int64_t>;
+    EXPECT_EQ(RunningVersion::kernelVersion("6.1.0-18-amd64"), (Numbers{6, 1, 0}));
+    EXPECT_EQ(RunningVersion::kernelVersion("6.12.9+bpo-amd64"), (Numbers{6, 12, 9}));
+    EXPECT_EQ(RunningVersion::kernelVersion("5.10"), (Numbers{5, 10, 0}));
+    EXPECT_EQ(RunningVersion::kernelVersion("6-rc1"), (Numbers{6, 0, 0}));
+    EXPECT_EQ(RunningVersion::kernelVersion("4.19.1.5"), (Numbers{4, 19, 1}));
+    EXPECT_EQ(RunningVersion::kernelVersion(""), (Numbers{0, 0, 0}));
+    EXPECT_EQ(RunningVersion::current().system.size(), 3u);
+    EXPECT_EQ(RunningVersion::current().version, "0.1.0");
+}
+
+}  // namespace
+}  // namespace cobaltine

@@ -1,0 +1,108 @@
+// The HID++ emulator is as strict as a device: what it refuses and how, and how it shows itself.
+#include <gtest/gtest.h>
+
+#include "device_hid/HIDProperties.h"
+#include "emulators/logitech/LogitechEmulator.h"
+
+namespace cobaltine::logitech {
+namespace {
+
+using Emulator = LogitechEmulator;
+
+Bytes longRequest(std::uint8_t device, std::uint8_t feature, std::uint8_t functionAndSoftware,
+                  Bytes parameters = {}) {
+    Bytes report{0x11, device, feature, functionAndSoftware};
+    report.insert(report.end(), parameters.begin(), parameters.end());
+    report.resize(20, 0);
+    return report;
+}
+
+// Everything the emulator answers to one report.
+std::vector<Bytes> answers(Emulator& device, ByteView report) {
+    device.discardPending();
+    EXPECT_TRUE(device.write(report));
+    std::vector<Bytes> taken;
+    while (auto received = device.receive(Seconds{0}))
+        taken.push_back(*received);
+    return taken;
+}
+
+TEST(LogitechEmulator, AnswersOnlyWellFormedRequestsAndRefusesAsADeviceWould) {
+    const auto device = Emulator::receiver();
+    struct Case {
+        const char* what;
+        Bytes request;
+        std::vector<Bytes> replies;
+    };
+    Bytes shortRequest = longRequest(1, 0, 0x1A);
+    shortRequest.resize(7);
+    shortRequest[0] = 0x10;
+    Bytes nineteen = longRequest(1, 0, 0x1A);
+    nineteen.pop_back();
+    auto longReply = [](std::uint8_t device, Bytes head) {
+        head.insert(head.begin(), {0x11, device});
+        head.resize(20, 0);
+        return head;
+    };
+    const std::vector<Case> cases{
+        //                                              dev feat  fn|sw params
+        {"a ping echoes its value and software id", longRequest(1, 0, 0x1A, {0, 0, 0x5A}),
+         {longReply(1, {0x00, 0x1A, 0x04, 0x00, 0x5A})}},
+        {"feature lookup of deviceName", longRequest(1, 0, 0x03, {0x00, 0x05}),
+         {longReply(1, {0x00, 0x03, 0x03})}},
+        {"a short request is ignored", shortRequest, {}},
+        {"a 19-byte request is ignored", nineteen, {}},
+        {"an empty slot: HID++ 1.0 error 8", longRequest(3, 0, 0x1A),
+         {{0x10, 0x03, 0x8F, 0x00, 0x1A, 0x08, 0x00}}},
+        {"a feature index beyond the count: error 6", longRequest(1, 9, 0x0E),
+         {longReply(1, {0xFF, 0x09, 0x0E, 0x06})}},
+        {"an unknown function: error 7", longRequest(1, 3, 0x9E),
+         {longReply(1, {0xFF, 0x03, 0x9E, 0x07})}},
+        {"the receiver itself at 0xFF is type 7", longRequest(0xFF, 1, 0x2E),
+         {longReply(0xFF, {0x01, 0x2E, 0x07})}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(answers(*device, c.request), c.replies) << c.what;
+
+    // On a cable nothing answers at an index without a device.
+    const auto cabled = Emulator::direct();
+    EXPECT_TRUE(answers(*cabled, longRequest(1, 0, 0x1A)).empty());
+    EXPECT_EQ(cabled->requests().size(), 1u);
+}
+
+TEST(LogitechEmulator, SendsEventsWithSoftwareIdZero) {
+    const auto device = Emulator::receiver();
+    device->sendBatteryEvent(1);
+    device->sendProfileEvent(1);
+    device->sendStageEvent(1);
+    device->sendBatteryEvent(4);  // no device there: nothing
+    std::vector<Bytes> events;
+    while (auto received = device->receive(Seconds{0}))
+        events.push_back(*received);
+    //                          short  dev   feat  ev|sw
+    EXPECT_EQ(events, (std::vector<Bytes>{{0x10, 0x01, 0x04, 0x00, 0, 0, 0},
+                                           {0x10, 0x01, 0x08, 0x00, 0, 0, 0},
+                                           {0x10, 0x01, 0x08, 0x10, 0, 0, 0}}));
+}
+
+TEST(LogitechEmulator, ShowsItsCollectionsAsAHidNode) {
+    for (const auto mode : {Emulator::Mode::receiver, Emulator::Mode::bluetooth}) {
+        const Emulator device(mode, {});
+        const HidNode node{.name = "hidraw0", .properties = device.properties()};
+        const HIDInterface interface = HIDProperties::interface(node, true);
+        if (mode == Emulator::Mode::receiver) {
+            EXPECT_EQ(interface.transport, "USB");
+            EXPECT_EQ(interface.inputReports({0xFF00, 0x01}),
+                      (ReportLengths{{0x10, 7}, {0x11, 20}, {0x12, 64}}));
+            EXPECT_EQ(interface.outputReports({0xFF00, 0x01}),
+                      (ReportLengths{{0x10, 7}, {0x11, 20}, {0x12, 64}}));
+        } else {
+            EXPECT_TRUE(interface.isLowEnergy());
+            EXPECT_EQ(interface.inputReports({0xFF43, 0x0202}), (ReportLengths{{0x11, 20}}));
+            EXPECT_EQ(interface.outputReports({0xFF43, 0x0202}), (ReportLengths{{0x11, 20}}));
+        }
+    }
+}
+
+}  // namespace
+}  // namespace cobaltine::logitech
