@@ -3,6 +3,7 @@
 #include "apple_device/AppleCatalog.h"
 #include "logitech_device/LogitechCatalog.h"
 #include "razer_device/RazerCatalog.h"
+#include "turtle_beach_device/TurtleBeachCatalog.h"
 #include "via_device/ViaCatalog.h"
 
 namespace cobaltine {
@@ -13,6 +14,7 @@ const std::vector<DriverCatalog>& drivers() {
         razer::driverCatalog(),
         logitech::driverCatalog(),
         via::driverCatalog(),
+        turtlebeach::driverCatalog(),
         apple::driverCatalog(),
         DriverCatalog::standard(),
     };

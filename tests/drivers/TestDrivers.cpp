@@ -14,6 +14,7 @@
 #include "drivers/Drivers.h"
 #include "logitech_device/LogitechCatalog.h"
 #include "razer_device/RazerCatalog.h"
+#include "turtle_beach_device/TurtleBeachCatalog.h"
 #include "via_device/ViaCatalog.h"
 
 using namespace cobaltine;
@@ -34,6 +35,13 @@ TEST(Drivers, ListsTheCataloguesInTheirOrderWithTheStandardOneLast) {
     EXPECT_EQ(catalogs[0].protocols, razer::driverCatalog().protocols);
     EXPECT_EQ(catalogs[1].brand, logitech::driverCatalog().brand);
     EXPECT_EQ(catalogs[1].protocols, logitech::driverCatalog().protocols);
+    // Turtle Beach follows them among the catalogues landed so far.
+    const auto turtleBeachAt = std::ranges::find_if(catalogs, [](const DriverCatalog& catalog) {
+        return catalog.brand == turtlebeach::driverCatalog().brand;
+    });
+    ASSERT_NE(turtleBeachAt, catalogs.end());
+    EXPECT_GT(turtleBeachAt - catalogs.begin(), 1);
+    EXPECT_EQ(turtleBeachAt->protocols, turtlebeach::driverCatalog().protocols);
 }
 
 // CI runs as root, where a missing rule goes unnoticed: every vendor the drivers bind needs its
@@ -69,26 +77,22 @@ TEST(Drivers, IsBuiltOnceWhicheverThreadReadsFirst) {
 }
 
 TEST(Drivers, KeepsTheOrderOfTheTableWhateverHasLanded) {
-    // Razer, Logitech, Corsair, Keychron, Turtle Beach, Apple, Bose, then the standard catalogue
-    // (no brand).
-    const std::vector<std::string> order{"Razer",        "Logitech", "Corsair", "Keychron",
-                                         "Turtle Beach", "Apple",    "Bose",    ""};
-    std::vector<std::ptrdiff_t> places;
-    for (const DriverCatalog& catalog : drivers()) {
-        const auto at = std::find(order.begin(), order.end(), catalog.brand);
-        ASSERT_NE(at, order.end()) << catalog.brand;
-        places.push_back(at - order.begin());
-    }
-    EXPECT_TRUE(std::is_sorted(places.begin(), places.end()));
-    EXPECT_EQ(std::adjacent_find(places.begin(), places.end()), places.end());  // each once
-    // The VIA and Apple catalogues stand in it as their modules build them.
-    const auto& catalogs = drivers();
-    const auto brandAt = [&](const std::string& brand) {
-        return std::find_if(catalogs.begin(), catalogs.end(),
-                            [&](const DriverCatalog& c) { return c.brand == brand; });
+    // The table: Razer, Logitech, Corsair, Keychron, Turtle Beach (brand "ROCCAT"), Apple, Bose,
+    // then the standard catalogue. Corsair and Bose take their places when their drivers land.
+    const std::vector<const DriverCatalog*> table{
+        &razer::driverCatalog(),       &logitech::driverCatalog(), &via::driverCatalog(),
+        &turtlebeach::driverCatalog(), &apple::driverCatalog(),
     };
-    ASSERT_NE(brandAt("Keychron"), catalogs.end());
-    EXPECT_EQ(brandAt("Keychron")->protocols, via::driverCatalog().protocols);
-    ASSERT_NE(brandAt("Apple"), catalogs.end());
-    EXPECT_EQ(brandAt("Apple")->system->vendorIDs, apple::driverCatalog().system->vendorIDs);
+    const std::vector<DriverCatalog>& catalogs = drivers();
+    ASSERT_EQ(catalogs.size(), table.size() + 1);
+    for (std::size_t i = 0; i < table.size(); ++i) {
+        SCOPED_TRACE(table[i]->brand);
+        EXPECT_EQ(catalogs[i].brand, table[i]->brand);
+        EXPECT_EQ(catalogs[i].protocols, table[i]->protocols);
+        EXPECT_EQ(catalogs[i].system.has_value(), table[i]->system.has_value());
+    }
+    EXPECT_EQ(catalogs.back().brand, "");
+    // The system profile of the Apple catalogue, the one that is only listed with its battery.
+    ASSERT_TRUE(catalogs[4].system.has_value());
+    EXPECT_EQ(catalogs[4].system->vendorIDs, apple::driverCatalog().system->vendorIDs);
 }
