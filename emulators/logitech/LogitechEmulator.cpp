@@ -328,7 +328,9 @@ std::vector<Bytes> LogitechEmulator::answerLocked(ByteView report) {
     } else {
         const std::uint16_t feature = model.features[request.feature];
         auto rejection = faults_.rejected.find({feature, request.function});
-        if (rejection != faults_.rejected.end()) {
+        if (faults_.ignored.contains({feature, request.function})) {
+            return {};
+        } else if (rejection != faults_.rejected.end()) {
             answer = refused(rejection->second.code);
             if (rejection->second.times && --*rejection->second.times <= 0)
                 faults_.rejected.erase(rejection);

@@ -146,6 +146,7 @@ class LogitechEmulator final : public ReportTransport, public ReportEmulator {
         bool sendsVeryLong = false;   // a 64-byte report 0x12 before each reply
         bool corruptsReplies = false;  // each reply carries another device index
         bool leavesOnSwitch = false;  // a host switch is not answered and the device is gone
+        std::set<std::pair<std::uint16_t, std::uint8_t>> ignored{};  // feature id, fn: no answer
         bool dropsWrites = false;     // memory chunks are accepted but not stored
         bool readsShort = false;      // memory reads are answered by 7-byte short reports
         bool readBackDiffers = false;  // a sector written since power-up reads with byte 100 changed
