@@ -80,14 +80,15 @@ class LogitechEmulator final : public ReportTransport, public ReportEmulator {
 
     // One HID++ 2.0 device.
     struct Model {
-        std::vector<std::uint16_t> features{rootID,          featureSetID,   deviceInformationID,
-                                            deviceNameID,    unifiedBatteryID, changeHostID,
-                                            hostsInfoID,     extendedDPIID,  onboardProfilesID};
+        std::vector<std::uint16_t> features{rootID,       featureSetID,     deviceInformationID,
+                                            deviceNameID, unifiedBatteryID, changeHostID,
+                                            hostsInfoID,  extendedDPIID,    onboardProfilesID};
+        std::optional<std::uint8_t> featureCount{};  // announced; none: the list's own
         std::uint8_t protocolMajor = 4;
         std::optional<std::uint8_t> pingEcho{};  // answered in place of the ping value sent
-        std::uint8_t type = 3;        // 3: mouse; 0 and 2: keyboards; 7: a receiver
-        Bytes name = {'P', 'R', 'O', ' ', 'X', ' ', 'S', 'u', 'p', 'e', 'r', 'l', 'i', 'g', 'h',
-                      't', ' ', '2'};
+        std::uint8_t type = 3;                   // 3: mouse; 0 and 2: keyboards; 7: a receiver
+        Bytes name = {'P', 'R', 'O', ' ', 'X', ' ', 'S', 'u', 'p',
+                      'e', 'r', 'l', 'i', 'g', 'h', 't', ' ', '2'};
         std::optional<int> nameLength{};  // announced length; none: the name's own
         std::vector<Firmware> firmware{Firmware{.type = 1, .prefix = {'B', 'O', 'T'}}, Firmware{}};
         std::array<std::uint8_t, 4> unitID{0x1A, 0x2B, 0x3C, 0x4D};
@@ -134,22 +135,23 @@ class LogitechEmulator final : public ReportTransport, public ReportEmulator {
 
     // An error reply given to one feature's function.
     struct Rejection {
-        std::uint8_t code = 8;  // HID++ 2.0 error code (8: busy)
+        std::uint8_t code = 8;       // HID++ 2.0 error code (8: busy)
         std::optional<int> times{};  // none: always
     };
 
     struct Faults {
         std::map<std::pair<std::uint16_t, std::uint8_t>, Rejection> rejected{};  // feature id, fn
-        bool isSilent = false;        // nothing is answered
-        bool sendsStale = false;      // a copy of each reply with an earlier software id first
-        bool repliesShort = false;    // replies are cut to 7-byte short reports
-        bool sendsVeryLong = false;   // a 64-byte report 0x12 before each reply
+        bool isSilent = false;         // nothing is answered
+        bool sendsStale = false;       // a copy of each reply with an earlier software id first
+        bool repliesShort = false;     // replies are cut to 7-byte short reports
+        bool sendsVeryLong = false;    // a 64-byte report 0x12 before each reply
         bool corruptsReplies = false;  // each reply carries another device index
-        bool leavesOnSwitch = false;  // a host switch is not answered and the device is gone
+        bool leavesOnSwitch = false;   // a host switch is not answered and the device is gone
         std::set<std::pair<std::uint16_t, std::uint8_t>> ignored{};  // feature id, fn: no answer
-        bool dropsWrites = false;     // memory chunks are accepted but not stored
-        bool readsShort = false;      // memory reads are answered by 7-byte short reports
-        bool readBackDiffers = false;  // a sector written since power-up reads with byte 100 changed
+        bool dropsWrites = false;  // memory chunks are accepted but not stored
+        bool readsShort = false;   // memory reads are answered by 7-byte short reports
+        bool readBackDiffers =
+            false;  // a sector written since power-up reads with byte 100 changed
         // The sensor runs these stages, whatever the running profile holds.
         std::optional<std::vector<std::uint16_t>> sensorStages{};
         // After this many state-changing requests (counted from setFaults) the power is gone:
@@ -254,7 +256,7 @@ class LogitechEmulator final : public ReportTransport, public ReportEmulator {
     int sinceFaults_ = 0;
     bool isCut_ = false;
     bool repliesShortOnce_ = false;  // the reply being built goes out as a short report
-    std::vector<Bytes> events_;     // events raised by the request being answered
+    std::vector<Bytes> events_;      // events raised by the request being answered
     std::deque<Bytes> inbox_;
     std::shared_ptr<ReportObservers> observers_;
     bool offersUnsolicited_ = true;

@@ -95,8 +95,8 @@ Result<std::optional<LogitechMouse::ActiveProfile>> LogitechMouse::onboardProfil
     if (!parsed) return std::optional<ActiveProfile>();
 
     // The sensor's own stages tell whether the profile in memory is the one it runs.
-    const auto presets = askIf(Feature::extendedDPI, presetListFunction, {0x00, 0x00},
-                               readAttempts);
+    const auto presets =
+        askIf(Feature::extendedDPI, presetListFunction, {0x00, 0x00}, readAttempts);
     if (!presets) return fail(presets.error());
     if (!*presets) return std::optional<ActiveProfile>();
     std::vector<int> running;
@@ -119,8 +119,8 @@ Status LogitechMouse::send(const Bytes& bytes, const Bytes& address) {
                              {address[0], address[1], 0x00, 0x00, 0x00, 0xFF}, writeAttempts);
     if (!started) return fail(started.error());
     for (Bytes& chunk : OnboardProfile::chunks(bytes)) {
-        const auto written = ask(Feature::onboardProfiles, writeChunk, std::move(chunk),
-                                 writeAttempts);
+        const auto written =
+            ask(Feature::onboardProfiles, writeChunk, std::move(chunk), writeAttempts);
         if (!written) return fail(written.error());
     }
     const auto ended = ask(Feature::onboardProfiles, endWrite, {}, writeAttempts);
@@ -130,7 +130,8 @@ Status LogitechMouse::send(const Bytes& bytes, const Bytes& address) {
 
 Step LogitechMouse::step(const Bytes& address, const Bytes& wanted) {
     return Step(
-        part(address), wanted, [this, address](const Bytes& bytes) { return isUsable(address, bytes); },
+        part(address), wanted,
+        [this, address](const Bytes& bytes) { return isUsable(address, bytes); },
         [this, address]() -> Result<Bytes> {
             auto bytes = sector(address);
             if (!bytes) return fail(bytes.error());
@@ -160,9 +161,8 @@ Status LogitechMouse::put(const Bytes& bytes, const Bytes& address, std::optiona
     const auto door = store.open(sectorStep.region, sectorStep.read);
     if (!door) return fail(door.error());
     if (!isUnused && !isUsable(address, door->original())) return fail(PeripheralError::failure);
-    const Status written = door->write<Bytes>(bytes, *current, sectorStep.region,
-                                              sectorStep.write, sectorStep.read, {},
-                                              std::move(base));
+    const Status written = door->write<Bytes>(bytes, *current, sectorStep.region, sectorStep.write,
+                                              sectorStep.read, {}, std::move(base));
     profile_.reset();
     return written;
 }

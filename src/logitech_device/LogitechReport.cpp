@@ -84,15 +84,17 @@ std::string LogitechMouse::line(std::string_view label, Feature feature, std::ui
     if (!*at) return head + "absent";
     const auto device = resolveDevice();
     if (!device) return head + std::string(toText(device.error()));
-    const auto payload = exchange(HIDPP::Request(*device, **at, function, parameters),
-                                  probeAttempts);
+    const auto payload =
+        exchange(HIDPP::Request(*device, **at, function, parameters), probeAttempts);
     if (!payload) return head + std::string(toText(payload.error()));
     return head + payloadText(*payload, hidden);
 }
 
 Result<std::vector<std::string>> LogitechMouse::described() {
-    std::vector<std::string> lines{
-        device_ ? fmt::format("hid++ device index {:x}", *device_) : "hid++ device index -"};
+    // The header and the direct-connection parameter tell the index as it was before the report.
+    std::vector<std::string> lines{device_ ? fmt::format("hid++ device index {:x}", *device_)
+                                           : "hid++ device index -"};
+    const std::uint8_t c = device_ && *device_ == HIDPP::directIndex ? 0 : 1;
 
     const auto featureSet = index(Feature::featureSet);
     if (!featureSet) return fail(featureSet.error());
@@ -121,10 +123,9 @@ Result<std::vector<std::string>> LogitechMouse::described() {
                                  {hiddenFrom - offset, hiddenTo - offset}));
     }
 
-    const std::uint8_t c = device_ && *device_ == HIDPP::directIndex ? 0 : 1;
     for (const Probe& probe : fixedProbes(c))
-        lines.push_back(line(probe.label, probe.feature, probe.function, probe.parameters,
-                             probe.hidden));
+        lines.push_back(
+            line(probe.label, probe.feature, probe.function, probe.parameters, probe.hidden));
     lines.insert(lines.end(), dumps.begin(), dumps.end());
     return lines;
 }

@@ -15,8 +15,9 @@
 namespace cobaltine::logitech {
 
 struct EmulatedMouse {
-    explicit EmulatedMouse(std::shared_ptr<LogitechEmulator> emulator = LogitechEmulator::receiver(),
-                           std::uint8_t at = 1)
+    explicit EmulatedMouse(
+        std::shared_ptr<LogitechEmulator> emulator = LogitechEmulator::receiver(),
+        std::uint8_t at = 1)
         : device(std::move(emulator)),
           index(at),
           files(std::make_shared<OriginalFiles>(folder.store())) {
@@ -41,8 +42,9 @@ struct EmulatedMouse {
     // The requests of one onboard-profiles function sent since the last clear.
     [[nodiscard]] std::vector<LogitechEmulator::Request> onboard(std::uint8_t function) const {
         const auto& features = model().features;
-        const auto at = std::find(features.begin(), features.end(),
-                                  LogitechEmulator::onboardProfilesID) - features.begin();
+        const auto at =
+            std::find(features.begin(), features.end(), LogitechEmulator::onboardProfilesID) -
+            features.begin();
         std::vector<LogitechEmulator::Request> found;
         for (const auto& request : device->requests())
             if (request.device == index && request.feature == at && request.function == function)

@@ -61,7 +61,8 @@ TEST(LogitechCrashSafety, RecoveryAfterACutInsideARestoreBringsEverySectorBack) 
         const auto state = valueOf(mouse.journalState());
         ASSERT_TRUE(std::holds_alternative<Journal::Pending>(state));
         // Every further write waits for the recovery.
-        EXPECT_EQ(mouse.put(another, profileTwo, std::nullopt, true), fail(PeripheralError::damaged));
+        EXPECT_EQ(mouse.put(another, profileTwo, std::nullopt, true),
+                  fail(PeripheralError::damaged));
 
         ASSERT_EQ(mouse.recoverJournal(), ok());
         EXPECT_TRUE(std::holds_alternative<Journal::None>(valueOf(mouse.journalState())));

@@ -60,9 +60,8 @@ TEST(LogitechOnboard, InformationThatDoesNotFitOffersNoOnboardOperation) {
         SCOPED_TRACE(c.what);
         Emulator::Model model;
         c.change(model);
-        EmulatedMouse unit(std::make_shared<Emulator>(Emulator::Mode::receiver,
-                                                      std::map<std::uint8_t, Emulator::Model>{
-                                                          {1, model}}));
+        EmulatedMouse unit(std::make_shared<Emulator>(
+            Emulator::Mode::receiver, std::map<std::uint8_t, Emulator::Model>{{1, model}}));
         EXPECT_EQ(valueOf(unit.mouse->activeSector()), std::nullopt);
         EXPECT_EQ(unit.mouse->userProfiles(), 0);
         EXPECT_FALSE(valueOf(unit.mouse->onboardProfile()));
@@ -148,9 +147,13 @@ TEST(LogitechOnboard, AWriteTheDeviceDoesNotKeepIsReported) {
         PeripheralError error;
     };
     const std::vector<Case> cases{
-        {"written but not stored", {.dropsWrites = true}, std::nullopt,
+        {"written but not stored",
+         {.dropsWrites = true},
+         std::nullopt,
          PeripheralError::unverified},
-        {"read back with another byte", {.readBackDiffers = true}, std::nullopt,
+        {"read back with another byte",
+         {.readBackDiffers = true},
+         std::nullopt,
          PeripheralError::damaged},
         {"planned on other bytes", {}, Bytes(255, 0), PeripheralError::stale},
     };
@@ -186,8 +189,7 @@ TEST(LogitechOnboard, AStoreThatCannotKeepTheOriginalStopsTheWriteBeforeItsFirst
     cobaltine::testing::writeFile(unit.folder.store(), Bytes{1});
     const Bytes wanted = editedSecond(*unit.mouse, 500);
     unit.device->clearRequests();
-    EXPECT_EQ(unit.mouse->put(wanted, second, std::nullopt, false),
-              fail(PeripheralError::failure));
+    EXPECT_EQ(unit.mouse->put(wanted, second, std::nullopt, false), fail(PeripheralError::failure));
     EXPECT_TRUE(unit.onboard(6).empty());
     EXPECT_TRUE(unit.onboard(7).empty());
     EXPECT_EQ(unit.device->writeCount(), 0);

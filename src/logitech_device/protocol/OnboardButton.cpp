@@ -31,21 +31,21 @@ InputAction raw(ByteView binding) {
 
 std::optional<InputAction> standardAction(ByteView binding) {
     switch (binding[1]) {
-    case buttonForm:
-        if (binding[2] != 0) return std::nullopt;
-        for (const auto& [button, bit] : masks())
-            if (binding[3] == bit) return InputAction::mouse(button);
-        return std::nullopt;
-    case keyForm:
-        if (binding[3] == 0) return std::nullopt;
-        return InputAction::key(binding[2], binding[3]);
-    case consumerForm: {
-        const auto usage = static_cast<std::uint16_t>((binding[2] << 8) | binding[3]);
-        if (usage == 0) return std::nullopt;
-        return InputAction::media(usage);
-    }
-    default:
-        return std::nullopt;
+        case buttonForm:
+            if (binding[2] != 0) return std::nullopt;
+            for (const auto& [button, bit] : masks())
+                if (binding[3] == bit) return InputAction::mouse(button);
+            return std::nullopt;
+        case keyForm:
+            if (binding[3] == 0) return std::nullopt;
+            return InputAction::key(binding[2], binding[3]);
+        case consumerForm: {
+            const auto usage = static_cast<std::uint16_t>((binding[2] << 8) | binding[3]);
+            if (usage == 0) return std::nullopt;
+            return InputAction::media(usage);
+        }
+        default:
+            return std::nullopt;
     }
 }
 
@@ -63,8 +63,8 @@ std::optional<InputAction> specialAction(ByteView binding) {
 
 const std::vector<std::pair<MouseButton, std::uint8_t>>& masks() {
     static const std::vector<std::pair<MouseButton, std::uint8_t>> table{
-        {MouseButton::left, 0x01},    {MouseButton::right, 0x02}, {MouseButton::middle, 0x04},
-        {MouseButton::back, 0x08},    {MouseButton::forward, 0x10},
+        {MouseButton::left, 0x01}, {MouseButton::right, 0x02},   {MouseButton::middle, 0x04},
+        {MouseButton::back, 0x08}, {MouseButton::forward, 0x10},
     };
     return table;
 }
@@ -88,8 +88,8 @@ const std::vector<std::pair<std::uint8_t, InputAction>>& specials() {
 
 const std::map<std::uint8_t, std::string>& named() {
     static const std::map<std::uint8_t, std::string> table{
-        {6, "defaultDPI"},       {11, "secondFunction"},  {12, "batteryIndicator"},
-        {13, "enableProfile"},   {14, "performanceMode"}, {15, "changeHost"},
+        {6, "defaultDPI"},     {11, "secondFunction"},  {12, "batteryIndicator"},
+        {13, "enableProfile"}, {14, "performanceMode"}, {15, "changeHost"},
     };
     return table;
 }
@@ -141,32 +141,32 @@ std::optional<Bytes> bytes(const InputAction& wanted, const std::vector<Bytes>& 
     for (const Bytes& binding : like)
         if (binding.size() == 4 && action(binding) == wanted) return binding;
     switch (wanted.kind()) {
-    case InputAction::Kind::mouse: {
-        const MouseButton button = *wanted.parameter<MouseButton>();
-        for (const auto& [candidate, bit] : masks())
-            if (candidate == button) return Bytes{standardForm, buttonForm, 0x00, bit};
-        return std::nullopt;
-    }
-    case InputAction::Kind::key: {
-        const auto stroke = *wanted.parameter<InputAction::Keystroke>();
-        if (stroke.usage == 0) return std::nullopt;
-        return Bytes{standardForm, keyForm, stroke.modifiers, stroke.usage};
-    }
-    case InputAction::Kind::media: {
-        const std::uint16_t usage = *wanted.parameter<std::uint16_t>();
-        if (usage == 0) return std::nullopt;
-        return Bytes{standardForm, consumerForm, static_cast<std::uint8_t>(usage >> 8),
-                     static_cast<std::uint8_t>(usage & 0xFF)};
-    }
-    case InputAction::Kind::vendor: {
-        const auto vendor = *wanted.parameter<InputAction::Vendor>();
-        if (vendor.data.size() != 4) return std::nullopt;
-        return vendor.data;
-    }
-    default:
-        for (const auto& [code, action] : specials())
-            if (action == wanted) return Bytes{specialForm, code, reserved, 0x00};
-        return std::nullopt;
+        case InputAction::Kind::mouse: {
+            const MouseButton button = *wanted.parameter<MouseButton>();
+            for (const auto& [candidate, bit] : masks())
+                if (candidate == button) return Bytes{standardForm, buttonForm, 0x00, bit};
+            return std::nullopt;
+        }
+        case InputAction::Kind::key: {
+            const auto stroke = *wanted.parameter<InputAction::Keystroke>();
+            if (stroke.usage == 0) return std::nullopt;
+            return Bytes{standardForm, keyForm, stroke.modifiers, stroke.usage};
+        }
+        case InputAction::Kind::media: {
+            const std::uint16_t usage = *wanted.parameter<std::uint16_t>();
+            if (usage == 0) return std::nullopt;
+            return Bytes{standardForm, consumerForm, static_cast<std::uint8_t>(usage >> 8),
+                         static_cast<std::uint8_t>(usage & 0xFF)};
+        }
+        case InputAction::Kind::vendor: {
+            const auto vendor = *wanted.parameter<InputAction::Vendor>();
+            if (vendor.data.size() != 4) return std::nullopt;
+            return vendor.data;
+        }
+        default:
+            for (const auto& [code, action] : specials())
+                if (action == wanted) return Bytes{specialForm, code, reserved, 0x00};
+            return std::nullopt;
     }
 }
 

@@ -26,12 +26,12 @@ void putLittleEndian16(Bytes& bytes, std::size_t at, int value) {
 // The offset of a power setting's 2-byte timer in the sector.
 std::optional<std::size_t> timerOffset(PowerSetting setting) {
     switch (setting) {
-    case PowerSetting::idle:
-        return 44;
-    case PowerSetting::powerOff:
-        return 46;
-    case PowerSetting::lowBattery:
-        break;
+        case PowerSetting::idle:
+            return 44;
+        case PowerSetting::powerOff:
+            return 46;
+        case PowerSetting::lowBattery:
+            break;
     }
     return std::nullopt;
 }
@@ -87,8 +87,7 @@ std::optional<OnboardProfile> OnboardProfile::make(ByteView sector) {
 }
 
 std::vector<Bytes> OnboardProfile::chunks(ByteView sector) {
-    Bytes padded(sector.begin(),
-                 sector.begin() + std::min<std::size_t>(sector.size(), sectorSize));
+    Bytes padded(sector.begin(), sector.begin() + std::min<std::size_t>(sector.size(), sectorSize));
     padded.resize(chunkSize * chunkSize, 0xFF);
     std::vector<Bytes> result;
     for (int k = 0; k < chunkSize; ++k)
@@ -150,7 +149,7 @@ std::optional<OnboardProfile> OnboardProfile::with(const std::vector<Stage>& sta
 }
 
 std::optional<OnboardProfile::Directory> OnboardProfile::Directory::make(ByteView sector,
-                                                                        int profiles) {
+                                                                         int profiles) {
     if (!isSealed(sector)) return std::nullopt;
     std::vector<Entry> entries;
     std::set<int> named;
@@ -175,11 +174,12 @@ std::vector<int> OnboardProfile::Directory::enabled() const {
 }
 
 std::optional<OnboardProfile::Directory> OnboardProfile::Directory::setting(int profile,
-                                                                           bool enabled) const {
+                                                                            bool enabled) const {
     if (profile < 0 || profile > 255) return std::nullopt;
     std::vector<Entry> entries = entries_;
     const std::uint8_t flag = enabled ? 1 : 0;
-    const auto found = std::ranges::find_if(entries, [&](const Entry& e) { return e[1] == profile; });
+    const auto found =
+        std::ranges::find_if(entries, [&](const Entry& e) { return e[1] == profile; });
     if (found != entries.end()) {
         (*found)[2] = flag;
     } else {

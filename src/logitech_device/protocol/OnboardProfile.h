@@ -56,7 +56,7 @@ class OnboardProfile {
     // The first `count` bindings of any 255-byte sector, its CRC unchecked; none unless the
     // sector has 255 bytes and count is 0...16.
     [[nodiscard]] static std::optional<std::vector<Bytes>> factoryButtons(ByteView sector,
-                                                                         int count);
+                                                                          int count);
 
     [[nodiscard]] const Bytes& bytes() const { return bytes_; }
     [[nodiscard]] const std::vector<Stage>& stages() const { return stages_; }

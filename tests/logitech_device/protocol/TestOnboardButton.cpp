@@ -13,7 +13,9 @@ TEST(OnboardButton, DecodesEveryBindingForm) {
         Bytes binding;
         InputAction action;
     };
-    const auto raw = [](const char* label, Bytes data) { return A::vendor(label, std::move(data)); };
+    const auto raw = [](const char* label, Bytes data) {
+        return A::vendor(label, std::move(data));
+    };
     const std::vector<Case> cases{
         {{0x80, 0x01, 0x00, 0x01}, A::mouse(MouseButton::left)},
         {{0x80, 0x01, 0x00, 0x10}, A::mouse(MouseButton::forward)},
@@ -56,7 +58,9 @@ TEST(OnboardButton, EncodesActionsPreferringTheDevicesOwnBinding) {
         {A::media(0), {}, 0xFF, std::nullopt},
         {A::device(DeviceAction::dpiHold), {}, 0xFF, Bytes{0x90, 0x07, 0xFF, 0x00}},
         {A::device(DeviceAction::dpiHold), {}, 0x00, Bytes{0x90, 0x07, 0x00, 0x00}},
-        {A::device(DeviceAction::dpiHold), {{0x90, 0x07, 0x00, 0x00}}, 0xFF,
+        {A::device(DeviceAction::dpiHold),
+         {{0x90, 0x07, 0x00, 0x00}},
+         0xFF,
          Bytes{0x90, 0x07, 0x00, 0x00}},
         {A::scroll(ScrollDirection::down), {{0x80, 0x01}}, 0xFF, Bytes{0x90, 0x10, 0xFF, 0x00}},
         {A::vendor("x", {1, 2, 3, 4}), {}, 0xFF, Bytes{1, 2, 3, 4}},
@@ -84,15 +88,15 @@ TEST(OnboardButton, NamesButtonsFromTheFactoryProfile) {
                                      {0x90, 0x05, 0xFF, 0x00}, {0x80, 0x01, 0x00, 0x08},
                                      {0x90, 0x03, 0x00, 0x00}};
     const std::map<int, SlotName> expected{
-        {0, {SlotLabel::left}},    {1, {SlotLabel::right}},  {2, {SlotLabel::wheelClick}},
+        {0, {SlotLabel::left}},    {1, {SlotLabel::right}},   {2, {SlotLabel::wheelClick}},
         {3, {SlotLabel::side, 4}}, {4, {SlotLabel::side, 5}}, {5, {SlotLabel::back}},
     };
     EXPECT_EQ(OnboardButton::names(factory, 6), expected);
     EXPECT_EQ(OnboardButton::names(factory, 7).at(6), (SlotName{SlotLabel::dpiUp}));
-    EXPECT_EQ(OnboardButton::names(std::nullopt, 3),
-              (std::map<int, SlotName>{{0, {SlotLabel::side, 1}},
-                                       {1, {SlotLabel::side, 2}},
-                                       {2, {SlotLabel::side, 3}}}));
+    EXPECT_EQ(
+        OnboardButton::names(std::nullopt, 3),
+        (std::map<int, SlotName>{
+            {0, {SlotLabel::side, 1}}, {1, {SlotLabel::side, 2}}, {2, {SlotLabel::side, 3}}}));
 }
 
 }  // namespace
