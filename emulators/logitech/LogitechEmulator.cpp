@@ -113,23 +113,23 @@ LogitechEmulator::LogitechEmulator(Mode mode, std::map<std::uint8_t, Model> pair
 }
 
 std::shared_ptr<LogitechEmulator> LogitechEmulator::receiver() {
-    return std::make_shared<LogitechEmulator>(Mode::receiver,
-                                              std::map<std::uint8_t, Model>{{1, Model{}}});
+    return std::make_shared<LogitechEmulator>(Mode::receiver, std::map<std::uint8_t, Model>{{1, Model{}}});
 }
 
 std::shared_ptr<LogitechEmulator> LogitechEmulator::direct() {
     Model cabled;
     cabled.transports = 0x0C;
     cabled.models = {0xC54D, 0xC09B, 0};
-    return std::make_shared<LogitechEmulator>(
-        Mode::direct, std::map<std::uint8_t, Model>{{receiverIndex, cabled}});
+    return std::make_shared<LogitechEmulator>(Mode::direct,
+                                              std::map<std::uint8_t, Model>{{receiverIndex, cabled}});
 }
 
 Bytes LogitechEmulator::descriptor(Mode mode) {
     if (mode == Mode::bluetooth) {
         // Usage page 0xFF43, usage 0x0202: report 0x11 of 19 bytes in and out.
-        return {0x06, 0x43, 0xFF, 0x0A, 0x02, 0x02, 0xA1, 0x01, 0x85, 0x11, 0x75, 0x08, 0x95, 0x13,
-                0x15, 0x00, 0x26, 0xFF, 0x00, 0x09, 0x02, 0x81, 0x00, 0x09, 0x02, 0x91, 0x00, 0xC0};
+        return {0x06, 0x43, 0xFF, 0x0A, 0x02, 0x02, 0xA1, 0x01, 0x85, 0x11, 0x75, 0x08,
+                0x95, 0x13, 0x15, 0x00, 0x26, 0xFF, 0x00, 0x09, 0x02, 0x81, 0x00, 0x09,
+                0x02, 0x91, 0x00, 0xC0};
     }
     // Usage page 0xFF00, usage 1: reports 0x10 (6 bytes), 0x11 (19) and 0x12 (63), in and out.
     Bytes d{0x06, 0x00, 0xFF, 0x09, 0x01, 0xA1, 0x01, 0x15, 0x00, 0x26, 0xFF, 0x00, 0x75, 0x08};
@@ -380,150 +380,144 @@ std::optional<std::pair<Bytes, std::uint8_t>> LogitechEmulator::executeLocked(
     std::uint8_t index, Model& model, std::uint16_t feature, const Request& request) {
     const std::uint8_t function = request.function;
     switch (feature) {
-        case rootID:
-            if (function == 0) {
-                const std::uint16_t asked = static_cast<std::uint16_t>(
-                    (parameter(request, 0) << 8) | parameter(request, 1));
-                return replied({indexOfLocked(model, asked).value_or(0), 0, 0});
+    case rootID:
+        if (function == 0) {
+            const std::uint16_t asked =
+                static_cast<std::uint16_t>((parameter(request, 0) << 8) | parameter(request, 1));
+            return replied({indexOfLocked(model, asked).value_or(0), 0, 0});
+        }
+        if (function == 1) return replied({model.protocolMajor, 0, model.pingEcho.value_or(parameter(request, 2))});
+        break;
+    case featureSetID:
+        if (function == 0) return replied({static_cast<std::uint8_t>(model.features.size() - 1)});
+        if (function == 1) {
+            const std::size_t at = parameter(request, 0);
+            if (at >= model.features.size()) return refused(invalidArgument);
+            Bytes payload;
+            appendBigEndian(payload, model.features[at]);
+            return replied(payload);
+        }
+        break;
+    case deviceNameID:
+        if (function == 0)
+            return replied(
+                {static_cast<std::uint8_t>(model.nameLength.value_or(static_cast<int>(model.name.size())))});
+        if (function == 1) {
+            const std::size_t from = parameter(request, 0);
+            Bytes part;
+            for (std::size_t i = from; i < model.name.size() && part.size() < 16; ++i)
+                part.push_back(model.name[i]);
+            return replied(part);
+        }
+        if (function == 2) return replied({model.type});
+        break;
+    case deviceInformationID:
+        if (function == 0) {
+            Bytes payload{static_cast<std::uint8_t>(model.firmware.size())};
+            payload.insert(payload.end(), model.unitID.begin(), model.unitID.end());
+            payload.push_back(0);
+            payload.push_back(model.transports);
+            for (const std::uint16_t id : model.models)
+                appendBigEndian(payload, id);
+            payload.push_back(0);
+            payload.push_back(model.serial ? 0x01 : 0x00);
+            return replied(payload);
+        }
+        if (function == 1) {
+            const std::size_t entity = parameter(request, 0);
+            if (entity >= model.firmware.size()) return refused(invalidArgument);
+            const Firmware& firmware = model.firmware[entity];
+            Bytes payload{firmware.type};
+            Bytes prefix = firmware.prefix;
+            prefix.resize(3, 0);
+            payload.insert(payload.end(), prefix.begin(), prefix.end());
+            payload.push_back(firmware.number);
+            payload.push_back(firmware.revision);
+            return replied(payload);
+        }
+        if (function == 2 && model.serial) return replied(*model.serial);
+        break;
+    case unifiedBatteryID:
+        if (function == 1) return replied(Bytes(model.unified.begin(), model.unified.end()));
+        break;
+    case batteryStatusID:
+        if (function == 0) return replied(Bytes(model.status.begin(), model.status.end()));
+        break;
+    case batteryVoltageID:
+        if (function == 0) {
+            Bytes payload;
+            appendBigEndian(payload, static_cast<std::uint16_t>(model.millivolts));
+            payload.push_back(model.isVoltageCharging ? 0x80 : 0x00);
+            return replied(payload);
+        }
+        break;
+    case extendedDPIID:
+        if (function == 2) {
+            const std::uint8_t page = parameter(request, 2);
+            Bytes list;
+            for (const std::uint16_t value : model.extendedList)
+                appendBigEndian(list, value);
+            Bytes payload{parameter(request, 0), parameter(request, 1), page};
+            for (std::size_t i = page * 13u; i < list.size() && payload.size() < 16; ++i)
+                payload.push_back(list[i]);
+            return replied(payload);
+        }
+        if (function == 3) {
+            // The preset list: the stages the sensor runs, high byte first, zeros after them.
+            std::vector<std::uint16_t> stages;
+            if (faults_.sensorStages) {
+                stages = *faults_.sensorStages;
+            } else if (const auto running = model.memory.find(addressOf(model));
+                       running != model.memory.end()) {
+                stages = stagesOf(running->second);
             }
+            Bytes payload{parameter(request, 0), parameter(request, 1)};
+            for (std::size_t k = 0; k < 6; ++k)
+                appendBigEndian(payload, k < stages.size() ? stages[k] : 0);
+            return replied(payload);
+        }
+        break;
+    case adjustableDPIID:
+        if (function == 1) {
+            Bytes payload{parameter(request, 0)};
+            for (const std::uint16_t value : model.adjustableList)
+                appendBigEndian(payload, value);
+            return replied(payload);
+        }
+        break;
+    case changeHostID:
+        if (function == 0)
+            return replied({static_cast<std::uint8_t>(model.hosts.size()), model.currentHost});
+        if (function == 1) {
+            const std::uint8_t slot = parameter(request, 0);
+            if (slot >= model.hosts.size()) return refused(invalidArgument);
+            model.currentHost = slot;
+            if (faults_.leavesOnSwitch) {
+                devices_.erase(index);  // the reference `model` ends here
+                return std::nullopt;
+            }
+            return replied({});
+        }
+        break;
+    case hostsInfoID:
+        if (function == 0) return replied({static_cast<std::uint8_t>(model.namesReadable ? 1 : 0)});
+        if (function == 1 || function == 3) {
+            const std::uint8_t slot = parameter(request, 0);
+            if (slot >= model.hosts.size()) return refused(invalidArgument);
+            const HostSlot& host = model.hosts[slot];
             if (function == 1)
-                return replied(
-                    {model.protocolMajor, 0, model.pingEcho.value_or(parameter(request, 2))});
-            break;
-        case featureSetID:
-            if (function == 0)
-                return replied({model.featureCount.value_or(
-                    static_cast<std::uint8_t>(model.features.size() - 1))});
-            if (function == 1) {
-                const std::size_t at = parameter(request, 0);
-                if (at >= model.features.size()) return refused(invalidArgument);
-                Bytes payload;
-                appendBigEndian(payload, model.features[at]);
-                return replied(payload);
-            }
-            break;
-        case deviceNameID:
-            if (function == 0)
-                return replied({static_cast<std::uint8_t>(
-                    model.nameLength.value_or(static_cast<int>(model.name.size())))});
-            if (function == 1) {
-                const std::size_t from = parameter(request, 0);
-                Bytes part;
-                for (std::size_t i = from; i < model.name.size() && part.size() < 16; ++i)
-                    part.push_back(model.name[i]);
-                return replied(part);
-            }
-            if (function == 2) return replied({model.type});
-            break;
-        case deviceInformationID:
-            if (function == 0) {
-                Bytes payload{static_cast<std::uint8_t>(model.firmware.size())};
-                payload.insert(payload.end(), model.unitID.begin(), model.unitID.end());
-                payload.push_back(0);
-                payload.push_back(model.transports);
-                for (const std::uint16_t id : model.models)
-                    appendBigEndian(payload, id);
-                payload.push_back(0);
-                payload.push_back(model.serial ? 0x01 : 0x00);
-                return replied(payload);
-            }
-            if (function == 1) {
-                const std::size_t entity = parameter(request, 0);
-                if (entity >= model.firmware.size()) return refused(invalidArgument);
-                const Firmware& firmware = model.firmware[entity];
-                Bytes payload{firmware.type};
-                Bytes prefix = firmware.prefix;
-                prefix.resize(3, 0);
-                payload.insert(payload.end(), prefix.begin(), prefix.end());
-                payload.push_back(firmware.number);
-                payload.push_back(firmware.revision);
-                return replied(payload);
-            }
-            if (function == 2 && model.serial) return replied(*model.serial);
-            break;
-        case unifiedBatteryID:
-            if (function == 1) return replied(Bytes(model.unified.begin(), model.unified.end()));
-            break;
-        case batteryStatusID:
-            if (function == 0) return replied(Bytes(model.status.begin(), model.status.end()));
-            break;
-        case batteryVoltageID:
-            if (function == 0) {
-                Bytes payload;
-                appendBigEndian(payload, static_cast<std::uint16_t>(model.millivolts));
-                payload.push_back(model.isVoltageCharging ? 0x80 : 0x00);
-                return replied(payload);
-            }
-            break;
-        case extendedDPIID:
-            if (function == 2) {
-                const std::uint8_t page = parameter(request, 2);
-                Bytes list;
-                for (const std::uint16_t value : model.extendedList)
-                    appendBigEndian(list, value);
-                Bytes payload{parameter(request, 0), parameter(request, 1), page};
-                for (std::size_t i = page * 13u; i < list.size() && payload.size() < 16; ++i)
-                    payload.push_back(list[i]);
-                return replied(payload);
-            }
-            if (function == 3) {
-                // The preset list: the stages the sensor runs, high byte first, zeros after them.
-                std::vector<std::uint16_t> stages;
-                if (faults_.sensorStages) {
-                    stages = *faults_.sensorStages;
-                } else if (const auto running = model.memory.find(addressOf(model));
-                           running != model.memory.end()) {
-                    stages = stagesOf(running->second);
-                }
-                Bytes payload{parameter(request, 0), parameter(request, 1)};
-                for (std::size_t k = 0; k < 6; ++k)
-                    appendBigEndian(payload, k < stages.size() ? stages[k] : 0);
-                return replied(payload);
-            }
-            break;
-        case adjustableDPIID:
-            if (function == 1) {
-                Bytes payload{parameter(request, 0)};
-                for (const std::uint16_t value : model.adjustableList)
-                    appendBigEndian(payload, value);
-                return replied(payload);
-            }
-            break;
-        case changeHostID:
-            if (function == 0)
-                return replied({static_cast<std::uint8_t>(model.hosts.size()), model.currentHost});
-            if (function == 1) {
-                const std::uint8_t slot = parameter(request, 0);
-                if (slot >= model.hosts.size()) return refused(invalidArgument);
-                model.currentHost = slot;
-                if (faults_.leavesOnSwitch) {
-                    devices_.erase(index);  // the reference `model` ends here
-                    return std::nullopt;
-                }
-                return replied({});
-            }
-            break;
-        case hostsInfoID:
-            if (function == 0)
-                return replied({static_cast<std::uint8_t>(model.namesReadable ? 1 : 0)});
-            if (function == 1 || function == 3) {
-                const std::uint8_t slot = parameter(request, 0);
-                if (slot >= model.hosts.size()) return refused(invalidArgument);
-                const HostSlot& host = model.hosts[slot];
-                if (function == 1)
-                    return replied(
-                        {slot, host.status, 0, 0, static_cast<std::uint8_t>(host.name.size())});
-                const std::size_t offset = parameter(request, 1);
-                Bytes payload{slot, static_cast<std::uint8_t>(offset)};
-                for (std::size_t i = offset; i < host.name.size() && payload.size() < 16; ++i)
-                    payload.push_back(host.name[i]);
-                return replied(payload);
-            }
-            break;
-        case onboardProfilesID:
-            return onboardLocked(index, model, request);
-        default:
-            break;
+                return replied({slot, host.status, 0, 0, static_cast<std::uint8_t>(host.name.size())});
+            const std::size_t offset = parameter(request, 1);
+            Bytes payload{slot, static_cast<std::uint8_t>(offset)};
+            for (std::size_t i = offset; i < host.name.size() && payload.size() < 16; ++i)
+                payload.push_back(host.name[i]);
+            return replied(payload);
+        }
+        break;
+    case onboardProfilesID:
+        return onboardLocked(index, model, request);
+    default:
+        break;
     }
     return refused(invalidFunction);
 }
@@ -533,8 +527,8 @@ std::optional<std::pair<Bytes, std::uint8_t>> LogitechEmulator::onboardLocked(
     const std::uint8_t function = request.function;
     const auto address =
         static_cast<std::uint16_t>((parameter(request, 0) << 8) | parameter(request, 1));
-    const bool changesState =
-        function == 3 || function == 6 || function == 7 || function == 8 || function == 0x0C;
+    const bool changesState = function == 3 || function == 6 || function == 7 || function == 8 ||
+                              function == 0x0C;
     if (changesState && faults_.powerCutAfter && sinceFaults_ >= *faults_.powerCutAfter) {
         isCut_ = true;
         return std::nullopt;
@@ -546,78 +540,77 @@ std::optional<std::pair<Bytes, std::uint8_t>> LogitechEmulator::onboardLocked(
         return replied(std::move(payload));
     };
     switch (function) {
-        case 0:
-            return replied({0, model.profileFormat, 0, model.userProfiles, model.factoryProfiles,
-                            model.buttons, 0, static_cast<std::uint8_t>(model.sectorSize >> 8),
-                            static_cast<std::uint8_t>(model.sectorSize & 0xFF)});
-        case 2:
-            return replied({static_cast<std::uint8_t>(model.isOnboard ? 1 : 2)});
-        case 3: {
-            const std::uint8_t high = parameter(request, 0);
-            const std::uint8_t low = parameter(request, 1);
-            const auto found = model.memory.find(address);
-            const bool isUser = high == 0x00 && low >= 1 && low <= model.userProfiles &&
-                                found != model.memory.end() && isSealedSector(found->second);
-            const bool isFactory = high == 0x01 && low >= 1 && low <= model.factoryProfiles;
-            if (!isUser && !isFactory) return refused(invalidArgument);
-            model.activeProfile = {high, low};
-            model.activeStage = defaultStage(model);
-            if (const auto at = indexOfLocked(model, onboardProfilesID))
-                events_.push_back(Bytes{shortID, index, *at, 0x00, high, low, 0x00});
-            return accepted({});
-        }
-        case 4:
-            return replied({model.activeProfile[0], model.activeProfile[1]});
-        case 5: {
-            const std::size_t offset = parameter(request, 3);
-            const auto found = model.memory.find(address);
-            if (offset > lastReadOffset || found == model.memory.end())
-                return refused(invalidArgument);
-            Bytes payload(found->second.begin() + static_cast<std::ptrdiff_t>(offset),
-                          found->second.begin() + static_cast<std::ptrdiff_t>(offset + chunkBytes));
-            if (faults_.readBackDiffers && written_.contains({index, address}) && offset <= 100 &&
-                100 < offset + chunkBytes)
-                payload[100 - offset] ^= 0x5A;
-            repliesShortOnce_ = faults_.readsShort;
-            return replied(payload);
-        }
-        case 6: {
-            const bool isWritable =
-                parameter(request, 0) == 0x00 && parameter(request, 1) <= model.userProfiles;
-            const bool isWhole = parameter(request, 2) == 0 && parameter(request, 3) == 0 &&
-                                 parameter(request, 4) == 0 && parameter(request, 5) == sectorBytes;
-            if (!isWritable || !isWhole) return refused(invalidArgument);
-            model.memory.try_emplace(address, Bytes(sectorBytes, 0xFF));
-            writing_ = Writing{index, address, 0};
-            return accepted({});
-        }
-        case 7: {
-            if (!writing_ || writing_->device != index || writing_->position >= sectorBytes)
-                return refused(invalidArgument);
-            Bytes& sector = model.memory[writing_->address];
-            for (std::size_t i = 0; i < chunkBytes && !faults_.dropsWrites; ++i)
-                if (writing_->position + i < sectorBytes)
-                    sector[writing_->position + i] = request.parameters[i];
-            writing_->position += chunkBytes;
-            written_.insert({index, writing_->address});
-            return accepted({});
-        }
-        case 8:
-            if (!writing_ || writing_->device != index) return refused(invalidArgument);
-            writing_.reset();
-            return accepted({});
-        case 0x0B:
-            return replied({model.activeStage});
-        case 0x0C: {
-            const auto running = model.memory.find(addressOf(model));
-            const std::uint8_t stage = parameter(request, 0);
-            if (running == model.memory.end() || stage >= stagesOf(running->second).size())
-                return refused(invalidArgument);
-            model.activeStage = stage;
-            return accepted({});
-        }
-        default:
-            return refused(invalidFunction);
+    case 0:
+        return replied({0, model.profileFormat, 0, model.userProfiles, model.factoryProfiles,
+                        model.buttons, 0, static_cast<std::uint8_t>(model.sectorSize >> 8),
+                        static_cast<std::uint8_t>(model.sectorSize & 0xFF)});
+    case 2:
+        return replied({static_cast<std::uint8_t>(model.isOnboard ? 1 : 2)});
+    case 3: {
+        const std::uint8_t high = parameter(request, 0);
+        const std::uint8_t low = parameter(request, 1);
+        const auto found = model.memory.find(address);
+        const bool isUser = high == 0x00 && low >= 1 && low <= model.userProfiles &&
+                            found != model.memory.end() && isSealedSector(found->second);
+        const bool isFactory = high == 0x01 && low >= 1 && low <= model.factoryProfiles;
+        if (!isUser && !isFactory) return refused(invalidArgument);
+        model.activeProfile = {high, low};
+        model.activeStage = defaultStage(model);
+        if (const auto at = indexOfLocked(model, onboardProfilesID))
+            events_.push_back(Bytes{shortID, index, *at, 0x00, high, low, 0x00});
+        return accepted({});
+    }
+    case 4:
+        return replied({model.activeProfile[0], model.activeProfile[1]});
+    case 5: {
+        const std::size_t offset = parameter(request, 3);
+        const auto found = model.memory.find(address);
+        if (offset > lastReadOffset || found == model.memory.end()) return refused(invalidArgument);
+        Bytes payload(found->second.begin() + static_cast<std::ptrdiff_t>(offset),
+                      found->second.begin() + static_cast<std::ptrdiff_t>(offset + chunkBytes));
+        if (faults_.readBackDiffers && written_.contains({index, address}) && offset <= 100 &&
+            100 < offset + chunkBytes)
+            payload[100 - offset] ^= 0x5A;
+        repliesShortOnce_ = faults_.readsShort;
+        return replied(payload);
+    }
+    case 6: {
+        const bool isWritable = parameter(request, 0) == 0x00 &&
+                                parameter(request, 1) <= model.userProfiles;
+        const bool isWhole = parameter(request, 2) == 0 && parameter(request, 3) == 0 &&
+                             parameter(request, 4) == 0 && parameter(request, 5) == sectorBytes;
+        if (!isWritable || !isWhole) return refused(invalidArgument);
+        model.memory.try_emplace(address, Bytes(sectorBytes, 0xFF));
+        writing_ = Writing{index, address, 0};
+        return accepted({});
+    }
+    case 7: {
+        if (!writing_ || writing_->device != index || writing_->position >= sectorBytes)
+            return refused(invalidArgument);
+        Bytes& sector = model.memory[writing_->address];
+        for (std::size_t i = 0; i < chunkBytes && !faults_.dropsWrites; ++i)
+            if (writing_->position + i < sectorBytes)
+                sector[writing_->position + i] = request.parameters[i];
+        writing_->position += chunkBytes;
+        written_.insert({index, writing_->address});
+        return accepted({});
+    }
+    case 8:
+        if (!writing_ || writing_->device != index) return refused(invalidArgument);
+        writing_.reset();
+        return accepted({});
+    case 0x0B:
+        return replied({model.activeStage});
+    case 0x0C: {
+        const auto running = model.memory.find(addressOf(model));
+        const std::uint8_t stage = parameter(request, 0);
+        if (running == model.memory.end() || stage >= stagesOf(running->second).size())
+            return refused(invalidArgument);
+        model.activeStage = stage;
+        return accepted({});
+    }
+    default:
+        return refused(invalidFunction);
     }
 }
 
@@ -657,8 +650,7 @@ void LogitechEmulator::sendEvent(std::uint8_t index, std::uint16_t feature, std:
 void LogitechEmulator::sendBatteryEvent(std::uint8_t index) {
     std::uint16_t feature = unifiedBatteryID;
     if (const auto device = model(index)) {
-        for (const std::uint16_t candidate :
-             {unifiedBatteryID, batteryStatusID, batteryVoltageID}) {
+        for (const std::uint16_t candidate : {unifiedBatteryID, batteryStatusID, batteryVoltageID}) {
             if (std::find(device->features.begin(), device->features.end(), candidate) !=
                 device->features.end()) {
                 feature = candidate;

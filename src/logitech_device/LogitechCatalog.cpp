@@ -13,17 +13,18 @@ TestedDevice testedLogitech(std::string name, int productID, Connection connecti
 }
 
 ProtocolEntry hidpp() {
-    return ProtocolEntry("HID++ 2.0", "Logitech", "HID FF00, FF43:0202",
-                         {PeripheralKind::mouse, PeripheralKind::keyboard},
-                         {Connection::wired, Connection::wireless, Connection::bluetooth},
-                         {
-                             testedLogitech("PRO X Superlight 2", 0xC54D, Connection::wireless,
-                                            "internal test notes: through its receiver"),
-                             testedLogitech("G309", 0xB03C, Connection::bluetooth,
-                                            "internal test notes: over Bluetooth LE"),
-                             testedLogitech("G309", 0xB03C, Connection::wireless,
-                                            "internal test notes: through its receiver"),
-                         });
+    return ProtocolEntry(
+        "HID++ 2.0", "Logitech", "HID FF00, FF43:0202",
+        {PeripheralKind::mouse, PeripheralKind::keyboard},
+        {Connection::wired, Connection::wireless, Connection::bluetooth},
+        {
+            testedLogitech("PRO X Superlight 2", 0xC54D, Connection::wireless,
+                           "internal test notes: through its receiver"),
+            testedLogitech("G309", 0xB03C, Connection::bluetooth,
+                           "internal test notes: over Bluetooth LE"),
+            testedLogitech("G309", 0xB03C, Connection::wireless,
+                           "internal test notes: through its receiver"),
+        });
 }
 
 std::shared_ptr<Peripheral> makeMouse(std::shared_ptr<ReportTransport> transport, ReportFormat,

@@ -87,8 +87,8 @@ Result<std::optional<std::string>> LogitechMouse::readName() {
     const std::size_t wanted = (**length)[0];
     std::string name;
     while (name.size() < wanted) {
-        const auto part =
-            ask(Feature::deviceName, 1, {static_cast<std::uint8_t>(name.size())}, identityAttempts);
+        const auto part = ask(Feature::deviceName, 1, {static_cast<std::uint8_t>(name.size())},
+                              identityAttempts);
         if (!part) return fail(part.error());
         const std::string taken = printablePrefix(*part, wanted - name.size());
         if (taken.empty()) break;
@@ -156,7 +156,7 @@ Result<PeripheralIdentity> LogitechMouse::identify() {
             identity.serialNumber = unit(bytes);
         }
     }
-    identity.connection = linked_                         ? *linked_
+    identity.connection = linked_ ? *linked_
                           : *device == HIDPP::directIndex ? Connection::wired
                                                           : Connection::wireless;
 

@@ -89,13 +89,15 @@ Result<std::optional<std::uint8_t>> LogitechMouse::probeIndex(std::uint8_t index
                                                               bool& isAwayHere) {
     isAwayHere = false;
     ping_ = ping_ == 255 ? 1 : static_cast<std::uint8_t>(ping_ + 1);
-    const auto pong = exchange(HIDPP::Request(index, 0, 1, {0x00, 0x00, ping_}), 1);
+    const auto pong = exchange(HIDPP::Request(index, 0, 1, {0x00, 0x00, ping_}),
+                               1);
     if (!pong) {
         if (pong.error() == PeripheralError::transport) return fail(pong.error());
         isAwayHere = isAway_;
         return std::nullopt;
     }
-    const auto named = exchange(HIDPP::Request(index, 0, 0, {0x00, 0x05}), 2);
+    const auto named = exchange(
+        HIDPP::Request(index, 0, 0, {0x00, 0x05}), 2);
     if (!named) {
         if (named.error() == PeripheralError::transport) return fail(named.error());
         return std::nullopt;
@@ -109,7 +111,7 @@ Result<std::optional<std::uint8_t>> LogitechMouse::probeIndex(std::uint8_t index
     }
     if ((*pong)[0] < 2 || (*pong)[2] != ping_ || (*type)[0] == receiverType) return std::nullopt;
     kind_ = HIDPP::keyboardTypes().contains((*type)[0]) ? PeripheralKind::keyboard
-                                                        : PeripheralKind::mouse;
+                                                         : PeripheralKind::mouse;
     return index;
 }
 
@@ -137,10 +139,9 @@ Result<std::optional<std::uint8_t>> LogitechMouse::index(Feature feature) {
     }
     const auto device = resolveDevice();
     if (!device) return fail(device.error());
-    const auto found = exchange(
-        HIDPP::Request(*device, 0, 0,
-                       {static_cast<std::uint8_t>(id >> 8), static_cast<std::uint8_t>(id & 0xFF)}),
-        2);
+    const auto found = exchange(HIDPP::Request(*device, 0, 0, {static_cast<std::uint8_t>(id >> 8),
+                                                static_cast<std::uint8_t>(id & 0xFF)}),
+                                2);
     if (!found) return fail(found.error());
     const std::uint8_t at = (*found)[0];
     features_[id] = at;
@@ -162,8 +163,8 @@ Result<std::optional<Bytes>> LogitechMouse::askIf(Feature feature, std::uint8_t 
     const auto at = index(feature);
     if (!at) return fail(at.error());
     if (!*at) return std::optional<Bytes>();
-    auto payload =
-        exchange(HIDPP::Request(*device_, **at, function, std::move(parameters)), attempts);
+    auto payload = exchange(HIDPP::Request(*device_, **at, function, std::move(parameters)),
+                            attempts);
     if (!payload) return fail(payload.error());
     return std::optional<Bytes>(std::move(*payload));
 }
@@ -173,8 +174,8 @@ Result<Bytes> LogitechMouse::askLong(Feature feature, std::uint8_t function, Byt
     const auto at = index(feature);
     if (!at) return fail(at.error());
     if (!*at) return fail(PeripheralError::notSupported);
-    auto answered =
-        answer(HIDPP::Request(*device_, **at, function, std::move(parameters)), attempts);
+    auto answered = answer(HIDPP::Request(*device_, **at, function, std::move(parameters)),
+                           attempts);
     if (!answered) return fail(answered.error());
     // A short report carries 3 payload bytes; the padding would pass for device content.
     if (answered->length < HIDPP::longLength) return fail(PeripheralError::invalidResponse);

@@ -10,22 +10,22 @@ namespace {
 
 std::optional<ChangeNotice> changeOf(const HIDPP::Noticed::Notice& notice) {
     switch (notice.feature) {
-        case Feature::batteryStatus:
-        case Feature::batteryVoltage:
-        case Feature::unifiedBattery:
-            if (notice.number == 0) return ChangeNotice{.capabilities = {}, .battery = true};
-            return std::nullopt;
-        case Feature::onboardProfiles:
-            if (notice.number == 0)
-                return ChangeNotice{
-                    .capabilities = {Capability::profiles, Capability::pointer, Capability::inputs,
-                                     Capability::rate, Capability::power},
-                    .battery = false};
-            if (notice.number == 1)
-                return ChangeNotice{.capabilities = {Capability::pointer}, .battery = false};
-            return std::nullopt;
-        default:
-            return std::nullopt;
+    case Feature::batteryStatus:
+    case Feature::batteryVoltage:
+    case Feature::unifiedBattery:
+        if (notice.number == 0) return ChangeNotice{.capabilities = {}, .battery = true};
+        return std::nullopt;
+    case Feature::onboardProfiles:
+        if (notice.number == 0)
+            return ChangeNotice{.capabilities = {Capability::profiles, Capability::pointer,
+                                                 Capability::inputs, Capability::rate,
+                                                 Capability::power},
+                                .battery = false};
+        if (notice.number == 1)
+            return ChangeNotice{.capabilities = {Capability::pointer}, .battery = false};
+        return std::nullopt;
+    default:
+        return std::nullopt;
     }
 }
 
