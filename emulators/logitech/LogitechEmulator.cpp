@@ -389,7 +389,9 @@ std::optional<std::pair<Bytes, std::uint8_t>> LogitechEmulator::executeLocked(
         if (function == 1) return replied({model.protocolMajor, 0, model.pingEcho.value_or(parameter(request, 2))});
         break;
     case featureSetID:
-        if (function == 0) return replied({static_cast<std::uint8_t>(model.features.size() - 1)});
+        if (function == 0)
+            return replied({model.featureCount.value_or(
+                static_cast<std::uint8_t>(model.features.size() - 1))});
         if (function == 1) {
             const std::size_t at = parameter(request, 0);
             if (at >= model.features.size()) return refused(invalidArgument);
