@@ -217,6 +217,11 @@ class LogitechMouse final : public Peripheral,
     // As `ask`, refusing a reply shorter than a long report with invalidResponse.
     [[nodiscard]] Result<Bytes> askLong(Feature feature, std::uint8_t function, Bytes parameters,
                                         int attempts);
+    // The directory as the device holds it; none without onboard profiles or when it does not
+    // parse for this device's profile count.
+    [[nodiscard]] Result<std::optional<OnboardProfile::Directory>> readDirectory();
+    // Clears the cached profile, lists and comparison, then reads the active sector afresh.
+    [[nodiscard]] Result<std::optional<Bytes>> reloadedOnboard();
     // Whether the device runs its onboard profiles (rather than host mode).
     [[nodiscard]] Result<bool> isOnboard();
     // Writes a usable original over sector bytes that are not usable, outside the journal.

@@ -260,12 +260,16 @@ Status LogitechMouse::rewrite(const Change& change) {
                               sectorStep.read);
 }
 
-Status LogitechMouse::restoreOriginal() {
+Result<std::optional<Bytes>> LogitechMouse::reloadedOnboard() {
     profile_.reset();
     enabled_.reset();
     spare_.reset();
     differs_.reset();
-    const auto loaded = activeSector();
+    return activeSector();
+}
+
+Status LogitechMouse::restoreOriginal() {
+    const auto loaded = reloadedOnboard();
     if (!loaded) return fail(loaded.error());
     if (userProfiles_.value_or(0) < 1) return fail(PeripheralError::notSupported);
     const auto onboard = isOnboard();
@@ -325,11 +329,7 @@ Result<Journal::State> LogitechMouse::journalState() {
 }
 
 Status LogitechMouse::recoverJournal() {
-    profile_.reset();
-    enabled_.reset();
-    spare_.reset();
-    differs_.reset();
-    const auto loaded = activeSector();
+    const auto loaded = reloadedOnboard();
     if (!loaded) return fail(loaded.error());
     auto unit = copies();
     if (!unit) return fail(unit.error());

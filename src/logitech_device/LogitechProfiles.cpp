@@ -19,15 +19,20 @@ Bytes userSector(int profile) {
 
 Result<std::vector<int>> LogitechMouse::enabledProfiles() {
     if (enabled_) return *enabled_;
-    if (!userProfiles_) return std::vector<int>();
-    const auto bytes = sector(directory);
-    if (!bytes) return fail(bytes.error());
-    if (!*bytes) return std::vector<int>();
-    const auto parsed = OnboardProfile::Directory::make(**bytes, *userProfiles_);
-    std::vector<int> list = parsed ? parsed->enabled() : std::vector<int>();
+    const auto parsed = readDirectory();
+    if (!parsed) return fail(parsed.error());
+    std::vector<int> list = *parsed ? (*parsed)->enabled() : std::vector<int>();
     // An empty answer is asked again next time.
     if (!list.empty()) enabled_ = list;
     return list;
+}
+
+Result<std::optional<OnboardProfile::Directory>> LogitechMouse::readDirectory() {
+    if (!userProfiles_) return std::optional<OnboardProfile::Directory>();
+    const auto bytes = sector(directory);
+    if (!bytes) return fail(bytes.error());
+    if (!*bytes) return std::optional<OnboardProfile::Directory>();
+    return OnboardProfile::Directory::make(**bytes, *userProfiles_);
 }
 
 Result<std::optional<ProfileState>> LogitechMouse::profileState() {
@@ -100,11 +105,9 @@ Status LogitechMouse::createProfile(int profile) {
     if (!*state || !contains((*state)->slots, profile) || contains((*state)->stored, profile) ||
         !userProfiles_)
         return fail(PeripheralError::invalidValue);
-    const auto bytes = sector(directory);
-    if (!bytes) return fail(bytes.error());
-    const auto current =
-        *bytes ? OnboardProfile::Directory::make(**bytes, *userProfiles_) : std::nullopt;
-    if (!current) return fail(PeripheralError::invalidValue);
+    const auto current = readDirectory();
+    if (!current) return fail(current.error());
+    if (!*current) return fail(PeripheralError::invalidValue);
 
     // A disabled sector that still holds a usable profile comes back as it is.
     if (!spare_ || !contains(*spare_, profile)) {
@@ -115,9 +118,9 @@ Status LogitechMouse::createProfile(int profile) {
             put((*copied)->contents.bytes(), userSector(profile), std::nullopt, true);
         if (!written) return written;
     }
-    const auto next = current->setting(profile, true);
+    const auto next = (*current)->setting(profile, true);
     if (!next) return fail(PeripheralError::invalidValue);
-    const Status replaced = replace(*current, *next);
+    const Status replaced = replace(**current, *next);
     if (!replaced) return replaced;
     const auto after = profileState();
     if (!after) return fail(after.error());
@@ -133,15 +136,13 @@ Status LogitechMouse::deleteProfile(int profile) {
     if (!*state || !contains((*state)->stored, profile) || (*state)->active == profile ||
         !userProfiles_)
         return fail(PeripheralError::invalidValue);
-    const auto bytes = sector(directory);
-    if (!bytes) return fail(bytes.error());
-    const auto current =
-        *bytes ? OnboardProfile::Directory::make(**bytes, *userProfiles_) : std::nullopt;
-    if (!current) return fail(PeripheralError::invalidValue);
+    const auto current = readDirectory();
+    if (!current) return fail(current.error());
+    if (!*current) return fail(PeripheralError::invalidValue);
     // The sector stays as it is, so creating the profile again brings it back.
-    const auto next = current->setting(profile, false);
+    const auto next = (*current)->setting(profile, false);
     if (!next) return fail(PeripheralError::invalidValue);
-    const Status replaced = replace(*current, *next);
+    const Status replaced = replace(**current, *next);
     if (!replaced) return replaced;
     const auto after = profileState();
     if (!after) return fail(after.error());

@@ -107,9 +107,8 @@ void recoverOnEmulator(ByteView journal) {
     const auto device = LogitechEmulator::receiver();
     device->setElapse([clock](Seconds span) { clock->advance(span); });
     const auto before = device->model(1)->memory;
-    LogitechMouse mouse(device,
-                        std::make_shared<JournalOriginals>(Bytes(journal.begin(), journal.end())),
-                        clock);
+    LogitechMouse mouse(
+        device, std::make_shared<JournalOriginals>(Bytes(journal.begin(), journal.end())), clock);
     (void)mouse.recoverJournal();
     for (const auto& [address, bytes] : device->model(1)->memory) {
         if (bytes == before.at(address)) continue;

@@ -43,7 +43,8 @@ class ScriptedReports final : public ReportTransport {
             const std::size_t at = (control & 0x40) ? 2 : 1;
             if (report.size() >= at + 3) {
                 report[1] = last_[0];
-                std::copy(last_.begin() + 1, last_.end(), report.begin() + static_cast<std::ptrdiff_t>(at + 1));
+                std::copy(last_.begin() + 1, last_.end(),
+                          report.begin() + static_cast<std::ptrdiff_t>(at + 1));
             }
         }
         if (clock_->now() > deadline) {
