@@ -2,6 +2,7 @@
 
 #include "logitech_device/LogitechCatalog.h"
 #include "razer_device/RazerCatalog.h"
+#include "turtle_beach_device/TurtleBeachCatalog.h"
 
 namespace cobaltine {
 
@@ -10,6 +11,7 @@ const std::vector<DriverCatalog>& drivers() {
     static const std::vector<DriverCatalog> catalogs{
         razer::driverCatalog(),
         logitech::driverCatalog(),
+        turtlebeach::driverCatalog(),
         DriverCatalog::standard(),
     };
     return catalogs;

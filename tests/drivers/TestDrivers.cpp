@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <future>
 #include <vector>
 
@@ -13,6 +14,7 @@
 #include "drivers/Drivers.h"
 #include "logitech_device/LogitechCatalog.h"
 #include "razer_device/RazerCatalog.h"
+#include "turtle_beach_device/TurtleBeachCatalog.h"
 
 using namespace cobaltine;
 
@@ -32,6 +34,13 @@ TEST(Drivers, ListsTheCataloguesInTheirOrderWithTheStandardOneLast) {
     EXPECT_EQ(catalogs[0].protocols, razer::driverCatalog().protocols);
     EXPECT_EQ(catalogs[1].brand, logitech::driverCatalog().brand);
     EXPECT_EQ(catalogs[1].protocols, logitech::driverCatalog().protocols);
+    // Turtle Beach follows them among the catalogues landed so far.
+    const auto turtleBeachAt = std::ranges::find_if(catalogs, [](const DriverCatalog& catalog) {
+        return catalog.brand == turtlebeach::driverCatalog().brand;
+    });
+    ASSERT_NE(turtleBeachAt, catalogs.end());
+    EXPECT_GT(turtleBeachAt - catalogs.begin(), 1);
+    EXPECT_EQ(turtleBeachAt->protocols, turtlebeach::driverCatalog().protocols);
 }
 
 // CI runs as root, where a missing rule goes unnoticed: every vendor the drivers bind needs its

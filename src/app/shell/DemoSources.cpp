@@ -10,6 +10,7 @@
 #include "emulators/razer/RazerBluetoothEmulator.h"
 #include "emulators/razer/RazerEmulator.h"
 #include "emulators/razer/RazerHidDescription.h"
+#include "emulators/turtle_beach/BurstAirHidDescription.h"
 #include "peripherals/files/ConfirmationFiles.h"
 #include "peripherals/files/OriginalFiles.h"
 #include "razer_device/RazerCatalog.h"
@@ -86,6 +87,7 @@ DemoSources::DemoSources(const std::filesystem::path& temporaryRoot, DemoSet set
     if (set == DemoSet::all) {
         addBluetoothMouse();
         addLogitechMouse();
+        addBurstAirMouse();
     }
 }
 
@@ -117,6 +119,15 @@ void DemoSources::addLogitechMouse() {
         logitech::LogitechEmulator::Mode::receiver,
         std::map<std::uint8_t, logitech::LogitechEmulator::Model>{{1, mouse}});
     backend_->plug(EmulatedReportDevice::make(emulator, emulator->properties(0x0013'1000)));
+}
+
+void DemoSources::addBurstAirMouse() {
+    // A Turtle Beach Burst II Air behind its wireless receiver: its feature and event interfaces.
+    const auto emulator = std::make_shared<turtlebeach::BurstAirEmulator>(
+        turtlebeach::BurstAirEmulator::Connection::receiver);
+    emulator->setBattery(47, false);
+    for (auto& device : turtlebeach::BurstAirHidDescription::devices(emulator, 0x0015'1000))
+        backend_->plug(std::move(device));
 }
 
 std::vector<std::shared_ptr<DeviceSource>> DemoSources::sources(

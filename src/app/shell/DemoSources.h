@@ -66,6 +66,7 @@ class DemoSources {
     DemoSources(const std::filesystem::path& temporaryRoot, DemoSet set);
     void addBluetoothMouse();
     void addLogitechMouse();
+    void addBurstAirMouse();
 
     std::shared_ptr<SimulatedHidBackend> backend_ = std::make_shared<SimulatedHidBackend>();
     // The Bluetooth LE central of the demo, on a queue of its own.

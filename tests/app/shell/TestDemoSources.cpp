@@ -14,6 +14,7 @@
 #include "logitech_device/LogitechCatalog.h"
 #include "razer_device/RazerCatalog.h"
 #include "tests/support/OfferedCandidates.h"
+#include "turtle_beach_device/TurtleBeachCatalog.h"
 
 namespace cobaltine {
 namespace {
@@ -117,6 +118,34 @@ TEST(DemoSources, AllAddsALogitechMouseBehindItsReceiverWithItsBattery) {
         const auto battery = (*device)->battery();
         ASSERT_TRUE(battery.has_value() && battery->has_value());
         EXPECT_EQ((*battery)->percent, 64);
+    }
+}
+
+TEST(DemoSources, AllAddsABurstIIAirBehindItsReceiverWithItsBattery) {
+    for (const DemoSet set : {DemoSet::default_, DemoSet::all}) {
+        SCOPED_TRACE(toText(set));
+        QTemporaryDir root;
+        auto demo = DemoSources::make(root.path().toStdString(), set);
+        ASSERT_TRUE(demo.has_value()) << demo.error();
+        auto sources = (*demo)->sources({turtlebeach::driverCatalog()});
+        const auto burstAir = std::find_if(sources.begin(), sources.end(), [](const auto& source) {
+            return source->id() == "turtlebeach-burstair";
+        });
+        ASSERT_NE(burstAir, sources.end());
+        const std::vector<DeviceCandidate> candidates = testing::offeredCandidates(**burstAir);
+        if (set == DemoSet::default_) {
+            EXPECT_TRUE(candidates.empty());
+            continue;
+        }
+        ASSERT_EQ(candidates.size(), 1U);
+        auto device = (*burstAir)->peripheral(candidates[0]);
+        ASSERT_TRUE(device.has_value());
+        const auto identity = (*device)->identify();
+        ASSERT_TRUE(identity.has_value());
+        EXPECT_EQ(identity->name, "Burst II Air");
+        const auto battery = (*device)->battery();
+        ASSERT_TRUE(battery.has_value() && battery->has_value());
+        EXPECT_EQ((*battery)->percent, 47);
     }
 }
 

@@ -31,6 +31,8 @@
 #include "tests/kernel/guest/InputChecks.h"
 #include "tests/kernel/guest/LogitechChecks.h"
 #include "tests/kernel/guest/RazerChecks.h"
+#include "tests/kernel/guest/RemapperChecks.h"
+#include "tests/kernel/guest/TurtleBeachChecks.h"
 #include "tests/kernel/guest/UhidHost.h"
 
 using namespace cobaltine;
@@ -589,8 +591,10 @@ int main() {
     const Bench bench{check, [&](HidNodeEvent::Kind kind) { return events.next(kind); }};
     razerEmulator(bench, backend);
     logitechEmulator(bench, std::shared_ptr<LinuxHidBackend>(&backend, [](LinuxHidBackend*) {}));
+    turtleBeachEmulator(bench, std::shared_ptr<LinuxHidBackend>(&backend, [](LinuxHidBackend*) {}));
     keyMapping(bench);
     buttonListener(bench);
+    remapper(bench);
     check(events.left() == 0, "no event reported twice");
     watch->cancel();
     std::printf("kernel bench: %s\n", failures == 0 ? "pass" : "FAIL");
