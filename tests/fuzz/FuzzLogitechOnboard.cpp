@@ -1,6 +1,7 @@
 // Feeds the Logitech onboard-memory code with bytes from the input. The first two bytes give the
 // length of a sector for the pure parsers (profile, directory, factory buttons, chunks and every
-// binding in it); the next byte the length of a journal file; the rest is the device's side of a
+// binding in it); the next two the length of a journal file (both little-endian, each following
+// the one before); the rest is the device's side of a
 // transport (tests/fuzz/ScriptedReports.h) for the mouse's sector reads and profile operations.
 // The journal is handed, as a pending journal, to a mouse on the HID++ emulator, whose recovery
 // may write only usable sectors. Nothing may read out of bounds, abort or hang.
@@ -122,13 +123,14 @@ void recoverOnEmulator(ByteView journal) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const ByteView input(data, size);
-    if (input.size() < 3) return 0;
-    std::size_t at = 3;
+    if (input.size() < 4) return 0;
+    std::size_t at = 4;
     const std::size_t sectorLength =
         std::min<std::size_t>(input[0] | (input[1] << 8), input.size() - at);
     parseSector(input.subspan(at, sectorLength));
     at += sectorLength;
-    const std::size_t journalLength = std::min<std::size_t>(input[2], input.size() - at);
+    const std::size_t journalLength =
+        std::min<std::size_t>(input[2] | (input[3] << 8), input.size() - at);
     recoverOnEmulator(input.subspan(at, journalLength));
     at += journalLength;
     driveMouse(input.subspan(at));
