@@ -23,4 +23,15 @@ ClassicProfile::ClassicProfile(std::string id, std::set<int> vendorIDs,
                       "a classic profile for any vendor does not claim the serial port");
 }
 
+std::optional<ClassicService> ClassicProfile::service(const ClassicDevice& device) const {
+    if (!vendorIDs.empty() && (!device.deviceID || !vendorIDs.contains(device.deviceID->vendor)))
+        return std::nullopt;
+    for (const std::string& wanted : services)
+        for (const ClassicService& offered : device.services)
+            if (offered.channel && std::find(offered.classes.begin(), offered.classes.end(),
+                                             wanted) != offered.classes.end())
+                return offered;
+    return std::nullopt;
+}
+
 }  // namespace cobaltine
