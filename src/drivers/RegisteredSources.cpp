@@ -9,11 +9,14 @@
 namespace cobaltine {
 
 std::function<std::vector<std::shared_ptr<DeviceSource>>()> registeredSources(
-    std::shared_ptr<HidBackend> backend, std::shared_ptr<BluetoothCentral> central) {
-    return [backend = std::move(backend), central = std::move(central)] {
+    std::shared_ptr<HidBackend> backend, std::shared_ptr<BluetoothCentral> central,
+    std::shared_ptr<ClassicPlatform> classic) {
+    return [backend = std::move(backend), central = std::move(central),
+            classic = std::move(classic)] {
         const auto folder = UserFiles::directory();
         return deviceSources(drivers(), std::make_shared<OriginalFiles>(folder),
-                             std::make_shared<ConfirmationFiles>(folder), backend, central);
+                             std::make_shared<ConfirmationFiles>(folder), backend, central,
+                             classic);
     };
 }
 
