@@ -169,8 +169,8 @@ void SimulatedClassicPlatform::connect(const std::string& address, std::uint8_t 
         if (hosted && hosted->device.open == Open::silent) return;
         const auto peer = hosted ? hosted->device.peers.find(channel)
                                  : std::map<std::uint8_t, std::shared_ptr<Peer>>::iterator{};
-        if (hosted && hosted->device.paired.isConnected &&
-            hosted->device.open == Open::completes && peer != hosted->device.peers.end()) {
+        if (hosted && hosted->device.paired.isConnected && hosted->device.open == Open::completes &&
+            peer != hosted->device.peers.end()) {
             int pair[2];
             if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0, pair) == 0) {
                 streams_.push_back(std::make_shared<Stream>(

@@ -181,10 +181,11 @@ ClassicDevice ClassicSource::seen(const ClassicPlatform::Paired& device,
         const auto vendor = number(SdpRecord::vendorID);
         const auto product = number(SdpRecord::productID);
         if (vendor && product)
-            result.deviceID = ClassicDeviceID{.source = number(SdpRecord::vendorIDSource).value_or(0),
-                                              .vendor = *vendor,
-                                              .product = *product,
-                                              .version = number(SdpRecord::version).value_or(0)};
+            result.deviceID =
+                ClassicDeviceID{.source = number(SdpRecord::vendorIDSource).value_or(0),
+                                .vendor = *vendor,
+                                .product = *product,
+                                .version = number(SdpRecord::version).value_or(0)};
     }
     return result;
 }

@@ -51,10 +51,9 @@ Status RFCOMMChannel::write(const Bytes& bytes) {
     const bool isOpen = sync(executor_, [self] { return self->openStep(); });
     if (!isOpen) {
         std::unique_lock lock(lock_);
-        const auto deadline =
-            MonotonicClock::deadline(executor_.clock().now(), Seconds{openWait});
-        const bool answered = executor_.clock().waitUntil(
-            lock, changed_, deadline, [this] { return opened_.has_value(); });
+        const auto deadline = MonotonicClock::deadline(executor_.clock().now(), Seconds{openWait});
+        const bool answered = executor_.clock().waitUntil(lock, changed_, deadline,
+                                                          [this] { return opened_.has_value(); });
         if (!answered) {
             lock.unlock();
             close();
@@ -187,14 +186,14 @@ void RFCOMMChannel::readable() {
 
 void RFCOMMChannel::closeLater() {
     if (closing_) executor_.cancelTimer(*closing_);
-    closing_ = executor_.setTimer(
-        MonotonicClock::deadline(executor_.clock().now(), Seconds{idleClose}),
-        [weak = weak_from_this()] {
-            if (const auto self = weak.lock()) {
-                self->closing_.reset();
-                self->shut();
-            }
-        });
+    closing_ =
+        executor_.setTimer(MonotonicClock::deadline(executor_.clock().now(), Seconds{idleClose}),
+                           [weak = weak_from_this()] {
+                               if (const auto self = weak.lock()) {
+                                   self->closing_.reset();
+                                   self->shut();
+                               }
+                           });
 }
 
 void RFCOMMChannel::shut() {

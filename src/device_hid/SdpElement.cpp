@@ -17,19 +17,19 @@ std::uint32_t bigEndian(ByteView bytes, std::size_t count) {
 bool allows(SdpElement::Type type, std::uint8_t index) {
     using Type = SdpElement::Type;
     switch (type) {
-    case Type::nil:
-    case Type::boolean:
-        return index == 0;
-    case Type::unsignedInteger:
-    case Type::signedInteger:
-        return index <= 4;
-    case Type::uuid:
-        return index == 1 || index == 2 || index == 4;
-    case Type::text:
-    case Type::sequence:
-    case Type::alternative:
-    case Type::url:
-        return index >= 5;
+        case Type::nil:
+        case Type::boolean:
+            return index == 0;
+        case Type::unsignedInteger:
+        case Type::signedInteger:
+            return index <= 4;
+        case Type::uuid:
+            return index == 1 || index == 2 || index == 4;
+        case Type::text:
+        case Type::sequence:
+        case Type::alternative:
+        case Type::url:
+            return index >= 5;
     }
     return false;
 }

@@ -31,7 +31,7 @@ struct SdpElement {
     static constexpr int deepest = 16;
 
     Type type = Type::nil;
-    Bytes value{};                   // the value bytes of a type without elements
+    Bytes value{};                    // the value bytes of a type without elements
     std::vector<SdpElement> items{};  // the elements of a sequence or alternative
 
     // The element at the front of `bytes`; `bytes` is moved past it. None when malformed.

@@ -41,8 +41,9 @@ bool SdpRecord::hasClass(std::uint16_t uuid16) const {
     const SdpElement* list = attribute(serviceClassIDList);
     if (!list) return false;
     if (sdp_record::shortUUID(*list) == uuid16) return true;
-    return std::any_of(list->items.begin(), list->items.end(),
-                       [&](const SdpElement& item) { return sdp_record::shortUUID(item) == uuid16; });
+    return std::any_of(list->items.begin(), list->items.end(), [&](const SdpElement& item) {
+        return sdp_record::shortUUID(item) == uuid16;
+    });
 }
 
 std::optional<int> SdpRecord::rfcommChannel() const {
@@ -72,9 +73,9 @@ std::optional<std::vector<SdpRecord>> SdpRecord::decodeLists(ByteView lists) {
             const SdpElement& key = list.items[i];
             if (key.type != SdpElement::Type::unsignedInteger || key.value.size() != 2)
                 return std::nullopt;
-            record.attributes.emplace_back(static_cast<std::uint16_t>(key.value[0] << 8 |
-                                                                      key.value[1]),
-                                           std::move(list.items[i + 1]));
+            record.attributes.emplace_back(
+                static_cast<std::uint16_t>(key.value[0] << 8 | key.value[1]),
+                std::move(list.items[i + 1]));
         }
         records.push_back(std::move(record));
     }

@@ -19,6 +19,7 @@
 #include "emulators/bluetooth/SimulatedClassicPlatform.h"
 #include "peripherals/contract/BluetoothJoin.h"
 #include "tests/support/ManualExecutor.h"
+#include "tests/support/OffQueue.h"
 
 namespace cobaltine::testing {
 
@@ -44,10 +45,9 @@ inline constexpr std::uint8_t benchChannel = 3;
 
 // A connected headset whose records offer a serial port on channel 3 and a PnP record of the
 // vendor, with an echoing peer on that channel.
-inline SimulatedClassicPlatform::Device classicHeadset(std::string address, std::string name,
-                                                       int vendor = 0x009E,
-                                                       std::shared_ptr<EchoingClassicPeer> peer =
-                                                           std::make_shared<EchoingClassicPeer>()) {
+inline SimulatedClassicPlatform::Device classicHeadset(
+    std::string address, std::string name, int vendor = 0x009E,
+    std::shared_ptr<EchoingClassicPeer> peer = std::make_shared<EchoingClassicPeer>()) {
     using namespace SdpElements;
     SimulatedClassicPlatform::Device device;
     device.paired = {.address = std::move(address),
@@ -73,18 +73,7 @@ struct ClassicBench {
     // `advance` whenever a thread waits on it), until the call returns.
     template <class F>
     auto offQueue(F call, std::optional<Seconds> advance = std::nullopt) {
-        auto answer = std::async(std::launch::async, std::move(call));
-        const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-        while (answer.wait_for(std::chrono::milliseconds(0)) != std::future_status::ready) {
-            executor->runUntilIdle();
-            if (advance && clock().waiting() > 0) executor->advance(*advance);
-            (void)executor->runPosted(Seconds{0.002});
-            if (std::chrono::steady_clock::now() > giveUp) {
-                ADD_FAILURE() << "a call on the classic queue never returned";
-                std::abort();
-            }
-        }
-        return answer.get();
+        return testing::offQueue(*executor, std::move(call), advance);
     }
 
     // Runs what the platform's thread posts until `done`, at most 5 s of real time. `done` may

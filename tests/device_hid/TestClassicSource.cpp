@@ -37,7 +37,8 @@ struct ClassicSourceTest : ::testing::Test {
     }
 
     void start() {
-        source->start([this](std::vector<DeviceCandidate> c) { published.push_back(std::move(c)); });
+        source->start(
+            [this](std::vector<DeviceCandidate> c) { published.push_back(std::move(c)); });
         bench.executor->runUntilIdle();
     }
 
@@ -86,9 +87,10 @@ TEST_F(ClassicSourceTest, AClaimedDeviceAndAnUnclaimedHeadsetArePublishedInIdOrd
     EXPECT_EQ(link.service.channel, benchChannel);
     EXPECT_EQ(link.identity.kind, PeripheralKind::headset);
     EXPECT_EQ(link.identity.product, (ProductID{0x009E, 0x4020}));
-    EXPECT_EQ(source->detection(claimedCandidate()),
-              (std::vector<std::string>{"profile bose", "classic 4.1", "pnp 1 9e:4020 version 100",
-                                        "service 1101 «Serial» rfcomm 3", "service 1200 «» rfcomm -"}));
+    EXPECT_EQ(
+        source->detection(claimedCandidate()),
+        (std::vector<std::string>{"profile bose", "classic 4.1", "pnp 1 9e:4020 version 100",
+                                  "service 1101 «Serial» rfcomm 3", "service 1200 «» rfcomm -"}));
     // The same object until the device goes away.
     EXPECT_EQ(*open(claimedCandidate()), *claimed);
 
@@ -150,7 +152,7 @@ TEST_F(ClassicSourceTest, ADisconnectionRetiresTheHeldDriversChannel) {
 TEST_F(ClassicSourceTest, RecordsThatFailOrDoNotDecodeLeaveTheDeviceUnclaimed) {
     auto malformed = classicHeadset(claimedAddress, "Bose QC");
     malformed.paired.classMajor = 2;  // not a headset: without its records it is not shown
-    malformed.records.pop_back();  // the last record ends past the answer
+    malformed.records.pop_back();     // the last record ends past the answer
     bench.platform->add(malformed);
     start();
     EXPECT_TRUE(published.empty());

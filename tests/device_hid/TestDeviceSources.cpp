@@ -47,11 +47,11 @@ std::vector<std::string> sourceIDs(const std::vector<std::shared_ptr<DeviceSourc
 }
 
 std::vector<std::shared_ptr<DeviceSource>> sourcesOf(const std::vector<DriverCatalog>& catalogs) {
-    return deviceSources(catalogs, nullptr, std::make_shared<MemoryConfirmations>(),
-                         std::make_shared<SimulatedHidBackend>(),
-                         std::make_shared<SimulatedCentral>(std::make_shared<ThreadExecutor>(".bluetooth")),
-                         std::make_shared<SimulatedClassicPlatform>(
-                             std::make_shared<ThreadExecutor>(".classic")));
+    return deviceSources(
+        catalogs, nullptr, std::make_shared<MemoryConfirmations>(),
+        std::make_shared<SimulatedHidBackend>(),
+        std::make_shared<SimulatedCentral>(std::make_shared<ThreadExecutor>(".bluetooth")),
+        std::make_shared<SimulatedClassicPlatform>(std::make_shared<ThreadExecutor>(".classic")));
 }
 
 }  // namespace

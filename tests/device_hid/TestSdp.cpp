@@ -30,8 +30,8 @@ Bytes responsePdu(std::uint16_t transaction, const Bytes& lists, const Bytes& co
 // A headset's answer: a serial port service on channel 3 and its PnP record.
 Bytes headsetLists(std::string_view serviceName = "Serial") {
     using namespace SdpElements;
-    return attributeLists({serviceRecord({uuid16(0x1101)}, serviceName, 3),
-                           pnpRecord(2, 0x05AC, 0x265, 0x110)});
+    return attributeLists(
+        {serviceRecord({uuid16(0x1101)}, serviceName, 3), pnpRecord(2, 0x05AC, 0x265, 0x110)});
 }
 
 const ClassicPlatform::Paired pairedHeadset{.address = "00:11:22:33:44:55",
@@ -80,12 +80,9 @@ TEST(Sdp, AnAnswerSplitOverContinuationsIsJoined) {
     Bytes shortCount = good;
     shortCount[6] = static_cast<std::uint8_t>(shortCount[6] + 1);
     Bytes longContinuation = responsePdu(1, lists, Bytes(17, 1));
-    const std::vector<Bytes> refused{responsePdu(9, lists, {}),
-                                     {0x01, 0x00, 0x01, 0x00, 0x02, 0x00, 0x03},
-                                     shortCount,
-                                     longContinuation,
-                                     Bytes(good.begin(), good.end() - 1),
-                                     {}};
+    const std::vector<Bytes> refused{
+        responsePdu(9, lists, {}), {0x01, 0x00, 0x01, 0x00, 0x02, 0x00, 0x03}, shortCount,
+        longContinuation,          Bytes(good.begin(), good.end() - 1),        {}};
     for (const Bytes& pdu : refused) {
         SdpQuery failing;
         EXPECT_EQ(failing.take(pdu), SdpQuery::Step::failed);
@@ -142,17 +139,17 @@ TEST(Sdp, MalformedElementsFailCleanlyAndGiveNoServices) {
         deep.insert(deep.begin(), {0x35, static_cast<std::uint8_t>(deep.size())});
     const std::vector<Bytes> malformed{
         {},
-        {0x26, 0x00},                    // a length cut short
-        {0x27, 0x00, 0x00},              // a 32-bit length cut short
-        {0x25, 0x05, 'a'},               // a text past the end
-        {0x35, 0x04, 0x09, 0x01},        // a sequence past the end
-        {0x35, 0x02, 0x09, 0x01},        // an element past its sequence
-        {0x0A, 0x00, 0x01},              // a fixed size past the end
-        {0x01},                          // nil with a size
-        {0x18, 0x01},                    // a one-byte UUID
-        {0x20, 0x00},                    // a text without a length
-        {0x48, 0x00},                    // an unknown type
-        deep,                            // nesting past the bound
+        {0x26, 0x00},              // a length cut short
+        {0x27, 0x00, 0x00},        // a 32-bit length cut short
+        {0x25, 0x05, 'a'},         // a text past the end
+        {0x35, 0x04, 0x09, 0x01},  // a sequence past the end
+        {0x35, 0x02, 0x09, 0x01},  // an element past its sequence
+        {0x0A, 0x00, 0x01},        // a fixed size past the end
+        {0x01},                    // nil with a size
+        {0x18, 0x01},              // a one-byte UUID
+        {0x20, 0x00},              // a text without a length
+        {0x48, 0x00},              // an unknown type
+        deep,                      // nesting past the bound
     };
     for (const Bytes& bytes : malformed) {
         // Exactly sized, so a read past the end is a sanitizer's error.
@@ -167,10 +164,9 @@ TEST(Sdp, MalformedElementsFailCleanlyAndGiveNoServices) {
     Bytes trailing = headsetLists();
     trailing.push_back(0x00);
     const std::vector<Bytes> notRecords{
-        trailing,
-        sequence({unsigned8(1)}),                                   // a list that is no sequence
-        sequence({sequence({unsigned8(1), unsigned8(2)})}),         // an id of one byte
-        sequence({sequence({unsigned16(1)})}),                      // an id without value
+        trailing, sequence({unsigned8(1)}),                  // a list that is no sequence
+        sequence({sequence({unsigned8(1), unsigned8(2)})}),  // an id of one byte
+        sequence({sequence({unsigned16(1)})}),               // an id without value
     };
     for (const Bytes& bytes : notRecords) {
         EXPECT_EQ(SdpRecord::decodeLists(bytes), std::nullopt);
@@ -185,17 +181,15 @@ TEST(Sdp, SeenReadsClassesChannelNameAndTheFirstPnpRecord) {
                        0xB7, 0x98, 0xE8, 0xDF, 0x0A, 0x2A, 0xD9, 0xF7};
     Record single{{0x0001, uuid16(0x110B)}, {0x0100, text("Audio")}};  // one UUID, no sequence
     Record wideChannel = serviceRecord({uuid16(0x1101)}, "Wide", std::nullopt);
-    wideChannel.emplace_back(
-        0x0004, sequence({sequence({uuid16(0x0100)}), sequence({uuid16(0x0003), unsigned16(300)})}));
-    const ClassicDevice device =
-        seenOf(attributeLists({serviceRecord({uuid16(0x1101), uuid128(vendor)},
-                                             "Serial", 3),
-                               single, wideChannel, pnpRecord(2, 0x05AC, 0x265, 0x110),
-                               pnpRecord(1, 0x009E, 1, 1)}));
+    wideChannel.emplace_back(0x0004, sequence({sequence({uuid16(0x0100)}),
+                                               sequence({uuid16(0x0003), unsigned16(300)})}));
+    const ClassicDevice device = seenOf(attributeLists(
+        {serviceRecord({uuid16(0x1101), uuid128(vendor)}, "Serial", 3), single, wideChannel,
+         pnpRecord(2, 0x05AC, 0x265, 0x110), pnpRecord(1, 0x009E, 1, 1)}));
     EXPECT_EQ(device.name, "Headset");  // the tab is not printable
     ASSERT_EQ(device.services.size(), 5u);
-    EXPECT_EQ(device.services[0], ClassicService({"1101", "931C7E8A-540F-4686-B798-E8DF0A2AD9F7"},
-                                                 "Serial", 3));
+    EXPECT_EQ(device.services[0],
+              ClassicService({"1101", "931C7E8A-540F-4686-B798-E8DF0A2AD9F7"}, "Serial", 3));
     EXPECT_EQ(device.services[1], ClassicService({"110B"}, "Audio", std::nullopt));
     EXPECT_EQ(device.services[2].channel, std::nullopt);  // 300 is no RFCOMM channel
     EXPECT_EQ(device.deviceID,
@@ -205,8 +199,8 @@ TEST(Sdp, SeenReadsClassesChannelNameAndTheFirstPnpRecord) {
     Record noProduct = pnpRecord(2, 0x05AC, 0x265, 0x110);
     std::erase_if(noProduct, [](const auto& a) { return a.first == 0x0202; });
     EXPECT_EQ(seenOf(attributeLists({noProduct})).deviceID, std::nullopt);
-    Record bare{{0x0001, sequence({uuid16(0x1200)})}, {0x0201, unsigned16(7)},
-                {0x0202, unsigned16(8)}};
+    Record bare{
+        {0x0001, sequence({uuid16(0x1200)})}, {0x0201, unsigned16(7)}, {0x0202, unsigned16(8)}};
     EXPECT_EQ(seenOf(attributeLists({bare})).deviceID,
               (ClassicDeviceID{.source = 0, .vendor = 7, .product = 8, .version = 0}));
 }

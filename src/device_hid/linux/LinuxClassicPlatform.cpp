@@ -95,12 +95,12 @@ class LinuxClassicPlatform::SdpRead {
         if (n <= 0) return finish(std::nullopt);
         pdu.resize(static_cast<std::size_t>(n));
         switch (query_.take(pdu)) {
-        case SdpQuery::Step::more:
-            return send();
-        case SdpQuery::Step::done:
-            return finish(query_.records());
-        case SdpQuery::Step::failed:
-            return finish(std::nullopt);
+            case SdpQuery::Step::more:
+                return send();
+            case SdpQuery::Step::done:
+                return finish(query_.records());
+            case SdpQuery::Step::failed:
+                return finish(std::nullopt);
         }
     }
     void send() {
@@ -309,7 +309,8 @@ void LinuxClassicPlatform::applyDevice(
                 device.address = *text;
         } else if (name == "Class") {
             const auto* number = std::get_if<std::uint64_t>(&value.scalar);
-            if (value.signature == "u" && number) device.deviceClass = static_cast<std::uint32_t>(*number);
+            if (value.signature == "u" && number)
+                device.deviceClass = static_cast<std::uint32_t>(*number);
         } else if (name == "Paired") {
             if (const auto on = value.boolean()) device.isPaired = *on;
         } else if (name == "Connected") {
@@ -328,11 +329,12 @@ std::vector<ClassicPlatform::Paired> LinuxClassicPlatform::pairedDevices() {
     std::vector<Paired> paired;
     for (const auto& [path, device] : devices_)
         if (device.isPaired && !device.address.empty())
-            paired.push_back(Paired{.address = device.address,
-                                    .name = device.name,
-                                    .classMajor = static_cast<int>((device.deviceClass >> 8) & 0x1F),
-                                    .classMinor = static_cast<int>((device.deviceClass >> 2) & 0x3F),
-                                    .isConnected = device.isConnected});
+            paired.push_back(
+                Paired{.address = device.address,
+                       .name = device.name,
+                       .classMajor = static_cast<int>((device.deviceClass >> 8) & 0x1F),
+                       .classMinor = static_cast<int>((device.deviceClass >> 2) & 0x3F),
+                       .isConnected = device.isConnected});
     return paired;
 }
 

@@ -96,7 +96,7 @@ class LinuxClassicPlatform final : public ClassicPlatform,
     bool isActive_ = false;
     std::optional<std::string> owner_;
     std::vector<BluezConnection::SubscriptionId> subscriptions_;
-    std::map<std::string, Device> devices_;  // by object path
+    std::map<std::string, Device> devices_;   // by object path
     std::map<std::string, Records> records_;  // by address
     std::map<std::uint64_t, std::shared_ptr<SdpRead>> reads_;
     std::map<std::uint64_t, std::shared_ptr<StreamConnect>> connects_;

@@ -16,8 +16,7 @@ std::vector<std::string> ClassicDevice::anonymousReport() const {
 std::vector<std::string> ClassicDevice::lines(bool withNames) const {
     std::vector<std::string> result{fmt::format("classic {}.{}", classMajor, classMinor)};
     result.push_back(deviceID ? fmt::format("pnp {} {:x}:{:x} version {:x}", deviceID->source,
-                                            deviceID->vendor, deviceID->product,
-                                            deviceID->version)
+                                            deviceID->vendor, deviceID->product, deviceID->version)
                               : "pnp -");
     for (const ClassicService& service : services) {
         std::string line = "service " + fmt::format("{}", fmt::join(service.classes, ","));

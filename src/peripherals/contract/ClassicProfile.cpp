@@ -17,9 +17,9 @@ ClassicProfile::ClassicProfile(std::string id, std::set<int> vendorIDs,
         std::transform(s.begin(), s.end(), s.begin(),
                        [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
     COBALTINE_REQUIRE(!this->services.empty(), "a classic profile lists services");
-    COBALTINE_REQUIRE(!this->vendorIDs.empty() || std::find(this->services.begin(),
-                                                            this->services.end(),
-                                                            serialPort) == this->services.end(),
+    COBALTINE_REQUIRE(!this->vendorIDs.empty() ||
+                          std::find(this->services.begin(), this->services.end(), serialPort) ==
+                              this->services.end(),
                       "a classic profile for any vendor does not claim the serial port");
 }
 

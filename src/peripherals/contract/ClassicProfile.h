@@ -17,7 +17,7 @@ class Peripheral;
 struct ClassicLink;  // what the classic source hands a driver for one opened device
 
 class ClassicProfile {
-public:
+  public:
     using Make = std::function<std::shared_ptr<Peripheral>(const ClassicLink&)>;
 
     // The serial-port service class, which only a profile with vendor ids may claim.

@@ -39,17 +39,18 @@ ClassicService::ClassicService(std::vector<std::string> classes, std::string nam
 std::optional<std::string> ClassicService::text(ByteView uuid) {
     using namespace classic_service;
     switch (uuid.size()) {
-    case 2:
-        return hexOf(uuid);
-    case 4:
-        return fourBytes(uuid);
-    case 16:
-        if (std::equal(baseTail.begin(), baseTail.end(), uuid.begin() + 4)) return fourBytes(uuid);
-        return hexOf(uuid.first(4)) + "-" + hexOf(uuid.subspan(4, 2)) + "-" +
-               hexOf(uuid.subspan(6, 2)) + "-" + hexOf(uuid.subspan(8, 2)) + "-" +
-               hexOf(uuid.subspan(10, 6));
-    default:
-        return std::nullopt;
+        case 2:
+            return hexOf(uuid);
+        case 4:
+            return fourBytes(uuid);
+        case 16:
+            if (std::equal(baseTail.begin(), baseTail.end(), uuid.begin() + 4))
+                return fourBytes(uuid);
+            return hexOf(uuid.first(4)) + "-" + hexOf(uuid.subspan(4, 2)) + "-" +
+                   hexOf(uuid.subspan(6, 2)) + "-" + hexOf(uuid.subspan(8, 2)) + "-" +
+                   hexOf(uuid.subspan(10, 6));
+        default:
+            return std::nullopt;
     }
 }
 

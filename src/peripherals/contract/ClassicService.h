@@ -16,8 +16,7 @@ struct ClassicService {
     static constexpr const char* serialPort = "1101";
 
     // Upper-cases the classes.
-    ClassicService(std::vector<std::string> classes, std::string name,
-                   std::optional<int> channel);
+    ClassicService(std::vector<std::string> classes, std::string name, std::optional<int> channel);
 
     std::vector<std::string> classes;  // service class UUID texts, upper case
     std::string name;                  // empty when the record has none

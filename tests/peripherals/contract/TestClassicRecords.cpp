@@ -91,9 +91,9 @@ TEST(ClassicRecords, VendorProfilesNeedTheDevicesPnpRecord) {
 TEST(ClassicRecords, ReportLinesIdentityAndTheLink) {
     const ClassicDevice device = headset(
         apple, {offering({"1101", "FEBE"}, 8, "Serial"), offering({"110B"}, std::nullopt, "")});
-    EXPECT_EQ(device.report(), (std::vector<std::string>{
-                                   "classic 4.1", "pnp 2 5ac:265 version 110",
-                                   "service 1101,FEBE «Serial» rfcomm 8", "service 110B «» rfcomm -"}));
+    EXPECT_EQ(device.report(), (std::vector<std::string>{"classic 4.1", "pnp 2 5ac:265 version 110",
+                                                         "service 1101,FEBE «Serial» rfcomm 8",
+                                                         "service 110B «» rfcomm -"}));
     EXPECT_EQ(device.anonymousReport(),
               (std::vector<std::string>{"classic 4.1", "pnp 2 5ac:265 version 110",
                                         "service 1101,FEBE rfcomm 8", "service 110B rfcomm -"}));
