@@ -18,6 +18,7 @@
 #include "app/localization/Language.h"
 #include "app/platform/HeapPolicy.h"
 #include "app/platform/QtExecutor.h"
+#include "app/platform/SystemDesktopActions.h"
 #include "app/shell/AppDelegate.h"
 #include "app/shell/AppearanceSwitch.h"
 #include "app/shell/DemoSources.h"
@@ -33,6 +34,7 @@
 #include "device_hid/linux/BluezCentral.h"
 #include "device_hid/linux/BluezConnection.h"
 #include "device_hid/linux/EvdevKeyMapping.h"
+#include "device_hid/linux/EvdevPointerTap.h"
 #include "device_hid/linux/LinuxClassicPlatform.h"
 #include "device_hid/linux/LinuxHidBackend.h"
 #include "drivers/Drivers.h"
@@ -153,9 +155,16 @@ int main(int argc, char** argv) {
     DesktopNotifications notifications(QDBusConnection::sessionBus());
     SystemTrayItem tray(QDBusConnection::sessionBus(), appearance.desktopPalette());
 
-    AppDelegate delegate(AppDelegate::Services{executor, defaults, store, lifecycle, tray,
-                                               preferences, notifications,
-                                               [] { QCoreApplication::quit(); }});
+    // The software remapper's tap; the demo's simulated devices have no input event nodes, so
+    // with --demo it holds none of the computer's own.
+    const auto grabbedPresses = std::make_shared<GrabbedPresses>();
+    EvdevPointerTap::Environment tapEnvironment{.grabbed = grabbedPresses};
+    if (isDemo) tapEnvironment.admits = [](const std::string&) { return false; };
+    AppDelegate delegate(AppDelegate::Services{
+        executor, defaults, store, lifecycle, tray, preferences, notifications,
+        [] { QCoreApplication::quit(); },
+        std::make_shared<EvdevPointerTap>(executor, std::move(tapEnvironment)),
+        std::make_shared<SystemDesktopActions>(x11), grabbedPresses});
     running = &delegate;
     SleepWatch wake(QDBusConnection::systemBus(), [&delegate] { delegate.woke(); });
     QObject::connect(&application, &QCoreApplication::aboutToQuit,

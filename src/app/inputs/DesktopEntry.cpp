@@ -47,25 +47,47 @@ std::optional<std::string> desktopEntryText(const std::string& path) {
     return text;
 }
 
+using KeyFile = std::unique_ptr<GKeyFile, decltype(&g_key_file_free)>;
+
+// The file read as a key file; none when it is no small regular file or does not parse.
+std::optional<KeyFile> desktopKeyFile(const std::string& path) {
+    const auto text = desktopEntryText(path);
+    if (!text) return std::nullopt;
+    KeyFile file(g_key_file_new(), g_key_file_free);
+    if (!g_key_file_load_from_data(file.get(), text->data(), text->size(), G_KEY_FILE_NONE,
+                                   nullptr))
+        return std::nullopt;
+    return file;
+}
+
 }  // namespace
 
 bool isApplicationEntry(std::string_view path) {
     if (path.empty() || path.front() != '/' || !hasDesktopExtension(path)) return false;
-    const auto text = desktopEntryText(std::string(path));
-    if (!text) return false;
-    const std::unique_ptr<GKeyFile, decltype(&g_key_file_free)> file(g_key_file_new(),
-                                                                     g_key_file_free);
-    if (!g_key_file_load_from_data(file.get(), text->data(), text->size(), G_KEY_FILE_NONE,
-                                   nullptr))
-        return false;
-    const std::unique_ptr<gchar, decltype(&g_free)> start(g_key_file_get_start_group(file.get()),
+    const auto file = desktopKeyFile(std::string(path));
+    if (!file) return false;
+    const std::unique_ptr<gchar, decltype(&g_free)> start(g_key_file_get_start_group(file->get()),
                                                           g_free);
     if (!start || std::string_view(start.get()) != G_KEY_FILE_DESKTOP_GROUP) return false;
     const std::unique_ptr<gchar, decltype(&g_free)> type(
-        g_key_file_get_string(file.get(), G_KEY_FILE_DESKTOP_GROUP, G_KEY_FILE_DESKTOP_KEY_TYPE,
+        g_key_file_get_string(file->get(), G_KEY_FILE_DESKTOP_GROUP, G_KEY_FILE_DESKTOP_KEY_TYPE,
                               nullptr),
         g_free);
     return type && std::string_view(type.get()) == G_KEY_FILE_DESKTOP_TYPE_APPLICATION;
+}
+
+std::string applicationName(std::string_view path) {
+    const std::string whole(path);
+    std::string fallback = whole.substr(whole.rfind('/') + 1);
+    if (hasDesktopExtension(fallback))
+        fallback.resize(fallback.size() - std::string_view(".desktop").size());
+    const auto file = desktopKeyFile(whole);
+    if (!file) return fallback;
+    const std::unique_ptr<gchar, decltype(&g_free)> name(
+        g_key_file_get_locale_string(file->get(), G_KEY_FILE_DESKTOP_GROUP,
+                                     G_KEY_FILE_DESKTOP_KEY_NAME, nullptr, nullptr),
+        g_free);
+    return name && *name.get() != '\0' ? std::string(name.get()) : fallback;
 }
 
 }  // namespace cobaltine

@@ -146,4 +146,18 @@ std::expected<std::map<int, SoftwareAction>, std::string> SoftwareAction::decode
     return actions;
 }
 
+SoftwareAction::Members SoftwareAction::decodeMembers(const nlohmann::json& object) {
+    Members members;
+    if (!object.is_object()) return members;
+    for (const auto& [name, member] : object.items()) {
+        const auto button = buttonNumber(name);
+        auto action = fromJson(member);
+        if (button && action)
+            members.actions.insert_or_assign(*button, std::move(*action));
+        else
+            members.unreadable[name] = member;
+    }
+    return members;
+}
+
 }  // namespace cobaltine

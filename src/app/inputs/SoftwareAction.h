@@ -71,6 +71,16 @@ struct SoftwareAction {
     [[nodiscard]] static std::expected<std::map<int, SoftwareAction>, std::string> decodeAll(
         std::string_view text);
 
+    // The stored form read member by member: the actions of the members that read, and the
+    // members that do not (a name that is no button number, an action that does not decode),
+    // kept as they stand so that storing the actions again loses none of them.
+    struct Members {
+        std::map<int, SoftwareAction> actions;
+        nlohmann::json unreadable = nlohmann::json::object();
+    };
+    // Anything but an object gives no members.
+    [[nodiscard]] static Members decodeMembers(const nlohmann::json& object);
+
     friend bool operator==(const SoftwareAction&, const SoftwareAction&) = default;
 };
 

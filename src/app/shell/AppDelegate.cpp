@@ -64,7 +64,10 @@ AppDelegate::AppDelegate(Services services)
       events_(std::make_unique<SurfaceEvents>(*this)),
       state_(services_.defaults),
       updates_(systemUpdates(services_.executor, services_.defaults)),
-      remapper_(services_.store.keyboards),
+      remapper_(services_.store.keyboards, {.executor = services_.executor,
+                                            .defaults = services_.defaults,
+                                            .tap = services_.tap,
+                                            .desktop = services_.desktop}),
       menu_(std::make_unique<QMenu>()),
       popup_(std::make_unique<QWidget>(nullptr, Qt::Popup | Qt::FramelessWindowHint)),
       statusIcon_(
@@ -340,13 +343,15 @@ QWidget* AppDelegate::panelView() {
 MakeInputsModel AppDelegate::inputsModels() {
     DeviceStore& store = services_.store;
     Executor& executor = services_.executor;
-    return [&store, &executor](std::uint64_t id, const InputLayout& layout) {
-        return InputsModel::make(id, layout,
-                                 {.store = std::make_shared<DeviceInputsStore>(store, executor),
-                                  .localizer = appLocalizer(),
-                                  .startListener = ButtonIdentifyListener::starter(executor, [] {
-                                      return ButtonListener::Environment{.tree = SysfsTree("/sys")};
-                                  })});
+    return [&store, &executor, grabbed = services_.grabbed](std::uint64_t id,
+                                                            const InputLayout& layout) {
+        return InputsModel::make(
+            id, layout,
+            {.store = std::make_shared<DeviceInputsStore>(store, executor),
+             .localizer = appLocalizer(),
+             .startListener = ButtonIdentifyListener::starter(executor, [grabbed] {
+                 return ButtonListener::Environment{.tree = SysfsTree("/sys"), .grabbed = grabbed};
+             })});
     };
 }
 
@@ -355,7 +360,8 @@ QWidget* AppDelegate::mainView() {
     MainPages pages{
         .environment = cardEnvironment(),
         .effects = lightingEffects(),
-        .application = {.requestBluetooth = [&store] { store.requestBluetooth(); }},
+        .application = {.requestBluetooth = [&store] { store.requestBluetooth(); },
+                        .remapper = &remapper_},
         .makeInputs = inputsModels(),
         // No input page yet: the inputs section shows its card page.
         .inputsEditor = {},
@@ -434,6 +440,9 @@ void AppDelegate::willClose(QWidget* surface) {
 void AppDelegate::becameActive() {
     if (isQuitting_) return;
     services_.lifecycle.recheckPermissions();
+    // Access granted meanwhile takes effect on return to the software page.
+    if (mainView_ && mainView_->isVisible() && mainView_->pageSection() == MainSection::software)
+        remapper_.recheck();
 }
 
 void AppDelegate::woke() {

@@ -41,6 +41,7 @@
 #include "app/state/AppState.h"
 #include "app/view/RenderPass.h"
 #include "app/window/MainView.h"
+#include "device_hid/linux/GrabbedPresses.h"
 #include "runtime/Executor.h"
 #include "store/DeviceStore.h"
 
@@ -62,6 +63,12 @@ class AppDelegate {
         Preferences& preferences;
         NotificationCenter& notifications;
         std::function<void()> quit;  // asks the application to quit
+        // What the software remapper holds pointers with and asks the desktop of; without a
+        // tap, remapping switched on stays blocked.
+        std::shared_ptr<PointerTap> tap = nullptr;
+        std::shared_ptr<DesktopActions> desktop = nullptr;
+        // The presses of the pointer nodes the remapper holds, which identify mode hears too.
+        std::shared_ptr<GrabbedPresses> grabbed = nullptr;
     };
 
     static constexpr auto closeGrace = std::chrono::milliseconds(500);
@@ -95,6 +102,7 @@ class AppDelegate {
 
     [[nodiscard]] AppState& state() { return state_; }
     [[nodiscard]] Updates& updates() { return updates_; }
+    [[nodiscard]] SoftwareRemapper& remapper() { return remapper_; }
     [[nodiscard]] QMenu& menu() { return *menu_; }
     [[nodiscard]] QWidget& popup() { return *popup_; }
     [[nodiscard]] bool isPopupShown() const { return popup_->isVisible(); }

@@ -4,12 +4,15 @@
 #include <system_error>
 
 #include "device_hid/DeviceSources.h"
+#include "emulators/apple/AppleEmulator.h"
 #include "emulators/bluetooth/LowEnergyHidNode.h"
 #include "emulators/hid/EmulatedReportDevice.h"
 #include "emulators/logitech/LogitechEmulator.h"
 #include "emulators/razer/RazerBluetoothEmulator.h"
 #include "emulators/razer/RazerEmulator.h"
 #include "emulators/razer/RazerHidDescription.h"
+#include "emulators/turtle_beach/BurstAirHidDescription.h"
+#include "emulators/via/ViaHidDescription.h"
 #include "peripherals/files/ConfirmationFiles.h"
 #include "peripherals/files/OriginalFiles.h"
 #include "razer_device/RazerCatalog.h"
@@ -86,6 +89,8 @@ DemoSources::DemoSources(const std::filesystem::path& temporaryRoot, DemoSet set
     if (set == DemoSet::all) {
         addBluetoothMouse();
         addLogitechMouse();
+        addBurstAirMouse();
+        addViaKeyboardAndAppleMouse();
     }
 }
 
@@ -117,6 +122,23 @@ void DemoSources::addLogitechMouse() {
         logitech::LogitechEmulator::Mode::receiver,
         std::map<std::uint8_t, logitech::LogitechEmulator::Model>{{1, mouse}});
     backend_->plug(EmulatedReportDevice::make(emulator, emulator->properties(0x0013'1000)));
+}
+
+void DemoSources::addBurstAirMouse() {
+    // A Turtle Beach Burst II Air behind its wireless receiver: its feature and event interfaces.
+    const auto emulator = std::make_shared<turtlebeach::BurstAirEmulator>(
+        turtlebeach::BurstAirEmulator::Connection::receiver);
+    emulator->setBattery(47, false);
+    for (auto& device : turtlebeach::BurstAirHidDescription::devices(emulator, 0x0015'1000))
+        backend_->plug(std::move(device));
+}
+
+void DemoSources::addViaKeyboardAndAppleMouse() {
+    // A Keychron B1 Pro through its receiver, and an Apple mouse listed with its battery.
+    backend_->plug(via::ViaHidDescription::device(
+        std::make_shared<via::ViaEmulator>(via::ViaEmulator::Model::b1ProReceiver()), 0x0016'1000));
+    backend_->plug(std::make_shared<apple::AppleEmulator>(
+        apple::AppleEmulator::Model{.location = 0x0014'2000}, 81));
 }
 
 std::vector<std::shared_ptr<DeviceSource>> DemoSources::sources(

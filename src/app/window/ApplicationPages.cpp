@@ -1,12 +1,14 @@
 #include "app/window/ApplicationPages.h"
 
 #include "app/window/HostedPage.h"
+#include "app/window/SoftwareView.h"
 
 namespace cobaltine {
 
 QWidget* ApplicationPages::page(const MainSection& section) const {
     switch (section.kind()) {
         case MainSection::Kind::software:
+            if (remapper) return new SoftwareView(*remapper);
             return new HostedPage("nav.software");
         case MainSection::Kind::general:
             return new HostedPage("nav.general");

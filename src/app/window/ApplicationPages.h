@@ -9,8 +9,12 @@
 
 namespace cobaltine {
 
+class SoftwareRemapper;
+
 struct ApplicationPages {
     std::function<void()> requestBluetooth;
+    // The software page's remapper; without one the page is a stand-in.
+    SoftwareRemapper* remapper = nullptr;
 
     // The page of an application section; null for a device section or the summary.
     [[nodiscard]] QWidget* page(const MainSection& section) const;

@@ -84,7 +84,10 @@ struct ButtonListener::Reader {
         return refused;
     }
 
-    void deliver(RawInput input) {
+    void deliver(RawInput input) const { deliverTo(main, owner, input); }
+
+    static void deliverTo(const Executor::Weak& main, const std::shared_ptr<Owner>& owner,
+                          RawInput input) {
         if (!isListenedPage(input.page)) return;
         main.post([owner = owner, input] {
             if (owner->isListening) owner->onInput(input);
@@ -188,7 +191,16 @@ std::unique_ptr<ButtonListener> ButtonListener::start(Environment environment, E
     }
     reader->wake = reader->environment.syscalls->eventfd();
     if (reader->wake < 0) return nullptr;
-    return std::unique_ptr<ButtonListener>(new ButtonListener(std::move(owner), std::move(reader)));
+    auto grabbed = reader->environment.grabbed;
+    auto listener = std::unique_ptr<ButtonListener>(new ButtonListener(owner, std::move(reader)));
+    if (grabbed) {
+        listener->grabbed_ = grabbed;
+        listener->grabbedToken_ = grabbed->listen(
+            vendorID, productID, [main = main.weak(), owner](const RawInput& input) {
+                Reader::deliverTo(main, owner, input);
+            });
+    }
+    return listener;
 }
 
 ButtonListener::~ButtonListener() {
@@ -197,6 +209,10 @@ ButtonListener::~ButtonListener() {
 
 void ButtonListener::stop() {
     owner_->isListening = false;
+    if (grabbed_) {
+        grabbed_->forget(grabbedToken_);
+        grabbed_.reset();
+    }
     if (!thread_.joinable()) return;
     reader_->isStopping = true;
     reader_->environment.syscalls->signal(reader_->wake);

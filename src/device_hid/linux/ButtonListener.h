@@ -7,6 +7,8 @@
 // keyboard and consumer are dropped. Each press reaches the owner on the main executor, never on
 // the reader thread. Nodes of the device that appear while it listens join. Should the nodes no
 // longer be polled, the reader ends: that is logged and the owner told, on the main executor.
+// Nodes the software remapper holds give other readers nothing; their presses come through
+// `GrabbedPresses` when the environment names it, and are heard alike.
 //
 // Started and stopped on the main executor; nothing reaches the owner once stop() has returned
 // (or the listener is released, which stops it).
@@ -18,6 +20,7 @@
 
 #include "device_hid/RawInput.h"
 #include "device_hid/linux/EvdevSyscalls.h"
+#include "device_hid/linux/GrabbedPresses.h"
 #include "device_hid/linux/SysfsTree.h"
 #include "runtime/Executor.h"
 
@@ -38,6 +41,8 @@ class ButtonListener {
         std::function<void()> requestAccess = nullptr;
         // How often the reader looks for nodes that appeared.
         std::chrono::milliseconds rescan{1000};
+        // The presses of the nodes the software remapper holds; none without remapping.
+        std::shared_ptr<GrabbedPresses> grabbed = nullptr;
     };
 
     // A running listener, or none when no node of the device opens; when access to a node was
@@ -65,6 +70,8 @@ class ButtonListener {
     std::shared_ptr<Owner> owner_;
     std::unique_ptr<Reader> reader_;
     std::thread thread_;
+    std::shared_ptr<GrabbedPresses> grabbed_;
+    GrabbedPresses::Token grabbedToken_ = 0;
 };
 
 }  // namespace cobaltine

@@ -1,10 +1,12 @@
 // Identify mode's listener in the application: a device none of whose input nodes open gives no
-// listener, which the model takes as a start that failed.
+// listener, which the model takes as a start that failed; while the software remapper holds the
+// mouse's nodes, identify mode hears the presses the remapper hands on.
 #include <gtest/gtest.h>
 
 #include <QTemporaryDir>
 
 #include "app/inputs/ButtonIdentifyListener.h"
+#include "tests/device_hid/linux/EvdevDevices.h"
 #include "tests/support/ManualExecutor.h"
 
 namespace cobaltine {
@@ -22,6 +24,30 @@ TEST(ButtonIdentifyListener, NoListenerWhenNoInputNodeOfTheDeviceOpens) {
     });
     EXPECT_EQ(start(0x1532, 0x00A8, [](const RawInput&) {}), nullptr);
     EXPECT_EQ(environments, 1);  // asked anew at every start
+}
+
+TEST(ButtonIdentifyListener, HearsThePressesOfNodesTheRemapperHolds) {
+    testing::EvdevDevices devices;
+    devices.device("2", 0, {0x01, 0x02}, 1);
+    ManualExecutor executor;
+    const auto grabbed = std::make_shared<GrabbedPresses>();
+    const StartIdentifyListener start = ButtonIdentifyListener::starter(executor, [&] {
+        return ButtonListener::Environment{.tree = devices.tree(),
+                                           .inputFolder = testing::EvdevDevices::inputFolder,
+                                           .syscalls = devices.evdev,
+                                           .grabbed = grabbed};
+    });
+    std::vector<RawInput> heard;
+    auto listener = start(testing::EvdevDevices::vendorID, testing::EvdevDevices::productID,
+                          [&](const RawInput& input) { heard.push_back(input); });
+    ASSERT_NE(listener, nullptr);
+
+    // The remapper holds the node, so only the presses it hands on reach identify mode.
+    grabbed->pressed(testing::EvdevDevices::vendorID, testing::EvdevDevices::productID,
+                     {0x09, 4, false});
+    executor.runUntilIdle();
+    EXPECT_EQ(heard, (std::vector<RawInput>{{0x09, 4, false}}));
+    listener->stop();
 }
 
 }  // namespace

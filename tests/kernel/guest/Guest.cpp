@@ -31,7 +31,10 @@
 #include "tests/kernel/guest/InputChecks.h"
 #include "tests/kernel/guest/LogitechChecks.h"
 #include "tests/kernel/guest/RazerChecks.h"
+#include "tests/kernel/guest/RemapperChecks.h"
+#include "tests/kernel/guest/TurtleBeachChecks.h"
 #include "tests/kernel/guest/UhidHost.h"
+#include "tests/kernel/guest/ViaChecks.h"
 
 using namespace cobaltine;
 using namespace cobaltine::kernelbench;
@@ -589,8 +592,12 @@ int main() {
     const Bench bench{check, [&](HidNodeEvent::Kind kind) { return events.next(kind); }};
     razerEmulator(bench, backend);
     logitechEmulator(bench, std::shared_ptr<LinuxHidBackend>(&backend, [](LinuxHidBackend*) {}));
+    turtleBeachEmulator(bench, std::shared_ptr<LinuxHidBackend>(&backend, [](LinuxHidBackend*) {}));
+    viaKeyboard(bench, backend);
+    appleBattery(bench, backend);
     keyMapping(bench);
     buttonListener(bench);
+    remapper(bench);
     check(events.left() == 0, "no event reported twice");
     watch->cancel();
     std::printf("kernel bench: %s\n", failures == 0 ? "pass" : "FAIL");

@@ -1,0 +1,46 @@
+#include "turtle_beach_device/TurtleBeachCatalog.h"
+
+#include "turtle_beach_device/BurstAirMouse.h"
+
+namespace cobaltine::turtlebeach {
+
+namespace {
+
+TestedDevice burstAirTested(int productID, Connection connection, std::string note) {
+    return TestedDevice("Burst II Air", ProductID{BurstAirMouse::vendorID, productID},
+                        PeripheralKind::mouse, connection, Provenance::hardware(std::move(note)));
+}
+
+std::vector<ProtocolEntry> turtleBeachProtocols() {
+    return {
+        ProtocolEntry(
+            "Burst II Air", "Turtle Beach", "HID FF00:01", {PeripheralKind::mouse},
+            {Connection::wired, Connection::wireless, Connection::bluetooth},
+            {
+                burstAirTested(0x5002, Connection::wired, "internal test notes: on the cable"),
+                burstAirTested(0x5004, Connection::wireless,
+                               "internal test notes: through its receiver"),
+                burstAirTested(0x5003, Connection::bluetooth,
+                               "internal test notes: over Bluetooth LE"),
+            }),
+    };
+}
+
+}  // namespace
+
+const DriverCatalog& driverCatalog() {
+    static const DriverCatalog catalog{
+        .brand = "ROCCAT",
+        .profiles = {},
+        .controls = {},
+        .features = {BurstAirMouse::profile(), BurstAirMouse::lowEnergy()},
+        .usages = {},
+        .classic = {},
+        .bluetooth = std::nullopt,
+        .system = std::nullopt,
+        .protocols = turtleBeachProtocols(),
+    };
+    return catalog;
+}
+
+}  // namespace cobaltine::turtlebeach

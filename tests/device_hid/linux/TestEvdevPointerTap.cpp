@@ -1,0 +1,82 @@
+// What of the evdev pointer tap runs without the kernel's input devices: the events of a
+// synthetic stroke, the access check, and the hub that hands held presses to the button listener.
+// Holding real nodes is checked by the kernel bench.
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "device_hid/linux/ButtonListener.h"
+#include "device_hid/linux/EvdevDevices.h"
+#include "device_hid/linux/EvdevPointerTap.h"
+#include "runtime/LogCapture.h"
+#include "tests/peripherals/TemporaryFolder.h"
+#include "tests/support/ManualExecutor.h"
+
+using namespace cobaltine;
+using namespace cobaltine::testing;
+
+namespace {
+
+std::vector<std::tuple<int, int, int>> tapEventTuples(const std::vector<input_event>& events) {
+    std::vector<std::tuple<int, int, int>> tuples;
+    for (const auto& e : events)
+        tuples.emplace_back(e.type, e.code, e.value);
+    return tuples;
+}
+
+}  // namespace
+
+TEST(EvdevPointerTap, AStrokeHoldsItsModifiersAroundTheKeyEachStepReported) {
+    const auto sync = std::tuple(EV_SYN, SYN_REPORT, 0);
+    const auto key = [](int code, int value) { return std::tuple(EV_KEY, code, value); };
+    EXPECT_EQ(tapEventTuples(EvdevPointerTap::strokeEvents({KEY_A, {}})),
+              (std::vector{key(KEY_A, 1), sync, key(KEY_A, 0), sync}));
+    EXPECT_EQ(
+        tapEventTuples(EvdevPointerTap::strokeEvents({KEY_F5, {KEY_LEFTCTRL, KEY_LEFTSHIFT}})),
+        (std::vector{key(KEY_LEFTCTRL, 1), sync, key(KEY_LEFTSHIFT, 1), sync, key(KEY_F5, 1), sync,
+                     key(KEY_F5, 0), sync, key(KEY_LEFTSHIFT, 0), sync, key(KEY_LEFTCTRL, 0),
+                     sync}));
+    EXPECT_EQ(EvdevPointerTap::buttonCode(2), BTN_MIDDLE);
+    EXPECT_EQ(EvdevPointerTap::buttonCode(7), BTN_TASK);
+}
+
+TEST(EvdevPointerTap, HasNoAccessWithoutUinput) {
+    TemporaryFolder folder;
+    const auto root = folder.store();
+    std::filesystem::create_directories(root / "input");
+    ManualExecutor executor;
+    EvdevPointerTap tap(
+        executor,
+        {.inputFolder = root / "input", .sysfsInput = root / "sys", .uinput = root / "uinput"});
+    EXPECT_FALSE(tap.hasAccess());
+    EXPECT_FALSE(tap.start({3}, {KEY_A}, [](int) {}));
+    tap.stop();  // harmless when not started
+}
+
+TEST(GrabbedPresses, TheButtonListenerHearsHeldPressesOfItsDevice) {
+    EvdevDevices devices;
+    devices.device("2", 0, {0x01, 0x02}, 1);
+    ManualExecutor executor;
+    const auto grabbed = std::make_shared<GrabbedPresses>();
+    std::vector<RawInput> heard;
+    auto listener = ButtonListener::start({.tree = devices.tree(),
+                                           .inputFolder = EvdevDevices::inputFolder,
+                                           .syscalls = devices.evdev,
+                                           .rescan = std::chrono::milliseconds(10),
+                                           .grabbed = grabbed},
+                                          executor, EvdevDevices::vendorID, EvdevDevices::productID,
+                                          [&](const RawInput& input) { heard.push_back(input); });
+    ASSERT_NE(listener, nullptr);
+
+    grabbed->pressed(EvdevDevices::vendorID, EvdevDevices::productID, {0x09, 3, false});
+    grabbed->pressed(EvdevDevices::vendorID + 1, EvdevDevices::productID, {0x09, 4, false});
+    grabbed->pressed(EvdevDevices::vendorID, EvdevDevices::productID, {0xFF00, 1, false});
+    EXPECT_TRUE(heard.empty());  // only through the main executor
+    executor.runUntilIdle();
+    EXPECT_EQ(heard, (std::vector<RawInput>{{0x09, 3, false}}));
+
+    listener->stop();
+    grabbed->pressed(EvdevDevices::vendorID, EvdevDevices::productID, {0x09, 5, false});
+    executor.runUntilIdle();
+    EXPECT_EQ(heard.size(), 1u);
+}

@@ -1,0 +1,116 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <mutex>
+#include <thread>
+
+#include "device_hid/DeviceSources.h"
+#include "drivers/Drivers.h"
+#include "emulators/bluetooth/SimulatedCentral.h"
+#include "emulators/bluetooth/SimulatedClassicPlatform.h"
+#include "emulators/hid/SimulatedHidBackend.h"
+#include "emulators/turtle_beach/BurstAirHidDescription.h"
+#include "peripherals/files/ConfirmationStore.h"
+#include "runtime/ThreadExecutor.h"
+#include "turtle_beach_device/BurstAirMouse.h"
+
+using namespace cobaltine;
+using namespace cobaltine::turtlebeach;
+
+namespace {
+
+// Nothing confirmed, nothing kept.
+class NoTurtleBeachConfirmations final : public ConfirmationStore {
+  public:
+    std::optional<ProtocolConfirmation> confirmation(const ConfirmationKey&) const override {
+        return std::nullopt;
+    }
+    bool setConfirmation(ProtocolConfirmation, const ConfirmationKey&) override { return true; }
+};
+
+// The sources of the registry over a backend with the emulator's interfaces plugged in.
+std::vector<std::shared_ptr<DeviceSource>> turtleBeachSources(
+    const std::shared_ptr<BurstAirEmulator>& emulator) {
+    auto backend = std::make_shared<SimulatedHidBackend>();
+    for (auto& device : BurstAirHidDescription::devices(emulator))
+        (void)backend->plug(std::move(device));
+    return deviceSources(
+        drivers(), nullptr, std::make_shared<NoTurtleBeachConfirmations>(), backend,
+        std::make_shared<SimulatedCentral>(std::make_shared<ThreadExecutor>(".bt")),
+        std::make_shared<SimulatedClassicPlatform>(std::make_shared<ThreadExecutor>(".classic")));
+}
+
+// The candidates a source offers once it has heard of every node plugged in so far.
+std::vector<DeviceCandidate> turtleBeachOffered(DeviceSource& source) {
+    auto heard = std::make_shared<std::pair<std::mutex, std::vector<DeviceCandidate>>>();
+    source.start([heard](std::vector<DeviceCandidate> list) {
+        std::lock_guard guard(heard->first);
+        heard->second = std::move(list);
+    });
+    (void)source.detection(DeviceCandidate{});  // after every arrival so far
+    std::lock_guard guard(heard->first);
+    return heard->second;
+}
+
+std::shared_ptr<DeviceSource> turtleBeachSource(
+    const std::vector<std::shared_ptr<DeviceSource>>& sources, const std::string& id) {
+    const auto found =
+        std::ranges::find_if(sources, [&](const auto& source) { return source->id() == id; });
+    return found == sources.end() ? nullptr : *found;
+}
+
+}  // namespace
+
+TEST(TurtleBeachRoad, TheRegisteredSourcesOpenTheEmulatedMouseBehindItsReceiver) {
+    auto emulator = std::make_shared<BurstAirEmulator>(BurstAirEmulator::Connection::receiver);
+    const auto sources = turtleBeachSources(emulator);
+    const auto source = turtleBeachSource(sources, "turtlebeach-burstair");
+    ASSERT_NE(source, nullptr);
+    const std::vector<DeviceCandidate> candidates = turtleBeachOffered(*source);
+    ASSERT_EQ(candidates.size(), 1u);
+    EXPECT_EQ(candidates.front().productID, 0x5004);
+    EXPECT_TRUE(
+        turtleBeachOffered(*turtleBeachSource(sources, "turtlebeach-burstair-ble")).empty());
+
+    auto opened = source->peripheral(candidates.front());
+    ASSERT_TRUE(opened.has_value());
+    auto mouse = std::dynamic_pointer_cast<BurstAirMouse>(*opened);
+    ASSERT_NE(mouse, nullptr);
+    const auto identity = mouse->identify();
+    ASSERT_TRUE(identity.has_value());
+    EXPECT_EQ(identity->firmware, "1.12");
+    EXPECT_EQ(identity->connection, Connection::wireless);
+
+    // The event interface was found beside it: a press of the DPI button arrives as a notice.
+    auto notices = mouse->notices();
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!mouse->link().isPresent() && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    ASSERT_TRUE(mouse->link().isPresent());
+    emulator->pressDPIButton();
+    EXPECT_EQ(notices.next(Seconds{10}), (ChangeNotice{{Capability::pointer}, false}));
+    EXPECT_EQ(emulator->block(0x02, 0, 1)[1], 2);
+}
+
+TEST(TurtleBeachRoad, TheBluetoothLowEnergyNodeOpensThroughItsOwnProfile) {
+    auto emulator = std::make_shared<BurstAirEmulator>(BurstAirEmulator::Connection::lowEnergy);
+    const auto sources = turtleBeachSources(emulator);
+    EXPECT_TRUE(turtleBeachOffered(*turtleBeachSource(sources, "turtlebeach-burstair")).empty());
+    const auto source = turtleBeachSource(sources, "turtlebeach-burstair-ble");
+    ASSERT_NE(source, nullptr);
+    const std::vector<DeviceCandidate> candidates = turtleBeachOffered(*source);
+    ASSERT_EQ(candidates.size(), 1u);
+    auto opened = source->peripheral(candidates.front());
+    ASSERT_TRUE(opened.has_value());
+    auto mouse = std::dynamic_pointer_cast<BurstAirMouse>(*opened);
+    ASSERT_NE(mouse, nullptr);
+    const auto identity = mouse->identify();
+    ASSERT_TRUE(identity.has_value());
+    EXPECT_EQ(identity->connection, Connection::bluetooth);
+    EXPECT_EQ(identity->firmware, "1.12");
+    // No event channel over Bluetooth LE: the notices end at once.
+    auto notices = mouse->notices();
+    EXPECT_EQ(notices.next(Seconds{0}), std::nullopt);
+    EXPECT_TRUE(notices.isFinished());
+}

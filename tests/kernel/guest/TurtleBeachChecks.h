@@ -1,0 +1,15 @@
+#pragma once
+// The kernel bench's check of the Burst II Air emulator: hosted behind /dev/uhid as 0x10F5:0x5002
+// (no kernel HID driver names the vendor), the kernel makes a hidraw node of the 0xFF00:1
+// collection with feature report 0x03 of 64 bytes, and a BurstAirMouse over an
+// HIDFeatureTransport on that node (the feature ioctls a USB node gets too) identifies it.
+#include <memory>
+
+#include "device_hid/linux/LinuxHidBackend.h"
+#include "tests/kernel/guest/Bench.h"
+
+namespace cobaltine::kernelbench {
+
+void turtleBeachEmulator(const Bench& bench, std::shared_ptr<LinuxHidBackend> backend);
+
+}  // namespace cobaltine::kernelbench
