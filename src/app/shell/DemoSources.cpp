@@ -147,7 +147,7 @@ std::vector<std::shared_ptr<DeviceSource>> DemoSources::sources(
     if (folder.empty()) return {};
     return deviceSources(catalogs, std::make_shared<OriginalFiles>(folder / "originals"),
                          std::make_shared<ConfirmationFiles>(folder / "confirmations"), backend_,
-                         central_);
+                         central_, classic_);
 }
 
 std::filesystem::path DemoSources::folder() const {

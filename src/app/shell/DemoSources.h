@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "emulators/bluetooth/SimulatedCentral.h"
+#include "emulators/bluetooth/SimulatedClassicPlatform.h"
 #include "emulators/hid/SimulatedHidBackend.h"
 #include "peripherals/EnumNames.h"
 #include "peripherals/contract/DeviceSource.h"
@@ -74,6 +75,8 @@ class DemoSources {
     // The Bluetooth LE central of the demo, on a queue of its own.
     std::shared_ptr<SimulatedCentral> central_ =
         std::make_shared<SimulatedCentral>(std::make_shared<ThreadExecutor>(".bluetooth"));
+    std::shared_ptr<SimulatedClassicPlatform> classic_ =
+        std::make_shared<SimulatedClassicPlatform>(std::make_shared<ThreadExecutor>(".classic"));
     // Removed with everything in it when reset.
     std::optional<QTemporaryDir> folder_;
 };
