@@ -16,9 +16,11 @@ namespace {
 
 namespace burstAirRestore {
 
-// A region name's profile number: the decimal digits after its letter; none for anything else.
+// A region name's profile number: the decimal digits after its letter; none for anything else,
+// and for a number written with a leading zero, which names no region the driver writes.
 std::optional<int> regionNumber(std::string_view rest) {
-    if (rest.empty() || !std::ranges::all_of(rest, [](char c) { return c >= '0' && c <= '9'; }))
+    if (rest.empty() || rest[0] == '0' ||
+        !std::ranges::all_of(rest, [](char c) { return c >= '0' && c <= '9'; }))
         return std::nullopt;
     int value = 0;
     const auto [end, error] = std::from_chars(rest.data(), rest.data() + rest.size(), value);

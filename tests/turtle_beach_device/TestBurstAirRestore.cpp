@@ -132,6 +132,7 @@ TEST(BurstAirRestore, TheJournalRecoversThroughTheRegionsSteps) {
         {"x1", {"x1"}, PeripheralError::damaged},
         {"a bare s", {"s"}, PeripheralError::damaged},
         {"s1x", {"s1x"}, PeripheralError::damaged},
+        {"s02", {"s02"}, PeripheralError::damaged},
         {"an unsound previous block", {"b1"}, PeripheralError::damaged, true},
         {"a region moved on", {"b1"}, PeripheralError::stale, false, true},
     };
