@@ -175,8 +175,7 @@ Result<std::optional<InputLayout>> BurstAirMouse::inputLayout() {
     fields.isSoftware = false;
     fields.allowsModifiers = true;
     fields.heldDPI = Adjustable(1600, ClosedRange{50, 26000}, 50, Adjustable::Unit::level);
-    return std::optional(
-        InputLayout(std::move(fields)).offering(proven()).lockingPrimaryClick(0));
+    return std::optional(InputLayout(std::move(fields)).offering(proven()).lockingPrimaryClick(0));
 }
 
 Result<InputTable> BurstAirMouse::inputTable(int set) {
@@ -192,8 +191,8 @@ Result<InputTable> BurstAirMouse::inputTable(int set) {
 Status BurstAirMouse::setInput(const InputEntry& entry, int set) {
     const auto layout = inputLayout();
     if (!layout) return fail(layout.error());
-    if (!*layout || std::ranges::none_of((*layout)->sets(),
-                                         [set](const InputSet& s) { return s.id == set; }))
+    if (!*layout ||
+        std::ranges::none_of((*layout)->sets(), [set](const InputSet& s) { return s.id == set; }))
         return fail(PeripheralError::invalidValue);
     const auto [index, isLayer] = burstAirInputs::halfOf(set);
     const auto read = table(index, isLayer);
@@ -204,8 +203,8 @@ Status BurstAirMouse::setInput(const InputEntry& entry, int set) {
     // The half's original assignments may always be put back, even where not offered.
     std::vector<InputEntry> keeping;
     if (const auto original = store().original("b" + std::to_string(index + 1))) {
-        if (const auto kept = Swarm2::Buttons::fromBytes(BurstAir::Buttons::half(*original, isLayer),
-                                                         index, isLayer))
+        if (const auto kept = Swarm2::Buttons::fromBytes(
+                BurstAir::Buttons::half(*original, isLayer), index, isLayer))
             keeping = BurstAir::Buttons::entries(*kept);
         else
             keeping = current;
@@ -216,8 +215,9 @@ Status BurstAirMouse::setInput(const InputEntry& entry, int set) {
 
     const auto state = profileState();
     if (!state) return fail(state.error());
-    const auto plan = (*layout)->guarded(true, *state).planned(entry, InputTable{set, current},
-                                                                proven(), keeping);
+    const auto plan = (*layout)
+                          ->guarded(true, *state)
+                          .planned(entry, InputTable{set, current}, proven(), keeping);
     if (!plan) return fail(plan.error());
     if (plan->skippedLocked) return fail(PeripheralError::invalidValue);
     if (entry.slot < 0 || entry.slot >= static_cast<int>(buttons.records.size()))

@@ -130,9 +130,9 @@ std::vector<std::string> BurstAirMouse::report() {
     for (const Block block :
          {Block::status, Block::profile, Block::debounce, Block::liftOff, Block::link}) {
         const auto bytes = link_->read(block, 0, 0);
-        lines.push_back(bytes ? fmt::format("burstair {} {}", BurstAir::name(block), hex(*bytes))
-                              : fmt::format("burstair {} -> {}", BurstAir::name(block),
-                                            toText(bytes.error())));
+        lines.push_back(
+            bytes ? fmt::format("burstair {} {}", BurstAir::name(block), hex(*bytes))
+                  : fmt::format("burstair {} -> {}", BurstAir::name(block), toText(bytes.error())));
     }
     auto failed = [&lines](PeripheralError error) {
         lines.push_back(fmt::format("burstair sensor/buttons -> {}", toText(error)));

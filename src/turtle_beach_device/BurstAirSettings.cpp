@@ -66,8 +66,7 @@ Status BurstAirMouse::change(const std::function<Status(Bytes&)>& edit) {
     return store().transaction({step(active, std::move(edited)).based(*old)});
 }
 
-Status BurstAirMouse::setBlock(Block block, const Bytes& old, const Bytes& now,
-                               std::size_t count) {
+Status BurstAirMouse::setBlock(Block block, const Bytes& old, const Bytes& now, std::size_t count) {
     auto leading = [count](const Bytes& bytes) {
         return ByteView(bytes.data(), std::min(count, bytes.size()));
     };
@@ -237,10 +236,10 @@ Result<SwitchState> BurstAirMouse::switchState() {
     if (block->empty()) return fail(PeripheralError::invalidResponse);
     const int value = (*block)[0];
     const Model* known = model();
-    return SwitchState({{SwitchSetting::debounce,
-                         known ? Adjustable(value, known->debounce.value, 1,
-                                            Adjustable::Unit::milliseconds)
-                               : Adjustable::unbounded(value, Adjustable::Unit::milliseconds)}});
+    return SwitchState(
+        {{SwitchSetting::debounce,
+          known ? Adjustable(value, known->debounce.value, 1, Adjustable::Unit::milliseconds)
+                : Adjustable::unbounded(value, Adjustable::Unit::milliseconds)}});
 }
 
 Status BurstAirMouse::setSwitch(SwitchSetting setting, int value) {
@@ -262,9 +261,9 @@ Result<PowerState> BurstAirMouse::powerState() {
     const auto block = link_->read(Block::link, 0, 0);
     if (!block) return fail(block.error());
     if (block->size() <= idleByte) return fail(PeripheralError::invalidResponse);
-    return PowerState({{PowerSetting::idle,
-                        Adjustable((*block)[idleByte] * 60, ClosedRange{idleLeast, idleMost}, 60,
-                                   Adjustable::Unit::seconds)}});
+    return PowerState(
+        {{PowerSetting::idle, Adjustable((*block)[idleByte] * 60, ClosedRange{idleLeast, idleMost},
+                                         60, Adjustable::Unit::seconds)}});
 }
 
 Status BurstAirMouse::setPower(PowerSetting setting, int seconds) {

@@ -11,6 +11,7 @@
 #include <string>
 #include <variant>
 
+#include "MemoryOriginals.h"
 #include "emulators/turtle_beach/BurstAirEmulator.h"
 #include "peripherals/contract/FeatureExchange.h"
 #include "turtle_beach_device/BurstAirMouse.h"
@@ -25,36 +26,6 @@ namespace {
 void check(bool condition) {
     if (!condition) std::abort();
 }
-
-// Originals and journals in memory, by full name.
-class JournalMemory final : public OriginalStore {
-  public:
-    bool keep(ByteView bytes, std::string_view name) override {
-        originals_.try_emplace(std::string(name), bytes.begin(), bytes.end());
-        return true;
-    }
-    std::optional<Bytes> original(std::string_view name) const override {
-        const auto found = originals_.find(std::string(name));
-        if (found == originals_.end()) return std::nullopt;
-        return found->second;
-    }
-    std::optional<Bytes> journal(std::string_view name) const override {
-        const auto found = journals_.find(std::string(name));
-        if (found == journals_.end()) return std::nullopt;
-        return found->second;
-    }
-    bool setJournal(std::optional<ByteView> bytes, std::string_view name) override {
-        if (bytes)
-            journals_[std::string(name)] = Bytes(bytes->begin(), bytes->end());
-        else
-            journals_.erase(std::string(name));
-        return true;
-    }
-
-  private:
-    std::map<std::string, Bytes> originals_;
-    std::map<std::string, Bytes> journals_;
-};
 
 const std::string unitPrefix = "burstair-10f5-5002-shared-";
 
@@ -80,7 +51,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     auto mouse = std::make_shared<BurstAirEmulator>(BurstAirEmulator::Connection::cable);
     mouse->setBlock(0x01, 0, 0, {0, 3});
-    auto memory = std::make_shared<JournalMemory>();
+    auto memory = std::make_shared<MemoryOriginals>();
     (void)memory->setJournal(journal, unitPrefix + "journal");
     (void)memory->keep(original, unitPrefix + "b1");
     BurstAirMouse device(std::make_shared<FeatureExchange>(mouse, BurstAir::format()), 0x5002,
@@ -112,7 +83,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             ++named[entry.region];
         // A region listed twice (no transaction writes one so) ends as one of its entries says.
         for (const Journal::Entry& entry : *entries)
-            if (named[entry.region] == 1) check(regionBytes(*mouse, entry.region) == entry.previous);
+            if (named[entry.region] == 1)
+                check(regionBytes(*mouse, entry.region) == entry.previous);
     } else if (entries) {
         check(!std::holds_alternative<Journal::None>(*state));
     }
@@ -120,8 +92,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     // The kept half decodes or not; either way an assignment writes only a sound block.
     for (const bool isLayer : {false, true})
-        if (const auto half = Swarm2::Buttons::fromBytes(BurstAir::Buttons::half(original, isLayer),
-                                                         0, isLayer))
+        if (const auto half =
+                Swarm2::Buttons::fromBytes(BurstAir::Buttons::half(original, isLayer), 0, isLayer))
             check(BurstAir::Buttons::entries(*half).size() == half->records.size());
     if (std::holds_alternative<Journal::None>(*state)) {
         (void)device.setInput(InputEntry{1, InputAction::mouse(MouseButton::middle)}, 1);

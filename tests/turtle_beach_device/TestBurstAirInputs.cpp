@@ -126,8 +126,7 @@ TEST(BurstAirInputs, AnAssignmentRewritesItsHalfThroughTheJournal) {
         PeripheralError::invalidValue);
     EXPECT_TRUE(rig.written().empty());
 
-    ASSERT_TRUE(
-        rig.device->setInput(InputEntry{1, InputAction::dpiStageHeld(2)}, 2).has_value());
+    ASSERT_TRUE(rig.device->setInput(InputEntry{1, InputAction::dpiStageHeld(2)}, 2).has_value());
     Bytes wanted = before;
     std::copy_n(Bytes{0x00, 0x00, 0x05, 0x02}.begin(), 4, wanted.begin() + 4);
     EXPECT_EQ(rig.mouse->block(burstInputsButtons, 1), wanted);
@@ -152,8 +151,8 @@ TEST(BurstAirInputs, RewriteWritesTheSameBytesAgain) {
     EXPECT_TRUE(rig.device->rewrite(Stored::pointer(PointerSetting::liftOff)).has_value());
     EXPECT_TRUE(rig.device->rewrite(Stored::power(PowerSetting::idle)).has_value());
     EXPECT_TRUE(rig.device->rewrite(Stored::inputs).has_value());
-    EXPECT_EQ(rig.written(), (std::vector<std::pair<int, int>>{
-                                 {0x07, 0}, {0x0B, 0}, {burstInputsButtons, 1}}));
+    EXPECT_EQ(rig.written(),
+              (std::vector<std::pair<int, int>>{{0x07, 0}, {0x0B, 0}, {burstInputsButtons, 1}}));
 
     rig.mouse->setDroppedWrites(0);
     rig.mouse->setClamp(0x06, 2);  // debounce 4 comes back as 2

@@ -147,16 +147,16 @@ TEST(BurstAirRestore, TheJournalRecoversThroughTheRegionsSteps) {
                              : region == "s2" ? sensorVariant(*rig.mouse, 1)
                                               : burstRestoreButtonsVariant(*rig.mouse, 0);
             if (row.spoilPrevious) previous[2] = 0x02;
-            entries.push_back({region, previous,
-                               known ? burstRestoreRegion(*rig.mouse, region) : Bytes{4}});
+            entries.push_back(
+                {region, previous, known ? burstRestoreRegion(*rig.mouse, region) : Bytes{4}});
         }
         if (row.moved) {
             Bytes other = rig.mouse->block(burstRestoreButtons, 0);
             other[10] = 0x02;
             rig.mouse->setBlock(burstRestoreButtons, 0, 0, other);
         }
-        ASSERT_TRUE(rig.originals->setJournal(*Journal::bytes(entries),
-                                              burstRestorePrefix + "journal"));
+        ASSERT_TRUE(
+            rig.originals->setJournal(*Journal::bytes(entries), burstRestorePrefix + "journal"));
         EXPECT_EQ(rig.device->journalState(), Journal::State(Journal::Pending{entries}));
 
         const Status done = rig.device->recoverJournal();
