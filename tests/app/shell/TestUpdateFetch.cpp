@@ -1,3 +1,4 @@
+#include <QTimer>
 #include <QTemporaryDir>
 #include <filesystem>
 #include <fstream>
