@@ -88,6 +88,7 @@ DemoSources::DemoSources(const std::filesystem::path& temporaryRoot, DemoSet set
         addBluetoothMouse();
         addLogitechMouse();
         addBurstAirMouse();
+        addAnalogKeyboard();
     }
 }
 
@@ -128,6 +129,17 @@ void DemoSources::addBurstAirMouse() {
     emulator->setBattery(47, false);
     for (auto& device : turtlebeach::BurstAirHidDescription::devices(emulator, 0x0015'1000))
         backend_->plug(std::move(device));
+}
+
+void DemoSources::addAnalogKeyboard() {
+    // A Razer keyboard with analog keys on its cable, so the keyboard drawing can be tried. Its
+    // control interface declares the mouse collection the Razer driver anchors on; the driver
+    // tells a keyboard by its answers.
+    auto emulator =
+        std::make_shared<razer::RazerEmulator>(razer::RazerEmulator::Model::analogKeyboard());
+    HidNodeProperties shown = razer::RazerHidDescription::properties(emulator->model(), 0x0016'1000);
+    shown.reportDescriptor = razer::RazerHidDescription::descriptor(false);
+    backend_->plug(std::make_shared<EmulatedControlDevice>(std::move(emulator), std::move(shown)));
 }
 
 std::vector<std::shared_ptr<DeviceSource>> DemoSources::sources(
