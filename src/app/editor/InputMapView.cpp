@@ -25,13 +25,13 @@ namespace cobaltine {
 
 namespace {
 
-QString text(const std::string& value) {
+QString pageText(const std::string& value) {
     return QString::fromStdString(value);
 }
 
 std::vector<ChoiceOption<int>> pickerOptions(const InputMapPageModel::Picker& picker) {
     std::vector<ChoiceOption<int>> options;
-    for (const auto& option : picker.options) options.push_back({option.set, text(option.label)});
+    for (const auto& option : picker.options) options.push_back({option.set, pageText(option.label)});
     return options;
 }
 
@@ -184,14 +184,14 @@ void InputMapView::render() {
     renderSlots(page);
     const auto& message = model_->message();
     message_->setVisible(message.has_value());
-    if (message) message_->setPlain(text(*message));
+    if (message) message_->setPlain(pageText(*message));
     permission_->setText(cobaltine::tr("permission.open"));
     permission_->setVisible(page.showsPermission());
     renderFooter(page);
 }
 
 void InputMapView::renderHeader(const InputMapPageModel& page) {
-    name_->setText(text(page.deviceName()));
+    name_->setText(pageText(page.deviceName()));
 
     const auto setPicker = page.setPicker();
     if (picksDiffer(setPicker, setPickerShown_)) {
@@ -239,11 +239,11 @@ void InputMapView::renderHeader(const InputMapPageModel& page) {
     shownMenu_ = menu;
     if (!menu) return;
     profileMenu_->setEnabled(menu->isEnabled);
-    activate_->setText(text(menu->activate.label));
+    activate_->setText(pageText(menu->activate.label));
     activate_->setEnabled(menu->activate.isEnabled);
     create_->setVisible(menu->create.has_value());
-    if (menu->create) create_->setText(text(menu->create->label));
-    remove_->setText(text(menu->remove.label));
+    if (menu->create) create_->setText(pageText(menu->create->label));
+    remove_->setText(pageText(menu->remove.label));
     remove_->setEnabled(menu->remove.isEnabled);
 }
 
@@ -255,8 +255,8 @@ void InputMapView::confirmDeletion(int profile) {
                                   .layout = layout,
                                   .device = device,
                                   .localizer = environment_.localizer});
-    const bool confirmed = environment_.confirmDeletion(this, text(page.deleteTitle(deleting_)),
-                                                        text(page.deleteButton(deleting_)));
+    const bool confirmed = environment_.confirmDeletion(this, pageText(page.deleteTitle(deleting_)),
+                                                        pageText(page.deleteButton(deleting_)));
     const auto chosen = deleting_;
     deleting_.reset();
     if (confirmed && chosen)
@@ -340,7 +340,7 @@ void InputMapView::renderFooter(const InputMapPageModel& page) {
     identify_->setEnabled(page.isIdentifyEnabled());
     discard_->setText(cobaltine::tr("buttons.discard"));
     discard_->setEnabled(page.isDiscardEnabled());
-    apply_->setText(text(page.applyLabel()));
+    apply_->setText(pageText(page.applyLabel()));
     apply_->setEnabled(page.isApplyEnabled());
 }
 
@@ -411,7 +411,7 @@ void InputMapView::save() {
     if (!environment_.files.save) return;
     const auto device = environment_.selected ? environment_.selected() : std::nullopt;
     const auto proposal = InputMapPageModel::proposedFileName(device ? device->name : "");
-    const auto path = environment_.files.save(this, text(proposal));
+    const auto path = environment_.files.save(this, pageText(proposal));
     if (path) run(model_->save(*path));
 }
 
