@@ -2,6 +2,7 @@
 
 #include <QPainter>
 #include <QPainterPath>
+#include <cmath>
 
 #include "app/editor/PendingMark.h"
 #include "app/kit/CurrentTheme.h"
@@ -73,11 +74,13 @@ void ButtonRow::paintEvent(QPaintEvent*) {
 
     // The title at the trailing edge, then the lock before it; the name takes what is left.
     const QString title = QString::fromStdString(row_.title);
-    const int titleWidth = std::min(metrics.horizontalAdvance(title), inner.width() / 2);
+    const int natural = static_cast<int>(std::ceil(QFontMetricsF(font()).horizontalAdvance(title)));
+    const int titleWidth = std::min(natural + 1, inner.width() / 2);
     painter.setPen(theme.secondary);
     painter.drawText(QRect(right - titleWidth, inner.top(), titleWidth, inner.height()),
                      Qt::AlignVCenter | Qt::AlignRight,
-                     metrics.elidedText(title, Qt::ElideRight, titleWidth));
+                     natural < titleWidth ? title
+                                          : metrics.elidedText(title, Qt::ElideRight, titleWidth));
     right -= titleWidth + buttonRowSpacing;
     if (row_.isLocked) {
         const QPixmap lock = symbolPixmap("lock.fill", lockSize, theme.secondary, devicePixelRatioF());

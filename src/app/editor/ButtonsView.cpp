@@ -19,7 +19,7 @@ ButtonsView::ButtonsView(InputMapEnvironment environment, std::shared_ptr<Inputs
     list_->setWidgetResizable(true);
     list_->setFrameShape(QFrame::NoFrame);
     list_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    layout->addWidget(list_, 1, Qt::AlignTop);
+    layout->addWidget(list_, 1);
     card_ = new SelectionCard(*environment_.executor, model_, "buttons.select",
                               "buttons.explanation", [this](const InputEntry& entry) {
                                   return QString::fromStdString(
