@@ -77,22 +77,22 @@ void ButtonRow::paintEvent(QPaintEvent*) {
     const int natural = static_cast<int>(std::ceil(QFontMetricsF(font()).horizontalAdvance(title)));
     const int titleWidth = std::min(natural + 1, inner.width() / 2);
     painter.setPen(theme.secondary);
-    painter.drawText(QRect(right - titleWidth, inner.top(), titleWidth, inner.height()),
-                     Qt::AlignVCenter | Qt::AlignRight,
-                     natural < titleWidth ? title
-                                          : metrics.elidedText(title, Qt::ElideRight, titleWidth));
+    painter.drawText(
+        QRect(right - titleWidth, inner.top(), titleWidth, inner.height()),
+        Qt::AlignVCenter | Qt::AlignRight,
+        natural < titleWidth ? title : metrics.elidedText(title, Qt::ElideRight, titleWidth));
     right -= titleWidth + buttonRowSpacing;
     if (row_.isLocked) {
-        const QPixmap lock = symbolPixmap("lock.fill", lockSize, theme.secondary, devicePixelRatioF());
+        const QPixmap lock =
+            symbolPixmap("lock.fill", lockSize, theme.secondary, devicePixelRatioF());
         painter.drawPixmap(QPoint(right - lockSize, inner.center().y() - lockSize / 2), lock);
         right -= lockSize + buttonRowSpacing;
     }
     painter.setPen(palette().color(QPalette::WindowText));
     const int nameWidth = std::max(0, right - minimumGap - left + buttonRowSpacing);
-    painter.drawText(QRect(left, inner.top(), nameWidth, inner.height()),
-                     Qt::AlignVCenter | Qt::AlignLeft,
-                     metrics.elidedText(QString::fromStdString(row_.name), Qt::ElideRight,
-                                        nameWidth));
+    painter.drawText(
+        QRect(left, inner.top(), nameWidth, inner.height()), Qt::AlignVCenter | Qt::AlignLeft,
+        metrics.elidedText(QString::fromStdString(row_.name), Qt::ElideRight, nameWidth));
 }
 
 }  // namespace cobaltine

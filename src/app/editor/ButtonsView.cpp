@@ -20,12 +20,12 @@ ButtonsView::ButtonsView(InputMapEnvironment environment, std::shared_ptr<Inputs
     list_->setFrameShape(QFrame::NoFrame);
     list_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     layout->addWidget(list_, 1);
-    card_ = new SelectionCard(*environment_.executor, model_, "buttons.select",
-                              "buttons.explanation", [this](const InputEntry& entry) {
-                                  return QString::fromStdString(
-                                      ButtonListModel(*model_, environment_.localizer)
-                                          .name(entry.slot));
-                              });
+    card_ = new SelectionCard(
+        *environment_.executor, model_, "buttons.select", "buttons.explanation",
+        [this](const InputEntry& entry) {
+            return QString::fromStdString(
+                ButtonListModel(*model_, environment_.localizer).name(entry.slot));
+        });
     card_->setFixedWidth(cardWidth);
     layout->addWidget(card_, 0, Qt::AlignTop);
     pass_ = std::make_unique<RenderPass>(*environment_.executor, [this] { render(); });
@@ -41,7 +41,8 @@ void ButtonsView::render() {
     std::vector<std::pair<std::string, std::vector<int>>> shape;
     for (const auto& section : sections) {
         std::vector<int> slots;
-        for (const auto& row : section.rows) slots.push_back(row.slot);
+        for (const auto& row : section.rows)
+            slots.push_back(row.slot);
         shape.emplace_back(section.title, std::move(slots));
     }
     if (shape != built_ || !list_->widget()) {
@@ -60,9 +61,8 @@ void ButtonsView::render() {
             rowStack->setContentsMargins(0, 0, 0, 0);
             rowStack->setSpacing(0);
             for (const auto& row : section.rows) {
-                auto* button = new ButtonRow(row, [this](int slot) {
-                    model_->setSelected({slot});
-                });
+                auto* button =
+                    new ButtonRow(row, [this](int slot) { model_->setSelected({slot}); });
                 rowStack->addWidget(button);
                 rows_[row.slot] = button;
             }
@@ -75,7 +75,8 @@ void ButtonsView::render() {
         list_->setWidget(content);
     } else {
         for (const auto& section : sections)
-            for (const auto& row : section.rows) rows_.at(row.slot)->setRow(row);
+            for (const auto& row : section.rows)
+                rows_.at(row.slot)->setRow(row);
     }
     const auto selection = model_->selection();
     if (selection != scrolledTo_) {

@@ -69,14 +69,14 @@ void ClusterControl::setCluster(const KeysPageModel::Cluster& cluster) {
     cluster_ = cluster;
     setGeometry(QRectF(cluster.frame.x, cluster.frame.y, cluster.frame.width, cluster.frame.height)
                     .toAlignedRect());
-    const bool sameSlots =
-        buttons_.size() == cluster.slots.size() &&
-        std::equal(buttons_.begin(), buttons_.end(), cluster.slots.begin(),
-                   [](const SlotButton* b, const KeysPageModel::ClusterSlot& s) {
-                       return b->slot() == s.slot;
-                   });
+    const bool sameSlots = buttons_.size() == cluster.slots.size() &&
+                           std::equal(buttons_.begin(), buttons_.end(), cluster.slots.begin(),
+                                      [](const SlotButton* b, const KeysPageModel::ClusterSlot& s) {
+                                          return b->slot() == s.slot;
+                                      });
     if (!sameSlots) {
-        for (SlotButton* button : buttons_) button->deleteLater();
+        for (SlotButton* button : buttons_)
+            button->deleteLater();
         buttons_.clear();
         for (const auto& strip : cluster.slots) {
             auto* button = new ClusterStrip(strip.slot, select_, this);

@@ -14,8 +14,7 @@ namespace {
 const QString jsonFilter = QStringLiteral("JSON (*.json)");
 
 std::optional<std::filesystem::path> chosenPath(QFileDialog& dialog) {
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
-        return std::nullopt;
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
     return std::filesystem::path(dialog.selectedFiles().front().toStdString());
 }
 

@@ -31,7 +31,8 @@ QString pageText(const std::string& value) {
 
 std::vector<ChoiceOption<int>> pickerOptions(const InputMapPageModel::Picker& picker) {
     std::vector<ChoiceOption<int>> options;
-    for (const auto& option : picker.options) options.push_back({option.set, pageText(option.label)});
+    for (const auto& option : picker.options)
+        options.push_back({option.set, pageText(option.label)});
     return options;
 }
 
@@ -171,14 +172,13 @@ void InputMapView::manage(const InputMapPageModel::ProfileCommand& command) {
 void InputMapView::render() {
     const auto device = environment_.selected ? environment_.selected() : std::nullopt;
     const InputLayout layout = currentLayout();
-    const InputMapPageModel page({.model = *model_,
-                                  .layout = layout,
-                                  .device = device,
-                                  .isRemapperEnabled = environment_.isRemapperEnabled &&
-                                                       environment_.isRemapperEnabled(),
-                                  .hasArchiveDevice = environment_.hasArchiveDevice &&
-                                                      environment_.hasArchiveDevice(),
-                                  .localizer = environment_.localizer});
+    const InputMapPageModel page(
+        {.model = *model_,
+         .layout = layout,
+         .device = device,
+         .isRemapperEnabled = environment_.isRemapperEnabled && environment_.isRemapperEnabled(),
+         .hasArchiveDevice = environment_.hasArchiveDevice && environment_.hasArchiveDevice(),
+         .localizer = environment_.localizer});
     keepTasks();
     renderHeader(page);
     renderSlots(page);
@@ -199,9 +199,9 @@ void InputMapView::renderHeader(const InputMapPageModel& page) {
         if (setPicker) {
             const auto select = [this](const int& set) { load(set); };
             if (setPicker->kind == InputMapPageModel::Picker::Kind::layerChoice)
-                setPicker_ = new Choice<int>(cobaltine::tr("input.layer.picker"),
-                                             pickerOptions(*setPicker), setPicker->selection,
-                                             select);
+                setPicker_ =
+                    new Choice<int>(cobaltine::tr("input.layer.picker"), pickerOptions(*setPicker),
+                                    setPicker->selection, select);
             else
                 setPicker_ = new Segmented<int>(pickerOptions(*setPicker), setPicker->selection,
                                                 std::nullopt, select);
@@ -221,9 +221,8 @@ void InputMapView::renderHeader(const InputMapPageModel& page) {
     if (picksDiffer(layerPicker, layerPickerShown_)) {
         dropLater(layerPicker_);
         if (layerPicker) {
-            layerPicker_ =
-                new Segmented<int>(pickerOptions(*layerPicker), layerPicker->selection,
-                                   std::nullopt, [this](const int& set) { load(set); });
+            layerPicker_ = new Segmented<int>(pickerOptions(*layerPicker), layerPicker->selection,
+                                              std::nullopt, [this](const int& set) { load(set); });
             header_->insertWidget(header_->indexOf(profileMenu_), layerPicker_);
         }
     }
@@ -259,8 +258,7 @@ void InputMapView::confirmDeletion(int profile) {
                                                         pageText(page.deleteButton(deleting_)));
     const auto chosen = deleting_;
     deleting_.reset();
-    if (confirmed && chosen)
-        manage({InputMapPageModel::ProfileCommand::Kind::delete_, *chosen});
+    if (confirmed && chosen) manage({InputMapPageModel::ProfileCommand::Kind::delete_, *chosen});
 }
 
 void InputMapView::renderSlots(const InputMapPageModel& page) {
@@ -284,8 +282,8 @@ void InputMapView::renderSlots(const InputMapPageModel& page) {
     const bool waits = isKeyboard && page.waitsForRemapper();
     if (waits && !enablingCard_) {
         enablingCard_ = new Card;
-        auto* off = new KitLabel(cobaltine::tr("keys.software.off"), kitFont(13),
-                                 KitLabel::Fit::wrap);
+        auto* off =
+            new KitLabel(cobaltine::tr("keys.software.off"), kitFont(13), KitLabel::Fit::wrap);
         enablingCard_->addContent(off);
         enableButton_ = new QPushButton(cobaltine::tr("keys.software.enable"));
         enableButton_->setFont(kitFont(11));

@@ -60,9 +60,9 @@ void KeyCapButton::paintEvent(QPaintEvent*) {
     const QString legend = QString::fromStdString(cap_.legend);
     painter.setFont(fittedLegendFont(legend, face.width()));
     painter.setPen(cap_.isSelected ? QColor(Qt::white) : palette().color(QPalette::WindowText));
-    painter.drawText(face, Qt::AlignCenter | Qt::TextSingleLine,
-                     painter.fontMetrics().elidedText(legend, Qt::ElideRight,
-                                                      static_cast<int>(face.width())));
+    painter.drawText(
+        face, Qt::AlignCenter | Qt::TextSingleLine,
+        painter.fontMetrics().elidedText(legend, Qt::ElideRight, static_cast<int>(face.width())));
 
     if (cap_.isPending) {
         drawPendingMark(painter, QRectF(face.right() - keyCapMarkPadding - keyCapDot,
@@ -72,9 +72,9 @@ void KeyCapButton::paintEvent(QPaintEvent*) {
         const qreal width = 0.4 * unit_;
         painter.setPen(Qt::NoPen);
         painter.setBrush(cap_.isSelected ? QColor(Qt::white) : theme.accent);
-        painter.drawRoundedRect(QRectF(face.center().x() - width / 2,
-                                       face.bottom() - keyCapMarkPadding - 2, width, 2),
-                                1, 1);
+        painter.drawRoundedRect(
+            QRectF(face.center().x() - width / 2, face.bottom() - keyCapMarkPadding - 2, width, 2),
+            1, 1);
     }
 }
 

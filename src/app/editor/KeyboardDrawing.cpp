@@ -11,8 +11,7 @@ constexpr int drawingNaturalWidth = 640;
 
 }  // namespace
 
-KeyboardDrawing::KeyboardDrawing(SelectSlot select, std::function<void()> relayout,
-                                 QWidget* parent)
+KeyboardDrawing::KeyboardDrawing(SelectSlot select, std::function<void()> relayout, QWidget* parent)
     : QWidget(parent), select_(std::move(select)), relayout_(std::move(relayout)) {
     QSizePolicy policy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     policy.setHeightForWidth(true);
@@ -48,7 +47,8 @@ void KeyboardDrawing::draw(std::optional<double> aspectRatio,
                                          return key->slot() == cap.slot;
                                      });
     if (!sameKeys) {
-        for (KeyCapButton* key : keys_) key->deleteLater();
+        for (KeyCapButton* key : keys_)
+            key->deleteLater();
         keys_.clear();
         for (const auto& cap : caps) {
             auto* key = new KeyCapButton(cap.slot, select_, this);
@@ -56,10 +56,12 @@ void KeyboardDrawing::draw(std::optional<double> aspectRatio,
             keys_.push_back(key);
         }
     }
-    for (std::size_t i = 0; i < caps.size(); ++i) keys_[i]->setCap(caps[i], unit);
+    for (std::size_t i = 0; i < caps.size(); ++i)
+        keys_[i]->setCap(caps[i], unit);
 
     if (clusters_.size() != clusters.size()) {
-        for (ClusterControl* cluster : clusters_) cluster->deleteLater();
+        for (ClusterControl* cluster : clusters_)
+            cluster->deleteLater();
         clusters_.clear();
         for (std::size_t i = 0; i < clusters.size(); ++i) {
             auto* cluster = new ClusterControl(select_, this);

@@ -94,7 +94,8 @@ void KeysView::render() {
     groupMenu_->setText(cobaltine::tr("keys.selectGroup"));
     multiple_->setText(cobaltine::tr("keys.multiple"));
     std::vector<InputGroup::Name> names;
-    for (const auto& group : groups) names.push_back(group.name);
+    for (const auto& group : groups)
+        names.push_back(group.name);
     if (names != shownGroups_) {
         shownGroups_ = names;
         QMenu* menu = groupMenu_->menu();
@@ -142,13 +143,13 @@ void KeysView::renderTravel() {
         actuation_ = nullptr;
     }
     if (actuation && !actuation_) {
-        actuation_ = new TravelSlider(cobaltine::tr("keyboard.actuation"), actuation->tenths,
-                                      actuation->range, [this](int tenths) {
-                                          const auto device = environment_.selected();
-                                          environment_.perform(
-                                              KeysPageModel(*model_, device, environment_.localizer)
-                                                  .commitActuation(tenths));
-                                      });
+        actuation_ = new TravelSlider(
+            cobaltine::tr("keyboard.actuation"), actuation->tenths, actuation->range,
+            [this](int tenths) {
+                const auto device = environment_.selected();
+                environment_.perform(
+                    KeysPageModel(*model_, device, environment_.localizer).commitActuation(tenths));
+            });
         rows->insertWidget(0, actuation_);
     } else if (actuation) {
         actuation_->update(actuation->tenths, actuation->range);
@@ -160,8 +161,8 @@ void KeysView::renderTravel() {
         rapidTrigger_ = nullptr;
     }
     if (rapid && !rapidTrigger_) {
-        rapidTrigger_ = new RapidTriggerRows(
-            rapid->trigger, rapid->range, [this](const RapidTrigger& trigger) {
+        rapidTrigger_ =
+            new RapidTriggerRows(rapid->trigger, rapid->range, [this](const RapidTrigger& trigger) {
                 const auto device = environment_.selected();
                 environment_.perform(KeysPageModel(*model_, device, environment_.localizer)
                                          .commitRapidTrigger(trigger));
@@ -177,12 +178,13 @@ void KeysView::renderTravel() {
         snapTap_ = nullptr;
     }
     if (snap && !snapTap_) {
-        snapTap_ = new ToggleRow(QString::fromStdString(snap->label), snap->isOn, [this](bool isOn) {
-            const auto device = environment_.selected();
-            const auto action =
-                KeysPageModel(*model_, device, environment_.localizer).commitSnapTap(isOn);
-            if (action) environment_.perform(*action);
-        });
+        snapTap_ =
+            new ToggleRow(QString::fromStdString(snap->label), snap->isOn, [this](bool isOn) {
+                const auto device = environment_.selected();
+                const auto action =
+                    KeysPageModel(*model_, device, environment_.localizer).commitSnapTap(isOn);
+                if (action) environment_.perform(*action);
+            });
         rows->addWidget(snapTap_);
     } else if (snap) {
         snapTap_->setOn(snap->isOn);

@@ -1,7 +1,7 @@
 #include "app/inputs/InputMapPageModel.h"
 
-#include <QString>
 #include <QList>
+#include <QString>
 #include <QTextBoundaryFinder>
 #include <algorithm>
 
@@ -76,9 +76,8 @@ std::string InputMapPageModel::setLabel(const InputSet& set) const {
     if (set.kind == InputSet::Kind::layer)
         return in_.localizer(isActive ? "input.layer.active" : "input.layer", set.ordinal);
     const ProfileState* state = profiles();
-    const std::string name = state && state->standard == set.id
-                                 ? in_.localizer("profile.default")
-                                 : std::to_string(set.ordinal);
+    const std::string name = state && state->standard == set.id ? in_.localizer("profile.default")
+                                                                : std::to_string(set.ordinal);
     return isActive ? in_.localizer("profile.active", name) : name;
 }
 

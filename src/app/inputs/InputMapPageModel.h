@@ -67,7 +67,7 @@ class InputMapPageModel {
         MenuItem activate;
         std::optional<MenuItem> create{};
         std::optional<int> creatable{};  // the slot `create` makes
-        MenuItem remove;               // only asks for confirmation
+        MenuItem remove;                 // only asks for confirmation
     };
 
     enum class SlotArea { loading, keyboard, buttons };

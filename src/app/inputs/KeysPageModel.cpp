@@ -12,7 +12,8 @@ namespace {
 // Slot to action, the first entry of a slot kept.
 std::map<int, InputAction> actionsBySlot(const std::vector<InputEntry>& entries) {
     std::map<int, InputAction> actions;
-    for (const InputEntry& entry : entries) actions.try_emplace(entry.slot, entry.action);
+    for (const InputEntry& entry : entries)
+        actions.try_emplace(entry.slot, entry.action);
     return actions;
 }
 
@@ -101,9 +102,9 @@ std::vector<KeysPageModel::Cap> KeysPageModel::caps(double unit) const {
                 .isPending = pending.contains(key.slot),
                 .isSnapPair = listHolds(pair, key.slot)};
         const auto original = actionOf(factory, key.slot);
-        cap.fill = cap.isSelected                       ? Fill::selected
+        cap.fill = cap.isSelected                     ? Fill::selected
                    : original && *original != *action ? Fill::changed
-                                                        : Fill::plain;
+                                                      : Fill::plain;
         caps.push_back(std::move(cap));
     }
     return caps;
@@ -136,8 +137,7 @@ std::vector<KeysPageModel::Cluster> KeysPageModel::clusters(double unit) const {
 std::vector<KeysPageModel::Group> KeysPageModel::groups() const {
     std::vector<Group> groups;
     for (const InputGroup& group : model_.layout().groups())
-        groups.push_back(
-            {group.name, localizer_("keys.group." + std::string(toText(group.name)))});
+        groups.push_back({group.name, localizer_("keys.group." + std::string(toText(group.name)))});
     return groups;
 }
 

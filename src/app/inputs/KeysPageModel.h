@@ -60,9 +60,9 @@ class KeysPageModel {
     };
 
     struct Cluster {
-        Frame frame;        // `width` units wide, one unit high
-        double side = 0;    // the circle's diameter
-        double ring = 1;    // the ring's width: 2 for a dial
+        Frame frame;      // `width` units wide, one unit high
+        double side = 0;  // the circle's diameter
+        double ring = 1;  // the ring's width: 2 for a dial
         bool isDial = false;
         std::vector<ClusterSlot> slots{};
     };
@@ -114,7 +114,8 @@ class KeysPageModel {
     // The selected slots, in selection order, that are analog keys.
     [[nodiscard]] std::vector<int> travelKeys() const;
     [[nodiscard]] Reading reading(int generation) const;
-    [[nodiscard]] std::optional<ActuationRow> actuationRow(const std::optional<Travel>& travel) const;
+    [[nodiscard]] std::optional<ActuationRow> actuationRow(
+        const std::optional<Travel>& travel) const;
     [[nodiscard]] std::optional<RapidTriggerRow> rapidTriggerRow(
         const std::optional<Travel>& travel) const;
     [[nodiscard]] StoreAction commitActuation(int tenths) const;

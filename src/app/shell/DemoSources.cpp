@@ -137,7 +137,8 @@ void DemoSources::addAnalogKeyboard() {
     // tells a keyboard by its answers.
     auto emulator =
         std::make_shared<razer::RazerEmulator>(razer::RazerEmulator::Model::analogKeyboard());
-    HidNodeProperties shown = razer::RazerHidDescription::properties(emulator->model(), 0x0016'1000);
+    HidNodeProperties shown =
+        razer::RazerHidDescription::properties(emulator->model(), 0x0016'1000);
     shown.reportDescriptor = razer::RazerHidDescription::descriptor(false);
     backend_->plug(std::make_shared<EmulatedControlDevice>(std::move(emulator), std::move(shown)));
 }

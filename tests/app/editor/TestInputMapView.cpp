@@ -38,8 +38,8 @@ InputLayout viewKeyboardLayout(bool isSoftware = false) {
     InputLayout::Fields fields = editedLayout().fields();
     fields.slots = {1, 2, 3};
     fields.isSoftware = isSoftware;
-    fields.arrangement =
-        KeyboardArrangement{.keys = {{.slot = 1}, {.slot = 2, .x = 1, .width = 2}, {.slot = 3, .x = 3}}};
+    fields.arrangement = KeyboardArrangement{
+        .keys = {{.slot = 1}, {.slot = 2, .x = 1, .width = 2}, {.slot = 3, .x = 3}}};
     return InputLayout(std::move(fields));
 }
 
@@ -70,11 +70,11 @@ class InputMapViewTest : public InputsModelFixture {
                               proposals.push_back(proposal.toStdString());
                               return std::optional<std::filesystem::path>{};
                           }},
-            .confirmDeletion = [this](QWidget*, const QString& title,
-                                      const QString&) {
-                confirmations.push_back(title.toStdString());
-                return confirms;
-            },
+            .confirmDeletion =
+                [this](QWidget*, const QString& title, const QString&) {
+                    confirmations.push_back(title.toStdString());
+                    return confirms;
+                },
             .localizer = keyTextLocalizer(),
         };
     }
@@ -232,8 +232,8 @@ TEST_F(InputMapViewTest, KeysAreClickedAndTheirTravelIsReadPerReading) {
     ASSERT_NE(keys->snapTap(), nullptr);
     keys->snapTap()->box()->click();
     ASSERT_EQ(performed.size(), 1U);
-    EXPECT_EQ(performed[0], StoreAction(StoreAction::SetSnapTap{
-                                *SnapTap::make(true, std::vector<int>{1, 2})}));
+    EXPECT_EQ(performed[0],
+              StoreAction(StoreAction::SetSnapTap{*SnapTap::make(true, std::vector<int>{1, 2})}));
 
     // A new generation or profile reads again with the same selection.
     generation = 2;

@@ -50,7 +50,8 @@ TEST_F(ButtonListTest, SectionsFollowTheGroupsAndRowsNameTheirSlots) {
     std::vector<std::vector<std::string>> names;
     for (const auto& section : shown) {
         names.emplace_back();
-        for (const auto& row : section.rows) names.back().push_back(row.name);
+        for (const auto& row : section.rows)
+            names.back().push_back(row.name);
     }
     // Slot 2 only under its first group; slot 10 by its number.
     EXPECT_EQ(names, (std::vector<std::vector<std::string>>{

@@ -26,12 +26,12 @@ ProfileState pageTestProfiles() {
 // Profiles 1 to 3, profile 1 with a labelled layer and an unlabelled one.
 InputLayout pageTestLayout(std::optional<int> active = 1) {
     InputLayout::Fields fields = editedLayout(active).fields();
-    fields.sets = {{.id = 1, .kind = InputSet::Kind::profile, .ordinal = 1},
-                   {.id = 2, .kind = InputSet::Kind::profile, .ordinal = 2},
-                   {.id = 3, .kind = InputSet::Kind::profile, .ordinal = 3},
-                   {.id = 10, .kind = InputSet::Kind::layer, .ordinal = 1, .label = "Fn",
-                    .parent = 1},
-                   {.id = 11, .kind = InputSet::Kind::layer, .ordinal = 2, .parent = 1}};
+    fields.sets = {
+        {.id = 1, .kind = InputSet::Kind::profile, .ordinal = 1},
+        {.id = 2, .kind = InputSet::Kind::profile, .ordinal = 2},
+        {.id = 3, .kind = InputSet::Kind::profile, .ordinal = 3},
+        {.id = 10, .kind = InputSet::Kind::layer, .ordinal = 1, .label = "Fn", .parent = 1},
+        {.id = 11, .kind = InputSet::Kind::layer, .ordinal = 2, .parent = 1}};
     return InputLayout(std::move(fields));
 }
 
@@ -113,16 +113,14 @@ TEST_F(InputMapPageTest, PickersOfProfilesLayersAndGlobalLayers) {
     const auto profiles = page(*model, layout).setPicker();
     ASSERT_TRUE(profiles.has_value());
     EXPECT_EQ(profiles->kind, InputMapPageModel::Picker::Kind::profileSegmented);
-    EXPECT_EQ(profiles->options, (std::vector<Option>{{1, "profile.active[1]"},
-                                                      {2, "2"},
-                                                      {3, "profile.default"}}));
+    EXPECT_EQ(profiles->options,
+              (std::vector<Option>{{1, "profile.active[1]"}, {2, "2"}, {3, "profile.default"}}));
     EXPECT_EQ(profiles->selection, 1);  // the profile of the edited layer
     EXPECT_TRUE(profiles->isEnabled);
     const auto layers = page(*model, layout).layerPicker();
     ASSERT_TRUE(layers.has_value());
-    EXPECT_EQ(layers->options, (std::vector<Option>{{1, "input.layer.base"},
-                                                    {10, "Fn"},
-                                                    {11, "input.layer[2]"}}));
+    EXPECT_EQ(layers->options,
+              (std::vector<Option>{{1, "input.layer.base"}, {10, "Fn"}, {11, "input.layer[2]"}}));
     EXPECT_EQ(layers->selection, 11);
 
     // Pending edits (or a busy model) hold both pickers.
@@ -185,9 +183,9 @@ TEST_F(InputMapPageTest, TheProfileMenuOffersWhatTheProfileStateAllows) {
 TEST_F(InputMapPageTest, ProfileCommandsRunTheirOperationAndNameTheSetLoadedAfter) {
     using Command = InputMapPageModel::ProfileCommand;
     RecordingProfileDevice profiles;
-    for (const Command command : {Command{Command::Kind::activate, 2},
-                                  Command{Command::Kind::create, 4},
-                                  Command{Command::Kind::delete_, 3}})
+    for (const Command command :
+         {Command{Command::Kind::activate, 2}, Command{Command::Kind::create, 4},
+          Command{Command::Kind::delete_, 3}})
         EXPECT_TRUE(command.operation()(profiles).has_value());
     EXPECT_EQ(profiles.calls, (std::vector<std::string>{"activate 2", "create 4", "delete 3"}));
     EXPECT_EQ((Command{Command::Kind::activate, 2}.thenLoad()), 2);
@@ -210,9 +208,8 @@ TEST_F(InputMapPageTest, TheFooterFollowsPendingEditsOriginalsAndTheRemapper) {
     EXPECT_EQ(shown.applyLabel(), "buttons.apply");
     EXPECT_FALSE(shown.isApplyEnabled());
     EXPECT_FALSE(shown.isDiscardEnabled());
-    model->setPending({{2, InputAction::disabled()},
-                       {3, InputAction::disabled()},
-                       {4, InputAction::disabled()}});
+    model->setPending(
+        {{2, InputAction::disabled()}, {3, InputAction::disabled()}, {4, InputAction::disabled()}});
     EXPECT_EQ(page(*model, layout).applyLabel(), "buttons.apply.count[3]");
     EXPECT_TRUE(page(*model, layout).isApplyEnabled());
     EXPECT_TRUE(page(*model, layout).isDiscardEnabled());

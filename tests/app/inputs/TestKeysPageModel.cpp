@@ -71,7 +71,8 @@ TEST_F(KeysPageTest, GeometryAtAGivenWidth) {
     ASSERT_DOUBLE_EQ(unit, 100);
     const auto caps = page.caps(unit);
     std::vector<int> drawn;
-    for (const auto& cap : caps) drawn.push_back(cap.slot);
+    for (const auto& cap : caps)
+        drawn.push_back(cap.slot);
     EXPECT_EQ(drawn, (std::vector<int>{1, 2, 3, 0}));  // key 4 has no entry
     using Frame = KeysPageModel::Frame;
     EXPECT_EQ(caps[0].frame, (Frame{1.5, 1.5, 97, 97}));
@@ -102,7 +103,8 @@ TEST_F(KeysPageTest, BeforeTheTableNoKeyIsDrawnAndClustersAreEmpty) {
     auto page = keys(*model);
     EXPECT_TRUE(page.caps(100).empty());
     for (const auto& cluster : page.clusters(100))
-        for (const auto& slot : cluster.slots) EXPECT_EQ(slot.legend, "");
+        for (const auto& slot : cluster.slots)
+            EXPECT_EQ(slot.legend, "");
 }
 
 TEST_F(KeysPageTest, FillsCompareWithTheFactoryAndDotsFollowPendingEdits) {
@@ -115,7 +117,8 @@ TEST_F(KeysPageTest, FillsCompareWithTheFactoryAndDotsFollowPendingEdits) {
     model->set(1, InputAction::key(0, 0x1D));
     using Fill = KeysPageModel::Fill;
     std::map<int, std::pair<Fill, bool>> shown;
-    for (const auto& cap : keys(*model).caps(100)) shown[cap.slot] = {cap.fill, cap.isPending};
+    for (const auto& cap : keys(*model).caps(100))
+        shown[cap.slot] = {cap.fill, cap.isPending};
     EXPECT_EQ(shown[0], std::pair(Fill::selected, false));
     EXPECT_EQ(shown[1], std::pair(Fill::changed, true));
     EXPECT_EQ(shown[2], std::pair(Fill::plain, true));
@@ -150,7 +153,7 @@ TEST_F(KeysPageTest, TheReadingFollowsTheFirstAnalogKeyTheGenerationAndTheProfil
     auto model = loaded();
     auto page = keys(*model);
     EXPECT_EQ(page.reading(3).key, std::nullopt);  // nothing selected
-    model->setSelected({4, 2, 1});                  // 4 is not analog
+    model->setSelected({4, 2, 1});                 // 4 is not analog
     EXPECT_EQ(page.travelKeys(), (std::vector<int>{2, 1}));
     const auto first = page.reading(3);
     EXPECT_EQ(first.key, 2);
@@ -177,8 +180,8 @@ TEST_F(KeysPageTest, TravelRowsCommitToTheSelectedAnalogKeys) {
     EXPECT_EQ(page.snapTapRow(), std::nullopt);  // one of the two is not analog
     model->setSelected({1, 2, 3});
     EXPECT_EQ(page.commitRapidTrigger(RapidTrigger(false, 3)),
-              StoreAction(StoreAction::SetRapidTrigger{RapidTrigger(false, 3),
-                                                       std::vector<int>{1, 2, 3}}));
+              StoreAction(
+                  StoreAction::SetRapidTrigger{RapidTrigger(false, 3), std::vector<int>{1, 2, 3}}));
     EXPECT_EQ(page.snapTapRow(), std::nullopt);  // three keys
     device->state.keys.reset();
     EXPECT_EQ(keys(*model).actuationRow(travel)->range, (ClosedRange{1, 1}));

@@ -10,8 +10,8 @@
 #include <gtest/gtest.h>
 
 #include "app/shell/DemoSources.h"
-#include "peripherals/device/Peripheral.h"
 #include "logitech_device/LogitechCatalog.h"
+#include "peripherals/device/Peripheral.h"
 #include "razer_device/RazerCatalog.h"
 #include "tests/support/OfferedCandidates.h"
 #include "turtle_beach_device/TurtleBeachCatalog.h"
