@@ -9,8 +9,9 @@
 // The devices come in named sets, so devices added later do not change what an existing set
 // offers: `default` is the two mice above (and a Bluetooth LE central with no peripheral), `all`
 // every emulated device: a Razer mouse over Bluetooth LE too, joined to its peripheral, a
-// Logitech mouse behind its receiver, with a battery, a Turtle Beach mouse behind its receiver and
-// a Razer keyboard with analog keys on its cable.
+// Logitech mouse behind its receiver, with a battery, a Turtle Beach Burst II Air behind its
+// receiver, a Keychron B1 Pro keyboard through its receiver, an Apple mouse with its battery and a
+// Razer keyboard with analog keys on its cable.
 #include <QTemporaryDir>
 #include <expected>
 #include <filesystem>
@@ -68,6 +69,7 @@ class DemoSources {
     void addBluetoothMouse();
     void addLogitechMouse();
     void addBurstAirMouse();
+    void addViaKeyboardAndAppleMouse();
     void addAnalogKeyboard();
 
     std::shared_ptr<SimulatedHidBackend> backend_ = std::make_shared<SimulatedHidBackend>();
