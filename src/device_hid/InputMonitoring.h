@@ -7,6 +7,7 @@
 #include <atomic>
 #include <memory>
 #include <set>
+#include <vector>
 
 #include "device_hid/Claims.h"
 #include "device_hid/HidBackend.h"
@@ -16,6 +17,9 @@ namespace cobaltine {
 class InputMonitoring {
   public:
     InputMonitoring(std::shared_ptr<HidBackend> backend, std::set<int> vendorIDs);
+    // Over the vendors the catalogues bind, which come from the catalogues alone.
+    [[nodiscard]] static InputMonitoring ofCatalogs(const std::vector<DriverCatalog>& catalogs,
+                                                    std::shared_ptr<HidBackend> backend);
 
     [[nodiscard]] const std::set<int>& vendorIDs() const { return vendorIDs_; }
 
