@@ -2,8 +2,8 @@
 // InputMonitoring: whether this user may listen to the input of the bound vendors' HID devices.
 // On Linux that is whether every present HID node of those vendors can be opened for reading
 // and writing; with none present nothing is refused. Nothing can prompt for it: the remedy is
-// the udev rule shipped in packaging/udev/, which gives the logged-in user those nodes, and request()
-// logs where to find it, once.
+// the udev rule shipped in packaging/udev/, which gives the logged-in user those nodes, and
+// request() logs where to find it, once.
 #include <atomic>
 #include <memory>
 #include <set>

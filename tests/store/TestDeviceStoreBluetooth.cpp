@@ -30,7 +30,8 @@ TEST(DeviceStoreBluetooth, OpensARazerMouseOverGattAndReadsIt) {
     peripheral.vendor = razer::bluetoothProfile().service;
     peripheral.backing = emulator;
 
-    auto central = std::make_shared<SimulatedCentral>(std::make_shared<ThreadExecutor>(".bluetooth"));
+    auto central =
+        std::make_shared<SimulatedCentral>(std::make_shared<ThreadExecutor>(".bluetooth"));
     central->add(peripheral);
     auto backend = std::make_shared<SimulatedHidBackend>();
     (void)backend->plug(std::make_shared<LowEnergyHidNode>(peripheral, model.kind));

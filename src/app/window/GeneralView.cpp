@@ -3,7 +3,6 @@
 #include <QHBoxLayout>
 #include <QMessageBox>
 #include <QPushButton>
-#include <QTimer>
 #include <QVBoxLayout>
 
 #include "app/kit/Card.h"
@@ -56,15 +55,6 @@ void GeneralView::showEvent(QShowEvent* event) {
     model_.firstCardShown();
 }
 
-void GeneralView::renderLater() {
-    if (isRenderQueued_) return;
-    isRenderQueued_ = true;
-    QTimer::singleShot(0, this, [this] {
-        isRenderQueued_ = false;
-        render();
-    });
-}
-
 void GeneralView::render() {
     if (content_) content_->deleteLater();
     content_ = new QWidget(this);
@@ -78,20 +68,20 @@ void GeneralView::render() {
             column->addWidget(updatesCard());
             followConfirmation();
         },
-        [this] { renderLater(); });
+        [this] { later_.request(); });
     column->addStretch(1);
     stack_->addWidget(content_);
 }
 
 QWidget* GeneralView::preferencesCard() {
     auto* card = new Card(cobaltine::tr("nav.general"));
-    controls_.login = new ToggleRow(cobaltine::tr("settings.login"), model_.opensAtLogin(),
-                                    [this](bool on) {
-                                        model_.setOpensAtLogin(on);
-                                        // The switch ends on what the system reports, also when
-                                        // that did not change.
-                                        renderLater();
-                                    });
+    controls_.login =
+        new ToggleRow(cobaltine::tr("settings.login"), model_.opensAtLogin(), [this](bool on) {
+            model_.setOpensAtLogin(on);
+            // The switch ends on what the system reports, also when
+            // that did not change.
+            later_.request();
+        });
     card->addContent(controls_.login);
     controls_.percent = new ToggleRow(cobaltine::tr("settings.percent"), model_.showsPercent(),
                                       [this](bool on) { model_.setShowsPercent(on); });
@@ -105,8 +95,9 @@ QWidget* GeneralView::preferencesCard() {
                            [this](const int& threshold) { model_.setThreshold(threshold); });
     card->addContent(new MetricRow(cobaltine::tr("settings.threshold"), controls_.threshold));
 
-    controls_.software = new ToggleRow(cobaltine::tr("settings.software"), model_.isSoftwareEnabled(),
-                                       [this](bool on) { model_.setSoftwareEnabled(on); });
+    controls_.software =
+        new ToggleRow(cobaltine::tr("settings.software"), model_.isSoftwareEnabled(),
+                      [this](bool on) { model_.setSoftwareEnabled(on); });
     card->addContent(controls_.software);
 
     LanguageChoice::Options languages;
@@ -140,8 +131,8 @@ QWidget* GeneralView::updatesCard() {
         const QString shown = text->key == "updates.available"
                                   ? cobaltine::tr(text->key, QString::fromStdString(text->version))
                                   : cobaltine::tr(text->key);
-        controls_.status = new KitLabel(shown, kitFont(11), KitLabel::Fit::wrap,
-                                        generalStatusColour(text->tone));
+        controls_.status =
+            new KitLabel(shown, kitFont(11), KitLabel::Fit::wrap, generalStatusColour(text->tone));
         across->addWidget(controls_.status, 1, Qt::AlignVCenter);
         if (text->offersDownload) {
             controls_.download = new QPushButton(cobaltine::tr("updates.download"));
@@ -162,8 +153,8 @@ QWidget* GeneralView::updatesCard() {
     controls_.automatic = new ToggleRow(cobaltine::tr("updates.automatic"), model_.isAutomatic(),
                                         [this](bool on) { model_.setAutomatic(on); });
     card->addContent(controls_.automatic);
-    card->addContent(
-        new KitLabel(cobaltine::tr("updates.detail"), kitFont(12), KitLabel::Fit::wrap, KitLabel::secondary));
+    card->addContent(new KitLabel(cobaltine::tr("updates.detail"), kitFont(12), KitLabel::Fit::wrap,
+                                  KitLabel::secondary));
     return card;
 }
 
@@ -190,7 +181,8 @@ void GeneralView::followConfirmation() {
     alert->setWindowTitle(cobaltine::tr("updates.warning.title"));
     alert->setText(cobaltine::tr("updates.warning.title"));
     alert->setInformativeText(cobaltine::tr("updates.detail"));
-    QPushButton* confirm = alert->addButton(cobaltine::tr("updates.warning.confirm"), QMessageBox::AcceptRole);
+    QPushButton* confirm =
+        alert->addButton(cobaltine::tr("updates.warning.confirm"), QMessageBox::AcceptRole);
     alert->addButton(cobaltine::tr("updates.cancel"), QMessageBox::RejectRole);
     alert->setDefaultButton(confirm);
     alert->setAttribute(Qt::WA_DeleteOnClose);

@@ -16,6 +16,7 @@
 #include "app/kit/Dropdown.h"
 #include "app/kit/Segmented.h"
 #include "app/window/GeneralViewModel.h"
+#include "app/window/QueuedRender.h"
 #include "store/Observation.h"
 
 class QLabel;
@@ -59,7 +60,6 @@ class GeneralView : public QWidget {
     void showEvent(QShowEvent* event) override;
 
   private:
-    void renderLater();
     [[nodiscard]] QWidget* preferencesCard();
     [[nodiscard]] QWidget* updatesCard();
     // Shows or closes the confirmation as `isConfirming` says.
@@ -71,7 +71,7 @@ class GeneralView : public QWidget {
     Controls controls_;
     QPointer<QMessageBox> alert_;
     Tracking tracking_;
-    bool isRenderQueued_ = false;
+    QueuedRender later_{this, [this] { render(); }};
 };
 
 }  // namespace cobaltine

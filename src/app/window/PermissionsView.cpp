@@ -5,7 +5,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
-#include <QTimer>
 #include <QVBoxLayout>
 
 #include "app/kit/Card.h"
@@ -45,22 +44,13 @@ void PermissionsView::recheck() {
     render();
 }
 
-void PermissionsView::renderLater() {
-    if (isRenderQueued_) return;
-    isRenderQueued_ = true;
-    QTimer::singleShot(0, this, [this] {
-        isRenderQueued_ = false;
-        render();
-    });
-}
-
 void PermissionsView::render() {
     if (content_) content_->deleteLater();
     content_ = new QWidget(this);
     controls_.clear();
     auto* column = new QVBoxLayout(content_);
     column->setContentsMargins(0, 0, 0, 0);
-    tracking_ = track([&] { column->addWidget(card()); }, [this] { renderLater(); });
+    tracking_ = track([&] { column->addWidget(card()); }, [this] { later_.request(); });
     column->addStretch(1);
     stack_->addWidget(content_);
 }
@@ -75,9 +65,10 @@ QWidget* PermissionsView::card() {
         across->setContentsMargins(0, 0, 0, 0);
         auto* texts = new QVBoxLayout;
         texts->setSpacing(2);
-        texts->addWidget(new KitLabel(cobaltine::tr(row.titleKey), kitFont(13), KitLabel::Fit::wrap));
-        texts->addWidget(new KitLabel(cobaltine::tr(row.titleKey + ".use"), kitFont(12), KitLabel::Fit::wrap,
-                                      KitLabel::secondary));
+        texts->addWidget(
+            new KitLabel(cobaltine::tr(row.titleKey), kitFont(13), KitLabel::Fit::wrap));
+        texts->addWidget(new KitLabel(cobaltine::tr(row.titleKey + ".use"), kitFont(12),
+                                      KitLabel::Fit::wrap, KitLabel::secondary));
         across->addLayout(texts, 1);
         across->addSpacing(12);
         RowControls controls;

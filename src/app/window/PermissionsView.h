@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "app/window/PermissionsViewModel.h"
+#include "app/window/QueuedRender.h"
 #include "store/Observation.h"
 
 class QPushButton;
@@ -35,7 +36,6 @@ class PermissionsView : public QWidget {
     // Builds the content again; texts and colours read here are tracked, and a change of them
     // renders again on the next turn.
     void render();
-    void renderLater();
     [[nodiscard]] QWidget* card();
 
     PermissionsViewModel model_;
@@ -43,7 +43,7 @@ class PermissionsView : public QWidget {
     QWidget* content_ = nullptr;
     std::vector<RowControls> controls_;
     Tracking tracking_;
-    bool isRenderQueued_ = false;
+    QueuedRender later_{this, [this] { render(); }};
 };
 
 }  // namespace cobaltine

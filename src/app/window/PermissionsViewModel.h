@@ -17,7 +17,7 @@ class PermissionsViewModel {
 
     struct Row {
         Permission permission = Permission::inputMonitoring;
-        std::string titleKey;        // the explanation is its text key followed by ".use"
+        std::string titleKey;  // the explanation is its text key followed by ".use"
         bool isGranted = false;
         std::string grantedLabelKey;  // shown with a check mark while granted
         friend bool operator==(const Row&, const Row&) = default;

@@ -1,6 +1,5 @@
 #include "app/window/ProtocolsView.h"
 
-#include <QTimer>
 #include <QVBoxLayout>
 
 #include "app/kit/Card.h"
@@ -17,15 +16,6 @@ ProtocolsView::ProtocolsView(std::vector<ProtocolEntry> protocols, QWidget* pare
     render();
 }
 
-void ProtocolsView::renderLater() {
-    if (isRenderQueued_) return;
-    isRenderQueued_ = true;
-    QTimer::singleShot(0, this, [this] {
-        isRenderQueued_ = false;
-        render();
-    });
-}
-
 void ProtocolsView::render() {
     if (content_) content_->deleteLater();
     content_ = new QWidget(this);
@@ -38,7 +28,8 @@ void ProtocolsView::render() {
             const QLocale locale = Language::shared().locale();
             for (const std::string& company : ProtocolsViewModel::companies(protocols_, locale)) {
                 auto* card = new Card(QString::fromStdString(company));
-                for (const ProtocolEntry& entry : ProtocolsViewModel::entriesOf(protocols_, company)) {
+                for (const ProtocolEntry& entry :
+                     ProtocolsViewModel::entriesOf(protocols_, company)) {
                     auto* lines = new QWidget;
                     auto* texts = new QVBoxLayout(lines);
                     texts->setContentsMargins(0, 0, 0, 0);
@@ -56,7 +47,7 @@ void ProtocolsView::render() {
                 column->addWidget(card);
             }
         },
-        [this] { renderLater(); });
+        [this] { later_.request(); });
     column->addStretch(1);
     stack_->addWidget(content_);
 }

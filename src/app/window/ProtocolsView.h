@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "app/window/ProtocolsViewModel.h"
+#include "app/window/QueuedRender.h"
 #include "store/Observation.h"
 
 class QVBoxLayout;
@@ -24,14 +25,13 @@ class ProtocolsView : public QWidget {
   private:
     // Texts read here are tracked; a change of language renders again on the next turn.
     void render();
-    void renderLater();
 
     std::vector<ProtocolEntry> protocols_;
     QVBoxLayout* stack_ = nullptr;
     QWidget* content_ = nullptr;
     std::vector<Card*> cards_;
     Tracking tracking_;
-    bool isRenderQueued_ = false;
+    QueuedRender later_{this, [this] { render(); }};
 };
 
 }  // namespace cobaltine

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include "app/kit/AppearancePreference.h"
 #include "app/localization/LanguageCode.h"
 #include "app/localization/Placeholder.h"
 #include "app/localization/TranslationTables.h"
@@ -27,7 +28,6 @@
 #include "peripherals/input/ConsumerUsage.h"
 #include "peripherals/input/DeviceAction.h"
 #include "peripherals/input/KeyFunction.h"
-#include "app/kit/AppearancePreference.h"
 #include "peripherals/input/MouseButton.h"
 #include "peripherals/input/SystemControl.h"
 #include "peripherals/input/WheelRole.h"

@@ -17,8 +17,8 @@
 #include "app/window/MainView.h"
 #include "app/window/PermissionsView.h"
 #include "runtime/LogCapture.h"
-#include "tests/device_hid/HidDevices.h"
 #include "tests/app/shell/PrivateBus.h"
+#include "tests/device_hid/HidDevices.h"
 #include "tests/store/StoreFixture.h"
 
 namespace cobaltine {

@@ -81,8 +81,7 @@ struct GeneralPage {
     void offer(const std::string& package) {
         const std::string enclosure = "<enclosure url=\"" + std::string(generalDirectory) +
                                       "Cobaltine-1.4.2-57.deb\" length=\"" +
-                                      std::to_string(package.size()) +
-                                      "\" sparkle:edSignature=\"" +
+                                      std::to_string(package.size()) + "\" sparkle:edSignature=\"" +
                                       SigningKey::base64(key.sign(package)) + "\"/>";
         answer = bytesOf(key.signedFeed(feedDocument(feedItem("57", "1.4.2", enclosure))));
         packageBytes = bytesOf(package);
@@ -99,7 +98,8 @@ struct GeneralPage {
 
 Task<std::optional<Bytes>> generalTransfer(GeneralPage* page, std::string address) {
     page->requests.push_back(address);
-    while (page->isHeld) (void)co_await page->release.wait({});
+    while (page->isHeld)
+        (void)co_await page->release.wait({});
     if (address.ends_with(".deb")) co_return page->packageBytes;
     co_return page->answer;
 }
@@ -262,7 +262,8 @@ TEST(GeneralView, TheFirstCardShowsWhatThePreferencesRead) {
     page.makePreferences();
     GeneralView view(page.services());
     EXPECT_EQ(generalSelected(*view.controls().threshold), 0);
-    EXPECT_EQ(view.controls().threshold->segment(0)->text(), cobaltine::tr("settings.threshold.off"));
+    EXPECT_EQ(view.controls().threshold->segment(0)->text(),
+              cobaltine::tr("settings.threshold.off"));
     EXPECT_EQ(view.controls().threshold->segment(3)->text(), cobaltine::tr("unit.percent", 15));
 
     // Picking writes through the preferences, the remapper and the language.

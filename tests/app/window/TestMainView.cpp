@@ -10,13 +10,13 @@
 
 #include <gtest/gtest.h>
 
+#include <QPushButton>
 #include "StandInInputsModel.h"
 #include "app/cards/LightingEditor.h"
 #include "app/localization/Tr.h"
 #include "app/window/DevicePage.h"
-#include "app/window/PermissionsView.h"
-#include <QPushButton>
 #include "app/window/MainView.h"
+#include "app/window/PermissionsView.h"
 #include "app/window/SectionStatus.h"
 #include "app/window/SidebarSectionRow.h"
 
@@ -43,7 +43,8 @@ class MainViewTest : public ::testing::Test {
         source.perform = [](const StoreAction&) {};
         MainPages pages{.environment = {},
                         .effects = {},
-                        .application = {.permissions = {.requestBluetoothAccess = [this] { ++bluetoothRequests; }}},
+                        .application = {.permissions = {.requestBluetoothAccess =
+                                                            [this] { ++bluetoothRequests; }}},
                         .makeInputs = makeInputs,
                         .inputsEditor = inputsEditor};
         auto main = std::make_unique<MainView>(source, state, std::move(pages));

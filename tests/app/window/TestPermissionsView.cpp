@@ -69,17 +69,17 @@ TEST(PermissionsViewModel, InputMonitoringReadsIncludedOnlyBesideAccessibility) 
         EXPECT_EQ(shown[0].titleKey, "permission.input");
         EXPECT_EQ(shown[0].isGranted, row.inputGranted);
         EXPECT_EQ(shown[0].grantedLabelKey, row.inputLabel);
-        EXPECT_EQ(shown[1], (PermissionsViewModel::Row{Permission::accessibility,
-                                                       "permission.accessibility",
-                                                       row.accessibility, "permission.granted"}));
+        EXPECT_EQ(shown[1],
+                  (PermissionsViewModel::Row{Permission::accessibility, "permission.accessibility",
+                                             row.accessibility, "permission.granted"}));
         EXPECT_EQ(shown[2].titleKey, "permission.bluetooth");
     }
 }
 
 TEST(PermissionsViewModel, BluetoothCountsAsGrantedOnlyWhenGranted) {
-    for (const auto& [access, granted] : {std::pair{Access::granted, true},
-                                          std::pair{Access::denied, false},
-                                          std::pair{Access::undetermined, false}}) {
+    for (const auto& [access, granted] :
+         {std::pair{Access::granted, true}, std::pair{Access::denied, false},
+          std::pair{Access::undetermined, false}}) {
         PermissionChecks checks{.bluetooth = access};
         EXPECT_EQ(PermissionsViewModel(checks.permissions()).hasBluetooth(), granted);
     }

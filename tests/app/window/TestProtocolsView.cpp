@@ -2,6 +2,7 @@
 // the cards of the registered catalogues.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -58,9 +59,9 @@ TEST(ProtocolsViewModel, DetailsAndDevicesLines) {
                   protocolOf("R", "chroma", {Connection::wired, Connection::bluetooth})),
               "chroma · " + wired + ", " + bluetooth);
 
-    const auto repeated = protocolOf(
-        "R", {}, {Connection::wired},
-        {protocolsTested("A"), protocolsTested("B"), protocolsTested("A")});
+    const auto repeated =
+        protocolOf("R", {}, {Connection::wired},
+                   {protocolsTested("A"), protocolsTested("B"), protocolsTested("A")});
     EXPECT_EQ(ProtocolsViewModel::devices(repeated), "A, B");
     EXPECT_EQ(ProtocolsViewModel::devices(protocolOf("R")), cobaltine::tr("protocols.untested"));
 }
@@ -78,23 +79,30 @@ TEST(ProtocolsView, OneCardPerCompanyWithItsEntriesInOrder) {
     std::vector<QString> razer;
     // KitLabel declares no meta-object of its own: found as a widget, told apart by its type.
     for (const QWidget* child : view.cards()[1]->findChildren<QWidget*>())
-        if (const auto* label = dynamic_cast<const KitLabel*>(child)) razer.push_back(label->text());
+        if (const auto* label = dynamic_cast<const KitLabel*>(child))
+            razer.push_back(label->text());
     // The title, then name, details and devices of each entry.
     ASSERT_EQ(razer.size(), 7u);
     EXPECT_EQ(razer[1], "First");
     EXPECT_EQ(razer[4], "Second");
 }
 
+// The companies of the registered catalogues, in the page's order; catalogues registered later
+// add theirs among them.
 TEST(ProtocolsView, TheRegisteredCataloguesGiveTheirCompaniesInOrder) {
-    const auto entries = DriverCatalog::protocolsOf(drivers());
-    const ProtocolsView view(entries);
-    const auto companies = ProtocolsViewModel::companies(entries, protocolsLocale);
-    ASSERT_FALSE(companies.empty());
-    ASSERT_EQ(view.cards().size(), companies.size());
-    for (std::size_t i = 0; i < companies.size(); ++i)
-        EXPECT_EQ(view.cards()[i]->title()->text().toStdString(), companies[i]);
-    for (std::size_t i = 1; i < companies.size(); ++i)
-        EXPECT_LT(QString::compare(QString::fromStdString(companies[i - 1]),
-                                   QString::fromStdString(companies[i]), Qt::CaseInsensitive),
+    const ProtocolsView view(DriverCatalog::protocolsOf(drivers()));
+    std::vector<std::string> titles;
+    for (const Card* card : view.cards())
+        titles.push_back(card->title()->text().toStdString());
+    const std::vector<std::string> known{"Bluetooth SIG", "Logitech",     "Razer",
+                                         "the-via",       "Turtle Beach", "USB-IF"};
+    auto at = titles.begin();
+    for (const std::string& company : known) {
+        at = std::find(at, titles.end(), company);
+        ASSERT_NE(at, titles.end()) << company << " missing or out of order";
+    }
+    for (std::size_t i = 1; i < titles.size(); ++i)
+        EXPECT_LT(QString::compare(QString::fromStdString(titles[i - 1]),
+                                   QString::fromStdString(titles[i]), Qt::CaseInsensitive),
                   0);
 }
