@@ -8,8 +8,9 @@
 //
 // The devices come in named sets, so devices added later do not change what an existing set
 // offers: `default` is the two mice above (and a Bluetooth LE central with no peripheral), `all`
-// every emulated device: a Razer mouse over Bluetooth LE too, joined to its peripheral, and a
-// Logitech mouse behind its receiver, with a battery.
+// every emulated device: a Razer mouse over Bluetooth LE too, joined to its peripheral, a
+// Logitech mouse behind its receiver, with a battery, a Turtle Beach Burst II Air behind its
+// receiver, a Keychron B1 Pro keyboard through its receiver and an Apple mouse with its battery.
 #include <QTemporaryDir>
 #include <expected>
 #include <filesystem>
@@ -67,6 +68,7 @@ class DemoSources {
     void addBluetoothMouse();
     void addLogitechMouse();
     void addBurstAirMouse();
+    void addViaKeyboardAndAppleMouse();
 
     std::shared_ptr<SimulatedHidBackend> backend_ = std::make_shared<SimulatedHidBackend>();
     // The Bluetooth LE central of the demo, on a queue of its own.
