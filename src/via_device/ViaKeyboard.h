@@ -167,6 +167,10 @@ class ViaKeyboard final : public Peripheral,
 
   private:
     [[nodiscard]] Result<PersistentStore> memory();
+    // The byte offsets of the keymap words that differ from `current`; invalidValue when one is
+    // neither the kept original's word nor a keycode the keyboard holds as it is.
+    [[nodiscard]] Result<std::vector<std::size_t>> keymapChanges(const Bytes& bytes,
+                                                                 const Bytes& current);
     [[nodiscard]] Result<std::pair<InputLayout, ViaModels::Model>> layout(int set);
     // The keycode of an action: a two-byte vendor action as it stands, else the VIA encoding.
     [[nodiscard]] static std::optional<std::uint16_t> keycode(const InputAction& action,

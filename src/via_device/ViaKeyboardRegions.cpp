@@ -107,6 +107,19 @@ Status ViaKeyboard::store(const Bytes& bytes, std::string_view region) {
 
     const auto current = contents(keymapRegion);
     if (!current) return fail(current.error());
+    const auto changes = keymapChanges(bytes, *current);
+    if (!changes) return fail(changes.error());
+    for (const std::size_t offset : *changes) {
+        const int k = static_cast<int>(offset / 2);
+        const auto reply = ask(Via::Request::setKey(k / 144, k % 144, wordAt(bytes, offset)));
+        if (!reply) return fail(reply.error());
+        if (!*reply) return fail(PeripheralError::failure);
+    }
+    return ok();
+}
+
+Result<std::vector<std::size_t>> ViaKeyboard::keymapChanges(const Bytes& bytes,
+                                                           const Bytes& current) {
     const auto model = this->model();
     if (!model) return fail(model.error());
     if (!*model) return fail(PeripheralError::notSupported);
@@ -114,15 +127,15 @@ Status ViaKeyboard::store(const Bytes& bytes, std::string_view region) {
     if (!units) return fail(units.error());
     const std::optional<Bytes> original =
         *units ? (*units)->original(keymapRegion) : std::optional<Bytes>();
-    if (bytes.empty()) return ok();
+    if (bytes.empty()) return std::vector<std::size_t>();
     // The new bytes have the region's length; callers check soundness first.
-    if (bytes.size() != current->size()) return fail(PeripheralError::invalidValue);
+    if (bytes.size() != current.size()) return fail(PeripheralError::invalidValue);
 
     // Every changed word must be the kept original's or a keycode the keyboard holds as it is.
     std::vector<std::size_t> changes;
     for (std::size_t offset = 0; offset + 1 < bytes.size(); offset += 2) {
         const std::uint16_t word = wordAt(bytes, offset);
-        if (word == wordAt(*current, offset)) continue;
+        if (word == wordAt(current, offset)) continue;
         changes.push_back(offset);
         if (original && original->size() == bytes.size() && wordAt(*original, offset) == word)
             continue;
@@ -131,13 +144,7 @@ Status ViaKeyboard::store(const Bytes& bytes, std::string_view region) {
             Via::Code::code(action, (*model)->named) != std::optional(word))
             return fail(PeripheralError::invalidValue);
     }
-    for (const std::size_t offset : changes) {
-        const int k = static_cast<int>(offset / 2);
-        const auto reply = ask(Via::Request::setKey(k / 144, k % 144, wordAt(bytes, offset)));
-        if (!reply) return fail(reply.error());
-        if (!*reply) return fail(PeripheralError::failure);
-    }
-    return ok();
+    return changes;
 }
 
 bool ViaKeyboard::isSound(const Bytes& bytes, std::string_view region, int size) {
@@ -255,8 +262,19 @@ Status ViaKeyboard::recoverJournal() {
     differs_.reset();
     auto memory = this->memory();
     if (!memory) return fail(memory.error());
-    return memory->recover([this](const Journal::Entry& entry) {
-        return step(entry.region, entry.wanted);
+    // A journal comes from disk: one naming a region twice, or a keymap whose previous bytes the
+    // keyboard would refuse, is refused before anything is written back.
+    std::set<std::string> seen;
+    return memory->recover([this, &seen](const Journal::Entry& entry)
+                               -> Result<std::optional<Step>> {
+        if (!seen.insert(entry.region).second) return std::optional<Step>();
+        auto found = step(entry.region, entry.wanted);
+        if (!found || !*found || entry.region != keymapRegion) return found;
+        if (!(*found)->isValid(entry.previous)) return std::optional<Step>();
+        const auto current = contents(keymapRegion);
+        if (!current) return fail(current.error());
+        if (!keymapChanges(entry.previous, *current)) return std::optional<Step>();
+        return found;
     });
 }
 
