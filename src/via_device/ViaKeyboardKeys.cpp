@@ -32,9 +32,9 @@ bool isLayerAction(const InputAction& action) {
 
 const std::set<InputAction::Kind>& ViaKeyboard::editable() {
     using Kind = InputAction::Kind;
-    static const std::set<Kind> kinds{Kind::disabled,    Kind::transparent,   Kind::key,
-                                      Kind::media,       Kind::systemControl, Kind::holdTap,
-                                      Kind::layerHold,   Kind::layerToggle,   Kind::layerSwitch,
+    static const std::set<Kind> kinds{Kind::disabled,  Kind::transparent,   Kind::key,
+                                      Kind::media,     Kind::systemControl, Kind::holdTap,
+                                      Kind::layerHold, Kind::layerToggle,   Kind::layerSwitch,
                                       Kind::named};
     return kinds;
 }
@@ -83,7 +83,8 @@ Result<std::optional<InputLayout>> ViaKeyboard::inputLayout() {
     std::optional<int> active;
     if (*base) {
         const int layer = **base;
-        if (baseLayers.empty() ? layer < count : (std::ranges::find(baseLayers, layer) != baseLayers.end()))
+        if (baseLayers.empty() ? layer < count
+                               : (std::ranges::find(baseLayers, layer) != baseLayers.end()))
             active = layer;
     }
     std::set<InputAction::Kind> kinds = editable();
@@ -156,8 +157,7 @@ Status ViaKeyboard::setInput(const InputEntry& entry, int set) {
     std::vector<InputEntry> kept = original->value_or(std::vector<InputEntry>());
     kept.insert(kept.end(), table->entries.begin(), table->entries.end());
 
-    const auto plan =
-        shape.guarded(false, std::nullopt).planned(entry, *table, proven(), kept);
+    const auto plan = shape.guarded(false, std::nullopt).planned(entry, *table, proven(), kept);
     if (!plan) return fail(plan.error());
     if (plan->skippedLocked) return fail(PeripheralError::invalidValue);
     if (isLayerAction(entry.action)) {
@@ -221,8 +221,7 @@ Result<std::optional<std::vector<InputEntry>>> ViaKeyboard::inputSnapshot(InputS
     const auto original = memory->original(keymapRegion);
     const auto layers = layerCount();
     if (!layers) return fail(layers.error());
-    if (original &&
-        static_cast<int>(original->size()) == layers->value_or(0) * Via::layerBytes) {
+    if (original && static_cast<int>(original->size()) == layers->value_or(0) * Via::layerBytes) {
         std::vector<InputEntry> entries;
         for (const int slot : found->first.slots()) {
             const std::size_t offset = static_cast<std::size_t>(2 * (set * 144 + slot));
@@ -263,7 +262,8 @@ Result<std::vector<InputEntry>> ViaKeyboard::inputEntries(const Bytes& archive, 
     std::vector<InputEntry> entries;
     for (std::size_t at = 4; at + 3 < archive.size(); at += 4) {
         const int slot = keyWordAt(archive, at);
-        if (std::ranges::find(slots, slot) == slots.end()) return fail(PeripheralError::invalidValue);
+        if (std::ranges::find(slots, slot) == slots.end())
+            return fail(PeripheralError::invalidValue);
         entries.push_back(
             InputEntry{slot, Via::Code::action(keyWordAt(archive, at + 2), found->second.named)});
     }

@@ -29,7 +29,8 @@ Result<std::optional<UnitOriginals>> ViaKeyboard::copies() {
     const auto product = linkedProduct();
     if (!product) return fail(product.error());
     std::vector<std::string> formerly;
-    if (!unit_.empty()) formerly.push_back(fmt::format("via-{:x}-{:x}-{}-", vendorID, *product, unit_));
+    if (!unit_.empty())
+        formerly.push_back(fmt::format("via-{:x}-{:x}-{}-", vendorID, *product, unit_));
     return std::optional(UnitOriginals(originals_, viaFamily, UnitKey(vendorID, *product, unit_),
                                        std::move(formerly)));
 }
@@ -97,7 +98,8 @@ Result<Bytes> ViaKeyboard::contents(std::string_view region) {
 
 Status ViaKeyboard::store(const Bytes& bytes, std::string_view region) {
     if (region == sleepRegion || region == debounceRegion) {
-        const auto which = region == sleepRegion ? Via::Setting::setSleep : Via::Setting::setDebounce;
+        const auto which =
+            region == sleepRegion ? Via::Setting::setSleep : Via::Setting::setDebounce;
         const auto reply = setting(which, bytes);
         if (!reply) return fail(reply.error());
         if (!*reply) return fail(PeripheralError::failure);
@@ -119,7 +121,7 @@ Status ViaKeyboard::store(const Bytes& bytes, std::string_view region) {
 }
 
 Result<std::vector<std::size_t>> ViaKeyboard::keymapChanges(const Bytes& bytes,
-                                                           const Bytes& current) {
+                                                            const Bytes& current) {
     const auto model = this->model();
     if (!model) return fail(model.error());
     if (!*model) return fail(PeripheralError::notSupported);
@@ -148,8 +150,7 @@ Result<std::vector<std::size_t>> ViaKeyboard::keymapChanges(const Bytes& bytes,
 }
 
 bool ViaKeyboard::isSound(const Bytes& bytes, std::string_view region, int size) {
-    if (region == keymapRegion)
-        return !bytes.empty() && static_cast<int>(bytes.size()) == size;
+    if (region == keymapRegion) return !bytes.empty() && static_cast<int>(bytes.size()) == size;
     if (region == sleepRegion) return bytes.size() == 6 && (bytes[2] | bytes[3] << 8) > 59;
     if (region == debounceRegion)
         return bytes.size() == 2 && bytes[0] <= debounceLimit && bytes[1] >= 1 &&
@@ -183,8 +184,7 @@ Result<Secured> ViaKeyboard::keymap() {
     if (!memory) return fail(memory.error());
     auto secured = memory->open(keymapRegion, [this, size] { return codes(0, size); });
     if (!secured) return fail(secured.error());
-    if (static_cast<int>(secured->original().size()) != size)
-        return fail(PeripheralError::failure);
+    if (static_cast<int>(secured->original().size()) != size) return fail(PeripheralError::failure);
     differs_.reset();
     return secured;
 }
@@ -265,17 +265,17 @@ Status ViaKeyboard::recoverJournal() {
     // A journal comes from disk: one naming a region twice, or a keymap whose previous bytes the
     // keyboard would refuse, is refused before anything is written back.
     std::set<std::string> seen;
-    return memory->recover([this, &seen](const Journal::Entry& entry)
-                               -> Result<std::optional<Step>> {
-        if (!seen.insert(entry.region).second) return std::optional<Step>();
-        auto found = step(entry.region, entry.wanted);
-        if (!found || !*found || entry.region != keymapRegion) return found;
-        if (!(*found)->isValid(entry.previous)) return std::optional<Step>();
-        const auto current = contents(keymapRegion);
-        if (!current) return fail(current.error());
-        if (!keymapChanges(entry.previous, *current)) return std::optional<Step>();
-        return found;
-    });
+    return memory->recover(
+        [this, &seen](const Journal::Entry& entry) -> Result<std::optional<Step>> {
+            if (!seen.insert(entry.region).second) return std::optional<Step>();
+            auto found = step(entry.region, entry.wanted);
+            if (!found || !*found || entry.region != keymapRegion) return found;
+            if (!(*found)->isValid(entry.previous)) return std::optional<Step>();
+            const auto current = contents(keymapRegion);
+            if (!current) return fail(current.error());
+            if (!keymapChanges(entry.previous, *current)) return std::optional<Step>();
+            return found;
+        });
 }
 
 Status ViaKeyboard::setJournalAside() {

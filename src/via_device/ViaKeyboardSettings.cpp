@@ -24,8 +24,8 @@ Result<PowerState> ViaKeyboard::powerState() {
     std::vector<int> options =
         PowerOptions::options(PowerSetting::idle, seconds).value_or(std::vector<int>{seconds});
     std::erase_if(options, [](int value) { return value < shortestSleep; });
-    return PowerState({{PowerSetting::idle,
-                        Adjustable(seconds, std::move(options), Adjustable::Unit::seconds)}});
+    return PowerState(
+        {{PowerSetting::idle, Adjustable(seconds, std::move(options), Adjustable::Unit::seconds)}});
 }
 
 Status ViaKeyboard::setPower(PowerSetting setting, int value) {

@@ -5,12 +5,11 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
-#include <map>
 #include <memory>
 #include <string>
 
 #include "emulators/via/ViaEmulator.h"
-#include "peripherals/files/OriginalStore.h"
+#include "tests/fuzz/MemoryOriginals.h"
 #include "tests/fuzz/StepClock.h"
 #include "via_device/ViaKeyboard.h"
 
@@ -22,36 +21,6 @@ namespace {
 void demand(bool condition) {
     if (!condition) std::abort();
 }
-
-// Originals and journals in memory, kept once like the files.
-class MemoryOriginals final : public OriginalStore {
-  public:
-    bool keep(ByteView bytes, std::string_view name) override {
-        const auto [item, added] = kept_.try_emplace(std::string(name), bytes.begin(), bytes.end());
-        return added || item->second.size() == bytes.size();
-    }
-    std::optional<Bytes> original(std::string_view name) const override {
-        const auto found = kept_.find(std::string(name));
-        if (found == kept_.end()) return std::nullopt;
-        return found->second;
-    }
-    std::optional<Bytes> journal(std::string_view name) const override {
-        const auto found = journals_.find(std::string(name));
-        if (found == journals_.end()) return std::nullopt;
-        return found->second;
-    }
-    bool setJournal(std::optional<ByteView> bytes, std::string_view name) override {
-        if (!bytes)
-            journals_.erase(std::string(name));
-        else
-            journals_[std::string(name)] = Bytes(bytes->begin(), bytes->end());
-        return true;
-    }
-
-  private:
-    std::map<std::string, Bytes> kept_;
-    std::map<std::string, Bytes> journals_;
-};
 
 }  // namespace
 
@@ -65,7 +34,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     auto emulator = std::make_shared<ViaEmulator>(model);
     auto clock = std::make_shared<StepClock>();
     emulator->setElapse([clock](Seconds span) { clock->advance(span); });
-    auto originals = std::make_shared<MemoryOriginals>();
+    auto originals = std::make_shared<fuzzing::MemoryOriginals>();
     const DeviceCandidate candidate{.id = 1,
                                     .source = "keychron",
                                     .location = 1,

@@ -140,7 +140,8 @@ TEST(ViaKeyboardMemory, LayoutOfFourAndOfThreeLayers) {
     const auto layout = keyboard.inputLayout().value();
     ASSERT_TRUE(layout.has_value());
     std::vector<std::optional<std::string>> labels;
-    for (const InputSet& set : layout->sets()) labels.push_back(set.label);
+    for (const InputSet& set : layout->sets())
+        labels.push_back(set.label);
     EXPECT_EQ(labels, (std::vector<std::optional<std::string>>{"Mac", "Mac", "Win", "Win"}));
     EXPECT_EQ(layout->activeSet(), 2);
     ASSERT_EQ(layout->required().size(), 1u);
@@ -156,7 +157,8 @@ TEST(ViaKeyboardMemory, LayoutOfFourAndOfThreeLayers) {
         const auto threeLayout = other.inputLayout().value();
         ASSERT_TRUE(threeLayout.has_value());
         ASSERT_EQ(threeLayout->sets().size(), 3u);
-        for (const InputSet& set : threeLayout->sets()) EXPECT_FALSE(set.label.has_value());
+        for (const InputSet& set : threeLayout->sets())
+            EXPECT_FALSE(set.label.has_value());
         EXPECT_TRUE(threeLayout->required().empty());
         EXPECT_EQ(threeLayout->activeSet(), base < 3 ? std::optional(base) : std::nullopt);
     }
@@ -204,8 +206,8 @@ TEST(ViaKeyboardMemory, ArchivesAndTheirRefusals) {
     const std::vector<InputEntry> entries{{5, InputAction::key(0, 0x29)},
                                           {17, InputAction::layerHold(1)}};
     const Bytes archive = keyboard.inputArchive(entries, 0).value();
-    EXPECT_EQ(archive, (Bytes{0x43, 0x42, 0x56, 0x01, 0x00, 0x05, 0x00, 0x29, 0x00, 0x11, 0x52,
-                              0x21}));
+    EXPECT_EQ(archive,
+              (Bytes{0x43, 0x42, 0x56, 0x01, 0x00, 0x05, 0x00, 0x29, 0x00, 0x11, 0x52, 0x21}));
     EXPECT_EQ(keyboard.inputEntries(archive, 0).value(), entries);
 
     const std::size_t requests = unit.bench.emulator->requests().size();
@@ -242,15 +244,15 @@ TEST(ViaKeyboardMemory, SleepSettings) {
     EXPECT_EQ(unit.files->original("via-3434-X1-sleep"), (Bytes{0, 0, 0x08, 0x07, 0, 0}));
 
     // A record of 45 s is not a sleep time the keyboard keeps.
-    ASSERT_TRUE(keyboard.setting(Via::Setting::setSleep, Bytes{0, 0, 45, 0, 0, 0}).value().has_value());
+    ASSERT_TRUE(
+        keyboard.setting(Via::Setting::setSleep, Bytes{0, 0, 45, 0, 0, 0}).value().has_value());
     EXPECT_EQ(keyboard.powerState().error(), PeripheralError::invalidResponse);
 
     ViaUnit silent;
     silent.bench.emulator->setFaults({.unhandled = {0xA7}});
     ViaKeyboard unanswered = silent.keyboard();
     EXPECT_TRUE(unanswered.powerState().value().settings.empty());
-    EXPECT_EQ(unanswered.setPower(PowerSetting::idle, 600).error(),
-              PeripheralError::invalidValue);
+    EXPECT_EQ(unanswered.setPower(PowerSetting::idle, 600).error(), PeripheralError::invalidValue);
 }
 
 TEST(ViaKeyboardMemory, DebounceSettings) {
@@ -260,13 +262,12 @@ TEST(ViaKeyboardMemory, DebounceSettings) {
     EXPECT_TRUE(switches.settings.at(SwitchSetting::debouncePress).accepts(0));
     EXPECT_FALSE(switches.settings.at(SwitchSetting::debounceRelease).accepts(0));
     EXPECT_FALSE(switches.settings.contains(SwitchSetting::winLock));
-    EXPECT_EQ(keyboard.setSwitch(SwitchSetting::winLock, 1).error(),
-              PeripheralError::invalidValue);
+    EXPECT_EQ(keyboard.setSwitch(SwitchSetting::winLock, 1).error(), PeripheralError::invalidValue);
 
     ASSERT_TRUE(keyboard.setSwitch(SwitchSetting::debouncePress, 8).has_value());
     const std::vector<Bytes> requests = unit.bench.emulator->requests();
-    const auto write = std::ranges::find_if(
-        requests, [](const Bytes& r) { return r[0] == 0xA7 && r[1] == 0x0A; });
+    const auto write =
+        std::ranges::find_if(requests, [](const Bytes& r) { return r[0] == 0xA7 && r[1] == 0x0A; });
     ASSERT_NE(write, requests.end());
     EXPECT_EQ(Bytes(write->begin(), write->begin() + 5), (Bytes{0xA7, 0x0A, 8, 5, 0}));
     EXPECT_EQ(unit.bench.emulator->debounce(), (std::pair<std::uint8_t, std::uint8_t>{8, 5}));
@@ -377,7 +378,8 @@ TEST(ViaKeyboardMemory, ARestoreCutShortIsRecoveredAndAJournalCanBeSetAside) {
     ViaUnit probe;
     {
         ViaKeyboard keyboard = probe.keyboard();
-        ASSERT_TRUE(keyboard.setInput(InputEntry{firstSlot(keyboard), InputAction::key(0, 0x29)}, 0).has_value());
+        ASSERT_TRUE(keyboard.setInput(InputEntry{firstSlot(keyboard), InputAction::key(0, 0x29)}, 0)
+                        .has_value());
         ASSERT_TRUE(keyboard.setPower(PowerSetting::idle, 600).has_value());
         ASSERT_TRUE(keyboard.setSwitch(SwitchSetting::debouncePress, 9).has_value());
     }
@@ -394,7 +396,9 @@ TEST(ViaKeyboardMemory, ARestoreCutShortIsRecoveredAndAJournalCanBeSetAside) {
         ViaUnit unit;
         {
             ViaKeyboard keyboard = unit.keyboard();
-            ASSERT_TRUE(keyboard.setInput(InputEntry{firstSlot(keyboard), InputAction::key(0, 0x29)}, 0).has_value());
+            ASSERT_TRUE(
+                keyboard.setInput(InputEntry{firstSlot(keyboard), InputAction::key(0, 0x29)}, 0)
+                    .has_value());
             ASSERT_TRUE(keyboard.setPower(PowerSetting::idle, 600).has_value());
             ASSERT_TRUE(keyboard.setSwitch(SwitchSetting::debouncePress, 9).has_value());
         }
