@@ -51,7 +51,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     if (data[0] & 0x02) {
         // Journal entries from the input, under the unit's journal name.
-        const auto copies = keyboard.copies();
+        auto copies = keyboard.copies();
         demand(copies.has_value() && copies->has_value());
         demand((*copies)->setJournal(ByteView(input), "journal"));
         if (!keyboard.recoverJournal()) {

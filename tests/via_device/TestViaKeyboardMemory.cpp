@@ -490,3 +490,19 @@ TEST(ViaKeyboardMemory, AJournalFromDiskThatCannotBeTakenBackTouchesNothing) {
     }
     EXPECT_TRUE(unit.names().contains("via-3434-X1-journal.4"));
 }
+
+TEST(ViaKeyboardMemory, RewritesPutTheSameValuesBack) {
+    ViaUnit unit;
+    ViaKeyboard keyboard = unit.keyboard();
+    const Bytes keymap = unit.bench.emulator->keymap();
+    ASSERT_TRUE(keyboard.rewrite(Stored::inputs).has_value());
+    EXPECT_EQ(setKeysSent(*unit.bench.emulator), 1u);  // one key's own code, sent again
+    EXPECT_EQ(unit.bench.emulator->keymap(), keymap);
+    const Bytes sleep = unit.bench.emulator->sleepRecord();
+    ASSERT_TRUE(keyboard.rewrite(Stored::power(PowerSetting::idle)).has_value());
+    ASSERT_TRUE(keyboard.rewrite(Stored::switches(SwitchSetting::debounceRelease)).has_value());
+    EXPECT_EQ(unit.bench.emulator->sleepRecord(), sleep);
+    EXPECT_EQ(keyboard.rewrite(Stored::rate).error(), PeripheralError::notSupported);
+    EXPECT_FALSE(isPending(keyboard));
+    EXPECT_FALSE(keyboard.canRestore().value());
+}
