@@ -63,12 +63,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     } else {
         const auto entries = keyboard.inputEntries(input, data[0] >> 2 & 0x03);
         if (entries) {
-            // What reads back archives again, and that archive reads back as the same entries.
+            // What archives again reads back as the same entries. (A code of an action VIA
+            // cannot encode, such as a hold-tap without modifiers, is refused as a value.)
             const int set = data[0] >> 2 & 0x03;
             const auto again = keyboard.inputArchive(*entries, set);
-            demand(again.has_value());
-            const auto back = keyboard.inputEntries(*again, set);
-            demand(back.has_value() && *back == *entries);
+            if (again) {
+                const auto back = keyboard.inputEntries(*again, set);
+                demand(back.has_value() && *back == *entries);
+            } else {
+                demand(again.error() == PeripheralError::invalidValue);
+            }
         }
         demand(emulator->keymap() == keymap);
     }
