@@ -9,15 +9,16 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <map>
 #include <memory>
 #include <string>
 
+#include "MemoryOriginals.h"
 #include "peripherals/contract/ControlTransport.h"
 #include "peripherals/files/Journal.h"
 #include "peripherals/files/PersistentStore.h"
 #include "razer_device/ButtonFiles.h"
 #include "razer_device/Channel.h"
-#include "tests/fuzz/MemoryOriginals.h"
 
 using namespace cobaltine;
 using namespace cobaltine::razer;
@@ -81,7 +82,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         for (Channel* channel : {&mouse, &keyboard})
             checkStep(*channel, entry.region, entry.previous, entry.wanted);
 
-    auto store = std::make_shared<fuzzing::MemoryOriginals>();
+    auto store = std::make_shared<MemoryOriginals>();
     check(store->setJournal(input, "razer-1532-FUZZ-journal"));
     PersistentStore memory(UnitOriginals(store, "razer", UnitKey(0x1532, 0x02CF, "FUZZ")));
     check(!memory

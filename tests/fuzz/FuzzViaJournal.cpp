@@ -34,7 +34,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     auto emulator = std::make_shared<ViaEmulator>(model);
     auto clock = std::make_shared<StepClock>();
     emulator->setElapse([clock](Seconds span) { clock->advance(span); });
-    auto originals = std::make_shared<fuzzing::MemoryOriginals>();
+    auto originals = std::make_shared<MemoryOriginals>();
     const DeviceCandidate candidate{.id = 1,
                                     .source = "keychron",
                                     .location = 1,

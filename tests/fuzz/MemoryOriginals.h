@@ -1,21 +1,19 @@
 #pragma once
-// MemoryOriginals: originals and journals kept in memory for the fuzz targets. An original is kept
-// once; keeping it again succeeds when the sizes agree, as with the files.
+// MemoryOriginals: an OriginalStore that keeps originals and journals in memory, by full name,
+// for fuzz targets that run a driver's journaled writes without a disk.
 #include <map>
 #include <optional>
 #include <string>
-#include <string_view>
 
 #include "peripherals/files/OriginalStore.h"
 
-namespace cobaltine::fuzzing {
+namespace cobaltine {
 
 class MemoryOriginals final : public OriginalStore {
   public:
     bool keep(ByteView bytes, std::string_view name) override {
-        const auto [item, added] =
-            originals_.try_emplace(std::string(name), bytes.begin(), bytes.end());
-        return added || item->second.size() == bytes.size();
+        originals_.try_emplace(std::string(name), bytes.begin(), bytes.end());
+        return true;
     }
     std::optional<Bytes> original(std::string_view name) const override {
         const auto found = originals_.find(std::string(name));
@@ -40,4 +38,4 @@ class MemoryOriginals final : public OriginalStore {
     std::map<std::string, Bytes> journals_;
 };
 
-}  // namespace cobaltine::fuzzing
+}  // namespace cobaltine

@@ -1,5 +1,7 @@
 #include "app/shell/AppDelegate.h"
 
+#include "app/editor/InputMapView.h"
+
 #include "app/cards/CardEnvironment.h"
 #include "app/panel/PanelCards.h"
 #include "app/panel/PanelSource.h"
@@ -363,8 +365,12 @@ QWidget* AppDelegate::mainView() {
         .application = {.requestBluetooth = [&store] { store.requestBluetooth(); },
                         .remapper = &remapper_},
         .makeInputs = inputsModels(),
-        // No input page yet: the inputs section shows its card page.
-        .inputsEditor = {},
+        // The input map page; without a model the inputs section shows its card page.
+        .inputsEditor =
+            [environment = InputMapEnvironment::ofStore(store, services_.executor, remapper_)](
+                const std::shared_ptr<InputsModel>& model, const InputLayout& layout) -> QWidget* {
+            return new InputMapView(environment, model, layout);
+        },
     };
     auto* view = new MainView(source(), state_, std::move(pages));
     mainView_ = view;
