@@ -40,6 +40,7 @@
 #include "peripherals/device/Peripheral.h"
 #include "peripherals/device/PeripheralKind.h"
 #include "peripherals/device/PersistentDevice.h"
+#include "peripherals/device/PointerDevice.h"
 #include "peripherals/device/ProfileDevice.h"
 #include "peripherals/device/RestorableDevice.h"
 #include "peripherals/files/OriginalStore.h"
@@ -55,7 +56,8 @@ class LogitechMouse final : public Peripheral,
                             public RestorableDevice,
                             public JournaledDevice,
                             public ProfileDevice,
-                            public PersistentDevice {
+                            public PersistentDevice,
+                            public PointerDevice {
   public:
     static constexpr int vendorID = 0x046D;
     static constexpr Seconds attemptTimeout{1.0};
@@ -176,6 +178,24 @@ class LogitechMouse final : public Peripheral,
     // PersistentDevice
     [[nodiscard]] Result<std::set<Stored>> persistent() override;
 
+    // PointerDevice: the sensor's DPI in host mode; the stages, the DPI of the stage profile
+    // byte 2 names and the lift-off of the active profile sector in onboard mode.
+    [[nodiscard]] Result<PointerSettings> pointerSettings() override;
+    [[nodiscard]] Status setDPI(int dpi, std::optional<int> vertical) override;
+    [[nodiscard]] Status setDPIStages(const DPIStages& stages) override;
+    [[nodiscard]] Status setLiftOff(int value) override;
+
+    // Whether settings may be written: always outside onboard mode; in onboard mode only while
+    // the device runs a usable user profile (not a factory one).
+    [[nodiscard]] Result<bool> isFreeToEdit();
+    // Writes the DPI to the sensor through a DPI feature and reads it back (`unverified` when
+    // the sensor holds another value).
+    [[nodiscard]] Status sendDPI(int dpi, std::optional<int> vertical);
+    // The profile with every stage's lift-off byte set to level + 1; none when it does not
+    // rebuild.
+    [[nodiscard]] static std::optional<OnboardProfile> lifted(const OnboardProfile& profile,
+                                                              int level);
+
     // Peripheral
     [[nodiscard]] Result<PeripheralIdentity> identify() override;
     [[nodiscard]] Result<std::optional<BatteryStatus>> battery() override;
@@ -237,6 +257,14 @@ class LogitechMouse final : public Peripheral,
     [[nodiscard]] Result<std::optional<std::string>> readName();
     [[nodiscard]] Result<std::optional<std::string>> readFirmware(int entities);
     [[nodiscard]] Result<std::optional<std::string>> hostName(std::uint8_t slot, int length);
+    // The sensor's current DPI: x, y (0 when the sensor keeps none) and the reading's byte 9
+    // (extendedDPI), or the DPI alone (adjustableDPI); none without a DPI feature.
+    struct SensorReading {
+        int x = 0;
+        int y = 0;
+        std::optional<std::uint8_t> extra;
+    };
+    [[nodiscard]] Result<std::optional<SensorReading>> sensorDPI();
     // Reads the extended DPI pages until one holds the list's 0; true then (the range, or none,
     // is in `range_`), false after eight pages without it.
     [[nodiscard]] Result<bool> extendedRange();
