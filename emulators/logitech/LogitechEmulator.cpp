@@ -546,6 +546,37 @@ std::optional<std::pair<Bytes, std::uint8_t>> LogitechEmulator::executeLocked(
             return replied(payload);
         }
         break;
+    case extendedReportRateID:
+        if (function == 1)
+            return replied({static_cast<std::uint8_t>(model.rateMask >> 8),
+                            static_cast<std::uint8_t>(model.rateMask & 0xFF)});
+        if (function == 2) {
+            if (faults_.reportsRate) return replied({*faults_.reportsRate});
+            const auto running = model.memory.find(addressOf(model));
+            if (model.isOnboard && running != model.memory.end())
+                return replied({running->second[parameter(request, 0) == 1 ? 0 : 1]});
+            return replied({model.rateIndex});
+        }
+        if (function == 3) {
+            const std::uint8_t rate = parameter(request, 0);
+            if (rate > 6 || (model.rateMask & (1u << rate)) == 0) return refused(invalidArgument);
+            model.rateIndex = rate;
+            return replied({});
+        }
+        break;
+    case reportRateID:
+        if (function == 0) return replied({model.intervalMask});
+        if (function == 1) return replied({model.interval});
+        if (function == 2) {
+            const std::uint8_t interval = parameter(request, 0);
+            const bool isListed = (interval == 1 || interval == 2 || interval == 4 ||
+                                   interval == 8) &&
+                                  (model.intervalMask & (1u << (interval - 1))) != 0;
+            if (!isListed) return refused(invalidArgument);
+            model.interval = interval;
+            return replied({});
+        }
+        break;
     case changeHostID:
         if (function == 0)
             return replied({static_cast<std::uint8_t>(model.hosts.size()), model.currentHost});

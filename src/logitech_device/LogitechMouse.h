@@ -41,6 +41,8 @@
 #include "peripherals/device/PeripheralKind.h"
 #include "peripherals/device/PersistentDevice.h"
 #include "peripherals/device/PointerDevice.h"
+#include "peripherals/device/PowerDevice.h"
+#include "peripherals/device/RateDevice.h"
 #include "peripherals/device/ProfileDevice.h"
 #include "peripherals/device/RestorableDevice.h"
 #include "peripherals/files/OriginalStore.h"
@@ -57,7 +59,9 @@ class LogitechMouse final : public Peripheral,
                             public JournaledDevice,
                             public ProfileDevice,
                             public PersistentDevice,
-                            public PointerDevice {
+                            public PointerDevice,
+                            public PowerDevice,
+                            public RateDevice {
   public:
     static constexpr int vendorID = 0x046D;
     static constexpr Seconds attemptTimeout{1.0};
@@ -185,6 +189,21 @@ class LogitechMouse final : public Peripheral,
     [[nodiscard]] Status setDPIStages(const DPIStages& stages) override;
     [[nodiscard]] Status setLiftOff(int value) override;
 
+    // PowerDevice: the idle and power-off timers of the active profile sector.
+    [[nodiscard]] Result<PowerState> powerState() override;
+    [[nodiscard]] Status setPower(PowerSetting setting, int value) override;
+    using PowerDevice::setPower;
+
+    // RateDevice: the report rate of the sensor (host mode) or of the active profile.
+    [[nodiscard]] Result<std::optional<RateState>> rateState() override;
+    [[nodiscard]] Status setPollingRate(PollingRate rate) override;
+    // The current rate with the rates the device lists; none without a rate feature or when the
+    // device gives no current rate.
+    [[nodiscard]] Result<std::optional<PollingRate>> polling();
+    // Writes a rate; `resending` repeats the value the profile already holds (a probe), sent
+    // once per unchanged sector.
+    [[nodiscard]] Status setRate(int hertz, bool resending);
+
     // Whether settings may be written: always outside onboard mode; in onboard mode only while
     // the device runs a usable user profile (not a factory one).
     [[nodiscard]] Result<bool> isFreeToEdit();
@@ -294,6 +313,8 @@ class LogitechMouse final : public Peripheral,
     std::optional<std::vector<int>> spare_;
     std::optional<bool> differs_;
     std::optional<ActiveProfile> profile_;
+    // The sector and bytes a probe last sent again unchanged; cleared by every real change.
+    std::optional<std::pair<Bytes, Bytes>> resent_;
     std::shared_ptr<std::atomic<int>> noticeReaders_;
 };
 

@@ -218,6 +218,7 @@ Status LogitechMouse::setDPIStages(const DPIStages& stages) {
     if (!rebuilt) return fail(PeripheralError::invalidValue);
 
     if (rebuilt->bytes() != current.contents.bytes() || rebuilt->stages() != held) {
+        resent_.reset();
         const Status written = put(rebuilt->bytes(), current.sector, current.contents.bytes(), false);
         if (!written) return written;
         const Status reloaded = reload(current.sector);
@@ -249,6 +250,7 @@ Status LogitechMouse::setLiftOff(int value) {
     const auto rebuilt = lifted(current.contents, value);
     if (!rebuilt) return fail(PeripheralError::invalidValue);
     if (*rebuilt != current.contents) {
+        resent_.reset();
         const Status written = put(rebuilt->bytes(), current.sector, current.contents.bytes(), false);
         if (!written) return written;
         const Status reloaded = reload(current.sector);
