@@ -43,6 +43,8 @@
 #include "peripherals/device/PointerDevice.h"
 #include "peripherals/device/PowerDevice.h"
 #include "peripherals/device/RateDevice.h"
+#include "peripherals/input/InputArchiveDevice.h"
+#include "peripherals/input/SlotName.h"
 #include "peripherals/device/ProfileDevice.h"
 #include "peripherals/device/RestorableDevice.h"
 #include "peripherals/files/OriginalStore.h"
@@ -61,7 +63,8 @@ class LogitechMouse final : public Peripheral,
                             public PersistentDevice,
                             public PointerDevice,
                             public PowerDevice,
-                            public RateDevice {
+                            public RateDevice,
+                            public InputArchiveDevice {
   public:
     static constexpr int vendorID = 0x046D;
     static constexpr Seconds attemptTimeout{1.0};
@@ -130,6 +133,8 @@ class LogitechMouse final : public Peripheral,
     // 0x00 n user profile n, 0x01 0x01 the first factory profile.
     static inline const Bytes directory{0x00, 0x00};
     static inline const Bytes factory{0x01, 0x01};
+    // The sector address of user profile n.
+    [[nodiscard]] static Bytes userSector(int profile);
     // The sector's 255 bytes, read 16 at a time; none without onboard profiles.
     [[nodiscard]] Result<std::optional<Bytes>> sector(const Bytes& address);
     // The active user profile, cached until a write or a change of address; none when the sensor
@@ -203,6 +208,25 @@ class LogitechMouse final : public Peripheral,
     // Writes a rate; `resending` repeats the value the profile already holds (a probe), sent
     // once per unchanged sector.
     [[nodiscard]] Status setRate(int hertz, bool resending);
+
+    // InputMapDevice and InputArchiveDevice: the button bindings of the onboard profiles; only
+    // the running profile is written. The archive is the button file: "CBL", version 1, then
+    // 5-byte records of a slot and its 4-byte binding.
+    [[nodiscard]] Result<std::optional<InputLayout>> inputLayout() override;
+    [[nodiscard]] Result<InputTable> inputTable(int set) override;
+    [[nodiscard]] Status setInput(const InputEntry& entry, int set) override;
+    [[nodiscard]] Result<std::optional<std::vector<InputEntry>>> inputSnapshot(
+        InputSnapshot which, int set) override;
+    [[nodiscard]] Result<Bytes> inputArchive(const std::vector<InputEntry>& entries,
+                                             int set) override;
+    [[nodiscard]] Result<std::vector<InputEntry>> inputEntries(const Bytes& archive,
+                                                               int set) override;
+    // The button names, from the first factory profile's bindings when it can be read; cached.
+    [[nodiscard]] Result<std::map<int, SlotName>> buttonNames();
+    // The parsed sector of user profile n, which must be a set of the layout.
+    [[nodiscard]] Result<OnboardProfile> stored(int profile);
+    // The action of each button 0 ... buttonCount - 1 of a profile.
+    [[nodiscard]] std::vector<InputEntry> buttons(const OnboardProfile& profile) const;
 
     // Whether settings may be written: always outside onboard mode; in onboard mode only while
     // the device runs a usable user profile (not a factory one).
@@ -284,6 +308,13 @@ class LogitechMouse final : public Peripheral,
         std::optional<std::uint8_t> extra;
     };
     [[nodiscard]] Result<std::optional<SensorReading>> sensorDPI();
+    // The kept original of user profile n: none when none is kept; a kept one that does not
+    // parse gives `isDamaged`.
+    struct KeptProfile {
+        std::optional<OnboardProfile> profile;
+        bool isDamaged = false;
+    };
+    [[nodiscard]] Result<KeptProfile> keptProfile(int profile);
     // Reads the extended DPI pages until one holds the list's 0; true then (the range, or none,
     // is in `range_`), false after eight pages without it.
     [[nodiscard]] Result<bool> extendedRange();
@@ -313,6 +344,7 @@ class LogitechMouse final : public Peripheral,
     std::optional<std::vector<int>> spare_;
     std::optional<bool> differs_;
     std::optional<ActiveProfile> profile_;
+    std::optional<std::map<int, SlotName>> names_;
     // The sector and bytes a probe last sent again unchanged; cleared by every real change.
     std::optional<std::pair<Bytes, Bytes>> resent_;
     std::shared_ptr<std::atomic<int>> noticeReaders_;
