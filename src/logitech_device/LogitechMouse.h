@@ -11,6 +11,7 @@
 // creation.
 #include <array>
 #include <atomic>
+#include <functional>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -42,6 +43,7 @@
 #include "peripherals/device/PersistentDevice.h"
 #include "peripherals/device/PointerDevice.h"
 #include "peripherals/device/PowerDevice.h"
+#include "peripherals/device/ProbingDevice.h"
 #include "peripherals/device/RateDevice.h"
 #include "peripherals/input/InputArchiveDevice.h"
 #include "peripherals/input/SlotName.h"
@@ -64,7 +66,8 @@ class LogitechMouse final : public Peripheral,
                             public PointerDevice,
                             public PowerDevice,
                             public RateDevice,
-                            public InputArchiveDevice {
+                            public InputArchiveDevice,
+                            public ProbingDevice {
   public:
     static constexpr int vendorID = 0x046D;
     static constexpr Seconds attemptTimeout{1.0};
@@ -227,6 +230,17 @@ class LogitechMouse final : public Peripheral,
     [[nodiscard]] Result<OnboardProfile> stored(int profile);
     // The action of each button 0 ... buttonCount - 1 of a profile.
     [[nodiscard]] std::vector<InputEntry> buttons(const OnboardProfile& profile) const;
+
+    // ProbingDevice: writes a setting's current value back through the setting's own path; a
+    // profile sector is sent again at most once per content.
+    [[nodiscard]] Status rewrite(const Stored& key) override;
+    // Writes the active profile changed by `change` (none: it does not rebuild). A probe
+    // (`resending`) must not change it and sends an unchanged sector only once.
+    [[nodiscard]] Status edit(
+        bool resending,
+        const std::function<std::optional<OnboardProfile>(const OnboardProfile&)>& change);
+    // Writes the active DPI stage index back.
+    [[nodiscard]] Status resendStage();
 
     // Whether settings may be written: always outside onboard mode; in onboard mode only while
     // the device runs a usable user profile (not a factory one).
