@@ -12,6 +12,7 @@
 #include "drivers/Drivers.h"
 #include "emulators/bluetooth/LowEnergyHidNode.h"
 #include "emulators/bluetooth/SimulatedCentral.h"
+#include "emulators/bluetooth/SimulatedClassicPlatform.h"
 #include "emulators/hid/SimulatedHidBackend.h"
 #include "runtime/ThreadExecutor.h"
 #include "tests/device_hid/HidDevices.h"
@@ -165,7 +166,9 @@ TEST(ViaCatalogue, OpensAB1ProOverBluetoothAsABatteryOnlyKeyboard) {
 
     auto sources = deviceSources({via::driverCatalog()}, nullptr,
                                  std::make_shared<cobaltine::testing::MemoryConfirmations>(),
-                                 backend, central);
+                                 backend, central,
+                                 std::make_shared<SimulatedClassicPlatform>(
+                                     std::make_shared<ThreadExecutor>(".classic")));
     const auto ble = std::find_if(sources.begin(), sources.end(),
                                   [](const auto& source) { return source->id() == "ble"; });
     ASSERT_NE(ble, sources.end());

@@ -7,6 +7,7 @@
 #include "drivers/RegisteredSources.h"
 #include "emulators/apple/AppleEmulator.h"
 #include "emulators/bluetooth/SimulatedCentral.h"
+#include "emulators/bluetooth/SimulatedClassicPlatform.h"
 #include "emulators/hid/SimulatedHidBackend.h"
 #include "emulators/via/ViaHidDescription.h"
 #include "runtime/ThreadExecutor.h"
@@ -55,8 +56,9 @@ TEST(DeviceStoreVia, TheRegistryFindsAB1ProAndAnAppleMouse) {
     const auto other = std::make_shared<via::ViaEmulator>(via::ViaEmulator::Model::otherVendor());
     (void)backend->plug(via::ViaHidDescription::device(other, 0x0017'1000));
 
-    f.sources = registeredSources(backend, std::make_shared<SimulatedCentral>(
-                                               std::make_shared<ThreadExecutor>(".bluetooth")))();
+    f.sources = registeredSources(
+        backend, std::make_shared<SimulatedCentral>(std::make_shared<ThreadExecutor>(".bluetooth")),
+        std::make_shared<SimulatedClassicPlatform>(std::make_shared<ThreadExecutor>(".classic")))();
     f.store->start();
     ASSERT_TRUE(f.executor.runUntil(
         [&] { return f.store->devices().size() == 3 && f.store->inFlight.empty(); }, Seconds{10}));

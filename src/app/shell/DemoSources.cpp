@@ -91,6 +91,7 @@ DemoSources::DemoSources(const std::filesystem::path& temporaryRoot, DemoSet set
         addLogitechMouse();
         addBurstAirMouse();
         addViaKeyboardAndAppleMouse();
+        addAnalogKeyboard();
     }
 }
 
@@ -141,13 +142,25 @@ void DemoSources::addViaKeyboardAndAppleMouse() {
         apple::AppleEmulator::Model{.location = 0x0014'2000}, 81));
 }
 
+void DemoSources::addAnalogKeyboard() {
+    // A Razer keyboard with analog keys on its cable, so the keyboard drawing can be tried. Its
+    // control interface declares the mouse collection the Razer driver anchors on; the driver
+    // tells a keyboard by its answers.
+    auto emulator =
+        std::make_shared<razer::RazerEmulator>(razer::RazerEmulator::Model::analogKeyboard());
+    HidNodeProperties shown =
+        razer::RazerHidDescription::properties(emulator->model(), 0x0017'1000);
+    shown.reportDescriptor = razer::RazerHidDescription::descriptor(false);
+    backend_->plug(std::make_shared<EmulatedControlDevice>(std::move(emulator), std::move(shown)));
+}
+
 std::vector<std::shared_ptr<DeviceSource>> DemoSources::sources(
     const std::vector<DriverCatalog>& catalogs) {
     const std::filesystem::path folder = this->folder();
     if (folder.empty()) return {};
     return deviceSources(catalogs, std::make_shared<OriginalFiles>(folder / "originals"),
                          std::make_shared<ConfirmationFiles>(folder / "confirmations"), backend_,
-                         central_);
+                         central_, classic_);
 }
 
 std::filesystem::path DemoSources::folder() const {
