@@ -243,21 +243,7 @@ Status LogitechMouse::setLiftOff(int value) {
     if (!settings) return fail(settings.error());
     if (!settings->editable.contains(PointerSetting::liftOff))
         return fail(PeripheralError::invalidValue);
-    const auto active = onboardProfile();
-    if (!active) return fail(active.error());
-    if (!*active) return fail(PeripheralError::notSupported);
-    const ActiveProfile current = **active;
-    const auto rebuilt = lifted(current.contents, value);
-    if (!rebuilt) return fail(PeripheralError::invalidValue);
-    if (*rebuilt != current.contents) {
-        resent_.reset();
-        const Status written = put(rebuilt->bytes(), current.sector, current.contents.bytes(), false);
-        if (!written) return written;
-        const Status reloaded = reload(current.sector);
-        if (!reloaded) return reloaded;
-    }
-    profile_.reset();
-    return ok();
+    return edit(false, [value](const OnboardProfile& profile) { return lifted(profile, value); });
 }
 
 }  // namespace cobaltine::logitech

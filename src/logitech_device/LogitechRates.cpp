@@ -50,22 +50,9 @@ Status LogitechMouse::setPower(PowerSetting setting, int value) {
     if (found == state->settings.end()) return fail(PeripheralError::notSupported);
     if (!found->second.accepts(value) || !state->allows(setting, value))
         return fail(PeripheralError::invalidValue);
-    profile_.reset();
-    const auto active = onboardProfile();
-    if (!active) return fail(active.error());
-    if (!*active) return fail(PeripheralError::notSupported);
-    const ActiveProfile current = **active;
-    const auto rebuilt = current.contents.with(setting, value);
-    if (!rebuilt) return fail(PeripheralError::invalidValue);
-    if (rebuilt->bytes() != current.contents.bytes()) {
-        resent_.reset();
-        const Status written = put(rebuilt->bytes(), current.sector, current.contents.bytes(), false);
-        if (!written) return written;
-        const Status reloaded = reload(current.sector);
-        if (!reloaded) return reloaded;
-    }
-    profile_.reset();
-    return ok();
+    return edit(false, [setting, value](const OnboardProfile& profile) {
+        return profile.with(setting, value);
+    });
 }
 
 Result<std::optional<PollingRate>> LogitechMouse::polling() {
