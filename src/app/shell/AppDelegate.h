@@ -32,7 +32,7 @@
 #include "app/panel/PanelSource.h"
 #include "app/panel/PanelView.h"
 #include "app/shell/BatteryNotifier.h"
-#include "app/shell/DeviceReport.h"
+#include "app/report/DeviceReport.h"
 #include "app/shell/NotificationCenter.h"
 #include "app/shell/SoftwareRemapper.h"
 #include "app/shell/StoreLifecycle.h"
