@@ -3,6 +3,7 @@
 #include "app/cards/CardEnvironment.h"
 #include "app/panel/PanelCards.h"
 #include "app/panel/PanelSource.h"
+#include "app/report/SystemReport.h"
 #include "app/panel/PanelView.h"
 #include "app/shell/SystemUpdates.h"
 
@@ -64,6 +65,8 @@ AppDelegate::AppDelegate(Services services)
       events_(std::make_unique<SurfaceEvents>(*this)),
       state_(services_.defaults),
       updates_(systemUpdates(services_.executor, services_.defaults)),
+      reportStore_(services_.store),
+      report_(systemReport(services_.executor, services_.defaults, services_.grabbed)),
       remapper_(services_.store.keyboards, {.executor = services_.executor,
                                             .defaults = services_.defaults,
                                             .tap = services_.tap,

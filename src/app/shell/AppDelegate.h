@@ -33,6 +33,7 @@
 #include "app/panel/PanelView.h"
 #include "app/shell/BatteryNotifier.h"
 #include "app/report/DeviceReport.h"
+#include "app/report/DeviceReportStore.h"
 #include "app/shell/NotificationCenter.h"
 #include "app/shell/SoftwareRemapper.h"
 #include "app/shell/StoreLifecycle.h"
@@ -144,6 +145,7 @@ class AppDelegate {
     std::unique_ptr<SurfaceEvents> events_;
     AppState state_;
     Updates updates_;
+    DeviceReportStore reportStore_;
     DeviceReport report_;
     SoftwareRemapper remapper_;
     std::unique_ptr<BatteryNotifier> batteryNotifier_;
