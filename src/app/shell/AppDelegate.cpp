@@ -3,7 +3,9 @@
 #include "app/cards/CardEnvironment.h"
 #include "app/panel/PanelCards.h"
 #include "app/panel/PanelSource.h"
+#include "app/report/ReportOffer.h"
 #include "app/report/SystemReport.h"
+#include "app/window/AboutView.h"
 #include "app/panel/PanelView.h"
 #include "app/shell/SystemUpdates.h"
 
@@ -338,6 +340,7 @@ PanelSource AppDelegate::source() {
 
 QWidget* AppDelegate::panelView() {
     auto* view = new PanelView(source(), state_, cards());
+    view->setOffer(new ReportOffer(reportStore_, report_, [this] { open(MainSection::about); }));
     panels_.emplace_back(view);
     view->render();
     return view;
@@ -358,13 +361,23 @@ MakeInputsModel AppDelegate::inputsModels() {
     };
 }
 
+QWidget* AppDelegate::aboutView() {
+    DeviceStore& store = services_.store;
+    return new AboutView({.store = reportStore_,
+                          .report = report_,
+                          .discovery = {.canRediscover = [&store] { return store.canRediscover(); },
+                                        .isBusy = [&store] { return store.isBusy(); },
+                                        .rediscover = [&store] { store.rediscover(); }}});
+}
+
 QWidget* AppDelegate::mainView() {
     DeviceStore& store = services_.store;
     MainPages pages{
         .environment = cardEnvironment(),
         .effects = lightingEffects(),
         .application = {.requestBluetooth = [&store] { store.requestBluetooth(); },
-                        .remapper = &remapper_},
+                        .remapper = &remapper_,
+                        .about = [this] { return aboutView(); }},
         .makeInputs = inputsModels(),
         // No input page yet: the inputs section shows its card page.
         .inputsEditor = {},

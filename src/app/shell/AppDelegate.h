@@ -130,6 +130,7 @@ class AppDelegate {
     void willClose(QWidget* surface);
     [[nodiscard]] QWidget* panelView();
     [[nodiscard]] QWidget* mainView();
+    [[nodiscard]] QWidget* aboutView();
     // Makes the input editing model of the selected device, over the store.
     [[nodiscard]] MakeInputsModel inputsModels();
     // What the panel and the main window read and where their actions go.

@@ -15,6 +15,8 @@ struct ApplicationPages {
     std::function<void()> requestBluetooth;
     // The software page's remapper; without one the page is a stand-in.
     SoftwareRemapper* remapper = nullptr;
+    // Makes the about page; without it the page is a stand-in.
+    std::function<QWidget*()> about = {};
 
     // The page of an application section; null for a device section or the summary.
     [[nodiscard]] QWidget* page(const MainSection& section) const;
