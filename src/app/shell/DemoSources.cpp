@@ -88,6 +88,7 @@ DemoSources::DemoSources(const std::filesystem::path& temporaryRoot, DemoSet set
         addBluetoothMouse();
         addLogitechMouse();
         addBurstAirMouse();
+        addUnknownMouse();
     }
 }
 
@@ -128,6 +129,15 @@ void DemoSources::addBurstAirMouse() {
     emulator->setBattery(47, false);
     for (auto& device : turtlebeach::BurstAirHidDescription::devices(emulator, 0x0015'1000))
         backend_->plug(std::move(device));
+}
+
+void DemoSources::addUnknownMouse() {
+    // A Razer mouse on its cable whose product id the Razer catalogue does not list: the driver
+    // reaches it, the store does not know its model, so the diagnostic report offers itself.
+    auto mouse = razer::RazerEmulator::Model::withoutProductID();
+    mouse.productID = unknownProductID;
+    backend_->plug(razer::RazerHidDescription::device(std::make_shared<razer::RazerEmulator>(mouse),
+                                                      0x0016'1000));
 }
 
 std::vector<std::shared_ptr<DeviceSource>> DemoSources::sources(
