@@ -86,6 +86,7 @@ void AboutView::render() {
                 card->addContent(about_view::secondaryText(cobaltine::tr("discovery.detail")));
                 rediscover_ = new QPushButton(cobaltine::tr("discovery.again"));
                 rediscover_->setFont(kitFont(11));
+                rediscover_->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
                 rediscover_->setEnabled(!(discovery.isBusy && discovery.isBusy()));
                 connect(rediscover_, &QPushButton::clicked, this, [this] {
                     if (fields_.discovery.rediscover) fields_.discovery.rediscover();
