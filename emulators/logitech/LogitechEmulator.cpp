@@ -1,6 +1,7 @@
 #include "emulators/logitech/LogitechEmulator.h"
 
 #include <algorithm>
+#include <string>
 
 namespace cobaltine::logitech {
 
@@ -33,6 +34,63 @@ std::uint8_t parameter(const LogitechEmulator::Request& request, std::size_t at)
     return at < request.parameters.size() ? request.parameters[at] : 0;
 }
 
+constexpr std::uint16_t directoryAddress = 0x0000;
+constexpr std::uint16_t firstFactory = 0x0101;
+constexpr std::size_t sectorBytes = 255;
+constexpr std::size_t lastReadOffset = 239;
+constexpr std::size_t chunkBytes = 16;
+
+bool hasOnboardProfiles(const LogitechEmulator::Model& model) {
+    return std::find(model.features.begin(), model.features.end(),
+                     LogitechEmulator::onboardProfilesID) != model.features.end();
+}
+
+// The standard onboard memory: profiles 1 and 2 enabled, the other user sectors erased, the
+// factory profiles written.
+void fillMemory(LogitechEmulator::Model& model) {
+    if (!model.memory.empty() || !hasOnboardProfiles(model)) return;
+    model.memory[directoryAddress] = LogitechEmulator::directorySector({{1, true}, {2, true}});
+    for (int n = 1; n <= model.userProfiles; ++n)
+        model.memory[static_cast<std::uint16_t>(n)] = Bytes(sectorBytes, 0xFF);
+    model.memory[0x0001] = LogitechEmulator::profileSector({400, 800, 1600, 3200});
+    if (model.userProfiles >= 2)
+        model.memory[0x0002] = LogitechEmulator::profileSector({800, 1600}, 600);
+    for (int n = 1; n <= model.factoryProfiles; ++n)
+        model.memory[static_cast<std::uint16_t>(0x0100 + n)] =
+            LogitechEmulator::profileSector({800, 1600, 3200});
+}
+
+bool isSealedSector(const Bytes& sector) {
+    if (sector.size() != sectorBytes) return false;
+    Bytes copy = sector;
+    LogitechEmulator::seal(copy);
+    return copy == sector;
+}
+
+// The x values of a profile sector's stages in use: the records from offset 4 up to the first
+// zero x.
+std::vector<std::uint16_t> stagesOf(const Bytes& sector) {
+    std::vector<std::uint16_t> stages;
+    for (std::size_t k = 0; k < 5 && sector.size() == sectorBytes; ++k) {
+        const auto x = static_cast<std::uint16_t>(sector[4 + 5 * k] | (sector[5 + 5 * k] << 8));
+        if (x == 0) break;
+        stages.push_back(x);
+    }
+    return stages;
+}
+
+std::uint16_t addressOf(const LogitechEmulator::Model& model) {
+    return static_cast<std::uint16_t>((model.activeProfile[0] << 8) | model.activeProfile[1]);
+}
+
+// The running profile's default stage, or 0 when it is out of its stages.
+std::uint8_t defaultStage(const LogitechEmulator::Model& model) {
+    const auto found = model.memory.find(addressOf(model));
+    if (found == model.memory.end()) return 0;
+    const std::uint8_t stage = found->second[2];
+    return stage < stagesOf(found->second).size() ? stage : 0;
+}
+
 LogitechEmulator::Model receiverModel() {
     LogitechEmulator::Model model;
     model.features = {LogitechEmulator::rootID, LogitechEmulator::deviceNameID};
@@ -46,6 +104,8 @@ LogitechEmulator::Model receiverModel() {
 LogitechEmulator::LogitechEmulator(Mode mode, std::map<std::uint8_t, Model> paired)
     : mode_(mode), devices_(std::move(paired)), observers_(ReportObservers::make()) {
     if (mode_ == Mode::receiver) devices_.try_emplace(receiverIndex, receiverModel());
+    for (auto& [index, model] : devices_)
+        fillMemory(model);
     if (mode_ == Mode::bluetooth) {
         repeats_ = true;
         connection_ = Connection::bluetooth;
@@ -104,6 +164,87 @@ HidNodeProperties LogitechEmulator::properties(std::int64_t location) const {
 void LogitechEmulator::setFaults(Faults faults) {
     std::lock_guard guard(lock_);
     faults_ = std::move(faults);
+    sinceFaults_ = 0;
+}
+
+void LogitechEmulator::powerCycle() {
+    std::lock_guard guard(lock_);
+    isCut_ = false;
+    faults_.powerCutAfter.reset();
+    writing_.reset();
+    written_.clear();
+    for (auto& [index, model] : devices_) {
+        const auto running = model.memory.find(addressOf(model));
+        if (model.activeProfile[0] == 0x00 &&
+            (running == model.memory.end() || !isSealedSector(running->second)))
+            model.activeProfile = {static_cast<std::uint8_t>(firstFactory >> 8),
+                                   static_cast<std::uint8_t>(firstFactory & 0xFF)};
+        model.activeStage = defaultStage(model);
+    }
+}
+
+int LogitechEmulator::writeCount() const {
+    std::lock_guard guard(lock_);
+    return writeCount_;
+}
+
+void LogitechEmulator::seal(Bytes& sector) {
+    sector.resize(sectorBytes, 0xFF);
+    std::uint16_t crc = 0xFFFF;
+    for (std::size_t i = 0; i < 253; ++i) {
+        crc ^= static_cast<std::uint16_t>(sector[i] << 8);
+        for (int bit = 0; bit < 8; ++bit)
+            crc = static_cast<std::uint16_t>((crc & 0x8000) != 0 ? (crc << 1) ^ 0x1021 : crc << 1);
+    }
+    sector[253] = static_cast<std::uint8_t>(crc >> 8);
+    sector[254] = static_cast<std::uint8_t>(crc & 0xFF);
+}
+
+Bytes LogitechEmulator::profileSector(const std::vector<std::uint16_t>& stages,
+                                      std::uint16_t idleSeconds) {
+    Bytes sector(sectorBytes, 0xFF);
+    sector[0] = 0x01;  // report rate behind a receiver and on a cable
+    sector[1] = 0x01;
+    sector[2] = 0x01;  // the default stage
+    sector[3] = 0x00;
+    for (std::size_t k = 0; k < 5; ++k) {
+        const std::uint16_t x = k < stages.size() ? stages[k] : 0;
+        const std::size_t at = 4 + 5 * k;
+        sector[at] = static_cast<std::uint8_t>(x & 0xFF);
+        sector[at + 1] = static_cast<std::uint8_t>(x >> 8);
+        sector[at + 2] = static_cast<std::uint8_t>(x & 0xFF);
+        sector[at + 3] = static_cast<std::uint8_t>(x >> 8);
+        sector[at + 4] = 0x00;
+    }
+    sector[44] = static_cast<std::uint8_t>(idleSeconds & 0xFF);
+    sector[45] = static_cast<std::uint8_t>(idleSeconds >> 8);
+    sector[46] = 0x58;  // power off after 600 s
+    sector[47] = 0x02;
+    const std::vector<std::array<std::uint8_t, 4>> buttons{
+        {0x80, 0x01, 0x00, 0x01}, {0x80, 0x01, 0x00, 0x02}, {0x80, 0x01, 0x00, 0x04},
+        {0x80, 0x01, 0x00, 0x08}, {0x80, 0x01, 0x00, 0x10}, {0x90, 0x05, 0x00, 0x00}};
+    for (std::size_t i = 0; i < buttons.size(); ++i)
+        std::copy(buttons[i].begin(), buttons[i].end(), sector.begin() + 48 + 4 * i);
+    const std::string name = "Profile";
+    for (std::size_t i = 0; i < name.size(); ++i) {
+        sector[160 + 2 * i] = static_cast<std::uint8_t>(name[i]);
+        sector[161 + 2 * i] = 0x00;
+    }
+    seal(sector);
+    return sector;
+}
+
+Bytes LogitechEmulator::directorySector(const std::vector<std::pair<std::uint8_t, bool>>& entries) {
+    Bytes sector(sectorBytes, 0xFF);
+    std::size_t at = 0;
+    for (const auto& [profile, isEnabled] : entries) {
+        sector[at++] = 0x00;
+        sector[at++] = profile;
+        sector[at++] = isEnabled ? 0x01 : 0x00;
+        sector[at++] = 0x00;
+    }
+    seal(sector);
+    return sector;
 }
 
 void LogitechEmulator::setSlotError(std::uint8_t index, std::uint8_t code) {
@@ -113,6 +254,7 @@ void LogitechEmulator::setSlotError(std::uint8_t index, std::uint8_t code) {
 
 void LogitechEmulator::setModel(std::uint8_t index, Model model) {
     std::lock_guard guard(lock_);
+    fillMemory(model);
     devices_[index] = std::move(model);
 }
 
@@ -168,7 +310,9 @@ std::vector<Bytes> LogitechEmulator::answerLocked(ByteView report) {
                           .software = static_cast<std::uint8_t>(report[3] & 0x0F),
                           .parameters = Bytes(report.begin() + 4, report.end())};
     requests_.push_back(request);
-    if (faults_.isSilent) return {};
+    if (faults_.isSilent || isCut_) return {};
+    repliesShortOnce_ = false;
+    events_.clear();
 
     const auto found = devices_.find(request.device);
     if (found == devices_.end()) {
@@ -184,7 +328,9 @@ std::vector<Bytes> LogitechEmulator::answerLocked(ByteView report) {
     } else {
         const std::uint16_t feature = model.features[request.feature];
         auto rejection = faults_.rejected.find({feature, request.function});
-        if (rejection != faults_.rejected.end()) {
+        if (faults_.ignored.contains({feature, request.function})) {
+            return {};
+        } else if (rejection != faults_.rejected.end()) {
             answer = refused(rejection->second.code);
             if (rejection->second.times && --*rejection->second.times <= 0)
                 faults_.rejected.erase(rejection);
@@ -203,7 +349,7 @@ std::vector<Bytes> LogitechEmulator::answerLocked(ByteView report) {
         reply.insert(reply.end(), {0xFF, request.feature, report[3], answer->second});
     }
     reply.resize(20, 0);
-    if (faults_.repliesShort) {
+    if (faults_.repliesShort || repliesShortOnce_) {
         reply.resize(7);
         reply[0] = shortID;
     }
@@ -224,6 +370,9 @@ std::vector<Bytes> LogitechEmulator::answerLocked(ByteView report) {
         sent.push_back(stale);
     }
     sent.push_back(std::move(reply));
+    for (Bytes& event : events_)
+        sent.push_back(std::move(event));
+    events_.clear();
     return sent;
 }
 
@@ -240,7 +389,9 @@ std::optional<std::pair<Bytes, std::uint8_t>> LogitechEmulator::executeLocked(
         if (function == 1) return replied({model.protocolMajor, 0, model.pingEcho.value_or(parameter(request, 2))});
         break;
     case featureSetID:
-        if (function == 0) return replied({static_cast<std::uint8_t>(model.features.size() - 1)});
+        if (function == 0)
+            return replied({model.featureCount.value_or(
+                static_cast<std::uint8_t>(model.features.size() - 1))});
         if (function == 1) {
             const std::size_t at = parameter(request, 0);
             if (at >= model.features.size()) return refused(invalidArgument);
@@ -313,6 +464,20 @@ std::optional<std::pair<Bytes, std::uint8_t>> LogitechEmulator::executeLocked(
                 payload.push_back(list[i]);
             return replied(payload);
         }
+        if (function == 3) {
+            // The preset list: the stages the sensor runs, high byte first, zeros after them.
+            std::vector<std::uint16_t> stages;
+            if (faults_.sensorStages) {
+                stages = *faults_.sensorStages;
+            } else if (const auto running = model.memory.find(addressOf(model));
+                       running != model.memory.end()) {
+                stages = stagesOf(running->second);
+            }
+            Bytes payload{parameter(request, 0), parameter(request, 1)};
+            for (std::size_t k = 0; k < 6; ++k)
+                appendBigEndian(payload, k < stages.size() ? stages[k] : 0);
+            return replied(payload);
+        }
         break;
     case adjustableDPIID:
         if (function == 1) {
@@ -352,17 +517,103 @@ std::optional<std::pair<Bytes, std::uint8_t>> LogitechEmulator::executeLocked(
         }
         break;
     case onboardProfilesID:
-        if (function == 0)
-            return replied({0, model.profileFormat, 0, model.userProfiles, model.factoryProfiles,
-                            model.buttons, 0, static_cast<std::uint8_t>(model.sectorSize >> 8),
-                            static_cast<std::uint8_t>(model.sectorSize & 0xFF)});
-        if (function == 2) return replied({static_cast<std::uint8_t>(model.isOnboard ? 1 : 2)});
-        if (function == 4) return replied({model.activeProfile[0], model.activeProfile[1]});
-        break;
+        return onboardLocked(index, model, request);
     default:
         break;
     }
     return refused(invalidFunction);
+}
+
+std::optional<std::pair<Bytes, std::uint8_t>> LogitechEmulator::onboardLocked(
+    std::uint8_t index, Model& model, const Request& request) {
+    const std::uint8_t function = request.function;
+    const auto address =
+        static_cast<std::uint16_t>((parameter(request, 0) << 8) | parameter(request, 1));
+    const bool changesState = function == 3 || function == 6 || function == 7 || function == 8 ||
+                              function == 0x0C;
+    if (changesState && faults_.powerCutAfter && sinceFaults_ >= *faults_.powerCutAfter) {
+        isCut_ = true;
+        return std::nullopt;
+    }
+    // Counts an accepted state-changing request.
+    const auto accepted = [&](Bytes payload) {
+        ++writeCount_;
+        ++sinceFaults_;
+        return replied(std::move(payload));
+    };
+    switch (function) {
+    case 0:
+        return replied({0, model.profileFormat, 0, model.userProfiles, model.factoryProfiles,
+                        model.buttons, 0, static_cast<std::uint8_t>(model.sectorSize >> 8),
+                        static_cast<std::uint8_t>(model.sectorSize & 0xFF)});
+    case 2:
+        return replied({static_cast<std::uint8_t>(model.isOnboard ? 1 : 2)});
+    case 3: {
+        const std::uint8_t high = parameter(request, 0);
+        const std::uint8_t low = parameter(request, 1);
+        const auto found = model.memory.find(address);
+        const bool isUser = high == 0x00 && low >= 1 && low <= model.userProfiles &&
+                            found != model.memory.end() && isSealedSector(found->second);
+        const bool isFactory = high == 0x01 && low >= 1 && low <= model.factoryProfiles;
+        if (!isUser && !isFactory) return refused(invalidArgument);
+        model.activeProfile = {high, low};
+        model.activeStage = defaultStage(model);
+        if (const auto at = indexOfLocked(model, onboardProfilesID))
+            events_.push_back(Bytes{shortID, index, *at, 0x00, high, low, 0x00});
+        return accepted({});
+    }
+    case 4:
+        return replied({model.activeProfile[0], model.activeProfile[1]});
+    case 5: {
+        const std::size_t offset = parameter(request, 3);
+        const auto found = model.memory.find(address);
+        if (offset > lastReadOffset || found == model.memory.end()) return refused(invalidArgument);
+        Bytes payload(found->second.begin() + static_cast<std::ptrdiff_t>(offset),
+                      found->second.begin() + static_cast<std::ptrdiff_t>(offset + chunkBytes));
+        if (faults_.readBackDiffers && written_.contains({index, address}) && offset <= 100 &&
+            100 < offset + chunkBytes)
+            payload[100 - offset] ^= 0x5A;
+        repliesShortOnce_ = faults_.readsShort;
+        return replied(payload);
+    }
+    case 6: {
+        const bool isWritable = parameter(request, 0) == 0x00 &&
+                                parameter(request, 1) <= model.userProfiles;
+        const bool isWhole = parameter(request, 2) == 0 && parameter(request, 3) == 0 &&
+                             parameter(request, 4) == 0 && parameter(request, 5) == sectorBytes;
+        if (!isWritable || !isWhole) return refused(invalidArgument);
+        model.memory.try_emplace(address, Bytes(sectorBytes, 0xFF));
+        writing_ = Writing{index, address, 0};
+        return accepted({});
+    }
+    case 7: {
+        if (!writing_ || writing_->device != index || writing_->position >= sectorBytes)
+            return refused(invalidArgument);
+        Bytes& sector = model.memory[writing_->address];
+        for (std::size_t i = 0; i < chunkBytes && !faults_.dropsWrites; ++i)
+            if (writing_->position + i < sectorBytes)
+                sector[writing_->position + i] = request.parameters[i];
+        writing_->position += chunkBytes;
+        written_.insert({index, writing_->address});
+        return accepted({});
+    }
+    case 8:
+        if (!writing_ || writing_->device != index) return refused(invalidArgument);
+        writing_.reset();
+        return accepted({});
+    case 0x0B:
+        return replied({model.activeStage});
+    case 0x0C: {
+        const auto running = model.memory.find(addressOf(model));
+        const std::uint8_t stage = parameter(request, 0);
+        if (running == model.memory.end() || stage >= stagesOf(running->second).size())
+            return refused(invalidArgument);
+        model.activeStage = stage;
+        return accepted({});
+    }
+    default:
+        return refused(invalidFunction);
+    }
 }
 
 void LogitechEmulator::emit(std::vector<Bytes> reports) {

@@ -4,14 +4,21 @@
 // function and software id, parameters. Each device keeps its features at fixed indexes (index 0
 // the root) and answers from its model: the root's feature lookup and ping, the feature set,
 // name and type, firmware entities, unit id, serial, transport bits and model ids, battery
-// (unified, status or voltage), DPI (extended pages or the adjustable list), hosts (count,
-// current, status, names) and the onboard-profile information, mode and active profile.
+// (unified, status or voltage), DPI (extended pages or the adjustable list, the preset list of
+// the running profile), hosts (count, current, status, names) and the onboard profiles: the
+// information, mode, active profile and its activation (with its profile event), the active DPI
+// stage, and the onboard memory of 255-byte sectors (directory 0x0000, user profiles 0x0001 to
+// 0x00NN, factory profiles from 0x0101), read 16 bytes at an offset of at most 239 and written by
+// start, 16-byte chunks applied as they arrive, and end.
 //
 // Strict as a device: only 20-byte requests of report 0x11 are answered; a request at an index
 // where no device answers gets the receiver's HID++ 1.0 error (code 8 by default, or the slot's
 // own code) in receiver mode and nothing on a cable or Bluetooth; a feature index beyond the
 // feature count gets HID++ 2.0 error 6, an unknown function error 7; every reply echoes the
-// request's function and software id. Events carry software id 0.
+// request's function and software id. Events carry software id 0. A chunk outside a started
+// write, a write start at a factory sector, at a sector beyond the count or of another span than
+// the whole sector, and a read offset above 239 get HID++ 2.0 error 2 (invalid argument) and
+// change nothing.
 //
 // Two faces: the emulator is a ReportTransport for direct tests (answers wait in its inbox; a
 // receive that finds none calls `elapse` and fails `timeout`, events also reach its observers),
@@ -73,14 +80,15 @@ class LogitechEmulator final : public ReportTransport, public ReportEmulator {
 
     // One HID++ 2.0 device.
     struct Model {
-        std::vector<std::uint16_t> features{rootID,          featureSetID,   deviceInformationID,
-                                            deviceNameID,    unifiedBatteryID, changeHostID,
-                                            hostsInfoID,     extendedDPIID,  onboardProfilesID};
+        std::vector<std::uint16_t> features{rootID,       featureSetID,     deviceInformationID,
+                                            deviceNameID, unifiedBatteryID, changeHostID,
+                                            hostsInfoID,  extendedDPIID,    onboardProfilesID};
+        std::optional<std::uint8_t> featureCount{};  // announced; none: the list's own
         std::uint8_t protocolMajor = 4;
         std::optional<std::uint8_t> pingEcho{};  // answered in place of the ping value sent
-        std::uint8_t type = 3;        // 3: mouse; 0 and 2: keyboards; 7: a receiver
-        Bytes name = {'P', 'R', 'O', ' ', 'X', ' ', 'S', 'u', 'p', 'e', 'r', 'l', 'i', 'g', 'h',
-                      't', ' ', '2'};
+        std::uint8_t type = 3;                   // 3: mouse; 0 and 2: keyboards; 7: a receiver
+        Bytes name = {'P', 'R', 'O', ' ', 'X', ' ', 'S', 'u', 'p',
+                      'e', 'r', 'l', 'i', 'g', 'h', 't', ' ', '2'};
         std::optional<int> nameLength{};  // announced length; none: the name's own
         std::vector<Firmware> firmware{Firmware{.type = 1, .prefix = {'B', 'O', 'T'}}, Firmware{}};
         std::array<std::uint8_t, 4> unitID{0x1A, 0x2B, 0x3C, 0x4D};
@@ -108,22 +116,47 @@ class LogitechEmulator final : public ReportTransport, public ReportEmulator {
         int sectorSize = 255;
         bool isOnboard = true;
         std::array<std::uint8_t, 2> activeProfile{0x00, 0x01};
+        std::uint8_t activeStage = 0;
+        // Sector address (high byte first) to its bytes. Left empty, a device with onboard
+        // profiles gets the standard memory: profiles 1 and 2 enabled and written, the other
+        // user sectors erased (all 0xFF), and the factory profiles.
+        std::map<std::uint16_t, Bytes> memory{};
     };
+
+    // A sealed profile sector with these DPI stages (x = y, at most five), the left, right,
+    // middle, back and forward clicks and a DPI cycle on buttons 0 to 5, and a profile name.
+    [[nodiscard]] static Bytes profileSector(const std::vector<std::uint16_t>& stages,
+                                             std::uint16_t idleSeconds = 300);
+    // A sealed directory sector listing (profile, enabled) entries.
+    [[nodiscard]] static Bytes directorySector(
+        const std::vector<std::pair<std::uint8_t, bool>>& entries);
+    // The CRC-16/CCITT-FALSE of the first 253 bytes written into bytes 253 and 254.
+    static void seal(Bytes& sector);
 
     // An error reply given to one feature's function.
     struct Rejection {
-        std::uint8_t code = 8;  // HID++ 2.0 error code (8: busy)
+        std::uint8_t code = 8;       // HID++ 2.0 error code (8: busy)
         std::optional<int> times{};  // none: always
     };
 
     struct Faults {
         std::map<std::pair<std::uint16_t, std::uint8_t>, Rejection> rejected{};  // feature id, fn
-        bool isSilent = false;        // nothing is answered
-        bool sendsStale = false;      // a copy of each reply with an earlier software id first
-        bool repliesShort = false;    // replies are cut to 7-byte short reports
-        bool sendsVeryLong = false;   // a 64-byte report 0x12 before each reply
+        bool isSilent = false;         // nothing is answered
+        bool sendsStale = false;       // a copy of each reply with an earlier software id first
+        bool repliesShort = false;     // replies are cut to 7-byte short reports
+        bool sendsVeryLong = false;    // a 64-byte report 0x12 before each reply
         bool corruptsReplies = false;  // each reply carries another device index
-        bool leavesOnSwitch = false;  // a host switch is not answered and the device is gone
+        bool leavesOnSwitch = false;   // a host switch is not answered and the device is gone
+        std::set<std::pair<std::uint16_t, std::uint8_t>> ignored{};  // feature id, fn: no answer
+        bool dropsWrites = false;  // memory chunks are accepted but not stored
+        bool readsShort = false;   // memory reads are answered by 7-byte short reports
+        bool readBackDiffers =
+            false;  // a sector written since power-up reads with byte 100 changed
+        // The sensor runs these stages, whatever the running profile holds.
+        std::optional<std::vector<std::uint16_t>> sensorStages{};
+        // After this many state-changing requests (counted from setFaults) the power is gone:
+        // every request goes unanswered until powerCycle().
+        std::optional<int> powerCutAfter{};
     };
 
     // One request as received.
@@ -151,6 +184,12 @@ class LogitechEmulator final : public ReportTransport, public ReportEmulator {
     [[nodiscard]] static Bytes descriptor(Mode mode);
 
     void setFaults(Faults faults);
+    // The power comes back: the fault of a cut ends, a write under way is dropped, and a device
+    // whose active user profile no longer passes its CRC runs its first factory profile.
+    void powerCycle();
+    // State-changing requests accepted: profile activation, write start, chunk and end, stage
+    // selection.
+    [[nodiscard]] int writeCount() const;
     // The HID++ 1.0 code an empty or sleeping slot of the receiver answers.
     void setSlotError(std::uint8_t index, std::uint8_t code);
     void setModel(std::uint8_t index, Model model);
@@ -193,6 +232,9 @@ class LogitechEmulator final : public ReportTransport, public ReportEmulator {
         std::uint8_t index, Model& model, std::uint16_t feature, const Request& request);
     [[nodiscard]] std::optional<std::uint8_t> indexOfLocked(const Model& model,
                                                             std::uint16_t feature) const;
+    // The onboard-profile functions and the memory.
+    [[nodiscard]] std::optional<std::pair<Bytes, std::uint8_t>> onboardLocked(
+        std::uint8_t index, Model& model, const Request& request);
     void emit(std::vector<Bytes> reports);
     void sendEvent(std::uint8_t index, std::uint16_t feature, std::uint8_t number);
 
@@ -202,6 +244,19 @@ class LogitechEmulator final : public ReportTransport, public ReportEmulator {
     std::map<std::uint8_t, std::uint8_t> slotErrors_;
     Faults faults_;
     std::vector<Request> requests_;
+    // A memory write under way: its sector and the next byte position.
+    struct Writing {
+        std::uint8_t device;
+        std::uint16_t address;
+        std::size_t position;
+    };
+    std::optional<Writing> writing_;
+    std::set<std::pair<std::uint8_t, std::uint16_t>> written_;  // since power-up
+    int writeCount_ = 0;
+    int sinceFaults_ = 0;
+    bool isCut_ = false;
+    bool repliesShortOnce_ = false;  // the reply being built goes out as a short report
+    std::vector<Bytes> events_;      // events raised by the request being answered
     std::deque<Bytes> inbox_;
     std::shared_ptr<ReportObservers> observers_;
     bool offersUnsolicited_ = true;

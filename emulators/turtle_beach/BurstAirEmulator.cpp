@@ -383,6 +383,11 @@ Bytes BurstAirEmulator::block(std::uint8_t number, std::uint8_t profile, std::ui
     return found == memory_.end() ? Bytes{} : found->second;
 }
 
+void BurstAirEmulator::spoilButtons(std::uint8_t profile) {
+    std::lock_guard guard(lock_);
+    memory_.at({0x03, profile, 0})[2] = 0x02;
+}
+
 void BurstAirEmulator::setBlock(std::uint8_t number, std::uint8_t profile, std::uint8_t sub,
                                 Bytes bytes) {
     std::lock_guard guard(lock_);

@@ -75,6 +75,9 @@ class BurstAirEmulator final : public FeatureTransport {
     void setDroppedWrites(int writes);
     // Every byte written to the block is stored at most `maximum`.
     void setClamp(std::uint8_t block, std::uint8_t maximum);
+    // The profile's buttons block loses the left click on slot 0 (its first record becomes the
+    // right click, 00 00 02 01), as a block spoiled by other software would.
+    void spoilButtons(std::uint8_t profile);
     // After `reports` more accepted reports every exchange fails until powerCycle().
     void cutPowerAfter(int reports);
     // Power returns: memory stays, presence is 0, any transfer and receiver bracket are gone.

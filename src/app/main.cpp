@@ -35,6 +35,7 @@
 #include "device_hid/linux/BluezConnection.h"
 #include "device_hid/linux/EvdevKeyMapping.h"
 #include "device_hid/linux/EvdevPointerTap.h"
+#include "device_hid/linux/LinuxClassicPlatform.h"
 #include "device_hid/linux/LinuxHidBackend.h"
 #include "drivers/Drivers.h"
 #include "peripherals/files/ConfirmationFiles.h"
@@ -134,18 +135,20 @@ int main(int argc, char** argv) {
     SystemKeyMapping& keyMapping =
         isDemo ? static_cast<SystemKeyMapping&>(demoKeyMapping) : systemKeyMapping;
     const std::vector<DriverCatalog>& catalogs = drivers();
-    // The user's running BlueZ on the system bus; the bus is opened when the Bluetooth LE
-    // source first needs its central. The demo's devices bring their own simulated central.
-    const auto central =
-        isDemo ? nullptr
-               : BluezCentral::make(BluezConnection::make(BluezConnection::systemBusAddress()));
+    // The user's running BlueZ on the system bus, one connection for the Bluetooth LE central
+    // and classic Bluetooth; the bus is opened when a source first needs it. The demo's devices
+    // bring their own simulated central and classic platform.
+    const auto bluez =
+        isDemo ? nullptr : BluezConnection::make(BluezConnection::systemBusAddress());
+    const auto central = isDemo ? nullptr : BluezCentral::make(bluez);
+    const auto classic = isDemo ? nullptr : LinuxClassicPlatform::make(bluez);
     DeviceStore store(DeviceStore::Services{
         executor, defaults, std::make_shared<FindingFiles>(UserFiles::directory()),
-        [&demo, &catalogs, central]() -> std::vector<std::shared_ptr<DeviceSource>> {
+        [&demo, &catalogs, central, classic]() -> std::vector<std::shared_ptr<DeviceSource>> {
             if (demo) return demo->sources(catalogs);
             return deviceSources(catalogs, std::make_shared<OriginalFiles>(UserFiles::directory()),
                                  std::make_shared<ConfirmationFiles>(UserFiles::directory()),
-                                 std::make_shared<LinuxHidBackend>(), central);
+                                 std::make_shared<LinuxHidBackend>(), central, classic);
         },
         keyMapping});
     DeviceStoreLifecycle lifecycle(executor, store);

@@ -1,21 +1,42 @@
 #pragma once
-// ClassicSource: the device source of paired classic Bluetooth devices ("classic"), made with the
-// catalogues' classic profiles. It does not watch the system yet: it lists no candidate, opens
-// nothing (HIDError::notFound), and hearing that access was asked for does nothing.
+// ClassicSource: the device source of paired classic Bluetooth devices ("classic"). It finds the
+// paired devices that are connected, reads their service records, lets the catalogues' classic
+// profiles claim them and publishes one candidate per recognised device: claimed by a profile,
+// or, unclaimed, of the Audio/Video class (a headset shown with identity and report only).
+// Opening a claimed candidate builds the driver over an RFCOMMChannel of the chosen service.
+//
+// Its queue is the platform's executor (".classic"): activation, the wait for the Bluetooth
+// permission, every refresh and the store's callback run there, and the platform's events are
+// posted there. peripheral() and detection() may be called from any other thread; they read the
+// bookkeeping under a lock. peripheral() on the queue itself stops the program, as a channel's
+// write there would wait for itself. Made with std::make_shared: queued jobs hold it weakly.
+#include <cstddef>
 #include <memory>
+#include <mutex>
+#include <optional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
+#include "device_hid/ClassicPlatform.h"
+#include "device_hid/RFCOMMChannel.h"
+#include "device_hid/SdpRecord.h"
+#include "peripherals/contract/ClassicDevice.h"
 #include "peripherals/contract/ClassicProfile.h"
 #include "peripherals/contract/DeviceSource.h"
+#include "runtime/Log.h"
 
 namespace cobaltine {
 
-class ClassicSource final : public DeviceSource {
+class ClassicSource final : public DeviceSource,
+                            public std::enable_shared_from_this<ClassicSource> {
   public:
     static constexpr std::string_view sourceID = "classic";
+    // After an access request the permission is checked every 2 s for 120 s.
+    static constexpr Seconds grantCheck{2.0};
+    static constexpr Seconds grantWait{120.0};
 
-    explicit ClassicSource(std::vector<ClassicProfile> profiles);
+    ClassicSource(std::vector<ClassicProfile> profiles, std::shared_ptr<ClassicPlatform> platform);
 
     [[nodiscard]] const std::vector<ClassicProfile>& profiles() const { return profiles_; }
 
@@ -26,11 +47,49 @@ class ClassicSource final : public DeviceSource {
     [[nodiscard]] std::vector<HIDInterface> interfaces(const DeviceCandidate& candidate) override;
     [[nodiscard]] std::vector<std::string> detection(const DeviceCandidate& candidate) override;
 
-    // Called after the user was asked for Bluetooth access.
+    // Called after the user was asked for Bluetooth access: checks for the grant for a while.
     void accessRequested();
 
+    // What the records say of a paired device. Service names are device text: repaired as
+    // UTF-8 and kept to the printable rule of names, so no name breaks a report line.
+    [[nodiscard]] static ClassicDevice seen(const ClassicPlatform::Paired& device,
+                                            const std::vector<SdpRecord>& records);
+
   private:
-    std::vector<ClassicProfile> profiles_;
+    struct Claim {
+        std::size_t profile = 0;  // index into profiles_
+        ClassicService service;
+    };
+    struct Entry {
+        ClassicPlatform::Paired device;
+        ClassicDevice seen;
+        std::optional<Claim> claim;
+    };
+    struct Opened {
+        std::shared_ptr<RFCOMMChannel> channel;
+        std::shared_ptr<Peripheral> peripheral;
+    };
+
+    bool activate();
+    void becomeActive();
+    void awaitGrant(MonotonicClock::TimePoint since);
+    void refresh();
+    [[nodiscard]] static DeviceCandidate candidate(const ClassicPlatform::Paired& device,
+                                                   const ClassicDevice& seen);
+
+    static const Log log;
+
+    const std::vector<ClassicProfile> profiles_;
+    const std::shared_ptr<ClassicPlatform> platform_;
+
+    // Guarded by lock_.
+    std::mutex lock_;
+    OnChange onChange_ = [](std::vector<DeviceCandidate>) {};
+    std::unordered_map<DeviceCandidate, Entry> entries_;
+    std::unordered_map<DeviceCandidate, Opened> opened_;
+
+    // On the queue only.
+    bool isActive_ = false;
 };
 
 }  // namespace cobaltine

@@ -15,7 +15,7 @@ namespace cobaltine {
 std::vector<std::shared_ptr<DeviceSource>> deviceSources(
     const std::vector<DriverCatalog>& catalogs, std::shared_ptr<OriginalStore> originals,
     std::shared_ptr<ConfirmationStore> confirmations, std::shared_ptr<HidBackend> backend,
-    std::shared_ptr<BluetoothCentral> central) {
+    std::shared_ptr<BluetoothCentral> central, std::shared_ptr<ClassicPlatform> classic) {
     // The vendors whose nodes the permission covers come from the catalogues alone; the test
     // given to this first reading is never asked.
     const std::vector<int> bound =
@@ -47,14 +47,17 @@ std::vector<std::shared_ptr<DeviceSource>> deviceSources(
         sources.push_back(std::make_shared<SystemMonitor>(backend, vendorID, claims));
 
     std::vector<BluetoothProfile> bluetooth;
-    std::vector<ClassicProfile> classic;
+    std::vector<ClassicProfile> classicProfiles;
     for (const DriverCatalog& catalog : catalogs) {
         if (catalog.bluetooth) bluetooth.push_back(*catalog.bluetooth);
-        classic.insert(classic.end(), catalog.classic.begin(), catalog.classic.end());
+        classicProfiles.insert(classicProfiles.end(), catalog.classic.begin(),
+                               catalog.classic.end());
     }
     sources.push_back(std::make_shared<BluetoothSource>(std::move(bluetooth), claims,
                                                         std::move(central), backend));
-    if (!classic.empty()) sources.push_back(std::make_shared<ClassicSource>(std::move(classic)));
+    if (!classicProfiles.empty())
+        sources.push_back(
+            std::make_shared<ClassicSource>(std::move(classicProfiles), std::move(classic)));
     return sources;
 }
 

@@ -12,11 +12,13 @@
 //   3. an unclaimed SystemMonitor for every vendor id of a brand that no system profile lists,
 //      ascending ("unclaimed-1532");
 //   4. the Bluetooth LE source ("ble"), always, over `central` and `backend`;
-//   5. the classic Bluetooth source ("classic"), when some catalogue has classic profiles.
+//   5. the classic Bluetooth source ("classic"), over `classic`, when some catalogue has classic
+//      profiles.
 #include <memory>
 #include <vector>
 
 #include "device_hid/BluetoothCentral.h"
+#include "device_hid/ClassicPlatform.h"
 #include "device_hid/HidBackend.h"
 #include "peripherals/contract/DeviceSource.h"
 #include "peripherals/contract/DriverCatalog.h"
@@ -27,10 +29,11 @@ namespace cobaltine {
 
 // `backend` is the system's HID nodes: LinuxHidBackend in the application, a
 // SimulatedHidBackend in the tests and the demo. `central` is the system's Bluetooth LE central
-// (a SimulatedCentral in the tests and the demo).
+// (a SimulatedCentral in the tests and the demo). `classic` is the system's classic Bluetooth:
+// LinuxClassicPlatform in the application, a SimulatedClassicPlatform in the tests and the demo.
 [[nodiscard]] std::vector<std::shared_ptr<DeviceSource>> deviceSources(
     const std::vector<DriverCatalog>& catalogs, std::shared_ptr<OriginalStore> originals,
     std::shared_ptr<ConfirmationStore> confirmations, std::shared_ptr<HidBackend> backend,
-    std::shared_ptr<BluetoothCentral> central);
+    std::shared_ptr<BluetoothCentral> central, std::shared_ptr<ClassicPlatform> classic);
 
 }  // namespace cobaltine

@@ -1,8 +1,10 @@
 #include "drivers/Drivers.h"
 
+#include "apple_device/AppleCatalog.h"
 #include "logitech_device/LogitechCatalog.h"
 #include "razer_device/RazerCatalog.h"
 #include "turtle_beach_device/TurtleBeachCatalog.h"
+#include "via_device/ViaCatalog.h"
 
 namespace cobaltine {
 
@@ -11,7 +13,9 @@ const std::vector<DriverCatalog>& drivers() {
     static const std::vector<DriverCatalog> catalogs{
         razer::driverCatalog(),
         logitech::driverCatalog(),
+        via::driverCatalog(),
         turtlebeach::driverCatalog(),
+        apple::driverCatalog(),
         DriverCatalog::standard(),
     };
     return catalogs;

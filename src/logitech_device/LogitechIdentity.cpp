@@ -119,6 +119,7 @@ Result<PeripheralIdentity> LogitechMouse::identify() {
     enabled_.reset();
     spare_.reset();
     differs_.reset();
+    profile_.reset();
     const auto device = resolveDevice();
     if (!device) return fail(device.error());
 

@@ -43,6 +43,12 @@ void LogitechMouse::setDevice(std::optional<std::uint8_t> index) {
 }
 
 Result<Bytes> LogitechMouse::exchange(const HIDPP::Request& request, int attempts) {
+    auto answered = answer(request, attempts);
+    if (!answered) return fail(answered.error());
+    return std::move(answered->payload);
+}
+
+Result<LogitechMouse::Answer> LogitechMouse::answer(const HIDPP::Request& request, int attempts) {
     COBALTINE_REQUIRE(attempts >= 0, "an exchange takes a count of attempts, never a negative one");
     isAway_ = false;
     Bytes key{request.device, request.feature, request.function};
@@ -64,7 +70,7 @@ Result<Bytes> LogitechMouse::exchange(const HIDPP::Request& request, int attempt
             last = raw.error();
         } else if (const auto* payload = std::get_if<HIDPP::Payload>(&*answer)) {
             readings_.clear(key);
-            return payload->bytes;
+            return Answer{payload->bytes, raw->size()};
         } else {
             last = HIDPP::failure(*answer).value_or(PeripheralError::failure);
             if (meansAway(*answer)) {
@@ -163,10 +169,17 @@ Result<std::optional<Bytes>> LogitechMouse::askIf(Feature feature, std::uint8_t 
     return std::optional<Bytes>(std::move(*payload));
 }
 
-std::vector<std::string> LogitechMouse::report() {
-    const auto device = resolveDevice();
-    if (!device) return {fmt::format("hid++ -> {}", toText(device.error()))};
-    return {fmt::format("hid++ device index {:x}", *device)};
+Result<Bytes> LogitechMouse::askLong(Feature feature, std::uint8_t function, Bytes parameters,
+                                     int attempts) {
+    const auto at = index(feature);
+    if (!at) return fail(at.error());
+    if (!*at) return fail(PeripheralError::notSupported);
+    auto answered = answer(HIDPP::Request(*device_, **at, function, std::move(parameters)),
+                           attempts);
+    if (!answered) return fail(answered.error());
+    // A short report carries 3 payload bytes; the padding would pass for device content.
+    if (answered->length < HIDPP::longLength) return fail(PeripheralError::invalidResponse);
+    return std::move(answered->payload);
 }
 
 }  // namespace cobaltine::logitech

@@ -15,14 +15,18 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include "logitech_device/protocol/Feature.h"
 #include "logitech_device/protocol/HIDPP.h"
 #include "logitech_device/protocol/Noticed.h"
-#include "peripherals/contract/HIDProfile.h"
+#include "logitech_device/protocol/OnboardProfile.h"
 #include "peripherals/contract/BluetoothProfile.h"
+#include "peripherals/contract/HIDProfile.h"
 #include "peripherals/contract/MonotonicClock.h"
 #include "peripherals/contract/NotedReadings.h"
 #include "peripherals/contract/ReadingNotes.h"
@@ -31,10 +35,15 @@
 #include "peripherals/device/Connection.h"
 #include "peripherals/device/DPIRange.h"
 #include "peripherals/device/HostDevice.h"
+#include "peripherals/device/JournaledDevice.h"
 #include "peripherals/device/NotifyingDevice.h"
 #include "peripherals/device/Peripheral.h"
 #include "peripherals/device/PeripheralKind.h"
+#include "peripherals/device/PersistentDevice.h"
+#include "peripherals/device/ProfileDevice.h"
+#include "peripherals/device/RestorableDevice.h"
 #include "peripherals/files/OriginalStore.h"
+#include "peripherals/files/Step.h"
 #include "peripherals/files/UnitOriginals.h"
 
 namespace cobaltine::logitech {
@@ -42,7 +51,11 @@ namespace cobaltine::logitech {
 class LogitechMouse final : public Peripheral,
                             public NotedReadings,
                             public NotifyingDevice,
-                            public HostDevice {
+                            public HostDevice,
+                            public RestorableDevice,
+                            public JournaledDevice,
+                            public ProfileDevice,
+                            public PersistentDevice {
   public:
     static constexpr int vendorID = 0x046D;
     static constexpr Seconds attemptTimeout{1.0};
@@ -65,10 +78,30 @@ class LogitechMouse final : public Peripheral,
 
     [[nodiscard]] std::string workerSuffix() const override { return ".logitech.device"; }
 
+    // A reply's 16-byte payload and the length of the report that carried it.
+    struct Answer {
+        Bytes payload;
+        std::size_t length = 0;
+    };
+    // The active user profile: its sector address and parsed contents.
+    struct ActiveProfile {
+        Bytes sector;
+        OnboardProfile contents;
+    };
+    // A written sector whose bytes differ from its kept original.
+    struct Change {
+        Bytes place;
+        Bytes original;
+        Bytes found;
+        friend bool operator==(const Change&, const Change&) = default;
+    };
+
     // The 16-byte payload of the request's reply. `busy` and `timeout` are tried again while
     // attempts remain; error replies are mapped as HIDPP::failure maps them and noted in the
     // readings (except the HID++ 1.0 codes that say the device is away). No attempts: `timeout`.
     [[nodiscard]] Result<Bytes> exchange(const HIDPP::Request& request, int attempts);
+    // As `exchange`, telling the length of the reply's report (7 for a short one, 20 for long).
+    [[nodiscard]] Result<Answer> answer(const HIDPP::Request& request, int attempts);
     // The device index, searched once: `transport` as soon as a request fails with it, `asleep`
     // when all six receiver slots say the device is away, `timeout` when no index qualifies.
     [[nodiscard]] Result<std::uint8_t> resolveDevice();
@@ -86,6 +119,62 @@ class LogitechMouse final : public Peripheral,
     // The address of the active user profile, none unless the device runs one in onboard mode.
     // Reads the onboard-profile information on first use.
     [[nodiscard]] Result<std::optional<Bytes>> activeSector();
+
+    // Onboard memory. A sector address is two bytes, high first: 0x00 0x00 the directory,
+    // 0x00 n user profile n, 0x01 0x01 the first factory profile.
+    static inline const Bytes directory{0x00, 0x00};
+    static inline const Bytes factory{0x01, 0x01};
+    // The sector's 255 bytes, read 16 at a time; none without onboard profiles.
+    [[nodiscard]] Result<std::optional<Bytes>> sector(const Bytes& address);
+    // The active user profile, cached until a write or a change of address; none when the sensor
+    // runs other DPI stages than the profile in memory holds.
+    [[nodiscard]] Result<std::optional<ActiveProfile>> onboardProfile();
+    // Writes 255 sector bytes: start, sixteen 16-byte chunks, end; one attempt each.
+    [[nodiscard]] Status send(const Bytes& bytes, const Bytes& address);
+    // The journal step that reads, checks and writes the sector.
+    [[nodiscard]] Step step(const Bytes& address, const Bytes& wanted);
+    // Writes one sector, its original kept first (write-once), read back and compared.
+    [[nodiscard]] Status put(const Bytes& bytes, const Bytes& address, std::optional<Bytes> base,
+                             bool isUnused);
+    // Writes the directory, built on the current one.
+    [[nodiscard]] Status replace(const OnboardProfile::Directory& current,
+                                 const OnboardProfile::Directory& next);
+    // Makes the device reload the profile; puts the active DPI stage back.
+    [[nodiscard]] Status reload(const Bytes& address);
+    [[nodiscard]] Result<std::optional<std::uint8_t>> activeStage();
+    [[nodiscard]] Status select(std::uint8_t stage);
+    // The sectors this driver may write: user profiles 1...userProfiles, then the directory.
+    [[nodiscard]] std::vector<Bytes> places() const;
+    // The places whose usable kept original differs from the device; none when no usable
+    // original is kept at all.
+    [[nodiscard]] Result<std::optional<std::vector<Change>>> changed();
+    // The region name of a sector: its address as lowercase hex ("0000", "0001").
+    [[nodiscard]] static std::string part(const Bytes& address);
+    // Whether bytes are a well-formed content of the sector: a directory of this device, or a
+    // profile whose first button is the left click.
+    [[nodiscard]] bool isUsable(const Bytes& address, ByteView bytes) const;
+    // The enabled profile numbers, in directory order.
+    [[nodiscard]] Result<std::vector<int>> enabledProfiles();
+    // The diagnostic lines: header, feature table, fixed probes, sector dumps.
+    [[nodiscard]] Result<std::vector<std::string>> described();
+
+    // RestorableDevice
+    [[nodiscard]] Result<bool> canRestore() override;
+    [[nodiscard]] Status restoreOriginal() override;
+
+    // JournaledDevice
+    [[nodiscard]] Result<Journal::State> journalState() override;
+    [[nodiscard]] Status recoverJournal() override;
+    [[nodiscard]] Status setJournalAside() override;
+
+    // ProfileDevice
+    [[nodiscard]] Result<std::optional<ProfileState>> profileState() override;
+    [[nodiscard]] Status activateProfile(int profile) override;
+    [[nodiscard]] Status createProfile(int profile) override;
+    [[nodiscard]] Status deleteProfile(int profile) override;
+
+    // PersistentDevice
+    [[nodiscard]] Result<std::set<Stored>> persistent() override;
 
     // Peripheral
     [[nodiscard]] Result<PeripheralIdentity> identify() override;
@@ -125,6 +214,21 @@ class LogitechMouse final : public Peripheral,
     // The payload, or none when the device lacks the feature.
     [[nodiscard]] Result<std::optional<Bytes>> askIf(Feature feature, std::uint8_t function,
                                                      Bytes parameters, int attempts);
+    // As `ask`, refusing a reply shorter than a long report with invalidResponse.
+    [[nodiscard]] Result<Bytes> askLong(Feature feature, std::uint8_t function, Bytes parameters,
+                                        int attempts);
+    // The directory as the device holds it; none without onboard profiles or when it does not
+    // parse for this device's profile count.
+    [[nodiscard]] Result<std::optional<OnboardProfile::Directory>> readDirectory();
+    // Clears the cached profile, lists and comparison, then reads the active sector afresh.
+    [[nodiscard]] Result<std::optional<Bytes>> reloadedOnboard();
+    // Whether the device runs its onboard profiles (rather than host mode).
+    [[nodiscard]] Result<bool> isOnboard();
+    // Writes a usable original over sector bytes that are not usable, outside the journal.
+    [[nodiscard]] Status rewrite(const Change& change);
+    // One probe line of the diagnostic report; payload indexes in `hidden` are written XX.
+    [[nodiscard]] std::string line(std::string_view label, Feature feature, std::uint8_t function,
+                                   const Bytes& parameters, std::pair<int, int> hidden);
     // Whether an index qualifies as the device; none to go on to the next index, an error to end
     // the search.
     [[nodiscard]] Result<std::optional<std::uint8_t>> probeIndex(std::uint8_t index,
@@ -161,6 +265,7 @@ class LogitechMouse final : public Peripheral,
     std::optional<std::vector<int>> enabled_;
     std::optional<std::vector<int>> spare_;
     std::optional<bool> differs_;
+    std::optional<ActiveProfile> profile_;
     std::shared_ptr<std::atomic<int>> noticeReaders_;
 };
 

@@ -1,8 +1,5 @@
 #include "turtle_beach_device/BurstAirMouse.h"
 
-#include <fmt/format.h>
-
-#include "peripherals/EnumNames.h"
 #include "turtle_beach_device/protocol/BurstAirSensor.h"
 #include "turtle_beach_device/protocol/BurstAirStatus.h"
 
@@ -122,19 +119,6 @@ Result<std::optional<BatteryStatus>> BurstAirMouse::battery() {
     auto status = link_->read(Block::status, 0, 0);
     if (!status) return fail(status.error());
     return BurstAir::Status(*status).battery;
-}
-
-std::vector<std::string> BurstAirMouse::report() {
-    const auto& path = link_->path();
-    const char* word = !path               ? "none"
-                       : path->isLowEnergy ? "bluetooth"
-                       : path->target != 0 ? "receiver"
-                                           : "cable";
-    const Means means = noticeMeans();
-    const std::string notices =
-        means.isAvailable() ? "available" : "needs " + std::string(toText(*means.needed()));
-    return {fmt::format("burstair product {:x} path {}", productID_, word),
-            "burstair notices " + notices};
 }
 
 Means BurstAirMouse::noticeMeans() {

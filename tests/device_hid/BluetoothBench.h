@@ -22,6 +22,7 @@
 #include "peripherals/contract/BluetoothLink.h"
 #include "runtime/LogCapture.h"
 #include "tests/support/ManualExecutor.h"
+#include "tests/support/OffQueue.h"
 
 namespace cobaltine::testing {
 
@@ -128,8 +129,8 @@ struct BluetoothBench {
     // system's connected ones.
     HidNode plug(const SimulatedPeripheral& peripheral, bool isSystemConnected = true) {
         if (isSystemConnected) central->add(peripheral);
-        HidNode node = backend->plug(
-            std::make_shared<LowEnergyHidNode>(peripheral, PeripheralKind::mouse));
+        HidNode node =
+            backend->plug(std::make_shared<LowEnergyHidNode>(peripheral, PeripheralKind::mouse));
         executor->runUntilIdle();
         return node;
     }
@@ -149,18 +150,7 @@ struct BluetoothBench {
     // `advance`, the clock moves by it each time the call waits on the clock.
     template <class F>
     auto offQueue(F call, std::optional<Seconds> advance = std::nullopt) {
-        auto answer = std::async(std::launch::async, std::move(call));
-        const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-        while (answer.wait_for(std::chrono::milliseconds(0)) != std::future_status::ready) {
-            executor->runUntilIdle();
-            if (advance && clock().waiting() > 0) executor->advance(*advance);
-            (void)executor->runPosted(Seconds{0.002});
-            if (std::chrono::steady_clock::now() > giveUp) {
-                ADD_FAILURE() << "a call on the source never returned";
-                std::abort();
-            }
-        }
-        return answer.get();
+        return testing::offQueue(*executor, std::move(call), advance);
     }
 
     AnyResult<std::shared_ptr<Peripheral>> open(const DeviceCandidate& candidate) {

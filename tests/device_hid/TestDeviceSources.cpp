@@ -11,6 +11,7 @@
 #include "device_hid/HIDError.h"
 #include "device_hid/SystemMonitor.h"
 #include "emulators/bluetooth/SimulatedCentral.h"
+#include "emulators/bluetooth/SimulatedClassicPlatform.h"
 #include "runtime/ThreadExecutor.h"
 
 using namespace cobaltine;
@@ -46,9 +47,11 @@ std::vector<std::string> sourceIDs(const std::vector<std::shared_ptr<DeviceSourc
 }
 
 std::vector<std::shared_ptr<DeviceSource>> sourcesOf(const std::vector<DriverCatalog>& catalogs) {
-    return deviceSources(catalogs, nullptr, std::make_shared<MemoryConfirmations>(),
-                         std::make_shared<SimulatedHidBackend>(),
-                         std::make_shared<SimulatedCentral>(std::make_shared<ThreadExecutor>(".bluetooth")));
+    return deviceSources(
+        catalogs, nullptr, std::make_shared<MemoryConfirmations>(),
+        std::make_shared<SimulatedHidBackend>(),
+        std::make_shared<SimulatedCentral>(std::make_shared<ThreadExecutor>(".bluetooth")),
+        std::make_shared<SimulatedClassicPlatform>(std::make_shared<ThreadExecutor>(".classic")));
 }
 
 }  // namespace

@@ -1,20 +1,21 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <fstream>
 #include <future>
+#include <sstream>
+#include <string>
 #include <vector>
 
 #include <fmt/format.h>
 
-#include <fstream>
-#include <sstream>
-#include <string>
-
+#include "apple_device/AppleCatalog.h"
 #include "device_hid/Claims.h"
 #include "drivers/Drivers.h"
 #include "logitech_device/LogitechCatalog.h"
 #include "razer_device/RazerCatalog.h"
 #include "turtle_beach_device/TurtleBeachCatalog.h"
+#include "via_device/ViaCatalog.h"
 
 using namespace cobaltine;
 
@@ -54,10 +55,10 @@ TEST(Drivers, EveryBoundVendorHasItsUdevLines) {
     const Claims claims(drivers(), [](SystemPermission) { return true; });
     ASSERT_FALSE(claims.boundVendorIDs().empty());
     for (const int vendor : claims.boundVendorIDs()) {
-        const std::string device =
-            fmt::format("KERNELS==\"[0-9A-F][0-9A-F][0-9A-F][0-9A-F]:{:04X}:[0-9A-F][0-9A-F][0-9A-F]"
-                        "[0-9A-F].*\", TAG+=\"uaccess\"",
-                        vendor);
+        const std::string device = fmt::format(
+            "KERNELS==\"[0-9A-F][0-9A-F][0-9A-F][0-9A-F]:{:04X}:[0-9A-F][0-9A-F][0-9A-F]"
+            "[0-9A-F].*\", TAG+=\"uaccess\"",
+            vendor);
         EXPECT_NE(rules.find("SUBSYSTEM==\"hidraw\", " + device), std::string::npos)
             << fmt::format("hidraw {:04X}", vendor);
         EXPECT_NE(rules.find("SUBSYSTEM==\"input\", KERNEL==\"event*\", " + device),
@@ -73,4 +74,25 @@ TEST(Drivers, IsBuiltOnceWhicheverThreadReadsFirst) {
     const auto* first = &drivers();
     for (auto& read : reads)
         EXPECT_EQ(read.get(), first);
+}
+
+TEST(Drivers, KeepsTheOrderOfTheTableWhateverHasLanded) {
+    // The table: Razer, Logitech, Corsair, Keychron, Turtle Beach (brand "ROCCAT"), Apple, Bose,
+    // then the standard catalogue. Corsair and Bose take their places when their drivers land.
+    const std::vector<const DriverCatalog*> table{
+        &razer::driverCatalog(),       &logitech::driverCatalog(), &via::driverCatalog(),
+        &turtlebeach::driverCatalog(), &apple::driverCatalog(),
+    };
+    const std::vector<DriverCatalog>& catalogs = drivers();
+    ASSERT_EQ(catalogs.size(), table.size() + 1);
+    for (std::size_t i = 0; i < table.size(); ++i) {
+        SCOPED_TRACE(table[i]->brand);
+        EXPECT_EQ(catalogs[i].brand, table[i]->brand);
+        EXPECT_EQ(catalogs[i].protocols, table[i]->protocols);
+        EXPECT_EQ(catalogs[i].system.has_value(), table[i]->system.has_value());
+    }
+    EXPECT_EQ(catalogs.back().brand, "");
+    // The system profile of the Apple catalogue, the one that is only listed with its battery.
+    ASSERT_TRUE(catalogs[4].system.has_value());
+    EXPECT_EQ(catalogs[4].system->vendorIDs, apple::driverCatalog().system->vendorIDs);
 }

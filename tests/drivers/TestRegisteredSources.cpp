@@ -6,6 +6,7 @@
 
 #include "drivers/RegisteredSources.h"
 #include "emulators/bluetooth/SimulatedCentral.h"
+#include "emulators/bluetooth/SimulatedClassicPlatform.h"
 #include "emulators/hid/SimulatedHidBackend.h"
 #include "runtime/ThreadExecutor.h"
 
@@ -14,7 +15,8 @@ using namespace cobaltine;
 TEST(RegisteredSources, BuildsTheSourcesOfEveryRegisteredCatalogue) {
     const auto factory = registeredSources(
         std::make_shared<SimulatedHidBackend>(),
-        std::make_shared<SimulatedCentral>(std::make_shared<ThreadExecutor>(".bluetooth")));
+        std::make_shared<SimulatedCentral>(std::make_shared<ThreadExecutor>(".bluetooth")),
+        std::make_shared<SimulatedClassicPlatform>(std::make_shared<ThreadExecutor>(".classic")));
     const auto sources = factory();
     std::vector<std::string> ids;
     for (const auto& source : sources)

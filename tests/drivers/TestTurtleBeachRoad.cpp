@@ -8,6 +8,7 @@
 #include "device_hid/DeviceSources.h"
 #include "drivers/Drivers.h"
 #include "emulators/bluetooth/SimulatedCentral.h"
+#include "emulators/bluetooth/SimulatedClassicPlatform.h"
 #include "emulators/hid/SimulatedHidBackend.h"
 #include "emulators/turtle_beach/BurstAirHidDescription.h"
 #include "peripherals/files/ConfirmationStore.h"
@@ -36,7 +37,8 @@ std::vector<std::shared_ptr<DeviceSource>> turtleBeachSources(
         (void)backend->plug(std::move(device));
     return deviceSources(
         drivers(), nullptr, std::make_shared<NoTurtleBeachConfirmations>(), backend,
-        std::make_shared<SimulatedCentral>(std::make_shared<ThreadExecutor>(".bt")));
+        std::make_shared<SimulatedCentral>(std::make_shared<ThreadExecutor>(".bt")),
+        std::make_shared<SimulatedClassicPlatform>(std::make_shared<ThreadExecutor>(".classic")));
 }
 
 // The candidates a source offers once it has heard of every node plugged in so far.

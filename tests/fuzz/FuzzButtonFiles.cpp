@@ -13,6 +13,7 @@
 #include <memory>
 #include <string>
 
+#include "MemoryOriginals.h"
 #include "peripherals/contract/ControlTransport.h"
 #include "peripherals/files/Journal.h"
 #include "peripherals/files/PersistentStore.h"
@@ -33,36 +34,6 @@ class Gone final : public ControlTransport {
   public:
     AnyStatus send(ByteView) override { return std::unexpected(SystemError{.domain = "fuzz"}); }
     AnyResult<Bytes> receive() override { return std::unexpected(SystemError{.domain = "fuzz"}); }
-};
-
-// Originals and journals in memory.
-class MemoryStore final : public OriginalStore {
-  public:
-    bool keep(ByteView bytes, std::string_view name) override {
-        originals_.try_emplace(std::string(name), bytes.begin(), bytes.end());
-        return true;
-    }
-    std::optional<Bytes> original(std::string_view name) const override {
-        const auto found = originals_.find(std::string(name));
-        if (found == originals_.end()) return std::nullopt;
-        return found->second;
-    }
-    std::optional<Bytes> journal(std::string_view name) const override {
-        const auto found = journals_.find(std::string(name));
-        if (found == journals_.end()) return std::nullopt;
-        return found->second;
-    }
-    bool setJournal(std::optional<ByteView> bytes, std::string_view name) override {
-        if (bytes)
-            journals_[std::string(name)] = Bytes(bytes->begin(), bytes->end());
-        else
-            journals_.erase(std::string(name));
-        return true;
-    }
-
-  private:
-    std::map<std::string, Bytes> originals_;
-    std::map<std::string, Bytes> journals_;
 };
 
 void checkButtonFile(ByteView data) {
@@ -111,12 +82,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         for (Channel* channel : {&mouse, &keyboard})
             checkStep(*channel, entry.region, entry.previous, entry.wanted);
 
-    auto store = std::make_shared<MemoryStore>();
+    auto store = std::make_shared<MemoryOriginals>();
     check(store->setJournal(input, "razer-1532-FUZZ-journal"));
     PersistentStore memory(UnitOriginals(store, "razer", UnitKey(0x1532, 0x02CF, "FUZZ")));
-    check(!memory.recover([&keyboard](const Journal::Entry& entry) -> Result<std::optional<Step>> {
-                     return keyboard.step(entry.region, entry.wanted);
-                 })
+    check(!memory
+               .recover([&keyboard](const Journal::Entry& entry) -> Result<std::optional<Step>> {
+                   return keyboard.step(entry.region, entry.wanted);
+               })
                .has_value() ||
           entries->empty());
     return 0;

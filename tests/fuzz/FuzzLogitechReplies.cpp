@@ -16,6 +16,7 @@
 #include "logitech_device/protocol/DPIList.h"
 #include "logitech_device/protocol/HIDPP.h"
 #include "logitech_device/protocol/Noticed.h"
+#include "tests/fuzz/ScriptedReports.h"
 #include "tests/fuzz/StepClock.h"
 
 using namespace cobaltine;
@@ -26,55 +27,6 @@ namespace {
 void check(bool condition) {
     if (!condition) std::abort();
 }
-
-class ScriptedReports final : public ReportTransport {
-  public:
-    ScriptedReports(ByteView script, std::shared_ptr<StepClock> clock)
-        : script_(script), clock_(std::move(clock)) {}
-
-    Status write(ByteView report) override {
-        check(report.size() == 20 && report[0] == 0x11 && report[1] != 0);
-        last_.assign(report.begin() + 1, report.begin() + 4);
-        return ok();
-    }
-
-    Result<Bytes> receive(Seconds timeout) override {
-        check(timeout.count() >= 0 && timeout.count() <= 1.0);
-        const auto deadline = MonotonicClock::deadline(clock_->now(), timeout);
-        if (offset_ >= script_.size()) {
-            clock_->advanceTo(deadline);
-            return fail(PeripheralError::timeout);
-        }
-        const std::uint8_t control = script_[offset_++];
-        const std::size_t length = std::min<std::size_t>(control & 0x1F, script_.size() - offset_);
-        Bytes report(script_.begin() + static_cast<std::ptrdiff_t>(offset_),
-                     script_.begin() + static_cast<std::ptrdiff_t>(offset_ + length));
-        offset_ += length;
-        if (control & 0x80) clock_->advance(Seconds{0.5});
-        if ((control & 0x20) && !last_.empty()) {
-            // An error reply keeps the request's feature index and function one byte later.
-            const std::size_t at = (control & 0x40) ? 2 : 1;
-            if (report.size() >= at + 3) {
-                report[1] = last_[0];
-                std::copy(last_.begin() + 1, last_.end(), report.begin() + static_cast<std::ptrdiff_t>(at + 1));
-            }
-        }
-        if (clock_->now() > deadline) {
-            clock_->advanceTo(deadline);
-            return fail(PeripheralError::timeout);
-        }
-        return report;
-    }
-
-    void discardPending() override {}
-    [[nodiscard]] std::shared_ptr<ReportObservers> unsolicited() const override { return nullptr; }
-
-  private:
-    ByteView script_;
-    std::shared_ptr<StepClock> clock_;
-    std::size_t offset_ = 0;
-    Bytes last_;
-};
 
 class NoOriginals final : public OriginalStore {
   public:

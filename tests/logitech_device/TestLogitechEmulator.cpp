@@ -46,19 +46,25 @@ TEST(LogitechEmulator, AnswersOnlyWellFormedRequestsAndRefusesAsADeviceWould) {
     };
     const std::vector<Case> cases{
         //                                              dev feat  fn|sw params
-        {"a ping echoes its value and software id", longRequest(1, 0, 0x1A, {0, 0, 0x5A}),
+        {"a ping echoes its value and software id",
+         longRequest(1, 0, 0x1A, {0, 0, 0x5A}),
          {longReply(1, {0x00, 0x1A, 0x04, 0x00, 0x5A})}},
-        {"feature lookup of deviceName", longRequest(1, 0, 0x03, {0x00, 0x05}),
+        {"feature lookup of deviceName",
+         longRequest(1, 0, 0x03, {0x00, 0x05}),
          {longReply(1, {0x00, 0x03, 0x03})}},
         {"a short request is ignored", shortRequest, {}},
         {"a 19-byte request is ignored", nineteen, {}},
-        {"an empty slot: HID++ 1.0 error 8", longRequest(3, 0, 0x1A),
+        {"an empty slot: HID++ 1.0 error 8",
+         longRequest(3, 0, 0x1A),
          {{0x10, 0x03, 0x8F, 0x00, 0x1A, 0x08, 0x00}}},
-        {"a feature index beyond the count: error 6", longRequest(1, 9, 0x0E),
+        {"a feature index beyond the count: error 6",
+         longRequest(1, 9, 0x0E),
          {longReply(1, {0xFF, 0x09, 0x0E, 0x06})}},
-        {"an unknown function: error 7", longRequest(1, 3, 0x9E),
+        {"an unknown function: error 7",
+         longRequest(1, 3, 0x9E),
          {longReply(1, {0xFF, 0x03, 0x9E, 0x07})}},
-        {"the receiver itself at 0xFF is type 7", longRequest(0xFF, 1, 0x2E),
+        {"the receiver itself at 0xFF is type 7",
+         longRequest(0xFF, 1, 0x2E),
          {longReply(0xFF, {0x01, 0x2E, 0x07})}},
     };
     for (const Case& c : cases)
@@ -81,8 +87,61 @@ TEST(LogitechEmulator, SendsEventsWithSoftwareIdZero) {
         events.push_back(*received);
     //                          short  dev   feat  ev|sw
     EXPECT_EQ(events, (std::vector<Bytes>{{0x10, 0x01, 0x04, 0x00, 0, 0, 0},
-                                           {0x10, 0x01, 0x08, 0x00, 0, 0, 0},
-                                           {0x10, 0x01, 0x08, 0x10, 0, 0, 0}}));
+                                          {0x10, 0x01, 0x08, 0x00, 0, 0, 0},
+                                          {0x10, 0x01, 0x08, 0x10, 0, 0, 0}}));
+}
+
+TEST(LogitechEmulator, RefusesMemoryRequestsOutsideTheRules) {
+    const auto device = Emulator::receiver();
+    const auto memory = device->model(1)->memory;
+    constexpr std::uint8_t onboard = 8;  // the feature index of onboard profiles
+    const auto invalidArgument = [](std::uint8_t function) {
+        Bytes reply{0x11, 0x01, 0xFF, onboard, static_cast<std::uint8_t>(function << 4 | 0x0E),
+                    0x02};
+        reply.resize(20, 0);
+        return std::vector<Bytes>{reply};
+    };
+    struct Case {
+        const char* what;
+        std::uint8_t function;
+        Bytes parameters;
+    };
+    const std::vector<Case> cases{
+        {"a chunk outside a started write", 7, Bytes(16, 0xAA)},
+        {"an end outside a started write", 8, {}},
+        {"a write start at the factory profile", 6, {0x01, 0x01, 0, 0, 0, 0xFF}},
+        {"a write start beyond the user profiles", 6, {0x00, 0x06, 0, 0, 0, 0xFF}},
+        {"a write start of part of a sector", 6, {0x00, 0x01, 0, 0x10, 0, 0xEF}},
+        {"a read at offset 240", 5, {0x00, 0x01, 0, 240}},
+        {"a read of a sector that does not exist", 5, {0x00, 0x09, 0, 0}},
+        {"the activation of an erased sector", 3, {0x00, 0x03}},
+        {"a stage beyond the profile's four", 0x0C, {4}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(answers(*device,
+                          longRequest(1, onboard, static_cast<std::uint8_t>(c.function << 4 | 0x0E),
+                                      c.parameters)),
+                  invalidArgument(c.function))
+            << c.what;
+    EXPECT_EQ(device->model(1)->memory, memory);
+    EXPECT_EQ(device->writeCount(), 0);
+
+    // A whole write: start, chunks applied as they arrive, end; the activation sends its event.
+    const auto write = [&](std::uint8_t function, Bytes parameters) {
+        return answers(*device,
+                       longRequest(1, onboard, static_cast<std::uint8_t>(function << 4 | 0x0E),
+                                   std::move(parameters)));
+    };
+    EXPECT_EQ(write(6, {0x00, 0x03, 0, 0, 0, 0xFF}).size(), 1u);
+    EXPECT_EQ(write(7, Bytes(16, 0xAB)).size(), 1u);
+    EXPECT_EQ(device->model(1)->memory.at(0x0003)[15], 0xAB);
+    EXPECT_EQ(device->model(1)->memory.at(0x0003)[16], 0xFF);
+    EXPECT_EQ(write(8, {}).size(), 1u);
+    EXPECT_EQ(write(7, Bytes(16, 0xAB)), invalidArgument(7));
+    const auto activated = write(3, {0x00, 0x02});
+    ASSERT_EQ(activated.size(), 2u);
+    EXPECT_EQ(activated[1], (Bytes{0x10, 0x01, onboard, 0x00, 0x00, 0x02, 0x00}));
+    EXPECT_EQ(device->writeCount(), 4);
 }
 
 TEST(LogitechEmulator, ShowsItsCollectionsAsAHidNode) {

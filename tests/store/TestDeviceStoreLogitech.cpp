@@ -7,6 +7,7 @@
 #include "device_hid/DeviceSources.h"
 #include "drivers/Drivers.h"
 #include "emulators/bluetooth/SimulatedCentral.h"
+#include "emulators/bluetooth/SimulatedClassicPlatform.h"
 #include "emulators/hid/EmulatedReportDevice.h"
 #include "emulators/hid/SimulatedHidBackend.h"
 #include "emulators/logitech/LogitechEmulator.h"
@@ -38,7 +39,8 @@ TEST(DeviceStoreLogitech, OpensAMouseBehindItsReceiverOnceOnTheReceiversNode) {
     f.sources = deviceSources(
         drivers(), std::make_shared<OriginalFiles>(f.folder.store()),
         std::make_shared<MemoryConfirmations>(), backend,
-        std::make_shared<SimulatedCentral>(std::make_shared<ThreadExecutor>(".bluetooth")));
+        std::make_shared<SimulatedCentral>(std::make_shared<ThreadExecutor>(".bluetooth")),
+        std::make_shared<SimulatedClassicPlatform>(std::make_shared<ThreadExecutor>(".classic")));
     f.store->start();
     ASSERT_TRUE(f.executor.runUntil(
         [&] { return !f.store->links.get().empty() && f.store->inFlight.empty(); }, Seconds{10}));

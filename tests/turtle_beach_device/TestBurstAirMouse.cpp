@@ -54,8 +54,11 @@ TEST(BurstAirMouse, TakesTheConnectionAndPathOfItsProduct) {
                   fmt::format("burstair product {:x} path {}", row.product, row.path));
     }
     BurstAirMouseRig cable(BurstAirRig::Connection::cable);
-    EXPECT_EQ(cable.device.report(), (std::vector<std::string>{"burstair product 5002 path cable",
-                                                               "burstair notices available"}));
+    const auto lines = cable.device.report();
+    ASSERT_GE(lines.size(), 2u);
+    EXPECT_EQ(std::vector(lines.begin(), lines.begin() + 2),
+              (std::vector<std::string>{"burstair product 5002 path cable",
+                                        "burstair notices available"}));
     EXPECT_EQ(cable.device.workerSuffix(), ".turtlebeach.burstair");
 }
 

@@ -1,6 +1,5 @@
 #include "app/platform/SystemDesktopActions.h"
 
-#include <gio/gdesktopappinfo.h>
 #include <xcb/xcb.h>
 
 #include <QDBusConnection>
@@ -12,6 +11,7 @@
 #include <memory>
 #include <vector>
 
+#include "app/platform/GioLauncher.h"
 #include "runtime/Log.h"
 
 namespace cobaltine {
@@ -41,21 +41,20 @@ std::vector<std::uint32_t> rootProperty(xcb_connection_t* x11, xcb_window_t root
 }  // namespace
 
 void SystemDesktopActions::launch(const std::string& path) {
-    GDesktopAppInfo* info = g_desktop_app_info_new_from_filename(path.c_str());
-    if (info == nullptr) {
-        Log("remapper")
-            .error("{} is no desktop entry of an application; nothing started",
-                   Log::privately(path));
-        return;
+    const GioLauncher::Result result = GioLauncher::launch(path);
+    switch (result.outcome) {
+        case GioLauncher::Outcome::started:
+            return;
+        case GioLauncher::Outcome::notAnApplication:
+            Log("remapper")
+                .error("{} is no desktop entry of an application; nothing started",
+                       Log::privately(path));
+            return;
+        case GioLauncher::Outcome::failed:
+        case GioLauncher::Outcome::unavailable:
+            Log("remapper").error("starting {} failed: {}", Log::privately(path), result.reason);
+            return;
     }
-    GError* error = nullptr;
-    if (!g_app_info_launch(G_APP_INFO(info), nullptr, nullptr, &error)) {
-        Log("remapper")
-            .error("starting {} failed: {}", Log::privately(path),
-                   error ? error->message : "no reason given");
-        g_clear_error(&error);
-    }
-    g_object_unref(info);
 }
 
 void SystemDesktopActions::showDesktop() {

@@ -4,6 +4,7 @@
 #include <system_error>
 
 #include "device_hid/DeviceSources.h"
+#include "emulators/apple/AppleEmulator.h"
 #include "emulators/bluetooth/LowEnergyHidNode.h"
 #include "emulators/hid/EmulatedReportDevice.h"
 #include "emulators/logitech/LogitechEmulator.h"
@@ -11,6 +12,7 @@
 #include "emulators/razer/RazerEmulator.h"
 #include "emulators/razer/RazerHidDescription.h"
 #include "emulators/turtle_beach/BurstAirHidDescription.h"
+#include "emulators/via/ViaHidDescription.h"
 #include "peripherals/files/ConfirmationFiles.h"
 #include "peripherals/files/OriginalFiles.h"
 #include "razer_device/RazerCatalog.h"
@@ -88,6 +90,7 @@ DemoSources::DemoSources(const std::filesystem::path& temporaryRoot, DemoSet set
         addBluetoothMouse();
         addLogitechMouse();
         addBurstAirMouse();
+        addViaKeyboardAndAppleMouse();
         addUnknownMouse();
     }
 }
@@ -131,13 +134,21 @@ void DemoSources::addBurstAirMouse() {
         backend_->plug(std::move(device));
 }
 
+void DemoSources::addViaKeyboardAndAppleMouse() {
+    // A Keychron B1 Pro through its receiver, and an Apple mouse listed with its battery.
+    backend_->plug(via::ViaHidDescription::device(
+        std::make_shared<via::ViaEmulator>(via::ViaEmulator::Model::b1ProReceiver()), 0x0016'1000));
+    backend_->plug(std::make_shared<apple::AppleEmulator>(
+        apple::AppleEmulator::Model{.location = 0x0014'2000}, 81));
+}
+
 void DemoSources::addUnknownMouse() {
     // A Razer mouse on its cable whose product id the Razer catalogue does not list: the driver
     // reaches it, the store does not know its model, so the diagnostic report offers itself.
     auto mouse = razer::RazerEmulator::Model::withoutProductID();
     mouse.productID = unknownProductID;
     backend_->plug(razer::RazerHidDescription::device(std::make_shared<razer::RazerEmulator>(mouse),
-                                                      0x0016'1000));
+                                                      0x0017'1000));
 }
 
 std::vector<std::shared_ptr<DeviceSource>> DemoSources::sources(
@@ -146,7 +157,7 @@ std::vector<std::shared_ptr<DeviceSource>> DemoSources::sources(
     if (folder.empty()) return {};
     return deviceSources(catalogs, std::make_shared<OriginalFiles>(folder / "originals"),
                          std::make_shared<ConfirmationFiles>(folder / "confirmations"), backend_,
-                         central_);
+                         central_, classic_);
 }
 
 std::filesystem::path DemoSources::folder() const {

@@ -8,9 +8,10 @@
 //
 // The devices come in named sets, so devices added later do not change what an existing set
 // offers: `default` is the two mice above (and a Bluetooth LE central with no peripheral), `all`
-// every emulated device: a Razer mouse over Bluetooth LE too, joined to its peripheral, and a
+// every emulated device: a Razer mouse over Bluetooth LE too, joined to its peripheral, a
 // Logitech mouse behind its receiver, with a battery, a Turtle Beach Burst II Air behind its
-// receiver, and a Razer mouse of a model the store does not know, for the diagnostic report.
+// receiver, a Keychron B1 Pro keyboard through its receiver, an Apple mouse with its battery, and
+// a Razer mouse of a model the store does not know, for the diagnostic report.
 #include <QTemporaryDir>
 #include <expected>
 #include <filesystem>
@@ -20,6 +21,7 @@
 #include <vector>
 
 #include "emulators/bluetooth/SimulatedCentral.h"
+#include "emulators/bluetooth/SimulatedClassicPlatform.h"
 #include "emulators/hid/SimulatedHidBackend.h"
 #include "peripherals/EnumNames.h"
 #include "peripherals/contract/DeviceSource.h"
@@ -71,12 +73,15 @@ class DemoSources {
     void addBluetoothMouse();
     void addLogitechMouse();
     void addBurstAirMouse();
+    void addViaKeyboardAndAppleMouse();
     void addUnknownMouse();
 
     std::shared_ptr<SimulatedHidBackend> backend_ = std::make_shared<SimulatedHidBackend>();
     // The Bluetooth LE central of the demo, on a queue of its own.
     std::shared_ptr<SimulatedCentral> central_ =
         std::make_shared<SimulatedCentral>(std::make_shared<ThreadExecutor>(".bluetooth"));
+    std::shared_ptr<SimulatedClassicPlatform> classic_ =
+        std::make_shared<SimulatedClassicPlatform>(std::make_shared<ThreadExecutor>(".classic"));
     // Removed with everything in it when reset.
     std::optional<QTemporaryDir> folder_;
 };

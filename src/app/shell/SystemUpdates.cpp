@@ -1,31 +1,29 @@
 #include "app/shell/SystemUpdates.h"
 
 #include <QDesktopServices>
-#include <QNetworkInformation>
 #include <QStandardPaths>
 #include <QUrl>
 #include <memory>
+#include <mutex>
 
 #include "app/shell/UpdateFetch.h"
+#include "app/shell/UpdateNetworkModule.h"
 
 namespace cobaltine {
 
-namespace {
-
-// Loaded on the first automatic fetch only, so a run that never checks never loads a backend.
-bool isNetworkMetered() {
-    static const bool isLoaded =
-        QNetworkInformation::loadBackendByFeatures(QNetworkInformation::Feature::Metered);
-    const QNetworkInformation* information = QNetworkInformation::instance();
-    return isLoaded && information &&
-           information->supports(QNetworkInformation::Feature::Metered) && information->isMetered();
-}
-
-}  // namespace
-
 Updates::Services systemUpdates(Executor& executor, Defaults& defaults) {
     RunningVersion running = RunningVersion::current();
-    const auto fetch = std::make_shared<const UpdateFetch>(executor, running.version);
+    // The network module is loaded when first needed (the first check, at least ten minutes
+    // after the start) and kept; one that does not load is not tried again.
+    const auto network = [version = running.version]() -> std::shared_ptr<const UpdateNetwork> {
+        static std::once_flag loaded;
+        static std::shared_ptr<const UpdateNetwork> module;
+        std::call_once(loaded, [&version] {
+            module = UpdateNetworkModule::load(version, UpdateNetworkModule::programFolders());
+        });
+        return module;
+    };
+    const auto fetch = std::make_shared<const UpdateFetch>(executor, network);
     return Updates::Services{
         .executor = executor,
         .defaults = defaults,
@@ -35,7 +33,11 @@ Updates::Services systemUpdates(Executor& executor, Defaults& defaults) {
             [fetch](std::string address, std::int64_t limit) {
                 return UpdateFetch::get(fetch, std::move(address), limit);
             },
-        .isMetered = isNetworkMetered,
+        .isMetered =
+            [network] {
+                const auto loaded = network();
+                return loaded && loaded->isMetered();
+            },
         .now = [] { return std::chrono::system_clock::now(); },
         .downloads =
             [] {

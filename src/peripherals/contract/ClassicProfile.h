@@ -3,9 +3,13 @@
 // builds their device objects over the chosen service's byte stream.
 #include <functional>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
+
+#include "peripherals/contract/ClassicDevice.h"
+#include "peripherals/contract/ClassicService.h"
 
 namespace cobaltine {
 
@@ -13,7 +17,7 @@ class Peripheral;
 struct ClassicLink;  // what the classic source hands a driver for one opened device
 
 class ClassicProfile {
-public:
+  public:
     using Make = std::function<std::shared_ptr<Peripheral>(const ClassicLink&)>;
 
     // The serial-port service class, which only a profile with vendor ids may claim.
@@ -23,6 +27,12 @@ public:
     // for any vendor lists the serial port class.
     ClassicProfile(std::string id, std::set<int> vendorIDs, std::vector<std::string> services,
                    Make make);
+
+    // The service a driver of this profile talks over on the device: none when the profile names
+    // vendors and the device's PnP record is of none of them; else, for the first of the
+    // profile's classes (in its order) that some service with a channel lists, the first such
+    // service in the device's order. A service without a channel is never chosen.
+    [[nodiscard]] std::optional<ClassicService> service(const ClassicDevice& device) const;
 
     std::string id;
     std::set<int> vendorIDs;            // empty: any vendor

@@ -1,9 +1,9 @@
 #include "peripherals/files/Journal.h"
 
-#include "peripherals/RepairedUTF8.h"
-
 #include <cstdint>
 #include <limits>
+
+#include "peripherals/RepairedUTF8.h"
 
 namespace cobaltine {
 namespace {
@@ -12,7 +12,6 @@ void appendLength(Bytes& out, std::size_t length) {
     for (int shift = 0; shift < 32; shift += 8)
         out.push_back(static_cast<std::uint8_t>(length >> shift));
 }
-
 
 // Reads forward through the bytes; every read checks what is left first.
 class Reader {

@@ -10,11 +10,13 @@
 #include <gtest/gtest.h>
 
 #include "app/shell/DemoSources.h"
-#include "peripherals/device/Peripheral.h"
+#include "apple_device/AppleCatalog.h"
 #include "logitech_device/LogitechCatalog.h"
+#include "peripherals/device/Peripheral.h"
 #include "razer_device/RazerCatalog.h"
 #include "tests/support/OfferedCandidates.h"
 #include "turtle_beach_device/TurtleBeachCatalog.h"
+#include "via_device/ViaCatalog.h"
 
 namespace cobaltine {
 namespace {
@@ -146,6 +148,37 @@ TEST(DemoSources, AllAddsABurstIIAirBehindItsReceiverWithItsBattery) {
         const auto battery = (*device)->battery();
         ASSERT_TRUE(battery.has_value() && battery->has_value());
         EXPECT_EQ((*battery)->percent, 47);
+    }
+}
+
+TEST(DemoSources, AllAddsAB1ProThroughItsReceiverAndAnAppleMouseWithItsBattery) {
+    for (const DemoSet set : {DemoSet::default_, DemoSet::all}) {
+        QTemporaryDir root;
+        auto demo = DemoSources::make(root.path().toStdString(), set);
+        ASSERT_TRUE(demo.has_value()) << demo.error();
+        auto sources = (*demo)->sources({via::driverCatalog(), apple::driverCatalog()});
+        const auto sourceNamed = [&](const std::string& id) -> DeviceSource& {
+            return **std::find_if(sources.begin(), sources.end(),
+                                  [&](const auto& source) { return source->id() == id; });
+        };
+        DeviceSource& keychron = sourceNamed("keychron");
+        DeviceSource& apple = sourceNamed("apple-5ac");
+        const auto keyboards = testing::offeredCandidates(keychron);
+        const auto mice = testing::offeredCandidates(apple);
+        if (set == DemoSet::default_) {
+            EXPECT_TRUE(keyboards.empty() && mice.empty());
+            continue;
+        }
+        ASSERT_EQ(keyboards.size(), 1U);
+        auto keyboard = keychron.peripheral(keyboards[0]);
+        ASSERT_TRUE(keyboard.has_value());
+        EXPECT_EQ((*keyboard)->identify()->name, "B1 Pro");
+        ASSERT_EQ(mice.size(), 1U);
+        auto mouse = apple.peripheral(mice[0]);
+        ASSERT_TRUE(mouse.has_value());
+        const auto battery = (*mouse)->battery();
+        ASSERT_TRUE(battery.has_value() && battery->has_value());
+        EXPECT_EQ((*battery)->percent, 81);
     }
 }
 

@@ -1,3 +1,4 @@
+#include <QTimer>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <filesystem>
@@ -8,6 +9,8 @@
 
 #include "app/platform/QtExecutor.h"
 #include "app/shell/UpdateFetch.h"
+#include "app/shell/UpdateNetworkModule.h"
+#include "app_network/QtUpdateNetwork.h"
 #include "app/shell/Updates.h"
 #include "tests/app/shell/LoopbackHttps.h"
 #include "tests/app_updates/SignedFeeds.h"
@@ -24,15 +27,22 @@ Task<void> fetchInto(std::optional<std::optional<Bytes>>* out,
     *out = std::move(body);
 }
 
+// A transfer over Qt Network (linked into the tests) trusting the loopback server.
+std::shared_ptr<const UpdateFetch> fetchOver(Executor& executor, const QSslConfiguration& tls,
+                                             HttpsGetTimeouts timeouts = {}) {
+    const auto network = std::make_shared<const QtUpdateNetwork>(
+        HttpsGetOptions{.version = "1.4.1", .timeouts = timeouts, .tls = tls});
+    return std::make_shared<const UpdateFetch>(executor, [network] { return network; });
+}
+
 class UpdateFetchTest : public ::testing::Test {
   protected:
     void SetUp() override { ASSERT_TRUE(server.isReady()) << "the loopback server did not start"; }
 
     // The body fetched from the path, or none; fails the test when the fetch never ends.
     std::optional<Bytes> fetch(const QString& path, std::int64_t limit = 65536,
-                               UpdateFetch::Timeouts timeouts = {}) {
-        const auto fetcher =
-            std::make_shared<const UpdateFetch>(executor, "1.4.1", server.trusting(), timeouts);
+                               HttpsGetTimeouts timeouts = {}) {
+        const auto fetcher = fetchOver(executor, server.trusting(), timeouts);
         std::optional<std::optional<Bytes>> result;
         spawn(executor, fetchInto(&result, fetcher, server.address(path).toStdString(), limit));
         EXPECT_TRUE(LoopbackHttps::runUntil([&] { return result.has_value(); }));
@@ -135,7 +145,7 @@ TEST_F(UpdateFetchTest, AStalledServerFails) {
 }
 
 TEST_F(UpdateFetchTest, OnlyHttpsAddressesAreFetched) {
-    const auto fetcher = std::make_shared<const UpdateFetch>(executor, "1.4.1", server.trusting());
+    const auto fetcher = fetchOver(executor, server.trusting());
     for (const char* address : {"http://127.0.0.1/feed", "not an address", ""}) {
         std::optional<std::optional<Bytes>> result;
         spawn(executor, fetchInto(&result, fetcher, address, 10));
@@ -143,6 +153,20 @@ TEST_F(UpdateFetchTest, OnlyHttpsAddressesAreFetched) {
         EXPECT_FALSE(result.value_or(Bytes{})) << address;
     }
     EXPECT_TRUE(server.requests().empty());
+}
+
+TEST(UpdateNetworkModule, LoadsTheBuiltModuleAndGivesNoNetworkWithoutOne) {
+    QTemporaryDir empty;
+    EXPECT_EQ(UpdateNetworkModule::load("1.4.1", {empty.path().toStdString()}), nullptr);
+    const auto network =
+        UpdateNetworkModule::load("1.4.1", {empty.path().toStdString(), COBALTINE_PROGRAM_FOLDER});
+    ASSERT_NE(network, nullptr);
+    // The loaded module refuses what is not https at once, without a body.
+    bool finished = false;
+    const auto transfer = network->get("http://127.0.0.1/feed", 10, [&] { finished = true; });
+    EXPECT_TRUE(finished);
+    EXPECT_TRUE(transfer->isDone());
+    EXPECT_FALSE(transfer->body());
 }
 
 Task<void> markDone(Task<void> task, bool* done) {
@@ -155,8 +179,7 @@ Task<void> markDone(Task<void> task, bool* done) {
 class UpdatesOverHttpsTest : public UpdateFetchTest {
   protected:
     Updates make() {
-        const auto fetcher =
-            std::make_shared<const UpdateFetch>(executor, "1.4.1", server.trusting());
+        const auto fetcher = fetchOver(executor, server.trusting());
         return Updates(Updates::Services{
             .executor = executor,
             .defaults = defaults,

@@ -61,6 +61,8 @@ int appendValue(sd_bus_message* m, const FakeBluez::Value& value) {
                 return sd_bus_message_append(m, "v", "y", v);
             } else if constexpr (std::is_same_v<T, std::string>) {
                 return sd_bus_message_append(m, "v", "s", v.c_str());
+            } else if constexpr (std::is_same_v<T, FakeBluez::UInt32>) {
+                return sd_bus_message_append(m, "v", "u", v.value);
             } else if constexpr (std::is_same_v<T, FakeBluez::ObjectPath>) {
                 return sd_bus_message_append(m, "v", "o", v.path.c_str());
             } else if constexpr (std::is_same_v<T, std::vector<std::string>>) {

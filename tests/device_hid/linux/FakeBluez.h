@@ -30,8 +30,11 @@ class FakeBluez {
     struct ObjectPath {
         std::string path;
     };
-    using Value =
-        std::variant<bool, std::uint8_t, std::string, ObjectPath, std::vector<std::string>, Bytes>;
+    struct UInt32 {
+        std::uint32_t value;
+    };
+    using Value = std::variant<bool, std::uint8_t, std::string, ObjectPath,
+                               std::vector<std::string>, Bytes, UInt32>;
     using Properties = std::vector<std::pair<std::string, Value>>;
 
     // `policy`: extra rules of the bus's default policy, such as a <deny .../>.

@@ -34,6 +34,7 @@
 #include "tests/kernel/guest/RemapperChecks.h"
 #include "tests/kernel/guest/TurtleBeachChecks.h"
 #include "tests/kernel/guest/UhidHost.h"
+#include "tests/kernel/guest/ViaChecks.h"
 
 using namespace cobaltine;
 using namespace cobaltine::kernelbench;
@@ -592,6 +593,8 @@ int main() {
     razerEmulator(bench, backend);
     logitechEmulator(bench, std::shared_ptr<LinuxHidBackend>(&backend, [](LinuxHidBackend*) {}));
     turtleBeachEmulator(bench, std::shared_ptr<LinuxHidBackend>(&backend, [](LinuxHidBackend*) {}));
+    viaKeyboard(bench, backend);
+    appleBattery(bench, backend);
     keyMapping(bench);
     buttonListener(bench);
     remapper(bench);

@@ -8,7 +8,7 @@
 #include "emulators/hid/EmulatedReportDevice.h"
 #include "emulators/logitech/LogitechEmulator.h"
 #include "logitech_device/LogitechMouse.h"
-#include "tests/kernel/guest/UhidHost.h"
+#include "tests/kernel/guest/HostedReportDevice.h"
 
 namespace cobaltine::kernelbench {
 
@@ -17,27 +17,14 @@ namespace {
 using logitech::LogitechEmulator;
 using logitech::LogitechMouse;
 
-// The emulator behind /dev/uhid; the input reports it sends go to the kernel.
-struct HostedLogitech {
-    std::shared_ptr<LogitechEmulator> emulator;
-    std::shared_ptr<EmulatedReportDevice> device;
-    std::unique_ptr<UhidHost> host;
-
-    HostedLogitech(std::shared_ptr<LogitechEmulator> hosted, UhidHost::Identity identity)
-        : emulator(std::move(hosted)),
-          device(EmulatedReportDevice::make(emulator, emulator->properties())),
-          host(std::make_unique<UhidHost>(device, std::move(identity))) {
-        device->setForward([host = host.get()](Bytes report) { (void)host->input(report); });
-    }
-    ~HostedLogitech() { device->setForward({}); }
-};
-
 void receiverOnUsb(const Bench& bench, const std::shared_ptr<LinuxHidBackend>& backend) {
     {
-        HostedLogitech hosted(LogitechEmulator::receiver(), {.bus = 0x03,
-                                                             .vendorID = 0x046D,
-                                                             .productID = 0xC54D,
-                                                             .name = "Logitech USB Receiver"});
+        const auto receiver = LogitechEmulator::receiver();
+        HostedReportDevice hosted(EmulatedReportDevice::make(receiver, receiver->properties()),
+                                  {.bus = 0x03,
+                                   .vendorID = 0x046D,
+                                   .productID = 0xC54D,
+                                   .name = "Logitech USB Receiver"});
         const auto node = bench.next(HidNodeEvent::Kind::arrived);
         bench.check(node && node->properties.vendorID == 0x046D &&
                         node->properties.productID == 0xC54D,
@@ -74,9 +61,11 @@ void mouseOnBluetooth(const Bench& bench, const std::shared_ptr<LinuxHidBackend>
     g309.transports = 0x06;
     g309.models = {0xB03C, 0xC54D, 0};
     {
-        HostedLogitech hosted(
-            std::make_shared<LogitechEmulator>(LogitechEmulator::Mode::bluetooth,
-                                               std::map<std::uint8_t, LogitechEmulator::Model>{{0xFF, g309}}),
+        const auto emulator = std::make_shared<LogitechEmulator>(
+            LogitechEmulator::Mode::bluetooth,
+            std::map<std::uint8_t, LogitechEmulator::Model>{{0xFF, g309}});
+        HostedReportDevice hosted(
+            EmulatedReportDevice::make(emulator, emulator->properties()),
             {.bus = 0x05,
              .vendorID = 0x046D,
              .productID = 0xB03C,

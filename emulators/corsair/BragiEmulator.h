@@ -1,0 +1,186 @@
+#pragma once
+// BragiEmulator: a simulated Corsair device that speaks Bragi on its vendor interface: a
+// peripheral on its cable, or a receiver at address 0 with its peripheral at address 1. Requests
+// and answers are reports of exactly the configured length, in the classic framing (address |
+// 0x08, order, payload; answers: address, order, status, data) or the sessions framing (address,
+// 0x01, session, order, payload; answers: address, 0x00 or the refusal marker 0x0F, session,
+// order, status, data), and it hands out session numbers. Each target answers its own
+// properties; the peripheral keeps a file store (ids to at most 4096 bytes, one file open at a
+// time).
+//
+// Strict as a device: a report of another length, or whose address byte names no device, gets no
+// answer; a sessions request with a session number never handed out gets marker 0x0F; a property
+// the target does not answer gets status 5; opening a missing file, or any file while one is
+// open, and a size, chunk or write with no open file get status 3; a continue-write past the size
+// given at the start gets status 3 and stores nothing. The framing, statuses and layouts here are
+// written from the protocol's tables, not with the driver's encoders, so a codec fault is not
+// mirrored.
+//
+// Two faces: a ReportTransport for direct tests (answers wait in its inbox; a receive that finds
+// none calls `elapse` and fails `timeout`, so silence costs no real time on a test clock), and a
+// ReportEmulator that EmulatedReportDevice hosts on the simulated HID backend.
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <map>
+#include <mutex>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "device_hid/HidNodeProperties.h"
+#include "emulators/hid/EmulatedReportDevice.h"
+#include "peripherals/Bytes.h"
+#include "peripherals/contract/ReportTransport.h"
+
+namespace cobaltine::corsair {
+
+class BragiEmulator final : public ReportTransport, public ReportEmulator {
+  public:
+    enum class Framing { classic, sessions };
+    // The peripheral behind a receiver: answering, asleep (status 6 at its address), or missing
+    // (the receiver answers an error in its place).
+    enum class Peripheral { paired, asleep, missing };
+
+    // Statuses the device answers.
+    static constexpr std::uint8_t fileUnavailable = 3;
+    static constexpr std::uint8_t unknown = 5;
+    static constexpr std::uint8_t needsHostMode = 9;
+
+    struct Config {
+        int length = 64;
+        Framing framing = Framing::sessions;
+        bool isWired = true;
+        Peripheral behind = Peripheral::paired;
+        int productID = 0;
+        // Property id to value, per target (the receiver's unused when wired).
+        std::map<std::uint16_t, std::uint32_t> receiver{
+            {0x0001, 4}, {0x0003, 1}, {0x0036, 1}, {0x0096, 7}};
+        std::map<std::uint16_t, std::uint32_t> peripheral{
+            {0x0002, 1000}, {0x0003, 1},     {0x0006, 3},    {0x000E, 600000},
+            {0x000F, 800},  {0x0018, 800},   {0x0019, 1600}, {0x001A, 3200},
+            {0x001B, 6400}, {0x001C, 12800}, {0x001E, 0},    {0x001F, 0x03},
+            {0x0020, 800},  {0x0037, 60000}, {0x0045, 0},    {0x0113, 0}};
+        // Properties the peripheral answers only in host mode.
+        std::set<std::uint16_t> hiddenOutsideHost{};
+        // Properties whose writes are refused (status 9) outside host mode.
+        std::set<std::uint16_t> needsHost{0x0018, 0x0019, 0x001A, 0x001B, 0x001C, 0x001E, 0x001F};
+        // Properties that go back to their configured value at a power cycle (mode always does).
+        std::set<std::uint16_t> volatiles{0x001E};
+        std::map<std::uint16_t, Bytes> files{};
+    };
+
+    // A status answered in place of the real answer; none for `times`: always.
+    struct Refusal {
+        std::uint8_t status = needsHostMode;
+        std::optional<int> times{};
+    };
+
+    enum class RateRestart { none, answered, unanswered };
+
+    struct Faults {
+        int refusedSessions = 0;                        // session openings answered 0x0F
+        std::map<std::uint8_t, Refusal> orders{};       // by order
+        std::map<std::uint16_t, Refusal> properties{};  // by property id, gets and sets
+        bool isSilent = false;                          // nothing answers
+        bool isPeripheralSilent = false;                // nothing answers at address 1
+        bool sendsStale = false;           // an answer of another order or session first
+        bool sendsOutside = false;         // a report outside the answer prefixes first
+        int corruptAnswers = 0;            // answers garbled (status and data 0xA5)
+        bool readsDiffer = false;          // a file's first byte reads differently at each opening
+        bool dropsPropertyWrites = false;  // acknowledged, not stored (mode excepted)
+        bool dropsFileWrites = false;      // acknowledged, not stored
+        std::map<std::uint16_t, std::uint32_t> clamps{};  // property id to largest value stored
+        bool otherHost = false;                           // another program holds mode 2
+        RateRestart rateRestart = RateRestart::none;  // a polling-rate change restarts the receiver
+        std::optional<int> powerCutAfter{};  // state-changing requests before the power fails
+    };
+
+    // One request as received.
+    struct Request {
+        std::uint8_t address = 0;
+        std::uint8_t order = 0;
+        std::uint8_t session = 0;  // 0 in the classic framing
+        Bytes payload;
+        friend bool operator==(const Request&, const Request&) = default;
+    };
+
+    explicit BragiEmulator(Config config);
+
+    // Usage page 0xFF42, usage 1: input and output reports of the length, no report id.
+    [[nodiscard]] HidNodeProperties properties(std::int64_t location = 0x0016'3000) const;
+
+    void setFaults(Faults faults);
+    void setPeripheral(Peripheral peripheral);
+    // Power off and on: mode 1, no sessions, no open file, volatile properties at their power-on
+    // values, files kept; a power cut is over.
+    void powerCycle();
+
+    [[nodiscard]] std::vector<Request> requests() const;
+    void clearRequests();
+    // Requests that changed (or would have changed) state: sets, writes, creations, deletions.
+    [[nodiscard]] int stateChanges() const;
+    [[nodiscard]] std::map<std::uint16_t, Bytes> files() const;
+    // A property's stored value at the address (0: the receiver or the wired peripheral).
+    [[nodiscard]] std::optional<std::uint32_t> property(std::uint8_t address,
+                                                        std::uint16_t id) const;
+    void setProperty(std::uint8_t address, std::uint16_t id, std::uint32_t value);
+    [[nodiscard]] bool isPoweredOff() const;
+    // Called on every unanswered receive with the span waited.
+    void setElapse(std::function<void(Seconds)> elapse);
+
+    // ReportTransport
+    [[nodiscard]] Status write(ByteView report) override;
+    [[nodiscard]] Result<Bytes> receive(Seconds timeout) override;
+    void discardPending() override;
+
+    // ReportEmulator
+    void output(ByteView report) override;
+    void setSink(Sink sink) override;
+    void elapse(Seconds span) override;
+
+  private:
+    struct OpenFile {
+        std::uint16_t id = 0;
+        std::size_t position = 0;            // of the next chunk read
+        std::optional<std::size_t> total{};  // of a write begun
+        std::size_t received = 0;
+    };
+    // The outcome of one request: a status and its data; none: no answer.
+    struct Answer {
+        std::uint8_t status = 0;
+        Bytes data{};
+    };
+
+    [[nodiscard]] std::vector<Bytes> answerLocked(ByteView report);
+    [[nodiscard]] std::optional<Answer> executeLocked(std::uint8_t address, std::uint8_t order,
+                                                      ByteView payload);
+    [[nodiscard]] Answer getLocked(std::uint8_t address, ByteView payload);
+    [[nodiscard]] std::optional<Answer> setLocked(std::uint8_t address, ByteView payload);
+    [[nodiscard]] Answer fileLocked(std::uint8_t order, ByteView payload);
+    [[nodiscard]] std::optional<std::uint8_t> refusalLocked(std::uint8_t order, ByteView payload);
+    [[nodiscard]] std::map<std::uint16_t, std::uint32_t>& targetLocked(std::uint8_t address);
+    [[nodiscard]] bool isHostLocked() const;
+    [[nodiscard]] Bytes frameLocked(std::uint8_t address, std::uint8_t marker, std::uint8_t session,
+                                    std::uint8_t order, const Answer& answer) const;
+    void restartReceiverLocked();
+    void emit(std::vector<Bytes> reports);
+
+    Config config_;
+    const Config powerOn_;
+    mutable std::mutex lock_;
+    Faults faults_;
+    std::map<std::uint8_t, std::set<std::uint8_t>> handedOut_;  // sessions per address
+    std::uint8_t nextSession_ = 1;
+    std::optional<OpenFile> open_;
+    int openings_ = 0;
+    int stateChanges_ = 0;
+    bool isOff_ = false;
+    std::vector<Request> requests_;
+    std::deque<Bytes> inbox_;
+    std::function<void(Seconds)> elapse_;
+    Sink sink_;
+};
+
+}  // namespace cobaltine::corsair

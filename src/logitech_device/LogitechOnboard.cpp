@@ -1,0 +1,350 @@
+// The onboard memory of a Logitech mouse: reading sectors, the active profile, secured sector
+// writes (original kept write-once, read back, compared), reloading a profile, the DPI stage,
+// and restoring the kept originals through the journal.
+#include <fmt/format.h>
+
+#include <algorithm>
+
+#include "logitech_device/LogitechMouse.h"
+#include "peripherals/files/PersistentStore.h"
+
+namespace cobaltine::logitech {
+
+namespace {
+
+constexpr int readAttempts = 2;
+constexpr int writeAttempts = 1;
+constexpr std::uint8_t lastReadOffset = 239;  // a 16-byte read that ends at byte 254
+constexpr std::size_t firstButton = 48;
+
+enum OnboardFunction : std::uint8_t {
+    onboardMode = 2,
+    activateFunction = 3,
+    readFunction = 5,
+    startWrite = 6,
+    writeChunk = 7,
+    endWrite = 8,
+    stageFunction = 0x0B,
+    selectStage = 0x0C,
+};
+constexpr std::uint8_t presetListFunction = 3;  // of the extended DPI feature
+
+bool isLeftClick(ByteView bytes) {
+    static constexpr std::array<std::uint8_t, 4> leftClick{0x80, 0x01, 0x00, 0x01};
+    return bytes.size() > firstButton + 3 &&
+           std::equal(leftClick.begin(), leftClick.end(), bytes.begin() + firstButton);
+}
+
+}  // namespace
+
+std::string LogitechMouse::part(const Bytes& address) {
+    std::string name;
+    for (const std::uint8_t byte : address)
+        name += fmt::format("{:02x}", byte);
+    return name;
+}
+
+bool LogitechMouse::isUsable(const Bytes& address, ByteView bytes) const {
+    if (address == directory)
+        return userProfiles_ && OnboardProfile::Directory::make(bytes, *userProfiles_).has_value();
+    if (address.size() != 2 || address[0] != 0x00) return false;
+    return OnboardProfile::make(bytes).has_value() && isLeftClick(bytes);
+}
+
+std::vector<Bytes> LogitechMouse::places() const {
+    std::vector<Bytes> list;
+    for (int n = 1; n <= userProfiles_.value_or(0); ++n)
+        list.push_back(Bytes{0x00, static_cast<std::uint8_t>(n)});
+    list.push_back(directory);
+    return list;
+}
+
+Result<std::optional<Bytes>> LogitechMouse::sector(const Bytes& address) {
+    const auto at = index(Feature::onboardProfiles);
+    if (!at) return fail(at.error());
+    if (!*at) return std::optional<Bytes>();
+    Bytes held;
+    while (held.size() < static_cast<std::size_t>(OnboardProfile::sectorSize)) {
+        const auto offset =
+            static_cast<std::uint8_t>(std::min<std::size_t>(held.size(), lastReadOffset));
+        const auto reply = askLong(Feature::onboardProfiles, readFunction,
+                                   {address[0], address[1], 0x00, offset}, readAttempts);
+        if (!reply) return fail(reply.error());
+        // The last read starts inside bytes already held; its repeated byte is dropped.
+        held.insert(held.end(), reply->begin() + static_cast<std::ptrdiff_t>(held.size() - offset),
+                    reply->begin() + OnboardProfile::chunkSize);
+    }
+    return std::optional(std::move(held));
+}
+
+Result<bool> LogitechMouse::isOnboard() {
+    const auto mode = askIf(Feature::onboardProfiles, onboardMode, {}, readAttempts);
+    if (!mode) return fail(mode.error());
+    return *mode && (**mode)[0] == 1;
+}
+
+Result<std::optional<LogitechMouse::ActiveProfile>> LogitechMouse::onboardProfile() {
+    const auto active = activeSector();
+    if (!active) return fail(active.error());
+    if (!*active) return std::optional<ActiveProfile>();
+    if (profile_ && profile_->sector == **active) return profile_;
+    const auto bytes = sector(**active);
+    if (!bytes) return fail(bytes.error());
+    if (!*bytes) return std::optional<ActiveProfile>();
+    auto parsed = OnboardProfile::make(**bytes);
+    if (!parsed) return std::optional<ActiveProfile>();
+
+    // The sensor's own stages tell whether the profile in memory is the one it runs.
+    const auto presets =
+        askIf(Feature::extendedDPI, presetListFunction, {0x00, 0x00}, readAttempts);
+    if (!presets) return fail(presets.error());
+    if (!*presets) return std::optional<ActiveProfile>();
+    std::vector<int> running;
+    for (std::size_t at = 2; at + 1 <= 13; at += 2)
+        if (const int value = ((**presets)[at] << 8) | (**presets)[at + 1]; value != 0)
+            running.push_back(value);
+    std::vector<int> stored;
+    for (const OnboardProfile::Stage& stage : parsed->stages())
+        stored.push_back(stage.x);
+    if (running != stored) return std::optional<ActiveProfile>();
+    profile_ = ActiveProfile{**active, std::move(*parsed)};
+    return profile_;
+}
+
+Status LogitechMouse::send(const Bytes& bytes, const Bytes& address) {
+    const auto at = index(Feature::onboardProfiles);
+    if (!at) return fail(at.error());
+    if (!*at) return fail(PeripheralError::notSupported);
+    const auto started = ask(Feature::onboardProfiles, startWrite,
+                             {address[0], address[1], 0x00, 0x00, 0x00, 0xFF}, writeAttempts);
+    if (!started) return fail(started.error());
+    for (Bytes& chunk : OnboardProfile::chunks(bytes)) {
+        const auto written =
+            ask(Feature::onboardProfiles, writeChunk, std::move(chunk), writeAttempts);
+        if (!written) return fail(written.error());
+    }
+    const auto ended = ask(Feature::onboardProfiles, endWrite, {}, writeAttempts);
+    if (!ended) return fail(ended.error());
+    return ok();
+}
+
+Step LogitechMouse::step(const Bytes& address, const Bytes& wanted) {
+    return Step(
+        part(address), wanted,
+        [this, address](const Bytes& bytes) { return isUsable(address, bytes); },
+        [this, address]() -> Result<Bytes> {
+            auto bytes = sector(address);
+            if (!bytes) return fail(bytes.error());
+            if (!*bytes) return fail(PeripheralError::notSupported);
+            return std::move(**bytes);
+        },
+        [this, address](const Bytes& bytes) -> Status {
+            if (!isUsable(address, bytes)) return fail(PeripheralError::invalidValue);
+            return send(bytes, address);
+        });
+}
+
+Status LogitechMouse::put(const Bytes& bytes, const Bytes& address, std::optional<Bytes> base,
+                          bool isUnused) {
+    profile_.reset();
+    const Step sectorStep = step(address, bytes);
+    const Result<Bytes> current = sectorStep.read();
+    if (!current) return fail(current.error());
+    if (!isUnused && !isUsable(address, *current)) return fail(PeripheralError::invalidResponse);
+    if (!isUsable(address, bytes)) return fail(PeripheralError::invalidResponse);
+    differs_.reset();
+    spare_.reset();
+
+    auto unit = copies();
+    if (!unit) return fail(unit.error());
+    PersistentStore store(std::move(*unit));
+    const auto door = store.open(sectorStep.region, sectorStep.read);
+    if (!door) return fail(door.error());
+    if (!isUnused && !isUsable(address, door->original())) return fail(PeripheralError::failure);
+    const Status written = door->write<Bytes>(bytes, *current, sectorStep.region, sectorStep.write,
+                                              sectorStep.read, {}, std::move(base));
+    profile_.reset();
+    return written;
+}
+
+Status LogitechMouse::replace(const OnboardProfile::Directory& current,
+                              const OnboardProfile::Directory& next) {
+    enabled_.reset();
+    return put(next.sector(), directory, current.sector(), false);
+}
+
+Result<std::optional<std::uint8_t>> LogitechMouse::activeStage() {
+    const auto stage = askIf(Feature::onboardProfiles, stageFunction, {}, readAttempts);
+    if (!stage) {
+        if (stage.error() == PeripheralError::failure ||
+            stage.error() == PeripheralError::notSupported)
+            return std::optional<std::uint8_t>();
+        return fail(stage.error());
+    }
+    if (!*stage) return std::optional<std::uint8_t>();
+    return std::optional((**stage)[0]);
+}
+
+Status LogitechMouse::select(std::uint8_t stage) {
+    const auto selected = ask(Feature::onboardProfiles, selectStage, {stage}, writeAttempts);
+    if (!selected) return fail(selected.error());
+    const auto now = activeStage();
+    if (!now) return fail(now.error());
+    if (*now != stage) return fail(PeripheralError::unverified);
+    return ok();
+}
+
+Status LogitechMouse::reload(const Bytes& address) {
+    const auto remembered = activeStage();
+    if (!remembered) return fail(remembered.error());
+    const auto activated = ask(Feature::onboardProfiles, activateFunction, address, writeAttempts);
+    if (!activated) return fail(activated.error());
+    const auto active = activeSector();
+    if (!active) return fail(active.error());
+    if (*active != address) return fail(PeripheralError::unverified);
+    if (!*remembered) return ok();
+    // Activation starts the profile at its default stage; the user's stage is put back.
+    const auto now = activeStage();
+    if (!now) return fail(now.error());
+    if (*now == *remembered) return ok();
+    const auto bytes = sector(address);
+    if (!bytes) return fail(bytes.error());
+    if (!*bytes) return ok();
+    const auto parsed = OnboardProfile::make(**bytes);
+    if (!parsed || **remembered >= parsed->stages().size()) return ok();
+    return select(**remembered);
+}
+
+Result<std::optional<std::vector<LogitechMouse::Change>>> LogitechMouse::changed() {
+    auto unit = copies();
+    if (!unit) return fail(unit.error());
+    const PersistentStore store(std::move(*unit));
+    std::vector<Change> list;
+    bool isKept = false;
+    for (const Bytes& place : places()) {
+        const auto original = store.original(part(place));
+        // An original that is not usable (a sector that held no profile) is never written back.
+        if (!original || !isUsable(place, *original)) continue;
+        isKept = true;
+        const auto found = sector(place);
+        if (!found) return fail(found.error());
+        if (!*found) return fail(PeripheralError::notSupported);
+        if (**found != *original) list.push_back(Change{place, *original, std::move(**found)});
+    }
+    if (!isKept) return std::optional<std::vector<Change>>();
+    return std::optional(std::move(list));
+}
+
+Result<bool> LogitechMouse::canRestore() {
+    const auto active = activeSector();
+    if (!active) return fail(active.error());
+    if (userProfiles_.value_or(0) < 1) return false;
+    const auto onboard = isOnboard();
+    if (!onboard) return fail(onboard.error());
+    if (!*onboard) return false;
+    if (differs_) return *differs_;
+    const auto list = changed();
+    if (!list) return fail(list.error());
+    differs_ = *list && !(*list)->empty();
+    return *differs_;
+}
+
+Status LogitechMouse::rewrite(const Change& change) {
+    auto unit = copies();
+    if (!unit) return fail(unit.error());
+    PersistentStore store(std::move(*unit));
+    const Step sectorStep = step(change.place, change.original);
+    const auto door = store.kept(sectorStep.region);
+    if (!door) return fail(door.error());
+    return door->write<Bytes>(change.original, change.found, sectorStep.region, sectorStep.write,
+                              sectorStep.read);
+}
+
+Result<std::optional<Bytes>> LogitechMouse::reloadedOnboard() {
+    profile_.reset();
+    enabled_.reset();
+    spare_.reset();
+    differs_.reset();
+    return activeSector();
+}
+
+Status LogitechMouse::restoreOriginal() {
+    const auto loaded = reloadedOnboard();
+    if (!loaded) return fail(loaded.error());
+    if (userProfiles_.value_or(0) < 1) return fail(PeripheralError::notSupported);
+    const auto onboard = isOnboard();
+    if (!onboard) return fail(onboard.error());
+    if (!*onboard) return fail(PeripheralError::notSupported);
+    const auto list = changed();
+    if (!list) return fail(list.error());
+    if (!*list) return fail(PeripheralError::notSupported);
+    const auto active = activeSector();
+    if (!active) return fail(active.error());
+
+    std::vector<Step> steps;
+    std::vector<Bytes> rewritten;
+    for (const Change& change : **list) {
+        // Found bytes that are not usable (a write cut off halfway) cannot enter the journal,
+        // whose recovery would have to write them back: the original goes back on its own.
+        if (!isUsable(change.place, change.found)) {
+            const Status written = rewrite(change);
+            if (!written) return written;
+            rewritten.push_back(change.place);
+        } else if (*active) {
+            steps.push_back(step(change.place, change.original));
+        }
+    }
+    if (!*active && rewritten.empty()) return fail(PeripheralError::notSupported);
+    if (!steps.empty()) {
+        auto unit = copies();
+        if (!unit) return fail(unit.error());
+        PersistentStore store(std::move(*unit));
+        const Status written = store.transaction(steps);
+        if (!written) return written;
+    }
+    differs_.reset();
+    profile_.reset();
+
+    if (*active) {
+        const bool isChanged = std::ranges::any_of(
+            **list, [&](const Change& change) { return change.place == **active; });
+        return isChanged ? reload(**active) : ok();
+    }
+    const auto enabled = enabledProfiles();
+    if (!enabled) return fail(enabled.error());
+    for (const Bytes& place : rewritten)
+        if (place != directory && std::ranges::find(*enabled, place[1]) != enabled->end())
+            return reload(place);
+    return ok();
+}
+
+Result<Journal::State> LogitechMouse::journalState() {
+    // Whatever the device runs now (a factory profile after a cut): a pending journal must show.
+    auto unit = copies();
+    if (!unit) {
+        if (unit.error() == PeripheralError::failure) return Journal::State{Journal::None{}};
+        return fail(unit.error());
+    }
+    return PersistentStore(std::move(*unit)).state();
+}
+
+Status LogitechMouse::recoverJournal() {
+    const auto loaded = reloadedOnboard();
+    if (!loaded) return fail(loaded.error());
+    auto unit = copies();
+    if (!unit) return fail(unit.error());
+    PersistentStore store(std::move(*unit));
+    return store.recover([this](const Journal::Entry& entry) -> Result<std::optional<Step>> {
+        for (const Bytes& place : places())
+            if (part(place) == entry.region) return std::optional(step(place, entry.wanted));
+        return std::optional<Step>();
+    });
+}
+
+Status LogitechMouse::setJournalAside() {
+    auto unit = copies();
+    if (!unit) return fail(unit.error());
+    return PersistentStore(std::move(*unit)).setAside();
+}
+
+}  // namespace cobaltine::logitech

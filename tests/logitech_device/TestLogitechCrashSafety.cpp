@@ -1,0 +1,132 @@
+// Power cuts in the middle of a Logitech mouse's sector writes. A restore of two sectors is one
+// journaled transaction: after the power comes back, a new mouse object on the same originals
+// folder finds the journal pending, whatever profile the device now runs, and its recovery brings
+// every sector back byte for byte. A single-sector write has no journal; its kept original lets
+// restore put the sector back.
+#include <gtest/gtest.h>
+
+#include <variant>
+
+#include "logitech_device/protocol/OnboardProfile.h"
+#include "tests/logitech_device/EmulatedMouse.h"
+
+namespace cobaltine::logitech {
+namespace {
+
+const Bytes profileOne{0x00, 0x01};
+const Bytes profileTwo{0x00, 0x02};
+
+// The sector with its first stage's x changed.
+Bytes withFirstStage(LogitechMouse& mouse, const Bytes& address, int x) {
+    const auto profile = OnboardProfile::make(valueOf(mouse.sector(address)).value()).value();
+    auto stages = profile.stages();
+    stages[0] = {x, x, 0};
+    return profile.with(stages)->bytes();
+}
+
+// Profiles 1 (active) and 2 written once each, so both differ from their kept originals.
+void changeTwoProfiles(EmulatedMouse& unit) {
+    LogitechMouse& mouse = *unit.mouse;
+    ASSERT_EQ(mouse.put(withFirstStage(mouse, profileOne, 500), profileOne, std::nullopt, false),
+              ok());
+    ASSERT_EQ(mouse.put(withFirstStage(mouse, profileTwo, 900), profileTwo, std::nullopt, false),
+              ok());
+}
+
+TEST(LogitechCrashSafety, RecoveryAfterACutInsideARestoreBringsEverySectorBack) {
+    // The writes of the whole restore when the power stays.
+    EmulatedMouse whole;
+    changeTwoProfiles(whole);
+    const int before = whole.device->writeCount();
+    ASSERT_EQ(whole.mouse->restoreOriginal(), ok());
+    // Two sectors of 18 requests each; the re-activation after them is not journaled.
+    const int writes = 2 * 18;
+    ASSERT_GT(whole.device->writeCount() - before, writes);
+
+    for (int k = 0; k < writes; ++k) {
+        SCOPED_TRACE("power cut after " + std::to_string(k) + " writes");
+        EmulatedMouse unit;
+        changeTwoProfiles(unit);
+        const Bytes one = unit.memory(0x0001);
+        const Bytes two = unit.memory(0x0002);
+        const Bytes another = withFirstStage(*unit.mouse, profileTwo, 700);
+        unit.device->setFaults({.powerCutAfter = k});
+        EXPECT_FALSE(unit.mouse->restoreOriginal().has_value());
+
+        unit.device->powerCycle();
+        LogitechMouse& mouse = unit.connect();
+        // A cut inside profile 1's write leaves it unsealed: the factory profile runs now.
+        const bool runsFactory = unit.model().activeProfile[0] == 0x01;
+        EXPECT_EQ(runsFactory, !OnboardProfile::isSealed(unit.memory(0x0001)));
+        const auto state = valueOf(mouse.journalState());
+        ASSERT_TRUE(std::holds_alternative<Journal::Pending>(state));
+        // Every further write waits for the recovery.
+        EXPECT_EQ(mouse.put(another, profileTwo, std::nullopt, true),
+                  fail(PeripheralError::damaged));
+
+        ASSERT_EQ(mouse.recoverJournal(), ok());
+        EXPECT_TRUE(std::holds_alternative<Journal::None>(valueOf(mouse.journalState())));
+        EXPECT_EQ(unit.memory(0x0001), one);
+        EXPECT_EQ(unit.memory(0x0002), two);
+    }
+}
+
+TEST(LogitechCrashSafety, AJournalThatCannotBeRecoveredStaysPendingUntilSetAside) {
+    EmulatedMouse unit;
+    changeTwoProfiles(unit);
+    unit.device->setFaults({.powerCutAfter = 5});
+    EXPECT_FALSE(unit.mouse->restoreOriginal().has_value());
+    unit.device->powerCycle();
+    LogitechMouse& mouse = unit.connect();
+    const auto state = std::get<Journal::Pending>(valueOf(mouse.journalState()));
+
+    struct Case {
+        const char* what;
+        Journal::Entry entry;
+    };
+    Bytes unsealed = state.entries[0].previous;
+    unsealed[10] ^= 1;
+    const std::vector<Case> cases{
+        {"a region without a step", {"0009", state.entries[0].previous, state.entries[0].wanted}},
+        {"previous bytes that are not usable", {"0001", unsealed, state.entries[0].wanted}},
+        {"the factory sector", {"0101", state.entries[0].previous, state.entries[0].wanted}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto journal = Journal::bytes({c.entry}).value();
+        const auto prefix = valueOf(mouse.copies()).prefix();
+        cobaltine::testing::writeFile(unit.folder.store() / (prefix + "journal"), journal);
+        unit.device->clearRequests();
+        EXPECT_EQ(mouse.recoverJournal(), fail(PeripheralError::damaged));
+        EXPECT_TRUE(unit.onboard(6).empty());
+        EXPECT_TRUE(std::holds_alternative<Journal::Pending>(valueOf(mouse.journalState())));
+    }
+    ASSERT_EQ(mouse.setJournalAside(), ok());
+    EXPECT_TRUE(std::holds_alternative<Journal::None>(valueOf(mouse.journalState())));
+}
+
+TEST(LogitechCrashSafety, ACutInsideASingleSectorWriteLeavesTheOriginalToRestore) {
+    for (const Bytes& address : {profileOne, profileTwo}) {
+        SCOPED_TRACE(LogitechMouse::part(address));
+        EmulatedMouse unit;
+        const std::uint16_t at = address[1];
+        const Bytes before = unit.memory(at);
+        const Bytes wanted = withFirstStage(*unit.mouse, address, 500);
+        unit.device->setFaults({.powerCutAfter = 6});  // the start and five chunks
+        EXPECT_EQ(unit.mouse->put(wanted, address, std::nullopt, false),
+                  fail(PeripheralError::timeout));
+        EXPECT_NE(unit.memory(at), before);
+
+        unit.device->powerCycle();
+        LogitechMouse& mouse = unit.connect();
+        EXPECT_TRUE(std::holds_alternative<Journal::None>(valueOf(mouse.journalState())));
+        EXPECT_EQ(valueOf(mouse.copies()).original(LogitechMouse::part(address)), before);
+        ASSERT_EQ(mouse.restoreOriginal(), ok());
+        EXPECT_EQ(unit.memory(at), before);
+        // The profile that could not run runs again.
+        EXPECT_EQ(unit.model().activeProfile, (std::array<std::uint8_t, 2>{0x00, 0x01}));
+    }
+}
+
+}  // namespace
+}  // namespace cobaltine::logitech

@@ -1,0 +1,337 @@
+#include <gtest/gtest.h>
+
+#include <fmt/format.h>
+#include <fmt/ranges.h>
+
+#include <set>
+
+#include "BurstAirMemoryRig.h"
+#include "peripherals/policies/DeviceReading.h"
+
+using namespace cobaltine;
+using namespace cobaltine::turtlebeach;
+using namespace cobaltine::turtlebeach::testing;
+
+namespace {
+
+constexpr std::uint8_t burstRestoreSensor = 0x02;
+constexpr std::uint8_t burstRestoreButtons = 0x03;
+const std::string burstRestorePrefix = "burstair-10f5-5002-shared-";
+
+// The emulator's bytes of a region ("s1", "b2", ...).
+Bytes burstRestoreRegion(const BurstAirEmulator& mouse, const std::string& region) {
+    const auto profile = static_cast<std::uint8_t>(std::stoi(region.substr(1)) - 1);
+    return region[0] == 's' ? mouse.block(burstRestoreSensor, profile, 1)
+                            : mouse.block(burstRestoreButtons, profile, 0);
+}
+
+// A sound buttons block other than the factory's: slot 1 holds the middle click.
+Bytes burstRestoreButtonsVariant(const BurstAirEmulator& mouse, std::uint8_t profile) {
+    Bytes block = mouse.block(burstRestoreButtons, profile);
+    block[6] = 0x03;
+    return block;
+}
+
+std::string burstRestoreHex(const Bytes& bytes) {
+    return fmt::format("{:02x}", fmt::join(bytes, " "));
+}
+
+// The originals folder, noting after how many reports to the mouse the journal was written and
+// when it was removed.
+class BurstRestoreWatch final : public OriginalStore {
+  public:
+    BurstRestoreWatch(std::shared_ptr<OriginalStore> inner, std::function<std::size_t()> count)
+        : inner_(std::move(inner)), count_(std::move(count)) {}
+
+    bool keep(ByteView bytes, std::string_view name) override { return inner_->keep(bytes, name); }
+    std::optional<Bytes> original(std::string_view name) const override {
+        return inner_->original(name);
+    }
+    std::optional<Bytes> journal(std::string_view name) const override {
+        return inner_->journal(name);
+    }
+    bool setJournal(std::optional<ByteView> bytes, std::string_view name) override {
+        (bytes ? written : removed) = count_();
+        return inner_->setJournal(bytes, name);
+    }
+
+    std::optional<std::size_t> written;
+    std::optional<std::size_t> removed;
+
+  private:
+    std::shared_ptr<OriginalStore> inner_;
+    std::function<std::size_t()> count_;
+};
+
+}  // namespace
+
+TEST(BurstAirRestore, OriginalsThatDifferAreWrittenBackAlone) {
+    {
+        SCOPED_TRACE("no originals");
+        BurstAirMemoryRig rig;
+        EXPECT_EQ(rig.device->canRestore(), false);
+        const Status done = rig.device->restoreOriginal();
+        ASSERT_FALSE(done.has_value());
+        EXPECT_EQ(done.error(), PeripheralError::notSupported);
+        EXPECT_TRUE(rig.written().empty());
+    }
+    {
+        SCOPED_TRACE("s1 as it is, b1 changed since");
+        BurstAirMemoryRig rig;
+        const Bytes b1 = burstRestoreButtonsVariant(*rig.mouse, 0);
+        ASSERT_TRUE(rig.originals->keep(rig.mouse->block(burstRestoreSensor, 0, 1),
+                                        burstRestorePrefix + "s1"));
+        ASSERT_TRUE(rig.originals->keep(b1, burstRestorePrefix + "b1"));
+        EXPECT_EQ(rig.device->canRestore(), true);
+        ASSERT_TRUE(rig.device->restoreOriginal().has_value());
+        EXPECT_EQ(rig.written(), (std::vector<std::pair<int, int>>{{burstRestoreButtons, 0}}));
+        EXPECT_EQ(rig.mouse->block(burstRestoreButtons, 0), b1);
+        EXPECT_EQ(rig.device->canRestore(), false);
+        // All alike now: nothing more is written.
+        ASSERT_TRUE(rig.device->restoreOriginal().has_value());
+        EXPECT_EQ(rig.written().size(), 1u);
+        EXPECT_TRUE(std::holds_alternative<Journal::None>(*rig.device->journalState()));
+    }
+    {
+        SCOPED_TRACE("a buttons original without the left click");
+        BurstAirMemoryRig rig;
+        Bytes b1 = rig.mouse->block(burstRestoreButtons, 0);
+        b1[2] = 0x02;
+        ASSERT_TRUE(rig.originals->keep(b1, burstRestorePrefix + "b1"));
+        const Status done = rig.device->restoreOriginal();
+        ASSERT_FALSE(done.has_value());
+        EXPECT_EQ(done.error(), PeripheralError::invalidValue);
+        EXPECT_TRUE(rig.written().empty());
+    }
+    {
+        SCOPED_TRACE("a product the table lacks");
+        BurstAirMemoryRig rig;
+        BurstAirMouse device(rig.exchange, 0x5009, "Burst II Air", rig.originals, rig.pause(),
+                             rig.clock);
+        EXPECT_EQ(device.canRestore(), false);
+        EXPECT_TRUE(rig.mouse->received().empty());
+    }
+}
+
+TEST(BurstAirRestore, TheJournalRecoversThroughTheRegionsSteps) {
+    auto sensorVariant = [](const BurstAirEmulator& mouse, std::uint8_t profile) {
+        Bytes block = mouse.block(burstRestoreSensor, profile, 1);
+        block[38] = 0;
+        return block;
+    };
+    const struct {
+        const char* name;
+        std::vector<std::string> regions;
+        std::optional<PeripheralError> error;
+        bool spoilPrevious = false;  // the buttons entry's previous bytes lack the left click
+        bool moved = false;          // b1 holds neither of its journal's contents
+    } rows[] = {
+        {"s2 and b1", {"s2", "b1"}, std::nullopt},
+        {"s9", {"s9"}, PeripheralError::damaged},
+        {"s3 of two profiles", {"s3"}, PeripheralError::damaged},
+        {"x1", {"x1"}, PeripheralError::damaged},
+        {"a bare s", {"s"}, PeripheralError::damaged},
+        {"s1x", {"s1x"}, PeripheralError::damaged},
+        {"s02", {"s02"}, PeripheralError::damaged},
+        {"an unsound previous block", {"b1"}, PeripheralError::damaged, true},
+        {"a region moved on", {"b1"}, PeripheralError::stale, false, true},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        BurstAirMemoryRig rig;
+        rig.mouse->setBlock(0x01, 0, 0, {0, 2});
+        std::vector<Journal::Entry> entries;
+        for (const std::string& region : row.regions) {
+            const bool known = region.size() == 2 && (region == "s2" || region == "b1");
+            Bytes previous = !known           ? Bytes{1, 2, 3}
+                             : region == "s2" ? sensorVariant(*rig.mouse, 1)
+                                              : burstRestoreButtonsVariant(*rig.mouse, 0);
+            if (row.spoilPrevious) previous[2] = 0x02;
+            entries.push_back(
+                {region, previous, known ? burstRestoreRegion(*rig.mouse, region) : Bytes{4}});
+        }
+        if (row.moved) {
+            Bytes other = rig.mouse->block(burstRestoreButtons, 0);
+            other[10] = 0x02;
+            rig.mouse->setBlock(burstRestoreButtons, 0, 0, other);
+        }
+        ASSERT_TRUE(
+            rig.originals->setJournal(*Journal::bytes(entries), burstRestorePrefix + "journal"));
+        EXPECT_EQ(rig.device->journalState(), Journal::State(Journal::Pending{entries}));
+
+        const Status done = rig.device->recoverJournal();
+        if (row.error) {
+            ASSERT_FALSE(done.has_value());
+            EXPECT_EQ(done.error(), *row.error);
+            EXPECT_TRUE(std::holds_alternative<Journal::Pending>(*rig.device->journalState()));
+            EXPECT_TRUE(rig.written().empty());
+            continue;
+        }
+        ASSERT_TRUE(done.has_value());
+        for (const Journal::Entry& entry : entries)
+            EXPECT_EQ(burstRestoreRegion(*rig.mouse, entry.region), entry.previous) << entry.region;
+        EXPECT_TRUE(std::holds_alternative<Journal::None>(*rig.device->journalState()));
+    }
+}
+
+TEST(BurstAirRestore, ASetAsideJournalLetsWritingGoOn) {
+    BurstAirMemoryRig rig;
+    ASSERT_TRUE(rig.originals->setJournal(*Journal::bytes({{"x1", {1}, {2}}}),
+                                          burstRestorePrefix + "journal"));
+    const Status blocked = rig.device->setDPI(3200, std::nullopt);
+    ASSERT_FALSE(blocked.has_value());
+    EXPECT_EQ(blocked.error(), PeripheralError::damaged);
+    ASSERT_TRUE(rig.device->setJournalAside().has_value());
+    EXPECT_TRUE(rig.originals->original(burstRestorePrefix + "journal.1").has_value());
+    EXPECT_TRUE(rig.device->setDPI(3200, std::nullopt).has_value());
+}
+
+TEST(BurstAirRestore, TheReportShowsTheBlocksAndItsFailures) {
+    BurstAirMemoryRig rig;
+    const BurstAirEmulator& mouse = *rig.mouse;
+    const std::vector<std::string> wanted{
+        "burstair product 5002 path cable",
+        "burstair notices available",
+        "burstair status " + burstRestoreHex(mouse.block(0x00)),
+        "burstair profile 00 05",
+        "burstair debounce 04",
+        "burstair liftOff 00 00 00 00",
+        "burstair link 00 0a",
+        "burstair sensor " + burstRestoreHex(mouse.block(burstRestoreSensor, 0, 1)),
+        "burstair buttons " + burstRestoreHex(mouse.block(burstRestoreButtons, 0)),
+    };
+    EXPECT_EQ(rig.device->report(), wanted);
+
+    // Within a pass the blocks read so far are kept; the lift-off block then fails to come.
+    rig.device->beginPass();
+    (void)rig.device->identify();
+    (void)rig.device->profiles();
+    (void)rig.device->switchState();
+    rig.mouse->setStale(BurstAirLink::Path::cable().attempts);
+    const auto lines = rig.device->report();
+    rig.device->endPass();
+    ASSERT_EQ(lines.size(), wanted.size());
+    EXPECT_EQ(lines[5], "burstair liftOff -> timeout");
+    EXPECT_EQ(lines[6], wanted[6]);
+
+    // A sensor block that cannot be read replaces the last two lines.
+    rig.mouse->cutPowerAfter(0);
+    const auto cut = rig.device->report();
+    ASSERT_EQ(cut.size(), 8u);
+    EXPECT_EQ(cut[2], "burstair status -> transport");
+    EXPECT_EQ(cut[7], "burstair sensor/buttons -> transport");
+
+    BurstAirMouse unlisted(rig.exchange, 0x5009, "Burst II Air", rig.originals, rig.pause(),
+                           rig.clock);
+    EXPECT_EQ(unlisted.report().front(), "burstair product 5009 path none");
+}
+
+TEST(BurstAirRestore, ARefreshReadsEachBlockOnce) {
+    BurstAirMemoryRig rig;
+    const auto whole = cobaltine::state(*rig.device);
+    ASSERT_TRUE(whole.has_value());
+    const auto reads = rig.reads();
+    ASSERT_FALSE(reads.empty());
+    const std::set<std::tuple<int, int, int>> distinct(reads.begin(), reads.end());
+    EXPECT_EQ(distinct.size(), reads.size());
+    EXPECT_TRUE(distinct.contains({burstRestoreSensor, 0, 1}));
+    EXPECT_TRUE(distinct.contains({burstRestoreButtons, 0, 0}));
+}
+
+TEST(BurstAirRestore, APowerCutLeavesEveryRegionWholeOrItsJournalToRecover) {
+    using Prepare = std::function<void(BurstAirMouse&)>;
+    using Operation = std::function<Status(BurstAirMouse&)>;
+    const Prepare nothing = [](BurstAirMouse&) {};
+    const Prepare changed = [](BurstAirMouse& d) {
+        ASSERT_TRUE(d.setDPI(3200, std::nullopt).has_value());
+        ASSERT_TRUE(
+            d.setInput(InputEntry{1, InputAction::mouse(MouseButton::middle)}, 1).has_value());
+    };
+    const struct {
+        const char* name;
+        Prepare prepare;
+        Operation operation;
+    } rows[] = {
+        {"setDPI", nothing, [](BurstAirMouse& d) { return d.setDPI(3200, std::nullopt); }},
+        {"setInput", nothing,
+         [](BurstAirMouse& d) {
+             return d.setInput(InputEntry{1, InputAction::mouse(MouseButton::middle)}, 1);
+         }},
+        {"restoreOriginal", changed, [](BurstAirMouse& d) { return d.restoreOriginal(); }},
+    };
+    const std::vector<std::string> regions{"s1", "b1"};
+
+    // One rig, its mouse object over a watched originals folder.
+    struct Run {
+        BurstAirMemoryRig rig;
+        std::shared_ptr<BurstRestoreWatch> watch;
+        std::unique_ptr<BurstAirMouse> device;
+        Run() {
+            watch = std::make_shared<BurstRestoreWatch>(
+                rig.originals, [mouse = rig.mouse] { return mouse->received().size(); });
+            reopen();
+        }
+        void reopen() {
+            device = std::make_unique<BurstAirMouse>(rig.exchange, 0x5002, "Burst II Air", watch,
+                                                     rig.pause(), rig.clock);
+        }
+        std::map<std::string, Bytes> memory() const {
+            std::map<std::string, Bytes> list;
+            for (const char* region : {"s1", "b1"})
+                list[region] = burstRestoreRegion(*rig.mouse, region);
+            return list;
+        }
+    };
+
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        // The run without a cut: how many reports, and when the journal came and went.
+        Run whole;
+        row.prepare(*whole.device);
+        const auto before = whole.memory();
+        const std::size_t start = whole.rig.mouse->received().size();
+        whole.watch->written.reset();
+        whole.watch->removed.reset();
+        ASSERT_TRUE(row.operation(*whole.device).has_value());
+        const auto after = whole.memory();
+        ASSERT_NE(before, after);
+        const std::size_t reports = whole.rig.mouse->received().size() - start;
+        ASSERT_TRUE(whole.watch->written && whole.watch->removed);
+        const std::size_t journaled = *whole.watch->written - start;
+        const std::size_t removed = *whole.watch->removed - start;
+        ASSERT_LT(journaled, removed);
+
+        int pendings = 0;
+        for (std::size_t k = 0; k < reports; ++k) {
+            SCOPED_TRACE(k);
+            Run cut;
+            row.prepare(*cut.device);
+            ASSERT_EQ(cut.memory(), before);
+            cut.rig.mouse->cutPowerAfter(static_cast<int>(k));
+            EXPECT_FALSE(row.operation(*cut.device).has_value());
+            cut.rig.mouse->powerCycle();
+            cut.reopen();
+
+            const auto state = cut.device->journalState();
+            ASSERT_TRUE(state.has_value());
+            const bool pending = std::holds_alternative<Journal::Pending>(*state);
+            // The k-th report is the last taken, and its answer is lost: the journal is pending
+            // when that report came after the journal's writing and no later than its removal.
+            EXPECT_EQ(pending, k > journaled && k <= removed);
+            if (pending) {
+                ++pendings;
+                const auto entries = std::get<Journal::Pending>(*state).entries;
+                ASSERT_TRUE(cut.device->recoverJournal().has_value());
+                for (const Journal::Entry& entry : entries)
+                    EXPECT_EQ(burstRestoreRegion(*cut.rig.mouse, entry.region), entry.previous);
+                EXPECT_EQ(cut.memory(), before);
+            } else {
+                for (const std::string& region : regions) {
+                    const Bytes now = burstRestoreRegion(*cut.rig.mouse, region);
+                    EXPECT_TRUE(now == before.at(region) || now == after.at(region)) << region;
+                }
+            }
+        }
+        EXPECT_GT(pendings, 0);
+    }
+}
