@@ -93,9 +93,13 @@ void DeviceReport::record(const std::optional<DeviceStore::Device>& device) {
                           : std::optional<ReportStatus>(ReportStatus{"buttons.identify.failed"}));
 }
 
-void DeviceReport::save(ReportStore& store) { start(store, Delivery::save); }
+void DeviceReport::save(ReportStore& store) {
+    start(store, Delivery::save);
+}
 
-void DeviceReport::mail(ReportStore& store) { start(store, Delivery::mail); }
+void DeviceReport::mail(ReportStore& store) {
+    start(store, Delivery::mail);
+}
 
 void DeviceReport::stop() {
     endRecording();
@@ -146,9 +150,8 @@ Task<void> DeviceReport::produce(DeviceReport* self, std::weak_ptr<void> life, R
     std::ranges::stable_sort(sorted, [](const RawInput& a, const RawInput& b) {
         return std::tie(a.page, a.usage) < std::tie(b.page, b.usage);
     });
-    std::vector<std::string> lines =
-        header(source->device, source->interfaces, source->controller, source->detection, sorted,
-               self->services_.running);
+    std::vector<std::string> lines = header(source->device, source->interfaces, source->controller,
+                                            source->detection, sorted, self->services_.running);
     std::vector<std::string> read;
     if (source->read) read = co_await source->read();
     if (life.expired()) co_return;
@@ -182,8 +185,8 @@ Task<void> DeviceReport::produce(DeviceReport* self, std::weak_ptr<void> life, R
     const std::string address = self->services_.supportAddress;
     MailRequest::Outcome outcome = MailRequest::Outcome::unavailable;
     if (self->services_.sendMail) {
-        Task<MailRequest::Outcome> sending =
-            self->services_.sendMail(MailRequest{.subject = name, .file = *file, .address = address});
+        Task<MailRequest::Outcome> sending = self->services_.sendMail(
+            MailRequest{.subject = name, .file = *file, .address = address});
         outcome = co_await std::move(sending);
     }
     if (life.expired()) co_return;

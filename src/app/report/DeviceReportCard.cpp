@@ -5,18 +5,11 @@
 
 #include "app/kit/KitFont.h"
 #include "app/kit/KitLabel.h"
+#include "app/kit/SecondaryText.h"
 #include "app/kit/ToggleRow.h"
 #include "app/localization/Tr.h"
 
 namespace cobaltine {
-namespace report_card {
-
-KitLabel* detailText(const QString& text) {
-    return new KitLabel(text, kitFont(12), KitLabel::Fit::wrap, KitLabel::secondary);
-}
-
-}  // namespace report_card
-
 QString DeviceReportCard::text(const ReportStatus& status) {
     return status.argument ? cobaltine::tr(status.key, *status.argument)
                            : cobaltine::tr(status.key);
@@ -24,7 +17,7 @@ QString DeviceReportCard::text(const ReportStatus& status) {
 
 DeviceReportCard::DeviceReportCard(ReportStore& store, DeviceReport& report, QWidget* parent)
     : Card(cobaltine::tr("report.title"), nullptr, parent) {
-    addContent(report_card::detailText(cobaltine::tr("report.detail", report.supportAddress())));
+    addContent(secondaryText(cobaltine::tr("report.detail", report.supportAddress())));
 
     const auto& pressed = report.pressed();
     const QString title = pressed.empty() ? cobaltine::tr("report.record")
@@ -34,7 +27,7 @@ DeviceReportCard::DeviceReportCard(ReportStore& store, DeviceReport& report, QWi
         report.record(isOn ? store.selected() : std::nullopt);
     });
     addContent(record_);
-    addContent(report_card::detailText(cobaltine::tr("report.record.detail")));
+    addContent(secondaryText(cobaltine::tr("report.record.detail")));
 
     auto* row = new QWidget;
     auto* across = new QHBoxLayout(row);
@@ -48,7 +41,7 @@ DeviceReportCard::DeviceReportCard(ReportStore& store, DeviceReport& report, QWi
     connect(save_, &QPushButton::clicked, this, [&store, &report] { report.save(store); });
     connect(mail_, &QPushButton::clicked, this, [&store, &report] { report.mail(store); });
     if (const auto& status = report.status()) {
-        status_ = report_card::detailText(text(*status));
+        status_ = secondaryText(text(*status));
         across->addWidget(status_, 1, Qt::AlignVCenter);
     } else {
         across->addStretch(1);

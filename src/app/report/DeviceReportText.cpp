@@ -1,15 +1,19 @@
 // The text of the diagnostic report, line by line.
-#include <algorithm>
 #include <fmt/format.h>
+#include <algorithm>
 
 #include "app/report/DeviceReport.h"
 
 namespace cobaltine {
 namespace report_text {
 
-std::string hex(std::int64_t value) { return fmt::format("{:x}", value); }
+std::string hex(std::int64_t value) {
+    return fmt::format("{:x}", value);
+}
 
-std::string boolean(bool value) { return value ? "true" : "false"; }
+std::string boolean(bool value) {
+    return value ? "true" : "false";
+}
 
 std::string joined(const std::vector<std::string>& items, std::string_view separator) {
     std::string text;
@@ -183,9 +187,15 @@ std::vector<std::string> DeviceReport::detected(const DeviceStore::Device& devic
     const DeviceState& state = device.state;
     std::vector<std::string> items;
     switch (device.kind) {
-        case PeripheralKind::headset: items.emplace_back("headset"); break;
-        case PeripheralKind::keyboard: items.emplace_back("keyboard"); break;
-        default: items.emplace_back("mouse"); break;
+        case PeripheralKind::headset:
+            items.emplace_back("headset");
+            break;
+        case PeripheralKind::keyboard:
+            items.emplace_back("keyboard");
+            break;
+        default:
+            items.emplace_back("mouse");
+            break;
     }
     if (device.battery)
         items.push_back("battery " + std::to_string(device.battery->percent) +
@@ -240,9 +250,9 @@ std::vector<std::string> DeviceReport::detected(const DeviceStore::Device& devic
                                         keys.travel.rapidTrigger->tenths));
         if (keys.isContinuous) items.push_back("continuous " + boolean(*keys.isContinuous));
         if (keys.snapTap)
-            items.push_back(fmt::format("snap tap {} {}", boolean(keys.snapTap->isOn()),
-                                        integerList(keys.snapTap->pair().value_or(
-                                            std::vector<int>{}))));
+            items.push_back(
+                fmt::format("snap tap {} {}", boolean(keys.snapTap->isOn()),
+                            integerList(keys.snapTap->pair().value_or(std::vector<int>{}))));
     }
     if (state.inputs) {
         items.push_back(inputs(*state.inputs));
@@ -313,8 +323,8 @@ std::vector<std::string> DeviceReport::header(const DeviceStore::Device& device,
     lines.insert(lines.end(), described.begin(), described.end());
     lines.push_back("pressed (usage page, usage): " + std::to_string(pressed.size()));
     for (const RawInput& input : pressed)
-        lines.push_back(fmt::format("  {} {}{}", input.page, input.usage,
-                                    input.isNegative ? " -" : ""));
+        lines.push_back(
+            fmt::format("  {} {}{}", input.page, input.usage, input.isNegative ? " -" : ""));
     return lines;
 }
 

@@ -5,8 +5,8 @@
 namespace cobaltine {
 
 std::string ReportFileName::stem(std::string_view text) {
-    const std::string repaired = repairedUTF8(
-        ByteView(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()));
+    const std::string repaired =
+        repairedUTF8(ByteView(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()));
     std::string name;
     for (const char c : repaired) {
         const auto byte = static_cast<unsigned char>(c);

@@ -40,10 +40,10 @@ Task<MailRequest::Outcome> XdgMail::send(Executor& executor, MailRequest request
     process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
     process->setStandardOutputFile(QProcess::nullDevice());
     process->setStandardInputFile(QProcess::nullDevice());
-    process->start(QString::fromUtf8(program.data(), static_cast<qsizetype>(program.size())),
-                   {"--subject", QString::fromStdString(request.subject), "--attach",
-                    QString::fromStdString(request.file.string()),
-                    QString::fromStdString(request.address)});
+    process->start(
+        QString::fromUtf8(program.data(), static_cast<qsizetype>(program.size())),
+        {"--subject", QString::fromStdString(request.subject), "--attach",
+         QString::fromStdString(request.file.string()), QString::fromStdString(request.address)});
     const auto until = executor.clock().now() + waitFor;
     while (!run->isOver) {
         const bool woken = co_await run->ended.wait({}, until);

@@ -18,8 +18,7 @@ class XdgMail {
 
     // Runs on `executor`, the GUI thread's.
     [[nodiscard]] static Task<MailRequest::Outcome> send(
-        Executor& executor, MailRequest request,
-        std::chrono::milliseconds waitFor = patience);
+        Executor& executor, MailRequest request, std::chrono::milliseconds waitFor = patience);
     // The sender that runs on `executor`.
     [[nodiscard]] static SendMail sender(Executor& executor);
 };

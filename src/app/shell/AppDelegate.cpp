@@ -3,11 +3,11 @@
 #include "app/cards/CardEnvironment.h"
 #include "app/panel/PanelCards.h"
 #include "app/panel/PanelSource.h"
+#include "app/panel/PanelView.h"
 #include "app/report/ReportOffer.h"
 #include "app/report/SystemReport.h"
-#include "app/window/AboutView.h"
-#include "app/panel/PanelView.h"
 #include "app/shell/SystemUpdates.h"
+#include "app/window/AboutView.h"
 
 #include <vector>
 

@@ -9,20 +9,13 @@
 #include "app/kit/KitLabel.h"
 #include "app/kit/LanternlyLink.h"
 #include "app/kit/MetricRow.h"
+#include "app/kit/SecondaryText.h"
 #include "app/kit/TabularLabel.h"
 #include "app/localization/Tr.h"
 #include "app/panel/DeviceNoteText.h"
 #include "app/report/DeviceReportCard.h"
 
 namespace cobaltine {
-namespace about_view {
-
-KitLabel* secondaryText(const QString& text) {
-    return new KitLabel(text, kitFont(12), KitLabel::Fit::wrap, KitLabel::secondary);
-}
-
-}  // namespace about_view
-
 QString AboutView::version(const RunningVersion& running) {
     return running.version.empty() ? QStringLiteral("\u2014")
                                    : QString::fromStdString(running.version);
@@ -34,7 +27,9 @@ AboutView::AboutView(Fields fields, QWidget* parent)
     render();
 }
 
-AboutView::~AboutView() { fields_.report.stop(); }
+AboutView::~AboutView() {
+    fields_.report.stop();
+}
 
 void AboutView::hideEvent(QHideEvent* event) {
     QWidget::hideEvent(event);
@@ -67,12 +62,11 @@ void AboutView::render() {
     tracking_ = track(
         [&] {
             auto* about = new Card(QStringLiteral("Cobaltine"));
-            about->addContent(new MetricRow(cobaltine::tr("about.version"),
-                                            new TabularLabel(version(report.running()),
-                                                             kitFont(13, QFont::Medium))));
-            about->addContent(about_view::secondaryText(cobaltine::tr("about.description")));
-            about->addContent(
-                about_view::secondaryText(QString::fromStdString(fields_.rightsNotice)));
+            about->addContent(new MetricRow(
+                cobaltine::tr("about.version"),
+                new TabularLabel(version(report.running()), kitFont(13, QFont::Medium))));
+            about->addContent(secondaryText(cobaltine::tr("about.description")));
+            about->addContent(secondaryText(QString::fromStdString(fields_.rightsNotice)));
             about->addContent(new LanternlyLink(true, fields_.openUrl));
             column->addWidget(about);
 
@@ -83,7 +77,7 @@ void AboutView::render() {
             const auto& discovery = fields_.discovery;
             if (device && discovery.canRediscover && discovery.canRediscover()) {
                 auto* card = new Card(cobaltine::tr("discovery.title", device->name));
-                card->addContent(about_view::secondaryText(cobaltine::tr("discovery.detail")));
+                card->addContent(secondaryText(cobaltine::tr("discovery.detail")));
                 rediscover_ = new QPushButton(cobaltine::tr("discovery.again"));
                 rediscover_->setFont(kitFont(11));
                 rediscover_->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
@@ -94,14 +88,12 @@ void AboutView::render() {
                 card->addContent(rediscover_);
                 column->addWidget(card);
             }
-            const auto notes =
-                device ? device_note::settings(device->unit, device->keepsOriginals)
-                       : std::vector<DeviceNote>{};
+            const auto notes = device ? device_note::settings(device->unit, device->keepsOriginals)
+                                      : std::vector<DeviceNote>{};
             if (!notes.empty()) {
                 auto* card = new Card(QString::fromStdString(device->name));
                 for (const DeviceNote note : notes)
-                    card->addContent(
-                        about_view::secondaryText(cobaltine::tr(text(note, device->connection))));
+                    card->addContent(secondaryText(cobaltine::tr(text(note, device->connection))));
                 notes_ = card;
                 column->addWidget(card);
             }

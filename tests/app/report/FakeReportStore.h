@@ -40,10 +40,10 @@ inline Task<std::vector<std::string>> fakeDeviceRead(FakeReportStore* store) {
 inline Task<std::optional<DeviceStore::ReportSource>> fakeReportSource(FakeReportStore* store) {
     if (!store->device || !store->hasLink || !store->hasSource) co_return std::nullopt;
     co_return DeviceStore::ReportSource{.device = *store->device,
-                                       .interfaces = {},
-                                       .controller = "fake",
-                                       .detection = {"seen by the fake"},
-                                       .read = [store] { return fakeDeviceRead(store); }};
+                                        .interfaces = {},
+                                        .controller = "fake",
+                                        .detection = {"seen by the fake"},
+                                        .read = [store] { return fakeDeviceRead(store); }};
 }
 
 }  // namespace cobaltine::testing

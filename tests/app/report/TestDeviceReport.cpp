@@ -53,9 +53,8 @@ class DeviceReportModel : public ::testing::Test {
                 .defaults = defaults,
                 .running = {.version = "0.1.0", .build = "7", .system = {6, 1, 0}},
                 .supportAddress = "help@example.test",
-                .startListener =
-                    [this](int vendorID, int productID,
-                           std::function<void(const RawInput&)> onInput)
+                .startListener = [this](int vendorID, int productID,
+                                        std::function<void(const RawInput&)> onInput)
                     -> std::unique_ptr<IdentifyListener> {
                     listened = {vendorID, productID};
                     if (listenerFails) return nullptr;
@@ -63,13 +62,15 @@ class DeviceReportModel : public ::testing::Test {
                     listenerStopped = false;
                     return std::make_unique<FakeReportListener>(&listenerStopped);
                 },
-                .chooseFile = [this](const std::string& name) -> std::optional<std::filesystem::path> {
+                .chooseFile =
+                    [this](const std::string& name) -> std::optional<std::filesystem::path> {
                     suggested.push_back(name);
                     return chosen;
                 },
-                .sendMail = [this](MailRequest request) {
-                    return fakeMail(&mails, std::move(request), mailOutcome);
-                },
+                .sendMail =
+                    [this](MailRequest request) {
+                        return fakeMail(&mails, std::move(request), mailOutcome);
+                    },
                 .reportsFolder = root / "cache" / "reports",
             });
         return *report_;
@@ -117,8 +118,8 @@ TEST_F(DeviceReportModel, DismissedIsStoredOnceAscendingAndSurvivesARestart) {
 }
 
 TEST_F(DeviceReportModel, UnreadableDismissedReadsEmptyAndIsOverwritten) {
-    for (const char* stored : {R"([3, "x"])", R"({"3": 3})", "[1.5]", "[true]", "[4294967296]",
-                               "\"3\""}) {
+    for (const char* stored :
+         {R"([3, "x"])", R"({"3": 3})", "[1.5]", "[true]", "[4294967296]", "\"3\""}) {
         defaults.setData(DeviceReport::dismissedKey, nlohmann::json::parse(stored));
         report_.reset();
         EXPECT_TRUE(report().dismissed().empty()) << stored;
@@ -134,8 +135,8 @@ TEST_F(DeviceReportModel, RecordingKeepsDistinctInputsInArrivalOrder) {
     for (const RawInput input : {RawInput{9, 2}, RawInput{9, 1}, RawInput{9, 2},
                                  RawInput{12, 0x238, true}, RawInput{12, 0x238, false}})
         send(input);
-    EXPECT_EQ(report().pressed(), (std::vector<RawInput>{{9, 2}, {9, 1}, {12, 0x238, true},
-                                                         {12, 0x238, false}}));
+    EXPECT_EQ(report().pressed(),
+              (std::vector<RawInput>{{9, 2}, {9, 1}, {12, 0x238, true}, {12, 0x238, false}}));
     report().record(std::nullopt);  // only stops
     EXPECT_TRUE(listenerStopped);
     EXPECT_FALSE(report().isRecording());
@@ -165,11 +166,12 @@ TEST_F(DeviceReportModel, SavingWhileRecordingEndsItAndUsesWhatWasRecorded) {
     const std::string text = fileText(*chosen);
     EXPECT_NE(text.find("pressed (usage page, usage): 2\n  9 4\n  12 234 -\n"), std::string::npos)
         << text;
-    EXPECT_TRUE(text.ends_with("seen by the fake\nfindings: -\ndetected: mouse\n"
-                               "interfaces (usb interface, usage page, usage, feature size, input "
-                               "size, output size, version; usages; descriptor):\n"
-                               "pressed (usage page, usage): 2\n  9 4\n  12 234 -\n"
-                               "device line\nlog line\n"))
+    EXPECT_TRUE(
+        text.ends_with("seen by the fake\nfindings: -\ndetected: mouse\n"
+                       "interfaces (usb interface, usage page, usage, feature size, input "
+                       "size, output size, version; usages; descriptor):\n"
+                       "pressed (usage page, usage): 2\n  9 4\n  12 234 -\n"
+                       "device line\nlog line\n"))
         << text;
     EXPECT_FALSE(report().isOffered(store));  // a saved report turns the offer down
 }

@@ -33,8 +33,8 @@ std::string detectedLine(const DeviceStore::Device& device) {
 
 TEST(DeviceReportText, KindAloneForADeviceWithoutCapabilities) {
     const std::pair<PeripheralKind, std::string> cases[] = {
-        {PeripheralKind::mouse, "mouse"},       {PeripheralKind::trackpad, "mouse"},
-        {PeripheralKind::unknown, "mouse"},     {PeripheralKind::keyboard, "keyboard"},
+        {PeripheralKind::mouse, "mouse"},     {PeripheralKind::trackpad, "mouse"},
+        {PeripheralKind::unknown, "mouse"},   {PeripheralKind::keyboard, "keyboard"},
         {PeripheralKind::headset, "headset"},
     };
     for (const auto& [kind, text] : cases) {
@@ -64,8 +64,8 @@ TEST(DeviceReportText, PartExampleItems) {
               "mouse, dpi 800x900, polling PollingRate(options: [125, 500, 1000], listed: [125, "
               "1000], hertz: 500)");
 
-    PowerState power({{PowerSetting::idle, Adjustable(300, ClosedRange{60, 900}, 60,
-                                                      Adjustable::Unit::seconds)}});
+    PowerState power({{PowerSetting::idle,
+                       Adjustable(300, ClosedRange{60, 900}, 60, Adjustable::Unit::seconds)}});
     EXPECT_EQ(DeviceReport::power(power), "power idle=300 60...900/60 seconds");
     power.switches = {{PowerSwitch::saving, true}, {PowerSwitch::motionSaving, false}};
     EXPECT_EQ(DeviceReport::power(power),
@@ -101,17 +101,19 @@ TEST(DeviceReportText, SizesReadBackWithAFraction) {
     KeyboardArrangement drawing;
     drawing.keys = {{.slot = 4, .x = 0, .y = 0, .width = 18, .height = 6},
                     {.slot = 2, .x = 1, .y = 1}};
-    EXPECT_EQ(DeviceReport::arrangement(drawing), "keyboard keys 2 clusters 0 size 18.0x6.0 slots [2, 4]");
+    EXPECT_EQ(DeviceReport::arrangement(drawing),
+              "keyboard keys 2 clusters 0 size 18.0x6.0 slots [2, 4]");
 }
 
 TEST(DeviceReportText, LightZoneWithoutPlaceAndHosts) {
     DeviceStore::Device device = plainMouse();
     EffectOption fixed(LightEffect::Kind::fixed, {}, {}, std::nullopt, EffectPace::speed, false,
                        false);
-    LightingState lighting({LightingState::Zone(LightZone(1), std::nullopt, std::nullopt, {fixed}),
-                            LightingState::Zone(LightZone(2, LightZone::Place::logo),
-                                                Adjustable::unbounded(40, Adjustable::Unit::percent))},
-                           Adjustable::unbounded(70, Adjustable::Unit::percent));
+    LightingState lighting(
+        {LightingState::Zone(LightZone(1), std::nullopt, std::nullopt, {fixed}),
+         LightingState::Zone(LightZone(2, LightZone::Place::logo),
+                             Adjustable::unbounded(40, Adjustable::Unit::percent))},
+        Adjustable::unbounded(70, Adjustable::Unit::percent));
     device.state.lighting = lighting;
     EXPECT_EQ(detectedLine(device),
               "mouse, lights nil=70 Optional(Peripherals.LightZone.Place.logo)=40, effects "
@@ -161,10 +163,9 @@ TEST_F(DeviceReportHeader, InterfaceAndPressedLines) {
     const auto lines = DeviceReport::header(plainMouse(), {control(), bare}, "c", {},
                                             {{9, 4, false}, {12, 234, true}}, running);
     const std::vector<std::string> tail(lines.end() - 5, lines.end());
-    EXPECT_EQ(tail, (std::vector<std::string>{"  - 65280 1 91 0 0 0 control; ; ",
-                                              "  0 1 2 0 8 0 1; 1:2 1:1; 05010902A1",
-                                              "pressed (usage page, usage): 2", "  9 4",
-                                              "  12 234 -"}));
+    EXPECT_EQ(tail, (std::vector<std::string>{
+                        "  - 65280 1 91 0 0 0 control; ; ", "  0 1 2 0 8 0 1; 1:2 1:1; 05010902A1",
+                        "pressed (usage page, usage): 2", "  9 4", "  12 234 -"}));
     const auto none = DeviceReport::header(plainMouse(), {}, "c", {}, {}, running);
     EXPECT_EQ(none.back(), "pressed (usage page, usage): 0");
 }
@@ -181,8 +182,8 @@ TEST_F(DeviceReportHeader, WholeReportOfADeviceWithEveryCapability) {
     PointerSettings pointer;
     pointer.dpi = 800;
     pointer.stages = DPIStages(1, {{1, 800}, {2, 1600}});
-    pointer.liftOff = LiftOffState{.level = std::nullopt,
-                                   .heights = {LiftOffState::Height::low, LiftOffState::Height::high}};
+    pointer.liftOff = LiftOffState{
+        .level = std::nullopt, .heights = {LiftOffState::Height::low, LiftOffState::Height::high}};
     state.pointer = pointer;
     state.rate = RateState{*PollingRate::make({125, 1000}, 1000), true};
     ProfileState profiles;
@@ -194,8 +195,8 @@ TEST_F(DeviceReportHeader, WholeReportOfADeviceWithEveryCapability) {
     profiles.deletable = {2};
     state.profiles = profiles;
     state.lighting = LightingState({LightingState::Zone(LightZone(0, LightZone::Place::wheel))});
-    state.indicators = IndicatorState{.modes = {IndicatorMode::battery, IndicatorMode::dpi},
-                                      .options = {}};
+    state.indicators =
+        IndicatorState{.modes = {IndicatorMode::battery, IndicatorMode::dpi}, .options = {}};
     state.wheel = WheelState({{WheelSetting::smartReel, false}, {WheelSetting::freeSpin, true}});
     state.power = PowerState({{PowerSetting::idle, Adjustable(300, ClosedRange{60, 900}, 60,
                                                               Adjustable::Unit::seconds)}});
@@ -204,12 +205,13 @@ TEST_F(DeviceReportHeader, WholeReportOfADeviceWithEveryCapability) {
     keys.isContinuous = false;
     keys.snapTap = SnapTap::make(false, std::nullopt);
     state.keys = keys;
-    state.inputs = InputLayout({.arrangement = KeyboardArrangement{
-                                    .keys = {{.slot = 1, .width = 17.75}}}, .slots = {1}});
-    state.sensor = SensorState({{SensorSetting::angle, Adjustable(0, {0, 1}, Adjustable::Unit::degrees)}});
+    state.inputs = InputLayout(
+        {.arrangement = KeyboardArrangement{.keys = {{.slot = 1, .width = 17.75}}}, .slots = {1}});
+    state.sensor =
+        SensorState({{SensorSetting::angle, Adjustable(0, {0, 1}, Adjustable::Unit::degrees)}});
     state.switches = SwitchState({{SwitchSetting::winLock, Adjustable::toggle(true, true)}});
-    state.audio = AudioState({{AudioSetting::sidetone, Adjustable(2, ClosedRange{0, 5}, 1,
-                                                                  Adjustable::Unit::level)}});
+    state.audio = AudioState(
+        {{AudioSetting::sidetone, Adjustable(2, ClosedRange{0, 5}, 1, Adjustable::Unit::level)}});
     state.hosts = HostState{.hosts = {hostOf("1", false, true)}, .slots = 3, .actions = {}};
 
     const auto lines = DeviceReport::header(device, {control()}, "hid", {"usb 1e7d:2f1"},
@@ -217,36 +219,37 @@ TEST_F(DeviceReportHeader, WholeReportOfADeviceWithEveryCapability) {
     std::string text;
     for (const auto& line : lines)
         text += line + "\n";
-    EXPECT_EQ(text,
-              "Cobaltine 0.1.0 (42)\n"
-              "Linux 6.1.0\n"
-              "device Kone Pro Air\n"
-              "vendor 1e7d Turtle Beach\n"
-              "product 2f1\n"
-              "connection wired\n"
-              "controller hid\n"
-              "firmware 1.02\n"
-              "known model true\n"
-              "usb 1e7d:2f1\n"
-              "findings: dpi editable\n"
-              "detected: mouse, battery 80 charging, dpi 800, stages [800, 1600], polling "
-              "PollingRate(options: [125, 1000], listed: [125, 1000], hertz: 1000), lift-off "
-              "unknown of 2, profile 1 of [1, 2], lights "
-              "Optional(Peripherals.LightZone.Place.wheel)=0, indicators "
-              "[Peripherals.IndicatorMode.battery, Peripherals.IndicatorMode.dpi], wheel "
-              "[\"freeSpin\", \"smartReel\"], power idle=300 60...900/60 seconds, actuation 15, "
-              "rapid trigger true 3, continuous false, snap tap false [], inputs accessible slots 1 "
-              "locked [] unlabeled 0 sets [] active - editable [] choices 0 groups 0 names [], "
-              "keyboard keys 1 clusters 0 size 17.75x1.0 slots [1], effects "
-              "Optional(Peripherals.LightZone.Place.wheel)=[], sensor angle=0 [0, 1] degrees, "
-              "switches winLock=1 [0, 1] toggle, wheel freeSpin=true smartReel=false, audio "
-              "sidetone=2 0...5/1 level, profiles slots [1, 2, 3] selectable [1, 2] creatable [3] "
-              "deletable [2], hosts 1 of 3 connected 1 this 0 actions []\n"
-              "interfaces (usb interface, usage page, usage, feature size, input size, output "
-              "size, version; usages; descriptor):\n"
-              "  0 1 2 0 8 0 1; 1:2 1:1; 05010902A1\n"
-              "pressed (usage page, usage): 1\n"
-              "  9 1\n");
+    EXPECT_EQ(
+        text,
+        "Cobaltine 0.1.0 (42)\n"
+        "Linux 6.1.0\n"
+        "device Kone Pro Air\n"
+        "vendor 1e7d Turtle Beach\n"
+        "product 2f1\n"
+        "connection wired\n"
+        "controller hid\n"
+        "firmware 1.02\n"
+        "known model true\n"
+        "usb 1e7d:2f1\n"
+        "findings: dpi editable\n"
+        "detected: mouse, battery 80 charging, dpi 800, stages [800, 1600], polling "
+        "PollingRate(options: [125, 1000], listed: [125, 1000], hertz: 1000), lift-off "
+        "unknown of 2, profile 1 of [1, 2], lights "
+        "Optional(Peripherals.LightZone.Place.wheel)=0, indicators "
+        "[Peripherals.IndicatorMode.battery, Peripherals.IndicatorMode.dpi], wheel "
+        "[\"freeSpin\", \"smartReel\"], power idle=300 60...900/60 seconds, actuation 15, "
+        "rapid trigger true 3, continuous false, snap tap false [], inputs accessible slots 1 "
+        "locked [] unlabeled 0 sets [] active - editable [] choices 0 groups 0 names [], "
+        "keyboard keys 1 clusters 0 size 17.75x1.0 slots [1], effects "
+        "Optional(Peripherals.LightZone.Place.wheel)=[], sensor angle=0 [0, 1] degrees, "
+        "switches winLock=1 [0, 1] toggle, wheel freeSpin=true smartReel=false, audio "
+        "sidetone=2 0...5/1 level, profiles slots [1, 2, 3] selectable [1, 2] creatable [3] "
+        "deletable [2], hosts 1 of 3 connected 1 this 0 actions []\n"
+        "interfaces (usb interface, usage page, usage, feature size, input size, output "
+        "size, version; usages; descriptor):\n"
+        "  0 1 2 0 8 0 1; 1:2 1:1; 05010902A1\n"
+        "pressed (usage page, usage): 1\n"
+        "  9 1\n");
     const RunningVersion bare{.version = "0.1.0", .build = std::nullopt, .system = {6, 12, 3}};
     const auto first = DeviceReport::header(device, {}, "hid", {}, {}, bare);
     EXPECT_EQ(first[0], "Cobaltine 0.1.0 ()");

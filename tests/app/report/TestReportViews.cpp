@@ -54,13 +54,13 @@ class ReportViews : public ::testing::Test {
     }
 
     std::unique_ptr<AboutView> about() {
-        return std::make_unique<AboutView>(AboutView::Fields{
-            .store = store,
-            .report = report(),
-            .discovery = {.canRediscover = [this] { return canRediscover; },
-                          .isBusy = [this] { return isBusy; },
-                          .rediscover = [this] { ++rediscovered; }},
-            .openUrl = [](const QUrl&) { return true; }});
+        return std::make_unique<AboutView>(
+            AboutView::Fields{.store = store,
+                              .report = report(),
+                              .discovery = {.canRediscover = [this] { return canRediscover; },
+                                            .isBusy = [this] { return isBusy; },
+                                            .rediscover = [this] { ++rediscovered; }},
+                              .openUrl = [](const QUrl&) { return true; }});
     }
 
     QTemporaryDir folder;

@@ -32,13 +32,15 @@ class XdgMailTest : public ::testing::Test {
     void fakeProgram(const std::string& tail) {
         std::filesystem::create_directories(bin);
         const auto program = bin / "xdg-email";
-        std::ofstream(program) << "#!/bin/sh\nPATH=/usr/bin:/bin\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > '"
-                               << (root / "arguments").string() << "'\n"
-                               << tail << "\n";
+        std::ofstream(program)
+            << "#!/bin/sh\nPATH=/usr/bin:/bin\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > '"
+            << (root / "arguments").string() << "'\n"
+            << tail << "\n";
         std::filesystem::permissions(program, std::filesystem::perms::owner_all);
     }
 
-    std::optional<MailRequest::Outcome> send(std::chrono::milliseconds patience = XdgMail::patience) {
+    std::optional<MailRequest::Outcome> send(
+        std::chrono::milliseconds patience = XdgMail::patience) {
         std::optional<MailRequest::Outcome> outcome;
         spawn(executor, mailInto(&outcome, &executor,
                                  {.subject = "Cobaltine 2f1",
@@ -68,8 +70,8 @@ class XdgMailTest : public ::testing::Test {
 TEST_F(XdgMailTest, ArgumentsReachTheProgramAsTheyAre) {
     fakeProgram("exit 0");
     EXPECT_EQ(send(), MailRequest::Outcome::handedOver);
-    EXPECT_EQ(recorded(), "--subject\nCobaltine 2f1\n--attach\n" + (root / "Cobaltine 2f1.txt").string() +
-                              "\nhelp@example.test\n");
+    EXPECT_EQ(recorded(), "--subject\nCobaltine 2f1\n--attach\n" +
+                              (root / "Cobaltine 2f1.txt").string() + "\nhelp@example.test\n");
 }
 
 TEST_F(XdgMailTest, MissingOrRefusingProgramIsUnavailable) {

@@ -98,7 +98,8 @@ bool waitForOutput(QProcess& process, QByteArray& seen, const QByteArray& text,
 }
 
 // The program ended through its quit path: status 0, the quit path's line, no demo folder left.
-void expectEndedThroughTheQuitPath(QProcess& program, QByteArray& seen, const ProgramSession& session) {
+void expectEndedThroughTheQuitPath(QProcess& program, QByteArray& seen,
+                                   const ProgramSession& session) {
     ASSERT_TRUE(program.waitForFinished(10000));
     seen += program.readAllStandardError();
     EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
