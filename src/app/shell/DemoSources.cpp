@@ -91,6 +91,7 @@ DemoSources::DemoSources(const std::filesystem::path& temporaryRoot, DemoSet set
         addLogitechMouse();
         addBurstAirMouse();
         addViaKeyboardAndAppleMouse();
+        addAnalogKeyboard();
         addUnknownMouse();
     }
 }
@@ -142,13 +143,25 @@ void DemoSources::addViaKeyboardAndAppleMouse() {
         apple::AppleEmulator::Model{.location = 0x0014'2000}, 81));
 }
 
+void DemoSources::addAnalogKeyboard() {
+    // A Razer keyboard with analog keys on its cable, so the keyboard drawing can be tried. Its
+    // control interface declares the mouse collection the Razer driver anchors on; the driver
+    // tells a keyboard by its answers.
+    auto emulator =
+        std::make_shared<razer::RazerEmulator>(razer::RazerEmulator::Model::analogKeyboard());
+    HidNodeProperties shown =
+        razer::RazerHidDescription::properties(emulator->model(), 0x0017'1000);
+    shown.reportDescriptor = razer::RazerHidDescription::descriptor(false);
+    backend_->plug(std::make_shared<EmulatedControlDevice>(std::move(emulator), std::move(shown)));
+}
+
 void DemoSources::addUnknownMouse() {
     // A Razer mouse on its cable whose product id the Razer catalogue does not list: the driver
     // reaches it, the store does not know its model, so the diagnostic report offers itself.
     auto mouse = razer::RazerEmulator::Model::withoutProductID();
     mouse.productID = unknownProductID;
     backend_->plug(razer::RazerHidDescription::device(std::make_shared<razer::RazerEmulator>(mouse),
-                                                      0x0017'1000));
+                                                      0x0018'1000));
 }
 
 std::vector<std::shared_ptr<DeviceSource>> DemoSources::sources(

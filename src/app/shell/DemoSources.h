@@ -10,8 +10,9 @@
 // offers: `default` is the two mice above (and a Bluetooth LE central with no peripheral), `all`
 // every emulated device: a Razer mouse over Bluetooth LE too, joined to its peripheral, a
 // Logitech mouse behind its receiver, with a battery, a Turtle Beach Burst II Air behind its
-// receiver, a Keychron B1 Pro keyboard through its receiver, an Apple mouse with its battery, and
-// a Razer mouse of a model the store does not know, for the diagnostic report.
+// receiver, a Keychron B1 Pro keyboard through its receiver, an Apple mouse with its battery, a
+// Razer keyboard with analog keys on its cable, and a Razer mouse of a model the store does not
+// know, for the diagnostic report.
 #include <QTemporaryDir>
 #include <expected>
 #include <filesystem>
@@ -74,6 +75,7 @@ class DemoSources {
     void addLogitechMouse();
     void addBurstAirMouse();
     void addViaKeyboardAndAppleMouse();
+    void addAnalogKeyboard();
     void addUnknownMouse();
 
     std::shared_ptr<SimulatedHidBackend> backend_ = std::make_shared<SimulatedHidBackend>();
