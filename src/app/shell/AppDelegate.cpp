@@ -393,6 +393,7 @@ QWidget* AppDelegate::aboutView() {
 }
 
 QWidget* AppDelegate::mainView() {
+    DeviceStore& store = services_.store;
     MainPages pages{
         .environment = cardEnvironment(),
         .effects = lightingEffects(),
