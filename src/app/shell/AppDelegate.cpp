@@ -393,7 +393,6 @@ QWidget* AppDelegate::aboutView() {
 }
 
 QWidget* AppDelegate::mainView() {
-    DeviceStore& store = services_.store;
     MainPages pages{
         .environment = cardEnvironment(),
         .effects = lightingEffects(),
