@@ -92,6 +92,7 @@ DemoSources::DemoSources(const std::filesystem::path& temporaryRoot, DemoSet set
         addBurstAirMouse();
         addViaKeyboardAndAppleMouse();
         addAnalogKeyboard();
+        addUnknownMouse();
     }
 }
 
@@ -152,6 +153,15 @@ void DemoSources::addAnalogKeyboard() {
         razer::RazerHidDescription::properties(emulator->model(), 0x0017'1000);
     shown.reportDescriptor = razer::RazerHidDescription::descriptor(false);
     backend_->plug(std::make_shared<EmulatedControlDevice>(std::move(emulator), std::move(shown)));
+}
+
+void DemoSources::addUnknownMouse() {
+    // A Razer mouse on its cable whose product id the Razer catalogue does not list: the driver
+    // reaches it, the store does not know its model, so the diagnostic report offers itself.
+    auto mouse = razer::RazerEmulator::Model::withoutProductID();
+    mouse.productID = unknownProductID;
+    backend_->plug(razer::RazerHidDescription::device(std::make_shared<razer::RazerEmulator>(mouse),
+                                                      0x0018'1000));
 }
 
 std::vector<std::shared_ptr<DeviceSource>> DemoSources::sources(
