@@ -107,6 +107,9 @@ TEST_F(RFCOMMChannelTest, TheDeviceClosingItsStreamMakesTheNextWriteOpenAgain) {
 
 TEST_F(RFCOMMChannelTest, ARetiredChannelNeverOpensAgain) {
     ASSERT_TRUE(write({0x01}));
+    ASSERT_EQ(receive(1.0), (Bytes{0x01}));
+    // A message the device sends of its own, taken before the channel is retired.
+    deliver({0x05});
     channel->retire();
     bench.executor->runUntilIdle();
     EXPECT_TRUE(bench.settle([&] { return !bench.platform->hasStream(channelAddress); }));
@@ -115,7 +118,7 @@ TEST_F(RFCOMMChannelTest, ARetiredChannelNeverOpensAgain) {
     EXPECT_EQ(write({0x02}), fail(PeripheralError::transport));
     EXPECT_EQ(bench.platform->opens(channelAddress), 1);
     // What arrived before stays readable.
-    EXPECT_EQ(receive(0), (Bytes{0x01}));
+    EXPECT_EQ(receive(0), (Bytes{0x05}));
 }
 
 TEST(RFCOMMChannelDeathTest, CallsOnItsOwnQueueStopTheProgram) {
