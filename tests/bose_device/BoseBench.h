@@ -1,0 +1,52 @@
+#pragma once
+// A Bose headset emulator at the far end of a simulated RFCOMM stream, on the manual executor and
+// its fake clock; the driver reads the near end through an RFCOMMChannel, so framing across
+// deliveries is real. Calls run on a second thread while the test runs the queue.
+#include <memory>
+#include <optional>
+
+#include "device_hid/RFCOMMChannel.h"
+#include "emulators/bluetooth/SdpElements.h"
+#include "emulators/bluetooth/SimulatedClassicPlatform.h"
+#include "emulators/bose/BoseHeadsetEmulator.h"
+#include "tests/support/ManualExecutor.h"
+#include "tests/support/OffQueue.h"
+
+namespace cobaltine::testing {
+
+inline constexpr const char* boseAddress = "04:52:C7:00:11:22";
+inline constexpr std::uint8_t boseChannel = 8;
+
+struct BoseBench {
+    std::shared_ptr<ManualExecutor> executor = std::make_shared<ManualExecutor>();
+    std::shared_ptr<SimulatedClassicPlatform> platform =
+        std::make_shared<SimulatedClassicPlatform>(executor);
+    std::shared_ptr<BoseHeadsetEmulator> headset;
+    std::shared_ptr<RFCOMMChannel> channel;
+
+    explicit BoseBench(BoseHeadsetEmulator::State state = {}) {
+        headset = std::make_shared<BoseHeadsetEmulator>(std::move(state), executor->sharedClock());
+        using namespace SdpElements;
+        SimulatedClassicPlatform::Device device;
+        device.paired = {.address = boseAddress,
+                         .name = "Bose QC35 II",
+                         .classMajor = 4,
+                         .classMinor = 6,
+                         .isConnected = true};
+        device.records = attributeLists({serviceRecord({uuid16(0x1101)}, "SPP", boseChannel),
+                                         pnpRecord(1, 0x009E, 0x4020, 0x100)});
+        device.peers[boseChannel] = headset;
+        platform->add(std::move(device));
+        channel = RFCOMMChannel::make(platform, boseAddress, boseChannel);
+    }
+
+    FakeClock& clock() { return executor->fakeClock(); }
+
+    // Runs `call` off the queue; with `advance`, a wait on the clock moves it by that much.
+    template <class F>
+    auto run(F call, std::optional<Seconds> advance = std::nullopt) {
+        return testing::offQueue(*executor, std::move(call), advance);
+    }
+};
+
+}  // namespace cobaltine::testing
