@@ -44,7 +44,7 @@ std::vector<Bytes> BoseHeadsetEmulator::received(ByteView bytes) {
         requests_.push_back(request);
         applyDue();
         Bytes answered = answer(request);
-        if (isSilent_ || answered.empty()) continue;
+        if (isSilent_ || answered.empty() || (silentWrites_ && request[2] == opSetGet)) continue;
         if (unrelatedFirst_)
             out.push_back({0x02, 0x02, opStatus, 0x01,
                            state_.battery == 0x33 ? std::uint8_t{0x34} : std::uint8_t{0x33}});
@@ -264,6 +264,10 @@ void BoseHeadsetEmulator::setError(std::uint8_t block, std::uint8_t function,
         errors_[{block, function}] = Bytes{*code};
     else
         errors_.erase({block, function});
+}
+void BoseHeadsetEmulator::setSilentWrites(bool isSilent) {
+    std::lock_guard g(lock_);
+    silentWrites_ = isSilent;
 }
 void BoseHeadsetEmulator::setErrorPayload(std::uint8_t block, std::uint8_t function,
                                           Bytes payload) {

@@ -59,6 +59,8 @@ class BoseHeadsetEmulator final : public SimulatedClassicPlatform::Peer {
 
     // Knobs. `function` is the request's [block, function] pair.
     void setSilent(bool isSilent);
+    // Stores writes but sends no answer to them (the read-back is answered).
+    void setSilentWrites(bool isSilent);
     void setError(std::uint8_t block, std::uint8_t function, std::optional<std::uint8_t> code);
     // An error reply with this payload (empty: no code at all).
     void setErrorPayload(std::uint8_t block, std::uint8_t function, Bytes payload);
@@ -101,6 +103,7 @@ class BoseHeadsetEmulator final : public SimulatedClassicPlatform::Peer {
     std::vector<Pending> pending_;
     Bytes previous_;
     bool isSilent_ = false;
+    bool silentWrites_ = false;
     std::map<std::pair<std::uint8_t, std::uint8_t>, Bytes> errors_;
     std::optional<std::uint8_t> replyOperation_;
     bool split_ = false;

@@ -5,6 +5,7 @@
 #include <memory>
 #include <optional>
 
+#include "bose_device/BoseHeadphones.h"
 #include "device_hid/RFCOMMChannel.h"
 #include "emulators/bluetooth/SdpElements.h"
 #include "emulators/bluetooth/SimulatedClassicPlatform.h"
@@ -41,6 +42,25 @@ struct BoseBench {
     }
 
     FakeClock& clock() { return executor->fakeClock(); }
+
+    // The classic link the source would hand the driver: a Bose headset of the audio class whose
+    // PnP record names product 0x4020, with the serial port on the bench channel.
+    ClassicLink classicLink() const {
+        ClassicDevice device;
+        device.name = "Bose QC35 II";
+        device.classMajor = ClassicDevice::audioVideo;
+        device.classMinor = 6;
+        device.deviceID =
+            ClassicDeviceID{.source = 1, .vendor = 0x009E, .product = 0x4020, .version = 0x100};
+        device.services = {ClassicService({"1101"}, "SPP", boseChannel)};
+        return ClassicLink{device.identity(), device, device.services[0], channel};
+    }
+    // A device object over this bench whose pauses move the fake clock.
+    std::shared_ptr<bose::BoseHeadphones> headphones() {
+        return std::make_shared<bose::BoseHeadphones>(
+            classicLink(), executor->sharedClock(),
+            [clock = executor->sharedClock()](Seconds span) { clock->advance(span); });
+    }
 
     // Runs `call` off the queue; with `advance`, a wait on the clock moves it by that much.
     template <class F>
