@@ -12,8 +12,12 @@ namespace cobaltine {
 const std::vector<DriverCatalog>& drivers() {
     // A function-local static: built once, thread-safe, in the order of precedence.
     static const std::vector<DriverCatalog> catalogs{
-        razer::driverCatalog(),       logitech::driverCatalog(), via::driverCatalog(),
-        turtlebeach::driverCatalog(), apple::driverCatalog(),    bose::driverCatalog(),
+        razer::driverCatalog(),
+        logitech::driverCatalog(),
+        via::driverCatalog(),
+        turtlebeach::driverCatalog(),
+        apple::driverCatalog(),
+        bose::driverCatalog(),
         DriverCatalog::standard(),
     };
     return catalogs;
