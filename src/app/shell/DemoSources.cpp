@@ -91,6 +91,7 @@ DemoSources::DemoSources(const std::filesystem::path& temporaryRoot, DemoSet set
         addLogitechMouse();
         addBurstAirMouse();
         addViaKeyboardAndAppleMouse();
+        addAnalogKeyboard();
     }
 }
 
@@ -139,6 +140,18 @@ void DemoSources::addViaKeyboardAndAppleMouse() {
         std::make_shared<via::ViaEmulator>(via::ViaEmulator::Model::b1ProReceiver()), 0x0016'1000));
     backend_->plug(std::make_shared<apple::AppleEmulator>(
         apple::AppleEmulator::Model{.location = 0x0014'2000}, 81));
+}
+
+void DemoSources::addAnalogKeyboard() {
+    // A Razer keyboard with analog keys on its cable, so the keyboard drawing can be tried. Its
+    // control interface declares the mouse collection the Razer driver anchors on; the driver
+    // tells a keyboard by its answers.
+    auto emulator =
+        std::make_shared<razer::RazerEmulator>(razer::RazerEmulator::Model::analogKeyboard());
+    HidNodeProperties shown =
+        razer::RazerHidDescription::properties(emulator->model(), 0x0017'1000);
+    shown.reportDescriptor = razer::RazerHidDescription::descriptor(false);
+    backend_->plug(std::make_shared<EmulatedControlDevice>(std::move(emulator), std::move(shown)));
 }
 
 std::vector<std::shared_ptr<DeviceSource>> DemoSources::sources(
