@@ -7,6 +7,7 @@
 #include <fmt/format.h>
 
 #include "peripherals/EnumNames.h"
+#include "peripherals/RepairedUTF8.h"
 
 namespace cobaltine::bose {
 
@@ -29,43 +30,6 @@ std::string boseHostText(ByteView address) {
     std::string out;
     for (const std::uint8_t byte : address)
         out += fmt::format("{:02X}", byte);
-    return out;
-}
-
-// Invalid UTF-8 sequences read as U+FFFD.
-std::string boseUtf8(ByteView bytes) {
-    std::string out;
-    std::size_t i = 0;
-    const auto replacement = "\xEF\xBF\xBD";
-    while (i < bytes.size()) {
-        const std::uint8_t lead = bytes[i];
-        std::size_t length = lead < 0x80           ? 1
-                             : (lead >> 5) == 0x6  ? 2
-                             : (lead >> 4) == 0xE  ? 3
-                             : (lead >> 3) == 0x1E ? 4
-                                                   : 0;
-        bool valid = length > 0 && i + length <= bytes.size();
-        for (std::size_t k = 1; valid && k < length; ++k)
-            valid = (bytes[i + k] & 0xC0) == 0x80;
-        if (valid && length == 2) valid = lead >= 0xC2;
-        if (valid && length == 3) {
-            const std::uint32_t c =
-                ((lead & 0x0FU) << 12) | ((bytes[i + 1] & 0x3FU) << 6) | (bytes[i + 2] & 0x3FU);
-            valid = c >= 0x800 && (c < 0xD800 || c > 0xDFFF);
-        }
-        if (valid && length == 4) {
-            const std::uint32_t c = ((lead & 0x07U) << 18) | ((bytes[i + 1] & 0x3FU) << 12) |
-                                    ((bytes[i + 2] & 0x3FU) << 6) | (bytes[i + 3] & 0x3FU);
-            valid = c >= 0x10000 && c <= 0x10FFFF;
-        }
-        if (!valid) {
-            out += replacement;
-            ++i;
-            continue;
-        }
-        out.append(reinterpret_cast<const char*>(bytes.data() + i), length);
-        i += length;
-    }
     return out;
 }
 
@@ -211,7 +175,7 @@ Result<std::optional<std::vector<BoseHeadphones::Paired>>> BoseHeadphones::paire
             return fail(PeripheralError::invalidResponse);
         const int status = (*info)[6];
         std::string name =
-            info->size() >= 10 ? boseUtf8(ByteView(*info).subspan(9)) : std::string();
+            info->size() >= 10 ? repairedUTF8(ByteView(*info).subspan(9)) : std::string();
         Host host{.id = HostID(boseHostText(address)),
                   .name = name.empty() ? std::nullopt : std::optional<std::string>(std::move(name)),
                   .slot = std::nullopt,
