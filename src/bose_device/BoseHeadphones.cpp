@@ -158,6 +158,51 @@ Status BoseHeadphones::write(Bmap::Function function, const Bytes& payload,
     return fail(written ? PeripheralError::unverified : PeripheralError::timeout);
 }
 
+Result<PowerState> BoseHeadphones::powerState() {
+    const auto reply = link_.exchange(Bmap::Request::get(BoseFunction::autoOff));
+    if (!reply && reply.error() != PeripheralError::notSupported) return fail(reply.error());
+    if (!reply || reply->empty()) return PowerState();
+    const int minutes = (*reply)[0];
+    const bool isStandard = std::ranges::find(standardMinutes, minutes) != standardMinutes.end();
+    std::vector<int> choices(standardMinutes.begin(), standardMinutes.end());
+    if (minutes != 0 && !isStandard) choices.push_back(minutes);
+    std::ranges::sort(choices);
+    for (int& choice : choices)
+        choice *= 60;
+    const int shown = minutes == 0 ? switchOnMinutes : minutes;
+    PowerState state({{PowerSetting::powerOff,
+                       Adjustable(shown * 60, std::move(choices), Adjustable::Unit::seconds)}});
+    state.active = {{PowerSetting::powerOff, minutes != 0}};
+    state.switchable = {PowerSetting::powerOff};
+    return state;
+}
+
+Status BoseHeadphones::setPower(PowerSetting setting, int value) {
+    if (setting != PowerSetting::powerOff) return fail(PeripheralError::invalidValue);
+    const auto state = powerState();
+    if (!state) return fail(state.error());
+    const auto offered = state->settings.find(PowerSetting::powerOff);
+    if (offered == state->settings.end() || value % 60 != 0)
+        return fail(PeripheralError::invalidValue);
+    if (const auto values = offered->second.values();
+        std::ranges::find(values, value) == values.end())
+        return fail(PeripheralError::invalidValue);
+    const auto minutes = static_cast<std::uint8_t>(value / 60);
+    return write(BoseFunction::autoOff, {minutes},
+                 [minutes](const Bytes& back) { return !back.empty() && back[0] == minutes; });
+}
+
+Status BoseHeadphones::setPowerActive(PowerSetting setting, bool isActive) {
+    if (setting != PowerSetting::powerOff) return fail(PeripheralError::notSupported);
+    const auto reply = link_.exchange(Bmap::Request::get(BoseFunction::autoOff));
+    if (!reply && reply.error() != PeripheralError::notSupported) return fail(reply.error());
+    if (!reply || reply->empty()) return fail(PeripheralError::notSupported);
+    if (((*reply)[0] != 0) == isActive) return ok();
+    const std::uint8_t minutes = isActive ? switchOnMinutes : 0;
+    return write(BoseFunction::autoOff, {minutes},
+                 [minutes](const Bytes& back) { return !back.empty() && back[0] == minutes; });
+}
+
 Result<std::optional<std::vector<BoseHeadphones::Paired>>> BoseHeadphones::paired() {
     const auto list = link_.exchange(Bmap::Request::get(BoseFunction::deviceList));
     if (!list) {

@@ -7,6 +7,7 @@
 // Operations run on the device's own worker (".bose.device"), one at a time, and block it while
 // the link waits (up to 6 s per exchange). The pauses of a host order use the injected clock and
 // sleep, so tests take no real time.
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -24,16 +25,24 @@
 #include "peripherals/contract/NotedReadings.h"
 #include "peripherals/device/HostDevice.h"
 #include "peripherals/device/Peripheral.h"
+#include "peripherals/device/PowerDevice.h"
 
 namespace cobaltine::bose {
 
-class BoseHeadphones final : public Peripheral, public NotedReadings, public HostDevice {
+class BoseHeadphones final : public Peripheral,
+                             public NotedReadings,
+                             public PowerDevice,
+                             public HostDevice {
   public:
     // The company identifier of the headset's device-identification record.
     static constexpr int vendorID = 0x9E;
     // How long a host order waits for its effect, and the pause between list reads.
     static constexpr Seconds hostWait{5.0};
     static constexpr Seconds hostPause{0.5};
+
+    // The headset's standard switch-off times in minutes; switching on writes 20.
+    static constexpr std::array<int, 5> standardMinutes{5, 20, 40, 60, 180};
+    static constexpr int switchOnMinutes = 20;
 
     using Sleep = std::function<void(Seconds)>;
 
@@ -62,6 +71,13 @@ class BoseHeadphones final : public Peripheral, public NotedReadings, public Hos
     [[nodiscard]] std::vector<std::string> report() override;
     [[nodiscard]] std::string workerSuffix() const override { return ".bose.device"; }
     [[nodiscard]] ReadingNotes& readings() const override { return readings_; }
+
+    // The automatic switch-off, in seconds; a headset without it has no power settings. Power
+    // switches are not offered (PowerDevice's refusal, nothing sent).
+    [[nodiscard]] Result<PowerState> powerState() override;
+    [[nodiscard]] Status setPower(PowerSetting setting, int value) override;
+    [[nodiscard]] Status setPowerActive(PowerSetting setting, bool isActive) override;
+    using PowerDevice::setPower;
 
     [[nodiscard]] Result<std::optional<HostState>> hostState() override;
     [[nodiscard]] Status performHost(const HostOrder& order) override;

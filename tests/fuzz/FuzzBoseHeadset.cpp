@@ -1,4 +1,4 @@
-// Feeds the BMAP splitter and the Bose device's reads (identify, battery, report, the paired
+// Feeds the BMAP splitter and the Bose device's reads (identify, battery, report, power, the paired
 // hosts) a headset stream cut from the input. Each delivery is a control byte and that many bytes
 // (low 5 bits, plus one); with the top bit set it starts with the block and function of the last
 // request, so that answers are reached. When the input ends every receive times out. Nothing may
@@ -68,6 +68,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     (void)device.identify();
     (void)device.battery();
     (void)device.report();
+    (void)device.powerState();
+    (void)device.setPowerActive(PowerSetting::powerOff, true);
     (void)device.hostState();
     (void)device.performHost({HostAction::disconnect, HostID("AABBCCDDEEFF")});
     (void)device.readings().lines();
