@@ -391,7 +391,7 @@ QWidget* AppDelegate::mainView() {
         .makeInputs = inputsModels(),
         // The input map page; without a model the inputs section shows its card page.
         .inputsEditor =
-            [environment = InputMapEnvironment::ofStore(store, services_.executor, remapper_)](
+            [environment = InputMapEnvironment::ofStore(services_.store, services_.executor, remapper_)](
                 const std::shared_ptr<InputsModel>& model, const InputLayout& layout) -> QWidget* {
             return new InputMapView(environment, model, layout);
         },
