@@ -1,6 +1,7 @@
 #include "drivers/Drivers.h"
 
 #include "apple_device/AppleCatalog.h"
+#include "bose_device/BoseCatalog.h"
 #include "logitech_device/LogitechCatalog.h"
 #include "razer_device/RazerCatalog.h"
 #include "turtle_beach_device/TurtleBeachCatalog.h"
@@ -16,6 +17,7 @@ const std::vector<DriverCatalog>& drivers() {
         via::driverCatalog(),
         turtlebeach::driverCatalog(),
         apple::driverCatalog(),
+        bose::driverCatalog(),
         DriverCatalog::standard(),
     };
     return catalogs;

@@ -10,6 +10,7 @@
 #include <fmt/format.h>
 
 #include "apple_device/AppleCatalog.h"
+#include "bose_device/BoseCatalog.h"
 #include "device_hid/Claims.h"
 #include "drivers/Drivers.h"
 #include "logitech_device/LogitechCatalog.h"
@@ -81,7 +82,7 @@ TEST(Drivers, KeepsTheOrderOfTheTableWhateverHasLanded) {
     // then the standard catalogue. Corsair and Bose take their places when their drivers land.
     const std::vector<const DriverCatalog*> table{
         &razer::driverCatalog(),       &logitech::driverCatalog(), &via::driverCatalog(),
-        &turtlebeach::driverCatalog(), &apple::driverCatalog(),
+        &turtlebeach::driverCatalog(), &apple::driverCatalog(),    &bose::driverCatalog(),
     };
     const std::vector<DriverCatalog>& catalogs = drivers();
     ASSERT_EQ(catalogs.size(), table.size() + 1);
