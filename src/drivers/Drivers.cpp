@@ -1,6 +1,7 @@
 #include "drivers/Drivers.h"
 
 #include "apple_device/AppleCatalog.h"
+#include "corsair_device/CorsairCatalog.h"
 #include "logitech_device/LogitechCatalog.h"
 #include "razer_device/RazerCatalog.h"
 #include "turtle_beach_device/TurtleBeachCatalog.h"
@@ -13,6 +14,7 @@ const std::vector<DriverCatalog>& drivers() {
     static const std::vector<DriverCatalog> catalogs{
         razer::driverCatalog(),
         logitech::driverCatalog(),
+        corsair::driverCatalog(),
         via::driverCatalog(),
         turtlebeach::driverCatalog(),
         apple::driverCatalog(),
