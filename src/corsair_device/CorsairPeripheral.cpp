@@ -111,7 +111,7 @@ Status CorsairPeripheral::apply(const std::vector<Bragi::Change>& changes) {
     if (!checked) return fail(checked.error());
     product_ = *checked;
     if (!*checked) return fail(PeripheralError::notSupported);
-    hosted_.reset();
+    hosted_.reset();  // the next kept() reads under host control again
     return link_->apply(changes);
 }
 

@@ -7,6 +7,7 @@
 // It runs on the worker the store makes for it (".corsair.device") and starts no thread of its
 // own: every operation runs there, one at a time, so its fields need no lock. listing and
 // readings touch only constant fields and the reading log, which locks itself.
+#include <array>
 #include <map>
 #include <memory>
 #include <optional>
@@ -24,9 +25,13 @@
 #include "peripherals/contract/NotedReadings.h"
 #include "peripherals/contract/ReadingNotes.h"
 #include "peripherals/contract/Sourced.h"
+#include "peripherals/device/ClosedRange.h"
 #include "peripherals/device/DPIRange.h"
 #include "peripherals/device/LightZone.h"
 #include "peripherals/device/Peripheral.h"
+#include "peripherals/device/PowerDevice.h"
+#include "peripherals/device/SensorDevice.h"
+#include "peripherals/device/SwitchDevice.h"
 #include "peripherals/files/OriginalStore.h"
 #include "peripherals/files/UnitOriginals.h"
 #include "peripherals/input/InputAction.h"
@@ -35,7 +40,12 @@
 
 namespace cobaltine::corsair {
 
-class CorsairPeripheral final : public Peripheral, public NotedReadings, public ListedDevice {
+class CorsairPeripheral final : public Peripheral,
+                                public NotedReadings,
+                                public ListedDevice,
+                                public PowerDevice,
+                                public SensorDevice,
+                                public SwitchDevice {
   public:
     static constexpr int vendorID = 0x1B1C;
 
@@ -71,6 +81,22 @@ class CorsairPeripheral final : public Peripheral, public NotedReadings, public 
     // The properties read while the device is held in host mode, in order.
     [[nodiscard]] static const std::vector<Bragi::Property>& hostRead();
 
+    // What the device keeps to itself in device mode, read under host control.
+    struct Hosted {
+        std::map<Bragi::Property, Bytes> values;
+        Bytes effect;  // the contents of file 0x6D60
+        friend bool operator==(const Hosted&, const Hosted&) = default;
+    };
+
+    // The settings' tables: power switches and sensor settings to their toggles and properties,
+    // and the ranges of the sensor settings that are not on or off.
+    [[nodiscard]] static const std::map<PowerSwitch, Bragi::Toggle>& powerSwitches();
+    [[nodiscard]] static const std::map<SensorSetting, Bragi::Property>& sensorProperties();
+    [[nodiscard]] static const std::map<SensorSetting, Bragi::Toggle>& sensorToggles();
+    [[nodiscard]] static const std::map<SensorSetting, ClosedRange>& sensorRanges();
+    // The idle times offered, in seconds.
+    static constexpr std::array<int, 6> idleChoices{60, 180, 300, 600, 900, 1800};
+
     // Never fails and sends nothing. `name` is the listed name; `isModel` hints a known model
     // (taken as wired unless it is a receiver); `unit` is the interface's serial text.
     CorsairPeripheral(std::shared_ptr<ReportTransport> transport, int length,
@@ -101,6 +127,30 @@ class CorsairPeripheral final : public Peripheral, public NotedReadings, public 
     [[nodiscard]] ReadingNotes& readings() const override { return *readings_; }
     [[nodiscard]] PeripheralIdentity listing() const override;
 
+    // PowerDevice: the idle time (sleep, or savingSleep while saving is on), sleeping on or off,
+    // and the power-saving switches.
+    [[nodiscard]] Result<PowerState> powerState() override;
+    [[nodiscard]] Status setPower(PowerSetting setting, int seconds) override;
+    [[nodiscard]] Status setPower(PowerSwitch powerSwitch, bool isOn) override;
+    [[nodiscard]] Status setPowerActive(PowerSetting setting, bool isActive) override;
+
+    // SensorDevice: angle snapping, the snapping angle, the surface, motion sync, ripple control.
+    [[nodiscard]] Result<SensorState> sensorState() override;
+    [[nodiscard]] Status setSensor(SensorSetting setting, int value) override;
+
+    // SwitchDevice: the Windows-key lock of keyboards.
+    [[nodiscard]] Result<SwitchState> switchState() override;
+    [[nodiscard]] Status setSwitch(SwitchSetting setting, int value) override;
+
+    // Whether settings may be edited: a Corsair device running in its own mode (mode 1).
+    [[nodiscard]] Result<bool> isDeviceMode();
+    // A property read plainly; when the device does not report it in device mode, the value it
+    // showed under host control (classic framing only); none when neither answers.
+    [[nodiscard]] Result<std::optional<std::uint64_t>> kept(Bragi::Property property, int width);
+    // What the device keeps to itself, read once under host control; none unless the device is
+    // a Corsair one in device mode speaking the classic framing.
+    [[nodiscard]] Result<std::optional<Hosted>> kept();
+
     // The one path property changes are written by: never to a device that is not a Corsair
     // one (`notSupported`).
     [[nodiscard]] Status apply(const std::vector<Bragi::Change>& changes);
@@ -127,7 +177,7 @@ class CorsairPeripheral final : public Peripheral, public NotedReadings, public 
     std::string unit_;
     std::optional<std::optional<int>> product_;
     // What was read while the device was held in host mode; forgotten before any write.
-    std::optional<std::pair<std::map<Bragi::Property, Bytes>, Bytes>> hosted_;
+    std::optional<Hosted> hosted_;
 };
 
 }  // namespace cobaltine::corsair
