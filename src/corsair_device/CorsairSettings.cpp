@@ -81,8 +81,9 @@ Result<std::optional<CorsairPeripheral::Hosted>> CorsairPeripheral::kept() {
         return found;
     });
     if (!read) return fail(read.error());
-    if (*read) hosted_ = std::move(**read);
-    return *read;
+    if (!*read) return std::optional<Hosted>{};
+    hosted_ = std::move(**read);
+    return hosted_;
 }
 
 Result<std::optional<std::uint64_t>> CorsairPeripheral::kept(Bragi::Property property,
