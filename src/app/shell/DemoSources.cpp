@@ -6,6 +6,7 @@
 #include "device_hid/DeviceSources.h"
 #include "emulators/apple/AppleEmulator.h"
 #include "emulators/bluetooth/LowEnergyHidNode.h"
+#include "emulators/corsair/CorsairPresets.h"
 #include "emulators/hid/EmulatedReportDevice.h"
 #include "emulators/logitech/LogitechEmulator.h"
 #include "emulators/razer/RazerBluetoothEmulator.h"
@@ -91,6 +92,7 @@ DemoSources::DemoSources(const std::filesystem::path& temporaryRoot, DemoSet set
         addLogitechMouse();
         addBurstAirMouse();
         addViaKeyboardAndAppleMouse();
+        addCorsairMouse();
     }
 }
 
@@ -139,6 +141,12 @@ void DemoSources::addViaKeyboardAndAppleMouse() {
         std::make_shared<via::ViaEmulator>(via::ViaEmulator::Model::b1ProReceiver()), 0x0016'1000));
     backend_->plug(std::make_shared<apple::AppleEmulator>(
         apple::AppleEmulator::Model{.location = 0x0014'2000}, 81));
+}
+
+void DemoSources::addCorsairMouse() {
+    // A Corsair NIGHTSWORD v2 behind its wireless receiver 0x2B00, with a battery.
+    const auto emulator = std::make_shared<corsair::BragiEmulator>(corsair::CorsairPresets::receiver());
+    backend_->plug(EmulatedReportDevice::make(emulator, emulator->properties(0x0017'1000)));
 }
 
 std::vector<std::shared_ptr<DeviceSource>> DemoSources::sources(

@@ -70,6 +70,7 @@ class DemoSources {
     void addLogitechMouse();
     void addBurstAirMouse();
     void addViaKeyboardAndAppleMouse();
+    void addCorsairMouse();
 
     std::shared_ptr<SimulatedHidBackend> backend_ = std::make_shared<SimulatedHidBackend>();
     // The Bluetooth LE central of the demo, on a queue of its own.
