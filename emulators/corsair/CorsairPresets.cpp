@@ -16,8 +16,12 @@ constexpr std::uint16_t dpiID = 0x0020;
 constexpr std::uint16_t layoutID = 0x0041;
 constexpr std::uint16_t winLockID = 0x0045;
 
-bool isKeyboard(int product) { return product == 0x2B31 || product == 0x2B11; }
-bool speaksClassic(int product) { return product == 0x2B11 || product == 0x2B22; }
+bool isKeyboard(int product) {
+    return product == 0x2B31 || product == 0x2B11;
+}
+bool speaksClassic(int product) {
+    return product == 0x2B11 || product == 0x2B22;
+}
 
 }  // namespace
 
@@ -25,8 +29,8 @@ BragiEmulator::Config model(int product, bool isWired) {
     BragiEmulator::Config config;
     config.isWired = isWired;
     config.productID = isWired ? product : receiverProduct;
-    config.framing = speaksClassic(product) ? BragiEmulator::Framing::classic
-                                            : BragiEmulator::Framing::sessions;
+    config.framing =
+        speaksClassic(product) ? BragiEmulator::Framing::classic : BragiEmulator::Framing::sessions;
     auto& peripheral = config.peripheral;
     peripheral[vendorID] = 0x1B1C;
     peripheral[productID] = static_cast<std::uint32_t>(product);
@@ -50,7 +54,9 @@ BragiEmulator::Config model(int product, bool isWired) {
     return config;
 }
 
-BragiEmulator::Config receiver() { return model(0x2B1C, false); }
+BragiEmulator::Config receiver() {
+    return model(0x2B1C, false);
+}
 
 BragiEmulator::Config classic() {
     auto config = model(0x2B1C, true);

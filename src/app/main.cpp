@@ -31,6 +31,7 @@
 #include "app/shell/SystemTrayItem.h"
 #include "app/shell/TerminationSignal.h"
 #include "device_hid/DeviceSources.h"
+#include "device_hid/InputMonitoring.h"
 #include "device_hid/linux/BluezCentral.h"
 #include "device_hid/linux/BluezConnection.h"
 #include "device_hid/linux/EvdevKeyMapping.h"
@@ -142,13 +143,19 @@ int main(int argc, char** argv) {
         isDemo ? nullptr : BluezConnection::make(BluezConnection::systemBusAddress());
     const auto central = isDemo ? nullptr : BluezCentral::make(bluez);
     const auto classic = isDemo ? nullptr : LinuxClassicPlatform::make(bluez);
+    // The HID backend the sources use, which input monitoring asks too: the demo's simulated one
+    // (the demo lives as long as the run), else the system's.
+    const std::shared_ptr<HidBackend> backend =
+        demo ? std::shared_ptr<HidBackend>(std::shared_ptr<void>(), &demo->backend())
+             : std::make_shared<LinuxHidBackend>();
     DeviceStore store(DeviceStore::Services{
         executor, defaults, std::make_shared<FindingFiles>(UserFiles::directory()),
-        [&demo, &catalogs, central, classic]() -> std::vector<std::shared_ptr<DeviceSource>> {
+        [&demo, &catalogs, central, classic,
+         backend]() -> std::vector<std::shared_ptr<DeviceSource>> {
             if (demo) return demo->sources(catalogs);
             return deviceSources(catalogs, std::make_shared<OriginalFiles>(UserFiles::directory()),
                                  std::make_shared<ConfirmationFiles>(UserFiles::directory()),
-                                 std::make_shared<LinuxHidBackend>(), central, classic);
+                                 backend, central, classic);
         },
         keyMapping});
     DeviceStoreLifecycle lifecycle(executor, store);
@@ -164,7 +171,8 @@ int main(int argc, char** argv) {
         executor, defaults, store, lifecycle, tray, preferences, notifications,
         [] { QCoreApplication::quit(); },
         std::make_shared<EvdevPointerTap>(executor, std::move(tapEnvironment)),
-        std::make_shared<SystemDesktopActions>(x11), grabbedPresses});
+        std::make_shared<SystemDesktopActions>(x11), grabbedPresses,
+        std::make_shared<const InputMonitoring>(InputMonitoring::ofCatalogs(catalogs, backend))});
     running = &delegate;
     SleepWatch wake(QDBusConnection::systemBus(), [&delegate] { delegate.woke(); });
     QObject::connect(&application, &QCoreApplication::aboutToQuit,

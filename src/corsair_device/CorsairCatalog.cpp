@@ -57,7 +57,9 @@ std::shared_ptr<Peripheral> make(std::shared_ptr<ReportTransport> transport, Rep
         candidate.serialNumber, [](Seconds span) { std::this_thread::sleep_for(span); });
 }
 
-DPIRange upTo(int maximum) { return *DPIRange::make(100, {{.maximum = maximum, .step = 1}}); }
+DPIRange upTo(int maximum) {
+    return *DPIRange::make(100, {{.maximum = maximum, .step = 1}});
+}
 
 }  // namespace corsaircatalog
 

@@ -1,7 +1,7 @@
 #include "corsair_device/CorsairPeripheral.h"
 
-#include <algorithm>
 #include <fmt/format.h>
+#include <algorithm>
 
 #include "peripherals/EnumNames.h"
 
@@ -30,9 +30,9 @@ std::string formerPrefix(int product, const std::string& unit) {
 }  // namespace corsairperipheral
 
 CorsairPeripheral::CorsairPeripheral(std::shared_ptr<ReportTransport> transport, int length,
-                                     std::optional<std::string> name, bool isReceiver,
-                                     bool isModel, std::shared_ptr<OriginalStore> originals,
-                                     std::string unit, BragiLink::Pause pause,
+                                     std::optional<std::string> name, bool isReceiver, bool isModel,
+                                     std::shared_ptr<OriginalStore> originals, std::string unit,
+                                     BragiLink::Pause pause,
                                      std::shared_ptr<const MonotonicClock> clock)
     : readings_(std::make_shared<ReadingNotes>()),
       listedName_(corsairperipheral::modelNameOf(name)),
@@ -49,8 +49,7 @@ CorsairPeripheral::CorsairPeripheral(std::shared_ptr<ReportTransport> transport,
 Result<std::optional<int>> CorsairPeripheral::checkProduct() {
     auto vendor = link_->number(Bragi::Property::vendor, Bragi::Target::peripheral, 2);
     if (!vendor) return fail(vendor.error());
-    if (!*vendor || **vendor != static_cast<std::uint64_t>(vendorID))
-        return std::optional<int>{};
+    if (!*vendor || **vendor != static_cast<std::uint64_t>(vendorID)) return std::optional<int>{};
     auto product = link_->number(Bragi::Property::product, Bragi::Target::peripheral, 2);
     if (!product) return fail(product.error());
     if (!*product) return std::optional<int>{};
@@ -103,7 +102,8 @@ std::optional<std::string> CorsairPeripheral::firmwareText(ByteView bytes) {
 }
 
 int CorsairPeripheral::percentOf(std::uint64_t tenths) {
-    return static_cast<int>(std::min<std::uint64_t>((std::min<std::uint64_t>(tenths, 10000) + 5) / 10, 100));
+    return static_cast<int>(
+        std::min<std::uint64_t>((std::min<std::uint64_t>(tenths, 10000) + 5) / 10, 100));
 }
 
 Status CorsairPeripheral::apply(const std::vector<Bragi::Change>& changes) {
@@ -152,8 +152,8 @@ Result<PeripheralIdentity> CorsairPeripheral::identify() {
     auto settled = link_->settle(Bragi::Target::peripheral);
     if (!settled) return fail(settled.error());
     std::optional<std::string> firmware;
-    auto raw = link_->send(Bragi::Request::read(Bragi::Property::firmware,
-                                                Bragi::Target::peripheral));
+    auto raw =
+        link_->send(Bragi::Request::read(Bragi::Property::firmware, Bragi::Target::peripheral));
     if (raw) {
         firmware = firmwareText(*raw);
     } else if (raw.error() != PeripheralError::notSupported) {

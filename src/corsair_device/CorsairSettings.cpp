@@ -9,7 +9,9 @@ namespace cobaltine::corsair {
 namespace corsairsettings {
 
 // The first one or two data bytes as a little-endian number; 0 for none.
-int shortValue(ByteView data) { return static_cast<int>(Bragi::number(data, 2)); }
+int shortValue(ByteView data) {
+    return static_cast<int>(Bragi::number(data, 2));
+}
 
 }  // namespace corsairsettings
 
@@ -86,8 +88,7 @@ Result<std::optional<CorsairPeripheral::Hosted>> CorsairPeripheral::kept() {
     return hosted_;
 }
 
-Result<std::optional<std::uint64_t>> CorsairPeripheral::kept(Bragi::Property property,
-                                                             int width) {
+Result<std::optional<std::uint64_t>> CorsairPeripheral::kept(Bragi::Property property, int width) {
     auto settled = link_->settle(Bragi::Target::peripheral);
     if (!settled) return fail(settled.error());
     auto answer = link_->send(Bragi::Request::read(property, Bragi::Target::peripheral));
@@ -150,7 +151,7 @@ Status CorsairPeripheral::setPower(PowerSetting setting, int seconds) {
     auto saving = link_->number(Bragi::Property::saving, Bragi::Target::peripheral, 1);
     if (!saving) return fail(saving.error());
     return apply({*saving && **saving == 1 ? Bragi::Change::savingSleep(milliseconds)
-                                            : Bragi::Change::sleep(milliseconds)});
+                                           : Bragi::Change::sleep(milliseconds)});
 }
 
 Status CorsairPeripheral::setPowerActive(PowerSetting setting, bool isActive) {
@@ -182,20 +183,20 @@ Result<SensorState> CorsairPeripheral::sensorState() {
         if (!*answer) continue;
         const int value = static_cast<int>(**answer);
         const auto ranged = sensorRanges().find(setting);
-        const ClosedRange range = ranged == sensorRanges().end() ? ClosedRange{0, 1} : ranged->second;
+        const ClosedRange range =
+            ranged == sensorRanges().end() ? ClosedRange{0, 1} : ranged->second;
         const bool isEditable = *editable && range.contains(value);
         if (setting == SensorSetting::angle) {
-            state.settings.emplace(setting,
-                                   isEditable ? Adjustable(value, range, 1, Adjustable::Unit::degrees)
-                                              : Adjustable(value, std::vector<int>{value},
-                                                           Adjustable::Unit::degrees));
+            state.settings.emplace(
+                setting,
+                isEditable ? Adjustable(value, range, 1, Adjustable::Unit::degrees)
+                           : Adjustable(value, std::vector<int>{value}, Adjustable::Unit::degrees));
         } else if (setting == SensorSetting::surface) {
             const bool isChoice = isEditable && *surfaceMode && **surfaceMode == 1;
-            state.settings.emplace(
-                setting, Adjustable(value,
-                                    isChoice ? std::vector<int>{0, 1, 2, 3, 4, 5}
-                                             : std::vector<int>{value},
-                                    Adjustable::Unit::level, 0));
+            state.settings.emplace(setting, Adjustable(value,
+                                                       isChoice ? std::vector<int>{0, 1, 2, 3, 4, 5}
+                                                                : std::vector<int>{value},
+                                                       Adjustable::Unit::level, 0));
         } else {
             state.settings.emplace(setting, Adjustable::toggle(value != 0, isEditable));
         }

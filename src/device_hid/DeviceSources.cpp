@@ -16,12 +16,7 @@ std::vector<std::shared_ptr<DeviceSource>> deviceSources(
     const std::vector<DriverCatalog>& catalogs, std::shared_ptr<OriginalStore> originals,
     std::shared_ptr<ConfirmationStore> confirmations, std::shared_ptr<HidBackend> backend,
     std::shared_ptr<BluetoothCentral> central, std::shared_ptr<ClassicPlatform> classic) {
-    // The vendors whose nodes the permission covers come from the catalogues alone; the test
-    // given to this first reading is never asked.
-    const std::vector<int> bound =
-        Claims(catalogs, [](SystemPermission) { return false; }).boundVendorIDs();
-    const Claims::IsGranted isGranted =
-        InputMonitoring(backend, std::set<int>(bound.begin(), bound.end())).check();
+    const Claims::IsGranted isGranted = InputMonitoring::ofCatalogs(catalogs, backend).check();
     const Claims claims(catalogs, isGranted);
 
     std::vector<std::shared_ptr<DeviceSource>> sources;

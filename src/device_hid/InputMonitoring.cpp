@@ -12,6 +12,14 @@ InputMonitoring::InputMonitoring(std::shared_ptr<HidBackend> backend, std::set<i
     COBALTINE_REQUIRE(backend_ != nullptr, "input monitoring asks a HID backend");
 }
 
+InputMonitoring InputMonitoring::ofCatalogs(const std::vector<DriverCatalog>& catalogs,
+                                            std::shared_ptr<HidBackend> backend) {
+    // The test given to this first reading is never asked.
+    const std::vector<int> bound =
+        Claims(catalogs, [](SystemPermission) { return false; }).boundVendorIDs();
+    return InputMonitoring(std::move(backend), std::set<int>(bound.begin(), bound.end()));
+}
+
 bool InputMonitoring::isGranted() const {
     // Asked on every claim run: the brief listing reads no descriptor.
     return std::ranges::all_of(backend_->briefNodes(), [&](const HidNode& node) {

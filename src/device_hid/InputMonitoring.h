@@ -2,11 +2,12 @@
 // InputMonitoring: whether this user may listen to the input of the bound vendors' HID devices.
 // On Linux that is whether every present HID node of those vendors can be opened for reading
 // and writing; with none present nothing is refused. Nothing can prompt for it: the remedy is
-// the udev rule shipped in packaging/udev/, which gives the logged-in user those nodes, and request()
-// logs where to find it, once.
+// the udev rule shipped in packaging/udev/, which gives the logged-in user those nodes, and
+// request() logs where to find it, once.
 #include <atomic>
 #include <memory>
 #include <set>
+#include <vector>
 
 #include "device_hid/Claims.h"
 #include "device_hid/HidBackend.h"
@@ -16,6 +17,9 @@ namespace cobaltine {
 class InputMonitoring {
   public:
     InputMonitoring(std::shared_ptr<HidBackend> backend, std::set<int> vendorIDs);
+    // Over the vendors the catalogues bind, which come from the catalogues alone.
+    [[nodiscard]] static InputMonitoring ofCatalogs(const std::vector<DriverCatalog>& catalogs,
+                                                    std::shared_ptr<HidBackend> backend);
 
     [[nodiscard]] const std::set<int>& vendorIDs() const { return vendorIDs_; }
 

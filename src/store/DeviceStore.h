@@ -23,6 +23,7 @@
 #include <variant>
 #include <vector>
 
+#include "device_hid/BluetoothSource.h"
 #include "device_hid/SystemKeyMapping.h"
 #include "peripherals/Result.h"
 #include "peripherals/contract/ConnectionKey.h"
@@ -540,6 +541,8 @@ class DeviceStore {
     Task<void> quit(double seconds);
     // Asks the Bluetooth sources for access.
     void requestBluetooth();
+    // The Bluetooth LE source's access; undetermined without one.
+    [[nodiscard]] BluetoothSource::Access bluetoothAccess() const;
     // None without a selected device, its link or the link's source. The source's interfaces and
     // detection lines are read off the main executor, since a source may answer them only after
     // an opening it is busy with.

@@ -108,6 +108,13 @@ void DeviceStore::requestBluetooth() {
         if (auto* classic = dynamic_cast<ClassicSource*>(source.get())) classic->accessRequested();
 }
 
+BluetoothSource::Access DeviceStore::bluetoothAccess() const {
+    for (const auto& [id, source] : sources)
+        if (const auto* bluetooth = dynamic_cast<const BluetoothSource*>(source.get()))
+            return bluetooth->access();
+    return BluetoothSource::Access::undetermined;
+}
+
 Task<std::optional<DeviceStore::ReportSource>> DeviceStore::reportSource() {
     const std::stop_token token = tasks_.get_token();
     auto device = selected();

@@ -71,13 +71,14 @@ TEST(CorsairCatalog, FieldsAndProtocolEntries) {
     using K = PeripheralKind;
     using C = Connection;
     EXPECT_EQ(catalog.protocols[0].name, "Bragi");
-    expectTested(catalog.protocols[0], {
-                                           {"SABRE v3 PRO WIRELESS", 0x2B43, K::mouse, C::wireless},
-                                           {"NIGHTSWORD v2 WIRELESS", 0x2B1C, K::mouse, C::wired},
-                                           {"NIGHTSWORD v2 WIRELESS", 0x2B1C, K::mouse, C::wireless},
-                                           {"CLIPPER PRO MINI 60 HE", 0x2B31, K::keyboard, C::wired},
-                                           {"CLIPPER PRO MINI 60 HE", 0x2B31, K::keyboard, C::wireless},
-                                       });
+    expectTested(catalog.protocols[0],
+                 {
+                     {"SABRE v3 PRO WIRELESS", 0x2B43, K::mouse, C::wireless},
+                     {"NIGHTSWORD v2 WIRELESS", 0x2B1C, K::mouse, C::wired},
+                     {"NIGHTSWORD v2 WIRELESS", 0x2B1C, K::mouse, C::wireless},
+                     {"CLIPPER PRO MINI 60 HE", 0x2B31, K::keyboard, C::wired},
+                     {"CLIPPER PRO MINI 60 HE", 0x2B31, K::keyboard, C::wireless},
+                 });
     EXPECT_EQ(catalog.protocols[1].name, "Bragi 1.0");
     expectTested(catalog.protocols[1],
                  {
@@ -106,11 +107,35 @@ TEST(CorsairCatalog, ModelRows) {
     const std::set<int> mouse{0, 1, 2, 4, 5, 15};
     const std::vector<Row> rows{
         {0x2B43, "SABRE v3 PRO WIRELESS", PeripheralKind::mouse, 42000, 5, {}, {}, {}, {}, mouse},
-        {0x2B1C, "NIGHTSWORD v2 WIRELESS", PeripheralKind::mouse, 33000, 5, 3, 11, 0x2B1C, {},
+        {0x2B1C,
+         "NIGHTSWORD v2 WIRELESS",
+         PeripheralKind::mouse,
+         33000,
+         5,
+         3,
+         11,
+         0x2B1C,
+         {},
          mouse},
-        {0x2B22, "SCIMITAR ELITE WIRELESS SE", PeripheralKind::mouse, 33000, 3, 2, 17, {}, 1,
+        {0x2B22,
+         "SCIMITAR ELITE WIRELESS SE",
+         PeripheralKind::mouse,
+         33000,
+         3,
+         2,
+         17,
+         {},
+         1,
          std::set<int>{1, 2, 4, 5, 15}},
-        {0x2B31, "CLIPPER PRO MINI 60 HE", PeripheralKind::keyboard, {}, {}, {}, {}, {}, {},
+        {0x2B31,
+         "CLIPPER PRO MINI 60 HE",
+         PeripheralKind::keyboard,
+         {},
+         {},
+         {},
+         {},
+         {},
+         {},
          std::set<int>{0, 1, 2, 3, 4, 5, 6, 7, 8, 9}},
         {0x2B11, "K65 PLUS WIRELESS", PeripheralKind::keyboard, {}, {}, {}, {}, {}, {}, {}},
     };
@@ -137,8 +162,7 @@ TEST(CorsairCatalog, ModelRows) {
                   row.buttons);
         EXPECT_EQ(model.bluetooth ? std::optional(model.bluetooth->value) : std::nullopt,
                   row.bluetooth);
-        EXPECT_EQ(model.brightnessStep ? std::optional(model.brightnessStep->value)
-                                       : std::nullopt,
+        EXPECT_EQ(model.brightnessStep ? std::optional(model.brightnessStep->value) : std::nullopt,
                   row.brightnessStep);
         EXPECT_EQ(model.lightings ? std::optional(model.lightings->value) : std::nullopt,
                   row.lightings);
@@ -185,8 +209,8 @@ TEST(CorsairCatalog, ButtonsOfTheMice) {
 
     const auto& scimitar = CorsairPeripheral::models().at(0x2B22).buttons->value;
     ASSERT_EQ(scimitar.size(), 17u);
-    EXPECT_EQ(scimitar[3], (CorsairPeripheral::Button{{L::dpiCycle},
-                                                      InputAction::device(DeviceAction::dpiCycle)}));
+    EXPECT_EQ(scimitar[3], (CorsairPeripheral::Button{
+                               {L::dpiCycle}, InputAction::device(DeviceAction::dpiCycle)}));
     EXPECT_EQ(scimitar[4].label, SlotName{L::profile});
     for (int ordinal = 1; ordinal <= 12; ++ordinal)
         EXPECT_EQ(scimitar[4 + ordinal],
@@ -236,7 +260,8 @@ TEST(CorsairCatalog, MakeMarksReceiversAndModelsWithoutTraffic) {
         candidate.productID = c.product;
         candidate.name = "CORSAIR NIGHTSWORD v2 USB Receiver";
         candidate.serialNumber = "ABC123";
-        auto made = CorsairPeripheral::profile().make(device, Bragi::format(64), candidate, nullptr);
+        auto made =
+            CorsairPeripheral::profile().make(device, Bragi::format(64), candidate, nullptr);
         auto peripheral = std::dynamic_pointer_cast<CorsairPeripheral>(made);
         ASSERT_NE(peripheral, nullptr);
         EXPECT_EQ(peripheral->isReceiver(), c.isReceiver);

@@ -5,9 +5,9 @@
 
 #include "corsair_device/CorsairPeripheral.h"
 #include "emulators/corsair/BragiEmulator.h"
+#include "peripherals/TemporaryFolder.h"
 #include "peripherals/files/OriginalFiles.h"
 #include "support/FakeClock.h"
-#include "peripherals/TemporaryFolder.h"
 
 namespace cobaltine::corsair {
 
@@ -24,8 +24,7 @@ class CorsairPeripheralTest : public ::testing::Test {
     using Config = BragiEmulator::Config;
 
     // A Corsair mouse that names itself, on its cable or behind a receiver.
-    static Config mouseConfig(bool isWired, BragiEmulator::Framing framing,
-                              int product = 0x2B1C) {
+    static Config mouseConfig(bool isWired, BragiEmulator::Framing framing, int product = 0x2B1C) {
         Config config;
         config.isWired = isWired;
         config.framing = framing;
@@ -103,8 +102,7 @@ TEST_F(CorsairPeripheralTest, ModelReadsVendorAndProductOnce) {
     EXPECT_TRUE(device->requests().empty());
     // And every write fails, with nothing set.
     const int changes = device->stateChanges();
-    EXPECT_EQ(other.apply({Bragi::Change::sleep(120000)}),
-              fail(PeripheralError::notSupported));
+    EXPECT_EQ(other.apply({Bragi::Change::sleep(120000)}), fail(PeripheralError::notSupported));
     EXPECT_EQ(device->stateChanges(), changes);
 }
 
@@ -195,15 +193,20 @@ TEST_F(CorsairPeripheralTest, BatteryLevelsAndStatus) {
         BatteryStatus reading;
     };
     const std::vector<Case> cases{
-        {995, 2, {100, false}}, {994, 1, {99, true}},           {4, 2, {0, false}},
-        {1200, 2, {100, false}}, {500, std::nullopt, {50, std::nullopt}},
+        {995, 2, {100, false}},
+        {994, 1, {99, true}},
+        {4, 2, {0, false}},
+        {1200, 2, {100, false}},
+        {500, std::nullopt, {50, std::nullopt}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.level);
         auto config = mouseConfig(false, BragiEmulator::Framing::classic);
         config.peripheral[0x000F] = c.level;
-        if (c.status) config.peripheral[0x0010] = *c.status;
-        else config.peripheral.erase(0x0010);
+        if (c.status)
+            config.peripheral[0x0010] = *c.status;
+        else
+            config.peripheral.erase(0x0010);
         auto battery = open(config, "R", true).battery();
         ASSERT_TRUE(battery.has_value());
         EXPECT_EQ(*battery, c.reading);
@@ -218,8 +221,8 @@ TEST_F(CorsairPeripheralTest, BatteryLevelsAndStatus) {
 
 TEST_F(CorsairPeripheralTest, UnitOriginalsPrefixes) {
     auto store = std::make_shared<OriginalFiles>(std::filesystem::path("/nonexistent"));
-    auto& mouse = open(mouseConfig(true, BragiEmulator::Framing::sessions), "M", false, true,
-                       "unit", store);
+    auto& mouse =
+        open(mouseConfig(true, BragiEmulator::Framing::sessions), "M", false, true, "unit", store);
     EXPECT_FALSE(mouse.unitOriginals(0x2B1C).has_value());
     mouse.setUnits("COPY1", "LEG2");
     auto both = mouse.unitOriginals(0x2B1C);

@@ -106,8 +106,7 @@ TEST_F(CorsairSettingsTest, SensorSettings) {
     auto state = mouse.sensorState();
     ASSERT_TRUE(state.has_value()) << toText(state.error());
     EXPECT_EQ(state->settings.at(SensorSetting::angle).values(), std::vector<int>{120});
-    EXPECT_EQ(state->settings.at(SensorSetting::angleSnapping),
-              Adjustable::toggle(true, false));
+    EXPECT_EQ(state->settings.at(SensorSetting::angleSnapping), Adjustable::toggle(true, false));
     EXPECT_EQ(state->settings.at(SensorSetting::surface).values(), std::vector<int>{3});
     EXPECT_EQ(state->settings.at(SensorSetting::motionSync), Adjustable::toggle(false, true));
     EXPECT_FALSE(state->settings.contains(SensorSetting::rippleControl));

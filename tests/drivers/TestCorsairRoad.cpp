@@ -51,8 +51,8 @@ TEST(CorsairRoad, TheRegisteredSourcesOpenTheMouseBehindItsReceiver) {
         drivers(), nullptr, std::make_shared<NoCorsairConfirmations>(), backend,
         std::make_shared<SimulatedCentral>(std::make_shared<ThreadExecutor>(".bt")),
         std::make_shared<SimulatedClassicPlatform>(std::make_shared<ThreadExecutor>(".classic")));
-    const auto found = std::ranges::find_if(
-        sources, [](const auto& source) { return source->id() == "corsair"; });
+    const auto found =
+        std::ranges::find_if(sources, [](const auto& source) { return source->id() == "corsair"; });
     ASSERT_NE(found, sources.end());
     const std::vector<DeviceCandidate> candidates = corsairOffered(**found);
     ASSERT_EQ(candidates.size(), 1u);

@@ -30,7 +30,8 @@ TEST(DeviceStoreBluetooth, OpensARazerMouseOverGattAndReadsIt) {
     peripheral.vendor = razer::bluetoothProfile().service;
     peripheral.backing = emulator;
 
-    auto central = std::make_shared<SimulatedCentral>(std::make_shared<ThreadExecutor>(".bluetooth"));
+    auto central =
+        std::make_shared<SimulatedCentral>(std::make_shared<ThreadExecutor>(".bluetooth"));
     central->add(peripheral);
     auto backend = std::make_shared<SimulatedHidBackend>();
     (void)backend->plug(std::make_shared<LowEnergyHidNode>(peripheral, model.kind));
@@ -52,4 +53,26 @@ TEST(DeviceStoreBluetooth, OpensARazerMouseOverGattAndReadsIt) {
     ASSERT_TRUE(link.device.state.pointer.has_value());
     EXPECT_EQ(link.device.state.pointer->dpi, 800);
     EXPECT_FALSE(central->written("naga").empty());
+}
+
+// The settings page reads the Bluetooth LE source's access through the store; without such a
+// source nothing has been decided.
+TEST(DeviceStoreBluetooth, AccessIsTheBluetoothSourcesAndUndeterminedWithoutOne) {
+    StoreFixture f;
+    f.store->start();
+    f.executor.runUntilIdle();
+    EXPECT_EQ(f.store->bluetoothAccess(), BluetoothSource::Access::undetermined);
+
+    auto central = std::make_shared<SimulatedCentral>(
+        std::make_shared<ThreadExecutor>(".bluetooth"), BluetoothCentral::State::poweredOn,
+        BluetoothCentral::Authorization::denied);
+    StoreFixture denied;
+    denied.sources = {std::make_shared<BluetoothSource>(std::vector<BluetoothProfile>{},
+                                                        std::nullopt, central,
+                                                        std::make_shared<SimulatedHidBackend>())};
+    denied.store->start();
+    denied.executor.runUntilIdle();
+    EXPECT_EQ(denied.store->bluetoothAccess(), BluetoothSource::Access::denied);
+    central->setAuthorization(BluetoothCentral::Authorization::allowedAlways);
+    EXPECT_EQ(denied.store->bluetoothAccess(), BluetoothSource::Access::granted);
 }

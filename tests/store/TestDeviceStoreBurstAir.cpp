@@ -10,6 +10,7 @@
 #include "device_hid/DeviceSources.h"
 #include "drivers/Drivers.h"
 #include "emulators/bluetooth/SimulatedCentral.h"
+#include "emulators/bluetooth/SimulatedClassicPlatform.h"
 #include "emulators/hid/SimulatedHidBackend.h"
 #include "emulators/turtle_beach/BurstAirHidDescription.h"
 #include "peripherals/files/OriginalFiles.h"
@@ -33,7 +34,8 @@ std::shared_ptr<Peripheral> burstAirOpened(const std::shared_ptr<BurstAirEmulato
     const auto sources = deviceSources(
         drivers(), std::make_shared<OriginalFiles>(originals),
         std::make_shared<MemoryConfirmations>(), backend,
-        std::make_shared<SimulatedCentral>(std::make_shared<ThreadExecutor>(".bluetooth")));
+        std::make_shared<SimulatedCentral>(std::make_shared<ThreadExecutor>(".bluetooth")),
+        std::make_shared<SimulatedClassicPlatform>(std::make_shared<ThreadExecutor>(".classic")));
     const auto source = std::ranges::find_if(
         sources, [](const auto& s) { return s->id() == "turtlebeach-burstair"; });
     if (source == sources.end()) return nullptr;

@@ -1,5 +1,7 @@
 #include "app/shell/AppDelegate.h"
 
+#include "app/editor/InputMapView.h"
+
 #include "app/cards/CardEnvironment.h"
 #include "app/panel/PanelCards.h"
 #include "app/panel/PanelSource.h"
@@ -23,6 +25,8 @@
 #include "app/inputs/InputsModel.h"
 #include "app/localization/AppLocalizer.h"
 #include "app/localization/Tr.h"
+#include "app/window/PermissionsView.h"
+#include "drivers/Drivers.h"
 #include "runtime/Log.h"
 
 namespace cobaltine {
@@ -84,6 +88,7 @@ AppDelegate::AppDelegate(Services services)
 
 AppDelegate::~AppDelegate() {
     isEnding_ = true;
+    tasks_.request_stop();
     *self_ = nullptr;
     render_.reset();
     delete window_.data();
@@ -298,15 +303,32 @@ CardEnvironment AppDelegate::cardEnvironment() {
     return CardEnvironment{
         .translate = {},
         .kitText = [](std::string_view key) { return tr(key); },
-        // Access is granted by the shipped device rule; the permissions page says how. Access
-        // is checked again at once, so a rule installed meanwhile lifts the locks.
+        // Access is granted by the shipped device rule; the help says how, and access is checked
+        // again at once, so a rule installed meanwhile lifts the locks.
         .requestPermission =
-            [this](SystemPermission) {
-                open(MainSection::permissions);
-                services_.lifecycle.recheckPermissions();
-            },
+            [this](SystemPermission permission) { permissions().request(permission); },
         .perform = [&store](const StoreAction& action) { perform(store, action); },
     };
+}
+
+SystemPermissions AppDelegate::permissions() {
+    DeviceStore& store = services_.store;
+    StoreLifecycle& lifecycle = services_.lifecycle;
+    const auto monitoring = services_.inputMonitoring;
+    SystemPermissions permissions{
+        .isInputMonitoringGranted = {},
+        .isAccessibilityGranted = [this] { return remapper_.hasAccess(); },
+        .bluetoothAccess = [&store] { return store.bluetoothAccess(); },
+        .requestInputMonitoring = {},
+        .requestBluetoothAccess = [&store] { store.requestBluetooth(); },
+        .recheckAccess = [&lifecycle] { lifecycle.recheckPermissions(); },
+        .showHelp = services_.showHelp,
+    };
+    if (monitoring) {
+        permissions.isInputMonitoringGranted = [monitoring] { return monitoring->isGranted(); };
+        permissions.requestInputMonitoring = [monitoring] { monitoring->request(); };
+    }
+    return permissions;
 }
 
 std::function<std::map<int, LightEffect>(const std::string&)> AppDelegate::lightingEffects() {
@@ -356,15 +378,23 @@ MakeInputsModel AppDelegate::inputsModels() {
 }
 
 QWidget* AppDelegate::mainView() {
-    DeviceStore& store = services_.store;
     MainPages pages{
         .environment = cardEnvironment(),
         .effects = lightingEffects(),
-        .application = {.requestBluetooth = [&store] { store.requestBluetooth(); },
-                        .remapper = &remapper_},
+        .application = {.permissions = permissions(),
+                        .remapper = &remapper_,
+                        .preferences = &services_.preferences,
+                        .updates = &updates_,
+                        .executor = &services_.executor,
+                        .token = tasks_.get_token(),
+                        .protocols = DriverCatalog::protocolsOf(drivers())},
         .makeInputs = inputsModels(),
-        // No input page yet: the inputs section shows its card page.
-        .inputsEditor = {},
+        // The input map page; without a model the inputs section shows its card page.
+        .inputsEditor =
+            [environment = InputMapEnvironment::ofStore(store, services_.executor, remapper_)](
+                const std::shared_ptr<InputsModel>& model, const InputLayout& layout) -> QWidget* {
+            return new InputMapView(environment, model, layout);
+        },
     };
     auto* view = new MainView(source(), state_, std::move(pages));
     mainView_ = view;
@@ -440,6 +470,8 @@ void AppDelegate::willClose(QWidget* surface) {
 void AppDelegate::becameActive() {
     if (isQuitting_) return;
     services_.lifecycle.recheckPermissions();
+    if (auto* page = mainView_ ? dynamic_cast<PermissionsView*>(mainView_->page()) : nullptr)
+        page->recheck();
     // Access granted meanwhile takes effect on return to the software page.
     if (mainView_ && mainView_->isVisible() && mainView_->pageSection() == MainSection::software)
         remapper_.recheck();

@@ -36,11 +36,13 @@
 #include "app/shell/NotificationCenter.h"
 #include "app/shell/SoftwareRemapper.h"
 #include "app/shell/StoreLifecycle.h"
+#include "app/shell/SystemPermissions.h"
 #include "app/shell/TrayItem.h"
 #include "app/shell/Updates.h"
 #include "app/state/AppState.h"
 #include "app/view/RenderPass.h"
 #include "app/window/MainView.h"
+#include "device_hid/InputMonitoring.h"
 #include "device_hid/linux/GrabbedPresses.h"
 #include "runtime/Executor.h"
 #include "store/DeviceStore.h"
@@ -69,6 +71,11 @@ class AppDelegate {
         std::shared_ptr<DesktopActions> desktop = nullptr;
         // The presses of the pointer nodes the remapper holds, which identify mode hears too.
         std::shared_ptr<GrabbedPresses> grabbed = nullptr;
+        // Whether this user may open the supported devices' HID nodes, over the backend the
+        // sources use; none counts as granted.
+        std::shared_ptr<const InputMonitoring> inputMonitoring = nullptr;
+        // Shows how to grant a permission; empty: the application's help window.
+        SystemSettings::ShowHelp showHelp = {};
     };
 
     static constexpr auto closeGrace = std::chrono::milliseconds(500);
@@ -93,7 +100,8 @@ class AppDelegate {
     void reopen();
     void pin(bool isPinned);
     void look();
-    // The application became active: permissions are checked again.
+    // The application became active: permissions are checked again, by the store and by a
+    // permissions page on screen.
     void becameActive();
     // The computer woke.
     void woke();
@@ -134,6 +142,8 @@ class AppDelegate {
     // What the panel and the main window read and where their actions go.
     [[nodiscard]] PanelSource source();
     [[nodiscard]] CardEnvironment cardEnvironment();
+    // How the permissions are checked and asked for: by the permissions page and the locks.
+    [[nodiscard]] SystemPermissions permissions();
     [[nodiscard]] PanelView::CardBuilder cards();
     // The lighting effect shown per zone id: the selected device's, none for another.
     [[nodiscard]] std::function<std::map<int, LightEffect>(const std::string&)> lightingEffects();
@@ -169,6 +179,8 @@ class AppDelegate {
     // The quit path has begun.
     bool isQuitting_ = false;
     std::shared_ptr<AppDelegate*> self_ = std::make_shared<AppDelegate*>(this);
+    // Ends the update checks and downloads the general page started.
+    std::stop_source tasks_;
 };
 
 }  // namespace cobaltine

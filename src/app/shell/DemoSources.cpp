@@ -92,6 +92,7 @@ DemoSources::DemoSources(const std::filesystem::path& temporaryRoot, DemoSet set
         addLogitechMouse();
         addBurstAirMouse();
         addViaKeyboardAndAppleMouse();
+        addAnalogKeyboard();
         addCorsairMouse();
     }
 }
@@ -143,10 +144,23 @@ void DemoSources::addViaKeyboardAndAppleMouse() {
         apple::AppleEmulator::Model{.location = 0x0014'2000}, 81));
 }
 
+void DemoSources::addAnalogKeyboard() {
+    // A Razer keyboard with analog keys on its cable, so the keyboard drawing can be tried. Its
+    // control interface declares the mouse collection the Razer driver anchors on; the driver
+    // tells a keyboard by its answers.
+    auto emulator =
+        std::make_shared<razer::RazerEmulator>(razer::RazerEmulator::Model::analogKeyboard());
+    HidNodeProperties shown =
+        razer::RazerHidDescription::properties(emulator->model(), 0x0017'1000);
+    shown.reportDescriptor = razer::RazerHidDescription::descriptor(false);
+    backend_->plug(std::make_shared<EmulatedControlDevice>(std::move(emulator), std::move(shown)));
+}
+
 void DemoSources::addCorsairMouse() {
     // A Corsair NIGHTSWORD v2 behind its wireless receiver 0x2B00, with a battery.
-    const auto emulator = std::make_shared<corsair::BragiEmulator>(corsair::CorsairPresets::receiver());
-    backend_->plug(EmulatedReportDevice::make(emulator, emulator->properties(0x0017'1000)));
+    const auto emulator =
+        std::make_shared<corsair::BragiEmulator>(corsair::CorsairPresets::receiver());
+    backend_->plug(EmulatedReportDevice::make(emulator, emulator->properties(0x0018'1000)));
 }
 
 std::vector<std::shared_ptr<DeviceSource>> DemoSources::sources(

@@ -10,7 +10,8 @@
 // offers: `default` is the two mice above (and a Bluetooth LE central with no peripheral), `all`
 // every emulated device: a Razer mouse over Bluetooth LE too, joined to its peripheral, a
 // Logitech mouse behind its receiver, with a battery, a Turtle Beach Burst II Air behind its
-// receiver, a Keychron B1 Pro keyboard through its receiver and an Apple mouse with its battery.
+// receiver, a Keychron B1 Pro keyboard through its receiver, an Apple mouse with its battery, a
+// Razer keyboard with analog keys on its cable and a Corsair NIGHTSWORD v2 behind its receiver.
 #include <QTemporaryDir>
 #include <expected>
 #include <filesystem>
@@ -70,6 +71,7 @@ class DemoSources {
     void addLogitechMouse();
     void addBurstAirMouse();
     void addViaKeyboardAndAppleMouse();
+    void addAnalogKeyboard();
     void addCorsairMouse();
 
     std::shared_ptr<SimulatedHidBackend> backend_ = std::make_shared<SimulatedHidBackend>();

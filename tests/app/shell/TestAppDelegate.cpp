@@ -15,7 +15,10 @@
 #include "app/localization/Language.h"
 #include "app/shell/AppDelegate.h"
 #include "app/window/MainView.h"
+#include "app/window/PermissionsView.h"
+#include "runtime/LogCapture.h"
 #include "tests/app/shell/PrivateBus.h"
+#include "tests/device_hid/HidDevices.h"
 #include "tests/store/StoreFixture.h"
 
 namespace cobaltine {
@@ -74,14 +77,19 @@ struct ShellFixture {
     FakeLifecycle lifecycle;
     SilentCenter notifications;
     int quits = 0;
+    // The HID backend input monitoring asks, and the panes whose help was shown.
+    std::shared_ptr<SimulatedHidBackend> backend = std::make_shared<SimulatedHidBackend>();
+    std::vector<SystemSettings::Pane> help;
     std::unique_ptr<AppDelegate> delegate;
 
     explicit ShellFixture(bool hasTray = true) {
         tray.available = hasTray;
         tray.place = QRect(600, 0, 24, 24);
-        delegate = std::make_unique<AppDelegate>(
-            AppDelegate::Services{store.executor, *store.defaults, *store.store, lifecycle, tray,
-                                  preferences, notifications, [this] { ++quits; }});
+        delegate = std::make_unique<AppDelegate>(AppDelegate::Services{
+            store.executor, *store.defaults, *store.store, lifecycle, tray, preferences,
+            notifications, [this] { ++quits; }, nullptr, nullptr, nullptr,
+            std::make_shared<const InputMonitoring>(backend, std::set<int>{0x1532}),
+            [this](SystemSettings::Pane pane) { help.push_back(pane); }});
         delegate->launch();
         settle();
     }
@@ -417,10 +425,14 @@ TEST(AppDelegate, NothingActsWhileTheQuitPathWaits) {
     EXPECT_EQ(f.lifecycle.calls, (std::vector<std::string>{"start", "quit 2.0"}));
 }
 
-// The grant button of a setting locked for a missing permission opens the permissions page and
-// has the store check access again, so a device rule installed meanwhile lifts the lock.
-TEST(AppDelegate, GrantingAccessOpensThePermissionsPageAndChecksAccessAgain) {
+// The grant button of a setting locked for a missing permission asks for input monitoring (which
+// logs the remedy), shows how to grant it and has the store check access again, so a device rule
+// installed meanwhile lifts the lock.
+TEST(AppDelegate, GrantingAccessAsksShowsTheHelpAndChecksAccessAgain) {
     ShellFixture f;
+    const auto [node, device] = testing::plugged(
+        *f.backend, testing::usbNode(0x1532, 0x100, 0, {0}, Bytes{0x05, 0x01, 0x09, 0x02}));
+    f.backend->setFaults(node.name, {.openRefused = EACCES});
     auto link = testing::linkOf({});
     link.device.state.rate = RateState{*PollingRate::make({125, 500, 1000}, 1000), true};
     link.device.state.means = {{Stored::rate, Means::needs(SystemPermission::inputMonitoring)}};
@@ -434,11 +446,38 @@ TEST(AppDelegate, GrantingAccessOpensThePermissionsPageAndChecksAccessAgain) {
         if (auto* lockable = dynamic_cast<Lockable*>(child); lockable && lockable->isVisible())
             if (lockable->grant()->isVisible()) grant = lockable->grant();
     ASSERT_NE(grant, nullptr);
+    LogCapture capture;
+    grant->click();
     grant->click();
     f.settle();
-    EXPECT_EQ(f.lifecycle.calls, (std::vector<std::string>{"start", "recheck"}));
-    ASSERT_NE(f.delegate->window(), nullptr);
-    EXPECT_EQ(f.delegate->state().section(), MainSection::permissions);
+    EXPECT_EQ(f.lifecycle.calls, (std::vector<std::string>{"start", "recheck", "recheck"}));
+    EXPECT_EQ(f.help, (std::vector<SystemSettings::Pane>{SystemSettings::Pane::inputMonitoring,
+                                                         SystemSettings::Pane::inputMonitoring}));
+    ASSERT_EQ(capture.lines().size(), 1u);  // the remedy, once
+    EXPECT_NE(capture.lines()[0].message.find("udev rule"), std::string::npos);
+    EXPECT_EQ(f.delegate->window(), nullptr);
+}
+
+// The permissions page checks again each time the application becomes active: access granted
+// meanwhile turns its row into the granted label.
+TEST(AppDelegate, ActivationChecksThePermissionsPageAgain) {
+    ShellFixture f;
+    const auto [node, device] = testing::plugged(
+        *f.backend, testing::usbNode(0x1532, 0x100, 0, {0}, Bytes{0x05, 0x01, 0x09, 0x02}));
+    f.backend->setFaults(node.name, {.openRefused = EACCES});
+    f.delegate->open(MainSection::permissions);
+    f.settle();
+    auto* view = dynamic_cast<MainView*>(f.delegate->window()->findChild<MainView*>());
+    ASSERT_NE(view, nullptr);
+    auto* page = dynamic_cast<PermissionsView*>(view->page());
+    ASSERT_NE(page, nullptr);
+    ASSERT_NE(page->rowControls()[0].request, nullptr);
+    f.backend->setFaults(node.name, {});
+    f.settle();
+    EXPECT_NE(page->rowControls()[0].request, nullptr);  // kept until the next activation
+    f.delegate->becameActive();
+    EXPECT_EQ(page->rowControls()[0].request, nullptr);
+    EXPECT_NE(page->rowControls()[0].granted, nullptr);
 }
 
 TEST(AppDelegate, PopupPlaces) {

@@ -124,6 +124,33 @@ TEST(DemoSources, AllAddsALogitechMouseBehindItsReceiverWithItsBattery) {
     }
 }
 
+TEST(DemoSources, AllAddsARazerKeyboardWithAnalogKeys) {
+    for (const DemoSet set : {DemoSet::default_, DemoSet::all}) {
+        SCOPED_TRACE(toText(set));
+        QTemporaryDir root;
+        auto demo = DemoSources::make(root.path().toStdString(), set);
+        ASSERT_TRUE(demo.has_value()) << demo.error();
+        auto sources = (*demo)->sources({razer::driverCatalog()});
+        ASSERT_FALSE(sources.empty());
+        DeviceSource& source = *sources.front();
+        const std::vector<DeviceCandidate> candidates = testing::offeredCandidates(source);
+        const auto keyboard =
+            std::find_if(candidates.begin(), candidates.end(),
+                         [](const DeviceCandidate& c) { return c.productID == 0x02E6; });
+        if (set == DemoSet::default_) {
+            EXPECT_EQ(candidates.size(), 2U);  // the default set is unchanged
+            EXPECT_EQ(keyboard, candidates.end());
+            continue;
+        }
+        ASSERT_NE(keyboard, candidates.end());
+        auto device = source.peripheral(*keyboard);
+        ASSERT_TRUE(device.has_value());
+        const auto identity = (*device)->identify();
+        ASSERT_TRUE(identity.has_value());
+        EXPECT_EQ(identity->name, "Huntsman V3 Pro Tenkeyless 8KHz");
+    }
+}
+
 TEST(DemoSources, AllAddsABurstIIAirBehindItsReceiverWithItsBattery) {
     for (const DemoSet set : {DemoSet::default_, DemoSet::all}) {
         SCOPED_TRACE(toText(set));

@@ -33,11 +33,11 @@ QString trayHostPath() {
     return QCoreApplication::applicationDirPath() + "/../../bench/bench_tray_watcher";
 }
 
-struct Session {
+struct ProgramSession {
     QTemporaryDir home;
     std::unique_ptr<testing::PrivateBus> bus;
 
-    explicit Session(bool hasBus) {
+    explicit ProgramSession(bool hasBus) {
         for (const char* folder : {"config", "data", "runtime", "cache", "tmp"})
             QDir(home.path()).mkpath(folder);
         QFile::setPermissions(home.filePath("runtime"), QFileDevice::ReadOwner |
@@ -98,7 +98,8 @@ bool waitForOutput(QProcess& process, QByteArray& seen, const QByteArray& text,
 }
 
 // The program ended through its quit path: status 0, the quit path's line, no demo folder left.
-void expectEndedThroughTheQuitPath(QProcess& program, QByteArray& seen, const Session& session) {
+void expectEndedThroughTheQuitPath(QProcess& program, QByteArray& seen,
+                                   const ProgramSession& session) {
     ASSERT_TRUE(program.waitForFinished(10000));
     seen += program.readAllStandardError();
     EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
@@ -114,7 +115,7 @@ void expectEndedThroughTheQuitPath(QProcess& program, QByteArray& seen, const Se
 
 TEST(Program, SigtermQuitsThroughTheQuitPathExitsZeroAndLeavesNoDemoFolder) {
     REQUIRE_PROGRAM();
-    Session session(true);
+    ProgramSession session(true);
     ASSERT_TRUE(session.bus->isRunning());
     auto program = session.start({"--demo"});
     QByteArray seen;
@@ -139,7 +140,7 @@ TEST(Program, TheTrayMenusQuitEndsTheDemoAndLeavesNoFolder) {
         GTEST_SKIP() << "tray host not built: " << trayHostPath().toStdString();
     testing::VirtualDisplay display;
     if (!display.isRunning()) GTEST_SKIP() << "no Xvfb to run the program on";
-    Session session(true);
+    ProgramSession session(true);
     ASSERT_TRUE(session.bus->isRunning());
     QProcess host;
     QProcessEnvironment hostEnvironment = QProcessEnvironment::systemEnvironment();
@@ -207,7 +208,7 @@ TEST(Program, TheTrayMenusQuitEndsTheDemoAndLeavesNoFolder) {
 
 TEST(Program, TheDemoStopsWithAMessageWhenTmpdirNamesNoFolder) {
     REQUIRE_PROGRAM();
-    Session session(true);
+    ProgramSession session(true);
     QProcessEnvironment environment = session.environment();
     const QString nowhere = session.home.filePath("nowhere");
     environment.insert("TMPDIR", nowhere);
@@ -225,7 +226,7 @@ TEST(Program, TheDemoStopsWithAMessageWhenTmpdirNamesNoFolder) {
 
 TEST(Program, AnUnknownDemoSetStopsBeforeAnythingStartsAndExitsTwo) {
     REQUIRE_PROGRAM();
-    Session session(false);
+    ProgramSession session(false);
     auto program = session.start({"--demo=x"});
     ASSERT_TRUE(program->waitForFinished(10000));
     EXPECT_EQ(program->exitStatus(), QProcess::NormalExit);
@@ -237,7 +238,7 @@ TEST(Program, AnUnknownDemoSetStopsBeforeAnythingStartsAndExitsTwo) {
 
 TEST(Program, WithoutADisplayItStopsWithTheMessageAndExitsOne) {
     REQUIRE_PROGRAM();
-    Session session(false);
+    ProgramSession session(false);
     QProcessEnvironment environment = session.environment();
     for (const char* variable : {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY"})
         environment.remove(variable);
@@ -253,7 +254,7 @@ TEST(Program, WithoutADisplayItStopsWithTheMessageAndExitsOne) {
 
 TEST(Program, ASecondStartReopensTheFirstAndExitsZero) {
     REQUIRE_PROGRAM();
-    Session session(true);
+    ProgramSession session(true);
     ASSERT_TRUE(session.bus->isRunning());
     auto first = session.start({});
     QByteArray seen;
@@ -269,7 +270,7 @@ TEST(Program, ASecondStartReopensTheFirstAndExitsZero) {
 
 TEST(Program, WithoutASessionBusALockFileKeepsASecondInstanceOut) {
     REQUIRE_PROGRAM();
-    Session session(false);
+    ProgramSession session(false);
     // No runtime folder either (a root shell, CI): the lock lives in the data folder.
     auto first = session.start({}, false);
     QByteArray seen;

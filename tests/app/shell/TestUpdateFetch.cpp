@@ -1,5 +1,6 @@
 #include <QTimer>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <filesystem>
 #include <fstream>
 #include <optional>

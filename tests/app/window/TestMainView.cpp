@@ -10,12 +10,13 @@
 
 #include <gtest/gtest.h>
 
+#include <QPushButton>
 #include "StandInInputsModel.h"
 #include "app/cards/LightingEditor.h"
 #include "app/localization/Tr.h"
 #include "app/window/DevicePage.h"
-#include "app/window/HostedPage.h"
 #include "app/window/MainView.h"
+#include "app/window/PermissionsView.h"
 #include "app/window/SectionStatus.h"
 #include "app/window/SidebarSectionRow.h"
 
@@ -42,7 +43,8 @@ class MainViewTest : public ::testing::Test {
         source.perform = [](const StoreAction&) {};
         MainPages pages{.environment = {},
                         .effects = {},
-                        .application = {.requestBluetooth = [this] { ++bluetoothRequests; }},
+                        .application = {.permissions = {.requestBluetoothAccess =
+                                                            [this] { ++bluetoothRequests; }}},
                         .makeInputs = makeInputs,
                         .inputsEditor = inputsEditor};
         auto main = std::make_unique<MainView>(source, state, std::move(pages));
@@ -88,15 +90,16 @@ TEST_F(MainViewTest, SidebarOfFixedWidthAndSectionClickShowsItsPage) {
     EXPECT_TRUE(lighting->isMarked());
     EXPECT_TRUE(main->page()->isEnabled());
 
-    // An application row shows its page; the permissions page holds the Bluetooth request.
+    // An application row shows its page; the permissions page asks the store for Bluetooth.
     SidebarSectionRow* permissions = row(*main, MainSection::permissions);
     ASSERT_NE(permissions, nullptr);
     permissions->click();
     EXPECT_EQ(main->pageSection(), MainSection::permissions);
-    auto* page = dynamic_cast<HostedPage*>(main->page());
+    auto* page = dynamic_cast<PermissionsView*>(main->page());
     ASSERT_NE(page, nullptr);
-    EXPECT_EQ(page->titleKey(), "nav.permissions");
-    page->act();
+    ASSERT_EQ(page->rowControls().size(), 3u);
+    ASSERT_NE(page->rowControls()[2].request, nullptr);
+    page->rowControls()[2].request->click();
     EXPECT_EQ(bluetoothRequests, 1);
 }
 

@@ -1,0 +1,81 @@
+#include "app/editor/KeyCapButton.h"
+
+#include <QPainter>
+
+#include "app/editor/KeyShape.h"
+#include "app/editor/PendingMark.h"
+#include "app/kit/CurrentTheme.h"
+#include "app/kit/KitFont.h"
+
+namespace cobaltine {
+
+namespace {
+
+constexpr qreal keyCapDot = 5;
+constexpr qreal keyCapMarkPadding = 3;
+constexpr qreal keyCapSmallestScale = 0.6;
+
+// The legend's font, shrunk until the text fits the width (down to 0.6 of its size).
+QFont fittedLegendFont(const QString& text, qreal width) {
+    QFont font = kitFont(10, QFont::Medium);
+    const qreal natural = QFontMetricsF(font).horizontalAdvance(text);
+    if (natural > width && natural > 0)
+        font.setPointSizeF(10 * std::max(keyCapSmallestScale, width / natural));
+    return font;
+}
+
+}  // namespace
+
+KeyCapButton::KeyCapButton(int slot, SelectSlot select, QWidget* parent)
+    : SlotButton(slot, std::move(select), parent) {
+    setCheckable(true);
+}
+
+void KeyCapButton::setCap(const KeysPageModel::Cap& cap, double unit) {
+    cap_ = cap;
+    unit_ = unit;
+    setGeometry(QRectF(cap.frame.x - padding, cap.frame.y - padding, cap.frame.width + 2 * padding,
+                       cap.frame.height + 2 * padding)
+                    .toRect());
+    setToolTip(QString::fromStdString(cap.tooltip));
+    setAccessibleName(QString::fromStdString(cap.legend));
+    setChecked(cap.isSelected);
+    update();
+}
+
+void KeyCapButton::paintEvent(QPaintEvent*) {
+    const Theme& theme = currentTheme();
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QRectF face(padding, padding, cap_.frame.width, cap_.frame.height);
+    QColor fill = theme.chip;
+    if (cap_.fill == KeysPageModel::Fill::selected) {
+        fill = theme.accentFill;
+    } else if (cap_.fill == KeysPageModel::Fill::changed) {
+        fill = theme.accent;
+        fill.setAlphaF(0.25f);
+    }
+    painter.fillPath(KeyShape{cap_.inset, cap_.top}.path(face), fill);
+
+    const QString legend = QString::fromStdString(cap_.legend);
+    painter.setFont(fittedLegendFont(legend, face.width()));
+    painter.setPen(cap_.isSelected ? QColor(Qt::white) : palette().color(QPalette::WindowText));
+    painter.drawText(
+        face, Qt::AlignCenter | Qt::TextSingleLine,
+        painter.fontMetrics().elidedText(legend, Qt::ElideRight, static_cast<int>(face.width())));
+
+    if (cap_.isPending) {
+        drawPendingMark(painter, QRectF(face.right() - keyCapMarkPadding - keyCapDot,
+                                        face.top() + keyCapMarkPadding, keyCapDot, keyCapDot));
+    }
+    if (cap_.isSnapPair) {
+        const qreal width = 0.4 * unit_;
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(cap_.isSelected ? QColor(Qt::white) : theme.accent);
+        painter.drawRoundedRect(
+            QRectF(face.center().x() - width / 2, face.bottom() - keyCapMarkPadding - 2, width, 2),
+            1, 1);
+    }
+}
+
+}  // namespace cobaltine
