@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <memory>
-#include <mutex>
 
 #include "corsair_device/CorsairPeripheral.h"
 #include "device_hid/DeviceSources.h"
@@ -14,6 +13,7 @@
 #include "emulators/hid/SimulatedHidBackend.h"
 #include "peripherals/files/ConfirmationStore.h"
 #include "runtime/ThreadExecutor.h"
+#include "tests/support/OfferedCandidates.h"
 
 using namespace cobaltine;
 using namespace cobaltine::corsair;
@@ -29,18 +29,6 @@ class NoCorsairConfirmations final : public ConfirmationStore {
     bool setConfirmation(ProtocolConfirmation, const ConfirmationKey&) override { return true; }
 };
 
-// The candidates a source offers once it has heard of every node plugged in so far.
-std::vector<DeviceCandidate> corsairOffered(DeviceSource& source) {
-    auto heard = std::make_shared<std::pair<std::mutex, std::vector<DeviceCandidate>>>();
-    source.start([heard](std::vector<DeviceCandidate> list) {
-        std::lock_guard guard(heard->first);
-        heard->second = std::move(list);
-    });
-    (void)source.detection(DeviceCandidate{});  // after every arrival so far
-    std::lock_guard guard(heard->first);
-    return heard->second;
-}
-
 }  // namespace
 
 TEST(CorsairRoad, TheRegisteredSourcesOpenTheMouseBehindItsReceiver) {
@@ -54,7 +42,7 @@ TEST(CorsairRoad, TheRegisteredSourcesOpenTheMouseBehindItsReceiver) {
     const auto found =
         std::ranges::find_if(sources, [](const auto& source) { return source->id() == "corsair"; });
     ASSERT_NE(found, sources.end());
-    const std::vector<DeviceCandidate> candidates = corsairOffered(**found);
+    const std::vector<DeviceCandidate> candidates = cobaltine::testing::offeredCandidates(**found);
     ASSERT_EQ(candidates.size(), 1u);
     EXPECT_EQ(candidates.front().productID, 0x2B00);
 
