@@ -115,6 +115,8 @@ set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # Besides the libraries the program links, which dpkg-shlibdeps finds: Qt loads the icons' SVG
 # files through a plugin of Qt Svg, which the program never links directly.
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "libqt6svg6")
+# The diagnostic report is mailed through the desktop's mail program with xdg-email.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "xdg-utils")
 set(CPACK_STRIP_FILES ON)
 # Reload udev after the rule comes or goes, so devices already plugged in follow it.
 set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA "${cobaltine_packaging}/debian/postinst"

@@ -79,6 +79,25 @@ std::vector<std::uint16_t> stagesOf(const Bytes& sector) {
     return stages;
 }
 
+// Whether a DPI is offered by an extended list: single values, or spans written as a boundary,
+// a 0xE000 + step marker and the span's maximum; the list ends at its first 0.
+bool isListedDPI(const std::vector<std::uint16_t>& list, std::uint16_t dpi) {
+    std::optional<std::uint16_t> previous;
+    for (std::size_t at = 0; at < list.size() && list[at] != 0; ++at) {
+        if (list[at] >= 0xE000) {
+            const int step = list[at] - 0xE000;
+            if (!previous || step == 0 || at + 1 >= list.size()) return false;
+            const std::uint16_t maximum = list[++at];
+            if (dpi > *previous && dpi <= maximum && (dpi - *previous) % step == 0) return true;
+            previous = maximum;
+            continue;
+        }
+        if (list[at] == dpi) return true;
+        previous = list[at];
+    }
+    return false;
+}
+
 std::uint16_t addressOf(const LogitechEmulator::Model& model) {
     return static_cast<std::uint16_t>((model.activeProfile[0] << 8) | model.activeProfile[1]);
 }
@@ -464,6 +483,30 @@ std::optional<std::pair<Bytes, std::uint8_t>> LogitechEmulator::executeLocked(
                 payload.push_back(list[i]);
             return replied(payload);
         }
+        if (function == 5) {
+            const auto [x, y] = sensorOf(model);
+            Bytes payload{0x00};
+            appendBigEndian(payload, x);
+            appendBigEndian(payload, x);  // the default DPI
+            appendBigEndian(payload, y);
+            appendBigEndian(payload, y);
+            payload.push_back(model.sensorExtra);
+            return replied(payload);
+        }
+        if (function == 6) {
+            const auto x =
+                static_cast<std::uint16_t>((parameter(request, 1) << 8) | parameter(request, 2));
+            const auto y =
+                static_cast<std::uint16_t>((parameter(request, 3) << 8) | parameter(request, 4));
+            const bool isValid = parameter(request, 0) == 0 && isListedDPI(model.extendedList, x) &&
+                                 (y == 0 || isListedDPI(model.extendedList, y)) &&
+                                 (y == 0) == (sensorOf(model).second == 0) &&
+                                 parameter(request, 5) == model.sensorExtra;
+            if (!isValid) return refused(invalidArgument);
+            model.sensorX = clampedDPI(x);
+            model.sensorY = y == 0 ? 0 : clampedDPI(y);
+            return replied({});
+        }
         if (function == 3) {
             // The preset list: the stages the sensor runs, high byte first, zeros after them.
             std::vector<std::uint16_t> stages;
@@ -480,11 +523,58 @@ std::optional<std::pair<Bytes, std::uint8_t>> LogitechEmulator::executeLocked(
         }
         break;
     case adjustableDPIID:
+        if (function == 2) {
+            Bytes payload{0x00};
+            appendBigEndian(payload, sensorOf(model).first);
+            return replied(payload);
+        }
+        if (function == 3) {
+            const auto dpi =
+                static_cast<std::uint16_t>((parameter(request, 1) << 8) | parameter(request, 2));
+            const bool isListed =
+                dpi != 0 && std::find(model.adjustableList.begin(), model.adjustableList.end(),
+                                      dpi) != model.adjustableList.end();
+            if (parameter(request, 0) != 0 || !isListed) return refused(invalidArgument);
+            model.sensorX = clampedDPI(dpi);
+            model.sensorY = 0;
+            return replied({});
+        }
         if (function == 1) {
             Bytes payload{parameter(request, 0)};
             for (const std::uint16_t value : model.adjustableList)
                 appendBigEndian(payload, value);
             return replied(payload);
+        }
+        break;
+    case extendedReportRateID:
+        if (function == 1)
+            return replied({static_cast<std::uint8_t>(model.rateMask >> 8),
+                            static_cast<std::uint8_t>(model.rateMask & 0xFF)});
+        if (function == 2) {
+            if (faults_.reportsRate) return replied({*faults_.reportsRate});
+            const auto running = model.memory.find(addressOf(model));
+            if (model.isOnboard && running != model.memory.end())
+                return replied({running->second[parameter(request, 0) == 1 ? 0 : 1]});
+            return replied({model.rateIndex});
+        }
+        if (function == 3) {
+            const std::uint8_t rate = parameter(request, 0);
+            if (rate > 6 || (model.rateMask & (1u << rate)) == 0) return refused(invalidArgument);
+            model.rateIndex = rate;
+            return replied({});
+        }
+        break;
+    case reportRateID:
+        if (function == 0) return replied({model.intervalMask});
+        if (function == 1) return replied({model.interval});
+        if (function == 2) {
+            const std::uint8_t interval = parameter(request, 0);
+            const bool isListed = (interval == 1 || interval == 2 || interval == 4 ||
+                                   interval == 8) &&
+                                  (model.intervalMask & (1u << (interval - 1))) != 0;
+            if (!isListed) return refused(invalidArgument);
+            model.interval = interval;
+            return replied({});
         }
         break;
     case changeHostID:
@@ -522,6 +612,22 @@ std::optional<std::pair<Bytes, std::uint8_t>> LogitechEmulator::executeLocked(
         break;
     }
     return refused(invalidFunction);
+}
+
+std::pair<std::uint16_t, std::uint16_t> LogitechEmulator::sensorOf(const Model& model) {
+    const auto running = model.memory.find(addressOf(model));
+    if (model.isOnboard && running != model.memory.end() &&
+        model.activeStage < stagesOf(running->second).size()) {
+        const Bytes& sector = running->second;
+        const std::size_t at = 4 + 5 * std::size_t{model.activeStage};
+        return {static_cast<std::uint16_t>(sector[at] | (sector[at + 1] << 8)),
+                static_cast<std::uint16_t>(sector[at + 2] | (sector[at + 3] << 8))};
+    }
+    return {model.sensorX, model.sensorY};
+}
+
+std::uint16_t LogitechEmulator::clampedDPI(std::uint16_t dpi) const {
+    return faults_.clampsDPI ? std::min(dpi, *faults_.clampsDPI) : dpi;
 }
 
 std::optional<std::pair<Bytes, std::uint8_t>> LogitechEmulator::onboardLocked(

@@ -5,7 +5,9 @@
 // the root) and answers from its model: the root's feature lookup and ping, the feature set,
 // name and type, firmware entities, unit id, serial, transport bits and model ids, battery
 // (unified, status or voltage), DPI (extended pages or the adjustable list, the preset list of
-// the running profile), hosts (count, current, status, names) and the onboard profiles: the
+// the running profile, the sensor's DPI read and written, refused outside the list), report
+// rates (the extended list, the rate per connection, the interval list and interval, each set
+// only to a listed value), hosts (count, current, status, names) and the onboard profiles: the
 // information, mode, active profile and its activation (with its profile event), the active DPI
 // stage, and the onboard memory of 255-byte sectors (directory 0x0000, user profiles 0x0001 to
 // 0x00NN, factory profiles from 0x0101), read 16 bytes at an offset of at most 239 and written by
@@ -61,6 +63,8 @@ class LogitechEmulator final : public ReportTransport, public ReportEmulator {
         hostsInfoID = 0x1815,
         adjustableDPIID = 0x2201,
         extendedDPIID = 0x2202,
+        reportRateID = 0x8060,
+        extendedReportRateID = 0x8061,
         onboardProfilesID = 0x8100,
     };
 
@@ -104,6 +108,20 @@ class LogitechEmulator final : public ReportTransport, public ReportEmulator {
         // and the adjustable list of seven values.
         std::vector<std::uint16_t> extendedList{100, 0xE000 + 50, 25600, 0};
         std::array<std::uint16_t, 7> adjustableList{400, 800, 1600, 3200, 0, 0, 0};
+        // The sensor's DPI in host mode (x, y: 0 for a sensor without a vertical value) and the
+        // byte 9 of its reading, which a write must send back unchanged. In onboard mode the
+        // sensor runs the active stage of the running profile.
+        std::uint16_t sensorX = 1600;
+        std::uint16_t sensorY = 1600;
+        std::uint8_t sensorExtra = 0x02;
+        // Report rates: the extended list (bit k offers 125 << k Hz) and the host-mode index; the
+        // interval list (bit v - 1 offers v ms) and the host-mode interval. In onboard mode the
+        // extended rate is the running profile's byte 0 (asked for behind a receiver) or byte 1
+        // (directly attached).
+        std::uint16_t rateMask = 0x004F;
+        std::uint8_t rateIndex = 3;
+        std::uint8_t intervalMask = 0x8B;
+        std::uint8_t interval = 1;
         // Hosts.
         std::uint8_t currentHost = 0;
         bool namesReadable = true;
@@ -154,6 +172,11 @@ class LogitechEmulator final : public ReportTransport, public ReportEmulator {
             false;  // a sector written since power-up reads with byte 100 changed
         // The sensor runs these stages, whatever the running profile holds.
         std::optional<std::vector<std::uint16_t>> sensorStages{};
+        // A rate that does not take: the device reports this rate index (extended) whatever
+        // was written.
+        std::optional<std::uint8_t> reportsRate{};
+        // A sensor DPI written above this value is stored as this value.
+        std::optional<std::uint16_t> clampsDPI{};
         // After this many state-changing requests (counted from setFaults) the power is gone:
         // every request goes unanswered until powerCycle().
         std::optional<int> powerCutAfter{};
@@ -232,6 +255,11 @@ class LogitechEmulator final : public ReportTransport, public ReportEmulator {
         std::uint8_t index, Model& model, std::uint16_t feature, const Request& request);
     [[nodiscard]] std::optional<std::uint8_t> indexOfLocked(const Model& model,
                                                             std::uint16_t feature) const;
+    // The DPI the sensor runs (x, y): the active stage of the running profile in onboard mode,
+    // else the host-mode values.
+    [[nodiscard]] static std::pair<std::uint16_t, std::uint16_t> sensorOf(const Model& model);
+    // A written DPI as the sensor stores it (clamped when the fault says so).
+    [[nodiscard]] std::uint16_t clampedDPI(std::uint16_t dpi) const;
     // The onboard-profile functions and the memory.
     [[nodiscard]] std::optional<std::pair<Bytes, std::uint8_t>> onboardLocked(
         std::uint8_t index, Model& model, const Request& request);

@@ -11,6 +11,7 @@
 // creation.
 #include <array>
 #include <atomic>
+#include <functional>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -40,6 +41,12 @@
 #include "peripherals/device/Peripheral.h"
 #include "peripherals/device/PeripheralKind.h"
 #include "peripherals/device/PersistentDevice.h"
+#include "peripherals/device/PointerDevice.h"
+#include "peripherals/device/PowerDevice.h"
+#include "peripherals/device/ProbingDevice.h"
+#include "peripherals/device/RateDevice.h"
+#include "peripherals/input/InputArchiveDevice.h"
+#include "peripherals/input/SlotName.h"
 #include "peripherals/device/ProfileDevice.h"
 #include "peripherals/device/RestorableDevice.h"
 #include "peripherals/files/OriginalStore.h"
@@ -55,7 +62,12 @@ class LogitechMouse final : public Peripheral,
                             public RestorableDevice,
                             public JournaledDevice,
                             public ProfileDevice,
-                            public PersistentDevice {
+                            public PersistentDevice,
+                            public PointerDevice,
+                            public PowerDevice,
+                            public RateDevice,
+                            public InputArchiveDevice,
+                            public ProbingDevice {
   public:
     static constexpr int vendorID = 0x046D;
     static constexpr Seconds attemptTimeout{1.0};
@@ -124,6 +136,8 @@ class LogitechMouse final : public Peripheral,
     // 0x00 n user profile n, 0x01 0x01 the first factory profile.
     static inline const Bytes directory{0x00, 0x00};
     static inline const Bytes factory{0x01, 0x01};
+    // The sector address of user profile n.
+    [[nodiscard]] static Bytes userSector(int profile);
     // The sector's 255 bytes, read 16 at a time; none without onboard profiles.
     [[nodiscard]] Result<std::optional<Bytes>> sector(const Bytes& address);
     // The active user profile, cached until a write or a change of address; none when the sensor
@@ -175,6 +189,69 @@ class LogitechMouse final : public Peripheral,
 
     // PersistentDevice
     [[nodiscard]] Result<std::set<Stored>> persistent() override;
+
+    // PointerDevice: the sensor's DPI in host mode; the stages, the DPI of the stage profile
+    // byte 2 names and the lift-off of the active profile sector in onboard mode.
+    [[nodiscard]] Result<PointerSettings> pointerSettings() override;
+    [[nodiscard]] Status setDPI(int dpi, std::optional<int> vertical) override;
+    [[nodiscard]] Status setDPIStages(const DPIStages& stages) override;
+    [[nodiscard]] Status setLiftOff(int value) override;
+
+    // PowerDevice: the idle and power-off timers of the active profile sector.
+    [[nodiscard]] Result<PowerState> powerState() override;
+    [[nodiscard]] Status setPower(PowerSetting setting, int value) override;
+    using PowerDevice::setPower;
+
+    // RateDevice: the report rate of the sensor (host mode) or of the active profile.
+    [[nodiscard]] Result<std::optional<RateState>> rateState() override;
+    [[nodiscard]] Status setPollingRate(PollingRate rate) override;
+    // The current rate with the rates the device lists; none without a rate feature or when the
+    // device gives no current rate.
+    [[nodiscard]] Result<std::optional<PollingRate>> polling();
+    // Writes a rate; `resending` repeats the value the profile already holds (a probe), sent
+    // once per unchanged sector.
+    [[nodiscard]] Status setRate(int hertz, bool resending);
+
+    // InputMapDevice and InputArchiveDevice: the button bindings of the onboard profiles; only
+    // the running profile is written. The archive is the button file: "CBL", version 1, then
+    // 5-byte records of a slot and its 4-byte binding.
+    [[nodiscard]] Result<std::optional<InputLayout>> inputLayout() override;
+    [[nodiscard]] Result<InputTable> inputTable(int set) override;
+    [[nodiscard]] Status setInput(const InputEntry& entry, int set) override;
+    [[nodiscard]] Result<std::optional<std::vector<InputEntry>>> inputSnapshot(
+        InputSnapshot which, int set) override;
+    [[nodiscard]] Result<Bytes> inputArchive(const std::vector<InputEntry>& entries,
+                                             int set) override;
+    [[nodiscard]] Result<std::vector<InputEntry>> inputEntries(const Bytes& archive,
+                                                               int set) override;
+    // The button names, from the first factory profile's bindings when it can be read; cached.
+    [[nodiscard]] Result<std::map<int, SlotName>> buttonNames();
+    // The parsed sector of user profile n, which must be a set of the layout.
+    [[nodiscard]] Result<OnboardProfile> stored(int profile);
+    // The action of each button 0 ... buttonCount - 1 of a profile.
+    [[nodiscard]] std::vector<InputEntry> buttons(const OnboardProfile& profile) const;
+
+    // ProbingDevice: writes a setting's current value back through the setting's own path; a
+    // profile sector is sent again at most once per content.
+    [[nodiscard]] Status rewrite(const Stored& key) override;
+    // Writes the active profile changed by `change` (none: it does not rebuild). A probe
+    // (`resending`) must not change it and sends an unchanged sector only once.
+    [[nodiscard]] Status edit(
+        bool resending,
+        const std::function<std::optional<OnboardProfile>(const OnboardProfile&)>& change);
+    // Writes the active DPI stage index back.
+    [[nodiscard]] Status resendStage();
+
+    // Whether settings may be written: always outside onboard mode; in onboard mode only while
+    // the device runs a usable user profile (not a factory one).
+    [[nodiscard]] Result<bool> isFreeToEdit();
+    // Writes the DPI to the sensor through a DPI feature and reads it back (`unverified` when
+    // the sensor holds another value).
+    [[nodiscard]] Status sendDPI(int dpi, std::optional<int> vertical);
+    // The profile with every stage's lift-off byte set to level + 1; none when it does not
+    // rebuild.
+    [[nodiscard]] static std::optional<OnboardProfile> lifted(const OnboardProfile& profile,
+                                                              int level);
 
     // Peripheral
     [[nodiscard]] Result<PeripheralIdentity> identify() override;
@@ -237,6 +314,21 @@ class LogitechMouse final : public Peripheral,
     [[nodiscard]] Result<std::optional<std::string>> readName();
     [[nodiscard]] Result<std::optional<std::string>> readFirmware(int entities);
     [[nodiscard]] Result<std::optional<std::string>> hostName(std::uint8_t slot, int length);
+    // The sensor's current DPI: x, y (0 when the sensor keeps none) and the reading's byte 9
+    // (extendedDPI), or the DPI alone (adjustableDPI); none without a DPI feature.
+    struct SensorReading {
+        int x = 0;
+        int y = 0;
+        std::optional<std::uint8_t> extra;
+    };
+    [[nodiscard]] Result<std::optional<SensorReading>> sensorDPI();
+    // The kept original of user profile n: none when none is kept; a kept one that does not
+    // parse gives `isDamaged`.
+    struct KeptProfile {
+        std::optional<OnboardProfile> profile;
+        bool isDamaged = false;
+    };
+    [[nodiscard]] Result<KeptProfile> keptProfile(int profile);
     // Reads the extended DPI pages until one holds the list's 0; true then (the range, or none,
     // is in `range_`), false after eight pages without it.
     [[nodiscard]] Result<bool> extendedRange();
@@ -266,6 +358,9 @@ class LogitechMouse final : public Peripheral,
     std::optional<std::vector<int>> spare_;
     std::optional<bool> differs_;
     std::optional<ActiveProfile> profile_;
+    std::optional<std::map<int, SlotName>> names_;
+    // The sector and bytes a probe last sent again unchanged; cleared by every real change.
+    std::optional<std::pair<Bytes, Bytes>> resent_;
     std::shared_ptr<std::atomic<int>> noticeReaders_;
 };
 

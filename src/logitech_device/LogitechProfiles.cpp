@@ -11,11 +11,11 @@ namespace {
 
 constexpr std::uint8_t activateProfileFunction = 3;
 
-Bytes userSector(int profile) {
+}  // namespace
+
+Bytes LogitechMouse::userSector(int profile) {
     return Bytes{0x00, static_cast<std::uint8_t>(profile)};
 }
-
-}  // namespace
 
 Result<std::vector<int>> LogitechMouse::enabledProfiles() {
     if (enabled_) return *enabled_;

@@ -41,6 +41,14 @@ ViaKeyboard::ViaKeyboard(std::shared_ptr<ReportTransport> transport,
       listedProduct_(candidate.productID),
       unit_(candidate.serialNumber) {}
 
+Bytes ViaKeyboard::Sleep::bytes(int withSeconds) const {
+    Bytes result = head;
+    result.push_back(static_cast<std::uint8_t>(withSeconds & 0xFF));
+    result.push_back(static_cast<std::uint8_t>(withSeconds >> 8 & 0xFF));
+    result.insert(result.end(), tail.begin(), tail.end());
+    return result;
+}
+
 Result<std::optional<Bytes>> ViaKeyboard::ask(const Via::Request& request) {
     // Every input report the format takes is the reply to the request in flight.
     auto reply = reports_.request(request.bytes, replyWait, [](ByteView) { return true; });
@@ -158,9 +166,10 @@ Status ViaKeyboard::describe(std::vector<std::string>& lines) {
         lines.push_back(fmt::format("via {} -> {}", toText(order), shown(*value)));
     }
 
-    auto sleep = sleepSeconds();
+    auto sleep = this->sleep();
     if (!sleep) return fail(sleep.error());
-    lines.push_back("via sleep -> " + shown(*sleep));
+    lines.push_back("via sleep -> " +
+                    (*sleep ? std::to_string((*sleep)->seconds) : std::string("?")));
 
     auto times = debounce();
     if (!times) return fail(times.error());
@@ -185,7 +194,7 @@ Status ViaKeyboard::describe(std::vector<std::string>& lines) {
     auto layers = layerCount();
     if (!layers) return fail(layers.error());
     for (int layer = 0; layer < layers->value_or(0); ++layer) {
-        auto bytes = layerBytes(layer);
+        auto bytes = codes(layer * Via::layerBytes, Via::layerBytes);
         if (!bytes) return fail(bytes.error());
         for (int row = 0; row < 8; ++row)
             lines.push_back(fmt::format("via layer {} row {} -> {}", layer, row,
@@ -194,40 +203,11 @@ Status ViaKeyboard::describe(std::vector<std::string>& lines) {
     return {};
 }
 
-Result<std::optional<int>> ViaKeyboard::sleepSeconds() {
-    auto reply = setting(Via::Setting::sleep, {});
-    if (!reply) return fail(reply.error());
-    if (!*reply) return std::optional<int>();
-    return std::optional<int>((**reply)[5] | (**reply)[6] << 8);
-}
-
-Result<std::optional<std::pair<int, int>>> ViaKeyboard::debounce() {
-    static constexpr std::uint8_t all[] = {0xFF};
-    auto reply = setting(Via::Setting::debounce, all);
-    if (!reply) return fail(reply.error());
-    if (!*reply) return std::optional<std::pair<int, int>>();
-    const Bytes& bytes = **reply;
-    if (bytes[3] != 1) return fail(PeripheralError::invalidResponse);
-    return std::optional(std::pair<int, int>(bytes[4], bytes[5]));
-}
-
 Result<std::optional<std::uint8_t>> ViaKeyboard::byteOf(Via::Order order) {
     auto reply = ask(Via::Request::command(order));
     if (!reply) return fail(reply.error());
     if (!*reply) return std::optional<std::uint8_t>();
     return std::optional<std::uint8_t>((**reply)[1]);
-}
-
-Result<Bytes> ViaKeyboard::layerBytes(int layer) {
-    Bytes bytes;
-    for (int n = 0; n < Via::layerBytes; n += 28) {
-        const int count = std::min(Via::layerBytes - n, 28);
-        auto reply = ask(Via::Request::keys(layer * Via::layerBytes + n, count));
-        if (!reply) return fail(reply.error());
-        if (!*reply) return fail(PeripheralError::notSupported);
-        bytes.insert(bytes.end(), (*reply)->begin() + 4, (*reply)->begin() + 4 + count);
-    }
-    return bytes;
 }
 
 std::string ViaKeyboard::hex(ByteView bytes) {

@@ -4,13 +4,22 @@
 // wireless receiver. It asks the receiver which keyboard is linked to it, identifies the keyboard
 // and describes it in the diagnostic report.
 //
+// Its changeable memory is three regions: "keymap" (every layer's 288 bytes), "sleep" (the 6-byte
+// sleep record) and "debounce" (press and release times). Before the first write to a region its
+// original is kept in the unit's originals, every write is journaled, and the originals can be
+// written back. Each layer is one input set; the idle time is the idle power setting and the
+// debounce times are switch settings.
+//
 // Every exchange waits at most 1.0 s for its reply, on the exchange's clock. Commands the firmware
 // does not handle and settings it refuses are no errors: they give no data and are noted in the
 // reading notes. Operations run on the keyboard's own worker, one at a time.
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include "peripherals/Bytes.h"
@@ -20,15 +29,53 @@
 #include "peripherals/contract/MonotonicClock.h"
 #include "peripherals/contract/NotedReadings.h"
 #include "peripherals/contract/ReportExchange.h"
+#include "peripherals/device/JournaledDevice.h"
 #include "peripherals/device/Peripheral.h"
+#include "peripherals/device/PersistentDevice.h"
+#include "peripherals/device/PowerDevice.h"
+#include "peripherals/device/ProbingDevice.h"
+#include "peripherals/device/RestorableDevice.h"
+#include "peripherals/device/SwitchDevice.h"
 #include "peripherals/files/OriginalStore.h"
+#include "peripherals/files/PersistentStore.h"
+#include "peripherals/files/Secured.h"
+#include "peripherals/files/Step.h"
+#include "peripherals/files/UnitOriginals.h"
+#include "peripherals/input/InputArchiveDevice.h"
+#include "peripherals/input/ProvenActions.h"
 #include "via_device/Via.h"
 #include "via_device/ViaModels.h"
 
 namespace cobaltine::via {
 
-class ViaKeyboard final : public Peripheral, public NotedReadings {
+class ViaKeyboard final : public Peripheral,
+                          public NotedReadings,
+                          public PowerDevice,
+                          public SwitchDevice,
+                          public InputArchiveDevice,
+                          public RestorableDevice,
+                          public ProbingDevice,
+                          public PersistentDevice,
+                          public JournaledDevice {
   public:
+    // The sleep record: the idle seconds between two byte pairs written back unchanged.
+    struct Sleep {
+        Bytes head;  // reply bytes 3-4
+        int seconds;
+        Bytes tail;  // reply bytes 7-8
+
+        // head, seconds (little-endian), tail.
+        [[nodiscard]] Bytes bytes(int withSeconds) const;
+        friend bool operator==(const Sleep&, const Sleep&) = default;
+    };
+
+    // The three regions of the keyboard's memory.
+    static constexpr const char* keymapRegion = "keymap";
+    static constexpr const char* sleepRegion = "sleep";
+    static constexpr const char* debounceRegion = "debounce";
+    // Longest debounce time the keyboard takes, in milliseconds.
+    static constexpr int debounceLimit = 50;
+
     static constexpr int vendorID = 0x3434;
     static constexpr const char* brand = "Keychron ";
     // The longest wait for one reply.
@@ -64,23 +111,86 @@ class ViaKeyboard final : public Peripheral, public NotedReadings {
     // "0a ff": two lowercase digits per byte, joined by spaces.
     [[nodiscard]] static std::string hex(ByteView bytes);
 
+    // The kinds a VIA key can hold, and what the driver offers of them.
+    [[nodiscard]] static const std::set<InputAction::Kind>& editable();
+    [[nodiscard]] static const ProvenActions& proven();
+
+    // PowerDevice: the idle time.
+    [[nodiscard]] Result<PowerState> powerState() override;
+    [[nodiscard]] Status setPower(PowerSetting setting, int value) override;
+    // SwitchDevice: the press and release debounce times.
+    [[nodiscard]] Result<SwitchState> switchState() override;
+    [[nodiscard]] Status setSwitch(SwitchSetting setting, int value) override;
+    // InputMapDevice and InputArchiveDevice: one set per layer; the archive is "CBV" 1, then
+    // slot and keycode (both big-endian) per entry.
+    [[nodiscard]] Result<std::optional<InputLayout>> inputLayout() override;
+    [[nodiscard]] Result<InputTable> inputTable(int set) override;
+    [[nodiscard]] Status setInput(const InputEntry& entry, int set) override;
+    [[nodiscard]] Result<std::optional<std::vector<InputEntry>>> inputSnapshot(InputSnapshot which,
+                                                                               int set) override;
+    [[nodiscard]] Result<Bytes> inputArchive(const std::vector<InputEntry>& entries,
+                                             int set) override;
+    [[nodiscard]] Result<std::vector<InputEntry>> inputEntries(const Bytes& archive,
+                                                               int set) override;
+    // RestorableDevice, JournaledDevice, PersistentDevice, ProbingDevice.
+    [[nodiscard]] Result<bool> canRestore() override;
+    [[nodiscard]] Status restoreOriginal() override;
+    [[nodiscard]] Result<Journal::State> journalState() override;
+    [[nodiscard]] Status recoverJournal() override;
+    [[nodiscard]] Status setJournalAside() override;
+    [[nodiscard]] Result<std::set<Stored>> persistent() override;
+    [[nodiscard]] Status rewrite(const Stored& key) override;
+
+    // The unit's store of originals: family "via", the linked product, the serial; none without
+    // an originals store.
+    [[nodiscard]] Result<std::optional<UnitOriginals>> copies();
+    // Regions: reading, writing and checking their bytes, and their journal steps.
+    [[nodiscard]] Result<Bytes> codes(int offset, int count);
+    [[nodiscard]] Result<std::optional<Sleep>> sleep();
+    // Press and release times.
+    [[nodiscard]] Result<std::optional<std::pair<int, int>>> debounce();
+    [[nodiscard]] Result<Bytes> contents(std::string_view region);
+    [[nodiscard]] Status store(const Bytes& bytes, std::string_view region);
+    [[nodiscard]] static bool isSound(const Bytes& bytes, std::string_view region, int size);
+    [[nodiscard]] Result<std::optional<Step>> step(std::string_view region, Bytes wanted);
+    // Secures the keymap region before a key write.
+    [[nodiscard]] Result<Secured> keymap();
+    // A journaled write of a whole region; stale when it no longer holds `previous`.
+    [[nodiscard]] Status put(const Bytes& bytes, std::string_view region, const Bytes& previous);
+    // The steps that would restore the regions differing from their sound kept originals; none
+    // when no region has one.
+    [[nodiscard]] Result<std::optional<std::vector<Step>>> changed();
+    // One keycode, read alone.
+    [[nodiscard]] Result<std::uint16_t> code(int slot, int layer);
+    // The probe of the key map: one key's own code written back.
+    [[nodiscard]] Status rewriteKey();
+
   private:
+    [[nodiscard]] Result<PersistentStore> memory();
+    // The byte offsets of the keymap words that differ from `current`; invalidValue when one is
+    // neither the kept original's word nor a keycode the keyboard holds as it is.
+    [[nodiscard]] Result<std::vector<std::size_t>> keymapChanges(const Bytes& bytes,
+                                                                 const Bytes& current);
+    [[nodiscard]] Result<std::pair<InputLayout, ViaModels::Model>> layout(int set);
+    // The keycode of an action: a two-byte vendor action as it stands, else the VIA encoding.
+    [[nodiscard]] static std::optional<std::uint16_t> keycode(const InputAction& action,
+                                                              const ViaModels::Model& model);
+    // Writes one key as a journaled transaction of the whole keymap.
+    [[nodiscard]] Status writeKey(int slot, int layer, std::uint16_t code);
     // Appends the report lines; a failure ends them.
     [[nodiscard]] Status describe(std::vector<std::string>& lines);
-    [[nodiscard]] Result<std::optional<int>> sleepSeconds();
-    [[nodiscard]] Result<std::optional<std::pair<int, int>>> debounce();
     // Byte 1 of the reply to a command without arguments.
     [[nodiscard]] Result<std::optional<std::uint8_t>> byteOf(Via::Order order);
-    [[nodiscard]] Result<Bytes> layerBytes(int layer);
 
     mutable ReadingNotes readings_;
     ReportExchange reports_;
     // Where the originals of the keyboard's memory are kept once it is written to.
-    [[maybe_unused]] const std::shared_ptr<OriginalStore> originals_;
+    const std::shared_ptr<OriginalStore> originals_;
     const std::string listedName_;
     const int listedProduct_;
     const std::string unit_;
     std::optional<bool> isLinked_;  // reached through a receiver with a keyboard linked
+    std::optional<bool> differs_;   // the cached answer of canRestore
 };
 
 }  // namespace cobaltine::via

@@ -119,6 +119,7 @@ void PanelView::render() {
 
     renderMessage(model, isNewText);
     renderSummary(model, isNewText);
+    if (offer_) offer_->render();
     renderCards(model, texts);
 
     if (model.shown()) {
@@ -143,6 +144,13 @@ void PanelView::render() {
     update_->setVisible(version.has_value());
 
     renderFooter(model, isNewText);
+    fitHeight(Measure::afresh);
+}
+
+void PanelView::setOffer(ReportOffer* offer) {
+    offer_ = offer;
+    stack_->insertWidget(stack_->indexOf(column_), offer_);
+    offer_->render();
     fitHeight(Measure::afresh);
 }
 

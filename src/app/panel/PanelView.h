@@ -19,6 +19,7 @@
 
 #include "app/panel/CardColumn.h"
 #include "app/panel/PanelSource.h"
+#include "app/report/ReportOffer.h"
 #include "app/state/AppState.h"
 
 class QLabel;
@@ -65,6 +66,9 @@ class PanelView : public QWidget {
     [[nodiscard]] QPushButton* restoreButton() const { return restore_; }
     [[nodiscard]] QPushButton* updateButton() const { return update_; }
     [[nodiscard]] SymbolButton* pinButton() const;
+    // Places the report offer under the summary; it renders with the panel.
+    void setOffer(ReportOffer* offer);
+    [[nodiscard]] ReportOffer* offer() const { return offer_; }
 
   protected:
     bool event(QEvent* event) override;
@@ -96,6 +100,7 @@ class PanelView : public QWidget {
     std::optional<PanelModel::Message> shownMessage_;
     PanelSummary* summary_ = nullptr;
     CardColumn* column_;
+    ReportOffer* offer_ = nullptr;
     SectionNotes* notes_;
     QLabel* unreadable_;
     QLabel* notice_;

@@ -6,7 +6,10 @@
 #include "app/panel/PanelCards.h"
 #include "app/panel/PanelSource.h"
 #include "app/panel/PanelView.h"
+#include "app/report/ReportOffer.h"
+#include "app/report/SystemReport.h"
 #include "app/shell/SystemUpdates.h"
+#include "app/window/AboutView.h"
 
 #include <vector>
 
@@ -68,6 +71,8 @@ AppDelegate::AppDelegate(Services services)
       events_(std::make_unique<SurfaceEvents>(*this)),
       state_(services_.defaults),
       updates_(systemUpdates(services_.executor, services_.defaults)),
+      reportStore_(services_.store),
+      report_(systemReport(services_.executor, services_.defaults, services_.grabbed)),
       remapper_(services_.store.keyboards, {.executor = services_.executor,
                                             .defaults = services_.defaults,
                                             .tap = services_.tap,
@@ -357,6 +362,7 @@ PanelSource AppDelegate::source() {
 
 QWidget* AppDelegate::panelView() {
     auto* view = new PanelView(source(), state_, cards());
+    view->setOffer(new ReportOffer(reportStore_, report_, [this] { open(MainSection::about); }));
     panels_.emplace_back(view);
     view->render();
     return view;
@@ -377,6 +383,15 @@ MakeInputsModel AppDelegate::inputsModels() {
     };
 }
 
+QWidget* AppDelegate::aboutView() {
+    DeviceStore& store = services_.store;
+    return new AboutView({.store = reportStore_,
+                          .report = report_,
+                          .discovery = {.canRediscover = [&store] { return store.canRediscover(); },
+                                        .isBusy = [&store] { return store.isBusy(); },
+                                        .rediscover = [&store] { store.rediscover(); }}});
+}
+
 QWidget* AppDelegate::mainView() {
     MainPages pages{
         .environment = cardEnvironment(),
@@ -387,11 +402,12 @@ QWidget* AppDelegate::mainView() {
                         .updates = &updates_,
                         .executor = &services_.executor,
                         .token = tasks_.get_token(),
-                        .protocols = DriverCatalog::protocolsOf(drivers())},
+                        .protocols = DriverCatalog::protocolsOf(drivers()),
+                        .about = [this] { return aboutView(); }},
         .makeInputs = inputsModels(),
         // The input map page; without a model the inputs section shows its card page.
         .inputsEditor =
-            [environment = InputMapEnvironment::ofStore(store, services_.executor, remapper_)](
+            [environment = InputMapEnvironment::ofStore(services_.store, services_.executor, remapper_)](
                 const std::shared_ptr<InputsModel>& model, const InputLayout& layout) -> QWidget* {
             return new InputMapView(environment, model, layout);
         },

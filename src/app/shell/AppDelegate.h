@@ -32,7 +32,8 @@
 #include "app/panel/PanelSource.h"
 #include "app/panel/PanelView.h"
 #include "app/shell/BatteryNotifier.h"
-#include "app/shell/DeviceReport.h"
+#include "app/report/DeviceReport.h"
+#include "app/report/DeviceReportStore.h"
 #include "app/shell/NotificationCenter.h"
 #include "app/shell/SoftwareRemapper.h"
 #include "app/shell/StoreLifecycle.h"
@@ -137,6 +138,7 @@ class AppDelegate {
     void willClose(QWidget* surface);
     [[nodiscard]] QWidget* panelView();
     [[nodiscard]] QWidget* mainView();
+    [[nodiscard]] QWidget* aboutView();
     // Makes the input editing model of the selected device, over the store.
     [[nodiscard]] MakeInputsModel inputsModels();
     // What the panel and the main window read and where their actions go.
@@ -154,6 +156,7 @@ class AppDelegate {
     std::unique_ptr<SurfaceEvents> events_;
     AppState state_;
     Updates updates_;
+    DeviceReportStore reportStore_;
     DeviceReport report_;
     SoftwareRemapper remapper_;
     std::unique_ptr<BatteryNotifier> batteryNotifier_;

@@ -93,6 +93,7 @@ DemoSources::DemoSources(const std::filesystem::path& temporaryRoot, DemoSet set
         addBurstAirMouse();
         addViaKeyboardAndAppleMouse();
         addAnalogKeyboard();
+        addUnknownMouse();
         addCorsairMouse();
     }
 }
@@ -156,11 +157,20 @@ void DemoSources::addAnalogKeyboard() {
     backend_->plug(std::make_shared<EmulatedControlDevice>(std::move(emulator), std::move(shown)));
 }
 
+void DemoSources::addUnknownMouse() {
+    // A Razer mouse on its cable whose product id the Razer catalogue does not list: the driver
+    // reaches it, the store does not know its model, so the diagnostic report offers itself.
+    auto mouse = razer::RazerEmulator::Model::withoutProductID();
+    mouse.productID = unknownProductID;
+    backend_->plug(razer::RazerHidDescription::device(std::make_shared<razer::RazerEmulator>(mouse),
+                                                      0x0018'1000));
+}
+
 void DemoSources::addCorsairMouse() {
     // A Corsair NIGHTSWORD v2 behind its wireless receiver 0x2B00, with a battery.
     const auto emulator =
         std::make_shared<corsair::BragiEmulator>(corsair::CorsairPresets::receiver());
-    backend_->plug(EmulatedReportDevice::make(emulator, emulator->properties(0x0018'1000)));
+    backend_->plug(EmulatedReportDevice::make(emulator, emulator->properties(0x0019'1000)));
 }
 
 std::vector<std::shared_ptr<DeviceSource>> DemoSources::sources(

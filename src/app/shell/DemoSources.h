@@ -11,7 +11,8 @@
 // every emulated device: a Razer mouse over Bluetooth LE too, joined to its peripheral, a
 // Logitech mouse behind its receiver, with a battery, a Turtle Beach Burst II Air behind its
 // receiver, a Keychron B1 Pro keyboard through its receiver, an Apple mouse with its battery, a
-// Razer keyboard with analog keys on its cable and a Corsair NIGHTSWORD v2 behind its receiver.
+// Razer keyboard with analog keys on its cable, a Razer mouse of a model the store does not
+// know, for the diagnostic report, and a Corsair NIGHTSWORD v2 behind its receiver.
 #include <QTemporaryDir>
 #include <expected>
 #include <filesystem>
@@ -40,6 +41,9 @@ struct EnumNames<DemoSet> {
 
 class DemoSources {
   public:
+    // The product id of the `all` set's Razer mouse that no catalogue lists.
+    static constexpr int unknownProductID = 0x0F99;
+
     // The set the program's arguments ask for: none without `--demo`; `--demo` is `default`,
     // `--demo=NAME` the set of that name. An unknown name gives the message for the user, which
     // names the sets.
@@ -72,6 +76,7 @@ class DemoSources {
     void addBurstAirMouse();
     void addViaKeyboardAndAppleMouse();
     void addAnalogKeyboard();
+    void addUnknownMouse();
     void addCorsairMouse();
 
     std::shared_ptr<SimulatedHidBackend> backend_ = std::make_shared<SimulatedHidBackend>();

@@ -28,6 +28,7 @@ QWidget* ApplicationPages::page(const MainSection& section) const {
         case MainSection::Kind::protocols:
             return new ProtocolsView(protocols);
         case MainSection::Kind::about:
+            if (about) return about();
             return new HostedPage("nav.about");
         case MainSection::Kind::device:
         case MainSection::Kind::summary:

@@ -30,6 +30,8 @@ struct ApplicationPages {
     std::stop_token token = {};
     // The protocols page's entries, of every registered catalogue merged.
     std::vector<ProtocolEntry> protocols = {};
+    // Makes the about page; without it the page is a stand-in.
+    std::function<QWidget*()> about = {};
 
     // The page of an application section; null for a device section or the summary.
     [[nodiscard]] QWidget* page(const MainSection& section) const;

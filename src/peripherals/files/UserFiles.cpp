@@ -42,6 +42,10 @@ std::filesystem::path UserFiles::configurationDirectory() {
     return baseFolder("XDG_CONFIG_HOME", ".config") / std::string(bundleIdentifier);
 }
 
+std::filesystem::path UserFiles::cacheDirectory() {
+    return baseFolder("XDG_CACHE_HOME", ".cache") / std::string(bundleIdentifier);
+}
+
 std::expected<Bytes, FileError> UserFiles::read(const std::filesystem::path& path) {
     if (path.empty()) return std::unexpected(FileError::unreadable);
     // Non-blocking, so that opening a pipe cannot hang; readAll refuses anything but a file.

@@ -23,6 +23,9 @@ class UserFiles {
     // folder of the user defaults.
     [[nodiscard]] static std::filesystem::path configurationDirectory();
 
+    // $XDG_CACHE_HOME/<bundle id>, or ~/.cache/<bundle id> when that is unset or relative: the
+    // folder of files the program may lose, such as the mailed diagnostic reports.
+    [[nodiscard]] static std::filesystem::path cacheDirectory();
     // The whole regular file: unreadable for an empty path, a folder or anything that cannot be
     // opened; tooLarge above 1 MiB (never reads more than one byte past it).
     [[nodiscard]] static std::expected<Bytes, FileError> read(const std::filesystem::path& path);

@@ -210,6 +210,31 @@ TEST(DemoSources, AllAddsAB1ProThroughItsReceiverAndAnAppleMouseWithItsBattery) 
     }
 }
 
+TEST(DemoSources, AllAddsARazerMouseOfAnUnknownModel) {
+    for (const DemoSet set : {DemoSet::default_, DemoSet::all}) {
+        SCOPED_TRACE(toText(set));
+        QTemporaryDir root;
+        auto demo = DemoSources::make(root.path().toStdString(), set);
+        ASSERT_TRUE(demo.has_value()) << demo.error();
+        auto sources = (*demo)->sources({razer::driverCatalog()});
+        ASSERT_FALSE(sources.empty());
+        DeviceSource& source = *sources.front();
+        std::optional<DeviceCandidate> unknown;
+        for (const DeviceCandidate& candidate : testing::offeredCandidates(source))
+            if (candidate.productID == DemoSources::unknownProductID) unknown = candidate;
+        if (set == DemoSet::default_) {
+            EXPECT_FALSE(unknown.has_value());
+            continue;
+        }
+        ASSERT_TRUE(unknown.has_value());
+        auto device = source.peripheral(*unknown);
+        ASSERT_TRUE(device.has_value());
+        const auto identity = (*device)->identify();
+        ASSERT_TRUE(identity.has_value());
+        EXPECT_FALSE(identity->isRecognized);
+    }
+}
+
 TEST(DemoSources, AllAddsACorsairMouseBehindItsReceiverWithItsBattery) {
     for (const DemoSet set : {DemoSet::default_, DemoSet::all}) {
         SCOPED_TRACE(toText(set));

@@ -3,6 +3,7 @@
 // the confirmation tied to `isConfirming`, the download, and the first card's controls.
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QCheckBox>
 #include <QMessageBox>
 #include <QPushButton>

@@ -1,0 +1,159 @@
+// The setting probes of a Logitech mouse: each setting's current value written again through the
+// path its setting uses, so the probe exercises the real write, read-back and reload without
+// changing anything. An unchanged profile sector is sent once until a real edit changes it.
+#include "logitech_device/LogitechMouse.h"
+#include "logitech_device/protocol/OnboardButton.h"
+
+namespace cobaltine::logitech {
+
+namespace {
+
+constexpr std::size_t probedButtonsAt = 48;
+constexpr std::uint8_t probedStageFunction = 0x0B;
+constexpr int probeReadAttempts = 2;
+
+// The profile with its own stages, rebuilt.
+std::optional<OnboardProfile> restaged(const OnboardProfile& profile) {
+    return profile.with(profile.stages());
+}
+
+// The profile with every binding decoded and encoded again; none when one does not encode.
+std::optional<OnboardProfile> reencoded(const OnboardProfile& profile, int count) {
+    Bytes bytes = profile.bytes();
+    for (int slot = 0; slot < count && slot < OnboardProfile::maximumButtons; ++slot) {
+        const Bytes old = profile.button(slot);
+        const auto binding = OnboardButton::bytes(OnboardButton::action(old), {old}, 0xFF);
+        if (!binding || binding->size() != old.size()) return std::nullopt;
+        std::ranges::copy(*binding,
+                          bytes.begin() + static_cast<std::ptrdiff_t>(
+                                              probedButtonsAt + 4 * static_cast<std::size_t>(slot)));
+    }
+    return OnboardProfile::make(
+        OnboardProfile::sealed(ByteView(bytes).first(OnboardProfile::contentSize)));
+}
+
+}  // namespace
+
+Status LogitechMouse::resendStage() {
+    const auto at = index(Feature::onboardProfiles);
+    if (!at) return fail(at.error());
+    if (!*at) return fail(PeripheralError::notSupported);
+    const auto stage = ask(Feature::onboardProfiles, probedStageFunction, {}, probeReadAttempts);
+    if (!stage) return fail(stage.error());
+    return select((*stage)[0]);
+}
+
+Status LogitechMouse::edit(
+    bool resending,
+    const std::function<std::optional<OnboardProfile>(const OnboardProfile&)>& change) {
+    profile_.reset();
+    const auto active = onboardProfile();
+    if (!active) return fail(active.error());
+    if (!*active) return fail(PeripheralError::notSupported);
+    const ActiveProfile current = **active;
+    const auto next = change(current.contents);
+    if (!next) return fail(PeripheralError::invalidValue);
+    const bool isSame = *next == current.contents;
+    if (resending) {
+        if (!isSame) return fail(PeripheralError::notSupported);
+        if (resent_ == std::pair{current.sector, current.contents.bytes()}) return ok();
+    } else if (isSame) {
+        return ok();
+    }
+    resent_.reset();
+    const Status written = put(next->bytes(), current.sector, current.contents.bytes(), false);
+    if (!written) return written;
+    const Status reloaded = reload(current.sector);
+    if (!reloaded) return reloaded;
+    if (resending) resent_ = std::pair{current.sector, next->bytes()};
+    profile_.reset();
+    return ok();
+}
+
+Status LogitechMouse::rewrite(const Stored& key) {
+    const auto resendProfile = [this] { return edit(true, restaged); };
+    switch (key.kind()) {
+    case Stored::Case::pointer: {
+        profile_.reset();
+        const auto settings = pointerSettings();
+        if (!settings) return fail(settings.error());
+        const auto setting = key.setting<PointerSetting>();
+        if (!setting) return fail(PeripheralError::notSupported);
+        const bool isEditable = settings->editable.contains(*setting);
+        switch (*setting) {
+        case PointerSetting::dpi: {
+            if (!isEditable) return fail(PeripheralError::invalidValue);
+            if (settings->stages) {
+                const Status sent = resendProfile();
+                if (!sent) return sent;
+                return resendStage();
+            }
+            const auto& range = settings->range;
+            if (!settings->dpi || !range || !range->contains(*settings->dpi) ||
+                (settings->vertical && !range->contains(*settings->vertical)))
+                return fail(PeripheralError::notSupported);
+            return sendDPI(*settings->dpi, settings->vertical);
+        }
+        case PointerSetting::stageValues: {
+            if (!isEditable) return fail(PeripheralError::invalidValue);
+            const Status sent = resendProfile();
+            if (!sent) return sent;
+            return resendStage();
+        }
+        case PointerSetting::activeStage:
+            if (!isEditable) return fail(PeripheralError::invalidValue);
+            return resendStage();
+        case PointerSetting::liftOff: {
+            if (!isEditable) return fail(PeripheralError::invalidValue);
+            const auto level = settings->liftOff ? settings->liftOff->level : std::nullopt;
+            if (!level) return fail(PeripheralError::notSupported);
+            return edit(true, [level = *level](const OnboardProfile& profile) {
+                return lifted(profile, level);
+            });
+        }
+        default:
+            return fail(PeripheralError::notSupported);
+        }
+    }
+    case Stored::Case::power: {
+        const auto setting = key.setting<PowerSetting>();
+        const auto state = powerState();
+        if (!state) return fail(state.error());
+        if (!setting || !state->settings.contains(*setting))
+            return fail(PeripheralError::notSupported);
+        return edit(true, [](const OnboardProfile& profile) { return std::optional(profile); });
+    }
+    case Stored::Case::rate: {
+        const auto rate = polling();
+        if (!rate) return fail(rate.error());
+        if (!*rate) return fail(PeripheralError::notSupported);
+        return setRate((*rate)->hertz, true);
+    }
+    case Stored::Case::inputs: {
+        const auto layout = inputLayout();
+        if (!layout) return fail(layout.error());
+        if (!*layout) return fail(PeripheralError::notSupported);
+        return edit(true, [count = buttonCount_](const OnboardProfile& profile) {
+            return reencoded(profile, count);
+        });
+    }
+    case Stored::Case::activeProfile: {
+        const auto address = activeSector();
+        if (!address) return fail(address.error());
+        if (!*address) return fail(PeripheralError::notSupported);
+        const auto stage = activeStage();
+        if (!stage) return fail(stage.error());
+        const Status activated = activateProfile((**address)[1]);
+        if (!activated) return activated;
+        if (!*stage) return ok();
+        const auto now = activeStage();
+        if (!now) return fail(now.error());
+        if (*now == *stage) return ok();
+        return select(**stage);
+    }
+    default:
+        return fail(PeripheralError::notSupported);
+    }
+}
+
+}  // namespace cobaltine::logitech

@@ -1,0 +1,306 @@
+// The key map of a VIA keyboard: one input set per layer, the slots of the model's drawing, the
+// keycode of slot s on layer L at byte L × 288 + 2s of the keymap, big-endian. A key write is a
+// journaled transaction of the whole keymap, so that a write cut short can be rolled back.
+#include <algorithm>
+
+#include "peripherals/input/InputCatalog.h"
+#include "via_device/ViaKeyboard.h"
+
+namespace cobaltine::via {
+
+namespace {
+
+constexpr std::uint8_t archiveMagic[] = {'C', 'B', 'V'};
+constexpr std::uint8_t archiveVersion = 1;
+
+std::uint16_t keyWordAt(const Bytes& bytes, std::size_t offset) {
+    return static_cast<std::uint16_t>(bytes[offset] << 8 | bytes[offset + 1]);
+}
+
+void appendWord(Bytes& bytes, int value) {
+    bytes.push_back(static_cast<std::uint8_t>(value >> 8 & 0xFF));
+    bytes.push_back(static_cast<std::uint8_t>(value & 0xFF));
+}
+
+bool isLayerAction(const InputAction& action) {
+    using Kind = InputAction::Kind;
+    return action.kind() == Kind::layerHold || action.kind() == Kind::layerToggle ||
+           action.kind() == Kind::layerSwitch;
+}
+
+}  // namespace
+
+const std::set<InputAction::Kind>& ViaKeyboard::editable() {
+    using Kind = InputAction::Kind;
+    static const std::set<Kind> kinds{Kind::disabled,  Kind::transparent,   Kind::key,
+                                      Kind::media,     Kind::systemControl, Kind::holdTap,
+                                      Kind::layerHold, Kind::layerToggle,   Kind::layerSwitch,
+                                      Kind::named};
+    return kinds;
+}
+
+const ProvenActions& ViaKeyboard::proven() {
+    static const ProvenActions record(
+        {}, editable(),
+        Provenance::documentation(
+            "VIA keymap protocol studied on a Keychron B1 Pro: every keycode kind read back "
+            "as written"));
+    return record;
+}
+
+std::optional<std::uint16_t> ViaKeyboard::keycode(const InputAction& action,
+                                                  const ViaModels::Model& model) {
+    if (action.kind() == InputAction::Kind::vendor) {
+        const auto vendor = action.parameter<InputAction::Vendor>();
+        if (vendor && vendor->data.size() == 2)
+            return static_cast<std::uint16_t>(vendor->data[0] << 8 | vendor->data[1]);
+    }
+    return Via::Code::code(action, model.named);
+}
+
+Result<std::optional<InputLayout>> ViaKeyboard::inputLayout() {
+    const auto model = this->model();
+    if (!model) return fail(model.error());
+    if (!*model) return std::optional<InputLayout>();
+    const auto layers = layerCount();
+    if (!layers) return fail(layers.error());
+    if (!*layers || **layers < 1) return std::optional<InputLayout>();
+    const auto base = byteOf(Via::Order::baseLayer);
+    if (!base) return fail(base.error());
+
+    const int count = **layers;
+    const std::vector<std::string>& names = (*model)->layers.value;
+    const bool named = static_cast<int>(names.size()) == count;
+    const std::vector<int> baseLayers = named ? (*model)->baseLayers() : std::vector<int>();
+
+    std::vector<InputSet> sets;
+    for (int i = 0; i < count; ++i)
+        sets.push_back(InputSet{.id = i,
+                                .kind = InputSet::Kind::layer,
+                                .ordinal = i + 1,
+                                .label = named ? std::optional(names[i]) : std::nullopt,
+                                .parent = std::nullopt});
+    std::optional<int> active;
+    if (*base) {
+        const int layer = **base;
+        if (baseLayers.empty() ? layer < count
+                               : (std::ranges::find(baseLayers, layer) != baseLayers.end()))
+            active = layer;
+    }
+    std::set<InputAction::Kind> kinds = editable();
+    if (std::ranges::none_of((*model)->named, [](const auto& f) { return f.has_value(); }))
+        kinds.erase(InputAction::Kind::named);
+    std::vector<InputLayout::Requirement> required;
+    if (!baseLayers.empty()) required.emplace_back(InputAction::Kind::layerHold, baseLayers);
+    const auto& functions = (*model)->named;
+    std::vector<InputAction> choices =
+        InputCatalog::encodable({}, [&functions](const InputAction& action) {
+            return Via::Code::code(action, functions).has_value();
+        });
+
+    const KeyboardArrangement& arrangement = (*model)->arrangement;
+    InputLayout::Fields fields{.sets = std::move(sets),
+                               .activeSet = active,
+                               .arrangement = arrangement,
+                               .slots = arrangement.slots(),
+                               .editable = std::move(kinds),
+                               .required = std::move(required),
+                               .choices = std::move(choices),
+                               .keys = InputLayout::commonKeys(),
+                               .modifier = std::uint8_t{0x01},
+                               .isAccessible = true,
+                               .isSoftware = false,
+                               .allowsModifiers = true};
+    return std::optional(InputLayout(std::move(fields)).offering(proven()));
+}
+
+Result<std::pair<InputLayout, ViaModels::Model>> ViaKeyboard::layout(int set) {
+    auto found = inputLayout();
+    if (!found) return fail(found.error());
+    const auto model = this->model();
+    if (!model) return fail(model.error());
+    if (!*found || !*model) return fail(PeripheralError::invalidValue);
+    if (std::ranges::none_of((*found)->sets(), [set](const InputSet& s) { return s.id == set; }))
+        return fail(PeripheralError::invalidValue);
+    return std::pair(std::move(**found), std::move(**model));
+}
+
+Result<std::uint16_t> ViaKeyboard::code(int slot, int layer) {
+    const auto reply = ask(Via::Request::key(layer, slot));
+    if (!reply) return fail(reply.error());
+    if (!*reply) return fail(PeripheralError::invalidResponse);
+    return keyWordAt(**reply, 4);
+}
+
+Result<InputTable> ViaKeyboard::inputTable(int set) {
+    const auto found = layout(set);
+    if (!found) return fail(found.error());
+    const auto bytes = codes(set * Via::layerBytes, Via::layerBytes);
+    if (!bytes) return fail(bytes.error());
+    InputTable table{.set = set, .entries = {}};
+    for (const int slot : found->first.slots()) {
+        if (slot < 0 || 2 * slot + 1 >= Via::layerBytes) continue;
+        table.entries.push_back(
+            InputEntry{slot, Via::Code::action(keyWordAt(*bytes, 2 * slot), found->second.named)});
+    }
+    return table;
+}
+
+Status ViaKeyboard::setInput(const InputEntry& entry, int set) {
+    const auto found = layout(set);
+    if (!found) return fail(found.error());
+    const auto& [shape, keyboardModel] = *found;
+    const auto table = inputTable(set);
+    if (!table) return fail(table.error());
+    const auto original = inputSnapshot(InputSnapshot::original, set);
+    if (!original) return fail(original.error());
+    std::vector<InputEntry> kept = original->value_or(std::vector<InputEntry>());
+    kept.insert(kept.end(), table->entries.begin(), table->entries.end());
+
+    const auto plan = shape.guarded(false, std::nullopt).planned(entry, *table, proven(), kept);
+    if (!plan) return fail(plan.error());
+    if (plan->skippedLocked) return fail(PeripheralError::invalidValue);
+    if (isLayerAction(entry.action)) {
+        const int target = entry.action.parameter<int>().value_or(-1);
+        if (std::ranges::none_of(shape.sets(),
+                                 [target](const InputSet& s) { return s.id == target; }))
+            return fail(PeripheralError::invalidValue);
+    }
+    const auto value = keycode(entry.action, keyboardModel);
+    if (!value) return fail(PeripheralError::invalidValue);
+    if (plan->writes.empty()) return ok();
+    return writeKey(entry.slot, set, *value);
+}
+
+Status ViaKeyboard::writeKey(int slot, int layer, std::uint16_t value) {
+    if (slot < 0 || slot >= Via::layerBytes / 2) return fail(PeripheralError::invalidValue);
+    const auto secured = keymap();
+    if (!secured) return fail(secured.error());
+    const auto previous = contents(keymapRegion);
+    if (!previous) return fail(previous.error());
+    const std::size_t offset = static_cast<std::size_t>(layer * Via::layerBytes + 2 * slot);
+    if (offset + 1 >= previous->size()) return fail(PeripheralError::invalidValue);
+    Bytes wanted = *previous;
+    wanted[offset] = static_cast<std::uint8_t>(value >> 8);
+    wanted[offset + 1] = static_cast<std::uint8_t>(value & 0xFF);
+
+    auto made = step(keymapRegion, wanted);
+    if (!made) return fail(made.error());
+    Step key = (*made)->based(*previous);
+    // The key's code was checked when it was planned: its own word and any other word that
+    // differs go out, one setKey each, so the wire carries the one write (or, undoing, the one
+    // word put back).
+    key.write = [this, offset, size = previous->size()](const Bytes& bytes) -> Status {
+        if (bytes.size() != size) return fail(PeripheralError::invalidValue);
+        const auto current = contents(keymapRegion);
+        if (!current) return fail(current.error());
+        if (current->size() != size) return fail(PeripheralError::invalidValue);
+        for (std::size_t at = 0; at + 1 < size; at += 2) {
+            const std::uint16_t word = keyWordAt(bytes, at);
+            if (at != offset && word == keyWordAt(*current, at)) continue;
+            const int k = static_cast<int>(at / 2);
+            const auto reply = ask(Via::Request::setKey(k / 144, k % 144, word));
+            if (!reply) return fail(reply.error());
+            if (!*reply) return fail(PeripheralError::failure);
+        }
+        return ok();
+    };
+    auto memory = this->memory();
+    if (!memory) return fail(memory.error());
+    differs_.reset();
+    return memory->transaction({key});
+}
+
+Result<std::optional<std::vector<InputEntry>>> ViaKeyboard::inputSnapshot(InputSnapshot which,
+                                                                          int set) {
+    if (which == InputSnapshot::factory) return std::optional<std::vector<InputEntry>>();
+    const auto found = layout(set);
+    if (!found) return fail(found.error());
+    auto memory = this->memory();
+    if (!memory) return fail(memory.error());
+    const auto original = memory->original(keymapRegion);
+    const auto layers = layerCount();
+    if (!layers) return fail(layers.error());
+    if (original && static_cast<int>(original->size()) == layers->value_or(0) * Via::layerBytes) {
+        std::vector<InputEntry> entries;
+        for (const int slot : found->first.slots()) {
+            const std::size_t offset = static_cast<std::size_t>(2 * (set * 144 + slot));
+            if (slot < 0 || slot >= 144 || offset + 1 >= original->size()) continue;
+            entries.push_back(InputEntry{
+                slot, Via::Code::action(keyWordAt(*original, offset), found->second.named)});
+        }
+        return std::optional(std::move(entries));
+    }
+    const auto table = inputTable(set);
+    if (!table) return fail(table.error());
+    return std::optional(table->entries);
+}
+
+Result<Bytes> ViaKeyboard::inputArchive(const std::vector<InputEntry>& entries, int set) {
+    const auto found = layout(set);
+    if (!found) return fail(found.error());
+    Bytes archive(std::begin(archiveMagic), std::end(archiveMagic));
+    archive.push_back(archiveVersion);
+    for (const InputEntry& entry : entries) {
+        if (entry.slot < 0 || entry.slot > 0xFFFF) return fail(PeripheralError::invalidValue);
+        const auto value = keycode(entry.action, found->second);
+        if (!value) return fail(PeripheralError::invalidValue);
+        appendWord(archive, entry.slot);
+        appendWord(archive, *value);
+    }
+    return archive;
+}
+
+Result<std::vector<InputEntry>> ViaKeyboard::inputEntries(const Bytes& archive, int set) {
+    const auto found = layout(set);
+    if (!found) return fail(found.error());
+    if (archive.size() < 4 || archive.size() % 4 != 0 ||
+        !std::equal(std::begin(archiveMagic), std::end(archiveMagic), archive.begin()))
+        return fail(PeripheralError::invalidValue);
+    if (archive[3] != archiveVersion) return fail(PeripheralError::notSupported);
+    const std::vector<int> slots = found->first.slots();
+    std::vector<InputEntry> entries;
+    for (std::size_t at = 4; at + 3 < archive.size(); at += 4) {
+        const int slot = keyWordAt(archive, at);
+        if (std::ranges::find(slots, slot) == slots.end())
+            return fail(PeripheralError::invalidValue);
+        entries.push_back(
+            InputEntry{slot, Via::Code::action(keyWordAt(archive, at + 2), found->second.named)});
+    }
+    return entries;
+}
+
+Status ViaKeyboard::rewriteKey() {
+    const auto found = inputLayout();
+    if (!found) return fail(found.error());
+    const auto model = this->model();
+    if (!model) return fail(model.error());
+    if (!*found || !*model || (*found)->sets().empty()) return fail(PeripheralError::notSupported);
+    const int layer = (*found)->sets().front().id;
+    const auto first = codes(layer * Via::layerBytes, Via::layerBytes);
+    if (!first) return fail(first.error());
+
+    std::optional<std::pair<int, std::uint16_t>> chosen;
+    for (const int slot : (*found)->slots()) {
+        if (slot < 0 || slot >= 144) continue;
+        const std::uint16_t value = keyWordAt(*first, 2 * static_cast<std::size_t>(slot));
+        const InputAction action = Via::Code::action(value, (*model)->named);
+        if (editable().contains(action.kind()) &&
+            Via::Code::code(action, (*model)->named) == std::optional(value)) {
+            chosen = std::pair(slot, value);
+            break;
+        }
+    }
+    if (!chosen) return fail(PeripheralError::notSupported);
+    const auto now = code(chosen->first, layer);
+    if (!now) return fail(now.error());
+    if (*now != chosen->second) return fail(PeripheralError::invalidResponse);
+    if (const Status written = writeKey(chosen->first, layer, chosen->second); !written)
+        return written;
+    const auto again = codes(layer * Via::layerBytes, Via::layerBytes);
+    if (!again) return fail(again.error());
+    if (*again != *first) return fail(PeripheralError::unverified);
+    return ok();
+}
+
+}  // namespace cobaltine::via

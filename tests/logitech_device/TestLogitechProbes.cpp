@@ -1,0 +1,74 @@
+// The setting probes of a Logitech mouse against the HID++ emulator: each key's current value
+// written back unchanged, an unchanged profile sector sent once until a real edit.
+#include <gtest/gtest.h>
+
+#include "tests/logitech_device/EmulatedMouse.h"
+
+namespace cobaltine::logitech {
+namespace {
+
+using ProbeEmulator = LogitechEmulator;
+
+TEST(LogitechProbes, AnUnchangedProfileIsSentOnceUntilARealEdit) {
+    EmulatedMouse unit;
+    const Bytes before = unit.memory(0x0001);
+    ASSERT_EQ(unit.mouse->rewrite(Stored::pointer(PointerSetting::dpi)), ok());
+    ASSERT_EQ(unit.mouse->rewrite(Stored::pointer(PointerSetting::stageValues)), ok());
+    ASSERT_EQ(unit.mouse->rewrite(Stored::power(PowerSetting::idle)), ok());
+    ASSERT_EQ(unit.mouse->rewrite(Stored::inputs), ok());
+    EXPECT_EQ(unit.onboard(6).size(), 1u);  // one sector write start
+    // The active stage: put back by the reload, then sent again by each pointer probe.
+    EXPECT_EQ(unit.onboard(0x0C).size(), 3u);
+    EXPECT_EQ(unit.memory(0x0001), before);
+
+    // A user's stage change clears it: the next probe sends the sector again.
+    ASSERT_EQ(unit.mouse->setDPIStages(
+                  DPIStages(1, {{1, 500}, {2, 800}, {3, 1600}, {4, 3200}}, 1)),
+              ok());
+    unit.device->clearRequests();
+    ASSERT_EQ(unit.mouse->rewrite(Stored::pointer(PointerSetting::stageValues)), ok());
+    EXPECT_EQ(unit.onboard(6).size(), 1u);
+
+    // The active profile is activated again and its stage put back.
+    ASSERT_EQ(unit.mouse->select(2), ok());
+    ASSERT_EQ(unit.mouse->rewrite(Stored::activeProfile), ok());
+    EXPECT_EQ(unit.model().activeStage, 2);
+}
+
+TEST(LogitechProbes, KeysWithoutASourceOrRowAreNotSupported) {
+    EmulatedMouse unit;
+    for (const Stored& key : {Stored::brightness, Stored::rate, Stored::power(PowerSetting::lowBattery),
+                              Stored::pointer(PointerSetting::hold)}) {
+        SCOPED_TRACE(key.name());
+        EXPECT_EQ(unit.mouse->rewrite(key), fail(PeripheralError::notSupported));
+    }
+    // No lift-off in the standard profile: the setting is not editable.
+    EXPECT_EQ(unit.mouse->rewrite(Stored::pointer(PointerSetting::liftOff)),
+              fail(PeripheralError::invalidValue));
+
+    // Host mode with an unknown DPI range.
+    auto model = unit.model();
+    model.isOnboard = false;
+    model.extendedList = {0};
+    unit.device->setModel(unit.index, std::move(model));
+    unit.connect();
+    EXPECT_EQ(unit.mouse->rewrite(Stored::pointer(PointerSetting::dpi)),
+              fail(PeripheralError::notSupported));
+    EXPECT_EQ(unit.device->writeCount(), 0);
+}
+
+TEST(LogitechProbes, ARateProbeWritesTheProfileRateOnce) {
+    EmulatedMouse unit;
+    auto model = unit.model();
+    model.features.push_back(ProbeEmulator::extendedReportRateID);
+    unit.device->setModel(unit.index, std::move(model));
+    unit.connect();
+    const Bytes before = unit.memory(0x0001);
+    ASSERT_EQ(unit.mouse->rewrite(Stored::rate), ok());
+    ASSERT_EQ(unit.mouse->rewrite(Stored::rate), ok());
+    EXPECT_EQ(unit.onboard(6).size(), 1u);
+    EXPECT_EQ(unit.memory(0x0001), before);
+}
+
+}  // namespace
+}  // namespace cobaltine::logitech
