@@ -2,6 +2,7 @@
 
 #include "apple_device/AppleCatalog.h"
 #include "bose_device/BoseCatalog.h"
+#include "corsair_device/CorsairCatalog.h"
 #include "logitech_device/LogitechCatalog.h"
 #include "razer_device/RazerCatalog.h"
 #include "turtle_beach_device/TurtleBeachCatalog.h"
@@ -14,6 +15,7 @@ const std::vector<DriverCatalog>& drivers() {
     static const std::vector<DriverCatalog> catalogs{
         razer::driverCatalog(),
         logitech::driverCatalog(),
+        corsair::driverCatalog(),
         via::driverCatalog(),
         turtlebeach::driverCatalog(),
         apple::driverCatalog(),

@@ -11,6 +11,7 @@
 
 #include "apple_device/AppleCatalog.h"
 #include "bose_device/BoseCatalog.h"
+#include "corsair_device/CorsairCatalog.h"
 #include "device_hid/Claims.h"
 #include "drivers/Drivers.h"
 #include "logitech_device/LogitechCatalog.h"
@@ -79,10 +80,11 @@ TEST(Drivers, IsBuiltOnceWhicheverThreadReadsFirst) {
 
 TEST(Drivers, KeepsTheOrderOfTheTableWhateverHasLanded) {
     // The table: Razer, Logitech, Corsair, Keychron, Turtle Beach (brand "ROCCAT"), Apple, Bose,
-    // then the standard catalogue. Corsair and Bose take their places when their drivers land.
+    // then the standard catalogue: eight in all.
     const std::vector<const DriverCatalog*> table{
-        &razer::driverCatalog(),       &logitech::driverCatalog(), &via::driverCatalog(),
-        &turtlebeach::driverCatalog(), &apple::driverCatalog(),    &bose::driverCatalog(),
+        &razer::driverCatalog(),       &logitech::driverCatalog(), &corsair::driverCatalog(),
+        &via::driverCatalog(),         &turtlebeach::driverCatalog(), &apple::driverCatalog(),
+        &bose::driverCatalog(),
     };
     const std::vector<DriverCatalog>& catalogs = drivers();
     ASSERT_EQ(catalogs.size(), table.size() + 1);
@@ -94,6 +96,6 @@ TEST(Drivers, KeepsTheOrderOfTheTableWhateverHasLanded) {
     }
     EXPECT_EQ(catalogs.back().brand, "");
     // The system profile of the Apple catalogue, the one that is only listed with its battery.
-    ASSERT_TRUE(catalogs[4].system.has_value());
-    EXPECT_EQ(catalogs[4].system->vendorIDs, apple::driverCatalog().system->vendorIDs);
+    ASSERT_TRUE(catalogs[5].system.has_value());
+    EXPECT_EQ(catalogs[5].system->vendorIDs, apple::driverCatalog().system->vendorIDs);
 }

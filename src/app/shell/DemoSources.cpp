@@ -6,6 +6,7 @@
 #include "device_hid/DeviceSources.h"
 #include "emulators/apple/AppleEmulator.h"
 #include "emulators/bluetooth/LowEnergyHidNode.h"
+#include "emulators/corsair/CorsairPresets.h"
 #include "emulators/hid/EmulatedReportDevice.h"
 #include "emulators/logitech/LogitechEmulator.h"
 #include "emulators/razer/RazerBluetoothEmulator.h"
@@ -93,6 +94,7 @@ DemoSources::DemoSources(const std::filesystem::path& temporaryRoot, DemoSet set
         addViaKeyboardAndAppleMouse();
         addAnalogKeyboard();
         addUnknownMouse();
+        addCorsairMouse();
     }
 }
 
@@ -162,6 +164,13 @@ void DemoSources::addUnknownMouse() {
     mouse.productID = unknownProductID;
     backend_->plug(razer::RazerHidDescription::device(std::make_shared<razer::RazerEmulator>(mouse),
                                                       0x0018'1000));
+}
+
+void DemoSources::addCorsairMouse() {
+    // A Corsair NIGHTSWORD v2 behind its wireless receiver 0x2B00, with a battery.
+    const auto emulator =
+        std::make_shared<corsair::BragiEmulator>(corsair::CorsairPresets::receiver());
+    backend_->plug(EmulatedReportDevice::make(emulator, emulator->properties(0x0019'1000)));
 }
 
 std::vector<std::shared_ptr<DeviceSource>> DemoSources::sources(

@@ -11,8 +11,8 @@
 // every emulated device: a Razer mouse over Bluetooth LE too, joined to its peripheral, a
 // Logitech mouse behind its receiver, with a battery, a Turtle Beach Burst II Air behind its
 // receiver, a Keychron B1 Pro keyboard through its receiver, an Apple mouse with its battery, a
-// Razer keyboard with analog keys on its cable, and a Razer mouse of a model the store does not
-// know, for the diagnostic report.
+// Razer keyboard with analog keys on its cable, a Razer mouse of a model the store does not
+// know, for the diagnostic report, and a Corsair NIGHTSWORD v2 behind its receiver.
 #include <QTemporaryDir>
 #include <expected>
 #include <filesystem>
@@ -77,6 +77,7 @@ class DemoSources {
     void addViaKeyboardAndAppleMouse();
     void addAnalogKeyboard();
     void addUnknownMouse();
+    void addCorsairMouse();
 
     std::shared_ptr<SimulatedHidBackend> backend_ = std::make_shared<SimulatedHidBackend>();
     // The Bluetooth LE central of the demo, on a queue of its own.

@@ -11,6 +11,7 @@
 
 #include "app/shell/DemoSources.h"
 #include "apple_device/AppleCatalog.h"
+#include "corsair_device/CorsairCatalog.h"
 #include "logitech_device/LogitechCatalog.h"
 #include "peripherals/device/Peripheral.h"
 #include "razer_device/RazerCatalog.h"
@@ -231,6 +232,34 @@ TEST(DemoSources, AllAddsARazerMouseOfAnUnknownModel) {
         const auto identity = (*device)->identify();
         ASSERT_TRUE(identity.has_value());
         EXPECT_FALSE(identity->isRecognized);
+    }
+}
+
+TEST(DemoSources, AllAddsACorsairMouseBehindItsReceiverWithItsBattery) {
+    for (const DemoSet set : {DemoSet::default_, DemoSet::all}) {
+        SCOPED_TRACE(toText(set));
+        QTemporaryDir root;
+        auto demo = DemoSources::make(root.path().toStdString(), set);
+        ASSERT_TRUE(demo.has_value()) << demo.error();
+        auto sources = (*demo)->sources({corsair::driverCatalog()});
+        ASSERT_FALSE(sources.empty());
+        DeviceSource& source = *sources.front();
+        EXPECT_EQ(source.id(), "corsair");
+        const std::vector<DeviceCandidate> candidates = testing::offeredCandidates(source);
+        if (set == DemoSet::default_) {
+            EXPECT_TRUE(candidates.empty());
+            continue;
+        }
+        ASSERT_EQ(candidates.size(), 1U);
+        EXPECT_EQ(candidates[0].productID, 0x2B00);
+        auto device = source.peripheral(candidates[0]);
+        ASSERT_TRUE(device.has_value());
+        const auto identity = (*device)->identify();
+        ASSERT_TRUE(identity.has_value());
+        EXPECT_EQ(identity->name, "NIGHTSWORD v2 WIRELESS");
+        const auto battery = (*device)->battery();
+        ASSERT_TRUE(battery.has_value() && battery->has_value());
+        EXPECT_EQ((*battery)->percent, 82);
     }
 }
 

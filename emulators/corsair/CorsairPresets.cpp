@@ -1,0 +1,68 @@
+#include "emulators/corsair/CorsairPresets.h"
+
+namespace cobaltine::corsair::CorsairPresets {
+
+namespace {
+
+// Property ids, from the protocol's table.
+constexpr std::uint16_t sleepEnabledID = 0x000D;
+constexpr std::uint16_t sleepID = 0x000E;
+constexpr std::uint16_t batteryLevelID = 0x000F;
+constexpr std::uint16_t batteryStatusID = 0x0010;
+constexpr std::uint16_t vendorID = 0x0011;
+constexpr std::uint16_t productID = 0x0012;
+constexpr std::uint16_t firmwareID = 0x0013;
+constexpr std::uint16_t dpiID = 0x0020;
+constexpr std::uint16_t layoutID = 0x0041;
+constexpr std::uint16_t winLockID = 0x0045;
+
+bool isKeyboard(int product) {
+    return product == 0x2B31 || product == 0x2B11;
+}
+bool speaksClassic(int product) {
+    return product == 0x2B11 || product == 0x2B22;
+}
+
+}  // namespace
+
+BragiEmulator::Config model(int product, bool isWired) {
+    BragiEmulator::Config config;
+    config.isWired = isWired;
+    config.productID = isWired ? product : receiverProduct;
+    config.framing =
+        speaksClassic(product) ? BragiEmulator::Framing::classic : BragiEmulator::Framing::sessions;
+    auto& peripheral = config.peripheral;
+    peripheral[vendorID] = 0x1B1C;
+    peripheral[productID] = static_cast<std::uint32_t>(product);
+    peripheral[firmwareID] = 0x0039'0201;  // 1.2.57
+    peripheral[sleepEnabledID] = 1;
+    peripheral[sleepID] = 600000;
+    // Every model here is a wireless one: it charges on its cable.
+    peripheral[batteryLevelID] = 815;
+    peripheral[batteryStatusID] = isWired ? 1 : 2;
+    if (isKeyboard(product)) {
+        peripheral.erase(dpiID);
+        peripheral[layoutID] = 1;
+        peripheral[winLockID] = 0;
+    } else {
+        peripheral.erase(winLockID);
+    }
+    if (!isWired) {
+        config.receiver[vendorID] = 0x1B1C;
+        config.receiver[productID] = receiverProduct;
+    }
+    return config;
+}
+
+BragiEmulator::Config receiver() {
+    return model(0x2B1C, false);
+}
+
+BragiEmulator::Config classic() {
+    auto config = model(0x2B1C, true);
+    config.framing = BragiEmulator::Framing::classic;
+    config.hiddenOutsideHost = {sleepEnabledID, sleepID};
+    return config;
+}
+
+}  // namespace cobaltine::corsair::CorsairPresets

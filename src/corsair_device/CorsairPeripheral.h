@@ -1,0 +1,183 @@
+#pragma once
+// CorsairPeripheral: the device object of one Corsair vendor HID interface (usage page 0xFF42,
+// usage 1): a wired mouse or keyboard, or a wireless receiver with a mouse or keyboard behind it.
+// It owns the BragiLink to the device. Building it sends nothing; the product id and the model
+// are read on first need and kept.
+//
+// It runs on the worker the store makes for it (".corsair.device") and starts no thread of its
+// own: every operation runs there, one at a time, so its fields need no lock. listing and
+// readings touch only constant fields and the reading log, which locks itself.
+#include <array>
+#include <map>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "corsair_device/BragiLink.h"
+#include "corsair_device/files/BragiProfile.h"
+#include "peripherals/Result.h"
+#include "peripherals/contract/BluetoothProfile.h"
+#include "peripherals/contract/HIDProfile.h"
+#include "peripherals/contract/ListedDevice.h"
+#include "peripherals/contract/NotedReadings.h"
+#include "peripherals/contract/ReadingNotes.h"
+#include "peripherals/contract/Sourced.h"
+#include "peripherals/device/ClosedRange.h"
+#include "peripherals/device/DPIRange.h"
+#include "peripherals/device/LightZone.h"
+#include "peripherals/device/Peripheral.h"
+#include "peripherals/device/PowerDevice.h"
+#include "peripherals/device/SensorDevice.h"
+#include "peripherals/device/SwitchDevice.h"
+#include "peripherals/files/OriginalStore.h"
+#include "peripherals/files/UnitOriginals.h"
+#include "peripherals/input/InputAction.h"
+#include "peripherals/input/KeyboardArrangement.h"
+#include "peripherals/input/SlotName.h"
+
+namespace cobaltine::corsair {
+
+class CorsairPeripheral final : public Peripheral,
+                                public NotedReadings,
+                                public ListedDevice,
+                                public PowerDevice,
+                                public SensorDevice,
+                                public SwitchDevice {
+  public:
+    static constexpr int vendorID = 0x1B1C;
+
+    // One button of a model and what it does from the factory.
+    struct Button {
+        SlotName label;
+        InputAction action;
+        friend bool operator==(const Button&, const Button&) = default;
+    };
+
+    // One known product; every fact with where it was learnt, every fact after `kind` optional.
+    struct Model {
+        Sourced<std::string> name;
+        PeripheralKind kind;
+        std::optional<Sourced<DPIRange>> range{};
+        std::optional<Sourced<int>> profiles{};
+        std::optional<Sourced<std::vector<std::optional<LightZone::Place>>>> places{};
+        std::optional<Sourced<std::vector<Button>>> buttons{};
+        std::optional<Sourced<int>> bluetooth{};  // the product id shown over Bluetooth LE
+        std::optional<Sourced<KeyboardArrangement>> keys{};
+        std::optional<Sourced<BragiProfile::AssignmentFormat>> remaps{};
+        std::optional<Sourced<int>> brightnessStep{};  // percent between brightness levels
+        std::optional<Sourced<std::set<int>>> lightings{};
+    };
+
+    // The catalogue's static values, each built once on first use and shared read-only.
+    [[nodiscard]] static const HIDProfile& profile();
+    [[nodiscard]] static const BluetoothProfile& bluetooth();
+    [[nodiscard]] static const std::map<int, BluetoothModel>& bluetoothModels();
+    [[nodiscard]] static const std::map<int, Model>& models();
+    [[nodiscard]] static const std::vector<Sourced<std::set<int>>>& receiverLists();
+    [[nodiscard]] static const std::set<int>& receivers();
+    // The properties read while the device is held in host mode, in order.
+    [[nodiscard]] static const std::vector<Bragi::Property>& hostRead();
+
+    // What the device keeps to itself in device mode, read under host control.
+    struct Hosted {
+        std::map<Bragi::Property, Bytes> values;
+        Bytes effect;  // the contents of file 0x6D60
+        friend bool operator==(const Hosted&, const Hosted&) = default;
+    };
+
+    // The settings' tables: power switches and sensor settings to their toggles and properties,
+    // and the ranges of the sensor settings that are not on or off.
+    [[nodiscard]] static const std::map<PowerSwitch, Bragi::Toggle>& powerSwitches();
+    [[nodiscard]] static const std::map<SensorSetting, Bragi::Property>& sensorProperties();
+    [[nodiscard]] static const std::map<SensorSetting, Bragi::Toggle>& sensorToggles();
+    [[nodiscard]] static const std::map<SensorSetting, ClosedRange>& sensorRanges();
+    // The idle times offered, in seconds.
+    static constexpr std::array<int, 6> idleChoices{60, 180, 300, 600, 900, 1800};
+
+    // Never fails and sends nothing. `name` is the listed name; `isModel` hints a known model
+    // (taken as wired unless it is a receiver); `unit` is the interface's serial text.
+    CorsairPeripheral(std::shared_ptr<ReportTransport> transport, int length,
+                      std::optional<std::string> name, bool isReceiver, bool isModel,
+                      std::shared_ptr<OriginalStore> originals, std::string unit,
+                      BragiLink::Pause pause = BragiLink::sleeping(),
+                      std::shared_ptr<const MonotonicClock> clock = MonotonicClock::system());
+
+    [[nodiscard]] const std::optional<std::string>& listedName() const { return listedName_; }
+    [[nodiscard]] bool isReceiver() const { return isReceiver_; }
+    [[nodiscard]] BragiLink& link() { return *link_; }
+
+    // The model row of the device's product id; the vendor and product are read once (a read
+    // that fails is tried again on the next call).
+    [[nodiscard]] Result<const Model*> model();
+    // The originals store bound to this unit; none without a store or a unit name yet.
+    [[nodiscard]] std::optional<UnitOriginals> unitOriginals(int product) const;
+    // The unit names originals are filed under; set when the stored profile is read.
+    void setUnits(std::optional<std::string> copyUnit, std::optional<std::string> legacyUnit);
+
+    // Peripheral
+    [[nodiscard]] Result<PeripheralIdentity> identify() override;
+    [[nodiscard]] Result<std::optional<BatteryStatus>> battery() override;
+    [[nodiscard]] std::vector<std::string> report() override;
+    [[nodiscard]] std::string workerSuffix() const override { return ".corsair.device"; }
+
+    // NotedReadings, ListedDevice
+    [[nodiscard]] ReadingNotes& readings() const override { return *readings_; }
+    [[nodiscard]] PeripheralIdentity listing() const override;
+
+    // PowerDevice: the idle time (sleep, or savingSleep while saving is on), sleeping on or off,
+    // and the power-saving switches.
+    [[nodiscard]] Result<PowerState> powerState() override;
+    [[nodiscard]] Status setPower(PowerSetting setting, int seconds) override;
+    [[nodiscard]] Status setPower(PowerSwitch powerSwitch, bool isOn) override;
+    [[nodiscard]] Status setPowerActive(PowerSetting setting, bool isActive) override;
+
+    // SensorDevice: angle snapping, the snapping angle, the surface, motion sync, ripple control.
+    [[nodiscard]] Result<SensorState> sensorState() override;
+    [[nodiscard]] Status setSensor(SensorSetting setting, int value) override;
+
+    // SwitchDevice: the Windows-key lock of keyboards.
+    [[nodiscard]] Result<SwitchState> switchState() override;
+    [[nodiscard]] Status setSwitch(SwitchSetting setting, int value) override;
+
+    // Whether settings may be edited: a Corsair device running in its own mode (mode 1).
+    [[nodiscard]] Result<bool> isDeviceMode();
+    // A property read plainly; when the device does not report it in device mode, the value it
+    // showed under host control (classic framing only); none when neither answers.
+    [[nodiscard]] Result<std::optional<std::uint64_t>> kept(Bragi::Property property, int width);
+    // What the device keeps to itself, read once under host control; none unless the device is
+    // a Corsair one in device mode speaking the classic framing.
+    [[nodiscard]] Result<std::optional<Hosted>> kept();
+
+    // The one path property changes are written by: never to a device that is not a Corsair
+    // one (`notSupported`).
+    [[nodiscard]] Status apply(const std::vector<Bragi::Change>& changes);
+    // A keyboard or a mouse from what the device answers; `unknown` when it answers neither.
+    [[nodiscard]] Result<PeripheralKind> detectedKind();
+
+    // "1.2.57" from bytes 1, 2, 0x39, 0x00; none for fewer than four bytes.
+    [[nodiscard]] static std::optional<std::string> firmwareText(ByteView bytes);
+    // The nearest whole percent of a level in tenths, capped at 100.
+    [[nodiscard]] static int percentOf(std::uint64_t tenths);
+
+  private:
+    // Reads vendor then product afresh; the product id, or none for a device that is not a
+    // Corsair one or names no product.
+    [[nodiscard]] Result<std::optional<int>> checkProduct();
+
+    std::shared_ptr<ReadingNotes> readings_;
+    std::unique_ptr<BragiLink> link_;
+    std::optional<std::string> listedName_;
+    bool isReceiver_;
+    std::shared_ptr<OriginalStore> store_;
+    std::optional<std::string> copyUnit_;
+    std::optional<std::string> legacyUnit_;
+    std::string unit_;
+    std::optional<std::optional<int>> product_;
+    // What was read while the device was held in host mode; forgotten before any write.
+    std::optional<Hosted> hosted_;
+};
+
+}  // namespace cobaltine::corsair
