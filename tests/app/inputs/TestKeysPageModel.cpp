@@ -9,7 +9,7 @@ namespace cobaltine {
 namespace {
 
 // Keys 1 (1 unit) and 2 (1.5 units) in the top row, an ISO Return 3 beside them (1.5 by 2, its
-// lower part 0.25 in), key 4 below key 1 without an entry in the table; a dial of slots 5 and 6
+// lower half 0.25 in), key 4 below key 1 without an entry in the table; a dial of slots 5 and 6
 // and a round button 7 on the right. 5.5 units wide, 2 high.
 InputLayout keysLayout() {
     InputLayout::Fields fields = editedLayout().fields();
