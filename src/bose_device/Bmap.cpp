@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstddef>
+#include <string>
 #include <utility>
 
 namespace cobaltine::bose {
@@ -126,6 +127,41 @@ std::vector<int> Bmap::bits(ByteView mask) {
         if ((byte >> (n % 8)) & 1U) out.push_back(static_cast<int>(n));
     }
     return out;
+}
+
+const std::map<int, DeviceAction>& Bmap::actions() {
+    static const std::map<int, DeviceAction> table{
+        {1, DeviceAction::voiceAssistant},
+        {2, DeviceAction::noiseCycle},
+    };
+    return table;
+}
+
+InputAction Bmap::shown(std::uint8_t code) {
+    switch (code) {
+        case 1:
+            return InputAction::device(DeviceAction::voiceAssistant);
+        case 2:
+            return InputAction::device(DeviceAction::noiseCycle);
+        case 4:
+            return InputAction::media(0xCD);  // play/pause
+        case 10:
+            return InputAction::media(0xB5);  // next track
+        case 11:
+            return InputAction::media(0xB6);  // previous track
+        case 14:
+            return InputAction::disabled();
+        default:
+            break;
+    }
+    static const std::map<std::uint8_t, std::string_view> vendorLabels{
+        {3, "batteryIndicator"}, {5, "noiseUp"},           {6, "noiseDown"},
+        {7, "wakeWord"},         {8, "switchDevice"},      {9, "conversationMode"},
+        {12, "notifications"},   {13, "windMode"},
+    };
+    const auto label = vendorLabels.find(code);
+    return InputAction::vendor(
+        label != vendorLabels.end() ? std::string(label->second) : std::to_string(code), {code});
 }
 
 }  // namespace cobaltine::bose

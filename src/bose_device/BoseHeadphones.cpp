@@ -159,10 +159,10 @@ Status BoseHeadphones::write(Bmap::Function function, const Bytes& payload,
 }
 
 Result<PowerState> BoseHeadphones::powerState() {
-    const auto reply = link_.exchange(Bmap::Request::get(BoseFunction::autoOff));
-    if (!reply && reply.error() != PeripheralError::notSupported) return fail(reply.error());
-    if (!reply || reply->empty()) return PowerState();
-    const int minutes = (*reply)[0];
+    const auto reply = readOptional(BoseFunction::autoOff);
+    if (!reply) return fail(reply.error());
+    if (!*reply || (*reply)->empty()) return PowerState();
+    const int minutes = (**reply)[0];
     const bool isStandard = std::ranges::find(standardMinutes, minutes) != standardMinutes.end();
     std::vector<int> choices(standardMinutes.begin(), standardMinutes.end());
     if (minutes != 0 && !isStandard) choices.push_back(minutes);
@@ -194,10 +194,10 @@ Status BoseHeadphones::setPower(PowerSetting setting, int value) {
 
 Status BoseHeadphones::setPowerActive(PowerSetting setting, bool isActive) {
     if (setting != PowerSetting::powerOff) return fail(PeripheralError::notSupported);
-    const auto reply = link_.exchange(Bmap::Request::get(BoseFunction::autoOff));
-    if (!reply && reply.error() != PeripheralError::notSupported) return fail(reply.error());
-    if (!reply || reply->empty()) return fail(PeripheralError::notSupported);
-    if (((*reply)[0] != 0) == isActive) return ok();
+    const auto reply = readOptional(BoseFunction::autoOff);
+    if (!reply) return fail(reply.error());
+    if (!*reply || (*reply)->empty()) return fail(PeripheralError::notSupported);
+    if (((**reply)[0] != 0) == isActive) return ok();
     const std::uint8_t minutes = isActive ? switchOnMinutes : 0;
     return write(BoseFunction::autoOff, {minutes},
                  [minutes](const Bytes& back) { return !back.empty() && back[0] == minutes; });
