@@ -1,5 +1,6 @@
 #include "bose_device/Bmap.h"
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <string>
@@ -129,12 +130,10 @@ std::vector<int> Bmap::bits(ByteView mask) {
     return out;
 }
 
-const std::map<int, DeviceAction>& Bmap::actions() {
-    static const std::map<int, DeviceAction> table{
-        {1, DeviceAction::voiceAssistant},
-        {2, DeviceAction::noiseCycle},
-    };
-    return table;
+std::optional<DeviceAction> Bmap::action(int code) {
+    for (const auto& entry : actions)
+        if (entry.code == code) return entry.action;
+    return std::nullopt;
 }
 
 InputAction Bmap::shown(std::uint8_t code) {
@@ -154,12 +153,17 @@ InputAction Bmap::shown(std::uint8_t code) {
         default:
             break;
     }
-    static const std::map<std::uint8_t, std::string_view> vendorLabels{
-        {3, "batteryIndicator"}, {5, "noiseUp"},           {6, "noiseDown"},
-        {7, "wakeWord"},         {8, "switchDevice"},      {9, "conversationMode"},
-        {12, "notifications"},   {13, "windMode"},
-    };
-    const auto label = vendorLabels.find(code);
+    static constexpr std::array<std::pair<std::uint8_t, std::string_view>, 8> vendorLabels{{
+        {3, "batteryIndicator"},
+        {5, "noiseUp"},
+        {6, "noiseDown"},
+        {7, "wakeWord"},
+        {8, "switchDevice"},
+        {9, "conversationMode"},
+        {12, "notifications"},
+        {13, "windMode"},
+    }};
+    const auto label = std::ranges::find(vendorLabels, code, &std::pair<std::uint8_t, std::string_view>::first);
     return InputAction::vendor(
         label != vendorLabels.end() ? std::string(label->second) : std::to_string(code), {code});
 }

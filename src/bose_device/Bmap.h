@@ -6,7 +6,6 @@
 // from any thread.
 #include <array>
 #include <cstdint>
-#include <map>
 #include <optional>
 #include <string_view>
 #include <vector>
@@ -114,8 +113,18 @@ struct Bmap {
         "en-GB", "en-US", "fr", "it", "de", "es-ES", "es-MX", "pt-BR", "zh-CN", "ko", "ru", "pl",
         "he",    "tr",    "nl", "ja", "yue", "ar", "sv",    "da",    "nb",    "fi", "hi"};
 
-    // The button action codes the user may assign, as device actions.
-    [[nodiscard]] static const std::map<int, DeviceAction>& actions();
+    // The button action codes the user may assign, as device actions. Constant tables, so that
+    // a device's worker may still read them while the program ends.
+    struct ActionCode {
+        int code;
+        DeviceAction action;
+    };
+    static constexpr std::array<ActionCode, 2> actions{{
+        {1, DeviceAction::voiceAssistant},
+        {2, DeviceAction::noiseCycle},
+    }};
+    // The device action of a code the user may assign; none for any other code.
+    [[nodiscard]] static std::optional<DeviceAction> action(int code);
     // The action shown for any button action code; codes without a case of their own are vendor
     // actions carrying the code as their one data byte.
     [[nodiscard]] static InputAction shown(std::uint8_t code);

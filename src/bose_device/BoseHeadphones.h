@@ -17,6 +17,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "bose_device/Bmap.h"
@@ -80,10 +81,18 @@ class BoseHeadphones final : public Peripheral,
                             std::shared_ptr<const MonotonicClock> clock = MonotonicClock::system(),
                             Sleep sleep = {});
 
-    // The product ids the driver names.
-    [[nodiscard]] static const std::map<int, std::string>& models();
+    // The product ids the driver names. Constant tables, so that the worker may still read them
+    // while the program ends.
+    struct Model {
+        int product;
+        std::string_view name;
+    };
+    static constexpr std::array<Model, 2> models{{
+        {0x4020, "QuietComfort 35 II"},
+        {0x400C, "QuietComfort 35"},
+    }};
     // Host statuses: paired, connected, connected and this computer.
-    [[nodiscard]] static const std::set<int>& knownStatuses();
+    static constexpr std::array<int, 3> knownStatuses{0, 1, 3};
     // How the catalogue recognises the headsets and makes their device objects.
     [[nodiscard]] static const ClassicProfile& profile();
 

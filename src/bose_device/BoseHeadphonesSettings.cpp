@@ -207,7 +207,7 @@ Result<std::optional<BoseHeadphones::Button>> BoseHeadphones::button() {
     const Bytes& bytes = **reply;
     Button read{.id = {bytes[0], bytes[1]}, .action = bytes[2], .offered = {}};
     for (const int code : Bmap::bits(ByteView(bytes).subspan(3)))
-        if (Bmap::actions().contains(code)) read.offered.push_back(code);
+        if (Bmap::action(code)) read.offered.push_back(code);
     return std::optional<Button>(std::move(read));
 }
 
@@ -217,7 +217,7 @@ Result<std::optional<InputLayout>> BoseHeadphones::inputLayout() {
     if (!*read) return std::optional<InputLayout>();
     std::vector<InputAction> choices;
     for (const int code : (*read)->offered)
-        choices.push_back(InputAction::device(Bmap::actions().at(code)));
+        choices.push_back(InputAction::device(*Bmap::action(code)));
     std::set<InputAction::Kind> editable;
     if (choices.size() >= 2) editable.insert(InputAction::Kind::device);
     return std::optional<InputLayout>(InputLayout(InputLayout::Fields{
@@ -250,7 +250,7 @@ Status BoseHeadphones::setInput(const InputEntry& entry, int set) {
         return fail(PeripheralError::invalidValue);
     const Button& current = **read;
     const auto code = std::ranges::find_if(
-        current.offered, [&](int offered) { return Bmap::actions().at(offered) == *wanted; });
+        current.offered, [&](int offered) { return Bmap::action(offered) == *wanted; });
     if (code == current.offered.end()) return fail(PeripheralError::invalidValue);
     const auto action = static_cast<std::uint8_t>(*code);
     return write(Bmap::Function::button, {current.id[0], current.id[1], action},

@@ -49,8 +49,9 @@ TEST(BoseButton, ShowsEveryActionCode) {
     };
     for (const auto& [code, shown] : table)
         EXPECT_EQ(Bmap::shown(code), shown) << int(code);
-    EXPECT_EQ(Bmap::actions(), (std::map<int, DeviceAction>{{1, DeviceAction::voiceAssistant},
-                                                             {2, DeviceAction::noiseCycle}}));
+    EXPECT_EQ(Bmap::action(1), DeviceAction::voiceAssistant);
+    EXPECT_EQ(Bmap::action(2), DeviceAction::noiseCycle);
+    EXPECT_EQ(Bmap::action(4), std::nullopt);
 }
 
 TEST(BoseButton, ReadsTheButtonAsLayoutAndTable) {
