@@ -1,6 +1,7 @@
 #include "emulators/turtle_beach/Swarm2HidDescription.h"
 
 #include "emulators/hid/EmulatedFeatureDevice.h"
+#include "emulators/turtle_beach/TurtleBeachUsb.h"
 
 namespace cobaltine::turtlebeach::Swarm2HidDescription {
 
@@ -9,15 +10,6 @@ namespace {
 constexpr const char* swarm2Name = "Burst II Pro";
 constexpr const char* swarm2Maker = "Turtle Beach";
 constexpr int swarm2Vendor = 0x10F5;
-
-UsbAncestry swarm2Usb(int number) {
-    return UsbAncestry{.interfaceNumber = number,
-                       .deviceClass = 0,
-                       .deviceSubClass = 0,
-                       .deviceProtocol = 0,
-                       .bcdDevice = 0x0100,
-                       .interfaces = {{0, 3, 0, 0}, {1, 3, 0, 0}}};
-}
 
 // The event interface: every event the emulator sends goes out as an input report.
 class Swarm2EventDevice final : public EmulatedHidDevice {
@@ -64,7 +56,7 @@ HidNodeProperties featureProperties(const Swarm2Emulator& emulator, std::int64_t
             .manufacturer = swarm2Maker,
             .reportDescriptor =
                 featureDescriptor(emulator.connection() == Swarm2Emulator::Connection::cable),
-            .usb = swarm2Usb(0)};
+            .usb = turtleBeachUsb(0)};
 }
 
 HidNodeProperties eventProperties(const Swarm2Emulator& emulator, std::int64_t location) {
@@ -75,7 +67,7 @@ HidNodeProperties eventProperties(const Swarm2Emulator& emulator, std::int64_t l
             .product = swarm2Name,
             .manufacturer = swarm2Maker,
             .reportDescriptor = eventDescriptor(),
-            .usb = swarm2Usb(1)};
+            .usb = turtleBeachUsb(1)};
 }
 
 std::vector<std::shared_ptr<EmulatedHidDevice>> devices(std::shared_ptr<Swarm2Emulator> emulator,

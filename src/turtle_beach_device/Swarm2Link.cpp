@@ -176,19 +176,10 @@ Status Swarm2Link::open(const Relay& relay, bool hearing) {
             const auto lowered = exchange_->listening([&](EventListener& listener) -> Result<bool> {
                 if (const Status sent = post(Swarm2::Session::open()); !sent)
                     return fail(sent.error());
-                const auto ack = listener.await(ackWait, [](ByteView report) {
-                    return Notice::ack(report, receiverSource, Order::session).has_value();
-                });
-                if (!ack) return fail(ack.error());
-                if (const Status done = swarm2Link::acknowledged(
-                        *Notice::ack(*ack, receiverSource, Order::session));
-                    !done)
-                    return fail(done.error());
-                const auto notice = listener.await(
-                    rateWait, [](ByteView report) { return Notice::rate(report).has_value(); });
-                if (notice) return true;
-                if (notice.error() == PeripheralError::timeout) return false;
-                return fail(notice.error());
+                // The receiver's acknowledgement, then whether a rate notice followed it.
+                const auto rate = settled(listener, false);
+                if (!rate) return fail(rate.error());
+                return rate->has_value();
             });
             if (!lowered) return fail(lowered.error());
             lowered_ = *lowered;
