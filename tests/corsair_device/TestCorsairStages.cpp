@@ -153,9 +153,16 @@ TEST_F(CorsairStagesTest, RefusedWritesSendNothing) {
         EXPECT_FALSE(wroteAnything());
         EXPECT_EQ(device->files(), before);
     }
-    // Lift-off outside 0...2 is refused before any traffic at all.
+    // Values no device takes are refused before any traffic at all.
     auto& mouse = open(CorsairPresets::liveStages());
     EXPECT_EQ(mouse.setLiftOff(3), fail(PeripheralError::invalidValue));
+    EXPECT_EQ(mouse.setDPI(50, std::nullopt), fail(PeripheralError::invalidValue));
+    EXPECT_EQ(mouse.setDPI(42001, std::nullopt), fail(PeripheralError::invalidValue));
+    EXPECT_EQ(mouse.setDPIStages(twice), fail(PeripheralError::invalidValue));
+    EXPECT_EQ(mouse.setDPIStages(sixth), fail(PeripheralError::invalidValue));
+    EXPECT_EQ(mouse.setHoldStage(HoldStage(99, true)), fail(PeripheralError::invalidValue));
+    EXPECT_EQ(mouse.setPollingRate(*PollingRate::make({}, 300)),
+              fail(PeripheralError::invalidValue));
     EXPECT_TRUE(device->requests().empty());
 }
 
