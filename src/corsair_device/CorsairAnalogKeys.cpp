@@ -24,6 +24,15 @@ Result<std::optional<Bytes>> soundFile(std::optional<std::uint16_t> id, Kind kin
     return std::optional(std::move(*bytes));
 }
 
+// The profile's trigger file, which an edit of rapid trigger needs sound.
+Result<BragiTravel::Trigger> soundTrigger(const BragiProfile::Parts& parts,
+                                          BragiLink::Files& files) {
+    auto bytes = soundFile(parts.trigger, BragiProfile::Kind::trigger, files);
+    if (!bytes) return fail(bytes.error());
+    if (!*bytes) return fail(PeripheralError::invalidValue);
+    return BragiTravel::Trigger(std::move(**bytes));
+}
+
 }  // namespace corsair_analog_keys
 
 Result<std::optional<AnalogKeysState>> CorsairPeripheral::analogKeysState() {
@@ -145,14 +154,11 @@ Status CorsairPeripheral::setRapidTrigger(const RapidTrigger& trigger,
         return fail(PeripheralError::invalidValue);
     return retravel(
         [&](const BragiProfile::Parts& parts, BragiLink::Files& files) -> Result<TravelFiles> {
-            auto bytes =
-                corsair_analog_keys::soundFile(parts.trigger, BragiProfile::Kind::trigger, files);
-            if (!bytes) return fail(bytes.error());
-            if (!*bytes) return fail(PeripheralError::invalidValue);
-            BragiTravel::Trigger file(std::move(**bytes));
-            if (!file.set(trigger, keys.value_or(file.keys())))
+            auto file = corsair_analog_keys::soundTrigger(parts, files);
+            if (!file) return fail(file.error());
+            if (!file->set(trigger, keys.value_or(file->keys())))
                 return fail(PeripheralError::invalidValue);
-            return TravelFiles{{*parts.trigger, BragiProfile::Kind::trigger, file.bytes()}};
+            return TravelFiles{{*parts.trigger, BragiProfile::Kind::trigger, file->bytes()}};
         },
         profile);
 }
@@ -160,13 +166,10 @@ Status CorsairPeripheral::setRapidTrigger(const RapidTrigger& trigger,
 Status CorsairPeripheral::setContinuousRapidTrigger(bool isOn, std::optional<int> profile) {
     return retravel(
         [&](const BragiProfile::Parts& parts, BragiLink::Files& files) -> Result<TravelFiles> {
-            auto bytes =
-                corsair_analog_keys::soundFile(parts.trigger, BragiProfile::Kind::trigger, files);
-            if (!bytes) return fail(bytes.error());
-            if (!*bytes) return fail(PeripheralError::invalidValue);
-            BragiTravel::Trigger file(std::move(**bytes));
-            file.setContinuous(isOn);
-            return TravelFiles{{*parts.trigger, BragiProfile::Kind::trigger, file.bytes()}};
+            auto file = corsair_analog_keys::soundTrigger(parts, files);
+            if (!file) return fail(file.error());
+            file->setContinuous(isOn);
+            return TravelFiles{{*parts.trigger, BragiProfile::Kind::trigger, file->bytes()}};
         },
         profile);
 }
