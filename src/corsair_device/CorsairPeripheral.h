@@ -8,6 +8,7 @@
 // own: every operation runs there, one at a time, so its fields need no lock. listing and
 // readings touch only constant fields and the reading log, which locks itself.
 #include <array>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -30,6 +31,7 @@
 #include "peripherals/device/LightZone.h"
 #include "peripherals/device/Peripheral.h"
 #include "peripherals/device/PowerDevice.h"
+#include "peripherals/device/ProfileState.h"
 #include "peripherals/device/SensorDevice.h"
 #include "peripherals/device/SwitchDevice.h"
 #include "peripherals/files/OriginalStore.h"
@@ -114,8 +116,56 @@ class CorsairPeripheral final : public Peripheral,
     [[nodiscard]] Result<const Model*> model();
     // The originals store bound to this unit; none without a store or a unit name yet.
     [[nodiscard]] std::optional<UnitOriginals> unitOriginals(int product) const;
-    // The unit names originals are filed under; set when the stored profile is read.
-    void setUnits(std::optional<std::string> copyUnit, std::optional<std::string> legacyUnit);
+
+    // What every edit of the stored profiles starts from: the unit's originals, the product id
+    // and the active profile.
+    struct Copies {
+        UnitOriginals originals;
+        int product = 0;
+        BragiProfile stored;
+    };
+    // The key arrangement a keyboard model brings, and the assignment format it names.
+    struct OwnKeys {
+        KeyboardArrangement arrangement;
+        std::optional<BragiProfile::AssignmentFormat> format;
+    };
+    // Names a file of one profile for its kept original and journal entry.
+    using Namer = std::function<std::string(std::uint16_t)>;
+
+    // The active profile, read once from the file store and kept until `forget` or until the
+    // device reports another active position. A device whose active position or files cannot be
+    // read has none, and keeps having none until `forget`.
+    [[nodiscard]] Result<std::optional<BragiProfile>> storedProfile();
+    // Drops the cached profile, its unit names and the other profiles' inputs.
+    void forget();
+    // How many input slots the assignment readers accept: 255 for keyboards, else 32.
+    [[nodiscard]] Result<int> slotLimit();
+    // The inputs of the profile at a 0-based position of the list; none outside it.
+    [[nodiscard]] Result<std::optional<BragiProfile::Inputs>> inputs(int position);
+    // The keys of a keyboard model that carries its own arrangement.
+    [[nodiscard]] Result<std::optional<OwnKeys>> ownKeys();
+    // The profiles the device shows and which may be selected, created or deleted (numbered
+    // from 1).
+    [[nodiscard]] Result<std::optional<ProfileState>> profileState();
+    // None without an originals store, a Corsair product id, a profile or a unit name.
+    [[nodiscard]] Result<std::optional<Copies>> copies();
+    // Whether the active profile's files differ from their kept originals; set with the profile.
+    [[nodiscard]] bool differs() const { return differs_; }
+
+    // The naming of kept originals for the profile at `index` of `stored`: "0-f" for the list;
+    // "<position in the kept list>-<id>" (the current position when no list is kept); "n<profile
+    // file id>-<id>" for a profile the kept list does not hold. Ids in lowercase hexadecimal.
+    [[nodiscard]] static Namer namer(const UnitOriginals& originals, int product, int index,
+                                     const BragiProfile& stored);
+    // The file id a region name ends in (its last hyphen-separated part, in hexadecimal).
+    [[nodiscard]] static std::optional<std::uint16_t> file(std::string_view region);
+    // Whether any original of the profile set is kept (no device traffic).
+    [[nodiscard]] static bool kept(const UnitOriginals& originals, int product,
+                                   const BragiProfile& stored);
+    // Whether a file with a kept original now reads differently; stops at the first difference.
+    [[nodiscard]] static Result<bool> changed(const UnitOriginals& originals, int product,
+                                              const BragiProfile& stored,
+                                              const BragiProfile::Read& read);
 
     // Peripheral
     [[nodiscard]] Result<PeripheralIdentity> identify() override;
@@ -166,6 +216,8 @@ class CorsairPeripheral final : public Peripheral,
     // Reads vendor then product afresh; the product id, or none for a device that is not a
     // Corsair one or names no product.
     [[nodiscard]] Result<std::optional<int>> checkProduct();
+    // Whether the device answers a keyboard's property (`layout`, else `winLock`).
+    [[nodiscard]] Result<bool> answersKeyboardProperty();
 
     std::shared_ptr<ReadingNotes> readings_;
     std::unique_ptr<BragiLink> link_;
@@ -176,6 +228,11 @@ class CorsairPeripheral final : public Peripheral,
     std::optional<std::string> legacyUnit_;
     std::string unit_;
     std::optional<std::optional<int>> product_;
+    // The active profile: not read, read and none, or cached.
+    std::optional<std::optional<BragiProfile>> profile_;
+    // The inputs of the other profiles by position, a remembered none included.
+    std::map<int, std::optional<BragiProfile::Inputs>> inputs_;
+    bool differs_ = false;
     // What was read while the device was held in host mode; forgotten before any write.
     std::optional<Hosted> hosted_;
 };
