@@ -1,74 +1,43 @@
 // Bragi emulator presets with live or stored DPI stages, receivers with and without a polling
-// rate limit, and an analog keyboard with key-travel files. The files are laid out from the
-// file formats' tables: little-endian numbers, list files of a 2-byte head, a count and entries.
+// rate limit, and an analog keyboard with key-travel files. Profile, list and properties files are
+// made like the factory files; the key-travel files are written out byte by byte.
 #include <string>
 
 #include "emulators/corsair/CorsairPresets.h"
+
+#include "corsair_device/files/BragiProfile.h"
+#include "emulators/corsair/CorsairFactoryFiles.h"
 
 namespace cobaltine::corsair::CorsairPresets {
 
 namespace {
 
 // Property ids, from the protocol's table.
-constexpr std::uint16_t pollingRateID = 0x0001;
-constexpr std::uint16_t liftOffID = 0x0006;
-constexpr std::uint16_t activeStageID = 0x001E;
-constexpr std::uint16_t enabledStagesID = 0x001F;
+constexpr std::uint16_t storedPollingRateID = 0x0001;
+constexpr std::uint16_t storedLiftOffID = 0x0006;
+constexpr std::uint16_t storedActiveStageID = 0x001E;
+constexpr std::uint16_t storedEnabledStagesID = 0x001F;
 constexpr std::uint16_t firstProfileStageID = 0x004F;
 constexpr std::uint16_t secondProfileStageID = 0x0050;
-constexpr std::uint16_t activeProfileID = 0x006E;
+constexpr std::uint16_t storedActiveProfileID = 0x006E;
 constexpr std::uint16_t maximumPollingRateID = 0x0096;
 
-void put16(Bytes& bytes, std::uint16_t value) {
-    bytes.push_back(static_cast<std::uint8_t>(value));
-    bytes.push_back(static_cast<std::uint8_t>(value >> 8));
-}
-
-void put32(Bytes& bytes, std::uint32_t value) {
-    for (int shift = 0; shift < 32; shift += 8)
-        bytes.push_back(static_cast<std::uint8_t>(value >> shift));
-}
-
-Bytes profileList(const std::vector<std::uint16_t>& profiles) {
-    Bytes list{0x00, 0x00};
-    put16(list, static_cast<std::uint16_t>(profiles.size()));
-    for (const std::uint16_t id : profiles)
-        put16(list, id);
-    return list;
-}
-
-// A profile file: properties at offset 8, actuation at 24, the name at 32, then release and
-// trigger after the name (and the field that must stay 0).
-Bytes profileFile(std::uint16_t properties, std::uint16_t actuation, std::uint16_t release,
-                  std::uint16_t trigger, const std::string& name) {
-    Bytes file(30, 0);
-    file[8] = static_cast<std::uint8_t>(properties);
-    file[9] = static_cast<std::uint8_t>(properties >> 8);
-    file[24] = static_cast<std::uint8_t>(actuation);
-    file[25] = static_cast<std::uint8_t>(actuation >> 8);
-    put16(file, static_cast<std::uint16_t>(name.size()));
-    file.insert(file.end(), name.begin(), name.end());
-    file.push_back(0x00);
-    for (const std::uint16_t id : {release, std::uint16_t{0}, trigger, std::uint16_t{0}})
-        put16(file, id);
-    return file;
-}
-
-Bytes propertiesFile(const std::vector<std::pair<std::uint16_t, std::uint32_t>>& values) {
-    Bytes file{0x00, 0x00};
-    put16(file, static_cast<std::uint16_t>(values.size()));
-    for (const auto& [id, value] : values) {
-        put16(file, id);
-        put32(file, value);
-    }
-    return file;
+// A profile file naming its properties file (offset 8) and, when given, its actuation file
+// (offset 24) with the release and trigger files after the name.
+Bytes linkedProfile(const std::string& name, std::uint16_t properties, std::uint16_t actuation = 0,
+                    std::uint16_t release = 0, std::uint16_t trigger = 0) {
+    Bytes file = BragiProfile::linking(properties, 8, CorsairFactoryFiles::profileFile(name));
+    file = BragiProfile::linking(actuation, 24, file);
+    file = BragiProfile::linking(release, 33 + name.size(), file);
+    return BragiProfile::linking(trigger, 37 + name.size(), file);
 }
 
 BragiEmulator::Config withoutLiveStages(BragiEmulator::Config config) {
+    config.files.clear();  // the stored profiles below stand in for the factory ones
     for (std::uint16_t id = 0x0018; id <= 0x001C; ++id)
         config.peripheral.erase(id);
-    config.peripheral.erase(activeStageID);
-    config.peripheral.erase(enabledStagesID);
+    config.peripheral.erase(storedActiveStageID);
+    config.peripheral.erase(storedEnabledStagesID);
     return config;
 }
 
@@ -76,23 +45,24 @@ BragiEmulator::Config withoutLiveStages(BragiEmulator::Config config) {
 
 BragiEmulator::Config liveStages() {
     auto config = model(0x2B1C, true);
-    config.peripheral[pollingRateID] = 4;
+    config.peripheral[storedPollingRateID] = 4;
     config.peripheral[maximumPollingRateID] = 7;
-    config.peripheral[liftOffID] = 3;
-    config.peripheral[activeStageID] = 1;
+    config.peripheral[storedLiftOffID] = 3;
+    config.peripheral[storedActiveStageID] = 1;
     return config;
 }
 
 BragiEmulator::Config storedStages() {
     auto config = withoutLiveStages(model(0x2B1C, true));
-    config.peripheral[pollingRateID] = 4;
-    config.peripheral[activeProfileID] = 0;
+    config.peripheral[storedPollingRateID] = 4;
+    config.peripheral[storedActiveProfileID] = 0;
     config.peripheral[firstProfileStageID] = 1;
     config.peripheral[secondProfileStageID] = 0;
-    config.files[profileListFile] = profileList({firstProfileFile, secondProfileFile});
-    config.files[firstProfileFile] = profileFile(firstPropertiesFile, 0, 0, 0, "Work");
-    config.files[secondProfileFile] = profileFile(secondPropertiesFile, 0, 0, 0, "Play");
-    config.files[firstPropertiesFile] = propertiesFile({
+    config.files[profileListFile] =
+        BragiProfile::profileList(Bytes{0, 0}, {firstProfileFile, secondProfileFile});
+    config.files[firstProfileFile] = linkedProfile("Work", firstPropertiesFile);
+    config.files[secondProfileFile] = linkedProfile("Play", secondPropertiesFile);
+    config.files[firstPropertiesFile] = CorsairFactoryFiles::propertiesFile({
         {0x18, 800},
         {0x19, 1600},
         {0x1A, 3200},
@@ -104,7 +74,7 @@ BragiEmulator::Config storedStages() {
         {0x30, 0x0000'00FF},
         {0x34, 0x00FF'FFFF},
     });
-    config.files[secondPropertiesFile] = propertiesFile({
+    config.files[secondPropertiesFile] = CorsairFactoryFiles::propertiesFile({
         {0x18, 400},
         {0x19, 800},
         {0x1A, 1200},
@@ -117,25 +87,26 @@ BragiEmulator::Config storedStages() {
 
 BragiEmulator::Config receiverWithMaximum() {
     auto config = receiver();
-    config.receiver[pollingRateID] = 4;
+    config.receiver[storedPollingRateID] = 4;
     config.receiver[maximumPollingRateID] = 7;
     return config;
 }
 
 BragiEmulator::Config receiverWithoutMaximum() {
     auto config = receiver();
-    config.receiver[pollingRateID] = 5;
+    config.receiver[storedPollingRateID] = 5;
     config.receiver.erase(maximumPollingRateID);
     return config;
 }
 
 BragiEmulator::Config clipper(bool hasTrigger) {
     auto config = model(0x2B31, true);
-    config.peripheral[activeProfileID] = 0;
-    config.files[profileListFile] = profileList({firstProfileFile});
-    config.files[firstProfileFile] = profileFile(firstPropertiesFile, actuationFile, releaseFile,
-                                                 hasTrigger ? triggerFile : 0, "Type");
-    config.files[firstPropertiesFile] = propertiesFile({{0x06, 3}});
+    config.files.clear();  // the stored profile below stands in for the factory one
+    config.peripheral[storedActiveProfileID] = 0;
+    config.files[profileListFile] = BragiProfile::profileList(Bytes{0, 0}, {firstProfileFile});
+    config.files[firstProfileFile] = linkedProfile("Type", firstPropertiesFile, actuationFile,
+                                                   releaseFile, hasTrigger ? triggerFile : 0);
+    config.files[firstPropertiesFile] = CorsairFactoryFiles::propertiesFile({{0x06, 3}});
     // Entries: key index, mode (1: adjustable), distance in tenths.
     config.files[actuationFile] = {0x30, 0x00, 0x03, 0x10, 0x01, 0x14,
                                    0x11, 0x01, 0x14, 0x12, 0x00, 0x0A};

@@ -133,24 +133,56 @@ class CorsairPeripheral final : public Peripheral,
     [[nodiscard]] Result<const Model*> model();
     // The originals store bound to this unit; none without a store or a unit name yet.
     [[nodiscard]] std::optional<UnitOriginals> unitOriginals(int product) const;
-    // The unit names originals are filed under; set when the stored profile is read.
-    void setUnits(std::optional<std::string> copyUnit, std::optional<std::string> legacyUnit);
 
-    // TEMPORARY until the stored profile lands (CorsairRegionStub.cpp).
+    // What every edit of the stored profiles starts from: the unit's originals, the product id
+    // and the active profile.
     struct Copies {
         UnitOriginals originals;
         int product = 0;
         BragiProfile stored;
     };
+    // The key arrangement a keyboard model brings, and the assignment format it names.
+    struct OwnKeys {
+        KeyboardArrangement arrangement;
+        std::optional<BragiProfile::AssignmentFormat> format;
+    };
+    // Names a file of one profile for its kept original and journal entry.
     using Namer = std::function<std::string(std::uint16_t)>;
+
+    // The active profile, read once from the file store and kept until `forget` or until the
+    // device reports another active position. A device whose active position or files cannot be
+    // read has none, and keeps having none until `forget`.
     [[nodiscard]] Result<std::optional<BragiProfile>> storedProfile();
+    // Drops the cached profile, its unit names and the other profiles' inputs.
     void forget();
+    // How many input slots the assignment readers accept: 255 for keyboards, else 32.
+    [[nodiscard]] Result<int> slotLimit();
+    // The inputs of the profile at a 0-based position of the list; none outside it.
+    [[nodiscard]] Result<std::optional<BragiProfile::Inputs>> inputs(int position);
+    // The keys of a keyboard model that carries its own arrangement.
+    [[nodiscard]] Result<std::optional<OwnKeys>> ownKeys();
+    // The profiles the device shows and which may be selected, created or deleted (numbered
+    // from 1).
     [[nodiscard]] Result<std::optional<ProfileState>> profileState();
+    // None without an originals store, a Corsair product id, a profile or a unit name.
     [[nodiscard]] Result<std::optional<Copies>> copies();
+    // Whether the active profile's files differ from their kept originals; set with the profile.
+    [[nodiscard]] bool differs() const { return differs_; }
+
+    // The naming of kept originals for the profile at `index` of `stored`: "0-f" for the list;
+    // "<position in the kept list>-<id>" (the current position when no list is kept); "n<profile
+    // file id>-<id>" for a profile the kept list does not hold. Ids in lowercase hexadecimal.
     [[nodiscard]] static Namer namer(const UnitOriginals& originals, int product, int index,
                                      const BragiProfile& stored);
+    // The file id a region name ends in (its last hyphen-separated part, in hexadecimal).
     [[nodiscard]] static std::optional<std::uint16_t> file(std::string_view region);
-    // END TEMPORARY
+    // Whether any original of the profile set is kept (no device traffic).
+    [[nodiscard]] static bool kept(const UnitOriginals& originals, int product,
+                                   const BragiProfile& stored);
+    // Whether a file with a kept original now reads differently; stops at the first difference.
+    [[nodiscard]] static Result<bool> changed(const UnitOriginals& originals, int product,
+                                              const BragiProfile& stored,
+                                              const BragiProfile::Read& read);
 
     // Peripheral
     [[nodiscard]] Result<PeripheralIdentity> identify() override;
@@ -281,6 +313,8 @@ class CorsairPeripheral final : public Peripheral,
     // Reads vendor then product afresh; the product id, or none for a device that is not a
     // Corsair one or names no product.
     [[nodiscard]] Result<std::optional<int>> checkProduct();
+    // Whether the device answers a keyboard's property (`layout`, else `winLock`).
+    [[nodiscard]] Result<bool> answersKeyboardProperty();
 
     // The key-travel files an edit writes: id, kind and new bytes, in writing order.
     using TravelFiles = std::vector<std::tuple<std::uint16_t, BragiProfile::Kind, Bytes>>;
@@ -299,6 +333,11 @@ class CorsairPeripheral final : public Peripheral,
     std::optional<std::string> legacyUnit_;
     std::string unit_;
     std::optional<std::optional<int>> product_;
+    // The active profile: not read, read and none, or cached.
+    std::optional<std::optional<BragiProfile>> profile_;
+    // The inputs of the other profiles by position, a remembered none included.
+    std::map<int, std::optional<BragiProfile::Inputs>> inputs_;
+    bool differs_ = false;
     // What was read while the device was held in host mode; forgotten before any write.
     std::optional<Hosted> hosted_;
 };

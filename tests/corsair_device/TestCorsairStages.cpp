@@ -17,9 +17,11 @@ BragiEmulator::Config unknownModel() {
     return config;
 }
 
-BragiEmulator::Config withoutFifthStage() {
+// The factory profiles store all five stages; the device names its active stored stage or not.
+BragiEmulator::Config withoutFifthStage(bool namesStoredStage) {
     auto config = CorsairPresets::liveStages();
     config.peripheral.erase(0x001C);
+    if (namesStoredStage) config.peripheral[0x004F] = 0;
     return config;
 }
 
@@ -84,8 +86,10 @@ TEST_F(CorsairStagesTest, LiveStageReadings) {
              return config;
          },
          PeripheralError::invalidResponse, std::nullopt},
-        {"fifth stage unsupported, no stored stages", withoutFifthStage, std::nullopt,
-         std::nullopt},
+        {"fifth stage unsupported, stored stages", [] { return withoutFifthStage(true); },
+         std::nullopt, std::vector<int>{1, 2, 3, 4, 5}},
+        {"fifth stage unsupported, no active stored stage", [] { return withoutFifthStage(false); },
+         std::nullopt, std::nullopt},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -72,6 +72,7 @@ Bytes treePropertiesFile(std::uint32_t first) {
 // action); a second profile shares the lights file when asked.
 BragiEmulator::Config treeConfig(bool sharesLights = false) {
     auto config = CorsairPresets::model(0x2B1C, true);
+    config.files.clear();
     config.peripheral[0x006E] = 0;
     const Bytes profile = bragiProfileFile(
         {{6, treeAssignments}, {8, treeProperties}, {12, treeLights}, {14, treeKeys}}, "One");
