@@ -123,8 +123,11 @@ void DemoSources::addBluetoothMouse() {
 }
 
 void DemoSources::addLogitechMouse() {
-    // A Logitech mouse behind its receiver, speaking HID++ 2.0, with a battery.
+    // A Logitech mouse behind its receiver, speaking HID++ 2.0, with a battery; its running
+    // onboard profile gives DPI stages, power timers and buttons, and the report-rate feature
+    // a polling rate.
     logitech::LogitechEmulator::Model mouse;
+    mouse.features.push_back(logitech::LogitechEmulator::extendedReportRateID);
     mouse.unified = {64, 0x04, 0};  // 64 %, not charging
     mouse.unitID = {0x5E, 0x3D, 0x00, 0x91};
     const auto emulator = std::make_shared<logitech::LogitechEmulator>(
