@@ -1,6 +1,7 @@
 #include "turtle_beach_device/TurtleBeachCatalog.h"
 
 #include "turtle_beach_device/BurstAirMouse.h"
+#include "turtle_beach_device/Swarm2Mouse.h"
 
 namespace cobaltine::turtlebeach {
 
@@ -11,8 +12,21 @@ TestedDevice burstAirTested(int productID, Connection connection, std::string no
                         PeripheralKind::mouse, connection, Provenance::hardware(std::move(note)));
 }
 
+TestedDevice swarm2Tested(int productID, Connection connection, std::string note) {
+    return TestedDevice("Burst II Pro", ProductID{Swarm2Mouse::vendorID, productID},
+                        PeripheralKind::mouse, connection, Provenance::hardware(std::move(note)));
+}
+
 std::vector<ProtocolEntry> turtleBeachProtocols() {
     return {
+        ProtocolEntry("Swarm II", "Turtle Beach", "HID FF01:01", {PeripheralKind::mouse},
+                      {Connection::wired, Connection::wireless},
+                      {
+                          swarm2Tested(0x5027, Connection::wired,
+                                       "internal test notes: on the cable"),
+                          swarm2Tested(0x5029, Connection::wireless,
+                                       "internal test notes: through its receiver"),
+                      }),
         ProtocolEntry(
             "Burst II Air", "Turtle Beach", "HID FF00:01", {PeripheralKind::mouse},
             {Connection::wired, Connection::wireless, Connection::bluetooth},
@@ -33,7 +47,7 @@ const DriverCatalog& driverCatalog() {
         .brand = "ROCCAT",
         .profiles = {},
         .controls = {},
-        .features = {BurstAirMouse::profile(), BurstAirMouse::lowEnergy()},
+        .features = {Swarm2Mouse::profile(), BurstAirMouse::profile(), BurstAirMouse::lowEnergy()},
         .usages = {},
         .classic = {},
         .bluetooth = std::nullopt,
