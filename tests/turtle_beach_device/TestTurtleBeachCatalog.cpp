@@ -16,10 +16,12 @@ TEST(TurtleBeachCatalog, ListsTheBurstIIAirInItsPlaces) {
     EXPECT_TRUE(catalog.usages.empty());
     EXPECT_TRUE(catalog.classic.empty());
     EXPECT_FALSE(catalog.system.has_value());
-    ASSERT_EQ(catalog.features.size(), 2u);
+    ASSERT_EQ(catalog.features.size(), 3u);
     EXPECT_EQ(catalog.features[0].id, "turtlebeach-burstair");
     EXPECT_EQ(catalog.features[1].id, "turtlebeach-burstair-ble");
-    ASSERT_EQ(catalog.protocols.size(), 1u);
+    EXPECT_EQ(catalog.features[2].id, "turtlebeach-kone2");
+    ASSERT_EQ(catalog.protocols.size(), 2u);
+    EXPECT_EQ(catalog.protocols[1].name, "ROCCAT Kone II");
     const ProtocolEntry& entry = catalog.protocols.front();
     EXPECT_EQ(entry.name, "Burst II Air");
     EXPECT_EQ(entry.company, "Turtle Beach");
@@ -50,6 +52,7 @@ TEST(TurtleBeachCatalog, IsBuiltOnceWhicheverThreadReadsFirst) {
 
 TEST(TurtleBeachCatalog, ItsFactoriesBuildBurstAirMice) {
     for (const FeatureProfile& profile : driverCatalog().features) {
+        if (!profile.id.starts_with("turtlebeach-burstair")) continue;
         auto exchange = std::make_shared<FeatureExchange>(nullptr, profile.format);
         DeviceCandidate candidate;
         candidate.productID = profile.isLowEnergy ? 0x5003 : 0x5002;

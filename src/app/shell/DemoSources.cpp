@@ -13,6 +13,7 @@
 #include "emulators/razer/RazerEmulator.h"
 #include "emulators/razer/RazerHidDescription.h"
 #include "emulators/turtle_beach/BurstAirHidDescription.h"
+#include "emulators/turtle_beach/Kone2HidDescription.h"
 #include "emulators/via/ViaHidDescription.h"
 #include "peripherals/files/ConfirmationFiles.h"
 #include "peripherals/files/OriginalFiles.h"
@@ -95,6 +96,7 @@ DemoSources::DemoSources(const std::filesystem::path& temporaryRoot, DemoSet set
         addAnalogKeyboard();
         addUnknownMouse();
         addCorsairMouse();
+        addKone2Mouse();
     }
 }
 
@@ -135,6 +137,12 @@ void DemoSources::addBurstAirMouse() {
     emulator->setBattery(47, false);
     for (auto& device : turtlebeach::BurstAirHidDescription::devices(emulator, 0x0015'1000))
         backend_->plug(std::move(device));
+}
+
+void DemoSources::addKone2Mouse() {
+    // A ROCCAT Kone II on its cable: one vendor interface of six feature reports.
+    backend_->plug(turtlebeach::Kone2HidDescription::device(
+        std::make_shared<turtlebeach::Kone2Emulator>(), 0x0015'3000));
 }
 
 void DemoSources::addViaKeyboardAndAppleMouse() {
