@@ -11,9 +11,11 @@
 #include "emulators/bluetooth/SimulatedClassicPlatform.h"
 #include "emulators/hid/SimulatedHidBackend.h"
 #include "emulators/turtle_beach/BurstAirHidDescription.h"
+#include "emulators/turtle_beach/Kone2HidDescription.h"
 #include "peripherals/files/ConfirmationStore.h"
 #include "runtime/ThreadExecutor.h"
 #include "turtle_beach_device/BurstAirMouse.h"
+#include "turtle_beach_device/Kone2Mouse.h"
 
 using namespace cobaltine;
 using namespace cobaltine::turtlebeach;
@@ -29,11 +31,11 @@ class NoTurtleBeachConfirmations final : public ConfirmationStore {
     bool setConfirmation(ProtocolConfirmation, const ConfirmationKey&) override { return true; }
 };
 
-// The sources of the registry over a backend with the emulator's interfaces plugged in.
+// The sources of the registry over a backend with these interfaces plugged in.
 std::vector<std::shared_ptr<DeviceSource>> turtleBeachSources(
-    const std::shared_ptr<BurstAirEmulator>& emulator) {
+    std::vector<std::shared_ptr<EmulatedHidDevice>> devices) {
     auto backend = std::make_shared<SimulatedHidBackend>();
-    for (auto& device : BurstAirHidDescription::devices(emulator))
+    for (auto& device : devices)
         (void)backend->plug(std::move(device));
     return deviceSources(
         drivers(), nullptr, std::make_shared<NoTurtleBeachConfirmations>(), backend,
@@ -64,7 +66,7 @@ std::shared_ptr<DeviceSource> turtleBeachSource(
 
 TEST(TurtleBeachRoad, TheRegisteredSourcesOpenTheEmulatedMouseBehindItsReceiver) {
     auto emulator = std::make_shared<BurstAirEmulator>(BurstAirEmulator::Connection::receiver);
-    const auto sources = turtleBeachSources(emulator);
+    const auto sources = turtleBeachSources(BurstAirHidDescription::devices(emulator));
     const auto source = turtleBeachSource(sources, "turtlebeach-burstair");
     ASSERT_NE(source, nullptr);
     const std::vector<DeviceCandidate> candidates = turtleBeachOffered(*source);
@@ -95,7 +97,7 @@ TEST(TurtleBeachRoad, TheRegisteredSourcesOpenTheEmulatedMouseBehindItsReceiver)
 
 TEST(TurtleBeachRoad, TheBluetoothLowEnergyNodeOpensThroughItsOwnProfile) {
     auto emulator = std::make_shared<BurstAirEmulator>(BurstAirEmulator::Connection::lowEnergy);
-    const auto sources = turtleBeachSources(emulator);
+    const auto sources = turtleBeachSources(BurstAirHidDescription::devices(emulator));
     EXPECT_TRUE(turtleBeachOffered(*turtleBeachSource(sources, "turtlebeach-burstair")).empty());
     const auto source = turtleBeachSource(sources, "turtlebeach-burstair-ble");
     ASSERT_NE(source, nullptr);
@@ -113,4 +115,28 @@ TEST(TurtleBeachRoad, TheBluetoothLowEnergyNodeOpensThroughItsOwnProfile) {
     auto notices = mouse->notices();
     EXPECT_EQ(notices.next(Seconds{0}), std::nullopt);
     EXPECT_TRUE(notices.isFinished());
+}
+
+TEST(TurtleBeachRoad, TheRegisteredSourcesOpenTheEmulatedKoneIIOnItsCable) {
+    auto emulator = std::make_shared<Kone2Emulator>();
+    const auto sources = turtleBeachSources({Kone2HidDescription::device(emulator)});
+    const auto source = turtleBeachSource(sources, "turtlebeach-kone2");
+    ASSERT_NE(source, nullptr);
+    const std::vector<DeviceCandidate> candidates = turtleBeachOffered(*source);
+    ASSERT_EQ(candidates.size(), 1u);
+    EXPECT_EQ(candidates.front().productID, 0x5008);
+    EXPECT_TRUE(turtleBeachOffered(*turtleBeachSource(sources, "turtlebeach-burstair")).empty());
+
+    auto opened = source->peripheral(candidates.front());
+    ASSERT_TRUE(opened.has_value());
+    auto mouse = std::dynamic_pointer_cast<Kone2Mouse>(*opened);
+    ASSERT_NE(mouse, nullptr);
+    const auto identity = mouse->identify();
+    ASSERT_TRUE(identity.has_value());
+    EXPECT_EQ(identity->name, "Kone II");
+    EXPECT_EQ(identity->firmware, "1.23");
+    EXPECT_EQ(identity->serialNumber, "K2A0017342");
+    const auto pointer = mouse->pointerSettings();
+    ASSERT_TRUE(pointer.has_value());
+    EXPECT_EQ(pointer->dpi, 800);
 }
