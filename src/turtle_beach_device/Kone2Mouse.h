@@ -29,6 +29,7 @@
 #include "peripherals/device/EffectOption.h"
 #include "peripherals/device/JournaledDevice.h"
 #include "peripherals/device/LiftOffState.h"
+#include "peripherals/device/LightingDevice.h"
 #include "peripherals/device/Peripheral.h"
 #include "peripherals/device/PointerDevice.h"
 #include "peripherals/device/PowerDevice.h"
@@ -52,6 +53,7 @@ class Kone2Mouse final : public Peripheral,
                          public SensorDevice,
                          public SwitchDevice,
                          public PowerDevice,
+                         public LightingDevice,
                          public JournaledDevice,
                          public ListedDevice,
                          public SnapshotDevice {
@@ -148,6 +150,19 @@ class Kone2Mouse final : public Peripheral,
     [[nodiscard]] Result<PowerState> powerState() override;
     [[nodiscard]] Status setPower(PowerSetting setting, int seconds) override;
     using PowerDevice::setPower;
+
+    // LightingDevice: one effect and brightness per profile, shown as three zones that are
+    // always changed together.
+    [[nodiscard]] Result<LightingState> lightingState() override;
+    [[nodiscard]] Status setBrightness(int value, const std::vector<LightZone>& zones,
+                                       std::optional<int> profile) override;
+    [[nodiscard]] Status setEffect(const LightEffect& effect, const std::vector<LightZone>& zones,
+                                   std::optional<int> profile) override;
+    // Applies an edit of the active profile's settings block for all three zones at once:
+    // `invalidValue` for any other zones or when the edit cannot apply, `stale` for a profile
+    // number that is not the active one.
+    [[nodiscard]] Status relight(const std::vector<LightZone>& zones, std::optional<int> profile,
+                                 const std::function<bool(Bytes&)>& edit);
 
     // JournaledDevice
     [[nodiscard]] Result<Journal::State> journalState() override;
