@@ -1,7 +1,7 @@
 // Runs the Kone II link and device object over reports made of arbitrary bytes: report and block
-// reads, writes with their status polls, identity, and the pointer, rate, sensor, switch and power
-// getters. Nothing may read out of bounds, abort or wait; every report a read returns has its
-// listed length and id, and every block read is sound.
+// reads, writes with their status polls, identity, and the pointer, rate, sensor, switch, power
+// and lighting getters. Nothing may read out of bounds, abort or wait; every report a read returns
+// has its listed length and id, and every block read is sound.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -87,6 +87,7 @@ void runMouse(ByteView input, int productID) {
     (void)mouse.sensorState();
     (void)mouse.switchState();
     (void)mouse.powerState();
+    if (const auto lighting = mouse.lightingState()) check(lighting->zones.size() == 3);
     mouse.endPass();
     // Without an originals store no write reaches the mouse, but every check before it runs.
     (void)mouse.setDPI(1600, std::nullopt);
