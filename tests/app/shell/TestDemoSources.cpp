@@ -179,6 +179,35 @@ TEST(DemoSources, AllAddsABurstIIAirBehindItsReceiverWithItsBattery) {
     }
 }
 
+TEST(DemoSources, AllAddsABurstIIProBehindItsReceiver) {
+    for (const DemoSet set : {DemoSet::default_, DemoSet::all}) {
+        SCOPED_TRACE(toText(set));
+        QTemporaryDir root;
+        auto demo = DemoSources::make(root.path().toStdString(), set);
+        ASSERT_TRUE(demo.has_value()) << demo.error();
+        auto sources = (*demo)->sources({turtlebeach::driverCatalog()});
+        const auto swarm2 = std::find_if(sources.begin(), sources.end(), [](const auto& source) {
+            return source->id() == "turtlebeach-swarm2";
+        });
+        ASSERT_NE(swarm2, sources.end());
+        const std::vector<DeviceCandidate> candidates = testing::offeredCandidates(**swarm2);
+        if (set == DemoSet::default_) {
+            EXPECT_TRUE(candidates.empty());
+            continue;
+        }
+        ASSERT_EQ(candidates.size(), 1U);
+        EXPECT_EQ(candidates[0].productID, 0x5029);
+        auto device = (*swarm2)->peripheral(candidates[0]);
+        ASSERT_TRUE(device.has_value());
+        const auto identity = (*device)->identify();
+        ASSERT_TRUE(identity.has_value());
+        EXPECT_EQ(identity->name, "Burst II Pro");
+        const auto battery = (*device)->battery();
+        ASSERT_TRUE(battery.has_value() && battery->has_value());
+        EXPECT_EQ((*battery)->percent, 62);
+    }
+}
+
 TEST(DemoSources, AllAddsAKoneIIOnItsCable) {
     for (const DemoSet set : {DemoSet::default_, DemoSet::all}) {
         SCOPED_TRACE(toText(set));
