@@ -1,6 +1,7 @@
 #include "turtle_beach_device/TurtleBeachCatalog.h"
 
 #include "turtle_beach_device/BurstAirMouse.h"
+#include "turtle_beach_device/Kone2Mouse.h"
 #include "turtle_beach_device/Swarm2Mouse.h"
 
 namespace cobaltine::turtlebeach {
@@ -37,6 +38,11 @@ std::vector<ProtocolEntry> turtleBeachProtocols() {
                 burstAirTested(0x5003, Connection::bluetooth,
                                "internal test notes: over Bluetooth LE"),
             }),
+        ProtocolEntry("ROCCAT Kone II", "Turtle Beach", "HID FF01:01", {PeripheralKind::mouse},
+                      {Connection::wired},
+                      {TestedDevice("Kone II", ProductID{Kone2Mouse::vendorID, 0x5008},
+                                    PeripheralKind::mouse, Connection::wired,
+                                    Provenance::hardware("internal test notes: on its cable"))}),
     };
 }
 
@@ -47,7 +53,8 @@ const DriverCatalog& driverCatalog() {
         .brand = "ROCCAT",
         .profiles = {},
         .controls = {},
-        .features = {Swarm2Mouse::profile(), BurstAirMouse::profile(), BurstAirMouse::lowEnergy()},
+        .features = {Swarm2Mouse::profile(), BurstAirMouse::profile(), BurstAirMouse::lowEnergy(),
+                     Kone2Mouse::profile()},
         .usages = {},
         .classic = {},
         .bluetooth = std::nullopt,

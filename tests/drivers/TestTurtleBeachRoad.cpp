@@ -11,10 +11,12 @@
 #include "emulators/bluetooth/SimulatedClassicPlatform.h"
 #include "emulators/hid/SimulatedHidBackend.h"
 #include "emulators/turtle_beach/BurstAirHidDescription.h"
+#include "emulators/turtle_beach/Kone2HidDescription.h"
 #include "emulators/turtle_beach/Swarm2HidDescription.h"
 #include "peripherals/files/ConfirmationStore.h"
 #include "runtime/ThreadExecutor.h"
 #include "turtle_beach_device/BurstAirMouse.h"
+#include "turtle_beach_device/Kone2Mouse.h"
 #include "turtle_beach_device/Swarm2Mouse.h"
 
 using namespace cobaltine;
@@ -145,4 +147,28 @@ TEST(TurtleBeachRoad, TheRegisteredSourcesOpenTheBurstIIProBehindItsReceiverWith
     EXPECT_EQ(emulator->sensorBlock(0)[2], 1);
     ASSERT_TRUE(mouse->leaveTemporaryMode());
     EXPECT_FALSE(emulator->isSessionOpen());
+}
+
+TEST(TurtleBeachRoad, TheRegisteredSourcesOpenTheEmulatedKoneIIOnItsCable) {
+    auto emulator = std::make_shared<Kone2Emulator>();
+    const auto sources = turtleBeachSources({Kone2HidDescription::device(emulator)});
+    const auto source = turtleBeachSource(sources, "turtlebeach-kone2");
+    ASSERT_NE(source, nullptr);
+    const std::vector<DeviceCandidate> candidates = turtleBeachOffered(*source);
+    ASSERT_EQ(candidates.size(), 1u);
+    EXPECT_EQ(candidates.front().productID, 0x5008);
+    EXPECT_TRUE(turtleBeachOffered(*turtleBeachSource(sources, "turtlebeach-burstair")).empty());
+
+    auto opened = source->peripheral(candidates.front());
+    ASSERT_TRUE(opened.has_value());
+    auto mouse = std::dynamic_pointer_cast<Kone2Mouse>(*opened);
+    ASSERT_NE(mouse, nullptr);
+    const auto identity = mouse->identify();
+    ASSERT_TRUE(identity.has_value());
+    EXPECT_EQ(identity->name, "Kone II");
+    EXPECT_EQ(identity->firmware, "1.23");
+    EXPECT_EQ(identity->serialNumber, "K2A0017342");
+    const auto pointer = mouse->pointerSettings();
+    ASSERT_TRUE(pointer.has_value());
+    EXPECT_EQ(pointer->dpi, 800);
 }

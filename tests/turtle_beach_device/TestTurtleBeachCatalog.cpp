@@ -18,12 +18,14 @@ TEST(TurtleBeachCatalog, ListsTheBurstIIAirInItsPlaces) {
     EXPECT_TRUE(catalog.usages.empty());
     EXPECT_TRUE(catalog.classic.empty());
     EXPECT_FALSE(catalog.system.has_value());
-    ASSERT_EQ(catalog.features.size(), 3u);
+    ASSERT_EQ(catalog.features.size(), 4u);
     EXPECT_EQ(catalog.features[0].id, "turtlebeach-swarm2");
     EXPECT_EQ(catalog.features[1].id, "turtlebeach-burstair");
     EXPECT_EQ(catalog.features[2].id, "turtlebeach-burstair-ble");
-    ASSERT_EQ(catalog.protocols.size(), 2u);
+    EXPECT_EQ(catalog.features[3].id, "turtlebeach-kone2");
+    ASSERT_EQ(catalog.protocols.size(), 3u);
     EXPECT_EQ(catalog.protocols[0].name, "Swarm II");
+    EXPECT_EQ(catalog.protocols[2].name, "ROCCAT Kone II");
     const ProtocolEntry& entry = catalog.protocols[1];
     EXPECT_EQ(entry.name, "Burst II Air");
     EXPECT_EQ(entry.company, "Turtle Beach");

@@ -15,6 +15,7 @@
 #include "emulators/razer/RazerEmulator.h"
 #include "emulators/razer/RazerHidDescription.h"
 #include "emulators/turtle_beach/BurstAirHidDescription.h"
+#include "emulators/turtle_beach/Kone2HidDescription.h"
 #include "emulators/turtle_beach/Swarm2HidDescription.h"
 #include "emulators/via/ViaHidDescription.h"
 #include "peripherals/files/ConfirmationFiles.h"
@@ -100,6 +101,7 @@ DemoSources::DemoSources(const std::filesystem::path& temporaryRoot, DemoSet set
         addUnknownMouse();
         addCorsairMouse();
         addBoseHeadset();
+        addKone2Mouse();
     }
 }
 
@@ -152,6 +154,12 @@ void DemoSources::addSwarm2Mouse() {
     emulator->setStatus(0x23, 0x01, 62, 0);
     for (auto& device : turtlebeach::Swarm2HidDescription::devices(emulator, 0x0015'6900))
         backend_->plug(std::move(device));
+}
+
+void DemoSources::addKone2Mouse() {
+    // A ROCCAT Kone II on its cable: one vendor interface of six feature reports.
+    backend_->plug(turtlebeach::Kone2HidDescription::device(
+        std::make_shared<turtlebeach::Kone2Emulator>(), 0x0015'3000));
 }
 
 void DemoSources::addViaKeyboardAndAppleMouse() {

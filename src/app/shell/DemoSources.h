@@ -84,6 +84,7 @@ class DemoSources {
     void addUnknownMouse();
     void addCorsairMouse();
     void addBoseHeadset();
+    void addKone2Mouse();
 
     std::shared_ptr<SimulatedHidBackend> backend_ = std::make_shared<SimulatedHidBackend>();
     // The Bluetooth LE central of the demo, on a queue of its own.

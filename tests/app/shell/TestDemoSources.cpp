@@ -218,6 +218,32 @@ TEST(DemoSources, AllAddsABurstIIProBehindItsReceiver) {
     }
 }
 
+TEST(DemoSources, AllAddsAKoneIIOnItsCable) {
+    for (const DemoSet set : {DemoSet::default_, DemoSet::all}) {
+        SCOPED_TRACE(toText(set));
+        QTemporaryDir root;
+        auto demo = DemoSources::make(root.path().toStdString(), set);
+        ASSERT_TRUE(demo.has_value()) << demo.error();
+        auto sources = (*demo)->sources({turtlebeach::driverCatalog()});
+        const auto kone = std::find_if(sources.begin(), sources.end(), [](const auto& source) {
+            return source->id() == "turtlebeach-kone2";
+        });
+        ASSERT_NE(kone, sources.end());
+        const std::vector<DeviceCandidate> candidates = testing::offeredCandidates(**kone);
+        if (set == DemoSet::default_) {
+            EXPECT_TRUE(candidates.empty());
+            continue;
+        }
+        ASSERT_EQ(candidates.size(), 1U);
+        auto device = (*kone)->peripheral(candidates[0]);
+        ASSERT_TRUE(device.has_value());
+        const auto identity = (*device)->identify();
+        ASSERT_TRUE(identity.has_value());
+        EXPECT_EQ(identity->name, "Kone II");
+        EXPECT_EQ(identity->firmware, "1.23");
+    }
+}
+
 TEST(DemoSources, AllAddsAB1ProThroughItsReceiverAndAnAppleMouseWithItsBattery) {
     for (const DemoSet set : {DemoSet::default_, DemoSet::all}) {
         QTemporaryDir root;
