@@ -33,6 +33,7 @@
 #include "peripherals/device/Peripheral.h"
 #include "peripherals/device/PointerDevice.h"
 #include "peripherals/device/PowerDevice.h"
+#include "peripherals/device/ProfileDevice.h"
 #include "peripherals/device/RateDevice.h"
 #include "peripherals/device/SensorDevice.h"
 #include "peripherals/device/SnapshotDevice.h"
@@ -54,6 +55,7 @@ class Kone2Mouse final : public Peripheral,
                          public SwitchDevice,
                          public PowerDevice,
                          public LightingDevice,
+                         public ProfileDevice,
                          public JournaledDevice,
                          public ListedDevice,
                          public SnapshotDevice {
@@ -163,6 +165,15 @@ class Kone2Mouse final : public Peripheral,
     // number that is not the active one.
     [[nodiscard]] Status relight(const std::vector<LightZone>& zones, std::optional<int> profile,
                                  const std::function<bool(Bytes&)>& edit);
+
+    // ProfileDevice: five fixed profiles, numbered 1 to 5 (index 0 to 4 on the mouse).
+    static const std::vector<int>& slots();
+    [[nodiscard]] Result<std::optional<ProfileState>> profileState() override;
+    // Refuses a target whose slot 0 is not the left click before any write; an activation that
+    // lands on a third profile is put back, or reported `damaged` when that fails.
+    [[nodiscard]] Status activateProfile(int number) override;
+    [[nodiscard]] Status createProfile(int) override { return fail(PeripheralError::notSupported); }
+    [[nodiscard]] Status deleteProfile(int) override { return fail(PeripheralError::notSupported); }
 
     // JournaledDevice
     [[nodiscard]] Result<Journal::State> journalState() override;
