@@ -41,9 +41,12 @@
 #include "peripherals/files/OriginalStore.h"
 #include "peripherals/files/PersistentStore.h"
 #include "peripherals/files/Step.h"
+#include "peripherals/input/InputMapDevice.h"
+#include "peripherals/input/InputSnapshot.h"
 #include "peripherals/input/SlotName.h"
 #include "turtle_beach_device/Kone2Link.h"
 #include "turtle_beach_device/protocol/Kone2.h"
+#include "turtle_beach_device/protocol/Swarm2Button.h"
 
 namespace cobaltine::turtlebeach {
 
@@ -56,6 +59,7 @@ class Kone2Mouse final : public Peripheral,
                          public PowerDevice,
                          public LightingDevice,
                          public ProfileDevice,
+                         public InputMapDevice,
                          public JournaledDevice,
                          public ListedDevice,
                          public SnapshotDevice {
@@ -174,6 +178,20 @@ class Kone2Mouse final : public Peripheral,
     [[nodiscard]] Status activateProfile(int number) override;
     [[nodiscard]] Status createProfile(int) override { return fail(PeripheralError::notSupported); }
     [[nodiscard]] Status deleteProfile(int) override { return fail(PeripheralError::notSupported); }
+
+    // InputMapDevice: set n is profile n's twelve buttons, set n + 16 its Easy-Shift layer. Only
+    // the active profile's sets are edited (`stale` otherwise), slot 0 keeps the left click.
+    [[nodiscard]] Result<std::optional<InputLayout>> inputLayout() override;
+    [[nodiscard]] Result<InputTable> inputTable(int set) override;
+    [[nodiscard]] Status setInput(const InputEntry& entry, int set) override;
+    // The set's entries before the application first changed them: those of the kept original
+    // buttons block when it is sound, else the current table; none for the factory kind.
+    [[nodiscard]] Result<std::optional<std::vector<InputEntry>>> inputSnapshot(InputSnapshot kind,
+                                                                              int set);
+    // The record of an action for a profile index: a plain key is 00 u 00 06, every other action
+    // goes through the shared record codec; none when it has no record.
+    [[nodiscard]] static std::optional<Swarm2::Button::Record> buttonRecord(
+        const InputAction& action, int profile);
 
     // JournaledDevice
     [[nodiscard]] Result<Journal::State> journalState() override;
