@@ -17,13 +17,13 @@ namespace kone2Inputs {
 // Easy-Shift set ids are the profile's set id plus this.
 constexpr int layerOffset = 16;
 
-int profileIndex(int set) {
-    return set > layerOffset ? set - layerOffset - 1 : set - 1;
-}
-
 }  // namespace kone2Inputs
 
 }  // namespace
+
+int Kone2Mouse::profileOfSet(int set) {
+    return set > kone2Inputs::layerOffset ? set - kone2Inputs::layerOffset - 1 : set - 1;
+}
 
 std::optional<Swarm2::Button::Record> Kone2Mouse::buttonRecord(const InputAction& action,
                                                                int profile) {
@@ -74,7 +74,7 @@ Result<std::optional<InputLayout>> Kone2Mouse::inputLayout() {
 }
 
 Result<InputTable> Kone2Mouse::inputTable(int set) {
-    const int index = kone2Inputs::profileIndex(set);
+    const int index = profileOfSet(set);
     if (index < 0 || index >= Kone2::profileCount) return fail(PeripheralError::invalidValue);
     const auto block = contents(Kone2::Block::buttons, index);
     if (!block) return fail(block.error());
@@ -88,7 +88,7 @@ Result<std::optional<std::vector<InputEntry>>> Kone2Mouse::inputSnapshot(InputSn
     if (kind == InputSnapshot::factory) return std::optional<std::vector<InputEntry>>();
     const auto table = inputTable(set);
     if (!table) return fail(table.error());
-    const int index = kone2Inputs::profileIndex(set);
+    const int index = profileOfSet(set);
     // A kept original that fails its soundness is ignored: the current table stands for it.
     if (const auto kept = store().original("b" + std::to_string(index));
         kept && Kone2::isSound(*kept, Kone2::Block::buttons, index))
@@ -102,7 +102,7 @@ Status Kone2Mouse::setInput(const InputEntry& entry, int set) {
     if (!*layout ||
         std::ranges::none_of((*layout)->sets(), [set](const InputSet& s) { return s.id == set; }))
         return fail(PeripheralError::invalidValue);
-    const int index = kone2Inputs::profileIndex(set);
+    const int index = profileOfSet(set);
     if (!(*layout)->activeSet() || *(*layout)->activeSet() != index + 1)
         return fail(PeripheralError::stale);
 

@@ -41,6 +41,7 @@
 #include "peripherals/files/OriginalStore.h"
 #include "peripherals/files/PersistentStore.h"
 #include "peripherals/files/Step.h"
+#include "peripherals/input/InputArchiveDevice.h"
 #include "peripherals/input/InputMapDevice.h"
 #include "peripherals/input/InputSnapshot.h"
 #include "peripherals/input/SlotName.h"
@@ -59,7 +60,7 @@ class Kone2Mouse final : public Peripheral,
                          public PowerDevice,
                          public LightingDevice,
                          public ProfileDevice,
-                         public InputMapDevice,
+                         public InputArchiveDevice,
                          public JournaledDevice,
                          public ListedDevice,
                          public SnapshotDevice {
@@ -187,7 +188,15 @@ class Kone2Mouse final : public Peripheral,
     // The set's entries before the application first changed them: those of the kept original
     // buttons block when it is sound, else the current table; none for the factory kind.
     [[nodiscard]] Result<std::optional<std::vector<InputEntry>>> inputSnapshot(InputSnapshot kind,
-                                                                              int set);
+                                                                              int set) override;
+    // The "CBK2" archive of entries for a set, and its reader: `invalidValue` for a malformed
+    // archive or a slot above 11, `notSupported` for another version. No device traffic.
+    [[nodiscard]] Result<Bytes> inputArchive(const std::vector<InputEntry>& entries,
+                                             int set) override;
+    [[nodiscard]] Result<std::vector<InputEntry>> inputEntries(const Bytes& archive,
+                                                               int set) override;
+    // The profile index of a set id: id - 17 above 16, else id - 1 (not checked).
+    [[nodiscard]] static int profileOfSet(int set);
     // The record of an action for a profile index: a plain key is 00 u 00 06, every other action
     // goes through the shared record codec; none when it has no record.
     [[nodiscard]] static std::optional<Swarm2::Button::Record> buttonRecord(
