@@ -1,6 +1,7 @@
 #include "turtle_beach_device/TurtleBeachCatalog.h"
 
 #include "turtle_beach_device/BurstAirMouse.h"
+#include "turtle_beach_device/TurtleBeachMouse.h"
 
 namespace cobaltine::turtlebeach {
 
@@ -11,8 +12,20 @@ TestedDevice burstAirTested(int productID, Connection connection, std::string no
                         PeripheralKind::mouse, connection, Provenance::hardware(std::move(note)));
 }
 
+TestedDevice koneAirTested(Connection connection, std::string note) {
+    return TestedDevice("Kone Pro Air", ProductID{TurtleBeachMouse::vendorID, 0x2C92},
+                        PeripheralKind::mouse, connection, Provenance::hardware(std::move(note)));
+}
+
 std::vector<ProtocolEntry> turtleBeachProtocols() {
     return {
+        ProtocolEntry(
+            "ROCCAT Kone", "ROCCAT", "HID FF13:01, FF00:01", {PeripheralKind::mouse},
+            {Connection::wired, Connection::wireless},
+            {
+                koneAirTested(Connection::wired, "internal test notes: on the cable"),
+                koneAirTested(Connection::wireless, "internal test notes: through its receiver"),
+            }),
         ProtocolEntry(
             "Burst II Air", "Turtle Beach", "HID FF00:01", {PeripheralKind::mouse},
             {Connection::wired, Connection::wireless, Connection::bluetooth},
@@ -31,12 +44,12 @@ std::vector<ProtocolEntry> turtleBeachProtocols() {
 const DriverCatalog& driverCatalog() {
     static const DriverCatalog catalog{
         .brand = "ROCCAT",
-        .profiles = {},
+        .profiles = {TurtleBeachMouse::profile(), TurtleBeachMouse::receiver()},
         .controls = {},
         .features = {BurstAirMouse::profile(), BurstAirMouse::lowEnergy()},
         .usages = {},
         .classic = {},
-        .bluetooth = std::nullopt,
+        .bluetooth = TurtleBeachMouse::bluetooth(),
         .system = std::nullopt,
         .protocols = turtleBeachProtocols(),
     };

@@ -1,0 +1,84 @@
+// The road of a ROCCAT Kone Pro Air through its receiver: the registered sources open it from the
+// simulated HID backend with the originals folder they were given, and the store writes a DPI
+// change through it; what the store reads back and publishes is what the emulator holds.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <mutex>
+
+#include "device_hid/DeviceSources.h"
+#include "drivers/Drivers.h"
+#include "emulators/bluetooth/SimulatedCentral.h"
+#include "emulators/bluetooth/SimulatedClassicPlatform.h"
+#include "emulators/hid/SimulatedHidBackend.h"
+#include "emulators/turtle_beach/KoneAirHidDescription.h"
+#include "peripherals/files/OriginalFiles.h"
+#include "runtime/ThreadExecutor.h"
+#include "tests/device_hid/HidDevices.h"
+#include "tests/store/WriteFixture.h"
+#include "turtle_beach_device/TurtleBeachMouse.h"
+
+using namespace cobaltine;
+using namespace cobaltine::testing;
+using turtlebeach::KoneAirEmulator;
+
+namespace {
+
+// The Kone Pro Air the source of `profile` offers once it has heard of the node, opened.
+std::shared_ptr<Peripheral> koneAirOpened(const std::shared_ptr<KoneAirEmulator>& emulator,
+                                          const std::filesystem::path& originals,
+                                          const std::string& profile) {
+    auto backend = std::make_shared<SimulatedHidBackend>();
+    (void)backend->plug(turtlebeach::KoneAirHidDescription::device(emulator));
+    const auto sources = deviceSources(
+        drivers(), std::make_shared<OriginalFiles>(originals),
+        std::make_shared<MemoryConfirmations>(), backend,
+        std::make_shared<SimulatedCentral>(std::make_shared<ThreadExecutor>(".bluetooth")),
+        std::make_shared<SimulatedClassicPlatform>(std::make_shared<ThreadExecutor>(".classic")));
+    const auto source =
+        std::ranges::find_if(sources, [&profile](const auto& s) { return s->id() == profile; });
+    if (source == sources.end()) return nullptr;
+    auto heard = std::make_shared<std::pair<std::mutex, std::vector<DeviceCandidate>>>();
+    (*source)->start([heard](std::vector<DeviceCandidate> list) {
+        std::lock_guard guard(heard->first);
+        heard->second = std::move(list);
+    });
+    (void)(*source)->detection(DeviceCandidate{});
+    std::lock_guard guard(heard->first);
+    if (heard->second.size() != 1) return nullptr;
+    auto opened = (*source)->peripheral(heard->second.front());
+    return opened ? *opened : nullptr;
+}
+
+}  // namespace
+
+TEST(DeviceStoreKoneAir, ADPIChangeThroughTheReceiverReachesTheMouseAndIsReadBack) {
+    KoneAirEmulator::Model model;
+    model.isWireless = true;
+    const auto emulator = std::make_shared<KoneAirEmulator>(model);
+    TemporaryFolder originals;
+    const auto mouse = koneAirOpened(emulator, originals.store(), "turtlebeach-receiver");
+    const auto kone = std::dynamic_pointer_cast<turtlebeach::TurtleBeachMouse>(mouse);
+    ASSERT_NE(kone, nullptr);
+    EXPECT_EQ(kone->unit(), "KA0001");
+    WriteFixture f(editable(Stored::all()), mouse);
+    ASSERT_EQ(f.shownDPI(), 800);  // stage 2 of the factory's stages
+
+    f.store->setDPI(3200, std::nullopt);
+    ASSERT_TRUE(f.runDrain());
+    EXPECT_EQ(emulator->block(1, 0)[6], 64);  // stage 2: 3200 / 50
+    EXPECT_EQ(f.shownDPI(), 3200);
+    EXPECT_FALSE(f.store->notices.get().contains(f.id));
+    EXPECT_TRUE(std::filesystem::exists(originals.store() / "kone-1e7d-KA0001-p1"));
+}
+
+TEST(DeviceStoreKoneAir, TheCableSourceOpensItToo) {
+    const auto emulator = std::make_shared<KoneAirEmulator>();
+    TemporaryFolder originals;
+    const auto mouse = koneAirOpened(emulator, originals.store(), "turtlebeach");
+    ASSERT_NE(std::dynamic_pointer_cast<turtlebeach::TurtleBeachMouse>(mouse), nullptr);
+    const auto identity = mouse->identify();
+    ASSERT_TRUE(identity);
+    EXPECT_EQ(identity->name, "Kone Pro Air");
+    EXPECT_EQ(identity->connection, Connection::wired);
+}
