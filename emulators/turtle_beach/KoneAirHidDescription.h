@@ -17,11 +17,11 @@ namespace cobaltine::turtlebeach::KoneAirHidDescription {
 
 // What the system shows of the mouse on USB; `location` stands for the bus and ports.
 [[nodiscard]] HidNodeProperties properties(const KoneAirEmulator::Model& model,
-                                           std::int64_t location = 0x0016'1000);
+                                           std::int64_t location = 0x0020'1000);
 
 // The emulator as a simulated HID device: an output report is its request, its answers come as
 // input reports.
 [[nodiscard]] std::shared_ptr<EmulatedReportDevice> device(
-    std::shared_ptr<KoneAirEmulator> emulator, std::int64_t location = 0x0016'1000);
+    std::shared_ptr<KoneAirEmulator> emulator, std::int64_t location = 0x0020'1000);
 
 }  // namespace cobaltine::turtlebeach::KoneAirHidDescription

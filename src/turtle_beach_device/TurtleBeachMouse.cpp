@@ -82,6 +82,11 @@ Status TurtleBeachMouse::recoverHome() {
     return ok();
 }
 
+Result<TurtleBeachMouse::Info> TurtleBeachMouse::current() {
+    if (const Status back = recoverHome(); !back) return fail(back.error());
+    return info();
+}
+
 Result<TurtleBeachMouse::Info> TurtleBeachMouse::info() {
     auto answer = link_.attempt(Kone::Request::info());
     if (!answer) return fail(answer.error());
@@ -159,8 +164,7 @@ Result<Kone::Profile> TurtleBeachMouse::selected(int number, const Table& table)
 }
 
 Result<Kone::Profile> TurtleBeachMouse::stored(int number, const Table& table) {
-    if (const Status back = recoverHome(); !back) return fail(back.error());
-    const auto now = info();
+    const auto now = current();
     if (!now) return fail(now.error());
     if (number < 1 || number > slotCount ||
         table[static_cast<std::size_t>(number - 1)][0] != koneAirStore::usedMark)
@@ -179,8 +183,7 @@ Result<Kone::Profile> TurtleBeachMouse::stored(int number, const Table& table) {
 Result<Kone::Profile> TurtleBeachMouse::active() {
     const auto entries = table();
     if (!entries) return fail(entries.error());
-    if (const Status back = recoverHome(); !back) return fail(back.error());
-    const auto now = info();
+    const auto now = current();
     if (!now) return fail(now.error());
     return stored(now->sensor.bytes[0], *entries);
 }
@@ -281,8 +284,7 @@ Status TurtleBeachMouse::change(const std::function<Status(Kone::Profile&)>& edi
 
 Result<PeripheralIdentity> TurtleBeachMouse::identify() {
     link_.setSynced(false);
-    if (const Status back = recoverHome(); !back) return fail(back.error());
-    const auto now = info();
+    const auto now = current();
     if (!now) return fail(now.error());
     const Model* known = model();
     return PeripheralIdentity{

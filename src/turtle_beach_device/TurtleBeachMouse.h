@@ -213,6 +213,8 @@ class TurtleBeachMouse final : public Peripheral,
   private:
     // Selects the profile left behind by a failed switch back, before anything else.
     [[nodiscard]] Status recoverHome();
+    // The info after the home recovery: how every reading operation begins.
+    [[nodiscard]] Result<Info> current();
     // Reads one block of the selected profile, cut to its length.
     [[nodiscard]] Result<Bytes> readBlock(Kone::Block block);
     // The change pattern: reads the active record, lets `edit` change a copy, writes it unless

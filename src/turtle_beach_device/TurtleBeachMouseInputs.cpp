@@ -38,8 +38,7 @@ bool clicksLeft(const Kone::Profile& record) {
 }  // namespace
 
 Result<std::optional<ProfileState>> TurtleBeachMouse::profileState() {
-    if (const Status back = recoverHome(); !back) return fail(back.error());
-    const auto now = info();
+    const auto now = current();
     if (!now) return fail(now.error());
     const auto entries = table();
     if (!entries) return fail(entries.error());
@@ -66,8 +65,7 @@ Result<std::optional<ProfileState>> TurtleBeachMouse::profileState() {
 }
 
 Status TurtleBeachMouse::activateProfile(int number) {
-    if (const Status back = recoverHome(); !back) return back;
-    const auto now = info();
+    const auto now = current();
     if (!now) return fail(now.error());
     const auto entries = table();
     if (!entries) return fail(entries.error());
@@ -108,8 +106,7 @@ Status TurtleBeachMouse::createProfile(int number) {
 }
 
 Status TurtleBeachMouse::deleteProfile(int number) {
-    if (const Status back = recoverHome(); !back) return back;
-    const auto now = info();
+    const auto now = current();
     if (!now) return fail(now.error());
     const auto entries = table();
     if (!entries) return fail(entries.error());

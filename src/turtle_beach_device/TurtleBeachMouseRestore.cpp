@@ -21,8 +21,7 @@ std::string hex(ByteView bytes) {
 }  // namespace
 
 Status TurtleBeachMouse::restoreOriginal() {
-    if (const Status back = recoverHome(); !back) return back;
-    const auto now = info();
+    const auto now = current();
     if (!now) return fail(now.error());
     const int current = now->sensor.bytes[0];
     std::vector<Step> records;
@@ -80,8 +79,7 @@ Status TurtleBeachMouse::setJournalAside() {
 
 Status TurtleBeachMouse::describe(std::vector<std::string>& lines) {
     using koneAirRestore::hex;
-    if (const Status back = recoverHome(); !back) return back;
-    const auto now = info();
+    const auto now = current();
     if (!now) return fail(now.error());
     lines.push_back(fmt::format("kone firmware {} product {:x} wireless {}", now->firmware,
                                 now->product, now->isWireless ? "true" : "false"));

@@ -63,8 +63,7 @@ Status staleUnless(std::optional<int> named, const Kone::Profile& record) {
 
 Result<PointerSettings> TurtleBeachMouse::pointerSettings() {
     using namespace koneAirSettings;
-    if (const Status back = recoverHome(); !back) return fail(back.error());
-    const auto now = info();
+    const auto now = current();
     if (!now) return fail(now.error());
     const Kone::Sensor& sensor = now->sensor;
     const std::vector<int> values = sensor.values();
@@ -157,8 +156,7 @@ Status TurtleBeachMouse::setLiftOff(int level) {
 }
 
 Result<std::optional<RateState>> TurtleBeachMouse::rateState() {
-    if (const Status back = recoverHome(); !back) return fail(back.error());
-    const auto now = info();
+    const auto now = current();
     if (!now) return fail(now.error());
     const auto hertz = now->sensor.hertz();
     if (!hertz) return std::optional<RateState>();
@@ -184,8 +182,7 @@ Status TurtleBeachMouse::setPollingRate(PollingRate rate) {
 
 Result<SensorState> TurtleBeachMouse::sensorState() {
     using namespace koneAirSettings;
-    if (const Status back = recoverHome(); !back) return fail(back.error());
-    const auto now = info();
+    const auto now = current();
     if (!now) return fail(now.error());
     return SensorState({{SensorSetting::angleSnapping,
                          Adjustable::toggle(now->sensor.bytes[snappingByte] == 1, true)}});
@@ -205,8 +202,7 @@ Status TurtleBeachMouse::setSensor(SensorSetting setting, int value) {
 
 Result<SwitchState> TurtleBeachMouse::switchState() {
     using namespace koneAirSettings;
-    if (const Status back = recoverHome(); !back) return fail(back.error());
-    const auto now = info();
+    const auto now = current();
     if (!now) return fail(now.error());
     const int value = now->sensor.bytes[debounceByte];
     if (value > debounceMost) return fail(PeripheralError::invalidResponse);
@@ -243,8 +239,7 @@ Status TurtleBeachMouse::setSwitch(SwitchSetting setting, int value) {
 
 Result<PowerState> TurtleBeachMouse::powerState() {
     using namespace koneAirSettings;
-    if (const Status back = recoverHome(); !back) return fail(back.error());
-    if (const auto now = info(); !now) return fail(now.error());
+    if (const auto now = current(); !now) return fail(now.error());
     const auto answer = link_.attempt(Kone::Request::saving());
     if (!answer) return fail(answer.error());
     if (answer->empty() || ((*answer)[0] != savingOn && (*answer)[0] != 0x00))
@@ -280,8 +275,7 @@ Status TurtleBeachMouse::save(bool on) {
 
 Result<LightingState> TurtleBeachMouse::lightingState() {
     using namespace koneAirSettings;
-    if (const Status back = recoverHome(); !back) return fail(back.error());
-    const auto now = info();
+    const auto now = current();
     if (!now) return fail(now.error());
     const auto block = readBlock(Kone::Block::light);
     if (!block) return fail(block.error());

@@ -1,21 +1,27 @@
 // The road of a ROCCAT Kone Pro Air through its receiver: the registered sources open it from the
 // simulated HID backend with the originals folder they were given, and the store writes a DPI
-// change through it; what the store reads back and publishes is what the emulator holds.
+// change through it; what the store reads back and publishes is what the emulator holds. Over
+// Bluetooth LE the catalogue names the mouse and opens its battery alone.
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <mutex>
 
+#include "device_hid/BluetoothSource.h"
 #include "device_hid/DeviceSources.h"
 #include "drivers/Drivers.h"
+#include "emulators/bluetooth/LowEnergyHidNode.h"
 #include "emulators/bluetooth/SimulatedCentral.h"
 #include "emulators/bluetooth/SimulatedClassicPlatform.h"
 #include "emulators/hid/SimulatedHidBackend.h"
 #include "emulators/turtle_beach/KoneAirHidDescription.h"
+#include "peripherals/contract/BluetoothBatteryDevice.h"
 #include "peripherals/files/OriginalFiles.h"
 #include "runtime/ThreadExecutor.h"
 #include "tests/device_hid/HidDevices.h"
+#include "tests/store/StoreFixture.h"
 #include "tests/store/WriteFixture.h"
+#include "tests/support/OfferedCandidates.h"
+#include "turtle_beach_device/TurtleBeachCatalog.h"
 #include "turtle_beach_device/TurtleBeachMouse.h"
 
 using namespace cobaltine;
@@ -38,15 +44,9 @@ std::shared_ptr<Peripheral> koneAirOpened(const std::shared_ptr<KoneAirEmulator>
     const auto source =
         std::ranges::find_if(sources, [&profile](const auto& s) { return s->id() == profile; });
     if (source == sources.end()) return nullptr;
-    auto heard = std::make_shared<std::pair<std::mutex, std::vector<DeviceCandidate>>>();
-    (*source)->start([heard](std::vector<DeviceCandidate> list) {
-        std::lock_guard guard(heard->first);
-        heard->second = std::move(list);
-    });
-    (void)(*source)->detection(DeviceCandidate{});
-    std::lock_guard guard(heard->first);
-    if (heard->second.size() != 1) return nullptr;
-    auto opened = (*source)->peripheral(heard->second.front());
+    const auto offered = offeredCandidates(**source);
+    if (offered.size() != 1) return nullptr;
+    auto opened = (*source)->peripheral(offered.front());
     return opened ? *opened : nullptr;
 }
 
@@ -81,4 +81,36 @@ TEST(DeviceStoreKoneAir, TheCableSourceOpensItToo) {
     ASSERT_TRUE(identity);
     EXPECT_EQ(identity->name, "Kone Pro Air");
     EXPECT_EQ(identity->connection, Connection::wired);
+}
+
+TEST(DeviceStoreKoneAir, OverBluetoothLowEnergyItIsNamedAndShowsItsBatteryOnly) {
+    SimulatedPeripheral peripheral;
+    peripheral.identifier = "kone";
+    peripheral.name = "ROCCAT Kone Air";
+    peripheral.address = 0xE4'12'34'56'78'9A;
+    peripheral.vendorID = 0x1E7D;
+    peripheral.productID = 0x2C8A;
+    peripheral.battery = 58;
+    auto central =
+        std::make_shared<SimulatedCentral>(std::make_shared<ThreadExecutor>(".bluetooth"));
+    central->add(peripheral);
+    auto backend = std::make_shared<SimulatedHidBackend>();
+    (void)backend->plug(std::make_shared<LowEnergyHidNode>(peripheral, PeripheralKind::mouse));
+
+    StoreFixture f;
+    f.sources = {std::make_shared<BluetoothSource>(
+        std::vector<BluetoothProfile>{*turtlebeach::driverCatalog().bluetooth}, std::nullopt,
+        central, backend)};
+    f.store->start();
+    ASSERT_TRUE(f.executor.runUntil(
+        [&] { return !f.store->links.get().empty() && f.store->inFlight.empty(); }, Seconds{10}));
+    const DeviceStore::Link& link = f.store->links.get().front();
+    EXPECT_NE(std::dynamic_pointer_cast<BluetoothBatteryDevice>(link.peripheral), nullptr);
+    const auto identity = link.worker->sync([&] { return link.peripheral->identify(); });
+    ASSERT_TRUE(identity.has_value());
+    EXPECT_EQ(identity->name, "Kone Pro Air");
+    EXPECT_EQ(identity->kind, PeripheralKind::mouse);
+    const auto battery = link.worker->sync([&] { return link.peripheral->battery(); });
+    ASSERT_TRUE(battery && *battery);
+    EXPECT_EQ((*battery)->percent, 58);
 }

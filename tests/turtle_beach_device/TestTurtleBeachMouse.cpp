@@ -15,7 +15,7 @@ KoneAirEmulator::Model koneAirOverReceiver() {
     return model;
 }
 
-bool isSelect(ByteView report) {
+bool isKoneAirSelect(ByteView report) {
     return report.size() > 1 && report[0] == 0x10 && report[1] == 0x13;
 }
 
@@ -97,7 +97,7 @@ TEST(TurtleBeachMouse, AFailedSwitchBackIsMadeGoodByTheNextOperation) {
     const auto table = rig.device->table();
     ASSERT_TRUE(table);
     int selects = 0;
-    rig.gate->drops = [&selects](ByteView report) { return isSelect(report) && ++selects == 2; };
+    rig.gate->drops = [&selects](ByteView report) { return isKoneAirSelect(report) && ++selects == 2; };
     EXPECT_EQ(rig.device->stored(2, *table).error(), PeripheralError::timeout);
     EXPECT_EQ(rig.device->home(), 1);
     EXPECT_EQ(rig.mouse->selected(), 2);

@@ -12,7 +12,8 @@
 // Logitech mouse behind its receiver, with a battery, a Turtle Beach Burst II Air behind its
 // receiver, a Keychron B1 Pro keyboard through its receiver, an Apple mouse with its battery, a
 // Razer keyboard with analog keys on its cable, a Razer mouse of a model the store does not
-// know, for the diagnostic report, and a Corsair NIGHTSWORD v2 behind its receiver.
+// know, for the diagnostic report, a Corsair NIGHTSWORD v2 behind its receiver, and a ROCCAT
+// Kone Pro Air through its receiver.
 #include <QTemporaryDir>
 #include <expected>
 #include <filesystem>
@@ -78,6 +79,7 @@ class DemoSources {
     void addAnalogKeyboard();
     void addUnknownMouse();
     void addCorsairMouse();
+    void addKoneAirMouse();
 
     std::shared_ptr<SimulatedHidBackend> backend_ = std::make_shared<SimulatedHidBackend>();
     // The Bluetooth LE central of the demo, on a queue of its own.

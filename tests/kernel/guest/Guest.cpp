@@ -593,6 +593,7 @@ int main() {
     razerEmulator(bench, backend);
     logitechEmulator(bench, std::shared_ptr<LinuxHidBackend>(&backend, [](LinuxHidBackend*) {}));
     turtleBeachEmulator(bench, std::shared_ptr<LinuxHidBackend>(&backend, [](LinuxHidBackend*) {}));
+    koneProAir(bench, backend);
     viaKeyboard(bench, backend);
     appleBattery(bench, backend);
     keyMapping(bench);

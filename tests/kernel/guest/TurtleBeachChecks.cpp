@@ -2,10 +2,15 @@
 
 #include "device_hid/HIDFeatureTransport.h"
 #include "device_hid/HIDProperties.h"
+#include "device_hid/ReportChannel.h"
 #include "emulators/hid/EmulatedFeatureDevice.h"
 #include "emulators/turtle_beach/BurstAirHidDescription.h"
+#include "emulators/turtle_beach/KoneAirHidDescription.h"
+#include "tests/kernel/guest/HostedReportDevice.h"
 #include "tests/kernel/guest/UhidHost.h"
 #include "turtle_beach_device/BurstAirMouse.h"
+#include "turtle_beach_device/TurtleBeachMouse.h"
+#include "turtle_beach_device/protocol/Kone.h"
 
 namespace cobaltine::kernelbench {
 
@@ -36,6 +41,37 @@ void turtleBeachEmulator(const Bench& bench, std::shared_ptr<LinuxHidBackend> ba
     }
     bench.check(bench.next(HidNodeEvent::Kind::removed).has_value(),
                 "Burst II Air emulator removal");
+}
+
+void koneProAir(const Bench& bench, LinuxHidBackend& backend) {
+    using turtlebeach::KoneAirEmulator;
+    const auto emulator = std::make_shared<KoneAirEmulator>();
+    {
+        HostedReportDevice hosted(
+            turtlebeach::KoneAirHidDescription::device(emulator),
+            {.bus = 0x03, .vendorID = 0x1E7D, .productID = 0x2C92, .name = "ROCCAT Kone Pro Air"});
+        const auto node = bench.next(HidNodeEvent::Kind::arrived);
+        bench.check(node.has_value(), "Kone Pro Air emulator arrives with a hidraw node");
+        if (!node) return;
+        const HIDInterface interface = HIDProperties::interface(*node, false);
+        bench.check(HIDUsage(interface.usagePage, interface.usage) == HIDUsage{0xFF13, 0x01} &&
+                        interface.outputSize == 64 && interface.inputSize == 64,
+                    "Kone Pro Air emulator shows 0xFF13:1 with 64-byte reports");
+        auto channel = ReportChannel::open(backend, *node, turtlebeach::Kone::format(),
+                                           ".turtlebeach.reports");
+        bench.check(channel.has_value(), "Kone Pro Air emulator's node opens");
+        if (!channel) return;
+        turtlebeach::TurtleBeachMouse mouse(*channel, node->properties.product,
+                                            node->properties.serialNumber, nullptr);
+        const auto identity = mouse.identify();
+        bench.check(identity && identity->name == "Kone Pro Air" && identity->isRecognized &&
+                        identity->product == ProductID{0x1E7D, 0x2C92} &&
+                        identity->connection == Connection::wired,
+                    "a TurtleBeachMouse identifies the Kone Pro Air over hidraw reports");
+        (*channel)->close();
+    }
+    bench.check(bench.next(HidNodeEvent::Kind::removed).has_value(),
+                "Kone Pro Air emulator removal");
 }
 
 }  // namespace cobaltine::kernelbench

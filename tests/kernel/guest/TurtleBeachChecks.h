@@ -12,4 +12,10 @@ namespace cobaltine::kernelbench {
 
 void turtleBeachEmulator(const Bench& bench, std::shared_ptr<LinuxHidBackend> backend);
 
+// The Kone Pro Air emulator behind /dev/uhid as 0x1E7D:0x2C92 with its 0xFF13:1 collection: the
+// kernel's special-driver table names older ROCCAT products of the vendor, not this one, so
+// hid-generic binds it and makes a hidraw node, over which a ReportChannel carries a
+// TurtleBeachMouse that identifies the mouse.
+void koneProAir(const Bench& bench, LinuxHidBackend& backend);
+
 }  // namespace cobaltine::kernelbench
