@@ -14,6 +14,7 @@
 #include "emulators/bluetooth/SimulatedClassicPlatform.h"
 #include "emulators/hid/SimulatedHidBackend.h"
 #include "emulators/turtle_beach/KoneAirHidDescription.h"
+#include "peripherals/EnumNames.h"
 #include "peripherals/contract/BluetoothBatteryDevice.h"
 #include "peripherals/files/OriginalFiles.h"
 #include "runtime/ThreadExecutor.h"
@@ -30,24 +31,32 @@ using turtlebeach::KoneAirEmulator;
 
 namespace {
 
+// The sources over a simulated HID backend hosting the emulator, kept alive with the device they
+// opened: a report source closes its channels when it goes.
+struct KoneAirSources {
+    std::vector<std::shared_ptr<DeviceSource>> sources;
+    std::shared_ptr<Peripheral> mouse;
+};
+
 // The Kone Pro Air the source of `profile` offers once it has heard of the node, opened.
-std::shared_ptr<Peripheral> koneAirOpened(const std::shared_ptr<KoneAirEmulator>& emulator,
-                                          const std::filesystem::path& originals,
-                                          const std::string& profile) {
+KoneAirSources koneAirOpened(const std::shared_ptr<KoneAirEmulator>& emulator,
+                             const std::filesystem::path& originals, const std::string& profile) {
     auto backend = std::make_shared<SimulatedHidBackend>();
     (void)backend->plug(turtlebeach::KoneAirHidDescription::device(emulator));
-    const auto sources = deviceSources(
-        drivers(), std::make_shared<OriginalFiles>(originals),
-        std::make_shared<MemoryConfirmations>(), backend,
-        std::make_shared<SimulatedCentral>(std::make_shared<ThreadExecutor>(".bluetooth")),
-        std::make_shared<SimulatedClassicPlatform>(std::make_shared<ThreadExecutor>(".classic")));
-    const auto source =
-        std::ranges::find_if(sources, [&profile](const auto& s) { return s->id() == profile; });
-    if (source == sources.end()) return nullptr;
+    KoneAirSources opened{deviceSources(drivers(), std::make_shared<OriginalFiles>(originals),
+                                        std::make_shared<MemoryConfirmations>(), backend,
+                                        std::make_shared<SimulatedCentral>(
+                                            std::make_shared<ThreadExecutor>(".bluetooth")),
+                                        std::make_shared<SimulatedClassicPlatform>(
+                                            std::make_shared<ThreadExecutor>(".classic"))),
+                          nullptr};
+    const auto source = std::ranges::find_if(
+        opened.sources, [&profile](const auto& s) { return s->id() == profile; });
+    if (source == opened.sources.end()) return opened;
     const auto offered = offeredCandidates(**source);
-    if (offered.size() != 1) return nullptr;
-    auto opened = (*source)->peripheral(offered.front());
-    return opened ? *opened : nullptr;
+    if (offered.size() != 1) return opened;
+    if (auto made = (*source)->peripheral(offered.front())) opened.mouse = *made;
+    return opened;
 }
 
 }  // namespace
@@ -57,10 +66,15 @@ TEST(DeviceStoreKoneAir, ADPIChangeThroughTheReceiverReachesTheMouseAndIsReadBac
     model.isWireless = true;
     const auto emulator = std::make_shared<KoneAirEmulator>(model);
     TemporaryFolder originals;
-    const auto mouse = koneAirOpened(emulator, originals.store(), "turtlebeach-receiver");
+    const KoneAirSources opened =
+        koneAirOpened(emulator, originals.store(), "turtlebeach-receiver");
+    const auto& mouse = opened.mouse;
     const auto kone = std::dynamic_pointer_cast<turtlebeach::TurtleBeachMouse>(mouse);
     ASSERT_NE(kone, nullptr);
     EXPECT_EQ(kone->unit(), "KA0001");
+    // Opening identifies it first: until then it knows no product to file originals under.
+    const auto identity = mouse->identify();
+    ASSERT_TRUE(identity) << toText(identity.error());
     WriteFixture f(editable(Stored::all()), mouse);
     ASSERT_EQ(f.shownDPI(), 800);  // stage 2 of the factory's stages
 
@@ -75,10 +89,11 @@ TEST(DeviceStoreKoneAir, ADPIChangeThroughTheReceiverReachesTheMouseAndIsReadBac
 TEST(DeviceStoreKoneAir, TheCableSourceOpensItToo) {
     const auto emulator = std::make_shared<KoneAirEmulator>();
     TemporaryFolder originals;
-    const auto mouse = koneAirOpened(emulator, originals.store(), "turtlebeach");
+    const KoneAirSources opened = koneAirOpened(emulator, originals.store(), "turtlebeach");
+    const auto& mouse = opened.mouse;
     ASSERT_NE(std::dynamic_pointer_cast<turtlebeach::TurtleBeachMouse>(mouse), nullptr);
     const auto identity = mouse->identify();
-    ASSERT_TRUE(identity);
+    ASSERT_TRUE(identity) << toText(identity.error());
     EXPECT_EQ(identity->name, "Kone Pro Air");
     EXPECT_EQ(identity->connection, Connection::wired);
 }
