@@ -169,13 +169,13 @@ Result<Kone::Profile> TurtleBeachMouse::stored(int number, const Table& table) {
     if (number < 1 || number > slotCount ||
         table[static_cast<std::size_t>(number - 1)][0] != koneAirStore::usedMark)
         return fail(PeripheralError::invalidValue);
-    const int current = now->sensor.bytes[0];
-    if (number == current) return selected(number, table);
-    home_ = current;
+    const int present = now->sensor.bytes[0];
+    if (number == present) return selected(number, table);
+    home_ = present;
     if (const Status away = point(number); !away) return fail(away.error());
     auto record = selected(number, table);
-    home_ = current;
-    if (const Status back = point(current); !back) return fail(back.error());
+    home_ = present;
+    if (const Status back = point(present); !back) return fail(back.error());
     home_.reset();
     return record;
 }
@@ -259,9 +259,9 @@ Result<UnitOriginals> TurtleBeachMouse::copies() const {
 Status TurtleBeachMouse::write(const Step& step) {
     // A record is six reports: written as a one-step transaction, a cut between them leaves a
     // pending journal that puts the slot back, instead of a slot mixing old and new blocks.
-    const auto current = step.read();
-    if (!current) return fail(current.error());
-    if (!step.isValid(*current) || !step.isValid(step.wanted))
+    const auto present = step.read();
+    if (!present) return fail(present.error());
+    if (!step.isValid(*present) || !step.isValid(step.wanted))
         return fail(PeripheralError::invalidResponse);
     return transaction({step});
 }

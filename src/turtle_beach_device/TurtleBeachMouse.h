@@ -13,6 +13,7 @@
 // It runs on the worker the store makes for it (".turtlebeach.device") and starts no thread; the
 // pause between writes is injected.
 #include <array>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>

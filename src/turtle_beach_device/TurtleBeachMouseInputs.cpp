@@ -43,16 +43,16 @@ Result<std::optional<ProfileState>> TurtleBeachMouse::profileState() {
     const auto entries = table();
     if (!entries) return fail(entries.error());
     const std::vector<int> numbers = used(*entries);
-    const int current = now->sensor.bytes[0];
-    if (std::ranges::find(numbers, current) == numbers.end()) return std::optional<ProfileState>();
+    const int present = now->sensor.bytes[0];
+    if (std::ranges::find(numbers, present) == numbers.end()) return std::optional<ProfileState>();
     std::vector<int> creatable;
     const int next = static_cast<int>(numbers.size()) + 1;
     const bool gapless = std::ranges::equal(numbers, std::views::iota(1, next));
     if (gapless && next <= slotCount) creatable.push_back(next);
     std::vector<int> deletable;
-    if (numbers.back() != current) deletable.push_back(numbers.back());
+    if (numbers.back() != present) deletable.push_back(numbers.back());
     return std::optional(ProfileState{
-        .active = current,
+        .active = present,
         .stored = numbers,
         .slots = {1, 2, 3, 4, 5},
         .selectable = numbers,
@@ -111,9 +111,9 @@ Status TurtleBeachMouse::deleteProfile(int number) {
     const auto entries = table();
     if (!entries) return fail(entries.error());
     const std::vector<int> numbers = used(*entries);
-    const int current = now->sensor.bytes[0];
-    if (numbers.empty() || number != numbers.back() || number == current ||
-        std::ranges::find(numbers, current) == numbers.end())
+    const int present = now->sensor.bytes[0];
+    if (numbers.empty() || number != numbers.back() || number == present ||
+        std::ranges::find(numbers, present) == numbers.end())
         return fail(PeripheralError::invalidValue);
     return write(step(number, Bytes(Kone::Profile::entryLength, 0), std::nullopt));
 }
@@ -165,8 +165,8 @@ Result<InputTable> TurtleBeachMouse::inputTable(int set) {
 Result<std::optional<std::vector<InputEntry>>> TurtleBeachMouse::inputSnapshot(InputSnapshot which,
                                                                                int set) {
     if (which == InputSnapshot::factory) return std::optional<std::vector<InputEntry>>();
-    const auto current = inputTable(set);
-    if (!current) return fail(current.error());
+    const auto present = inputTable(set);
+    if (!present) return fail(present.error());
     auto unit = copies();
     if (!unit) return fail(unit.error());
     const auto original = unit->original("p" + std::to_string(koneAirInputs::profileOf(set)));
@@ -174,7 +174,7 @@ Result<std::optional<std::vector<InputEntry>>> TurtleBeachMouse::inputSnapshot(I
         if (const auto record = Kone::Profile::make(*original))
             return std::optional(record->buttons(koneAirInputs::isLayer(set)));
     }
-    return std::optional(current->entries);
+    return std::optional(present->entries);
 }
 
 Status TurtleBeachMouse::setInput(const InputEntry& entry, int set) {
@@ -186,16 +186,16 @@ Status TurtleBeachMouse::setInput(const InputEntry& entry, int set) {
     const int number = koneAirInputs::profileOf(set);
     const auto activeSet = (*layout)->activeSet();
     if (!activeSet || number != *activeSet) return fail(PeripheralError::stale);
-    const auto current = inputTable(set);
-    if (!current) return fail(current.error());
+    const auto present = inputTable(set);
+    if (!present) return fail(present.error());
     std::vector<InputEntry> keeping;
     const auto original = inputSnapshot(InputSnapshot::original, set);
     if (original && *original) keeping = **original;
-    keeping.insert(keeping.end(), current->entries.begin(), current->entries.end());
+    keeping.insert(keeping.end(), present->entries.begin(), present->entries.end());
     const auto state = profileState();
     if (!state) return fail(state.error());
     const auto plan =
-        (*layout)->guarded(true, *state).planned(entry, *current, Kone::Button::proven(), keeping);
+        (*layout)->guarded(true, *state).planned(entry, *present, Kone::Button::proven(), keeping);
     if (!plan) return fail(plan.error());
     if (plan->skippedLocked) return fail(PeripheralError::invalidValue);
     if (plan->writes.empty()) return ok();

@@ -23,7 +23,7 @@ std::string hex(ByteView bytes) {
 Status TurtleBeachMouse::restoreOriginal() {
     const auto now = current();
     if (!now) return fail(now.error());
-    const int current = now->sensor.bytes[0];
+    const int present = now->sensor.bytes[0];
     std::vector<Step> records;
     std::vector<Step> empties;
     bool anyOriginal = false;
@@ -38,7 +38,7 @@ Status TurtleBeachMouse::restoreOriginal() {
         if (!isRecord && original->size() == Kone::Profile::length)
             original->resize(Kone::Profile::entryLength);
         if (!isSound(*original, i)) return fail(PeripheralError::failure);
-        if (i == current && !isRecord) return fail(PeripheralError::notSupported);
+        if (i == present && !isRecord) return fail(PeripheralError::notSupported);
         const auto entries = table();
         if (!entries) return fail(entries.error());
         const Bytes& entry = (*entries)[static_cast<std::size_t>(i - 1)];

@@ -29,7 +29,7 @@ std::vector<KoneAirCut> koneAirCuts() {
         {"deleteProfile", nothing, [](TurtleBeachMouse& m) { return m.deleteProfile(3); }},
         {"restoreOriginal",
          [](KoneAirRig& rig) {
-             ASSERT_TRUE(rig.device->setSwitch(SwitchSetting::debounce, 9));
+             ASSERT_TRUE(rig.device->setDPI(1500, std::nullopt));
              ASSERT_TRUE(rig.device->deleteProfile(3));
          },
          [](TurtleBeachMouse& m) { return m.restoreOriginal(); }},

@@ -181,6 +181,11 @@ TEST(TurtleBeachMouseSettings, AValueAlreadyOnTheMouseWritesNothing) {
     const auto state = rig.device->journalState();
     ASSERT_TRUE(state);
     EXPECT_TRUE(std::holds_alternative<Journal::None>(*state));
+    // A brightness outside 0 to 100 is refused before anything is read.
+    const std::size_t before = rig.sent();
+    EXPECT_EQ(rig.device->setBrightness(-5, koneAirZones, 1), fail(PeripheralError::invalidValue));
+    EXPECT_EQ(rig.device->setBrightness(256, koneAirZones, 1), fail(PeripheralError::invalidValue));
+    EXPECT_EQ(rig.sent(), before);
 }
 
 TEST(TurtleBeachMouseSettings, States) {
