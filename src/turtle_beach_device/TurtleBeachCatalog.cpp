@@ -1,6 +1,7 @@
 #include "turtle_beach_device/TurtleBeachCatalog.h"
 
 #include "turtle_beach_device/BurstAirMouse.h"
+#include "turtle_beach_device/Swarm2Mouse.h"
 #include "turtle_beach_device/TurtleBeachMouse.h"
 
 namespace cobaltine::turtlebeach {
@@ -17,6 +18,11 @@ TestedDevice koneAirTested(Connection connection, std::string note) {
                         PeripheralKind::mouse, connection, Provenance::hardware(std::move(note)));
 }
 
+TestedDevice swarm2Tested(int productID, Connection connection, std::string note) {
+    return TestedDevice("Burst II Pro", ProductID{Swarm2Mouse::vendorID, productID},
+                        PeripheralKind::mouse, connection, Provenance::hardware(std::move(note)));
+}
+
 std::vector<ProtocolEntry> turtleBeachProtocols() {
     return {
         ProtocolEntry(
@@ -25,6 +31,14 @@ std::vector<ProtocolEntry> turtleBeachProtocols() {
             {
                 koneAirTested(Connection::wired, "internal test notes: on the cable"),
                 koneAirTested(Connection::wireless, "internal test notes: through its receiver"),
+            }),
+        ProtocolEntry(
+            "Swarm II", "Turtle Beach", "HID FF01:01", {PeripheralKind::mouse},
+            {Connection::wired, Connection::wireless},
+            {
+                swarm2Tested(0x5027, Connection::wired, "internal test notes: on the cable"),
+                swarm2Tested(0x5029, Connection::wireless,
+                             "internal test notes: through its receiver"),
             }),
         ProtocolEntry(
             "Burst II Air", "Turtle Beach", "HID FF00:01", {PeripheralKind::mouse},
@@ -46,7 +60,7 @@ const DriverCatalog& driverCatalog() {
         .brand = "ROCCAT",
         .profiles = {TurtleBeachMouse::profile(), TurtleBeachMouse::receiver()},
         .controls = {},
-        .features = {BurstAirMouse::profile(), BurstAirMouse::lowEnergy()},
+        .features = {Swarm2Mouse::profile(), BurstAirMouse::profile(), BurstAirMouse::lowEnergy()},
         .usages = {},
         .classic = {},
         .bluetooth = TurtleBeachMouse::bluetooth(),

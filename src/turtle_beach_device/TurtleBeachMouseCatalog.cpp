@@ -1,6 +1,7 @@
 // How the catalogue claims the Kone Pro Air: its cable's and its receiver's vendor interfaces
 // (opened only when they carry 64-byte output reports), and the Bluetooth LE battery profile of
 // the family's mice.
+#include "turtle_beach_device/Swarm2Mouse.h"
 #include "turtle_beach_device/TurtleBeachMouse.h"
 #include "turtle_beach_device/protocol/Kone.h"
 
@@ -51,8 +52,10 @@ const BluetoothProfile& TurtleBeachMouse::bluetooth() {
             if (model.bluetooth.value)
                 models.emplace(*model.bluetooth.value,
                                BluetoothModel{model.name.value, PeripheralKind::mouse});
-        // The other families' Bluetooth LE products join after the Kone Pro Air rows: insert
-        // keeps a Kone Pro Air entry where both name the same product.
+        // The Swarm II family's products join after the Kone Pro Air rows: emplace keeps a Kone
+        // Pro Air entry where both name the same product.
+        for (const auto& [product, model] : Swarm2Mouse::bluetoothModels())
+            models.emplace(product, model);
         return BluetoothProfile{
             .manufacturers = {"ROCCAT", "Turtle Beach"},
             .vendorIDs = {vendorID, 0x10F5},

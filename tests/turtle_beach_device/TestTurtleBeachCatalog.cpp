@@ -1,12 +1,15 @@
 #include <gtest/gtest.h>
 
 #include <future>
+#include <map>
 #include <set>
 
 #include "turtle_beach_device/BurstAirMouse.h"
+#include "turtle_beach_device/Swarm2Mouse.h"
 #include "turtle_beach_device/TurtleBeachCatalog.h"
 #include "turtle_beach_device/TurtleBeachMouse.h"
 #include "turtle_beach_device/protocol/Kone.h"
+#include "turtle_beach_device/protocol/Swarm2.h"
 
 using namespace cobaltine;
 using namespace cobaltine::turtlebeach;
@@ -30,10 +33,9 @@ struct TurtleBeachEntry {
 
 }  // namespace
 
-// The catalogue's lists in their order. The Swarm II and Kone II families are not in this build:
-// their feature profiles ("turtlebeach-swarm2" first, "turtlebeach-kone2" last), protocol
-// entries ("Swarm II" second, "ROCCAT Kone II" last) and the Swarm II Bluetooth LE product join
-// the lists below where they land.
+// The catalogue's lists in their order. The Kone II family is not in this build: its feature
+// profile ("turtlebeach-kone2") and protocol entry ("ROCCAT Kone II") join the ends of the lists
+// below where it lands.
 TEST(TurtleBeachCatalog, ListsEveryFamilyInItsPlace) {
     const DriverCatalog& catalog = driverCatalog();
     EXPECT_EQ(catalog.brand, "ROCCAT");
@@ -60,7 +62,8 @@ TEST(TurtleBeachCatalog, ListsEveryFamilyInItsPlace) {
         EXPECT_EQ(profile.format(0), std::nullopt);
     }
 
-    const std::vector<std::string> features{"turtlebeach-burstair", "turtlebeach-burstair-ble"};
+    const std::vector<std::string> features{"turtlebeach-swarm2", "turtlebeach-burstair",
+                                            "turtlebeach-burstair-ble"};
     ASSERT_EQ(catalog.features.size(), features.size());
     for (std::size_t i = 0; i < features.size(); ++i)
         EXPECT_EQ(catalog.features[i].id, features[i]);
@@ -68,8 +71,9 @@ TEST(TurtleBeachCatalog, ListsEveryFamilyInItsPlace) {
     ASSERT_TRUE(catalog.bluetooth);
     EXPECT_EQ(catalog.bluetooth->manufacturers, (std::set<std::string>{"ROCCAT", "Turtle Beach"}));
     EXPECT_EQ(catalog.bluetooth->vendorIDs, (std::set<int>{0x1E7D, 0x10F5}));
-    EXPECT_EQ(catalog.bluetooth->models.at(0x2C8A),
-              (BluetoothModel{"Kone Pro Air", PeripheralKind::mouse}));
+    EXPECT_EQ(catalog.bluetooth->models,
+              (std::map<int, BluetoothModel>{{0x2C8A, {"Kone Pro Air", PeripheralKind::mouse}},
+                                             {0x5028, {"Burst II Pro", PeripheralKind::mouse}}}));
     EXPECT_EQ(catalog.bluetooth->service, std::nullopt);
     EXPECT_FALSE(catalog.bluetooth->make);  // battery only
 
@@ -80,6 +84,12 @@ TEST(TurtleBeachCatalog, ListsEveryFamilyInItsPlace) {
          {Connection::wired, Connection::wireless},
          {{"Kone Pro Air", 0x1E7D, 0x2C92, Connection::wired},
           {"Kone Pro Air", 0x1E7D, 0x2C92, Connection::wireless}}},
+        {"Swarm II",
+         "Turtle Beach",
+         "HID FF01:01",
+         {Connection::wired, Connection::wireless},
+         {{"Burst II Pro", 0x10F5, 0x5027, Connection::wired},
+          {"Burst II Pro", 0x10F5, 0x5029, Connection::wireless}}},
         {"Burst II Air",
          "Turtle Beach",
          "HID FF00:01",
@@ -120,6 +130,31 @@ TEST(TurtleBeachCatalog, TheReceiverProfileOpensAKoneProAirKeyedBySerial) {
     EXPECT_EQ(mouse->listedName(), "Kone Pro Air Dongle");
 }
 
+TEST(TurtleBeachCatalog, ListsTheSwarmIIFirstAmongTheFeatureProfiles) {
+    const DriverCatalog& catalog = driverCatalog();
+    const FeatureProfile& profile = catalog.features.front();
+    EXPECT_EQ(profile.id, Swarm2Mouse::profile().id);
+    EXPECT_EQ(profile.vendorID, 0x10F5);
+    EXPECT_FALSE(profile.productIDs);
+    EXPECT_EQ(profile.channel, (HIDUsage{0xFF01, 0x01}));
+    EXPECT_EQ(profile.format, Swarm2::format());
+    EXPECT_EQ(profile.events, Swarm2::events());
+    EXPECT_FALSE(profile.isLowEnergy);
+    const auto entry = std::ranges::find(catalog.protocols, "Swarm II", &ProtocolEntry::name);
+    ASSERT_NE(entry, catalog.protocols.end());
+    EXPECT_EQ(entry->company, "Turtle Beach");
+    EXPECT_EQ(entry->identifier, "HID FF01:01");
+    EXPECT_EQ(entry->connections, (std::vector{Connection::wired, Connection::wireless}));
+    ASSERT_EQ(entry->tested.size(), 2u);
+    EXPECT_EQ(entry->tested[0].name, "Burst II Pro");
+    EXPECT_EQ(entry->tested[0].product, (ProductID{0x10F5, 0x5027}));
+    EXPECT_EQ(entry->tested[0].connection, Connection::wired);
+    EXPECT_EQ(entry->tested[1].product, (ProductID{0x10F5, 0x5029}));
+    EXPECT_EQ(entry->tested[1].connection, Connection::wireless);
+    EXPECT_EQ(Swarm2Mouse::bluetoothModels(),
+              (std::map<int, BluetoothModel>{{0x5028, {"Burst II Pro", PeripheralKind::mouse}}}));
+}
+
 TEST(TurtleBeachCatalog, IsBuiltOnceWhicheverThreadReadsFirst) {
     std::vector<std::future<const DriverCatalog*>> reads;
     for (int i = 0; i < 4; ++i)
@@ -131,6 +166,7 @@ TEST(TurtleBeachCatalog, IsBuiltOnceWhicheverThreadReadsFirst) {
 
 TEST(TurtleBeachCatalog, ItsFactoriesBuildBurstAirMice) {
     for (const FeatureProfile& profile : driverCatalog().features) {
+        if (profile.id.rfind("turtlebeach-burstair", 0) != 0) continue;
         auto exchange = std::make_shared<FeatureExchange>(nullptr, profile.format);
         DeviceCandidate candidate;
         candidate.productID = profile.isLowEnergy ? 0x5003 : 0x5002;

@@ -14,6 +14,7 @@
 #include "emulators/razer/RazerHidDescription.h"
 #include "emulators/turtle_beach/BurstAirHidDescription.h"
 #include "emulators/turtle_beach/KoneAirHidDescription.h"
+#include "emulators/turtle_beach/Swarm2HidDescription.h"
 #include "emulators/via/ViaHidDescription.h"
 #include "peripherals/files/ConfirmationFiles.h"
 #include "peripherals/files/OriginalFiles.h"
@@ -92,6 +93,7 @@ DemoSources::DemoSources(const std::filesystem::path& temporaryRoot, DemoSet set
         addBluetoothMouse();
         addLogitechMouse();
         addBurstAirMouse();
+        addSwarm2Mouse();
         addViaKeyboardAndAppleMouse();
         addAnalogKeyboard();
         addUnknownMouse();
@@ -136,6 +138,15 @@ void DemoSources::addBurstAirMouse() {
         turtlebeach::BurstAirEmulator::Connection::receiver);
     emulator->setBattery(47, false);
     for (auto& device : turtlebeach::BurstAirHidDescription::devices(emulator, 0x0015'1000))
+        backend_->plug(std::move(device));
+}
+
+void DemoSources::addSwarm2Mouse() {
+    // A Turtle Beach Burst II Pro behind its receiver: its feature and event interfaces.
+    const auto emulator =
+        turtlebeach::Swarm2Emulator::make(turtlebeach::Swarm2Emulator::Connection::receiver);
+    emulator->setStatus(0x23, 0x01, 62, 0);
+    for (auto& device : turtlebeach::Swarm2HidDescription::devices(emulator, 0x0015'6900))
         backend_->plug(std::move(device));
 }
 

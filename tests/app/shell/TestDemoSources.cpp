@@ -3,16 +3,16 @@
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
-#include <mutex>
-#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 #include "app/shell/DemoSources.h"
 #include "apple_device/AppleCatalog.h"
+#include "bose_device/BoseCatalog.h"
 #include "corsair_device/CorsairCatalog.h"
 #include "logitech_device/LogitechCatalog.h"
+#include "peripherals/device/HostDevice.h"
 #include "peripherals/device/Peripheral.h"
 #include "razer_device/RazerCatalog.h"
 #include "tests/support/OfferedCandidates.h"
@@ -61,28 +61,11 @@ TEST(DemoSources, AllAddsABluetoothMouseJoinedWithItsBattery) {
                                       [](const auto& source) { return source->id() == "ble"; });
         ASSERT_NE(ble, sources.end());
         DeviceSource& source = **ble;
-        // The source calls back on its own queue for as long as it lives.
-        struct Announced {
-            std::mutex lock;
-            std::vector<DeviceCandidate> list;
-        };
-        auto announced = std::make_shared<Announced>();
-        source.start([announced](std::vector<DeviceCandidate> list) {
-            std::lock_guard guard(announced->lock);
-            announced->list = std::move(list);
-        });
-        const auto offered = [&] {
-            std::lock_guard guard(announced->lock);
-            return announced->list;
-        };
-        const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-        while (set == DemoSet::all && offered().empty() &&
-               std::chrono::steady_clock::now() < giveUp)
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        const auto candidates = offered();
+        const auto candidates = testing::announcedCandidates(
+            source, set == DemoSet::all ? std::chrono::seconds(10) : std::chrono::seconds(0));
         if (set == DemoSet::default_) {
             (void)source.detection(DeviceCandidate{});
-            EXPECT_TRUE(offered().empty());
+            EXPECT_TRUE(candidates.empty());
             continue;
         }
         ASSERT_EQ(candidates.size(), 1U);
@@ -176,6 +159,35 @@ TEST(DemoSources, AllAddsABurstIIAirBehindItsReceiverWithItsBattery) {
         const auto battery = (*device)->battery();
         ASSERT_TRUE(battery.has_value() && battery->has_value());
         EXPECT_EQ((*battery)->percent, 47);
+    }
+}
+
+TEST(DemoSources, AllAddsABurstIIProBehindItsReceiver) {
+    for (const DemoSet set : {DemoSet::default_, DemoSet::all}) {
+        SCOPED_TRACE(toText(set));
+        QTemporaryDir root;
+        auto demo = DemoSources::make(root.path().toStdString(), set);
+        ASSERT_TRUE(demo.has_value()) << demo.error();
+        auto sources = (*demo)->sources({turtlebeach::driverCatalog()});
+        const auto swarm2 = std::find_if(sources.begin(), sources.end(), [](const auto& source) {
+            return source->id() == "turtlebeach-swarm2";
+        });
+        ASSERT_NE(swarm2, sources.end());
+        const std::vector<DeviceCandidate> candidates = testing::offeredCandidates(**swarm2);
+        if (set == DemoSet::default_) {
+            EXPECT_TRUE(candidates.empty());
+            continue;
+        }
+        ASSERT_EQ(candidates.size(), 1U);
+        EXPECT_EQ(candidates[0].productID, 0x5029);
+        auto device = (*swarm2)->peripheral(candidates[0]);
+        ASSERT_TRUE(device.has_value());
+        const auto identity = (*device)->identify();
+        ASSERT_TRUE(identity.has_value());
+        EXPECT_EQ(identity->name, "Burst II Pro");
+        const auto battery = (*device)->battery();
+        ASSERT_TRUE(battery.has_value() && battery->has_value());
+        EXPECT_EQ((*battery)->percent, 62);
     }
 }
 
@@ -289,6 +301,46 @@ TEST(DemoSources, AllAddsACorsairMouseBehindItsReceiverWithItsBattery) {
         const auto battery = (*device)->battery();
         ASSERT_TRUE(battery.has_value() && battery->has_value());
         EXPECT_EQ((*battery)->percent, 82);
+    }
+}
+
+TEST(DemoSources, AllAddsABoseHeadsetOverClassicBluetoothWithTwoPairedHosts) {
+    for (const DemoSet set : {DemoSet::default_, DemoSet::all}) {
+        SCOPED_TRACE(toText(set));
+        QTemporaryDir root;
+        auto demo = DemoSources::make(root.path().toStdString(), set);
+        ASSERT_TRUE(demo.has_value()) << demo.error();
+        auto sources = (*demo)->sources({bose::driverCatalog()});
+        const auto classic = std::find_if(sources.begin(), sources.end(), [](const auto& source) {
+            return source->id() == "classic";
+        });
+        ASSERT_NE(classic, sources.end());
+        DeviceSource& source = **classic;
+        // The source offers once it has read the headset's records.
+        const auto candidates = testing::announcedCandidates(
+            source, set == DemoSet::all ? std::chrono::seconds(10) : std::chrono::seconds(0));
+        if (set == DemoSet::default_) {
+            EXPECT_TRUE(candidates.empty());
+            continue;
+        }
+        ASSERT_EQ(candidates.size(), 1U);
+        EXPECT_EQ(candidates[0].vendorID, 0x9E);
+        EXPECT_EQ(candidates[0].productID, 0x4020);
+        auto device = source.peripheral(candidates[0]);
+        ASSERT_TRUE(device.has_value());
+        const auto identity = (*device)->identify();
+        ASSERT_TRUE(identity.has_value());
+        EXPECT_EQ(identity->name, "QuietComfort 35 II");
+        const auto battery = (*device)->battery();
+        ASSERT_TRUE(battery.has_value() && battery->has_value());
+        EXPECT_EQ((*battery)->percent, 65);
+        auto* hosts = dynamic_cast<HostDevice*>(device->get());
+        ASSERT_NE(hosts, nullptr);
+        const auto state = hosts->hostState();
+        ASSERT_TRUE(state.has_value() && state->has_value());
+        ASSERT_EQ((*state)->hosts.size(), 2U);
+        EXPECT_TRUE((*state)->hosts[0].isThis);
+        EXPECT_FALSE((*state)->hosts[1].isThis);
     }
 }
 

@@ -594,6 +594,7 @@ int main() {
     logitechEmulator(bench, std::shared_ptr<LinuxHidBackend>(&backend, [](LinuxHidBackend*) {}));
     turtleBeachEmulator(bench, std::shared_ptr<LinuxHidBackend>(&backend, [](LinuxHidBackend*) {}));
     koneProAir(bench, backend);
+    swarm2Emulator(bench, std::shared_ptr<LinuxHidBackend>(&backend, [](LinuxHidBackend*) {}));
     viaKeyboard(bench, backend);
     appleBattery(bench, backend);
     keyMapping(bench);
