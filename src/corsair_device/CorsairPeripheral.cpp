@@ -67,12 +67,6 @@ Result<const CorsairPeripheral::Model*> CorsairPeripheral::model() {
     return found == models().end() ? nullptr : &found->second;
 }
 
-void CorsairPeripheral::setUnits(std::optional<std::string> copyUnit,
-                                 std::optional<std::string> legacyUnit) {
-    copyUnit_ = std::move(copyUnit);
-    legacyUnit_ = std::move(legacyUnit);
-}
-
 std::optional<UnitOriginals> CorsairPeripheral::unitOriginals(int product) const {
     if (!store_ || !copyUnit_) return std::nullopt;
     std::vector<std::string> formerly;
@@ -117,21 +111,20 @@ Status CorsairPeripheral::apply(const std::vector<Bragi::Change>& changes) {
 
 Result<PeripheralKind> CorsairPeripheral::detectedKind() {
     // A rejected or refused read fails as `failure`; an absent peripheral as `timeout`.
-    const auto read = [&](Bragi::Property property, int width) {
-        return link_->number(property, Bragi::Target::peripheral, width);
-    };
-    for (const auto property : {Bragi::Property::layout, Bragi::Property::winLock}) {
-        auto answer = read(property, 1);
-        if (!answer) return fail(answer.error());
-        if (*answer) return PeripheralKind::keyboard;
-    }
-    auto dpi = read(Bragi::Property::dpi, 4);
+    auto answers = answersKeyboardProperty();
+    if (!answers) return fail(answers.error());
+    if (*answers) return PeripheralKind::keyboard;
+    // Key travel files belong to keyboards with analog keys.
+    auto stored = storedProfile();
+    if (!stored) return fail(stored.error());
+    if (*stored && ((*stored)->actuation() || (*stored)->trigger())) return PeripheralKind::keyboard;
+    auto dpi = link_->number(Bragi::Property::dpi, Bragi::Target::peripheral, 4);
     if (!dpi) return fail(dpi.error());
     return *dpi ? PeripheralKind::mouse : PeripheralKind::unknown;
 }
 
 Result<PeripheralIdentity> CorsairPeripheral::identify() {
-    setUnits(std::nullopt, std::nullopt);
+    forget();
     auto checked = checkProduct();
     if (!checked) {
         // A wireless peripheral that does not answer while its receiver reports no link sleeps.

@@ -8,15 +8,23 @@
 // own: every operation runs there, one at a time, so its fields need no lock. listing and
 // readings touch only constant fields and the reading log, which locks itself.
 #include <array>
+#include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
 #include <set>
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
 #include "corsair_device/BragiLink.h"
+#include "corsair_device/CorsairFileBranch.h"
+#include "corsair_device/CorsairFileChange.h"
+#include "corsair_device/CorsairFileTree.h"
+#include "corsair_device/CorsairPointer.h"
+#include "corsair_device/CorsairStages.h"
 #include "corsair_device/files/BragiProfile.h"
 #include "peripherals/Result.h"
 #include "peripherals/contract/BluetoothProfile.h"
@@ -25,14 +33,21 @@
 #include "peripherals/contract/NotedReadings.h"
 #include "peripherals/contract/ReadingNotes.h"
 #include "peripherals/contract/Sourced.h"
+#include "peripherals/device/AnalogKeyDevice.h"
 #include "peripherals/device/ClosedRange.h"
 #include "peripherals/device/DPIRange.h"
+#include "peripherals/device/JournaledDevice.h"
 #include "peripherals/device/LightZone.h"
 #include "peripherals/device/Peripheral.h"
+#include "peripherals/device/PointerDevice.h"
 #include "peripherals/device/PowerDevice.h"
+#include "peripherals/device/ProfileState.h"
+#include "peripherals/device/RateDevice.h"
 #include "peripherals/device/SensorDevice.h"
 #include "peripherals/device/SwitchDevice.h"
+#include "peripherals/files/Journal.h"
 #include "peripherals/files/OriginalStore.h"
+#include "peripherals/files/Step.h"
 #include "peripherals/files/UnitOriginals.h"
 #include "peripherals/input/InputAction.h"
 #include "peripherals/input/KeyboardArrangement.h"
@@ -45,7 +60,11 @@ class CorsairPeripheral final : public Peripheral,
                                 public ListedDevice,
                                 public PowerDevice,
                                 public SensorDevice,
-                                public SwitchDevice {
+                                public SwitchDevice,
+                                public PointerDevice,
+                                public RateDevice,
+                                public AnalogKeyDevice,
+                                public JournaledDevice {
   public:
     static constexpr int vendorID = 0x1B1C;
 
@@ -114,8 +133,56 @@ class CorsairPeripheral final : public Peripheral,
     [[nodiscard]] Result<const Model*> model();
     // The originals store bound to this unit; none without a store or a unit name yet.
     [[nodiscard]] std::optional<UnitOriginals> unitOriginals(int product) const;
-    // The unit names originals are filed under; set when the stored profile is read.
-    void setUnits(std::optional<std::string> copyUnit, std::optional<std::string> legacyUnit);
+
+    // What every edit of the stored profiles starts from: the unit's originals, the product id
+    // and the active profile.
+    struct Copies {
+        UnitOriginals originals;
+        int product = 0;
+        BragiProfile stored;
+    };
+    // The key arrangement a keyboard model brings, and the assignment format it names.
+    struct OwnKeys {
+        KeyboardArrangement arrangement;
+        std::optional<BragiProfile::AssignmentFormat> format;
+    };
+    // Names a file of one profile for its kept original and journal entry.
+    using Namer = std::function<std::string(std::uint16_t)>;
+
+    // The active profile, read once from the file store and kept until `forget` or until the
+    // device reports another active position. A device whose active position or files cannot be
+    // read has none, and keeps having none until `forget`.
+    [[nodiscard]] Result<std::optional<BragiProfile>> storedProfile();
+    // Drops the cached profile, its unit names and the other profiles' inputs.
+    void forget();
+    // How many input slots the assignment readers accept: 255 for keyboards, else 32.
+    [[nodiscard]] Result<int> slotLimit();
+    // The inputs of the profile at a 0-based position of the list; none outside it.
+    [[nodiscard]] Result<std::optional<BragiProfile::Inputs>> inputs(int position);
+    // The keys of a keyboard model that carries its own arrangement.
+    [[nodiscard]] Result<std::optional<OwnKeys>> ownKeys();
+    // The profiles the device shows and which may be selected, created or deleted (numbered
+    // from 1).
+    [[nodiscard]] Result<std::optional<ProfileState>> profileState();
+    // None without an originals store, a Corsair product id, a profile or a unit name.
+    [[nodiscard]] Result<std::optional<Copies>> copies();
+    // Whether the active profile's files differ from their kept originals; set with the profile.
+    [[nodiscard]] bool differs() const { return differs_; }
+
+    // The naming of kept originals for the profile at `index` of `stored`: "0-f" for the list;
+    // "<position in the kept list>-<id>" (the current position when no list is kept); "n<profile
+    // file id>-<id>" for a profile the kept list does not hold. Ids in lowercase hexadecimal.
+    [[nodiscard]] static Namer namer(const UnitOriginals& originals, int product, int index,
+                                     const BragiProfile& stored);
+    // The file id a region name ends in (its last hyphen-separated part, in hexadecimal).
+    [[nodiscard]] static std::optional<std::uint16_t> file(std::string_view region);
+    // Whether any original of the profile set is kept (no device traffic).
+    [[nodiscard]] static bool kept(const UnitOriginals& originals, int product,
+                                   const BragiProfile& stored);
+    // Whether a file with a kept original now reads differently; stops at the first difference.
+    [[nodiscard]] static Result<bool> changed(const UnitOriginals& originals, int product,
+                                              const BragiProfile& stored,
+                                              const BragiProfile::Read& read);
 
     // Peripheral
     [[nodiscard]] Result<PeripheralIdentity> identify() override;
@@ -157,6 +224,86 @@ class CorsairPeripheral final : public Peripheral,
     // A keyboard or a mouse from what the device answers; `unknown` when it answers neither.
     [[nodiscard]] Result<PeripheralKind> detectedKind();
 
+    // --- Pointer and polling rate (CorsairStagesPointer.cpp) ---
+    // The stages live in properties, or in the active stored profile's properties file when the
+    // device refuses the stage properties.
+    using Stages = CorsairStages;
+    using Pointer = CorsairPointer;
+
+    [[nodiscard]] Result<PointerSettings> pointerSettings() override;
+    [[nodiscard]] Status setDPI(int dpi, std::optional<int> vertical) override;
+    [[nodiscard]] Status setDPIStages(const DPIStages& stages) override;
+    [[nodiscard]] Status setLiftOff(int level) override;
+    [[nodiscard]] Status setHoldStage(const HoldStage& hold) override;
+    [[nodiscard]] Result<std::optional<RateState>> rateState() override;
+    [[nodiscard]] Status setPollingRate(PollingRate rate) override;
+    // One full pointer reading, from live stage properties or the stored profile.
+    [[nodiscard]] Result<Pointer> pointer();
+    // The live stage properties; none when the device does not answer them.
+    [[nodiscard]] Result<std::optional<Stages>> stages();
+    // The polling rate with the rates offered; none when the device does not report one.
+    [[nodiscard]] Result<std::optional<PollingRate>> polling();
+    // Property id to new value in the active profile's properties file, as one journaled change.
+    [[nodiscard]] Status rewriteProperties(const std::map<std::uint16_t, std::uint32_t>& values);
+
+    // --- Analog keys (CorsairAnalogKeys.cpp) ---
+    [[nodiscard]] Result<std::optional<AnalogKeysState>> analogKeysState() override;
+    [[nodiscard]] Result<Travel> keyTravel(int key) override;
+    [[nodiscard]] Status setActuation(int tenths, const std::optional<std::vector<int>>& keys,
+                                      std::optional<int> profile) override;
+    [[nodiscard]] Status setRapidTrigger(const RapidTrigger& trigger,
+                                         const std::optional<std::vector<int>>& keys,
+                                         std::optional<int> profile) override;
+    [[nodiscard]] Status setContinuousRapidTrigger(bool isOn, std::optional<int> profile) override;
+    [[nodiscard]] Status setSnapTap(const SnapTap& snapTap, std::optional<int> profile) override;
+
+    // --- Write journal (CorsairJournal.cpp) ---
+    [[nodiscard]] Result<Journal::State> journalState() override;
+    [[nodiscard]] Status recoverJournal() override;
+    [[nodiscard]] Status setJournalAside() override;
+
+    // --- The file-tree transaction (CorsairFileTree.cpp) ---
+    // Every edit of profile files plans Changes and commits them as one journaled transaction
+    // inside one BragiLink::files call.
+    using Change = CorsairFileChange;
+    using Tree = CorsairFileTree;
+    using FileKinds = std::map<std::uint16_t, BragiProfile::Kind>;
+    using Listing = std::vector<std::pair<std::uint16_t, BragiProfile::Kind>>;
+    // Candidate contents of a file id, for the profile at a position.
+    using StructureRead = std::function<Result<std::vector<Bytes>>(std::uint16_t, int)>;
+    // The first id of the program's own range that edits hand out, and the last that it knows.
+    static constexpr std::uint16_t firstNewFile = 28000;
+    static constexpr std::uint16_t lastNewFile = 28396;
+
+    // Properties, keys, lights (effects), assignments (actions), in this order.
+    [[nodiscard]] static const std::vector<CorsairFileBranch>& branches();
+    // The part files of one profile, each id once, at its first occurrence: properties, keys,
+    // effects, lights, actions, assignments, then the key-travel files.
+    [[nodiscard]] static Result<Listing> tree(ByteView profileFile, BragiLink::Files& files);
+    // The new files of a duplicate of one profile: inner copies before their part, parts before
+    // the profile file, at free ids from 28000 up.
+    [[nodiscard]] static Result<std::vector<Change>> copy(ByteView profileFile, Tree& tree,
+                                                          BragiLink::Files& files);
+    [[nodiscard]] static Step step(const Change& change, bool creates, BragiLink::Files& files);
+    // Drops what is not needed, refuses two different changes of one file, and writes the rest
+    // as one transaction; nothing is written (and the journal untouched) when nothing is left.
+    [[nodiscard]] static Status commit(const std::vector<Change>& changes, Tree& tree,
+                                       const UnitOriginals& originals, BragiLink::Files& files);
+    // Keeps the file's current content as the region's original unless one is kept.
+    [[nodiscard]] static Status keep(std::uint16_t id, const std::string& region,
+                                     const UnitOriginals& originals, BragiLink::Files& files);
+    // The ids of the files the program created on the device.
+    [[nodiscard]] static std::set<std::uint16_t> made(const UnitOriginals& originals);
+    static void note(const UnitOriginals& originals, const std::vector<std::uint16_t>& created,
+                     const std::vector<std::uint16_t>& gone);
+    // The kind of every file reachable from the profile list, as `read` shows it.
+    [[nodiscard]] static Result<FileKinds> structure(const StructureRead& read);
+    // The kind of the files a pending journal names, from the device, the kept originals and the
+    // journal; a kind the views disagree on is dropped.
+    [[nodiscard]] static Result<FileKinds> kinds(const std::vector<Journal::Entry>& entries,
+                                                 const UnitOriginals& originals, int product,
+                                                 BragiLink::Files& files);
+
     // "1.2.57" from bytes 1, 2, 0x39, 0x00; none for fewer than four bytes.
     [[nodiscard]] static std::optional<std::string> firmwareText(ByteView bytes);
     // The nearest whole percent of a level in tenths, capped at 100.
@@ -166,6 +313,16 @@ class CorsairPeripheral final : public Peripheral,
     // Reads vendor then product afresh; the product id, or none for a device that is not a
     // Corsair one or names no product.
     [[nodiscard]] Result<std::optional<int>> checkProduct();
+    // Whether the device answers a keyboard's property (`layout`, else `winLock`).
+    [[nodiscard]] Result<bool> answersKeyboardProperty();
+
+    // The key-travel files an edit writes: id, kind and new bytes, in writing order.
+    using TravelFiles = std::vector<std::tuple<std::uint16_t, BragiProfile::Kind, Bytes>>;
+    using TravelEdit =
+        std::function<Result<TravelFiles>(const BragiProfile::Parts&, BragiLink::Files&)>;
+    // The shared frame of the travel writes: only the active profile's files, one journaled
+    // change inside one file transaction.
+    [[nodiscard]] Status retravel(const TravelEdit& edit, std::optional<int> profile);
 
     std::shared_ptr<ReadingNotes> readings_;
     std::unique_ptr<BragiLink> link_;
@@ -176,6 +333,11 @@ class CorsairPeripheral final : public Peripheral,
     std::optional<std::string> legacyUnit_;
     std::string unit_;
     std::optional<std::optional<int>> product_;
+    // The active profile: not read, read and none, or cached.
+    std::optional<std::optional<BragiProfile>> profile_;
+    // The inputs of the other profiles by position, a remembered none included.
+    std::map<int, std::optional<BragiProfile::Inputs>> inputs_;
+    bool differs_ = false;
     // What was read while the device was held in host mode; forgotten before any write.
     std::optional<Hosted> hosted_;
 };

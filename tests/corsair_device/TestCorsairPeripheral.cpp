@@ -5,6 +5,7 @@
 
 #include "corsair_device/CorsairPeripheral.h"
 #include "emulators/corsair/BragiEmulator.h"
+#include "emulators/corsair/CorsairFactoryFiles.h"
 #include "peripherals/TemporaryFolder.h"
 #include "peripherals/files/OriginalFiles.h"
 #include "support/FakeClock.h"
@@ -16,6 +17,7 @@ namespace {
 constexpr std::uint16_t vendorProperty = 0x0011;
 constexpr std::uint16_t productProperty = 0x0012;
 constexpr std::uint16_t firmwareProperty = 0x0013;
+constexpr std::uint16_t activeProfileProperty = 0x006E;
 
 }  // namespace
 
@@ -221,35 +223,55 @@ TEST_F(CorsairPeripheralTest, BatteryLevelsAndStatus) {
 
 TEST_F(CorsairPeripheralTest, UnitOriginalsPrefixes) {
     auto store = std::make_shared<OriginalFiles>(std::filesystem::path("/nonexistent"));
-    auto& mouse =
-        open(mouseConfig(true, BragiEmulator::Framing::sessions), "M", false, true, "unit", store);
+    // The serial file names the copy unit; the wired device's own unit text is the legacy one.
+    auto config = mouseConfig(true, BragiEmulator::Framing::sessions);
+    config.peripheral[activeProfileProperty] = 0;
+    config.files = CorsairFactoryFiles::files(0x2B1C, 2, "COPY1");
+    auto& mouse = open(config, "M", false, true, "LEG2", store);
     EXPECT_FALSE(mouse.unitOriginals(0x2B1C).has_value());
-    mouse.setUnits("COPY1", "LEG2");
+    auto loaded = mouse.storedProfile();
+    ASSERT_TRUE(loaded.has_value()) << toText(loaded.error());
+    ASSERT_TRUE(loaded->has_value());
     auto both = mouse.unitOriginals(0x2B1C);
     ASSERT_TRUE(both.has_value());
     EXPECT_EQ(both->prefix(), "bragi-" + UnitKey(0x1B1C, 0x2B1C, "COPY1").text() + "-");
     EXPECT_EQ(both->formerly(),
               (std::vector<std::string>{"bragi-1b1c-2b1c-COPY1-", "bragi-1b1c-2b1c-LEG2-"}));
-    mouse.setUnits("COPY1", "");
-    EXPECT_EQ(mouse.unitOriginals(0x2B1C)->formerly(),
-              (std::vector<std::string>{"bragi-1b1c-2b1c-COPY1-"}));
-    mouse.setUnits(std::nullopt, "LEG2");
-    EXPECT_FALSE(mouse.unitOriginals(0x2B1C).has_value());
-    EXPECT_FALSE(open(Config{}).unitOriginals(0x2B1C).has_value());
+
+    // Without a serial file the unit text names the copies; behind a receiver there is no legacy
+    // unit.
+    config.files.erase(BragiProfile::serialFile);
+    config.isWired = false;
+    auto& wireless = open(config, "R", true, false, "UNIT3", store);
+    ASSERT_TRUE(wireless.storedProfile().has_value());
+    EXPECT_EQ(wireless.unitOriginals(0x2B1C)->formerly(),
+              (std::vector<std::string>{"bragi-1b1c-2b1c-UNIT3-"}));
+    // forget drops the unit names; so does identify.
+    wireless.forget();
+    EXPECT_FALSE(wireless.unitOriginals(0x2B1C).has_value());
+    ASSERT_TRUE(wireless.storedProfile().has_value());
+    ASSERT_TRUE(wireless.identify().has_value());
+    EXPECT_FALSE(wireless.unitOriginals(0x2B1C).has_value());
+    // Neither a serial nor a unit text: no copy unit.
+    EXPECT_TRUE(open(config, "R", true, false, "", store).storedProfile().has_value());
+    EXPECT_FALSE(peripheral->unitOriginals(0x2B1C).has_value());
 }
 
 TEST_F(CorsairPeripheralTest, AnUnsafeSerialNamesNoFileOutsideTheStore) {
-    testing::TemporaryFolder folder;
+    cobaltine::testing::TemporaryFolder folder;
     const auto inside = folder.root() / "originals";
     std::filesystem::create_directories(inside);
     auto store = std::make_shared<OriginalFiles>(inside);
-    auto& mouse = open(mouseConfig(true, BragiEmulator::Framing::sessions), "M", false, true,
-                       "../a/..", store);
-    mouse.setUnits("../x/..", "a/../b");
+    auto config = mouseConfig(true, BragiEmulator::Framing::sessions);
+    config.peripheral[activeProfileProperty] = 0;
+    config.files = CorsairFactoryFiles::files(0x2B1C, 1, "");
+    auto& mouse = open(config, "M", false, true, "../a/..", store);
+    ASSERT_TRUE(mouse.storedProfile().has_value());
     auto originals = mouse.unitOriginals(0x2B1C);
     ASSERT_TRUE(originals.has_value());
     // The current prefix holds the cleaned serial only.
     EXPECT_EQ(originals->prefix().find_first_of("/."), std::string::npos);
+    ASSERT_EQ(originals->formerly().size(), 2U);
     for (const auto& former : originals->formerly())
         EXPECT_FALSE(OriginalFiles::isAcceptedName(former + "profile"));
     // Reads under the former prefixes go through the name rule: nothing is found or written
@@ -262,6 +284,12 @@ TEST_F(CorsairPeripheralTest, AnUnsafeSerialNamesNoFileOutsideTheStore) {
             EXPECT_EQ(entry.path().parent_path(), inside);
         }
     }
+    // A serial file holding "/" and "..": only its letters and digits name the copies.
+    config.files[BragiProfile::serialFile] = CorsairFactoryFiles::serialFile("../S1/..");
+    ASSERT_TRUE(open(config, "M", false, true, "", store).storedProfile().has_value());
+    auto cleaned = peripheral->unitOriginals(0x2B1C);
+    ASSERT_TRUE(cleaned.has_value());
+    EXPECT_EQ(cleaned->formerly(), std::vector<std::string>{"bragi-1b1c-2b1c-S1-"});
 }
 
 TEST_F(CorsairPeripheralTest, FirmwareTextAndReport) {

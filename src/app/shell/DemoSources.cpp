@@ -6,6 +6,8 @@
 #include "device_hid/DeviceSources.h"
 #include "emulators/apple/AppleEmulator.h"
 #include "emulators/bluetooth/LowEnergyHidNode.h"
+#include "emulators/bluetooth/SdpElements.h"
+#include "emulators/bose/BoseHeadsetEmulator.h"
 #include "emulators/corsair/CorsairPresets.h"
 #include "emulators/hid/EmulatedReportDevice.h"
 #include "emulators/logitech/LogitechEmulator.h"
@@ -99,6 +101,7 @@ DemoSources::DemoSources(const std::filesystem::path& temporaryRoot, DemoSet set
         addUnknownMouse();
         addCorsairMouse();
         addKoneAirMouse();
+        addBoseHeadset();
     }
 }
 
@@ -122,8 +125,11 @@ void DemoSources::addBluetoothMouse() {
 }
 
 void DemoSources::addLogitechMouse() {
-    // A Logitech mouse behind its receiver, speaking HID++ 2.0, with a battery.
+    // A Logitech mouse behind its receiver, speaking HID++ 2.0, with a battery; its running
+    // onboard profile gives DPI stages, power timers and buttons, and the report-rate feature
+    // a polling rate.
     logitech::LogitechEmulator::Model mouse;
+    mouse.features.push_back(logitech::LogitechEmulator::extendedReportRateID);
     mouse.unified = {64, 0x04, 0};  // 64 %, not charging
     mouse.unitID = {0x5E, 0x3D, 0x00, 0x91};
     const auto emulator = std::make_shared<logitech::LogitechEmulator>(
@@ -193,6 +199,29 @@ void DemoSources::addKoneAirMouse() {
     const auto emulator = std::make_shared<turtlebeach::KoneAirEmulator>(mouse);
     emulator->setBattery(63, false);
     backend_->plug(turtlebeach::KoneAirHidDescription::device(emulator, 0x0020'1000));
+}
+
+void DemoSources::addBoseHeadset() {
+    // A QuietComfort 35 II paired over classic Bluetooth, its settings on the serial port, with
+    // two paired hosts: this computer and a phone.
+    BoseHeadsetEmulator::State state;
+    state.battery = 65;
+    state.hosts = {
+        {.address = {0x3C, 0x22, 0xFB, 0x10, 0x20, 0x30}, .status = 3, .name = "This computer"},
+        {.address = {0x88, 0x66, 0x5A, 0x01, 0x02, 0x03}, .status = 0, .name = "Phone"},
+    };
+    constexpr std::uint8_t serialChannel = 8;
+    using namespace SdpElements;
+    SimulatedClassicPlatform::Device device;
+    device.paired = {.address = std::string(boseHeadsetAddress),
+                     .name = "Bose QC35 II",
+                     .classMajor = 4,  // audio/video
+                     .classMinor = 6,  // headphones
+                     .isConnected = true};
+    device.records = attributeLists({serviceRecord({uuid16(0x1101)}, "SPP Dev", serialChannel),
+                                     pnpRecord(1, 0x009E, 0x4020, 0x0100)});
+    device.peers[serialChannel] = std::make_shared<BoseHeadsetEmulator>(std::move(state));
+    classic_->add(std::move(device));
 }
 
 std::vector<std::shared_ptr<DeviceSource>> DemoSources::sources(

@@ -13,13 +13,15 @@
 // receiver, a Turtle Beach Burst II Pro behind its receiver, a Keychron B1 Pro keyboard through
 // its receiver, an Apple mouse with its battery, a Razer keyboard with analog keys on its cable,
 // a Razer mouse of a model the store does not know, for the diagnostic report, a Corsair
-// NIGHTSWORD v2 behind its receiver, and a ROCCAT Kone Pro Air through its receiver.
+// NIGHTSWORD v2 behind its receiver, a Bose QuietComfort 35 II over classic Bluetooth with two
+// paired hosts, one of them this computer, and a ROCCAT Kone Pro Air through its receiver.
 #include <QTemporaryDir>
 #include <expected>
 #include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "emulators/bluetooth/SimulatedCentral.h"
@@ -44,6 +46,8 @@ class DemoSources {
   public:
     // The product id of the `all` set's Razer mouse that no catalogue lists.
     static constexpr int unknownProductID = 0x0F99;
+    // The classic Bluetooth address of the `all` set's Bose headset.
+    static constexpr std::string_view boseHeadsetAddress = "04:52:C7:5E:A0:01";
 
     // The set the program's arguments ask for: none without `--demo`; `--demo` is `default`,
     // `--demo=NAME` the set of that name. An unknown name gives the message for the user, which
@@ -81,6 +85,7 @@ class DemoSources {
     void addUnknownMouse();
     void addCorsairMouse();
     void addKoneAirMouse();
+    void addBoseHeadset();
 
     std::shared_ptr<SimulatedHidBackend> backend_ = std::make_shared<SimulatedHidBackend>();
     // The Bluetooth LE central of the demo, on a queue of its own.

@@ -14,6 +14,10 @@
 #include "logitech_device/LogitechCatalog.h"
 #include "peripherals/device/HostDevice.h"
 #include "peripherals/device/Peripheral.h"
+#include "peripherals/device/PointerDevice.h"
+#include "peripherals/device/PowerDevice.h"
+#include "peripherals/device/RateDevice.h"
+#include "peripherals/input/InputMapDevice.h"
 #include "razer_device/RazerCatalog.h"
 #include "tests/support/OfferedCandidates.h"
 #include "turtle_beach_device/TurtleBeachCatalog.h"
@@ -80,7 +84,7 @@ TEST(DemoSources, AllAddsABluetoothMouseJoinedWithItsBattery) {
     }
 }
 
-TEST(DemoSources, AllAddsALogitechMouseBehindItsReceiverWithItsBattery) {
+TEST(DemoSources, AllAddsALogitechMouseBehindItsReceiverWithItsBatteryAndSettings) {
     for (const DemoSet set : {DemoSet::default_, DemoSet::all}) {
         SCOPED_TRACE(toText(set));
         QTemporaryDir root;
@@ -104,6 +108,29 @@ TEST(DemoSources, AllAddsALogitechMouseBehindItsReceiverWithItsBattery) {
         const auto battery = (*device)->battery();
         ASSERT_TRUE(battery.has_value() && battery->has_value());
         EXPECT_EQ((*battery)->percent, 64);
+
+        // The running profile's stages, timers and buttons, and the rate, from the emulator.
+        auto* pointer = dynamic_cast<PointerDevice*>(device->get());
+        ASSERT_NE(pointer, nullptr);
+        const auto settings = pointer->pointerSettings();
+        ASSERT_TRUE(settings.has_value() && settings->stages.has_value());
+        EXPECT_EQ(settings->stages->stages.size(), 4U);
+        auto* rate = dynamic_cast<RateDevice*>(device->get());
+        ASSERT_NE(rate, nullptr);
+        const auto polling = rate->rateState();
+        ASSERT_TRUE(polling.has_value() && polling->has_value());
+        EXPECT_EQ((*polling)->polling.hertz, 250);
+        EXPECT_TRUE((*polling)->isEditable);
+        auto* power = dynamic_cast<PowerDevice*>(device->get());
+        ASSERT_NE(power, nullptr);
+        const auto timers = power->powerState();
+        ASSERT_TRUE(timers.has_value());
+        EXPECT_EQ(timers->settings.at(PowerSetting::idle).value, 300);
+        auto* buttons = dynamic_cast<InputMapDevice*>(device->get());
+        ASSERT_NE(buttons, nullptr);
+        const auto layout = buttons->inputLayout();
+        ASSERT_TRUE(layout.has_value() && layout->has_value());
+        EXPECT_EQ((*layout)->slots().size(), 5U);
     }
 }
 
@@ -311,9 +338,8 @@ TEST(DemoSources, AllAddsABoseHeadsetOverClassicBluetoothWithTwoPairedHosts) {
         auto demo = DemoSources::make(root.path().toStdString(), set);
         ASSERT_TRUE(demo.has_value()) << demo.error();
         auto sources = (*demo)->sources({bose::driverCatalog()});
-        const auto classic = std::find_if(sources.begin(), sources.end(), [](const auto& source) {
-            return source->id() == "classic";
-        });
+        const auto classic = std::find_if(
+            sources.begin(), sources.end(), [](const auto& source) { return source->id() == "classic"; });
         ASSERT_NE(classic, sources.end());
         DeviceSource& source = **classic;
         // The source offers once it has read the headset's records.

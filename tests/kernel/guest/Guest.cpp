@@ -28,6 +28,7 @@
 #include "emulators/hid/EchoHidDevice.h"
 #include "tests/device_hid/HidDevices.h"
 #include "tests/kernel/guest/Gadget.h"
+#include "tests/kernel/guest/CorsairChecks.h"
 #include "tests/kernel/guest/InputChecks.h"
 #include "tests/kernel/guest/LogitechChecks.h"
 #include "tests/kernel/guest/RazerChecks.h"
@@ -594,6 +595,7 @@ int main() {
     logitechEmulator(bench, std::shared_ptr<LinuxHidBackend>(&backend, [](LinuxHidBackend*) {}));
     turtleBeachEmulator(bench, std::shared_ptr<LinuxHidBackend>(&backend, [](LinuxHidBackend*) {}));
     koneProAir(bench, backend);
+    corsairReceiver(bench, std::shared_ptr<LinuxHidBackend>(&backend, [](LinuxHidBackend*) {}));
     swarm2Emulator(bench, std::shared_ptr<LinuxHidBackend>(&backend, [](LinuxHidBackend*) {}));
     viaKeyboard(bench, backend);
     appleBattery(bench, backend);

@@ -1,0 +1,67 @@
+// The write journal of CorsairPeripheral: its state, the roll-back of an interrupted file
+// transaction, and setting a journal that cannot be rolled back aside.
+#include "corsair_device/CorsairPeripheral.h"
+#include "peripherals/files/PersistentStore.h"
+
+namespace cobaltine::corsair {
+
+Result<Journal::State> CorsairPeripheral::journalState() {
+    auto copied = copies();
+    if (!copied) {
+        if (isUnreachable(copied.error())) return fail(copied.error());
+        return Journal::State{Journal::Unreadable{}};
+    }
+    if (!*copied) return PersistentStore(std::nullopt).state();
+    return PersistentStore((*copied)->originals).state();
+}
+
+Status CorsairPeripheral::setJournalAside() {
+    auto copied = copies();
+    if (!copied) return fail(copied.error());
+    if (!*copied) return PersistentStore(std::nullopt).setAside();
+    return PersistentStore((*copied)->originals).setAside();
+}
+
+Status CorsairPeripheral::recoverJournal() {
+    auto copied = copies();
+    if (!copied) return fail(copied.error());
+    if (!*copied) return fail(PeripheralError::notSupported);
+    const Copies unit = std::move(**copied);
+    PersistentStore store(unit.originals);
+    std::vector<Journal::Entry> entries;
+    const Journal::State state = store.state();
+    if (const auto* pending = std::get_if<Journal::Pending>(&state)) entries = pending->entries;
+    forget();
+    auto recovered = link_->files<bool>(
+        [&](BragiLink::Files& files) -> Result<bool> {
+            auto kinds = CorsairPeripheral::kinds(entries, unit.originals, unit.product, files);
+            if (!kinds) return fail(kinds.error());
+            // An entry whose file or kind is in doubt gets no step: recover then fails damaged
+            // and leaves the journal for setJournalAside, and nothing of it reaches the device.
+            const auto lookup = [&](const Journal::Entry& entry) -> Result<std::optional<Step>> {
+                const auto id = file(entry.region);
+                if (!id) return std::optional<Step>{};
+                const auto kind = kinds->find(*id);
+                if (kind == kinds->end()) return std::optional<Step>{};
+                if (const auto original = unit.originals.original(entry.region))
+                    if (!BragiProfile::isSound(*original, kind->second))
+                        return std::optional<Step>{};
+                const bool creates = entry.previous.empty();
+                const Change change{.id = *id,
+                                    .region = entry.region,
+                                    .wanted = entry.wanted,
+                                    .kind = kind->second,
+                                    .isNew = creates,
+                                    .restores = false,
+                                    .releasing = Change::Release::reference()};
+                return std::optional(step(change, creates, files));
+            };
+            if (auto done = store.recover(lookup); !done) return fail(done.error());
+            return true;
+        },
+        BragiLink::Counting::uncounted);
+    if (!recovered) return fail(recovered.error());
+    return ok();
+}
+
+}  // namespace cobaltine::corsair

@@ -1,0 +1,87 @@
+#pragma once
+// A Corsair device object over a Bragi emulator, with its originals kept in a temporary folder.
+// `reopen` makes a new device object on the same emulator and folder, as after a restart.
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "corsair_device/CorsairPeripheral.h"
+#include "emulators/corsair/BragiEmulator.h"
+#include "peripherals/TemporaryFolder.h"
+#include "peripherals/files/OriginalFiles.h"
+#include "support/FakeClock.h"
+
+namespace cobaltine::corsair {
+
+class CorsairDeviceFixture : public ::testing::Test {
+  protected:
+    using Config = BragiEmulator::Config;
+    using Faults = BragiEmulator::Faults;
+    using Kind = BragiProfile::Kind;
+
+    CorsairPeripheral& open(Config config) {
+        length = config.length;
+        isReceiver = !config.isWired;
+        device = std::make_shared<BragiEmulator>(std::move(config));
+        device->setElapse([clock = clock](Seconds span) { clock->advance(span); });
+        return reopen();
+    }
+    CorsairPeripheral& reopen() {
+        peripheral = std::make_unique<CorsairPeripheral>(
+            device, length, "M", isReceiver, true, store, "AB12",
+            [clock = clock](Seconds span) { clock->advance(span); }, clock);
+        return *peripheral;
+    }
+    // The unit's originals as the device object files them.
+    [[nodiscard]] UnitOriginals unit(int product) const {
+        return UnitOriginals(store, "bragi", UnitKey(CorsairPeripheral::vendorID, product, "AB12"));
+    }
+    // Runs `body` inside one file transaction of the device object's link.
+    Status inFiles(const std::function<Status(BragiLink::Files&)>& body) {
+        auto ran = peripheral->link().files<bool>([&](BragiLink::Files& files) -> Result<bool> {
+            if (auto done = body(files); !done) return fail(done.error());
+            return true;
+        });
+        if (!ran) return fail(ran.error());
+        return ok();
+    }
+    // The file writes (starts, continuations, creations, deletions) the device received.
+    [[nodiscard]] int fileWrites() const {
+        int count = 0;
+        for (const auto& request : device->requests())
+            if (request.order == 0x06 || request.order == 0x07 || request.order == 0x0B ||
+                request.order == 0x0C)
+                ++count;
+        return count;
+    }
+    // The file writes begun.
+    [[nodiscard]] int fileStarts() const {
+        int count = 0;
+        for (const auto& request : device->requests())
+            if (request.order == 0x06) ++count;
+        return count;
+    }
+    [[nodiscard]] bool wroteAnything() const {
+        for (const auto& request : device->requests())
+            if (request.order == 0x01 || request.order == 0x06 || request.order == 0x07 ||
+                request.order == 0x0B || request.order == 0x0C) {
+                // Host mode and its end are the file transaction's own.
+                if (request.order == 0x01 && !request.payload.empty() &&
+                    request.payload[0] == 0x03 && request.payload.size() > 1 &&
+                    request.payload[1] == 0x00)
+                    continue;
+                return true;
+            }
+        return false;
+    }
+
+    std::shared_ptr<FakeClock> clock = std::make_shared<FakeClock>();
+    cobaltine::testing::TemporaryFolder folder;
+    std::shared_ptr<OriginalFiles> store = std::make_shared<OriginalFiles>(folder.store());
+    std::shared_ptr<BragiEmulator> device;
+    std::unique_ptr<CorsairPeripheral> peripheral;
+    int length = 64;
+    bool isReceiver = false;
+};
+
+}  // namespace cobaltine::corsair
