@@ -204,7 +204,15 @@ bool Kone2Emulator::acceptLocked(ByteView report) {
                 !kone2IsProfile(report[2]) || report[3] != 0x05)
                 return false;
             if (applies) {
+                if (ignoredActivations_ > 0) {
+                    --ignoredActivations_;
+                    return true;
+                }
                 active_ = report[2];
+                if (strayActivations_ > 0) {
+                    --strayActivations_;
+                    active_ = strayProfile_;
+                }
                 activations_.push_back(active_);
                 effective_ = settings_[static_cast<std::size_t>(active_)];
             }
@@ -353,6 +361,17 @@ void Kone2Emulator::powerCycle() {
     selected_.reset();
     status_ = kone2Done;
     busyLeft_ = 0;
+}
+
+void Kone2Emulator::setIgnoredActivations(int count) {
+    std::lock_guard guard(lock_);
+    ignoredActivations_ = count;
+}
+
+void Kone2Emulator::setStrayActivations(int profile, int count) {
+    std::lock_guard guard(lock_);
+    strayProfile_ = profile;
+    strayActivations_ = count;
 }
 
 std::vector<Bytes> Kone2Emulator::received() const {

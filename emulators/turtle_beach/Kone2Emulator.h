@@ -70,6 +70,10 @@ class Kone2Emulator final : public FeatureTransport {
     void setDroppedWrites(int writes);
     // Every settings byte at `offset` is stored at most `maximum` (the sum made right).
     void setClamp(std::size_t offset, std::uint8_t maximum);
+    // The next `count` activations are answered done but leave the active profile as it is.
+    void setIgnoredActivations(int count);
+    // The next `count` activations land on `profile` instead of the one asked for.
+    void setStrayActivations(int profile, int count);
     // After `reports` more answered reports (gets and sets) every exchange fails until
     // powerCycle().
     void cutPowerAfter(int reports);
@@ -114,6 +118,9 @@ class Kone2Emulator final : public FeatureTransport {
     bool isCorrupt_ = false;
     int droppedWrites_ = 0;
     std::optional<std::pair<std::size_t, std::uint8_t>> clamp_;
+    int ignoredActivations_ = 0;
+    int strayActivations_ = 0;
+    int strayProfile_ = 0;
     std::optional<int> powerLeft_;
     bool isPoweredOff_ = false;
 

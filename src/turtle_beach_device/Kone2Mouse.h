@@ -33,6 +33,7 @@
 #include "peripherals/device/Peripheral.h"
 #include "peripherals/device/PointerDevice.h"
 #include "peripherals/device/PowerDevice.h"
+#include "peripherals/device/ProfileDevice.h"
 #include "peripherals/device/RateDevice.h"
 #include "peripherals/device/SensorDevice.h"
 #include "peripherals/device/SnapshotDevice.h"
@@ -40,9 +41,13 @@
 #include "peripherals/files/OriginalStore.h"
 #include "peripherals/files/PersistentStore.h"
 #include "peripherals/files/Step.h"
+#include "peripherals/input/InputArchiveDevice.h"
+#include "peripherals/input/InputMapDevice.h"
+#include "peripherals/input/InputSnapshot.h"
 #include "peripherals/input/SlotName.h"
 #include "turtle_beach_device/Kone2Link.h"
 #include "turtle_beach_device/protocol/Kone2.h"
+#include "turtle_beach_device/protocol/Swarm2Button.h"
 
 namespace cobaltine::turtlebeach {
 
@@ -54,6 +59,8 @@ class Kone2Mouse final : public Peripheral,
                          public SwitchDevice,
                          public PowerDevice,
                          public LightingDevice,
+                         public ProfileDevice,
+                         public InputArchiveDevice,
                          public JournaledDevice,
                          public ListedDevice,
                          public SnapshotDevice {
@@ -163,6 +170,37 @@ class Kone2Mouse final : public Peripheral,
     // number that is not the active one.
     [[nodiscard]] Status relight(const std::vector<LightZone>& zones, std::optional<int> profile,
                                  const std::function<bool(Bytes&)>& edit);
+
+    // ProfileDevice: five fixed profiles, numbered 1 to 5 (index 0 to 4 on the mouse).
+    static const std::vector<int>& slots();
+    [[nodiscard]] Result<std::optional<ProfileState>> profileState() override;
+    // Refuses a target whose slot 0 is not the left click before any write; an activation that
+    // lands on a third profile is put back, or reported `damaged` when that fails.
+    [[nodiscard]] Status activateProfile(int number) override;
+    [[nodiscard]] Status createProfile(int) override { return fail(PeripheralError::notSupported); }
+    [[nodiscard]] Status deleteProfile(int) override { return fail(PeripheralError::notSupported); }
+
+    // InputMapDevice: set n is profile n's twelve buttons, set n + 16 its Easy-Shift layer. Only
+    // the active profile's sets are edited (`stale` otherwise), slot 0 keeps the left click.
+    [[nodiscard]] Result<std::optional<InputLayout>> inputLayout() override;
+    [[nodiscard]] Result<InputTable> inputTable(int set) override;
+    [[nodiscard]] Status setInput(const InputEntry& entry, int set) override;
+    // The set's entries before the application first changed them: those of the kept original
+    // buttons block when it is sound, else the current table; none for the factory kind.
+    [[nodiscard]] Result<std::optional<std::vector<InputEntry>>> inputSnapshot(InputSnapshot kind,
+                                                                              int set) override;
+    // The "CBK2" archive of entries for a set, and its reader: `invalidValue` for a malformed
+    // archive or a slot above 11, `notSupported` for another version. No device traffic.
+    [[nodiscard]] Result<Bytes> inputArchive(const std::vector<InputEntry>& entries,
+                                             int set) override;
+    [[nodiscard]] Result<std::vector<InputEntry>> inputEntries(const Bytes& archive,
+                                                               int set) override;
+    // The profile index of a set id: id - 17 above 16, else id - 1 (not checked).
+    [[nodiscard]] static int profileOfSet(int set);
+    // The record of an action for a profile index: a plain key is 00 u 00 06, every other action
+    // goes through the shared record codec; none when it has no record.
+    [[nodiscard]] static std::optional<Swarm2::Button::Record> buttonRecord(
+        const InputAction& action, int profile);
 
     // JournaledDevice
     [[nodiscard]] Result<Journal::State> journalState() override;
