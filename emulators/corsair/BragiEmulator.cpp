@@ -331,6 +331,7 @@ BragiEmulator::Answer BragiEmulator::fileLocked(std::uint8_t order, ByteView pay
         case 0x0D: {
             const auto id = static_cast<std::uint16_t>(littleEndian(payload, 1, 2));
             if (open_ || !config_.files.contains(id)) return unavailable;
+            if (config_.hiddenFilesOutsideHost.contains(id) && !isHostLocked()) return unavailable;
             open_ = OpenFile{.id = id};
             ++openings_;
             return Answer{};

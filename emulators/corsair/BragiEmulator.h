@@ -64,6 +64,8 @@ class BragiEmulator final : public ReportTransport, public ReportEmulator {
             {0x0020, 800},  {0x0037, 60000}, {0x0045, 0},    {0x0113, 0}};
         // Properties the peripheral answers only in host mode.
         std::set<std::uint16_t> hiddenOutsideHost{};
+        // Files the peripheral opens only in host mode (as if missing otherwise).
+        std::set<std::uint16_t> hiddenFilesOutsideHost{};
         // Properties whose writes are refused (status 9) outside host mode.
         std::set<std::uint16_t> needsHost{0x0018, 0x0019, 0x001A, 0x001B, 0x001C, 0x001E, 0x001F};
         // Properties that go back to their configured value at a power cycle (mode always does).

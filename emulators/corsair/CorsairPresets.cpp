@@ -18,6 +18,7 @@ constexpr std::uint16_t dpiID = 0x0020;
 constexpr std::uint16_t layoutID = 0x0041;
 constexpr std::uint16_t winLockID = 0x0045;
 constexpr std::uint16_t activeProfileID = 0x006E;
+constexpr std::uint16_t hostEffectFile = 0x6D60;
 
 bool isKeyboard(int product) {
     return product == 0x2B31 || product == 0x2B11;
@@ -67,6 +68,10 @@ BragiEmulator::Config classic() {
     auto config = model(0x2B1C, true);
     config.framing = BragiEmulator::Framing::classic;
     config.hiddenOutsideHost = {sleepEnabledID, sleepID};
+    // The effect the device runs on its own, kept in the first file of the host's own range.
+    config.files[hostEffectFile] =
+        CorsairFactoryFiles::effectFile(LightEffect(LightEffect::Kind::fixed, {{0, 0, 0xFF}}));
+    config.hiddenFilesOutsideHost = {hostEffectFile};
     return config;
 }
 

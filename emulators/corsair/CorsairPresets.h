@@ -21,8 +21,8 @@ inline constexpr const char* factorySerial = "C60F00D1234";
 [[nodiscard]] BragiEmulator::Config model(int product, bool isWired);
 // A NIGHTSWORD v2 behind receiver 0x2B00, with its battery.
 [[nodiscard]] BragiEmulator::Config receiver();
-// A classic-framing mouse on its cable that reports `sleepEnabled` and `sleep` only under host
-// control.
+// A classic-framing mouse on its cable that reports `sleepEnabled` and `sleep`, and opens its
+// effect file 0x6D60, only under host control.
 [[nodiscard]] BragiEmulator::Config classic();
 
 // --- Stages, polling and key travel (CorsairProfilePresets.cpp) ---

@@ -44,36 +44,41 @@ Result<std::optional<BragiProfile>> CorsairPeripheral::storedProfile() {
     auto slots = slotLimit();
     if (!slots) return fail(slots.error());
 
-    auto loaded = link_->files<std::optional<BragiProfile>>(
-        [&](BragiLink::Files& files) -> Result<std::optional<BragiProfile>> {
-            const BragiProfile::Read read = [&files](std::uint16_t id) { return files.read(id); };
-            auto profile = BragiProfile::load(position, *slots, read);
-            if (!profile) return fail(profile.error());
-            differs_ = false;
-            if (!*profile) {
-                copyUnit_.reset();
-                return profile;
+    // The unit names and the difference are taken over only with a profile load that completed.
+    struct Loaded {
+        std::optional<BragiProfile> profile;
+        std::optional<std::string> copyUnit;
+        bool differs = false;
+    };
+    auto loaded = link_->files<Loaded>([&](BragiLink::Files& files) -> Result<Loaded> {
+        const BragiProfile::Read read = [&files](std::uint16_t id) { return files.read(id); };
+        auto profile = BragiProfile::load(position, *slots, read);
+        if (!profile) return fail(profile.error());
+        Loaded found{.profile = std::move(*profile), .copyUnit = std::nullopt, .differs = false};
+        if (!found.profile) return found;
+        const auto& serial = found.profile->serial.known;
+        found.copyUnit = serial           ? serial
+                         : !unit_.empty() ? std::optional(unit_)
+                                          : std::nullopt;
+        copyUnit_ = found.copyUnit;
+        if (product) {
+            if (const auto originals = unitOriginals(*product)) {
+                auto differs = changed(*originals, *product, *found.profile, read);
+                if (!differs) return fail(differs.error());
+                found.differs = *differs;
             }
-            const auto& serial = (*profile)->serial.known;
-            copyUnit_ = serial      ? serial
-                        : !unit_.empty() ? std::optional(unit_)
-                                         : std::nullopt;
-            if (product) {
-                if (const auto originals = unitOriginals(*product)) {
-                    auto differs = changed(*originals, *product, **profile, read);
-                    if (!differs) return fail(differs.error());
-                    differs_ = *differs;
-                }
-            }
-            return profile;
-        });
+        }
+        return found;
+    });
     if (!loaded) {
-        if (loaded.error() != PeripheralError::notSupported) return fail(loaded.error());
         copyUnit_.reset();
+        if (loaded.error() != PeripheralError::notSupported) return fail(loaded.error());
         profile_ = std::optional<BragiProfile>{};
         return std::optional<BragiProfile>{};
     }
-    profile_ = std::move(*loaded);
+    copyUnit_ = std::move(loaded->copyUnit);
+    differs_ = loaded->differs;
+    profile_ = std::move(loaded->profile);
     return *profile_;
 }
 

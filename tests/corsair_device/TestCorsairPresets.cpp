@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "corsair_device/CorsairPeripheral.h"
+#include "emulators/corsair/CorsairFactoryFiles.h"
 #include "emulators/corsair/CorsairPresets.h"
 #include "support/FakeClock.h"
 
@@ -74,6 +75,91 @@ TEST(CorsairPresets, TheClassicPresetKeepsItsIdleTimeToItself) {
     auto after = peripheral->powerState();
     ASSERT_TRUE(after.has_value());
     EXPECT_EQ(after->settings.at(PowerSetting::idle).value, 300);
+}
+
+TEST(CorsairPresets, FactoryFilesAreSoundAndLoad) {
+    auto clock = std::make_shared<FakeClock>();
+    using Kind = BragiProfile::Kind;
+    for (const auto& [product, model] : CorsairPeripheral::models()) {
+        SCOPED_TRACE(model.name.value);
+        const auto config = CorsairPresets::model(product, true);
+        const auto& files = config.files;
+        const BragiProfile::Read read = [&files](std::uint16_t id) -> Result<Bytes> {
+            const auto found = files.find(id);
+            return found == files.end() ? Bytes{} : found->second;
+        };
+        // Every file passes its content check, and the driver understands the whole set.
+        EXPECT_TRUE(BragiProfile::isSound(files.at(BragiProfile::listFile), Kind::list));
+        const auto uses = BragiProfile::uses(read);
+        ASSERT_TRUE(uses.has_value()) << toText(uses.error());
+        const bool isAnalog = product == 0x2B31;
+        for (const std::uint16_t profile : BragiProfile::profileFiles(files.at(0x000F))) {
+            using namespace CorsairFactoryFiles;
+            const auto part = [&](std::uint16_t offset) {
+                return files.at(static_cast<std::uint16_t>(profile + offset));
+            };
+            EXPECT_TRUE(BragiProfile::isSound(files.at(profile), Kind::profile));
+            EXPECT_TRUE(BragiProfile::isSound(part(propertiesPart), Kind::properties));
+            EXPECT_TRUE(BragiProfile::isSound(part(lightsPart), Kind::lights));
+            EXPECT_TRUE(BragiProfile::isSound(part(effectPart), Kind::effect));
+            EXPECT_TRUE(BragiProfile::isSound(part(keysPart), Kind::keys));
+            EXPECT_TRUE(BragiProfile::isSound(part(assignmentsPart), Kind::assignments));
+            EXPECT_TRUE(BragiProfile::isSound(part(actionPart), Kind::action));
+            EXPECT_EQ(BragiProfile::partsOf(files.at(profile)).travel().size(),
+                      isAnalog ? 3U : 0U);
+        }
+
+        auto peripheral = presetPeripheral(config, clock);
+        auto stored = peripheral->storedProfile();
+        ASSERT_TRUE(stored.has_value()) << toText(stored.error());
+        ASSERT_TRUE(stored->has_value());
+        const BragiProfile& profile = **stored;
+        EXPECT_EQ(profile.files.size(), static_cast<std::size_t>(CorsairPresets::factoryProfiles));
+        EXPECT_EQ(profile.serial.known, CorsairPresets::factorySerial);
+        ASSERT_TRUE(profile.stages().has_value());
+        EXPECT_EQ(profile.properties.at(0x2F), 0x00FF0000U);  // the first stage's colour
+        ASSERT_EQ(profile.lights.size(), 1U);
+        EXPECT_EQ(profile.lights[0].leds, (std::vector<int>{0, 1, 2}));
+        EXPECT_TRUE(profile.inputs.keysFile.has_value());
+        ASSERT_TRUE(profile.inputs.assignmentsFile.has_value());
+        EXPECT_TRUE(profile.inputs.actions.contains(CorsairFactoryFiles::assignedSlot));
+        const auto format =
+            BragiProfile::AssignmentFormat::of(files.at(*profile.inputs.assignmentsFile));
+        ASSERT_TRUE(format.has_value());
+        EXPECT_EQ(format->version(), model.remaps ? model.remaps->value.version()
+                                                  : BragiProfile::AssignmentFormat::Version::v1);
+        EXPECT_EQ(profile.actuation().has_value(), isAnalog);
+        EXPECT_EQ(profile.trigger().has_value(), isAnalog);
+    }
+}
+
+TEST(CorsairPresets, AKeyboardOutsideTheTableIsKnownByItsTravelFiles) {
+    auto clock = std::make_shared<FakeClock>();
+    auto config = CorsairPresets::model(0x2B1C, true);
+    config.peripheral[0x0012] = 0x2B99;
+    config.peripheral.erase(0x0020);  // no DPI
+    for (const bool hasTravel : {true, false}) {
+        SCOPED_TRACE(hasTravel);
+        config.files = CorsairFactoryFiles::files(hasTravel ? 0x2B31 : 0x2B1C, 1, "S");
+        auto identity = presetPeripheral(config, clock)->identify();
+        ASSERT_TRUE(identity.has_value()) << toText(identity.error());
+        EXPECT_EQ(identity->kind, hasTravel ? PeripheralKind::keyboard : PeripheralKind::unknown);
+    }
+}
+
+TEST(CorsairPresets, TheClassicPresetOpensItsEffectFileOnlyUnderHostControl) {
+    auto clock = std::make_shared<FakeClock>();
+    auto config = CorsairPresets::classic();
+    const Bytes effect = config.files.at(0x6D60);
+    EXPECT_TRUE(BragiProfile::isSound(effect, BragiProfile::Kind::effect));
+    auto peripheral = presetPeripheral(config, clock);
+    // Outside host mode the file reads as missing.
+    EXPECT_EQ(peripheral->link().contents(0x6D60).value_or(Bytes{1}), Bytes{});
+    auto kept = peripheral->kept();
+    ASSERT_TRUE(kept.has_value()) << toText(kept.error());
+    ASSERT_TRUE(kept->has_value());
+    EXPECT_EQ((*kept)->effect, effect);
+    EXPECT_EQ((*kept)->values.size(), 2U);
 }
 
 }  // namespace cobaltine::corsair

@@ -1,17 +1,20 @@
 // Runs the Corsair device object's reads and writes against a Bragi emulator whose state comes
 // from the input: the first byte chooses the report length (bit 0: 512, else 64), the framing
 // (bit 1: classic), the cable or a receiver (bit 2) and whether the mouse behind the receiver
-// answers (bit 3); then come property values, each a 2-byte property id and a 4-byte value, for
+// answers (bit 3); bit 5 starts from a Corsair device with the factory files of the analog
+// keyboard (bit 6: of the mouse) for the input to change; then come property values, each a 2-byte property id and a 4-byte value, for
 // the peripheral (ids with bit 15 set go to the receiver), with a file (id 0x6D60) holding what
 // is left after a zero id. identify, battery, the power, sensor and switch states and their
 // writes must not abort, read out of bounds or hang, and what they answer must keep its bounds.
 #include <cstddef>
 #include <cstdint>
+#include <algorithm>
 #include <cstdlib>
 #include <memory>
 
 #include "corsair_device/CorsairPeripheral.h"
 #include "emulators/corsair/BragiEmulator.h"
+#include "emulators/corsair/CorsairFactoryFiles.h"
 #include "tests/fuzz/MemoryOriginals.h"
 #include "tests/fuzz/StepClock.h"
 
@@ -41,6 +44,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     config.isWired = (flags & 4) == 0;
     config.behind =
         (flags & 8) ? BragiEmulator::Peripheral::asleep : BragiEmulator::Peripheral::paired;
+    if (flags & 0x20) {
+        const int product = (flags & 0x40) ? 0x2B1C : 0x2B31;
+        config.peripheral[0x0011] = 0x1B1C;
+        config.peripheral[0x0012] = static_cast<std::uint32_t>(product);
+        config.peripheral[0x006E] = 0;
+        config.files = CorsairFactoryFiles::files(product, 3, "FUZZ1");
+    }
     std::size_t at = 1;
     while (at + 6 <= size) {
         const auto id = static_cast<std::uint16_t>(data[at] | data[at + 1] << 8);
@@ -53,10 +63,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         }
         at += 6;
     }
-    if (at + 2 < size) {
-        const std::size_t rest = std::min<std::size_t>(size - at - 2, 4096);
-        config.files[0x6D60] = Bytes(data + at + 2, data + at + 2 + rest);
+    at += 2;
+    while (at + 4 <= size) {
+        const auto id = static_cast<std::uint16_t>(data[at] | data[at + 1] << 8);
+        const std::size_t length = std::min<std::size_t>(
+            {static_cast<std::size_t>(data[at + 2] | data[at + 3] << 8), size - at - 4, 4096});
+        config.files[id] = Bytes(data + at + 4, data + at + 4 + length);
         config.hiddenOutsideHost = {0x000D, 0x000E};
+        at += 4 + length;
     }
 
     const int length = config.length;
@@ -96,5 +110,34 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     (void)peripheral.kept();
     (void)peripheral.report();
+
+    if (auto stored = peripheral.storedProfile(); stored && *stored) {
+        const BragiProfile& profile = **stored;
+        check(profile.index >= 0 && static_cast<std::size_t>(profile.index) < profile.files.size());
+        check(profile.files.size() <= BragiProfile::profileLimit);
+        check(profile.parts.size() == profile.files.size());
+    }
+    if (auto state = peripheral.profileState(); state && *state) {
+        const ProfileState& profiles = **state;
+        check(std::ranges::find(profiles.stored, profiles.active) != profiles.stored.end());
+        check(profiles.creatable.size() <= 1 && profiles.deletable.size() <= 1);
+        for (const int deletable : profiles.deletable)
+            check(deletable != profiles.active);
+    }
+    for (int position = -1; position <= static_cast<int>(BragiProfile::profileLimit); ++position)
+        (void)peripheral.inputs(position);
+    if (auto slots = peripheral.slotLimit()) check(*slots == 32 || *slots == 255);
+    (void)peripheral.ownKeys();
+    if (auto copies = peripheral.copies(); copies && *copies) {
+        check((*copies)->product >= 0 && (*copies)->product <= 0xFFFF);
+        check((*copies)->originals.prefix().find('/') == std::string::npos);
+        const auto& stored = (*copies)->stored;
+        const auto name = CorsairPeripheral::namer((*copies)->originals, (*copies)->product,
+                                                   stored.index, stored);
+        for (const std::uint16_t id : stored.files)
+            check(CorsairPeripheral::file(name(id)) == id);
+    }
+    peripheral.forget();
+    (void)peripheral.storedProfile();
     return 0;
 }

@@ -28,6 +28,7 @@
 #include "emulators/hid/EchoHidDevice.h"
 #include "tests/device_hid/HidDevices.h"
 #include "tests/kernel/guest/Gadget.h"
+#include "tests/kernel/guest/CorsairChecks.h"
 #include "tests/kernel/guest/InputChecks.h"
 #include "tests/kernel/guest/LogitechChecks.h"
 #include "tests/kernel/guest/RazerChecks.h"
@@ -593,6 +594,7 @@ int main() {
     razerEmulator(bench, backend);
     logitechEmulator(bench, std::shared_ptr<LinuxHidBackend>(&backend, [](LinuxHidBackend*) {}));
     turtleBeachEmulator(bench, std::shared_ptr<LinuxHidBackend>(&backend, [](LinuxHidBackend*) {}));
+    corsairReceiver(bench, std::shared_ptr<LinuxHidBackend>(&backend, [](LinuxHidBackend*) {}));
     viaKeyboard(bench, backend);
     appleBattery(bench, backend);
     keyMapping(bench);
