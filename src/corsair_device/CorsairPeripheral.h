@@ -37,6 +37,7 @@
 #include "peripherals/device/ClosedRange.h"
 #include "peripherals/device/DPIRange.h"
 #include "peripherals/device/JournaledDevice.h"
+#include "peripherals/device/LightingDevice.h"
 #include "peripherals/device/LightZone.h"
 #include "peripherals/device/Peripheral.h"
 #include "peripherals/device/PointerDevice.h"
@@ -51,7 +52,10 @@
 #include "peripherals/files/UnitOriginals.h"
 #include "peripherals/input/InputAction.h"
 #include "peripherals/input/KeyboardArrangement.h"
+#include "peripherals/input/KeyboardDistributionDevice.h"
+#include "peripherals/input/SoftwareKeysDevice.h"
 #include "peripherals/input/SlotName.h"
+#include "peripherals/policies/LightGroups.h"
 
 namespace cobaltine::corsair {
 
@@ -64,7 +68,10 @@ class CorsairPeripheral final : public Peripheral,
                                 public PointerDevice,
                                 public RateDevice,
                                 public AnalogKeyDevice,
-                                public JournaledDevice {
+                                public JournaledDevice,
+                                public LightingDevice,
+                                public SoftwareKeysDevice,
+                                public KeyboardDistributionDevice {
   public:
     static constexpr int vendorID = 0x1B1C;
 
@@ -304,12 +311,45 @@ class CorsairPeripheral final : public Peripheral,
                                                  const UnitOriginals& originals, int product,
                                                  BragiLink::Files& files);
 
+    // --- Lighting (CorsairLightingDevice.cpp, CorsairRelight.cpp) ---
+    // The lighting state, with the zones' LEDs when the lighting is the active profile's.
+    struct Lighting {
+        LightingState state;
+        std::optional<LightGroups> groups;
+    };
+    [[nodiscard]] Result<LightingState> lightingState() override;
+    [[nodiscard]] Status setBrightness(int percent, const std::vector<LightZone>& zones,
+                                       std::optional<int> profile) override;
+    [[nodiscard]] Status setEffect(const LightEffect& effect, const std::vector<LightZone>& zones,
+                                   std::optional<int> profile) override;
+    // Profile lighting from the active profile's lights, else the hardware effect.
+    [[nodiscard]] Result<Lighting> lighting();
+    // The effect admission numbers: the model's list, else those the profile's lights use.
+    [[nodiscard]] Result<std::set<int>> admitted(const BragiProfile& profile);
+    // The LEDs the active profile's kept original lights drove, in order.
+    [[nodiscard]] Result<std::vector<int>> originalLEDs();
+    // Replaces the hardware effect record under host control and checks it read back.
+    [[nodiscard]] Status refile(ByteView record, const std::function<bool(ByteView)>& isKept);
+    // The effect for some LEDs of the active profile, as one journaled file change.
+    [[nodiscard]] Status relight(const LightEffect& effect, const std::vector<int>& leds);
+
+    // --- Keyboards and software keys (CorsairSoftwareKeys.cpp) ---
+    // None for a keyboard whose keys are remapped on the device; else the model's drawing, else
+    // one deduced from the active profile's keys.
+    [[nodiscard]] Result<std::optional<KeyboardArrangement>> softwareKeys() override;
+    // The `layout` property: 2 is ISO, 1 is ANSI, anything else none.
+    [[nodiscard]] Result<std::optional<bool>> declaredISO() override;
+    // A standard drawing of the active profile's keys; none unless every letter is there.
+    [[nodiscard]] Result<std::optional<KeyboardArrangement>> deducedKeys();
+
     // "1.2.57" from bytes 1, 2, 0x39, 0x00; none for fewer than four bytes.
     [[nodiscard]] static std::optional<std::string> firmwareText(ByteView bytes);
     // The nearest whole percent of a level in tenths, capped at 100.
     [[nodiscard]] static int percentOf(std::uint64_t tenths);
 
   private:
+    // `stale` for a lighting write that names a profile other than the active one.
+    [[nodiscard]] Status refuseStaleLighting(std::optional<int> profile);
     // Reads vendor then product afresh; the product id, or none for a device that is not a
     // Corsair one or names no product.
     [[nodiscard]] Result<std::optional<int>> checkProduct();
