@@ -315,10 +315,14 @@ Result<CorsairPeripheral::FileKinds> CorsairPeripheral::structure(const Structur
 Result<CorsairPeripheral::FileKinds> CorsairPeripheral::kinds(
     const std::vector<Journal::Entry>& entries, const UnitOriginals& originals, int,
     BragiLink::Files& files) {
-    const auto device = [&files](std::uint16_t id) -> Result<std::vector<Bytes>> {
+    // Each file is read from the device once; the views that look at it again share the read.
+    std::map<std::uint16_t, std::vector<Bytes>> deviceReads;
+    const auto device = [&files, &deviceReads](std::uint16_t id) -> Result<std::vector<Bytes>> {
+        if (const auto found = deviceReads.find(id); found != deviceReads.end())
+            return found->second;
         auto bytes = files.read(id);
         if (!bytes) return fail(bytes.error());
-        return corsair_file_tree::candidates(std::move(*bytes));
+        return deviceReads[id] = corsair_file_tree::candidates(std::move(*bytes));
     };
     auto now = structure([&](std::uint16_t id, int) { return device(id); });
     if (!now) return fail(now.error());

@@ -106,11 +106,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     (void)PersistentStore(originals).setMade(chunks.made);
     const auto made = CorsairPeripheral::made(originals);
     demand(made.size() <= chunks.made.size() / 2);
+    const Bytes prior = PersistentStore(originals).made();
     CorsairPeripheral::note(originals, {0x6D60}, {});
+    demand(CorsairPeripheral::made(originals).contains(0x6D60));
+    // A record the note rewrote holds whole ids in ascending order.
     const Bytes noted = PersistentStore(originals).made();
-    demand(noted.size() % 2 == 0);
-    for (std::size_t i = 2; i < noted.size(); i += 2)
-        demand((noted[i - 2] | noted[i - 1] << 8) < (noted[i] | noted[i + 1] << 8));
+    if (noted != prior) {
+        demand(noted.size() % 2 == 0);
+        for (std::size_t i = 2; i < noted.size(); i += 2)
+            demand((noted[i - 2] | noted[i - 1] << 8) < (noted[i] | noted[i + 1] << 8));
+    }
 
     // The structure of the files as given, with every id it names reachable from the list.
     const auto read = [&](std::uint16_t id, int) -> Result<std::vector<Bytes>> {
