@@ -51,6 +51,9 @@
 #include "peripherals/files/Step.h"
 #include "peripherals/files/UnitOriginals.h"
 #include "peripherals/input/InputAction.h"
+#include "peripherals/input/InputEntry.h"
+#include "peripherals/input/InputLayout.h"
+#include "peripherals/input/InputTable.h"
 #include "peripherals/input/KeyboardArrangement.h"
 #include "peripherals/input/KeyboardDistributionDevice.h"
 #include "peripherals/input/SoftwareKeysDevice.h"
@@ -332,6 +335,26 @@ class CorsairPeripheral final : public Peripheral,
     [[nodiscard]] Status refile(ByteView record, const std::function<bool(ByteView)>& isKept);
     // The effect for some LEDs of the active profile, as one journaled file change.
     [[nodiscard]] Status relight(const LightEffect& effect, const std::vector<int>& leds);
+
+    // --- Input assignments (CorsairInputs.cpp, CorsairInputArchive.cpp) ---
+    // The action a slot performs when nothing is assigned, with its label when it has one.
+    using DefaultAction = std::pair<std::optional<SlotName>, InputAction>;
+    // One input set per stored profile; none for keyboards remapped in software.
+    [[nodiscard]] Result<std::optional<InputLayout>> inputLayout();
+    // The assignments of the profile of set `set` (numbered from 1), defaults filled in.
+    [[nodiscard]] Result<InputTable> inputTable(int set);
+    // The "CBC" archive of the entries: action files, or empty records for defaults.
+    [[nodiscard]] Result<Bytes> inputArchive(const std::vector<InputEntry>& entries, int set);
+    // The entries of a "CBC" archive from the user's files, all or nothing; writes nothing.
+    [[nodiscard]] Result<std::vector<InputEntry>> inputEntries(const Bytes& archive, int set);
+    // The default action of every slot of a profile's inputs.
+    [[nodiscard]] Result<std::vector<DefaultAction>> buttons(const BragiProfile::Inputs& inputs);
+    // Only the entries of the own arrangement's slots, in its order, for a keyboard with own
+    // keys; all entries otherwise.
+    [[nodiscard]] Result<std::vector<InputEntry>> shown(std::vector<InputEntry> entries);
+    // `notSupported` when a slot whose default is the left click holds another action in the
+    // profile at that 0-based position (or the profile has no inputs).
+    [[nodiscard]] Status requireLeftClick(int profile);
 
     // --- Keyboards and software keys (CorsairSoftwareKeys.cpp) ---
     // None for a keyboard whose keys are remapped on the device; else the model's drawing, else
