@@ -53,6 +53,7 @@
 #include "peripherals/input/InputAction.h"
 #include "peripherals/input/InputEntry.h"
 #include "peripherals/input/InputLayout.h"
+#include "peripherals/input/InputSnapshot.h"
 #include "peripherals/input/InputTable.h"
 #include "peripherals/input/KeyboardArrangement.h"
 #include "peripherals/input/KeyboardDistributionDevice.h"
@@ -347,6 +348,13 @@ class CorsairPeripheral final : public Peripheral,
     [[nodiscard]] Result<Bytes> inputArchive(const std::vector<InputEntry>& entries, int set);
     // The entries of a "CBC" archive from the user's files, all or nothing; writes nothing.
     [[nodiscard]] Result<std::vector<InputEntry>> inputEntries(const Bytes& archive, int set);
+    // The original snapshot: the set's table as it was before this program wrote it; no factory
+    // snapshot is known.
+    [[nodiscard]] Result<std::optional<std::vector<InputEntry>>> inputSnapshot(InputSnapshot which,
+                                                                               int set);
+    // The table of set `set` rebuilt from the kept originals (the current table where they
+    // cannot tell).
+    [[nodiscard]] Result<std::vector<InputEntry>> originalEntries(int set);
     // The default action of every slot of a profile's inputs.
     [[nodiscard]] Result<std::vector<DefaultAction>> buttons(const BragiProfile::Inputs& inputs);
     // Only the entries of the own arrangement's slots, in its order, for a keyboard with own

@@ -191,4 +191,53 @@ TEST_F(CorsairInputsTest, LeftClickMustStayOnItsSlot) {
     EXPECT_EQ(missing.error(), PeripheralError::notSupported);
 }
 
+TEST_F(CorsairInputsTest, OriginalEntriesReadASharedActionFileOnce) {
+    constexpr std::uint16_t sharedAction = 0x0150;
+    const InputAction back = InputAction::mouse(MouseButton::back);
+    auto config = eightSlotMouse();
+    config.files[sharedAction] = *BragiProfile::file(back);
+    auto& peripheral = open(config);
+
+    // Nothing kept: the original snapshot is the current table; no factory snapshot is known.
+    auto table = peripheral.inputTable(1);
+    ASSERT_TRUE(table);
+    auto plain = peripheral.inputSnapshot(InputSnapshot::original, 1);
+    ASSERT_TRUE(plain);
+    ASSERT_TRUE(*plain);
+    EXPECT_EQ(**plain, table->entries);
+    auto factory = peripheral.inputSnapshot(InputSnapshot::factory, 1);
+    ASSERT_TRUE(factory);
+    EXPECT_FALSE(*factory);
+
+    // The kept assignments name one action file for slots 3 and 4.
+    auto copies = peripheral.copies();
+    ASSERT_TRUE(copies);
+    ASSERT_TRUE(*copies);
+    auto unit = **copies;
+    const auto name =
+        CorsairPeripheral::namer(unit.originals, unit.product, unit.stored.index, unit.stored);
+    const Bytes now = device->files().at(inputsAssignmentsFile);
+    const auto format = BragiProfile::AssignmentFormat::of(now);
+    ASSERT_TRUE(format);
+    Bytes original = BragiProfile::assignments(
+        format->empty(), 3, format->assigning(sharedAction, back, 3, std::nullopt));
+    original = BragiProfile::assignments(original, 4,
+                                         format->assigning(sharedAction, back, 4, std::nullopt));
+    ASSERT_TRUE(unit.originals.keep(original, name(inputsAssignmentsFile)));
+
+    device->clearRequests();
+    auto entries = reopen().originalEntries(1);
+    ASSERT_TRUE(entries);
+    ASSERT_EQ(entries->size(), 8U);
+    EXPECT_EQ((*entries)[2].action, InputAction::mouse(MouseButton::middle));
+    EXPECT_EQ((*entries)[3].action, back);
+    EXPECT_EQ((*entries)[4].action, back);
+    int openings = 0;
+    for (const auto& request : device->requests())
+        if (request.order == 0x0D && request.payload.size() >= 3 &&
+            (request.payload[1] | request.payload[2] << 8) == sharedAction)
+            ++openings;
+    EXPECT_EQ(openings, 1);
+}
+
 }  // namespace cobaltine::corsair
