@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <fmt/format.h>
+
+#include <functional>
 #include <utility>
 #include <vector>
 
@@ -8,6 +11,7 @@
 #include "corsair_device/files/CorsairLighting.h"
 #include "emulators/corsair/CorsairFactoryFiles.h"
 #include "emulators/corsair/CorsairPresets.h"
+#include "peripherals/files/Journal.h"
 
 namespace cobaltine::corsair {
 
@@ -288,6 +292,95 @@ TEST_F(CorsairLightingTest, RelightWritesTheNewEffectFileBeforeTheListAndDropsAf
     EXPECT_EQ(again->zones[0].effect, green);
     EXPECT_EQ(again->zones[1].effect, green);
     EXPECT_EQ(again->zones[2].effect, LightEffect(LightEffect::Kind::fixed, {{0xFF, 0, 0}}));
+}
+
+namespace {
+
+bool relightChangesState(std::uint8_t order) {
+    return order == 0x01 || order == 0x06 || order == 0x07 || order == 0x0B || order == 0x0C;
+}
+bool relightWritesFile(std::uint8_t order) {
+    return order == 0x06 || order == 0x07 || order == 0x0B || order == 0x0C;
+}
+
+}  // namespace
+
+// A relight that drops an own effect file: a power cut after any of its state-changing requests
+// leaves either no change, the whole change, or a pending journal that brings every file back
+// byte for byte.
+TEST_F(CorsairLightingTest, EveryPowerCutOfARelightIsRecovered) {
+    const LightEffect blue(LightEffect::Kind::fixed, {{0, 0, 0xFF}});
+    const LightEffect red(LightEffect::Kind::fixed, {{0xFF, 0, 0x20}});
+    const LightEffect green(LightEffect::Kind::fixed, {{0, 0xFF, 0}});
+    const auto zonesOfDevice = [](CorsairPeripheral& peripheral) {
+        auto state = peripheral.lightingState();
+        return state ? zonesOf(*state) : std::vector<LightZone>{};
+    };
+    // Two own effect files for LEDs 1 and 0 ahead of the factory file, now driving LED 2 only.
+    store = std::make_shared<OriginalFiles>(folder.root() / "prepared");
+    auto& preparing = open(profileLit());
+    const auto zones = zonesOfDevice(preparing);
+    ASSERT_EQ(zones.size(), 3U);
+    ASSERT_TRUE(preparing.setEffect(blue, {zones[0]}, std::nullopt));
+    ASSERT_TRUE(preparing.setEffect(red, {zones[1]}, std::nullopt));
+    Config prepared = profileLit();
+    prepared.files = device->files();
+
+    struct Edit {
+        const char* name;
+        Config config;
+        std::vector<LightZone> zones;
+        LightEffect effect;
+    };
+    const std::vector<Edit> edits{
+        {"drops", prepared, {zones[0], zones[1]}, green},
+    };
+    for (const Edit& edit : edits) {
+        SCOPED_TRACE(edit.name);
+        store = std::make_shared<OriginalFiles>(folder.root() / fmt::format("{} whole", edit.name));
+        auto& whole = open(edit.config);
+        const auto before = device->files();
+        device->clearRequests();
+        ASSERT_TRUE(whole.setEffect(edit.effect, edit.zones, std::nullopt));
+        const auto finished = device->files();
+        ASSERT_NE(before, finished);
+        int total = 0;
+        std::optional<int> firstFileWrite;
+        int lastFileWrite = -1;
+        for (const auto& request : device->requests()) {
+            if (!relightChangesState(request.order)) continue;
+            if (relightWritesFile(request.order)) {
+                if (!firstFileWrite) firstFileWrite = total;
+                lastFileWrite = total;
+            }
+            ++total;
+        }
+        ASSERT_TRUE(firstFileWrite);
+
+        for (int k = 0; k < total; ++k) {
+            SCOPED_TRACE(k);
+            store = std::make_shared<OriginalFiles>(folder.root() /
+                                                    fmt::format("{} {}", edit.name, k));
+            auto& cut = open(edit.config);
+            ASSERT_TRUE(cut.lightingState());
+            device->clearRequests();
+            device->setFaults(Faults{.powerCutAfter = k});
+            EXPECT_FALSE(cut.setEffect(edit.effect, edit.zones, std::nullopt));
+            const auto afterCut = device->files();
+            device->powerCycle();
+            auto& again = reopen();
+            auto state = again.journalState();
+            ASSERT_TRUE(state);
+            if (k >= *firstFileWrite && k <= lastFileWrite) {
+                ASSERT_TRUE(std::holds_alternative<Journal::Pending>(*state));
+                ASSERT_TRUE(again.recoverJournal());
+                EXPECT_EQ(device->files(), before);
+            } else {
+                EXPECT_TRUE(std::holds_alternative<Journal::None>(*state));
+                EXPECT_TRUE(afterCut == before || afterCut == finished);
+            }
+        }
+    }
 }
 
 }  // namespace cobaltine::corsair
