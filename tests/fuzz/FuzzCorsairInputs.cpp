@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <memory>
 
@@ -23,8 +24,11 @@ using namespace cobaltine::corsair;
 
 namespace {
 
-void check(bool condition) {
-    if (!condition) std::abort();
+void check(bool condition, int line = __builtin_LINE()) {
+    if (!condition) {
+        std::fprintf(stderr, "check failed at line %d\n", line);
+        std::abort();
+    }
 }
 
 }  // namespace
@@ -66,14 +70,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                                  std::make_shared<MemoryOriginals>(), "FUZZ1",
                                  [clock](Seconds span) { clock->advance(span); }, clock);
 
-    const int changes = device->stateChanges();
+    // Reading holds the device in host mode for its file session; only the files must stay.
+    const auto files = device->files();
     if (auto entries = peripheral.inputEntries(archive, 1)) {
         check(entries->size() <= archive.size() / 2);
         for (const auto& entry : *entries)
             check(entry.slot >= 0 && entry.slot < 256);
         (void)peripheral.inputArchive(*entries, 1);
     }
-    check(device->stateChanges() == changes);
+    check(device->files() == files);
 
     if (auto state = peripheral.lightingState()) {
         if (state->brightness)
