@@ -170,7 +170,7 @@ void SimulatedClassicPlatform::connect(const std::string& address, std::uint8_t 
         const auto peer = hosted ? hosted->device.peers.find(channel)
                                  : std::map<std::uint8_t, std::shared_ptr<Peer>>::iterator{};
         if (hosted && hosted->device.paired.isConnected && hosted->device.open == Open::completes &&
-            peer != hosted->device.peers.end()) {
+            peer != hosted->device.peers.end() && peer->second->isPowered()) {
             int pair[2];
             if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0, pair) == 0) {
                 streams_.push_back(std::make_shared<Stream>(
@@ -263,6 +263,7 @@ void SimulatedClassicPlatform::serve() {
             bytes.resize(static_cast<std::size_t>(n));
             for (const Bytes& answer : stream->peer->received(bytes))
                 (void)::send(stream->end.get(), answer.data(), answer.size(), MSG_NOSIGNAL);
+            if (!stream->peer->isPowered()) std::erase(streams_, stream);
         }
     }
 }

@@ -7,7 +7,8 @@
 // ends, posting their readiness to the executor.
 //
 // Knobs (any thread): connection, permission, an open refused or never answered, the SDP server
-// failing or silent (no records), the peer hanging up, a delivery the device sends by itself.
+// failing or silent (no records), the peer hanging up, a delivery the device sends by itself;
+// a peer that loses its power takes its streams down with it until its power is back.
 // A malformed record is records bytes that do not decode.
 #include <cstdint>
 #include <map>
@@ -29,6 +30,8 @@ class SimulatedClassicPlatform final : public ClassicPlatform {
         virtual ~Peer() = default;
         // One read of what the program sent; the answers go back, each in one write.
         virtual std::vector<Bytes> received(ByteView bytes) = 0;
+        // A peer without power drops its streams (after sending its answers) and refuses opens.
+        [[nodiscard]] virtual bool isPowered() const { return true; }
     };
     enum class Open { completes, refused, silent };
     enum class Sdp { answers, fails, silent };

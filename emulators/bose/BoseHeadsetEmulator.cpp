@@ -24,8 +24,10 @@ Bytes textBytes(const std::string& text) {
     return Bytes(text.begin(), text.end());
 }
 
-bool offered(std::uint8_t mask, std::uint8_t value) {
-    return value < 8 && ((mask >> value) & 1U);
+// Whether bit `value` of a big-endian mask of any length is set.
+bool offeredIn(const Bytes& mask, unsigned value) {
+    if (value / 8 >= mask.size()) return false;
+    return ((mask[mask.size() - 1 - value / 8] >> (value % 8)) & 1U) != 0;
 }
 
 }  // namespace
@@ -35,6 +37,7 @@ BoseHeadsetEmulator::BoseHeadsetEmulator(State state, std::shared_ptr<const Mono
 
 std::vector<Bytes> BoseHeadsetEmulator::received(ByteView bytes) {
     std::lock_guard guard(lock_);
+    if (!isPowered_) return {};
     inbox_.insert(inbox_.end(), bytes.begin(), bytes.end());
     std::vector<Bytes> out;
     while (inbox_.size() >= 4 && inbox_.size() >= 4U + inbox_[3]) {
@@ -44,6 +47,10 @@ std::vector<Bytes> BoseHeadsetEmulator::received(ByteView bytes) {
         requests_.push_back(request);
         applyDue();
         Bytes answered = answer(request);
+        if (!isPowered_) {
+            inbox_.clear();
+            break;
+        }
         if (isSilent_ || answered.empty() || (silentWrites_ && request[2] == opSetGet)) continue;
         if (unrelatedFirst_)
             out.push_back({0x02, 0x02, opStatus, 0x01,
@@ -80,6 +87,8 @@ Bytes BoseHeadsetEmulator::answer(const Bytes& request) {
     bool known = false;
     if (operation == opGet) {
         Bytes value = readValue(block, function, payload, known);
+        if (const auto other = replies_.find({block, function}); known && other != replies_.end())
+            return reply(block, function, opStatus, other->second);
         if (!known) return reply(block, function, opError, {codeAbsent});
         if (value.empty() && !(block == 4 && function == 4))
             return reply(block, function, opError, {codeInvalid});
@@ -88,7 +97,10 @@ Bytes BoseHeadsetEmulator::answer(const Bytes& request) {
     if (operation == opSetGet) {
         const auto code = writeValue(block, function, payload);
         if (code) return reply(block, function, opError, {*code});
+        if (!isPowered_) return {};
         Bytes value = readValue(block, function, {}, known);
+        if (const auto other = replies_.find({block, function}); other != replies_.end())
+            value = other->second;
         return reply(block, function, opStatus, value);
     }
     if (operation == opStart) {
@@ -174,35 +186,35 @@ std::optional<std::uint8_t> BoseHeadsetEmulator::writeValue(std::uint8_t block,
     switch (function) {
         case 0x02:
             if (payload.empty() || payload.size() > 31) return codeInvalid;
-            if (!ignoresWrites_) s.name.assign(payload.begin(), payload.end());
+            if (powered() && !ignoresWrites_) s.name.assign(payload.begin(), payload.end());
             return std::nullopt;
         case 0x03: {
             if (payload.size() != 1) return codeInvalid;
-            const std::uint8_t language = payload[0] & 0x1F;
-            const auto offeredLanguages = s.languages;
-            const std::size_t byteAt = offeredLanguages.size() - 1 - language / 8;
-            if (language / 8 >= offeredLanguages.size() ||
-                !((offeredLanguages[byteAt] >> (language % 8)) & 1U))
-                return codeInvalid;
-            if (!ignoresWrites_) s.prompts = payload[0];
+            if (!offeredIn(s.languages, payload[0] & 0x1F)) return codeInvalid;
+            if (powered() && !ignoresWrites_) s.prompts = payload[0];
             return std::nullopt;
         }
         case 0x04:
             if (payload.size() != 1) return codeInvalid;
-            if (!ignoresWrites_) s.autoOff = stored(payload[0]);
+            if (powered() && !ignoresWrites_) s.autoOff = stored(payload[0]);
             return std::nullopt;
         case 0x06:
-            if (payload.size() != 1 || !offered(s.noiseMask, payload[0])) return codeInvalid;
-            if (!ignoresWrites_) s.noise = stored(payload[0]);
+            if (payload.size() != 1 || !offeredIn({s.noiseMask}, payload[0])) return codeInvalid;
+            if (powered() && !ignoresWrites_) s.noise = stored(payload[0]);
             return std::nullopt;
         case 0x09:
-            if (payload.size() != 3 || payload[0] != s.buttonID[0] || payload[1] != s.buttonID[1])
+            // Only an offered action code is taken, for the button's own id.
+            if (payload.size() != 3 || payload[0] != s.buttonID[0] ||
+                payload[1] != s.buttonID[1] || !offeredIn(s.buttonCodes, payload[2]))
                 return codeInvalid;
-            if (!ignoresWrites_) s.buttonAction = payload[2];
+            if (powered() && !ignoresWrites_) s.buttonAction = payload[2];
             return std::nullopt;
         case 0x0B:
-            if (payload.size() != 2 || !offered(s.sidetoneMask, payload[1])) return codeInvalid;
-            if (!ignoresWrites_) s.sidetone = stored(payload[1]);
+            // Byte 0 must come back as the headset gave it.
+            if (payload.size() != 2 || payload[0] != s.sidetoneLead ||
+                !offeredIn({s.sidetoneMask}, payload[1]))
+                return codeInvalid;
+            if (powered() && !ignoresWrites_) s.sidetone = stored(payload[1]);
             return std::nullopt;
         default:
             return codeAbsent;
@@ -251,6 +263,45 @@ BoseHeadsetEmulator::PairedHost* BoseHeadsetEmulator::host(ByteView address) {
     for (auto& h : state_.hosts)
         if (std::ranges::equal(h.address, address)) return &h;
     return nullptr;
+}
+
+bool BoseHeadsetEmulator::powered() {
+    if (powerCutAfter_ && writesStored_ >= *powerCutAfter_) {
+        isPowered_ = false;
+        return false;
+    }
+    ++writesStored_;
+    return true;
+}
+
+bool BoseHeadsetEmulator::isPowered() const {
+    std::lock_guard g(lock_);
+    return isPowered_;
+}
+
+void BoseHeadsetEmulator::setPowerCutAfter(std::optional<int> writes) {
+    std::lock_guard g(lock_);
+    powerCutAfter_ = writes;
+    writesStored_ = 0;
+}
+
+void BoseHeadsetEmulator::powerCycle() {
+    std::lock_guard g(lock_);
+    isPowered_ = true;
+    powerCutAfter_.reset();
+    writesStored_ = 0;
+    inbox_.clear();
+    previous_.clear();
+    pending_.clear();
+}
+
+void BoseHeadsetEmulator::setReply(std::uint8_t block, std::uint8_t function,
+                                   std::optional<Bytes> payload) {
+    std::lock_guard g(lock_);
+    if (payload)
+        replies_[{block, function}] = std::move(*payload);
+    else
+        replies_.erase({block, function});
 }
 
 void BoseHeadsetEmulator::setSilent(bool isSilent) {

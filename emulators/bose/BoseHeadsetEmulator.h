@@ -9,7 +9,9 @@
 // Knobs (any thread): silence; an error code per function; a reply operator in place of the right
 // one (or none, the operation byte 0); a reply split into two deliveries; an unrelated packet in
 // front of the answer; the answer to the previous request sent in front of this one; writes
-// acknowledged but not stored; values stored clamped; host orders without effect or late.
+// acknowledged but not stored; values stored clamped; host orders without effect or late; a reply
+// of other bytes to a function's read (an older firmware's shorter answer); a power cut after a
+// number of stored writes, which drops the channel until the power comes back.
 #include <chrono>
 #include <cstdint>
 #include <map>
@@ -56,6 +58,7 @@ class BoseHeadsetEmulator final : public SimulatedClassicPlatform::Peer {
 
     // SimulatedClassicPlatform::Peer.
     std::vector<Bytes> received(ByteView bytes) override;
+    [[nodiscard]] bool isPowered() const override;
 
     // Knobs. `function` is the request's [block, function] pair.
     void setSilent(bool isSilent);
@@ -72,6 +75,13 @@ class BoseHeadsetEmulator final : public SimulatedClassicPlatform::Peer {
     void setClampsTo(std::optional<std::uint8_t> most);
     void setHostOrderEffect(bool hasEffect, Seconds delay = Seconds{0});
     void setAnswersProcessing(bool processing);
+    // Answers a get of the function with these bytes in place of its state (none: the state).
+    void setReply(std::uint8_t block, std::uint8_t function, std::optional<Bytes> payload);
+    // After this many stored writes the power goes: the next write is not stored, nothing is
+    // answered and the channel drops and stays down. None: no cut.
+    void setPowerCutAfter(std::optional<int> writes);
+    // The power comes back: what was stored before the cut stays, the cut is over.
+    void powerCycle();
 
     [[nodiscard]] State state() const;
     // Every request the headset read, whole, in order.
@@ -94,6 +104,8 @@ class BoseHeadsetEmulator final : public SimulatedClassicPlatform::Peer {
     void applyDue();
     PairedHost* host(ByteView address);
     std::uint8_t stored(std::uint8_t value) const;
+    // Counts a write about to be stored; false when the power goes instead.
+    bool powered();
 
     const std::shared_ptr<const MonotonicClock> clock_;
     mutable std::mutex lock_;
@@ -114,6 +126,10 @@ class BoseHeadsetEmulator final : public SimulatedClassicPlatform::Peer {
     bool ordersTakeEffect_ = true;
     Seconds orderDelay_{0};
     bool answersProcessing_ = false;
+    std::map<std::pair<std::uint8_t, std::uint8_t>, Bytes> replies_;
+    std::optional<int> powerCutAfter_;
+    int writesStored_ = 0;
+    bool isPowered_ = true;
 };
 
 }  // namespace cobaltine

@@ -2,6 +2,7 @@
 
 #include "emulators/hid/EmulatedFeatureDevice.h"
 #include "emulators/turtle_beach/BurstAirEventDevice.h"
+#include "emulators/turtle_beach/TurtleBeachUsb.h"
 
 namespace cobaltine::turtlebeach::BurstAirHidDescription {
 
@@ -10,16 +11,6 @@ namespace {
 constexpr const char* burstAirName = "Burst II Air";
 constexpr const char* burstAirMaker = "Turtle Beach";
 constexpr int burstAirVendor = 0x10F5;
-
-// Both USB interfaces, HID without boot protocol.
-UsbAncestry burstAirUsb(int number) {
-    return UsbAncestry{.interfaceNumber = number,
-                       .deviceClass = 0,
-                       .deviceSubClass = 0,
-                       .deviceProtocol = 0,
-                       .bcdDevice = 0x0100,
-                       .interfaces = {{0, 3, 0, 0}, {1, 3, 0, 0}}};
-}
 
 }  // namespace
 
@@ -48,7 +39,7 @@ HidNodeProperties featureProperties(const BurstAirEmulator& emulator, std::int64
                             .product = burstAirName,
                             .manufacturer = burstAirMaker,
                             .reportDescriptor = featureDescriptor(isLowEnergy)};
-    if (!isLowEnergy) shown.usb = burstAirUsb(0);
+    if (!isLowEnergy) shown.usb = turtleBeachUsb(0);
     return shown;
 }
 
@@ -60,7 +51,7 @@ HidNodeProperties eventProperties(const BurstAirEmulator& emulator, std::int64_t
             .product = burstAirName,
             .manufacturer = burstAirMaker,
             .reportDescriptor = eventDescriptor(),
-            .usb = burstAirUsb(1)};
+            .usb = turtleBeachUsb(1)};
 }
 
 std::vector<std::shared_ptr<EmulatedHidDevice>> devices(std::shared_ptr<BurstAirEmulator> emulator,

@@ -1,7 +1,9 @@
 #include "bose_device/Bmap.h"
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
+#include <string>
 #include <utility>
 
 namespace cobaltine::bose {
@@ -126,6 +128,44 @@ std::vector<int> Bmap::bits(ByteView mask) {
         if ((byte >> (n % 8)) & 1U) out.push_back(static_cast<int>(n));
     }
     return out;
+}
+
+std::optional<DeviceAction> Bmap::action(int code) {
+    for (const auto& entry : actions)
+        if (entry.code == code) return entry.action;
+    return std::nullopt;
+}
+
+InputAction Bmap::shown(std::uint8_t code) {
+    switch (code) {
+        case 1:
+            return InputAction::device(DeviceAction::voiceAssistant);
+        case 2:
+            return InputAction::device(DeviceAction::noiseCycle);
+        case 4:
+            return InputAction::media(0xCD);  // play/pause
+        case 10:
+            return InputAction::media(0xB5);  // next track
+        case 11:
+            return InputAction::media(0xB6);  // previous track
+        case 14:
+            return InputAction::disabled();
+        default:
+            break;
+    }
+    static constexpr std::array<std::pair<std::uint8_t, std::string_view>, 8> vendorLabels{{
+        {3, "batteryIndicator"},
+        {5, "noiseUp"},
+        {6, "noiseDown"},
+        {7, "wakeWord"},
+        {8, "switchDevice"},
+        {9, "conversationMode"},
+        {12, "notifications"},
+        {13, "windMode"},
+    }};
+    const auto label = std::ranges::find(vendorLabels, code, &std::pair<std::uint8_t, std::string_view>::first);
+    return InputAction::vendor(
+        label != vendorLabels.end() ? std::string(label->second) : std::to_string(code), {code});
 }
 
 }  // namespace cobaltine::bose

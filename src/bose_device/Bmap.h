@@ -1,14 +1,19 @@
 #pragma once
 // Bmap: the wire vocabulary of the Bose headphones' configuration protocol over RFCOMM: the
 // packet layout, the operators, the functions with their block and function numbers, the request
-// encoder, the splitter of received bytes and the reading of offered-value masks. Pure values and
-// functions, safe from any thread.
+// encoder, the splitter of received bytes, the reading of offered-value masks, and the names of
+// the settings' values (levels, prompt languages, button actions). Pure values and functions, safe
+// from any thread.
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <string_view>
 #include <vector>
 
 #include "peripherals/Bytes.h"
+#include "peripherals/device/NamedLevel.h"
+#include "peripherals/input/DeviceAction.h"
+#include "peripherals/input/InputAction.h"
 
 namespace cobaltine::bose {
 
@@ -97,6 +102,32 @@ struct Bmap {
     // The set bits of an offered-values mask, ascending; bit n is bit n % 8 of the byte n / 8
     // from the end, so a mask of any length is read without overflow.
     [[nodiscard]] static std::vector<int> bits(ByteView mask);
+
+    // The names of the noise-cancelling and sidetone levels 0 to 3.
+    static constexpr std::array<NamedLevel, 4> noiseLevels{NamedLevel::off, NamedLevel::high,
+                                                           NamedLevel::wind, NamedLevel::low};
+    static constexpr std::array<NamedLevel, 4> sidetoneLevels{NamedLevel::off, NamedLevel::low,
+                                                              NamedLevel::medium, NamedLevel::high};
+    // The voice prompts' language tags, by language code.
+    static constexpr std::array<std::string_view, 23> languages{
+        "en-GB", "en-US", "fr", "it", "de", "es-ES", "es-MX", "pt-BR", "zh-CN", "ko", "ru", "pl",
+        "he",    "tr",    "nl", "ja", "yue", "ar", "sv",    "da",    "nb",    "fi", "hi"};
+
+    // The button action codes the user may assign, as device actions. Constant tables, so that
+    // a device's worker may still read them while the program ends.
+    struct ActionCode {
+        int code;
+        DeviceAction action;
+    };
+    static constexpr std::array<ActionCode, 2> actions{{
+        {1, DeviceAction::voiceAssistant},
+        {2, DeviceAction::noiseCycle},
+    }};
+    // The device action of a code the user may assign; none for any other code.
+    [[nodiscard]] static std::optional<DeviceAction> action(int code);
+    // The action shown for any button action code; codes without a case of their own are vendor
+    // actions carrying the code as their one data byte.
+    [[nodiscard]] static InputAction shown(std::uint8_t code);
 };
 
 }  // namespace cobaltine::bose

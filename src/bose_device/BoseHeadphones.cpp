@@ -57,19 +57,6 @@ BoseHeadphones::BoseHeadphones(ClassicLink link, std::shared_ptr<const Monotonic
                    : Sleep([](Seconds span) { std::this_thread::sleep_for(span); })),
       link_(classic_.channel, readings_, clock_) {}
 
-const std::map<int, std::string>& BoseHeadphones::models() {
-    static const std::map<int, std::string> table{
-        {0x4020, "QuietComfort 35 II"},
-        {0x400C, "QuietComfort 35"},
-    };
-    return table;
-}
-
-const std::set<int>& BoseHeadphones::knownStatuses() {
-    static const std::set<int> statuses{0, 1, 3};
-    return statuses;
-}
-
 const ClassicProfile& BoseHeadphones::profile() {
     static const ClassicProfile made(
         "bose", {vendorID}, {ClassicProfile::serialPort, "00000000-DECA-FADE-DECA-DEAFDECACAFF"},
@@ -101,9 +88,10 @@ Result<PeripheralIdentity> BoseHeadphones::identify() {
         return fail(firmwareReply.error());
 
     PeripheralIdentity identity = classic_.identity;
-    const auto model = product_ ? models().find(*product_) : models().end();
-    identity.isRecognized = model != models().end();
-    if (identity.isRecognized) identity.name = model->second;
+    const auto model = product_ ? std::ranges::find(models, *product_, &Model::product)
+                                : models.end();
+    identity.isRecognized = model != models.end();
+    if (identity.isRecognized) identity.name = std::string(model->name);
     identity.connection = Connection::bluetooth;
     identity.firmware = firmware;
     identity.serialNumber.reset();
@@ -159,10 +147,10 @@ Status BoseHeadphones::write(Bmap::Function function, const Bytes& payload,
 }
 
 Result<PowerState> BoseHeadphones::powerState() {
-    const auto reply = link_.exchange(Bmap::Request::get(BoseFunction::autoOff));
-    if (!reply && reply.error() != PeripheralError::notSupported) return fail(reply.error());
-    if (!reply || reply->empty()) return PowerState();
-    const int minutes = (*reply)[0];
+    const auto reply = readOptional(BoseFunction::autoOff);
+    if (!reply) return fail(reply.error());
+    if (!*reply || (*reply)->empty()) return PowerState();
+    const int minutes = (**reply)[0];
     const bool isStandard = std::ranges::find(standardMinutes, minutes) != standardMinutes.end();
     std::vector<int> choices(standardMinutes.begin(), standardMinutes.end());
     if (minutes != 0 && !isStandard) choices.push_back(minutes);
@@ -194,10 +182,10 @@ Status BoseHeadphones::setPower(PowerSetting setting, int value) {
 
 Status BoseHeadphones::setPowerActive(PowerSetting setting, bool isActive) {
     if (setting != PowerSetting::powerOff) return fail(PeripheralError::notSupported);
-    const auto reply = link_.exchange(Bmap::Request::get(BoseFunction::autoOff));
-    if (!reply && reply.error() != PeripheralError::notSupported) return fail(reply.error());
-    if (!reply || reply->empty()) return fail(PeripheralError::notSupported);
-    if (((*reply)[0] != 0) == isActive) return ok();
+    const auto reply = readOptional(BoseFunction::autoOff);
+    if (!reply) return fail(reply.error());
+    if (!*reply || (*reply)->empty()) return fail(PeripheralError::notSupported);
+    if (((**reply)[0] != 0) == isActive) return ok();
     const std::uint8_t minutes = isActive ? switchOnMinutes : 0;
     return write(BoseFunction::autoOff, {minutes},
                  [minutes](const Bytes& back) { return !back.empty() && back[0] == minutes; });
@@ -226,7 +214,7 @@ Result<std::optional<std::vector<BoseHeadphones::Paired>>> BoseHeadphones::paire
                   .slot = std::nullopt,
                   .isThis = status == 3,
                   .isConnected = status != 0};
-        hosts.push_back(Paired{knownStatuses().contains(status), address, std::move(host)});
+        hosts.push_back(Paired{std::ranges::find(knownStatuses, status) != knownStatuses.end(), address, std::move(host)});
     }
     return hosts;
 }

@@ -1,6 +1,8 @@
 #include "turtle_beach_device/TurtleBeachCatalog.h"
 
 #include "turtle_beach_device/BurstAirMouse.h"
+#include "turtle_beach_device/Kone2Mouse.h"
+#include "turtle_beach_device/Swarm2Mouse.h"
 
 namespace cobaltine::turtlebeach {
 
@@ -11,8 +13,21 @@ TestedDevice burstAirTested(int productID, Connection connection, std::string no
                         PeripheralKind::mouse, connection, Provenance::hardware(std::move(note)));
 }
 
+TestedDevice swarm2Tested(int productID, Connection connection, std::string note) {
+    return TestedDevice("Burst II Pro", ProductID{Swarm2Mouse::vendorID, productID},
+                        PeripheralKind::mouse, connection, Provenance::hardware(std::move(note)));
+}
+
 std::vector<ProtocolEntry> turtleBeachProtocols() {
     return {
+        ProtocolEntry("Swarm II", "Turtle Beach", "HID FF01:01", {PeripheralKind::mouse},
+                      {Connection::wired, Connection::wireless},
+                      {
+                          swarm2Tested(0x5027, Connection::wired,
+                                       "internal test notes: on the cable"),
+                          swarm2Tested(0x5029, Connection::wireless,
+                                       "internal test notes: through its receiver"),
+                      }),
         ProtocolEntry(
             "Burst II Air", "Turtle Beach", "HID FF00:01", {PeripheralKind::mouse},
             {Connection::wired, Connection::wireless, Connection::bluetooth},
@@ -23,6 +38,11 @@ std::vector<ProtocolEntry> turtleBeachProtocols() {
                 burstAirTested(0x5003, Connection::bluetooth,
                                "internal test notes: over Bluetooth LE"),
             }),
+        ProtocolEntry("ROCCAT Kone II", "Turtle Beach", "HID FF01:01", {PeripheralKind::mouse},
+                      {Connection::wired},
+                      {TestedDevice("Kone II", ProductID{Kone2Mouse::vendorID, 0x5008},
+                                    PeripheralKind::mouse, Connection::wired,
+                                    Provenance::hardware("internal test notes: on its cable"))}),
     };
 }
 
@@ -33,7 +53,8 @@ const DriverCatalog& driverCatalog() {
         .brand = "ROCCAT",
         .profiles = {},
         .controls = {},
-        .features = {BurstAirMouse::profile(), BurstAirMouse::lowEnergy()},
+        .features = {Swarm2Mouse::profile(), BurstAirMouse::profile(), BurstAirMouse::lowEnergy(),
+                     Kone2Mouse::profile()},
         .usages = {},
         .classic = {},
         .bluetooth = std::nullopt,

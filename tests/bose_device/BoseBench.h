@@ -4,6 +4,7 @@
 // deliveries is real. Calls run on a second thread while the test runs the queue.
 #include <memory>
 #include <optional>
+#include <vector>
 
 #include "bose_device/BoseHeadphones.h"
 #include "device_hid/RFCOMMChannel.h"
@@ -42,6 +43,14 @@ struct BoseBench {
     }
 
     FakeClock& clock() { return executor->fakeClock(); }
+
+    // The setGet requests the headset read, whole, in order: what the driver wrote.
+    std::vector<Bytes> writes() const {
+        std::vector<Bytes> out;
+        for (Bytes& request : headset->requests())
+            if (request.size() >= 3 && request[2] == 0x02) out.push_back(std::move(request));
+        return out;
+    }
 
     // The classic link the source would hand the driver: a Bose headset of the audio class whose
     // PnP record names product 0x4020, with the serial port on the bench channel.

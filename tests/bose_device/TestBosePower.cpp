@@ -67,3 +67,32 @@ TEST(BosePower, SwitchesAndMissingFunctions) {
     EXPECT_EQ(bench.run([&] { return device->setPowerActive(PowerSetting::powerOff, false); }),
               fail(PeripheralError::notSupported));
 }
+
+// The channel drops with the headset's power in the middle of a write and comes back after a power
+// cycle: the cut write fails without being stored, what was stored before stays, and the next
+// exchange asks the version again over a new channel.
+TEST(BosePower, APowerCutDropsTheChannelUntilThePowerIsBack) {
+    BoseBench bench;
+    bench.headset->setPowerCutAfter(1);
+    auto device = bench.headphones();
+    EXPECT_TRUE(bench.run([&] { return device->setAudio(AudioSetting::noiseCancelling, 2); }));
+
+    const auto cut = bench.run([&] { return device->setAudio(AudioSetting::noiseCancelling, 3); },
+                               Seconds{0.5});
+    EXPECT_EQ(cut, fail(PeripheralError::transport));
+    EXPECT_FALSE(bench.headset->isPowered());
+    EXPECT_FALSE(bench.platform->hasStream(boseAddress));
+    EXPECT_EQ(bench.headset->state().noise, 2);
+    // While the power is gone nothing answers.
+    EXPECT_EQ(bench.run([&] { return device->battery(); }, Seconds{0.5}),
+              fail(PeripheralError::transport));
+    EXPECT_FALSE(device->link().lastUse());
+
+    bench.headset->powerCycle();
+    const auto opens = bench.platform->opens(boseAddress);
+    const auto before = bench.headset->requests().size();
+    EXPECT_TRUE(bench.run([&] { return device->setAudio(AudioSetting::noiseCancelling, 3); }));
+    EXPECT_EQ(bench.headset->state().noise, 3);
+    EXPECT_EQ(bench.platform->opens(boseAddress), opens + 1);
+    EXPECT_EQ(bench.headset->requests().at(before), (Bytes{0x00, 0x01, 0x01, 0x00}));
+}

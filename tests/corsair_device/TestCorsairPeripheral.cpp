@@ -258,7 +258,7 @@ TEST_F(CorsairPeripheralTest, UnitOriginalsPrefixes) {
 }
 
 TEST_F(CorsairPeripheralTest, AnUnsafeSerialNamesNoFileOutsideTheStore) {
-    testing::TemporaryFolder folder;
+    cobaltine::testing::TemporaryFolder folder;
     const auto inside = folder.root() / "originals";
     std::filesystem::create_directories(inside);
     auto store = std::make_shared<OriginalFiles>(inside);

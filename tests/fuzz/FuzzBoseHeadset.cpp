@@ -1,5 +1,6 @@
-// Feeds the BMAP splitter and the Bose device's reads (identify, battery, report, power, the paired
-// hosts) a headset stream cut from the input. Each delivery is a control byte and that many bytes
+// Feeds the BMAP splitter and the Bose device's reads (identify, battery, report, the audio
+// settings, power, the name, the button, the paired hosts) and the writes built on them a headset
+// stream cut from the input. Each delivery is a control byte and that many bytes
 // (low 5 bits, plus one); with the top bit set it starts with the block and function of the last
 // request, so that answers are reached. When the input ends every receive times out. Nothing may
 // read out of bounds or abort.
@@ -68,8 +69,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     (void)device.identify();
     (void)device.battery();
     (void)device.report();
+    (void)device.audioState();
+    (void)device.setAudio(AudioSetting::promptLanguage, 2);
+    (void)device.setAudio(AudioSetting::sidetone, 1);
     (void)device.powerState();
     (void)device.setPowerActive(PowerSetting::powerOff, true);
+    (void)device.deviceName();
+    (void)device.setDeviceName("Bose");
+    (void)device.inputLayout();
+    (void)device.inputTable(0);
+    (void)device.setInput({0, InputAction::device(DeviceAction::noiseCycle)}, 0);
+    (void)device.rewrite(Stored::deviceName);
+    (void)device.rewrite(Stored::audio(AudioSetting::sidetone));
     (void)device.hostState();
     (void)device.performHost({HostAction::disconnect, HostID("AABBCCDDEEFF")});
     (void)device.readings().lines();

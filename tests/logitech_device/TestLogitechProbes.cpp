@@ -57,6 +57,25 @@ TEST(LogitechProbes, KeysWithoutASourceOrRowAreNotSupported) {
     EXPECT_EQ(unit.device->writeCount(), 0);
 }
 
+TEST(LogitechProbes, AProbeThatWouldChangeTheProfileSendsNothing) {
+    // A rebuild that differs from the profile in memory, as a binding encoded differently
+    // would give: the probe refuses before any write; the same change as a user's edit writes.
+    EmulatedMouse unit;
+    const auto rebound = [](const OnboardProfile& profile) {
+        Bytes bytes = profile.bytes();
+        bytes[48 + 4 * 3 + 3] = 0x04;  // button 3: the middle click
+        return OnboardProfile::make(
+            OnboardProfile::sealed(ByteView(bytes).first(OnboardProfile::contentSize)));
+    };
+    const Bytes before = unit.memory(0x0001);
+    EXPECT_EQ(unit.mouse->edit(true, rebound), fail(PeripheralError::notSupported));
+    EXPECT_EQ(unit.device->writeCount(), 0);
+    EXPECT_EQ(unit.memory(0x0001), before);
+
+    ASSERT_EQ(unit.mouse->edit(false, rebound), ok());
+    EXPECT_EQ(unit.memory(0x0001)[48 + 4 * 3 + 3], 0x04);
+}
+
 TEST(LogitechProbes, ARateProbeWritesTheProfileRateOnce) {
     EmulatedMouse unit;
     auto model = unit.model();

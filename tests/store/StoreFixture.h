@@ -15,6 +15,13 @@
 
 namespace cobaltine::testing {
 
+// Awaits a store task and keeps its value.
+template <class T>
+Task<void> into(Task<T> task, std::shared_ptr<std::optional<T>> out) {
+    T value = co_await std::move(task);
+    *out = std::move(value);
+}
+
 struct StoreFixture {
     TemporaryFolder folder;
     ManualExecutor executor;
@@ -42,6 +49,15 @@ struct StoreFixture {
     // waits for their answers in real time (a few seconds at most). False when it timed out.
     bool settled() {
         return executor.runUntil([&] { return store->inFlight.empty(); }, Seconds{5});
+    }
+    // Runs a store task to its end, waiting in real time (at most `within`) for the device's
+    // worker; none when it did not end in time.
+    template <class T>
+    std::optional<T> run(Task<T> task, Seconds within = Seconds{5}) {
+        auto out = std::make_shared<std::optional<T>>();
+        spawn(executor, into(std::move(task), out));
+        executor.runUntil([&] { return out->has_value(); }, within);
+        return std::move(*out);
     }
     // Moves the clock one second at a time, letting every opening that starts finish before the
     // clock moves on.

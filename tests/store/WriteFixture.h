@@ -65,13 +65,6 @@ inline DeviceStore::Write ending(WriteOutcome outcome, std::shared_ptr<int> runs
     };
 }
 
-// Awaits a store task and keeps its value.
-template <class T>
-Task<void> into(Task<T> task, std::shared_ptr<std::optional<T>> out) {
-    T value = co_await std::move(task);
-    *out = std::move(value);
-}
-
 struct WriteFixture : StoreFixture {
     std::shared_ptr<FakeScript> script = std::make_shared<FakeScript>();
     std::shared_ptr<Peripheral> device;
@@ -128,15 +121,6 @@ struct WriteFixture : StoreFixture {
         return executor.runUntil(
             [&] { return script->waitUntilHanging(operation, std::chrono::milliseconds(10)); },
             Seconds{5});
-    }
-    // Runs a store task to its end, waiting in real time for the device's worker; none when it
-    // did not end within a few seconds.
-    template <class T>
-    std::optional<T> run(Task<T> task) {
-        auto out = std::make_shared<std::optional<T>>();
-        spawn(executor, into(std::move(task), out));
-        executor.runUntil([&] { return out->has_value(); }, Seconds{5});
-        return std::move(*out);
     }
     // The number of drains started so far (none may run).
     [[nodiscard]] int drains() const { return store->session.beginReading()->writes; }

@@ -6,6 +6,8 @@
 #include "device_hid/DeviceSources.h"
 #include "emulators/apple/AppleEmulator.h"
 #include "emulators/bluetooth/LowEnergyHidNode.h"
+#include "emulators/bluetooth/SdpElements.h"
+#include "emulators/bose/BoseHeadsetEmulator.h"
 #include "emulators/corsair/CorsairPresets.h"
 #include "emulators/hid/EmulatedReportDevice.h"
 #include "emulators/logitech/LogitechEmulator.h"
@@ -13,6 +15,8 @@
 #include "emulators/razer/RazerEmulator.h"
 #include "emulators/razer/RazerHidDescription.h"
 #include "emulators/turtle_beach/BurstAirHidDescription.h"
+#include "emulators/turtle_beach/Kone2HidDescription.h"
+#include "emulators/turtle_beach/Swarm2HidDescription.h"
 #include "emulators/via/ViaHidDescription.h"
 #include "peripherals/files/ConfirmationFiles.h"
 #include "peripherals/files/OriginalFiles.h"
@@ -91,10 +95,13 @@ DemoSources::DemoSources(const std::filesystem::path& temporaryRoot, DemoSet set
         addBluetoothMouse();
         addLogitechMouse();
         addBurstAirMouse();
+        addSwarm2Mouse();
         addViaKeyboardAndAppleMouse();
         addAnalogKeyboard();
         addUnknownMouse();
         addCorsairMouse();
+        addBoseHeadset();
+        addKone2Mouse();
     }
 }
 
@@ -118,8 +125,11 @@ void DemoSources::addBluetoothMouse() {
 }
 
 void DemoSources::addLogitechMouse() {
-    // A Logitech mouse behind its receiver, speaking HID++ 2.0, with a battery.
+    // A Logitech mouse behind its receiver, speaking HID++ 2.0, with a battery; its running
+    // onboard profile gives DPI stages, power timers and buttons, and the report-rate feature
+    // a polling rate.
     logitech::LogitechEmulator::Model mouse;
+    mouse.features.push_back(logitech::LogitechEmulator::extendedReportRateID);
     mouse.unified = {64, 0x04, 0};  // 64 %, not charging
     mouse.unitID = {0x5E, 0x3D, 0x00, 0x91};
     const auto emulator = std::make_shared<logitech::LogitechEmulator>(
@@ -135,6 +145,21 @@ void DemoSources::addBurstAirMouse() {
     emulator->setBattery(47, false);
     for (auto& device : turtlebeach::BurstAirHidDescription::devices(emulator, 0x0015'1000))
         backend_->plug(std::move(device));
+}
+
+void DemoSources::addSwarm2Mouse() {
+    // A Turtle Beach Burst II Pro behind its receiver: its feature and event interfaces.
+    const auto emulator =
+        turtlebeach::Swarm2Emulator::make(turtlebeach::Swarm2Emulator::Connection::receiver);
+    emulator->setStatus(0x23, 0x01, 62, 0);
+    for (auto& device : turtlebeach::Swarm2HidDescription::devices(emulator, 0x0015'6900))
+        backend_->plug(std::move(device));
+}
+
+void DemoSources::addKone2Mouse() {
+    // A ROCCAT Kone II on its cable: one vendor interface of six feature reports.
+    backend_->plug(turtlebeach::Kone2HidDescription::device(
+        std::make_shared<turtlebeach::Kone2Emulator>(), 0x0015'3000));
 }
 
 void DemoSources::addViaKeyboardAndAppleMouse() {
@@ -171,6 +196,29 @@ void DemoSources::addCorsairMouse() {
     const auto emulator =
         std::make_shared<corsair::BragiEmulator>(corsair::CorsairPresets::receiver());
     backend_->plug(EmulatedReportDevice::make(emulator, emulator->properties(0x0019'1000)));
+}
+
+void DemoSources::addBoseHeadset() {
+    // A QuietComfort 35 II paired over classic Bluetooth, its settings on the serial port, with
+    // two paired hosts: this computer and a phone.
+    BoseHeadsetEmulator::State state;
+    state.battery = 65;
+    state.hosts = {
+        {.address = {0x3C, 0x22, 0xFB, 0x10, 0x20, 0x30}, .status = 3, .name = "This computer"},
+        {.address = {0x88, 0x66, 0x5A, 0x01, 0x02, 0x03}, .status = 0, .name = "Phone"},
+    };
+    constexpr std::uint8_t serialChannel = 8;
+    using namespace SdpElements;
+    SimulatedClassicPlatform::Device device;
+    device.paired = {.address = std::string(boseHeadsetAddress),
+                     .name = "Bose QC35 II",
+                     .classMajor = 4,  // audio/video
+                     .classMinor = 6,  // headphones
+                     .isConnected = true};
+    device.records = attributeLists({serviceRecord({uuid16(0x1101)}, "SPP Dev", serialChannel),
+                                     pnpRecord(1, 0x009E, 0x4020, 0x0100)});
+    device.peers[serialChannel] = std::make_shared<BoseHeadsetEmulator>(std::move(state));
+    classic_->add(std::move(device));
 }
 
 std::vector<std::shared_ptr<DeviceSource>> DemoSources::sources(

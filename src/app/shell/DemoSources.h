@@ -10,15 +10,17 @@
 // offers: `default` is the two mice above (and a Bluetooth LE central with no peripheral), `all`
 // every emulated device: a Razer mouse over Bluetooth LE too, joined to its peripheral, a
 // Logitech mouse behind its receiver, with a battery, a Turtle Beach Burst II Air behind its
-// receiver, a Keychron B1 Pro keyboard through its receiver, an Apple mouse with its battery, a
+// receiver, a Turtle Beach Burst II Pro behind its receiver, a Keychron B1 Pro keyboard through its receiver, an Apple mouse with its battery, a
 // Razer keyboard with analog keys on its cable, a Razer mouse of a model the store does not
-// know, for the diagnostic report, and a Corsair NIGHTSWORD v2 behind its receiver.
+// know, for the diagnostic report, a Corsair NIGHTSWORD v2 behind its receiver, and a Bose
+// QuietComfort 35 II over classic Bluetooth with two paired hosts, one of them this computer.
 #include <QTemporaryDir>
 #include <expected>
 #include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "emulators/bluetooth/SimulatedCentral.h"
@@ -43,6 +45,8 @@ class DemoSources {
   public:
     // The product id of the `all` set's Razer mouse that no catalogue lists.
     static constexpr int unknownProductID = 0x0F99;
+    // The classic Bluetooth address of the `all` set's Bose headset.
+    static constexpr std::string_view boseHeadsetAddress = "04:52:C7:5E:A0:01";
 
     // The set the program's arguments ask for: none without `--demo`; `--demo` is `default`,
     // `--demo=NAME` the set of that name. An unknown name gives the message for the user, which
@@ -74,10 +78,13 @@ class DemoSources {
     void addBluetoothMouse();
     void addLogitechMouse();
     void addBurstAirMouse();
+    void addSwarm2Mouse();
     void addViaKeyboardAndAppleMouse();
     void addAnalogKeyboard();
     void addUnknownMouse();
     void addCorsairMouse();
+    void addBoseHeadset();
+    void addKone2Mouse();
 
     std::shared_ptr<SimulatedHidBackend> backend_ = std::make_shared<SimulatedHidBackend>();
     // The Bluetooth LE central of the demo, on a queue of its own.

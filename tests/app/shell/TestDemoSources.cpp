@@ -3,17 +3,21 @@
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
-#include <mutex>
-#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 #include "app/shell/DemoSources.h"
 #include "apple_device/AppleCatalog.h"
+#include "bose_device/BoseCatalog.h"
 #include "corsair_device/CorsairCatalog.h"
 #include "logitech_device/LogitechCatalog.h"
+#include "peripherals/device/HostDevice.h"
 #include "peripherals/device/Peripheral.h"
+#include "peripherals/device/PointerDevice.h"
+#include "peripherals/device/PowerDevice.h"
+#include "peripherals/device/RateDevice.h"
+#include "peripherals/input/InputMapDevice.h"
 #include "razer_device/RazerCatalog.h"
 #include "tests/support/OfferedCandidates.h"
 #include "turtle_beach_device/TurtleBeachCatalog.h"
@@ -61,28 +65,11 @@ TEST(DemoSources, AllAddsABluetoothMouseJoinedWithItsBattery) {
                                       [](const auto& source) { return source->id() == "ble"; });
         ASSERT_NE(ble, sources.end());
         DeviceSource& source = **ble;
-        // The source calls back on its own queue for as long as it lives.
-        struct Announced {
-            std::mutex lock;
-            std::vector<DeviceCandidate> list;
-        };
-        auto announced = std::make_shared<Announced>();
-        source.start([announced](std::vector<DeviceCandidate> list) {
-            std::lock_guard guard(announced->lock);
-            announced->list = std::move(list);
-        });
-        const auto offered = [&] {
-            std::lock_guard guard(announced->lock);
-            return announced->list;
-        };
-        const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-        while (set == DemoSet::all && offered().empty() &&
-               std::chrono::steady_clock::now() < giveUp)
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        const auto candidates = offered();
+        const auto candidates = testing::announcedCandidates(
+            source, set == DemoSet::all ? std::chrono::seconds(10) : std::chrono::seconds(0));
         if (set == DemoSet::default_) {
             (void)source.detection(DeviceCandidate{});
-            EXPECT_TRUE(offered().empty());
+            EXPECT_TRUE(candidates.empty());
             continue;
         }
         ASSERT_EQ(candidates.size(), 1U);
@@ -97,7 +84,7 @@ TEST(DemoSources, AllAddsABluetoothMouseJoinedWithItsBattery) {
     }
 }
 
-TEST(DemoSources, AllAddsALogitechMouseBehindItsReceiverWithItsBattery) {
+TEST(DemoSources, AllAddsALogitechMouseBehindItsReceiverWithItsBatteryAndSettings) {
     for (const DemoSet set : {DemoSet::default_, DemoSet::all}) {
         SCOPED_TRACE(toText(set));
         QTemporaryDir root;
@@ -121,6 +108,29 @@ TEST(DemoSources, AllAddsALogitechMouseBehindItsReceiverWithItsBattery) {
         const auto battery = (*device)->battery();
         ASSERT_TRUE(battery.has_value() && battery->has_value());
         EXPECT_EQ((*battery)->percent, 64);
+
+        // The running profile's stages, timers and buttons, and the rate, from the emulator.
+        auto* pointer = dynamic_cast<PointerDevice*>(device->get());
+        ASSERT_NE(pointer, nullptr);
+        const auto settings = pointer->pointerSettings();
+        ASSERT_TRUE(settings.has_value() && settings->stages.has_value());
+        EXPECT_EQ(settings->stages->stages.size(), 4U);
+        auto* rate = dynamic_cast<RateDevice*>(device->get());
+        ASSERT_NE(rate, nullptr);
+        const auto polling = rate->rateState();
+        ASSERT_TRUE(polling.has_value() && polling->has_value());
+        EXPECT_EQ((*polling)->polling.hertz, 250);
+        EXPECT_TRUE((*polling)->isEditable);
+        auto* power = dynamic_cast<PowerDevice*>(device->get());
+        ASSERT_NE(power, nullptr);
+        const auto timers = power->powerState();
+        ASSERT_TRUE(timers.has_value());
+        EXPECT_EQ(timers->settings.at(PowerSetting::idle).value, 300);
+        auto* buttons = dynamic_cast<InputMapDevice*>(device->get());
+        ASSERT_NE(buttons, nullptr);
+        const auto layout = buttons->inputLayout();
+        ASSERT_TRUE(layout.has_value() && layout->has_value());
+        EXPECT_EQ((*layout)->slots().size(), 5U);
     }
 }
 
@@ -176,6 +186,61 @@ TEST(DemoSources, AllAddsABurstIIAirBehindItsReceiverWithItsBattery) {
         const auto battery = (*device)->battery();
         ASSERT_TRUE(battery.has_value() && battery->has_value());
         EXPECT_EQ((*battery)->percent, 47);
+    }
+}
+
+TEST(DemoSources, AllAddsABurstIIProBehindItsReceiver) {
+    for (const DemoSet set : {DemoSet::default_, DemoSet::all}) {
+        SCOPED_TRACE(toText(set));
+        QTemporaryDir root;
+        auto demo = DemoSources::make(root.path().toStdString(), set);
+        ASSERT_TRUE(demo.has_value()) << demo.error();
+        auto sources = (*demo)->sources({turtlebeach::driverCatalog()});
+        const auto swarm2 = std::find_if(sources.begin(), sources.end(), [](const auto& source) {
+            return source->id() == "turtlebeach-swarm2";
+        });
+        ASSERT_NE(swarm2, sources.end());
+        const std::vector<DeviceCandidate> candidates = testing::offeredCandidates(**swarm2);
+        if (set == DemoSet::default_) {
+            EXPECT_TRUE(candidates.empty());
+            continue;
+        }
+        ASSERT_EQ(candidates.size(), 1U);
+        EXPECT_EQ(candidates[0].productID, 0x5029);
+        auto device = (*swarm2)->peripheral(candidates[0]);
+        ASSERT_TRUE(device.has_value());
+        const auto identity = (*device)->identify();
+        ASSERT_TRUE(identity.has_value());
+        EXPECT_EQ(identity->name, "Burst II Pro");
+        const auto battery = (*device)->battery();
+        ASSERT_TRUE(battery.has_value() && battery->has_value());
+        EXPECT_EQ((*battery)->percent, 62);
+    }
+}
+
+TEST(DemoSources, AllAddsAKoneIIOnItsCable) {
+    for (const DemoSet set : {DemoSet::default_, DemoSet::all}) {
+        SCOPED_TRACE(toText(set));
+        QTemporaryDir root;
+        auto demo = DemoSources::make(root.path().toStdString(), set);
+        ASSERT_TRUE(demo.has_value()) << demo.error();
+        auto sources = (*demo)->sources({turtlebeach::driverCatalog()});
+        const auto kone = std::find_if(sources.begin(), sources.end(), [](const auto& source) {
+            return source->id() == "turtlebeach-kone2";
+        });
+        ASSERT_NE(kone, sources.end());
+        const std::vector<DeviceCandidate> candidates = testing::offeredCandidates(**kone);
+        if (set == DemoSet::default_) {
+            EXPECT_TRUE(candidates.empty());
+            continue;
+        }
+        ASSERT_EQ(candidates.size(), 1U);
+        auto device = (*kone)->peripheral(candidates[0]);
+        ASSERT_TRUE(device.has_value());
+        const auto identity = (*device)->identify();
+        ASSERT_TRUE(identity.has_value());
+        EXPECT_EQ(identity->name, "Kone II");
+        EXPECT_EQ(identity->firmware, "1.23");
     }
 }
 
@@ -260,6 +325,45 @@ TEST(DemoSources, AllAddsACorsairMouseBehindItsReceiverWithItsBattery) {
         const auto battery = (*device)->battery();
         ASSERT_TRUE(battery.has_value() && battery->has_value());
         EXPECT_EQ((*battery)->percent, 82);
+    }
+}
+
+TEST(DemoSources, AllAddsABoseHeadsetOverClassicBluetoothWithTwoPairedHosts) {
+    for (const DemoSet set : {DemoSet::default_, DemoSet::all}) {
+        SCOPED_TRACE(toText(set));
+        QTemporaryDir root;
+        auto demo = DemoSources::make(root.path().toStdString(), set);
+        ASSERT_TRUE(demo.has_value()) << demo.error();
+        auto sources = (*demo)->sources({bose::driverCatalog()});
+        const auto classic = std::find_if(
+            sources.begin(), sources.end(), [](const auto& source) { return source->id() == "classic"; });
+        ASSERT_NE(classic, sources.end());
+        DeviceSource& source = **classic;
+        // The source offers once it has read the headset's records.
+        const auto candidates = testing::announcedCandidates(
+            source, set == DemoSet::all ? std::chrono::seconds(10) : std::chrono::seconds(0));
+        if (set == DemoSet::default_) {
+            EXPECT_TRUE(candidates.empty());
+            continue;
+        }
+        ASSERT_EQ(candidates.size(), 1U);
+        EXPECT_EQ(candidates[0].vendorID, 0x9E);
+        EXPECT_EQ(candidates[0].productID, 0x4020);
+        auto device = source.peripheral(candidates[0]);
+        ASSERT_TRUE(device.has_value());
+        const auto identity = (*device)->identify();
+        ASSERT_TRUE(identity.has_value());
+        EXPECT_EQ(identity->name, "QuietComfort 35 II");
+        const auto battery = (*device)->battery();
+        ASSERT_TRUE(battery.has_value() && battery->has_value());
+        EXPECT_EQ((*battery)->percent, 65);
+        auto* hosts = dynamic_cast<HostDevice*>(device->get());
+        ASSERT_NE(hosts, nullptr);
+        const auto state = hosts->hostState();
+        ASSERT_TRUE(state.has_value() && state->has_value());
+        ASSERT_EQ((*state)->hosts.size(), 2U);
+        EXPECT_TRUE((*state)->hosts[0].isThis);
+        EXPECT_FALSE((*state)->hosts[1].isThis);
     }
 }
 

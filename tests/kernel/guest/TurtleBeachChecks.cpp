@@ -1,11 +1,17 @@
 #include "tests/kernel/guest/TurtleBeachChecks.h"
 
+#include "device_hid/EventChannel.h"
 #include "device_hid/HIDFeatureTransport.h"
 #include "device_hid/HIDProperties.h"
 #include "emulators/hid/EmulatedFeatureDevice.h"
 #include "emulators/turtle_beach/BurstAirHidDescription.h"
+#include "emulators/turtle_beach/Kone2HidDescription.h"
+#include "emulators/turtle_beach/Swarm2HidDescription.h"
 #include "tests/kernel/guest/UhidHost.h"
 #include "turtle_beach_device/BurstAirMouse.h"
+#include "turtle_beach_device/Kone2Mouse.h"
+#include "turtle_beach_device/Swarm2Link.h"
+#include "turtle_beach_device/protocol/Swarm2.h"
 
 namespace cobaltine::kernelbench {
 
@@ -36,6 +42,81 @@ void turtleBeachEmulator(const Bench& bench, std::shared_ptr<LinuxHidBackend> ba
     }
     bench.check(bench.next(HidNodeEvent::Kind::removed).has_value(),
                 "Burst II Air emulator removal");
+    kone2Emulator(bench, backend);
+}
+
+void kone2Emulator(const Bench& bench, std::shared_ptr<LinuxHidBackend> backend) {
+    using turtlebeach::Kone2Emulator;
+    const auto emulator = std::make_shared<Kone2Emulator>();
+    {
+        UhidHost host(turtlebeach::Kone2HidDescription::device(emulator, 0),
+                      {.bus = 0x03, .vendorID = 0x10F5, .productID = 0x5008, .name = "Kone II"});
+        const auto node = bench.next(HidNodeEvent::Kind::arrived);
+        bench.check(node.has_value(), "Kone II emulator arrives");
+        if (!node) return;
+        const HIDInterface interface = HIDProperties::interface(*node, true);
+        bench.check(
+            HIDUsage(interface.usagePage, interface.usage) == HIDUsage{0xFF01, 0x01} &&
+                interface.featureReports(HIDUsage{0xFF01, 0x01}) ==
+                    ReportLengths{
+                        {0x04, 4}, {0x05, 4}, {0x06, 69}, {0x07, 101}, {0x09, 9}, {0x11, 17}},
+            "Kone II emulator shows 0xFF01:1 with its six numbered feature reports");
+        auto transport = std::make_shared<HIDFeatureTransport>(
+            backend, *node, 101, interface, [](SystemPermission) { return true; });
+        auto exchange =
+            std::make_shared<FeatureExchange>(std::move(transport), turtlebeach::Kone2::format());
+        turtlebeach::Kone2Mouse mouse(exchange, 0x5008, node->properties.product, "", nullptr,
+                                      [](Seconds) {});
+        const auto identity = mouse.identify();
+        bench.check(identity && identity->firmware == "1.23" && identity->isRecognized,
+                    "a Kone II identifies the emulator from feature report 0x09");
+        const auto settings = mouse.contents(turtlebeach::Kone2::Block::settings, 2);
+        bench.check(settings && *settings == emulator->settings(2),
+                    "a Kone II reads a settings block through a select and a numbered get");
+    }
+    bench.check(bench.next(HidNodeEvent::Kind::removed).has_value(), "Kone II emulator removal");
+}
+
+void swarm2Emulator(const Bench& bench, std::shared_ptr<LinuxHidBackend> backend) {
+    using turtlebeach::Swarm2Emulator;
+    const auto emulator = Swarm2Emulator::make(Swarm2Emulator::Connection::receiver);
+    const auto devices = turtlebeach::Swarm2HidDescription::devices(emulator, 0);
+    const UhidHost::Identity identity{
+        .bus = 0x03, .vendorID = 0x10F5, .productID = 0x5029, .name = "Burst II Pro"};
+    {
+        UhidHost features(devices[0], identity);
+        const auto node = bench.next(HidNodeEvent::Kind::arrived);
+        bench.check(node.has_value(), "Burst II Pro receiver arrives");
+        UhidHost events(devices[1], identity);
+        const auto eventNode = bench.next(HidNodeEvent::Kind::arrived);
+        bench.check(eventNode.has_value(), "Burst II Pro event interface arrives");
+        if (!node || !eventNode) return;
+        const HIDInterface interface = HIDProperties::interface(*node, true);
+        bench.check(interface.featureReports(HIDUsage{0xFF01, 0x01}) == ReportLengths{{0x10, 64}},
+                    "Burst II Pro receiver shows 0xFF01:1 with feature report 0x10 of 64 bytes");
+        auto channel = EventChannel::open(*backend, *eventNode, turtlebeach::Swarm2::events(),
+                                          EventDelivery::queued);
+        bench.check(channel.has_value(), "an event channel opens on the event node");
+        auto transport = std::make_shared<HIDFeatureTransport>(
+            backend, *node, 64, interface, [](SystemPermission) { return true; });
+        auto exchange = std::make_shared<FeatureExchange>(std::move(transport),
+                                                          turtlebeach::Swarm2::format());
+        const auto link = turtlebeach::Swarm2Link::make(
+            turtlebeach::Swarm2Link::Path::receiver(), exchange, nullptr);
+        const auto status = link->read(turtlebeach::Swarm2::Selector::status, 0);
+        bench.check(status && status->size() == 12 && (*status)[9] == 85,
+                    "a Swarm II link reads the status through the hidraw feature ioctls");
+        const Bytes ack{0x10, 0x00, 0x06, 0x0F, 0x00, 0x00, 0x00, 0x00};
+        bench.check(events.input(ack), "the event interface sends an acknowledgement");
+        bench.check(channel && (*channel)->receive(Seconds{5}) == ack,
+                    "the event channel receives the acknowledgement");
+        if (channel) (*channel)->close();
+        bench.check(link->release().has_value(), "the receiver session closes");
+    }
+    bench.check(bench.next(HidNodeEvent::Kind::removed).has_value(),
+                "Burst II Pro event interface removal");
+    bench.check(bench.next(HidNodeEvent::Kind::removed).has_value(),
+                "Burst II Pro receiver removal");
 }
 
 }  // namespace cobaltine::kernelbench

@@ -1,0 +1,189 @@
+#pragma once
+// Kone2Mouse: the device object of the ROCCAT Kone II (vendor 0x10F5, product 0x5008, wired). It
+// owns one Kone2Link to the mouse's memory blocks: one global block and, for each of five
+// profiles, a settings block and a buttons block, each read and written whole. Building it sends
+// nothing.
+//
+// It runs on the worker the store makes for it (".turtlebeach.kone2") and starts no thread.
+// listing, readings and battery touch neither the device nor the pass cache.
+//
+// Every block write is a one-step transaction of the unit's journaled store ("g", "s0" to "s4",
+// "b0" to "b4"): the block's original is kept before the first write, the journal names the
+// old and new bytes, and a write cut short leaves the journal pending for recoverJournal.
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "peripherals/Result.h"
+#include "peripherals/contract/FeatureExchange.h"
+#include "peripherals/contract/FeatureProfile.h"
+#include "peripherals/contract/ListedDevice.h"
+#include "peripherals/contract/NotedReadings.h"
+#include "peripherals/contract/ReadingNotes.h"
+#include "peripherals/contract/Sourced.h"
+#include "peripherals/device/ClosedRange.h"
+#include "peripherals/device/DPIRange.h"
+#include "peripherals/device/EffectOption.h"
+#include "peripherals/device/JournaledDevice.h"
+#include "peripherals/device/LiftOffState.h"
+#include "peripherals/device/LightingDevice.h"
+#include "peripherals/device/Peripheral.h"
+#include "peripherals/device/PointerDevice.h"
+#include "peripherals/device/PowerDevice.h"
+#include "peripherals/device/RateDevice.h"
+#include "peripherals/device/SensorDevice.h"
+#include "peripherals/device/SnapshotDevice.h"
+#include "peripherals/device/SwitchDevice.h"
+#include "peripherals/files/OriginalStore.h"
+#include "peripherals/files/PersistentStore.h"
+#include "peripherals/files/Step.h"
+#include "peripherals/input/SlotName.h"
+#include "turtle_beach_device/Kone2Link.h"
+#include "turtle_beach_device/protocol/Kone2.h"
+
+namespace cobaltine::turtlebeach {
+
+class Kone2Mouse final : public Peripheral,
+                         public NotedReadings,
+                         public PointerDevice,
+                         public RateDevice,
+                         public SensorDevice,
+                         public SwitchDevice,
+                         public PowerDevice,
+                         public LightingDevice,
+                         public JournaledDevice,
+                         public ListedDevice,
+                         public SnapshotDevice {
+  public:
+    static constexpr int vendorID = 0x10F5;
+
+    // One known product; every fact with where it was learnt.
+    struct Model {
+        Sourced<std::string> name;
+        Sourced<std::optional<DPIRange>> range;
+        Sourced<std::vector<int>> rates;  // hertz
+        Sourced<std::map<int, SlotName>> labels;
+        Sourced<std::map<int, SlotName>> deduced;  // only where `labels` names no slot
+        Sourced<std::vector<EffectOption>> effects;
+        Sourced<ClosedRange> idle;      // minutes
+        Sourced<ClosedRange> debounce;  // milliseconds
+        Sourced<std::vector<LiftOffState::Height>> liftOff;
+    };
+
+    // The blocks read since the pass began, by region name, and the active index once read.
+    struct Pass {
+        std::map<std::string, Bytes> regions;
+        std::optional<int> active;
+    };
+
+    // The known products by product id, built once.
+    [[nodiscard]] static const std::map<int, Model>& models();
+    // The feature profile of the mouse's vendor interface (0xFF01:1), built once.
+    [[nodiscard]] static const FeatureProfile& profile();
+    // The brands a listed name may begin with.
+    [[nodiscard]] static const std::vector<std::string>& brands();
+
+    Kone2Mouse(std::shared_ptr<FeatureExchange> exchange, int productID, const std::string& name,
+               const std::string& unit, std::shared_ptr<OriginalStore> originals,
+               Kone2Link::Pause pause = Kone2Link::sleeping());
+
+    [[nodiscard]] const Model* model() const;
+    [[nodiscard]] int productID() const { return productID_; }
+    [[nodiscard]] const std::string& listedName() const { return listedName_; }
+    [[nodiscard]] Kone2Link& link() const { return *link_; }
+    [[nodiscard]] PeripheralIdentity identity(std::optional<std::string> firmware) const;
+
+    // Peripheral
+    [[nodiscard]] Result<PeripheralIdentity> identify() override;
+    // No battery, asked of no one.
+    [[nodiscard]] Result<std::optional<BatteryStatus>> battery() override { return std::nullopt; }
+    [[nodiscard]] std::vector<std::string> report() override;
+    [[nodiscard]] std::string workerSuffix() const override { return ".turtlebeach.kone2"; }
+
+    // NotedReadings, ListedDevice
+    [[nodiscard]] ReadingNotes& readings() const override { return *readings_; }
+    [[nodiscard]] PeripheralIdentity listing() const override { return identity(std::nullopt); }
+
+    // SnapshotDevice: a pass reads each block at most once.
+    void beginPass() override { pass_ = Pass{}; }
+    void endPass() override { pass_.reset(); }
+
+    // The reading primitives, through the pass cache.
+    [[nodiscard]] Result<int> active();
+    [[nodiscard]] Result<Bytes> contents(Kone2::Block block, int profile);
+    [[nodiscard]] Result<Bytes> global();
+
+    // The write primitives. A step's write refuses unsound bytes with `invalidValue`; a settings
+    // step settles by re-activating its profile when it is the active one and changed.
+    [[nodiscard]] Step step(Kone2::Block block, int profile, Bytes wanted);
+    [[nodiscard]] Step globalStep(Bytes wanted);
+    [[nodiscard]] Status reload(int profile, bool changed);
+    // The journaled write of one step; the pass is emptied whatever the outcome.
+    [[nodiscard]] Status write(const Step& step);
+    // Edits the active profile's settings block and writes it when it changed.
+    [[nodiscard]] Status change(const std::function<Status(Bytes&)>& edit);
+    // The active profile's settings block, `invalidResponse` when unsound.
+    [[nodiscard]] Result<Bytes> activeSettings();
+
+    // PointerDevice
+    [[nodiscard]] Result<PointerSettings> pointerSettings() override;
+    [[nodiscard]] Status setDPI(int dpi, std::optional<int> vertical) override;
+    [[nodiscard]] Status setDPIStages(const DPIStages& stages) override;
+    [[nodiscard]] Status setLiftOff(int level) override;
+
+    // RateDevice
+    [[nodiscard]] Result<std::optional<RateState>> rateState() override;
+    [[nodiscard]] Status setPollingRate(PollingRate rate) override;
+
+    // SensorDevice: angle snapping.
+    [[nodiscard]] Result<SensorState> sensorState() override;
+    [[nodiscard]] Status setSensor(SensorSetting setting, int value) override;
+
+    // SwitchDevice: the debounce time.
+    [[nodiscard]] Result<SwitchState> switchState() override;
+    [[nodiscard]] Status setSwitch(SwitchSetting setting, int value) override;
+
+    // PowerDevice: the light-off time of the active profile, in whole minutes.
+    [[nodiscard]] Result<PowerState> powerState() override;
+    [[nodiscard]] Status setPower(PowerSetting setting, int seconds) override;
+    using PowerDevice::setPower;
+
+    // LightingDevice: one effect and brightness per profile, shown as three zones that are
+    // always changed together.
+    [[nodiscard]] Result<LightingState> lightingState() override;
+    [[nodiscard]] Status setBrightness(int value, const std::vector<LightZone>& zones,
+                                       std::optional<int> profile) override;
+    [[nodiscard]] Status setEffect(const LightEffect& effect, const std::vector<LightZone>& zones,
+                                   std::optional<int> profile) override;
+    // Applies an edit of the active profile's settings block for all three zones at once:
+    // `invalidValue` for any other zones or when the edit cannot apply, `stale` for a profile
+    // number that is not the active one.
+    [[nodiscard]] Status relight(const std::vector<LightZone>& zones, std::optional<int> profile,
+                                 const std::function<bool(Bytes&)>& edit);
+
+    // JournaledDevice
+    [[nodiscard]] Result<Journal::State> journalState() override;
+    [[nodiscard]] Status recoverJournal() override;
+    [[nodiscard]] Status setJournalAside() override;
+
+    // The unit's journaled store ("kone2", the unit's serial); none without an originals store.
+    [[nodiscard]] PersistentStore store() const;
+    // The step of a region name ("g", "s0" to "s4", "b0" to "b4"); none for any other name.
+    [[nodiscard]] std::optional<Step> regionStep(const std::string& region, Bytes wanted);
+
+  private:
+    void emptyPass();
+
+    std::shared_ptr<ReadingNotes> readings_;
+    std::shared_ptr<Kone2Link> link_;
+    int productID_;
+    std::string listedName_;
+    std::string unit_;
+    std::shared_ptr<OriginalStore> originals_;
+    std::optional<Pass> pass_;
+};
+
+}  // namespace cobaltine::turtlebeach

@@ -1,0 +1,197 @@
+#include <gtest/gtest.h>
+
+#include "Swarm2Rig.h"
+
+namespace cobaltine::turtlebeach::testing {
+namespace {
+
+// The table orders (buttons 0x15, layer 0x16) set since the mark, as (order, profile).
+std::vector<std::pair<int, int>> swarm2TableWrites(const Swarm2Rig& rig, std::size_t mark) {
+    std::vector<std::pair<int, int>> list;
+    for (const Bytes& report : rig.sentSince(mark))
+        if (report[1] == 0x15 || report[1] == 0x16) list.emplace_back(report[1], report[2]);
+    return list;
+}
+
+TEST(Swarm2Inputs, ThreeProfilesGiveThreeProfileSetsAndThreeLayers) {
+    Swarm2Rig rig(Swarm2Rig::Connection::cable);
+    rig.mouse->setProfiles(0, 3, 0);
+    const auto layout = rig.device()->inputLayout();
+    ASSERT_TRUE(layout && *layout);
+    std::vector<int> ids;
+    for (const InputSet& set : (*layout)->sets())
+        ids.push_back(set.id);
+    EXPECT_EQ(ids, (std::vector<int>{1, 2, 3, 17, 18, 19}));
+    const InputSet& layer = (*layout)->sets()[4];
+    EXPECT_EQ(layer.label, "Easy-Shift");
+    EXPECT_EQ(layer.ordinal, 2);
+    EXPECT_EQ(layer.parent, 2);
+    EXPECT_EQ((*layout)->locked(), (std::set<int>{0}));
+    EXPECT_EQ((*layout)->slots().size(), 8u);
+    const auto& choices = (*layout)->choices();
+    EXPECT_EQ(std::ranges::count(choices, InputAction::profile(4)), 0);
+    EXPECT_EQ(std::ranges::count(choices, InputAction::profile(5)), 0);
+    EXPECT_EQ(std::ranges::count(choices, InputAction::profile(3)), 1);
+}
+
+TEST(Swarm2Inputs, TablesAreReadBySetAndOutsideSetsAreRefused) {
+    Swarm2Rig rig(Swarm2Rig::Connection::cable);
+    Bytes layer = rig.mouse->table(1, true);
+    layer[2] = 0x07;  // scroll left on slot 0 of profile 2's layer
+    rig.mouse->setTable(1, true, layer);
+    const auto device = rig.device();
+    const auto table = device->inputTable(18);
+    ASSERT_TRUE(table);
+    EXPECT_EQ(table->entries.at(0).action, InputAction::scroll(ScrollDirection::left));
+    EXPECT_EQ(device->inputTable(6).error(), PeripheralError::invalidValue);
+    EXPECT_EQ(device->inputTable(22).error(), PeripheralError::invalidValue);
+}
+
+TEST(Swarm2Inputs, AssignmentsWithoutARecordOrOutsideTheProvenListAreRefused) {
+    Swarm2Rig rig(Swarm2Rig::Connection::cable);
+    const auto device = rig.device();
+    const auto mark = rig.mark();
+    for (const InputAction& action :
+         {InputAction::profile(6), InputAction::layerToggle(17), InputAction::layerHold(18)})
+        EXPECT_EQ(device->setInput(InputEntry{3, action}, 1).error(), PeripheralError::invalidValue)
+            << "in set 1";
+    EXPECT_TRUE(swarm2TableWrites(rig, mark).empty());
+}
+
+TEST(Swarm2Inputs, AHoldForTheLayerIsWrittenInItsOwnProfile) {
+    Swarm2Rig rig(Swarm2Rig::Connection::cable);
+    const auto device = rig.device();
+    ASSERT_TRUE(device->setInput(InputEntry{7, InputAction::layerHold(18)}, 2));
+    const Bytes table = rig.mouse->table(1, false);
+    EXPECT_EQ(Bytes(table.begin() + 28, table.end()), (Bytes{0x00, 0x00, 0x01, 0x0A}));
+    EXPECT_EQ(rig.device()->setInput(InputEntry{7, InputAction::layerHold(18)}, 1).error(),
+              PeripheralError::invalidValue);
+    EXPECT_EQ(rig.original("b2"), std::optional(Swarm2Emulator::make(
+                                                    Swarm2Emulator::Connection::cable)
+                                                    ->table(1, false)));
+    // The same action again writes nothing.
+    const auto mark = rig.mark();
+    ASSERT_TRUE(device->setInput(InputEntry{7, InputAction::layerHold(18)}, 2));
+    EXPECT_TRUE(swarm2TableWrites(rig, mark).empty());
+}
+
+TEST(Swarm2Inputs, ARestoreRewritesOnlyTheTablesThatChanged) {
+    Swarm2Rig rig(Swarm2Rig::Connection::cable);
+    const auto device = rig.device();
+    EXPECT_EQ(device->restoreOriginal().error(), PeripheralError::notSupported);
+    const Bytes factory = rig.mouse->table(0, false);
+    ASSERT_TRUE(device->setInput(InputEntry{3, InputAction::device(DeviceAction::dpiUp)}, 1));
+    auto mark = rig.mark();
+    ASSERT_TRUE(device->restoreOriginal());
+    EXPECT_EQ(swarm2TableWrites(rig, mark), (std::vector<std::pair<int, int>>{{0x15, 0}}));
+    EXPECT_EQ(rig.mouse->table(0, false), factory);
+    mark = rig.mark();
+    ASSERT_TRUE(device->restoreOriginal());
+    EXPECT_TRUE(swarm2TableWrites(rig, mark).empty());
+}
+
+TEST(Swarm2Inputs, AKeptOriginalOfTheWrongSizeIsRefusedBeforeAnythingIsSent) {
+    Swarm2Rig rig(Swarm2Rig::Connection::cable);
+    ASSERT_TRUE(rig.originals->keep(Bytes(12, 0x01), "swarm2-10f5-5027-shared-b1"));
+    const auto device = rig.device();
+    const auto mark = rig.mark();
+    EXPECT_EQ(device->restoreOriginal().error(), PeripheralError::invalidValue);
+    EXPECT_TRUE(swarm2TableWrites(rig, mark).empty());
+}
+
+// Cable and receiver reach one memory: a journal left by a cut on the cable is pending through
+// the receiver and recovers there.
+TEST(Swarm2Inputs, CableAndReceiverShareTheirOriginalsAndJournal) {
+    const InputEntry entry{3, InputAction::device(DeviceAction::dpiUp)};
+    // Where the table order comes among the reports of the write.
+    std::size_t tableOrder = 0;
+    {
+        Swarm2Rig twin(Swarm2Rig::Connection::cable);
+        ASSERT_TRUE(twin.device("SERIAL123")->setInput(entry, 1));
+        const auto orders = twin.ordersSince(0);
+        tableOrder = static_cast<std::size_t>(std::ranges::find(orders, 0x15) - orders.begin());
+    }
+    Swarm2Rig cable(Swarm2Rig::Connection::cable);
+    const Bytes factory = cable.mouse->table(0, false);
+    // The table order arrives, its confirmation does not.
+    cable.mouse->cutPowerAfter(static_cast<int>(tableOrder) + 1);
+    EXPECT_FALSE(cable.device("SERIAL123")->setInput(entry, 1));
+    ASSERT_NE(cable.mouse->table(0, false), factory);
+
+    Swarm2Rig receiver(Swarm2Rig::Connection::receiver);
+    receiver.originals = cable.originals;
+    receiver.mouse->setTable(0, false, cable.mouse->table(0, false));
+    const auto device = receiver.device();
+    ASSERT_TRUE(std::holds_alternative<Journal::Pending>(*device->journalState()));
+    ASSERT_TRUE(device->recoverJournal());
+    EXPECT_EQ(receiver.mouse->table(0, false), factory);
+    EXPECT_TRUE(std::holds_alternative<Journal::None>(*device->journalState()));
+}
+
+// A power cut after each report of a journaled write: the journal is pending whenever the cut
+// came inside the transaction, and recovery puts every table back byte for byte.
+TEST(Swarm2Inputs, EveryCutInsideAJournaledWriteRecovers) {
+    struct Write {
+        const char* name;
+        std::function<Status(Swarm2Mouse&)> run;
+        std::function<void(Swarm2Rig&)> prepare;
+    };
+    const std::vector<Write> writes{
+        {"setInput",
+         [](Swarm2Mouse& m) {
+             return m.setInput(InputEntry{3, InputAction::device(DeviceAction::dpiUp)}, 1);
+         },
+         [](Swarm2Rig&) {}},
+        {"rewrite inputs", [](Swarm2Mouse& m) { return m.rewrite(Stored::inputs); },
+         [](Swarm2Rig&) {}},
+        {"restoreOriginal", [](Swarm2Mouse& m) { return m.restoreOriginal(); },
+         [](Swarm2Rig& rig) {
+             ASSERT_TRUE(rig.device()->setInput(
+                 InputEntry{3, InputAction::device(DeviceAction::dpiUp)}, 1));
+             ASSERT_TRUE(rig.device()->setInput(
+                 InputEntry{4, InputAction::device(DeviceAction::dpiDown)}, 17));
+         }},
+    };
+    for (const Write& write : writes) {
+        // How many reports the whole write sends.
+        int reports = 0;
+        {
+            Swarm2Rig rig(Swarm2Rig::Connection::cable);
+            write.prepare(rig);
+            const auto mark = rig.mark();
+            ASSERT_TRUE(write.run(*rig.device())) << write.name;
+            reports = static_cast<int>(rig.mark() - mark);
+        }
+        int recovered = 0;
+        for (int k = 1; k < reports; ++k) {
+            Swarm2Rig rig(Swarm2Rig::Connection::cable);
+            write.prepare(rig);
+            const Bytes buttons = rig.mouse->table(0, false);
+            const Bytes layer = rig.mouse->table(0, true);
+            rig.mouse->cutPowerAfter(k);
+            const auto mark = rig.mark();
+            const Status result = write.run(*rig.device());
+            const bool tableSent = std::ranges::any_of(rig.sentSince(mark), [](const Bytes& r) {
+                return r[1] == 0x15 || r[1] == 0x16;
+            });
+            rig.mouse->powerCycle();
+            const auto device = rig.device();
+            const auto state = device->journalState();
+            ASSERT_TRUE(state);
+            if (!result && tableSent) {
+                ASSERT_TRUE(std::holds_alternative<Journal::Pending>(*state))
+                    << write.name << " cut after " << k;
+                ASSERT_TRUE(device->recoverJournal()) << write.name << " cut after " << k;
+                ++recovered;
+                EXPECT_EQ(rig.mouse->table(0, false), buttons) << write.name << " " << k;
+                EXPECT_EQ(rig.mouse->table(0, true), layer) << write.name << " " << k;
+            }
+            EXPECT_TRUE(std::holds_alternative<Journal::None>(*device->journalState()))
+                << write.name << " cut after " << k;
+        }
+        EXPECT_GT(recovered, 0) << write.name;
+    }
+}
+
+}  // namespace
+}  // namespace cobaltine::turtlebeach::testing
