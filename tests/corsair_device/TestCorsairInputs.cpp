@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "CorsairDeviceFixture.h"
+#include "CorsairKeptOriginals.h"
 #include "corsair_device/files/CorsairKeyboards.h"
 #include "emulators/corsair/CorsairFactoryFiles.h"
 #include "emulators/corsair/CorsairPresets.h"
@@ -210,12 +211,6 @@ TEST_F(CorsairInputsTest, OriginalEntriesReadASharedActionFileOnce) {
     EXPECT_FALSE(*factory);
 
     // The kept assignments name one action file for slots 3 and 4.
-    auto copies = peripheral.copies();
-    ASSERT_TRUE(copies);
-    ASSERT_TRUE(*copies);
-    auto unit = **copies;
-    const auto name =
-        CorsairPeripheral::namer(unit.originals, unit.product, unit.stored.index, unit.stored);
     const Bytes now = device->files().at(inputsAssignmentsFile);
     const auto format = BragiProfile::AssignmentFormat::of(now);
     ASSERT_TRUE(format);
@@ -223,7 +218,7 @@ TEST_F(CorsairInputsTest, OriginalEntriesReadASharedActionFileOnce) {
         format->empty(), 3, format->assigning(sharedAction, back, 3, std::nullopt));
     original = BragiProfile::assignments(original, 4,
                                          format->assigning(sharedAction, back, 4, std::nullopt));
-    ASSERT_TRUE(unit.originals.keep(original, name(inputsAssignmentsFile)));
+    ASSERT_NO_FATAL_FAILURE(keepOriginals(peripheral, {{inputsAssignmentsFile, original}}));
 
     device->clearRequests();
     auto entries = reopen().originalEntries(1);

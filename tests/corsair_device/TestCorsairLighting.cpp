@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "CorsairDeviceFixture.h"
+#include "CorsairKeptOriginals.h"
 #include "corsair_device/files/BragiEffect.h"
 #include "corsair_device/files/CorsairLighting.h"
 #include "emulators/corsair/CorsairFactoryFiles.h"
@@ -217,18 +218,12 @@ TEST_F(CorsairLightingTest, HardwareLightingWithoutBrightnessOrHostAccess) {
 
 TEST_F(CorsairLightingTest, AnOriginalLedNoLongerDrivenShowsOff) {
     auto& peripheral = open(profileLit());
-    auto copies = peripheral.copies();
-    ASSERT_TRUE(copies);
-    ASSERT_TRUE(*copies);
-    auto unit = **copies;
-    const auto name =
-        CorsairPeripheral::namer(unit.originals, unit.product, unit.stored.index, unit.stored);
     const auto effect = BragiProfile::effect(LightEffect(LightEffect::Kind::fixed, {{0, 0xFF, 0}}),
                                              {0, 1, 2, 5}, std::nullopt, {0, 1});
     ASSERT_TRUE(effect);
-    ASSERT_TRUE(unit.originals.keep(device->files().at(lightingLightsFile),
-                                    name(lightingLightsFile)));
-    ASSERT_TRUE(unit.originals.keep(*effect, name(lightingEffectFile)));
+    ASSERT_NO_FATAL_FAILURE(keepOriginals(
+        peripheral,
+        {{lightingLightsFile, device->files().at(lightingLightsFile)}, {lightingEffectFile, *effect}}));
 
     auto leds = peripheral.originalLEDs();
     ASSERT_TRUE(leds);
