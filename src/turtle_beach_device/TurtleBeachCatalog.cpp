@@ -3,6 +3,7 @@
 #include "turtle_beach_device/BurstAirMouse.h"
 #include "turtle_beach_device/Kone2Mouse.h"
 #include "turtle_beach_device/Swarm2Mouse.h"
+#include "turtle_beach_device/TurtleBeachMouse.h"
 
 namespace cobaltine::turtlebeach {
 
@@ -13,6 +14,11 @@ TestedDevice burstAirTested(int productID, Connection connection, std::string no
                         PeripheralKind::mouse, connection, Provenance::hardware(std::move(note)));
 }
 
+TestedDevice koneAirTested(Connection connection, std::string note) {
+    return TestedDevice("Kone Pro Air", ProductID{TurtleBeachMouse::vendorID, 0x2C92},
+                        PeripheralKind::mouse, connection, Provenance::hardware(std::move(note)));
+}
+
 TestedDevice swarm2Tested(int productID, Connection connection, std::string note) {
     return TestedDevice("Burst II Pro", ProductID{Swarm2Mouse::vendorID, productID},
                         PeripheralKind::mouse, connection, Provenance::hardware(std::move(note)));
@@ -20,14 +26,21 @@ TestedDevice swarm2Tested(int productID, Connection connection, std::string note
 
 std::vector<ProtocolEntry> turtleBeachProtocols() {
     return {
-        ProtocolEntry("Swarm II", "Turtle Beach", "HID FF01:01", {PeripheralKind::mouse},
-                      {Connection::wired, Connection::wireless},
-                      {
-                          swarm2Tested(0x5027, Connection::wired,
-                                       "internal test notes: on the cable"),
-                          swarm2Tested(0x5029, Connection::wireless,
-                                       "internal test notes: through its receiver"),
-                      }),
+        ProtocolEntry(
+            "ROCCAT Kone", "ROCCAT", "HID FF13:01, FF00:01", {PeripheralKind::mouse},
+            {Connection::wired, Connection::wireless},
+            {
+                koneAirTested(Connection::wired, "internal test notes: on the cable"),
+                koneAirTested(Connection::wireless, "internal test notes: through its receiver"),
+            }),
+        ProtocolEntry(
+            "Swarm II", "Turtle Beach", "HID FF01:01", {PeripheralKind::mouse},
+            {Connection::wired, Connection::wireless},
+            {
+                swarm2Tested(0x5027, Connection::wired, "internal test notes: on the cable"),
+                swarm2Tested(0x5029, Connection::wireless,
+                             "internal test notes: through its receiver"),
+            }),
         ProtocolEntry(
             "Burst II Air", "Turtle Beach", "HID FF00:01", {PeripheralKind::mouse},
             {Connection::wired, Connection::wireless, Connection::bluetooth},
@@ -51,13 +64,13 @@ std::vector<ProtocolEntry> turtleBeachProtocols() {
 const DriverCatalog& driverCatalog() {
     static const DriverCatalog catalog{
         .brand = "ROCCAT",
-        .profiles = {},
+        .profiles = {TurtleBeachMouse::profile(), TurtleBeachMouse::receiver()},
         .controls = {},
         .features = {Swarm2Mouse::profile(), BurstAirMouse::profile(), BurstAirMouse::lowEnergy(),
                      Kone2Mouse::profile()},
         .usages = {},
         .classic = {},
-        .bluetooth = std::nullopt,
+        .bluetooth = TurtleBeachMouse::bluetooth(),
         .system = std::nullopt,
         .protocols = turtleBeachProtocols(),
     };

@@ -1,8 +1,8 @@
 #pragma once
-// The Turtle Beach driver's catalogue (brand "ROCCAT"): the feature-report interfaces of the
-// Burst II Air on its cable or receiver and over Bluetooth LE and of the Kone II on its cable, and
-// their protocol entries. The other Turtle Beach and ROCCAT families join it at their places as
-// they land.
+// The Turtle Beach driver's catalogue (brand "ROCCAT"): the report interfaces of the Kone Pro Air
+// on its cable and its receiver, the feature-report interfaces of the Burst II Pro on its cable or
+// receiver, of the Burst II Air on its cable or receiver and over Bluetooth LE and of the Kone II
+// on its cable, the Bluetooth LE batteries of the family's mice, and their protocol entries.
 //
 // Built once, on first use, and never changed; reading it and calling its factories is safe from
 // any thread.

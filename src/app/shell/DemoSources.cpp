@@ -16,6 +16,7 @@
 #include "emulators/razer/RazerHidDescription.h"
 #include "emulators/turtle_beach/BurstAirHidDescription.h"
 #include "emulators/turtle_beach/Kone2HidDescription.h"
+#include "emulators/turtle_beach/KoneAirHidDescription.h"
 #include "emulators/turtle_beach/Swarm2HidDescription.h"
 #include "emulators/via/ViaHidDescription.h"
 #include "peripherals/files/ConfirmationFiles.h"
@@ -100,6 +101,7 @@ DemoSources::DemoSources(const std::filesystem::path& temporaryRoot, DemoSet set
         addAnalogKeyboard();
         addUnknownMouse();
         addCorsairMouse();
+        addKoneAirMouse();
         addBoseHeadset();
         addKone2Mouse();
     }
@@ -196,6 +198,15 @@ void DemoSources::addCorsairMouse() {
     const auto emulator =
         std::make_shared<corsair::BragiEmulator>(corsair::CorsairPresets::receiver());
     backend_->plug(EmulatedReportDevice::make(emulator, emulator->properties(0x0019'1000)));
+}
+
+void DemoSources::addKoneAirMouse() {
+    // A ROCCAT Kone Pro Air through its receiver, with a battery.
+    turtlebeach::KoneAirEmulator::Model mouse;
+    mouse.isWireless = true;
+    const auto emulator = std::make_shared<turtlebeach::KoneAirEmulator>(mouse);
+    emulator->setBattery(63, false);
+    backend_->plug(turtlebeach::KoneAirHidDescription::device(emulator, 0x0020'1000));
 }
 
 void DemoSources::addBoseHeadset() {

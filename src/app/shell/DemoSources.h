@@ -10,10 +10,11 @@
 // offers: `default` is the two mice above (and a Bluetooth LE central with no peripheral), `all`
 // every emulated device: a Razer mouse over Bluetooth LE too, joined to its peripheral, a
 // Logitech mouse behind its receiver, with a battery, a Turtle Beach Burst II Air behind its
-// receiver, a Turtle Beach Burst II Pro behind its receiver, a Keychron B1 Pro keyboard through its receiver, an Apple mouse with its battery, a
-// Razer keyboard with analog keys on its cable, a Razer mouse of a model the store does not
-// know, for the diagnostic report, a Corsair NIGHTSWORD v2 behind its receiver, and a Bose
-// QuietComfort 35 II over classic Bluetooth with two paired hosts, one of them this computer.
+// receiver, a Turtle Beach Burst II Pro behind its receiver, a Keychron B1 Pro keyboard through
+// its receiver, an Apple mouse with its battery, a Razer keyboard with analog keys on its cable,
+// a Razer mouse of a model the store does not know, for the diagnostic report, a Corsair
+// NIGHTSWORD v2 behind its receiver, a Bose QuietComfort 35 II over classic Bluetooth with two
+// paired hosts, one of them this computer, and a ROCCAT Kone Pro Air through its receiver.
 #include <QTemporaryDir>
 #include <expected>
 #include <filesystem>
@@ -83,6 +84,7 @@ class DemoSources {
     void addAnalogKeyboard();
     void addUnknownMouse();
     void addCorsairMouse();
+    void addKoneAirMouse();
     void addBoseHeadset();
     void addKone2Mouse();
 

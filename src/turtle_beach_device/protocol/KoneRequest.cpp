@@ -83,6 +83,14 @@ std::optional<Request> Request::activate(int number) {
     return Request(Bytes{writePrefix, 0x03, 0x01, 0x00, static_cast<std::uint8_t>(number)});
 }
 
+std::optional<Request> Request::blockWrite(Block block, ByteView data) {
+    if (data.size() != blockLength(block)) return std::nullopt;
+    Bytes listed{writePrefix, 0x50, static_cast<std::uint8_t>(data.size()),
+                 static_cast<std::uint8_t>(block)};
+    listed.insert(listed.end(), data.begin(), data.end());
+    return Request(listed);
+}
+
 Request Request::saving(bool on) {
     return Request(
         Bytes{writePrefix, 0x72, 0x01, 0x00, static_cast<std::uint8_t>(on ? 0xAA : 0x00)});

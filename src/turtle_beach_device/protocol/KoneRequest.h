@@ -33,6 +33,9 @@ class Request {
     [[nodiscard]] static std::optional<Request> activate(int number);
     // 10 72 01 00, 0xAA when on or 0x00: writes the power-saving switch.
     [[nodiscard]] static Request saving(bool on);
+    // 10 50, the block's length, its id, its bytes: writes one block of a profile record; none
+    // unless the bytes have the block's length.
+    [[nodiscard]] static std::optional<Request> blockWrite(Block block, ByteView data);
 
     [[nodiscard]] const Bytes& bytes() const { return bytes_; }
     [[nodiscard]] bool isRead() const;

@@ -244,6 +244,35 @@ TEST(DemoSources, AllAddsAKoneIIOnItsCable) {
     }
 }
 
+TEST(DemoSources, AllAddsAKoneProAirThroughItsReceiverWithItsBattery) {
+    for (const DemoSet set : {DemoSet::default_, DemoSet::all}) {
+        SCOPED_TRACE(toText(set));
+        QTemporaryDir root;
+        auto demo = DemoSources::make(root.path().toStdString(), set);
+        ASSERT_TRUE(demo.has_value()) << demo.error();
+        auto sources = (*demo)->sources({turtlebeach::driverCatalog()});
+        const auto receiver = std::find_if(sources.begin(), sources.end(), [](const auto& source) {
+            return source->id() == "turtlebeach-receiver";
+        });
+        ASSERT_NE(receiver, sources.end());
+        const std::vector<DeviceCandidate> candidates = testing::offeredCandidates(**receiver);
+        if (set == DemoSet::default_) {
+            EXPECT_TRUE(candidates.empty());
+            continue;
+        }
+        ASSERT_EQ(candidates.size(), 1U);
+        auto device = (*receiver)->peripheral(candidates[0]);
+        ASSERT_TRUE(device.has_value());
+        const auto identity = (*device)->identify();
+        ASSERT_TRUE(identity.has_value());
+        EXPECT_EQ(identity->name, "Kone Pro Air");
+        EXPECT_EQ(identity->connection, Connection::wireless);
+        const auto battery = (*device)->battery();
+        ASSERT_TRUE(battery.has_value() && battery->has_value());
+        EXPECT_EQ((*battery)->percent, 63);
+    }
+}
+
 TEST(DemoSources, AllAddsAB1ProThroughItsReceiverAndAnAppleMouseWithItsBattery) {
     for (const DemoSet set : {DemoSet::default_, DemoSet::all}) {
         QTemporaryDir root;

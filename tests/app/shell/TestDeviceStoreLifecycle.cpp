@@ -135,7 +135,8 @@ TEST(DeviceStoreLifecycle, ADeviceThatNeverAnswersHoldsQuitNoLongerThanItsLimit)
             EXPECT_GE(waited.count(), c.limit);
             EXPECT_LE(waited.count(), c.limit + c.step.count());
         }
-        EXPECT_TRUE(script->waitUntilHanging(c.hung, std::chrono::milliseconds(10)));
+        // On a busy machine the device call may start only after quit gave up waiting for it.
+        EXPECT_TRUE(script->waitUntilHanging(c.hung));
         script->release(c.hung);
     }
 }

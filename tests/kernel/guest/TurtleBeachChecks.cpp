@@ -3,14 +3,19 @@
 #include "device_hid/EventChannel.h"
 #include "device_hid/HIDFeatureTransport.h"
 #include "device_hid/HIDProperties.h"
+#include "device_hid/ReportChannel.h"
 #include "emulators/hid/EmulatedFeatureDevice.h"
 #include "emulators/turtle_beach/BurstAirHidDescription.h"
 #include "emulators/turtle_beach/Kone2HidDescription.h"
+#include "emulators/turtle_beach/KoneAirHidDescription.h"
 #include "emulators/turtle_beach/Swarm2HidDescription.h"
+#include "tests/kernel/guest/HostedReportDevice.h"
 #include "tests/kernel/guest/UhidHost.h"
 #include "turtle_beach_device/BurstAirMouse.h"
 #include "turtle_beach_device/Kone2Mouse.h"
 #include "turtle_beach_device/Swarm2Link.h"
+#include "turtle_beach_device/TurtleBeachMouse.h"
+#include "turtle_beach_device/protocol/Kone.h"
 #include "turtle_beach_device/protocol/Swarm2.h"
 
 namespace cobaltine::kernelbench {
@@ -99,10 +104,10 @@ void swarm2Emulator(const Bench& bench, std::shared_ptr<LinuxHidBackend> backend
         bench.check(channel.has_value(), "an event channel opens on the event node");
         auto transport = std::make_shared<HIDFeatureTransport>(
             backend, *node, 64, interface, [](SystemPermission) { return true; });
-        auto exchange = std::make_shared<FeatureExchange>(std::move(transport),
-                                                          turtlebeach::Swarm2::format());
-        const auto link = turtlebeach::Swarm2Link::make(
-            turtlebeach::Swarm2Link::Path::receiver(), exchange, nullptr);
+        auto exchange =
+            std::make_shared<FeatureExchange>(std::move(transport), turtlebeach::Swarm2::format());
+        const auto link = turtlebeach::Swarm2Link::make(turtlebeach::Swarm2Link::Path::receiver(),
+                                                        exchange, nullptr);
         const auto status = link->read(turtlebeach::Swarm2::Selector::status, 0);
         bench.check(status && status->size() == 12 && (*status)[9] == 85,
                     "a Swarm II link reads the status through the hidraw feature ioctls");
@@ -117,6 +122,37 @@ void swarm2Emulator(const Bench& bench, std::shared_ptr<LinuxHidBackend> backend
                 "Burst II Pro event interface removal");
     bench.check(bench.next(HidNodeEvent::Kind::removed).has_value(),
                 "Burst II Pro receiver removal");
+}
+
+void koneProAir(const Bench& bench, LinuxHidBackend& backend) {
+    using turtlebeach::KoneAirEmulator;
+    const auto emulator = std::make_shared<KoneAirEmulator>();
+    {
+        HostedReportDevice hosted(
+            turtlebeach::KoneAirHidDescription::device(emulator),
+            {.bus = 0x03, .vendorID = 0x1E7D, .productID = 0x2C92, .name = "ROCCAT Kone Pro Air"});
+        const auto node = bench.next(HidNodeEvent::Kind::arrived);
+        bench.check(node.has_value(), "Kone Pro Air emulator arrives with a hidraw node");
+        if (!node) return;
+        const HIDInterface interface = HIDProperties::interface(*node, false);
+        bench.check(HIDUsage(interface.usagePage, interface.usage) == HIDUsage{0xFF13, 0x01} &&
+                        interface.outputSize == 64 && interface.inputSize == 64,
+                    "Kone Pro Air emulator shows 0xFF13:1 with 64-byte reports");
+        auto channel = ReportChannel::open(backend, *node, turtlebeach::Kone::format(),
+                                           ".turtlebeach.reports");
+        bench.check(channel.has_value(), "Kone Pro Air emulator's node opens");
+        if (!channel) return;
+        turtlebeach::TurtleBeachMouse mouse(*channel, node->properties.product,
+                                            node->properties.serialNumber, nullptr);
+        const auto identity = mouse.identify();
+        bench.check(identity && identity->name == "Kone Pro Air" && identity->isRecognized &&
+                        identity->product == ProductID{0x1E7D, 0x2C92} &&
+                        identity->connection == Connection::wired,
+                    "a TurtleBeachMouse identifies the Kone Pro Air over hidraw reports");
+        (*channel)->close();
+    }
+    bench.check(bench.next(HidNodeEvent::Kind::removed).has_value(),
+                "Kone Pro Air emulator removal");
 }
 
 }  // namespace cobaltine::kernelbench

@@ -21,4 +21,10 @@ void turtleBeachEmulator(const Bench& bench, std::shared_ptr<LinuxHidBackend> ba
 void swarm2Emulator(const Bench& bench, std::shared_ptr<LinuxHidBackend> backend);
 void kone2Emulator(const Bench& bench, std::shared_ptr<LinuxHidBackend> backend);
 
+// The Kone Pro Air emulator behind /dev/uhid as 0x1E7D:0x2C92 with its 0xFF13:1 collection: the
+// kernel's special-driver table names older ROCCAT products of the vendor, not this one, so
+// hid-generic binds it and makes a hidraw node, over which a ReportChannel carries a
+// TurtleBeachMouse that identifies the mouse.
+void koneProAir(const Bench& bench, LinuxHidBackend& backend);
+
 }  // namespace cobaltine::kernelbench

@@ -59,6 +59,9 @@ TEST(KoneRequest, Bytes) {
         {"entry",
          Request::entry(5, Bytes{1, 2, 3, 4, 5}),
          {0x10, 0x11, 0x06, 0x00, 0x05, 1, 2, 3, 4, 5}},
+        {"light block write",
+         Request::blockWrite(Kone::Block::light, Bytes{9, 0, 0, 100, 5, 1, 2, 3, 4, 5, 6}),
+         {0x10, 0x50, 0x0B, 0x01, 9, 0, 0, 100, 5, 1, 2, 3, 4, 5, 6}},
     };
     for (const auto& [name, request, listed] : cases) {
         SCOPED_TRACE(name);
@@ -69,6 +72,7 @@ TEST(KoneRequest, Bytes) {
     EXPECT_EQ(Request::activate(6), std::nullopt);
     EXPECT_EQ(Request::entry(1, Bytes{1, 2, 3, 4}), std::nullopt);
     EXPECT_EQ(Request::entry(1, Bytes{1, 2, 3, 4, 5, 6}), std::nullopt);
+    EXPECT_EQ(Request::blockWrite(Kone::Block::sensor, Bytes(19, 1)), std::nullopt);
     EXPECT_TRUE(Kone::format().acceptsOutput(Request::saving(true).bytes()));
     EXPECT_FALSE(Kone::format().acceptsInput(koneAnswer({0x11, 0x00})));
     EXPECT_EQ(fromRawValue<Kone::Block>(4), Kone::Block::shifted);

@@ -1,0 +1,311 @@
+// The Kone Pro Air's model table, identity and battery, and its profile store: the info, table
+// and block reads, the temporary selection of another stored profile, the record writes and
+// their journaled steps.
+#include "turtle_beach_device/TurtleBeachMouse.h"
+
+#include <algorithm>
+
+#include <fmt/format.h>
+
+#include "turtle_beach_device/protocol/Kone.h"
+
+namespace cobaltine::turtlebeach {
+
+namespace {
+
+namespace koneAirStore {
+
+constexpr std::size_t infoLeast = 38;
+constexpr std::size_t tableLength = 25;
+constexpr std::size_t batteryByte = 6;
+constexpr std::uint8_t usedMark = 1;
+
+std::string regionOf(int number) {
+    return "p" + std::to_string(number);
+}
+
+}  // namespace koneAirStore
+
+}  // namespace
+
+const DPIRange& TurtleBeachMouse::range() {
+    static const DPIRange value = *DPIRange::make(50, {{19000, 50}});
+    return value;
+}
+
+const std::map<int, TurtleBeachMouse::Model>& TurtleBeachMouse::models() {
+    static const std::map<int, Model> table{
+        {0x2C92,
+         Model{
+             .name = {"Kone Pro Air", Provenance::hardware("the product the mouse's info names")},
+             .range = {range(), Provenance::hardware("stage values written at both ends and "
+                                                     "read back")},
+             .places = {{LightZone::Place::left, LightZone::Place::right},
+                        Provenance::thirdParty("the maker's description of the two light strips")},
+             .labels = {{SlotLabel::left, SlotLabel::right, SlotLabel::wheelClick, SlotLabel::back,
+                         SlotLabel::forward, SlotLabel::profile, SlotLabel::scrollUp,
+                         SlotLabel::scrollDown},
+                        Provenance::thirdParty("the maker's button chart")},
+             .liftOff = {{Kone::Sensor::liftOff.begin(), Kone::Sensor::liftOff.end()},
+                         Provenance::hardware("both codes set and the lift height measured")},
+             .debounce = {ClosedRange{0, 10},
+                          Provenance::hardware("each value written and read back")},
+             .idle = {ClosedRange{0, 15300},
+                      Provenance::hardware("the longest idle time the mouse keeps")},
+             .bluetooth = {0x2C8A, Provenance::hardware("the product it announces over "
+                                                        "Bluetooth LE")},
+         }},
+    };
+    return table;
+}
+
+TurtleBeachMouse::TurtleBeachMouse(std::shared_ptr<ReportTransport> transport,
+                                   const std::string& name, std::string unit,
+                                   std::shared_ptr<OriginalStore> originals, KoneLink::Pause pause,
+                                   std::shared_ptr<const MonotonicClock> clock)
+    : readings_(std::make_shared<ReadingNotes>()),
+      link_(std::move(transport), *readings_, std::move(clock), std::move(pause)),
+      listedName_(PeripheralIdentity::modelName(name, {"ROCCAT", "Turtle Beach"})),
+      unit_(std::move(unit)),
+      originals_(std::move(originals)) {}
+
+const TurtleBeachMouse::Model* TurtleBeachMouse::model() const {
+    if (!product_) return nullptr;
+    const auto found = models().find(*product_);
+    return found == models().end() ? nullptr : &found->second;
+}
+
+Status TurtleBeachMouse::recoverHome() {
+    if (!home_) return ok();
+    if (const Status back = point(*home_); !back) return back;
+    home_.reset();
+    return ok();
+}
+
+Result<TurtleBeachMouse::Info> TurtleBeachMouse::current() {
+    if (const Status back = recoverHome(); !back) return fail(back.error());
+    return info();
+}
+
+Result<TurtleBeachMouse::Info> TurtleBeachMouse::info() {
+    auto answer = link_.attempt(Kone::Request::info());
+    if (!answer) return fail(answer.error());
+    const auto sensor = Kone::Sensor::info(*answer);
+    if (!sensor) return fail(PeripheralError::invalidResponse);
+    if (std::ranges::all_of(*answer, [](std::uint8_t b) { return b == 0; }))
+        return fail(PeripheralError::timeout);
+    const Bytes& data = *answer;
+    const int product = data[4] | data[5] << 8;
+    const int number = sensor->bytes[0];
+    if (product == 0 || number < 1 || number > slotCount)
+        return fail(PeripheralError::invalidResponse);
+    product_ = product;
+    return Info{
+        .firmware = fmt::format("{}.{}", data[1], data[2]),
+        .product = product,
+        .isWireless = data[26] != 0 || data[27] != 0,
+        .sensor = *sensor,
+    };
+}
+
+Result<TurtleBeachMouse::Table> TurtleBeachMouse::table() {
+    const auto answer = link_.attempt(Kone::Request::table());
+    if (!answer) return fail(answer.error());
+    if (answer->size() < koneAirStore::tableLength) return fail(PeripheralError::invalidResponse);
+    Table entries;
+    for (std::size_t i = 0; i < entries.size(); ++i)
+        entries[i].assign(answer->begin() + static_cast<std::ptrdiff_t>(5 * i),
+                          answer->begin() + static_cast<std::ptrdiff_t>(5 * i + 5));
+    return entries;
+}
+
+std::vector<int> TurtleBeachMouse::used(const Table& table) {
+    std::vector<int> numbers;
+    for (std::size_t i = 0; i < table.size(); ++i)
+        if (table[i][0] == koneAirStore::usedMark) numbers.push_back(static_cast<int>(i) + 1);
+    return numbers;
+}
+
+Status TurtleBeachMouse::point(int number) {
+    const auto request = Kone::Request::select(number);
+    if (!request) return fail(PeripheralError::invalidValue);
+    if (auto selected = link_.attempt(*request); !selected) return fail(selected.error());
+    const auto now = info();
+    if (!now) return fail(now.error());
+    if (now->sensor.bytes[0] != number) return fail(PeripheralError::unverified);
+    return ok();
+}
+
+Result<Bytes> TurtleBeachMouse::readBlock(Kone::Block block) {
+    auto answer = link_.attempt(Kone::Request::contents(block));
+    if (!answer) return fail(answer.error());
+    if (answer->size() > Kone::blockLength(block)) answer->resize(Kone::blockLength(block));
+    return answer;
+}
+
+Result<Kone::Profile> TurtleBeachMouse::selected(int number, const Table& table) {
+    if (number < 1 || number > slotCount) return fail(PeripheralError::invalidValue);
+    const auto now = info();
+    if (!now) return fail(now.error());
+    Bytes record = table[static_cast<std::size_t>(number - 1)];
+    record.insert(record.end(), now->sensor.bytes.begin(), now->sensor.bytes.end());
+    for (const Kone::Block block :
+         {Kone::Block::light, Kone::Block::functions, Kone::Block::entries, Kone::Block::shifted}) {
+        const auto bytes = readBlock(block);
+        if (!bytes) return fail(bytes.error());
+        if (bytes->size() != Kone::blockLength(block))
+            return fail(PeripheralError::invalidResponse);
+        record.insert(record.end(), bytes->begin(), bytes->end());
+    }
+    if (now->sensor.bytes[0] != number) return fail(PeripheralError::invalidResponse);
+    auto profile = Kone::Profile::make(record);
+    if (!profile) return fail(PeripheralError::invalidResponse);
+    return std::move(*profile);
+}
+
+Result<Kone::Profile> TurtleBeachMouse::stored(int number, const Table& table) {
+    const auto now = current();
+    if (!now) return fail(now.error());
+    if (number < 1 || number > slotCount ||
+        table[static_cast<std::size_t>(number - 1)][0] != koneAirStore::usedMark)
+        return fail(PeripheralError::invalidValue);
+    const int present = now->sensor.bytes[0];
+    if (number == present) return selected(number, table);
+    home_ = present;
+    if (const Status away = point(number); !away) return fail(away.error());
+    auto record = selected(number, table);
+    home_ = present;
+    if (const Status back = point(present); !back) return fail(back.error());
+    home_.reset();
+    return record;
+}
+
+Result<Kone::Profile> TurtleBeachMouse::active() {
+    const auto entries = table();
+    if (!entries) return fail(entries.error());
+    const auto now = current();
+    if (!now) return fail(now.error());
+    return stored(now->sensor.bytes[0], *entries);
+}
+
+Result<Bytes> TurtleBeachMouse::contents(int number) {
+    if (number < 1 || number > slotCount) return fail(PeripheralError::invalidValue);
+    const auto entries = table();
+    if (!entries) return fail(entries.error());
+    const Bytes& entry = (*entries)[static_cast<std::size_t>(number - 1)];
+    if (entry[0] != koneAirStore::usedMark) return entry;
+    const auto record = stored(number, *entries);
+    if (!record) return fail(record.error());
+    return record->bytes();
+}
+
+bool TurtleBeachMouse::isSound(const Bytes& bytes, int number) {
+    if (number < 1 || number > slotCount) return false;
+    if (const auto record = Kone::Profile::make(bytes)) {
+        const auto buttons = record->buttons(false);
+        return record->tableEntry()[0] == koneAirStore::usedMark && record->number() == number &&
+               !buttons.empty() && buttons[0].action == InputAction::mouse(MouseButton::left);
+    }
+    return bytes.size() == Kone::Profile::entryLength && bytes[0] != koneAirStore::usedMark;
+}
+
+Status TurtleBeachMouse::store(const Bytes& bytes, int number) {
+    if (!isSound(bytes, number)) return fail(PeripheralError::invalidValue);
+    const auto entry =
+        Kone::Request::entry(number, ByteView(bytes.data(), Kone::Profile::entryLength));
+    if (!entry) return fail(PeripheralError::invalidValue);
+    if (auto written = link_.attempt(*entry); !written) return fail(written.error());
+    const auto record = Kone::Profile::make(bytes);
+    if (!record) return ok();
+    for (const Kone::Block block : {Kone::Block::sensor, Kone::Block::light, Kone::Block::functions,
+                                    Kone::Block::entries, Kone::Block::shifted}) {
+        const auto request = Kone::Request::blockWrite(block, record->block(block));
+        if (!request) return fail(PeripheralError::invalidValue);
+        if (auto written = link_.attempt(*request); !written) return fail(written.error());
+    }
+    return ok();
+}
+
+Step TurtleBeachMouse::step(int number, Bytes bytes, const std::optional<Kone::Profile>& over) {
+    const Bytes wanted = bytes;
+    return Step(
+        koneAirStore::regionOf(number), std::move(bytes),
+        [number](const Bytes& contents) { return isSound(contents, number); },
+        [this, number, wanted]() -> Result<Bytes> {
+            auto read = contents(number);
+            if (!read) return read;
+            const auto mine = Kone::Profile::make(*read);
+            const auto theirs = Kone::Profile::make(wanted);
+            if (mine && theirs) return mine->settled(*theirs).bytes();
+            return read;
+        },
+        [this, number](const Bytes& contents) { return store(contents, number); }, {},
+        over ? std::optional(over->bytes()) : std::nullopt,
+        [](const Bytes& a, const Bytes& b) {
+            const auto steady = [](const Bytes& side) {
+                const auto record = Kone::Profile::make(side);
+                return record ? record->steady().bytes() : side;
+            };
+            return steady(a) == steady(b);
+        });
+}
+
+Result<UnitOriginals> TurtleBeachMouse::copies() const {
+    if (!product_ || !originals_) return fail(PeripheralError::notSupported);
+    return UnitOriginals(originals_, "kone", UnitKey(vendorID, *product_, unit_),
+                         {fmt::format("kone-{:x}-", *product_)});
+}
+
+Status TurtleBeachMouse::write(const Step& step) {
+    // A record is six reports: written as a one-step transaction, a cut between them leaves a
+    // pending journal that puts the slot back, instead of a slot mixing old and new blocks.
+    const auto present = step.read();
+    if (!present) return fail(present.error());
+    if (!step.isValid(*present) || !step.isValid(step.wanted))
+        return fail(PeripheralError::invalidResponse);
+    return transaction({step});
+}
+
+Status TurtleBeachMouse::transaction(const std::vector<Step>& steps) {
+    if (steps.empty()) return ok();
+    auto unit = copies();
+    if (!unit) return fail(unit.error());
+    return PersistentStore(std::move(*unit)).transaction(steps);
+}
+
+Status TurtleBeachMouse::change(const std::function<Status(Kone::Profile&)>& edit) {
+    const auto record = active();
+    if (!record) return fail(record.error());
+    Kone::Profile changed = *record;
+    if (const Status edited = edit(changed); !edited) return edited;
+    if (changed == *record) return ok();
+    return write(step(record->number(), changed.bytes(), *record));
+}
+
+Result<PeripheralIdentity> TurtleBeachMouse::identify() {
+    link_.setSynced(false);
+    const auto now = current();
+    if (!now) return fail(now.error());
+    const Model* known = model();
+    return PeripheralIdentity{
+        .name = known ? known->name.value : listedName_,
+        .connection = now->isWireless ? Connection::wireless : Connection::wired,
+        .firmware = now->firmware,
+        .serialNumber = unit_.empty() ? std::nullopt : std::optional(unit_),
+        .kind = PeripheralKind::mouse,
+        .isRecognized = known != nullptr,
+        .product = ProductID{vendorID, now->product},
+        .unit = UnitKey(vendorID, now->product, unit_),
+    };
+}
+
+Result<std::optional<BatteryStatus>> TurtleBeachMouse::battery() {
+    const auto answer = link_.attempt(Kone::Request::battery());
+    if (!answer) return fail(answer.error());
+    if (answer->size() <= koneAirStore::batteryByte) return fail(PeripheralError::invalidResponse);
+    const int percent = (*answer)[koneAirStore::batteryByte];
+    if (percent > 100) return std::optional<BatteryStatus>();
+    return std::optional(BatteryStatus{percent, (*answer)[2] == 1});
+}
+
+}  // namespace cobaltine::turtlebeach

@@ -1,0 +1,109 @@
+// The Kone Pro Air's kept originals put back, the write journal's recovery, and the diagnostic
+// report lines.
+#include <fmt/format.h>
+#include <fmt/ranges.h>
+
+#include "peripherals/EnumNames.h"
+#include "turtle_beach_device/TurtleBeachMouse.h"
+
+namespace cobaltine::turtlebeach {
+
+namespace {
+
+namespace koneAirRestore {
+
+std::string hex(ByteView bytes) {
+    return fmt::format("{:02x}", fmt::join(bytes, " "));
+}
+
+}  // namespace koneAirRestore
+
+}  // namespace
+
+Status TurtleBeachMouse::restoreOriginal() {
+    const auto now = current();
+    if (!now) return fail(now.error());
+    const int present = now->sensor.bytes[0];
+    std::vector<Step> records;
+    std::vector<Step> empties;
+    bool anyOriginal = false;
+    for (int i = 1; i <= slotCount; ++i) {
+        auto unit = copies();
+        if (!unit) return fail(unit.error());
+        auto original = unit->original("p" + std::to_string(i));
+        if (!original) continue;
+        anyOriginal = true;
+        const auto record = Kone::Profile::make(*original);
+        const bool isRecord = record && record->tableEntry()[0] == 1;
+        if (!isRecord && original->size() == Kone::Profile::length)
+            original->resize(Kone::Profile::entryLength);
+        if (!isSound(*original, i)) return fail(PeripheralError::failure);
+        if (i == present && !isRecord) return fail(PeripheralError::notSupported);
+        const auto entries = table();
+        if (!entries) return fail(entries.error());
+        const Bytes& entry = (*entries)[static_cast<std::size_t>(i - 1)];
+        Bytes present = entry;
+        if (entry[0] == 1) {
+            const auto read = stored(i, *entries);
+            if (!read) return fail(read.error());
+            present = read->bytes();
+        }
+        if (present == *original) continue;
+        (isRecord ? records : empties).push_back(step(i, std::move(*original), std::nullopt));
+    }
+    if (!anyOriginal) return fail(PeripheralError::notSupported);
+    records.insert(records.end(), empties.begin(), empties.end());
+    return transaction(records);
+}
+
+Result<Journal::State> TurtleBeachMouse::journalState() {
+    auto unit = copies();
+    if (!unit) return fail(unit.error());
+    return PersistentStore(std::move(*unit)).state();
+}
+
+Status TurtleBeachMouse::recoverJournal() {
+    auto unit = copies();
+    if (!unit) return fail(unit.error());
+    std::vector<Step> steps;
+    for (int i = 1; i <= slotCount; ++i)
+        steps.push_back(step(i, {}, std::nullopt));
+    return PersistentStore(std::move(*unit)).recover(steps);
+}
+
+Status TurtleBeachMouse::setJournalAside() {
+    auto unit = copies();
+    if (!unit) return fail(unit.error());
+    return PersistentStore(std::move(*unit)).setAside();
+}
+
+Status TurtleBeachMouse::describe(std::vector<std::string>& lines) {
+    using koneAirRestore::hex;
+    const auto now = current();
+    if (!now) return fail(now.error());
+    lines.push_back(fmt::format("kone firmware {} product {:x} wireless {}", now->firmware,
+                                now->product, now->isWireless ? "true" : "false"));
+    lines.push_back("kone sensor " + hex(now->sensor.bytes));
+    const auto entries = table();
+    if (!entries) return fail(entries.error());
+    Bytes all;
+    for (const Bytes& entry : *entries)
+        all.insert(all.end(), entry.begin(), entry.end());
+    lines.push_back("kone table " + hex(all));
+    for (const Kone::Block block :
+         {Kone::Block::light, Kone::Block::functions, Kone::Block::entries, Kone::Block::shifted}) {
+        const auto bytes = readBlock(block);
+        if (!bytes) return fail(bytes.error());
+        lines.push_back(fmt::format("kone {} {}", toText(block), hex(*bytes)));
+    }
+    return ok();
+}
+
+std::vector<std::string> TurtleBeachMouse::report() {
+    std::vector<std::string> lines;
+    if (const Status described = describe(lines); !described)
+        lines.push_back(fmt::format("kone -> {}", toText(described.error())));
+    return lines;
+}
+
+}  // namespace cobaltine::turtlebeach
