@@ -37,6 +37,7 @@
 #include "peripherals/device/ClosedRange.h"
 #include "peripherals/device/DPIRange.h"
 #include "peripherals/device/JournaledDevice.h"
+#include "peripherals/device/LightingDevice.h"
 #include "peripherals/device/LightZone.h"
 #include "peripherals/device/Peripheral.h"
 #include "peripherals/device/PointerDevice.h"
@@ -50,8 +51,15 @@
 #include "peripherals/files/Step.h"
 #include "peripherals/files/UnitOriginals.h"
 #include "peripherals/input/InputAction.h"
+#include "peripherals/input/InputEntry.h"
+#include "peripherals/input/InputLayout.h"
+#include "peripherals/input/InputSnapshot.h"
+#include "peripherals/input/InputTable.h"
 #include "peripherals/input/KeyboardArrangement.h"
+#include "peripherals/input/KeyboardDistributionDevice.h"
+#include "peripherals/input/SoftwareKeysDevice.h"
 #include "peripherals/input/SlotName.h"
+#include "peripherals/policies/LightGroups.h"
 
 namespace cobaltine::corsair {
 
@@ -64,7 +72,10 @@ class CorsairPeripheral final : public Peripheral,
                                 public PointerDevice,
                                 public RateDevice,
                                 public AnalogKeyDevice,
-                                public JournaledDevice {
+                                public JournaledDevice,
+                                public LightingDevice,
+                                public SoftwareKeysDevice,
+                                public KeyboardDistributionDevice {
   public:
     static constexpr int vendorID = 0x1B1C;
 
@@ -304,12 +315,72 @@ class CorsairPeripheral final : public Peripheral,
                                                  const UnitOriginals& originals, int product,
                                                  BragiLink::Files& files);
 
+    // --- Lighting (CorsairLightingDevice.cpp, CorsairRelight.cpp) ---
+    // The lighting state, with the zones' LEDs when the lighting is the active profile's.
+    struct Lighting {
+        LightingState state;
+        std::optional<LightGroups> groups;
+    };
+    [[nodiscard]] Result<LightingState> lightingState() override;
+    [[nodiscard]] Status setBrightness(int percent, const std::vector<LightZone>& zones,
+                                       std::optional<int> profile) override;
+    [[nodiscard]] Status setEffect(const LightEffect& effect, const std::vector<LightZone>& zones,
+                                   std::optional<int> profile) override;
+    // Profile lighting from the active profile's lights, else the hardware effect.
+    [[nodiscard]] Result<Lighting> lighting();
+    // The effect admission numbers: the model's list, else those the profile's lights use.
+    [[nodiscard]] Result<std::set<int>> admitted(const BragiProfile& profile);
+    // The LEDs the active profile's kept original lights drove, in order.
+    [[nodiscard]] Result<std::vector<int>> originalLEDs();
+    // Replaces the hardware effect record under host control and checks it read back.
+    [[nodiscard]] Status refile(ByteView record, const std::function<bool(ByteView)>& isKept);
+    // The effect for some LEDs of the active profile, as one journaled file change.
+    [[nodiscard]] Status relight(const LightEffect& effect, const std::vector<int>& leds);
+
+    // --- Input assignments (CorsairInputs.cpp, CorsairInputArchive.cpp) ---
+    // The action a slot performs when nothing is assigned, with its label when it has one.
+    using DefaultAction = std::pair<std::optional<SlotName>, InputAction>;
+    // One input set per stored profile; none for keyboards remapped in software.
+    [[nodiscard]] Result<std::optional<InputLayout>> inputLayout();
+    // The assignments of the profile of set `set` (numbered from 1), defaults filled in.
+    [[nodiscard]] Result<InputTable> inputTable(int set);
+    // The "CBC" archive of the entries: action files, or empty records for defaults.
+    [[nodiscard]] Result<Bytes> inputArchive(const std::vector<InputEntry>& entries, int set);
+    // The entries of a "CBC" archive from the user's files, all or nothing; writes nothing.
+    [[nodiscard]] Result<std::vector<InputEntry>> inputEntries(const Bytes& archive, int set);
+    // The original snapshot: the set's table as it was before this program wrote it; no factory
+    // snapshot is known.
+    [[nodiscard]] Result<std::optional<std::vector<InputEntry>>> inputSnapshot(InputSnapshot which,
+                                                                               int set);
+    // The table of set `set` rebuilt from the kept originals (the current table where they
+    // cannot tell).
+    [[nodiscard]] Result<std::vector<InputEntry>> originalEntries(int set);
+    // The default action of every slot of a profile's inputs.
+    [[nodiscard]] Result<std::vector<DefaultAction>> buttons(const BragiProfile::Inputs& inputs);
+    // Only the entries of the own arrangement's slots, in its order, for a keyboard with own
+    // keys; all entries otherwise.
+    [[nodiscard]] Result<std::vector<InputEntry>> shown(std::vector<InputEntry> entries);
+    // `notSupported` when a slot whose default is the left click holds another action in the
+    // profile at that 0-based position (or the profile has no inputs).
+    [[nodiscard]] Status requireLeftClick(int profile);
+
+    // --- Keyboards and software keys (CorsairSoftwareKeys.cpp) ---
+    // None for a keyboard whose keys are remapped on the device; else the model's drawing, else
+    // one deduced from the active profile's keys.
+    [[nodiscard]] Result<std::optional<KeyboardArrangement>> softwareKeys() override;
+    // The `layout` property: 2 is ISO, 1 is ANSI, anything else none.
+    [[nodiscard]] Result<std::optional<bool>> declaredISO() override;
+    // A standard drawing of the active profile's keys; none unless every letter is there.
+    [[nodiscard]] Result<std::optional<KeyboardArrangement>> deducedKeys();
+
     // "1.2.57" from bytes 1, 2, 0x39, 0x00; none for fewer than four bytes.
     [[nodiscard]] static std::optional<std::string> firmwareText(ByteView bytes);
     // The nearest whole percent of a level in tenths, capped at 100.
     [[nodiscard]] static int percentOf(std::uint64_t tenths);
 
   private:
+    // `stale` for a lighting write that names a profile other than the active one.
+    [[nodiscard]] Status refuseStaleLighting(std::optional<int> profile);
     // Reads vendor then product afresh; the product id, or none for a device that is not a
     // Corsair one or names no product.
     [[nodiscard]] Result<std::optional<int>> checkProduct();

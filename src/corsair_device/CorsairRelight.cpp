@@ -1,0 +1,70 @@
+// The rewrite of the active stored profile's lighting: a new effect file when one is needed, the
+// effect files that change, the lights list, then the effect files no longer listed, committed
+// as one journaled file change.
+#include <fmt/format.h>
+
+#include "corsair_device/CorsairPeripheral.h"
+
+namespace cobaltine::corsair {
+
+Status CorsairPeripheral::relight(const LightEffect& effect, const std::vector<int>& leds) {
+    auto copied = copies();
+    if (!copied) return fail(copied.error());
+    if (!*copied || !(*copied)->stored.lightsFile) return fail(PeripheralError::notSupported);
+    const Copies unit = std::move(**copied);
+    auto allowed = admitted(unit.stored);
+    if (!allowed) return fail(allowed.error());
+    const std::uint16_t lightsFile = *unit.stored.lightsFile;
+    const Namer name = namer(unit.originals, unit.product, unit.stored.index, unit.stored);
+    forget();
+    const auto changeOf = [&](std::uint16_t id, std::string region, Bytes wanted,
+                              BragiProfile::Kind kind, bool isNew) {
+        return Change{.id = id,
+                      .region = std::move(region),
+                      .wanted = std::move(wanted),
+                      .kind = kind,
+                      .isNew = isNew,
+                      .restores = false,
+                      .releasing = Change::Release::reference()};
+    };
+    auto written = link_->files<bool>([&](BragiLink::Files& files) -> Result<bool> {
+        Tree tree(files);
+        auto lights = files.read(lightsFile);
+        if (!lights) return fail(lights.error());
+        std::map<std::uint16_t, Bytes> effects;
+        for (const std::uint16_t id : BragiProfile::effectFiles(*lights)) {
+            if (effects.contains(id)) continue;
+            auto bytes = files.read(id);
+            if (!bytes) return fail(bytes.error());
+            effects.emplace(id, std::move(*bytes));
+        }
+        const auto plan = BragiProfile::relight(effect, leds, *lights, effects, *allowed);
+        if (!plan) return fail(PeripheralError::invalidValue);
+        std::vector<Change> changes;
+        std::optional<std::uint16_t> fresh;
+        if (plan->freshEffect) {
+            auto known = tree.known();
+            if (!known) return fail(known.error());
+            auto free = files.unused(firstNewFile, (*known)->all());
+            if (!free) return fail(free.error());
+            fresh = *free;
+            changes.push_back(changeOf(*free, fmt::format("file-{:x}", *free), *plan->freshEffect,
+                                       BragiProfile::Kind::effect, true));
+        }
+        for (const auto& [id, bytes] : plan->rewritten)
+            changes.push_back(changeOf(id, name(id), bytes, BragiProfile::Kind::effect, false));
+        changes.push_back(changeOf(lightsFile, name(lightsFile), plan->list(fresh),
+                                   BragiProfile::Kind::lights, false));
+        for (const std::uint16_t id : plan->dropped)
+            changes.push_back(changeOf(id, name(id), Bytes{}, BragiProfile::Kind::effect, false));
+        if (auto kept = keep(lightsFile, name(lightsFile), unit.originals, files); !kept)
+            return fail(kept.error());
+        if (auto committed = commit(changes, tree, unit.originals, files); !committed)
+            return fail(committed.error());
+        return true;
+    });
+    if (!written) return fail(written.error());
+    return ok();
+}
+
+}  // namespace cobaltine::corsair

@@ -1,0 +1,381 @@
+#include <gtest/gtest.h>
+
+#include <fmt/format.h>
+
+#include <functional>
+#include <utility>
+#include <vector>
+
+#include "CorsairDeviceFixture.h"
+#include "CorsairKeptOriginals.h"
+#include "corsair_device/files/BragiEffect.h"
+#include "corsair_device/files/CorsairLighting.h"
+#include "emulators/corsair/CorsairFactoryFiles.h"
+#include "emulators/corsair/CorsairPresets.h"
+#include "peripherals/files/Journal.h"
+
+namespace cobaltine::corsair {
+
+namespace {
+
+constexpr std::uint16_t lightingBrightness = 0x0002;
+constexpr std::uint16_t hardwareEffectFile = 0x6D60;
+// The profile file offset of the lights file id.
+constexpr std::size_t lightingLightsOffset = 12;
+constexpr std::uint16_t lightingLightsFile =
+    CorsairFactoryFiles::firstProfileFile + CorsairFactoryFiles::lightsPart;
+constexpr std::uint16_t lightingEffectFile =
+    CorsairFactoryFiles::firstProfileFile + CorsairFactoryFiles::effectPart;
+
+// What a file request did, in the order the device received them.
+enum class FileDeed { write, create, remove };
+
+}  // namespace
+
+class CorsairLightingTest : public CorsairDeviceFixture {
+  protected:
+    // The NIGHTSWORD on its cable with profile lighting at `brightness` tenths.
+    static Config profileLit(std::uint32_t brightness = 1000) {
+        auto config = CorsairPresets::model(0x2B1C, true);
+        config.peripheral[lightingBrightness] = brightness;
+        return config;
+    }
+    // A device without profile lighting: its profiles link no lights file.
+    static Config unlit(Config config) {
+        for (int index = 0; index < CorsairPresets::factoryProfiles; ++index) {
+            Bytes& profile = config.files[static_cast<std::uint16_t>(
+                CorsairFactoryFiles::firstProfileFile +
+                index * CorsairFactoryFiles::filesPerProfile)];
+            profile[lightingLightsOffset] = 0;
+            profile[lightingLightsOffset + 1] = 0;
+        }
+        return config;
+    }
+    // The classic preset without profile lighting, its hardware effect record `record`.
+    static Config hardwareLit(Bytes record) {
+        auto config = unlit(CorsairPresets::classic());
+        config.peripheral[lightingBrightness] = 500;
+        config.files[hardwareEffectFile] = std::move(record);
+        return config;
+    }
+    [[nodiscard]] static std::vector<LightZone> zonesOf(const LightingState& state) {
+        std::vector<LightZone> zones;
+        for (const auto& zone : state.zones)
+            zones.push_back(zone.zone);
+        return zones;
+    }
+    // Writes, creations and deletions of files, with their ids, in the order received.
+    [[nodiscard]] std::vector<std::pair<FileDeed, std::uint16_t>> fileDeeds() const {
+        std::vector<std::pair<FileDeed, std::uint16_t>> deeds;
+        std::uint16_t opened = 0;
+        const auto idAt = [](const Bytes& payload, std::size_t at) {
+            return static_cast<std::uint16_t>(payload.at(at) | (payload.at(at + 1) << 8));
+        };
+        for (const auto& request : device->requests()) {
+            if (request.order == 0x0D) opened = idAt(request.payload, 1);
+            if (request.order == 0x06) deeds.emplace_back(FileDeed::write, opened);
+            if (request.order == 0x0B) deeds.emplace_back(FileDeed::create, idAt(request.payload, 0));
+            if (request.order == 0x0C) deeds.emplace_back(FileDeed::remove, idAt(request.payload, 0));
+        }
+        return deeds;
+    }
+};
+
+TEST_F(CorsairLightingTest, BrightnessAnswers) {
+    struct Case {
+        std::uint32_t tenths;
+        std::optional<int> percent;  // none: invalidResponse
+    };
+    for (const Case& row : std::vector<Case>{{1009, 100}, {1010, std::nullopt}, {995, 99}, {0, 0}}) {
+        auto state = open(profileLit(row.tenths)).lightingState();
+        if (!row.percent) {
+            ASSERT_FALSE(state) << row.tenths;
+            EXPECT_EQ(state.error(), PeripheralError::invalidResponse);
+            continue;
+        }
+        ASSERT_TRUE(state) << row.tenths;
+        ASSERT_TRUE(state->brightness);
+        EXPECT_EQ(state->brightness->value, *row.percent) << row.tenths;
+    }
+}
+
+TEST_F(CorsairLightingTest, BrightnessGridWritesAndRefusals) {
+    auto& peripheral = open(profileLit(370));
+    auto state = peripheral.lightingState();
+    ASSERT_TRUE(state);
+    ASSERT_TRUE(state->brightness);
+    EXPECT_EQ(state->brightness->values(),
+              (std::vector<int>{0, 10, 20, 30, 37, 40, 50, 60, 70, 80, 90, 100}));
+    EXPECT_EQ(state->profile, 1);
+    const auto zones = zonesOf(*state);
+    ASSERT_EQ(zones.size(), 3U);
+
+    device->clearRequests();
+    EXPECT_TRUE(peripheral.setBrightness(37, zones, std::nullopt));
+    EXPECT_FALSE(wroteAnything());
+    const auto off = peripheral.setBrightness(35, zones, std::nullopt);
+    ASSERT_FALSE(off);
+    EXPECT_EQ(off.error(), PeripheralError::invalidValue);
+    const auto some = peripheral.setBrightness(40, {zones.front()}, std::nullopt);
+    ASSERT_FALSE(some);
+    EXPECT_EQ(some.error(), PeripheralError::invalidValue);
+    const auto other = peripheral.setBrightness(40, zones, 2);
+    ASSERT_FALSE(other);
+    EXPECT_EQ(other.error(), PeripheralError::stale);
+    EXPECT_FALSE(wroteAnything());
+
+    ASSERT_TRUE(peripheral.setBrightness(40, zones, 1));
+    EXPECT_EQ(device->property(0, lightingBrightness), 400U);
+}
+
+TEST_F(CorsairLightingTest, ProfileLightingShowsTheLightsEffectAndItsOptions) {
+    auto state = open(profileLit()).lightingState();
+    ASSERT_TRUE(state);
+    ASSERT_EQ(state->zones.size(), 3U);
+    const LightEffect red(LightEffect::Kind::fixed, {{0xFF, 0, 0}});
+    for (const auto& zone : state->zones) {
+        EXPECT_EQ(zone.effect, red);
+        ASSERT_FALSE(zone.effects.empty());
+        EXPECT_EQ(zone.effects.back().kind(), LightEffect::Kind::off);
+        for (const auto& option : zone.effects)
+            EXPECT_NE(option.kind(), LightEffect::Kind::rain);
+    }
+}
+
+TEST_F(CorsairLightingTest, AdmissionFollowsTheModelElseTheProfilesTypes) {
+    auto& k65 = open(CorsairPresets::model(0x2B11, true));
+    BragiProfile spectrumOnly;
+    spectrumOnly.lights = {BragiProfile::Light{.effect = std::nullopt, .leds = {0}, .file = 1,
+                                               .type = 0x0065}};
+    auto plain = k65.admitted(spectrumOnly);
+    ASSERT_TRUE(plain);
+    EXPECT_EQ(*plain, (std::set<int>{0, 1, 4, 5}));
+    spectrumOnly.lights.push_back(
+        BragiProfile::Light{.effect = std::nullopt, .leds = {1}, .file = 2, .type = 0xA07E});
+    auto withRain = k65.admitted(spectrumOnly);
+    ASSERT_TRUE(withRain);
+    EXPECT_EQ(*withRain, (std::set<int>{0, 1, 4, 5}));
+
+    auto& scimitar = open(CorsairPresets::model(0x2B22, true));
+    auto listed = scimitar.admitted(spectrumOnly);
+    ASSERT_TRUE(listed);
+    EXPECT_EQ(*listed, (std::set<int>{1, 2, 4, 5, 15}));
+}
+
+TEST_F(CorsairLightingTest, HardwareEffectReadWrittenAndReadBackUnderHostControl) {
+    auto& peripheral = open(hardwareLit({0x87, 0xAB, 0x00, 0x06, 0x07}));
+    auto state = peripheral.lightingState();
+    ASSERT_TRUE(state);
+    ASSERT_EQ(state->zones.size(), 1U);
+    EXPECT_FALSE(state->profile);
+    const auto& zone = state->zones.front();
+    EXPECT_EQ(zone.zone, LightZone(0, LightZone::Place::general));
+    EXPECT_EQ(zone.effect, LightEffect(LightEffect::Kind::spiralRainbow, {}, 5, true));
+    EXPECT_EQ(zone.effects, BragiEffect::options());
+    EXPECT_TRUE(std::any_of(zone.effects.begin(), zone.effects.end(), [](const auto& option) {
+        return option.kind() == LightEffect::Kind::rain;
+    }));
+
+    const LightEffect wave(LightEffect::Kind::wave, {}, 11, true);
+    ASSERT_TRUE(peripheral.setEffect(wave, {zone.zone}, std::nullopt));
+    EXPECT_EQ(device->files().at(hardwareEffectFile), (Bytes{0x4C, 0xB9, 0x00, 0x0C, 0x05}));
+    auto& reopened = reopen();
+    auto again = reopened.lightingState();
+    ASSERT_TRUE(again);
+    ASSERT_EQ(again->zones.size(), 1U);
+    EXPECT_EQ(again->zones.front().effect, wave);
+
+    // A colour the record cannot carry.
+    const auto coloured = reopened.setEffect(
+        LightEffect(LightEffect::Kind::breathing, {{1, 2, 3}}, 0), {zone.zone}, std::nullopt);
+    ASSERT_FALSE(coloured);
+    EXPECT_EQ(coloured.error(), PeripheralError::invalidValue);
+}
+
+TEST_F(CorsairLightingTest, HardwareLightingWithoutBrightnessOrHostAccess) {
+    // Without brightness no zone shows, even with the hardware effect known.
+    auto dark = hardwareLit({0x87, 0xAB, 0x00, 0x06, 0x07});
+    dark.peripheral.erase(lightingBrightness);
+    auto none = open(dark).lightingState();
+    ASSERT_TRUE(none);
+    EXPECT_TRUE(none->zones.empty());
+    EXPECT_FALSE(none->brightness);
+
+    // A sessions device cannot be held under host control: one zone, no effect, no options.
+    auto sessions = unlit(CorsairPresets::model(0x2B1C, true));
+    sessions.peripheral[lightingBrightness] = 500;
+    auto& peripheral = open(sessions);
+    auto state = peripheral.lightingState();
+    ASSERT_TRUE(state);
+    ASSERT_EQ(state->zones.size(), 1U);
+    EXPECT_FALSE(state->zones.front().effect);
+    EXPECT_TRUE(state->zones.front().effects.empty());
+    const auto refused = peripheral.refile(Bytes{0x4F, 0xAD, 0x02, 0x01},
+                                           [](ByteView) { return true; });
+    ASSERT_FALSE(refused);
+    EXPECT_EQ(refused.error(), PeripheralError::hostControlled);
+}
+
+TEST_F(CorsairLightingTest, AnOriginalLedNoLongerDrivenShowsOff) {
+    auto& peripheral = open(profileLit());
+    const auto effect = BragiProfile::effect(LightEffect(LightEffect::Kind::fixed, {{0, 0xFF, 0}}),
+                                             {0, 1, 2, 5}, std::nullopt, {0, 1});
+    ASSERT_TRUE(effect);
+    ASSERT_NO_FATAL_FAILURE(keepOriginals(
+        peripheral,
+        {{lightingLightsFile, device->files().at(lightingLightsFile)}, {lightingEffectFile, *effect}}));
+
+    auto leds = peripheral.originalLEDs();
+    ASSERT_TRUE(leds);
+    EXPECT_EQ(*leds, (std::vector<int>{0, 1, 2, 5}));
+    auto state = reopen().lightingState();
+    ASSERT_TRUE(state);
+    ASSERT_EQ(state->zones.size(), 4U);
+    EXPECT_EQ(state->zones.front().zone, LightGroups::whole());
+    EXPECT_EQ(state->zones.front().effect, LightEffect(LightEffect::Kind::off));
+}
+
+TEST_F(CorsairLightingTest, RelightWritesTheNewEffectFileBeforeTheListAndDropsAfterIt) {
+    auto& peripheral = open(profileLit());
+    auto state = peripheral.lightingState();
+    ASSERT_TRUE(state);
+    const auto zones = zonesOf(*state);
+    const auto at = [](const std::vector<std::pair<FileDeed, std::uint16_t>>& deeds,
+                       FileDeed deed, std::uint16_t id) {
+        return std::find(deeds.begin(), deeds.end(), std::pair{deed, id}) - deeds.begin();
+    };
+
+    // One LED of three: a new effect file, created and written before the list names it.
+    device->clearRequests();
+    const LightEffect blue(LightEffect::Kind::fixed, {{0, 0, 0xFF}});
+    ASSERT_TRUE(peripheral.setEffect(blue, {zones.front()}, std::nullopt));
+    const std::uint16_t fresh = CorsairPeripheral::firstNewFile;
+    auto deeds = fileDeeds();
+    const auto count = static_cast<long>(deeds.size());
+    ASSERT_LT(at(deeds, FileDeed::create, fresh), count);
+    EXPECT_LT(at(deeds, FileDeed::create, fresh), at(deeds, FileDeed::write, fresh));
+    EXPECT_LT(at(deeds, FileDeed::write, fresh), at(deeds, FileDeed::write, lightingLightsFile));
+    EXPECT_LT(at(deeds, FileDeed::write, lightingEffectFile), count);
+    EXPECT_EQ(BragiProfile::effectFiles(device->files().at(lightingLightsFile)),
+              (std::vector<std::uint16_t>{fresh, lightingEffectFile}));
+    // The new effect file is not entered in the made record.
+    auto copied = peripheral.copies();
+    ASSERT_TRUE(copied);
+    ASSERT_TRUE(*copied);
+    EXPECT_TRUE(CorsairPeripheral::made((*copied)->originals).empty());
+
+    // A second LED gets a file of its own; then both LEDs together reuse the newer file and
+    // drop the older one, deleted only after the list no longer names it.
+    const LightEffect red(LightEffect::Kind::fixed, {{0xFF, 0, 0x20}});
+    ASSERT_TRUE(peripheral.setEffect(red, {zones[1]}, std::nullopt));
+    const auto second = static_cast<std::uint16_t>(fresh + 1);
+    EXPECT_EQ(BragiProfile::effectFiles(device->files().at(lightingLightsFile)),
+              (std::vector<std::uint16_t>{second, fresh, lightingEffectFile}));
+    device->clearRequests();
+    const LightEffect green(LightEffect::Kind::fixed, {{0, 0xFF, 0}});
+    ASSERT_TRUE(peripheral.setEffect(green, {zones[0], zones[1]}, std::nullopt));
+    deeds = fileDeeds();
+    ASSERT_LT(at(deeds, FileDeed::remove, fresh), static_cast<long>(deeds.size()));
+    EXPECT_LT(at(deeds, FileDeed::write, lightingLightsFile), at(deeds, FileDeed::remove, fresh));
+    EXPECT_EQ(BragiProfile::effectFiles(device->files().at(lightingLightsFile)),
+              (std::vector<std::uint16_t>{second, lightingEffectFile}));
+    EXPECT_FALSE(device->files().contains(fresh));
+
+    auto again = reopen().lightingState();
+    ASSERT_TRUE(again);
+    ASSERT_EQ(again->zones.size(), 3U);
+    EXPECT_EQ(again->zones[0].effect, green);
+    EXPECT_EQ(again->zones[1].effect, green);
+    EXPECT_EQ(again->zones[2].effect, LightEffect(LightEffect::Kind::fixed, {{0xFF, 0, 0}}));
+}
+
+namespace {
+
+bool relightChangesState(std::uint8_t order) {
+    return order == 0x01 || order == 0x06 || order == 0x07 || order == 0x0B || order == 0x0C;
+}
+bool relightWritesFile(std::uint8_t order) {
+    return order == 0x06 || order == 0x07 || order == 0x0B || order == 0x0C;
+}
+
+}  // namespace
+
+// A relight that drops an own effect file: a power cut after any of its state-changing requests
+// leaves either no change, the whole change, or a pending journal that brings every file back
+// byte for byte.
+TEST_F(CorsairLightingTest, EveryPowerCutOfARelightIsRecovered) {
+    const LightEffect blue(LightEffect::Kind::fixed, {{0, 0, 0xFF}});
+    const LightEffect red(LightEffect::Kind::fixed, {{0xFF, 0, 0x20}});
+    const LightEffect green(LightEffect::Kind::fixed, {{0, 0xFF, 0}});
+    const auto zonesOfDevice = [](CorsairPeripheral& peripheral) {
+        auto state = peripheral.lightingState();
+        return state ? zonesOf(*state) : std::vector<LightZone>{};
+    };
+    // Two own effect files for LEDs 1 and 0 ahead of the factory file, now driving LED 2 only.
+    store = std::make_shared<OriginalFiles>(folder.root() / "prepared");
+    auto& preparing = open(profileLit());
+    const auto zones = zonesOfDevice(preparing);
+    ASSERT_EQ(zones.size(), 3U);
+    ASSERT_TRUE(preparing.setEffect(blue, {zones[0]}, std::nullopt));
+    ASSERT_TRUE(preparing.setEffect(red, {zones[1]}, std::nullopt));
+    Config prepared = profileLit();
+    prepared.files = device->files();
+
+    struct Edit {
+        const char* name;
+        Config config;
+        std::vector<LightZone> zones;
+        LightEffect effect;
+    };
+    const std::vector<Edit> edits{
+        {"drops", prepared, {zones[0], zones[1]}, green},
+    };
+    for (const Edit& edit : edits) {
+        SCOPED_TRACE(edit.name);
+        store = std::make_shared<OriginalFiles>(folder.root() / fmt::format("{} whole", edit.name));
+        auto& whole = open(edit.config);
+        const auto before = device->files();
+        device->clearRequests();
+        ASSERT_TRUE(whole.setEffect(edit.effect, edit.zones, std::nullopt));
+        const auto finished = device->files();
+        ASSERT_NE(before, finished);
+        int total = 0;
+        std::optional<int> firstFileWrite;
+        int lastFileWrite = -1;
+        for (const auto& request : device->requests()) {
+            if (!relightChangesState(request.order)) continue;
+            if (relightWritesFile(request.order)) {
+                if (!firstFileWrite) firstFileWrite = total;
+                lastFileWrite = total;
+            }
+            ++total;
+        }
+        ASSERT_TRUE(firstFileWrite);
+
+        for (int k = 0; k < total; ++k) {
+            SCOPED_TRACE(k);
+            store = std::make_shared<OriginalFiles>(folder.root() /
+                                                    fmt::format("{} {}", edit.name, k));
+            auto& cut = open(edit.config);
+            ASSERT_TRUE(cut.lightingState());
+            device->clearRequests();
+            device->setFaults(Faults{.powerCutAfter = k});
+            EXPECT_FALSE(cut.setEffect(edit.effect, edit.zones, std::nullopt));
+            const auto afterCut = device->files();
+            device->powerCycle();
+            auto& again = reopen();
+            auto state = again.journalState();
+            ASSERT_TRUE(state);
+            if (k >= *firstFileWrite && k <= lastFileWrite) {
+                ASSERT_TRUE(std::holds_alternative<Journal::Pending>(*state));
+                ASSERT_TRUE(again.recoverJournal());
+                EXPECT_EQ(device->files(), before);
+            } else {
+                EXPECT_TRUE(std::holds_alternative<Journal::None>(*state));
+                EXPECT_TRUE(afterCut == before || afterCut == finished);
+            }
+        }
+    }
+}
+
+}  // namespace cobaltine::corsair
