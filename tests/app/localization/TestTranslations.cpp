@@ -114,7 +114,7 @@ constexpr ListedKey listedKeys[] = {
     {"battery.charging", "s"},
     {"battery.low.body", "sd"},
     {"battery.low.title", ""},
-    {"button.action", "d"},
+    {"button.action", ""},
     {"button.back", ""},
     {"button.behindWheel1", ""},
     {"button.behindWheel2", ""},
