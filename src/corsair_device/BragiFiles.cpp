@@ -209,6 +209,16 @@ Status BragiLink::Files::remove(std::uint16_t file) {
     return ok();
 }
 
+Status BragiLink::Files::discard(std::uint16_t file) {
+    if (!isOwn(file)) return ok();
+    if (auto counted = count(); !counted) return counted;
+    auto opened = link_.opening(file);
+    if (!opened) return fail(opened.error());
+    if (*opened == Opening::missing) return ok();
+    if (auto closed = link_.send(Request::release()); !closed) return fail(closed.error());
+    return remove(file);
+}
+
 Result<bool> BragiLink::Files::isFree(std::uint16_t file) {
     if (auto counted = count(); !counted) return fail(counted.error());
     return link_.isFree(file);

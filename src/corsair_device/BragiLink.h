@@ -101,6 +101,9 @@ class BragiLink {
                                                    const std::set<std::uint16_t>& besides);
         // Deletes an own file.
         [[nodiscard]] Status remove(std::uint16_t file);
+        // Deletes an own file if it is there (even empty); an absent file or one that is not
+        // the program's own is left alone.
+        [[nodiscard]] Status discard(std::uint16_t file);
         // Whether the file is absent or empty. Counted.
         [[nodiscard]] Result<bool> isFree(std::uint16_t file);
         // What this transaction knows of the file, without device traffic.

@@ -57,6 +57,16 @@ Status CorsairPeripheral::recoverJournal() {
                 return std::optional(step(change, creates, files));
             };
             if (auto done = store.recover(lookup); !done) return fail(done.error());
+            // A file the transaction created reads empty whether or not its first write came,
+            // so the roll-back leaves a created file in place: delete it now that the restored
+            // files no longer name it.
+            for (const Journal::Entry& entry : entries) {
+                if (!entry.previous.empty()) continue;
+                const auto id = file(entry.region);
+                if (!id) continue;
+                if (auto discarded = files.discard(*id); !discarded)
+                    return fail(discarded.error());
+            }
             return true;
         },
         BragiLink::Counting::uncounted);

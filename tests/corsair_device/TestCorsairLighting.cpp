@@ -300,9 +300,9 @@ bool relightWritesFile(std::uint8_t order) {
 
 }  // namespace
 
-// A relight that drops an own effect file: a power cut after any of its state-changing requests
-// leaves either no change, the whole change, or a pending journal that brings every file back
-// byte for byte.
+// A relight that creates an effect file and one that drops an own effect file: a power cut after
+// any of their state-changing requests leaves either no change, the whole change, or a pending
+// journal that brings every file back byte for byte and removes a created file again.
 TEST_F(CorsairLightingTest, EveryPowerCutOfARelightIsRecovered) {
     const LightEffect blue(LightEffect::Kind::fixed, {{0, 0, 0xFF}});
     const LightEffect red(LightEffect::Kind::fixed, {{0xFF, 0, 0x20}});
@@ -328,6 +328,7 @@ TEST_F(CorsairLightingTest, EveryPowerCutOfARelightIsRecovered) {
         LightEffect effect;
     };
     const std::vector<Edit> edits{
+        {"creates", profileLit(), {zones[0]}, blue},
         {"drops", prepared, {zones[0], zones[1]}, green},
     };
     for (const Edit& edit : edits) {
