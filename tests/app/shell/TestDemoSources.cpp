@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
+#include <optional>
+#include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -161,115 +163,60 @@ TEST(DemoSources, AllAddsARazerKeyboardWithAnalogKeys) {
     }
 }
 
-TEST(DemoSources, AllAddsABurstIIAirBehindItsReceiverWithItsBattery) {
-    for (const DemoSet set : {DemoSet::default_, DemoSet::all}) {
-        SCOPED_TRACE(toText(set));
-        QTemporaryDir root;
-        auto demo = DemoSources::make(root.path().toStdString(), set);
-        ASSERT_TRUE(demo.has_value()) << demo.error();
-        auto sources = (*demo)->sources({turtlebeach::driverCatalog()});
-        const auto burstAir = std::find_if(sources.begin(), sources.end(), [](const auto& source) {
-            return source->id() == "turtlebeach-burstair";
-        });
-        ASSERT_NE(burstAir, sources.end());
-        const std::vector<DeviceCandidate> candidates = testing::offeredCandidates(**burstAir);
-        if (set == DemoSet::default_) {
-            EXPECT_TRUE(candidates.empty());
-            continue;
+// The four Turtle Beach and ROCCAT mice of the all set, each offered by its own source of the
+// catalogue; the default set offers none of them.
+TEST(DemoSources, AllAddsTheFourTurtleBeachMice) {
+    struct Mouse {
+        const char* source;
+        const char* name;
+        std::optional<int> productID;
+        std::optional<std::string> firmware;
+        std::optional<Connection> connection;
+        std::optional<int> percent;
+    };
+    const Mouse mice[] = {
+        {"turtlebeach-burstair", "Burst II Air", std::nullopt, std::nullopt, std::nullopt, 47},
+        {"turtlebeach-swarm2", "Burst II Pro", 0x5029, std::nullopt, std::nullopt, 62},
+        {"turtlebeach-kone2", "Kone II", std::nullopt, "1.23", std::nullopt, std::nullopt},
+        {"turtlebeach-receiver", "Kone Pro Air", std::nullopt, std::nullopt, Connection::wireless,
+         63},
+    };
+    for (const Mouse& mouse : mice) {
+        for (const DemoSet set : {DemoSet::default_, DemoSet::all}) {
+            SCOPED_TRACE(std::string(mouse.name) + " " + std::string(toText(set)));
+            QTemporaryDir root;
+            auto demo = DemoSources::make(root.path().toStdString(), set);
+            ASSERT_TRUE(demo.has_value()) << demo.error();
+            auto sources = (*demo)->sources({turtlebeach::driverCatalog()});
+            const auto source = std::find_if(sources.begin(), sources.end(), [&](const auto& s) {
+                return s->id() == mouse.source;
+            });
+            ASSERT_NE(source, sources.end());
+            const std::vector<DeviceCandidate> candidates = testing::offeredCandidates(**source);
+            if (set == DemoSet::default_) {
+                EXPECT_TRUE(candidates.empty());
+                continue;
+            }
+            ASSERT_EQ(candidates.size(), 1U);
+            if (mouse.productID) {
+                EXPECT_EQ(candidates[0].productID, *mouse.productID);
+            }
+            auto device = (*source)->peripheral(candidates[0]);
+            ASSERT_TRUE(device.has_value());
+            const auto identity = (*device)->identify();
+            ASSERT_TRUE(identity.has_value());
+            EXPECT_EQ(identity->name, mouse.name);
+            if (mouse.firmware) {
+                EXPECT_EQ(identity->firmware, *mouse.firmware);
+            }
+            if (mouse.connection) {
+                EXPECT_EQ(identity->connection, *mouse.connection);
+            }
+            if (!mouse.percent) continue;
+            const auto battery = (*device)->battery();
+            ASSERT_TRUE(battery.has_value() && battery->has_value());
+            EXPECT_EQ((*battery)->percent, *mouse.percent);
         }
-        ASSERT_EQ(candidates.size(), 1U);
-        auto device = (*burstAir)->peripheral(candidates[0]);
-        ASSERT_TRUE(device.has_value());
-        const auto identity = (*device)->identify();
-        ASSERT_TRUE(identity.has_value());
-        EXPECT_EQ(identity->name, "Burst II Air");
-        const auto battery = (*device)->battery();
-        ASSERT_TRUE(battery.has_value() && battery->has_value());
-        EXPECT_EQ((*battery)->percent, 47);
-    }
-}
-
-TEST(DemoSources, AllAddsABurstIIProBehindItsReceiver) {
-    for (const DemoSet set : {DemoSet::default_, DemoSet::all}) {
-        SCOPED_TRACE(toText(set));
-        QTemporaryDir root;
-        auto demo = DemoSources::make(root.path().toStdString(), set);
-        ASSERT_TRUE(demo.has_value()) << demo.error();
-        auto sources = (*demo)->sources({turtlebeach::driverCatalog()});
-        const auto swarm2 = std::find_if(sources.begin(), sources.end(), [](const auto& source) {
-            return source->id() == "turtlebeach-swarm2";
-        });
-        ASSERT_NE(swarm2, sources.end());
-        const std::vector<DeviceCandidate> candidates = testing::offeredCandidates(**swarm2);
-        if (set == DemoSet::default_) {
-            EXPECT_TRUE(candidates.empty());
-            continue;
-        }
-        ASSERT_EQ(candidates.size(), 1U);
-        EXPECT_EQ(candidates[0].productID, 0x5029);
-        auto device = (*swarm2)->peripheral(candidates[0]);
-        ASSERT_TRUE(device.has_value());
-        const auto identity = (*device)->identify();
-        ASSERT_TRUE(identity.has_value());
-        EXPECT_EQ(identity->name, "Burst II Pro");
-        const auto battery = (*device)->battery();
-        ASSERT_TRUE(battery.has_value() && battery->has_value());
-        EXPECT_EQ((*battery)->percent, 62);
-    }
-}
-
-TEST(DemoSources, AllAddsAKoneIIOnItsCable) {
-    for (const DemoSet set : {DemoSet::default_, DemoSet::all}) {
-        SCOPED_TRACE(toText(set));
-        QTemporaryDir root;
-        auto demo = DemoSources::make(root.path().toStdString(), set);
-        ASSERT_TRUE(demo.has_value()) << demo.error();
-        auto sources = (*demo)->sources({turtlebeach::driverCatalog()});
-        const auto kone = std::find_if(sources.begin(), sources.end(), [](const auto& source) {
-            return source->id() == "turtlebeach-kone2";
-        });
-        ASSERT_NE(kone, sources.end());
-        const std::vector<DeviceCandidate> candidates = testing::offeredCandidates(**kone);
-        if (set == DemoSet::default_) {
-            EXPECT_TRUE(candidates.empty());
-            continue;
-        }
-        ASSERT_EQ(candidates.size(), 1U);
-        auto device = (*kone)->peripheral(candidates[0]);
-        ASSERT_TRUE(device.has_value());
-        const auto identity = (*device)->identify();
-        ASSERT_TRUE(identity.has_value());
-        EXPECT_EQ(identity->name, "Kone II");
-        EXPECT_EQ(identity->firmware, "1.23");
-    }
-}
-
-TEST(DemoSources, AllAddsAKoneProAirThroughItsReceiverWithItsBattery) {
-    for (const DemoSet set : {DemoSet::default_, DemoSet::all}) {
-        SCOPED_TRACE(toText(set));
-        QTemporaryDir root;
-        auto demo = DemoSources::make(root.path().toStdString(), set);
-        ASSERT_TRUE(demo.has_value()) << demo.error();
-        auto sources = (*demo)->sources({turtlebeach::driverCatalog()});
-        const auto receiver = std::find_if(sources.begin(), sources.end(), [](const auto& source) {
-            return source->id() == "turtlebeach-receiver";
-        });
-        ASSERT_NE(receiver, sources.end());
-        const std::vector<DeviceCandidate> candidates = testing::offeredCandidates(**receiver);
-        if (set == DemoSet::default_) {
-            EXPECT_TRUE(candidates.empty());
-            continue;
-        }
-        ASSERT_EQ(candidates.size(), 1U);
-        auto device = (*receiver)->peripheral(candidates[0]);
-        ASSERT_TRUE(device.has_value());
-        const auto identity = (*device)->identify();
-        ASSERT_TRUE(identity.has_value());
-        EXPECT_EQ(identity->name, "Kone Pro Air");
-        EXPECT_EQ(identity->connection, Connection::wireless);
-        const auto battery = (*device)->battery();
-        ASSERT_TRUE(battery.has_value() && battery->has_value());
-        EXPECT_EQ((*battery)->percent, 63);
     }
 }
 
