@@ -1,0 +1,107 @@
+#pragma once
+// Power cuts through one journaled write of a Corsair device object. The write runs once whole;
+// then, for every state-changing request k it sends, it runs again on a fresh device and a fresh
+// originals folder with the power failing at request k, the device is powered on again and a new
+// device object opens it on the same folder. A cut that came after the journal was written
+// leaves it pending, and recovering it brings every file back byte for byte (files the write
+// created removed) and the profile list reads as before; any other cut leaves the files as they
+// were before or after the write.
+#include <fmt/format.h>
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <variant>
+
+#include "CorsairDeviceFixture.h"
+#include "peripherals/files/Journal.h"
+
+namespace cobaltine::corsair {
+
+// One journaled write and the device it starts from.
+struct CorsairPowerCut {
+    std::string name;
+    std::function<BragiEmulator::Config()> config;
+    // Brings a new device object to where the write starts (earlier edits, readings); the power
+    // does not fail during it.
+    std::function<void(CorsairPeripheral&)> prepare;
+    std::function<Status(CorsairPeripheral&)> write;
+};
+
+class CorsairPowerCutFixture : public CorsairDeviceFixture {
+  protected:
+    // A new device of the cut's model, prepared, on its own originals folder, with its profile
+    // read, so that every run of the write sends the same requests.
+    CorsairPeripheral& prepared(const CorsairPowerCut& cut, const std::string& folderName) {
+        store = std::make_shared<OriginalFiles>(folder.root() / folderName);
+        auto& peripheral = open(cut.config());
+        if (cut.prepare) cut.prepare(peripheral);
+        EXPECT_TRUE(peripheral.profileState());
+        return peripheral;
+    }
+
+    void expectEveryCutRecovered(const CorsairPowerCut& cut) {
+        SCOPED_TRACE(cut.name);
+        auto& whole = prepared(cut, cut.name + " whole");
+        const auto before = device->files();
+        const auto profilesBefore = whole.profileState();
+        device->clearRequests();
+        const int changesBefore = device->stateChanges();
+        ASSERT_TRUE(cut.write(whole));
+        const auto finished = device->files();
+        ASSERT_NE(before, finished);
+        const int total = device->stateChanges() - changesBefore;
+        // Which of the write's state-changing requests write files: the journal is on disk from
+        // the first of them until the last one is read back.
+        std::optional<int> firstFileWrite;
+        int lastFileWrite = -1;
+        int position = 0;
+        for (const auto& request : device->requests()) {
+            if (!changesState(request.order)) continue;
+            if (request.order != setOrder) {
+                if (!firstFileWrite) firstFileWrite = position;
+                lastFileWrite = position;
+            }
+            ++position;
+        }
+        ASSERT_EQ(position, total);
+        ASSERT_TRUE(firstFileWrite);
+
+        for (int k = 0; k < total; ++k) {
+            SCOPED_TRACE(k);
+            auto& cutShort = prepared(cut, fmt::format("{} {}", cut.name, k));
+            ASSERT_EQ(device->files(), before);
+            device->setFaults(Faults{.powerCutAfter = device->stateChanges() + k});
+            EXPECT_FALSE(cut.write(cutShort));
+            const auto afterCut = device->files();
+
+            device->powerCycle();
+            auto& again = reopen();
+            auto state = again.journalState();
+            ASSERT_TRUE(state) << toText(state.error());
+            if (k >= *firstFileWrite && k <= lastFileWrite) {
+                ASSERT_TRUE(std::holds_alternative<Journal::Pending>(*state));
+                ASSERT_TRUE(again.recoverJournal());
+                EXPECT_EQ(device->files(), before);
+                EXPECT_TRUE(std::holds_alternative<Journal::None>(*again.journalState()));
+                again.forget();
+                EXPECT_EQ(again.profileState(), profilesBefore);
+            } else {
+                EXPECT_TRUE(std::holds_alternative<Journal::None>(*state));
+                EXPECT_TRUE(afterCut == before || afterCut == finished);
+            }
+        }
+    }
+
+  private:
+    static constexpr std::uint8_t setOrder = 0x01;
+
+    // Property sets, file writes, creations and deletions.
+    static bool changesState(std::uint8_t order) {
+        return order == setOrder || order == 0x06 || order == 0x07 || order == 0x0B ||
+               order == 0x0C;
+    }
+};
+
+}  // namespace cobaltine::corsair
