@@ -4,6 +4,7 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <functional>
 
 #include "corsair_device/CorsairPeripheral.h"
 
@@ -32,6 +33,33 @@ Result<Bytes> unchangedList(const BragiProfile& stored, BragiLink::Files& files)
     if (listed.empty()) return fail(PeripheralError::failure);
     if (listed != stored.files) return fail(PeripheralError::stale);
     return list;
+}
+
+// Plans the changes of a creation or deletion from the device's list as read now.
+using ProfileEdit = std::function<Result<std::vector<CorsairPeripheral::Change>>(
+    const CorsairPeripheral::Copies&, const Bytes&, CorsairPeripheral::Tree&, BragiLink::Files&)>;
+
+// The frame of a creation (isStored false) or deletion of `profile`: admits it, drops the cached
+// profile, then plans and commits the changes inside one file transaction.
+Status editProfiles(CorsairPeripheral& device, int profile, bool isStored,
+                    const ProfileEdit& plan) {
+    auto managing = device.managed(profile, isStored);
+    if (!managing) return fail(managing.error());
+    const CorsairPeripheral::Copies unit = std::move(*managing);
+    device.forget();
+    auto edited = device.link().files<bool>([&](BragiLink::Files& files) -> Result<bool> {
+        CorsairPeripheral::Tree edit(files);
+        auto list = unchangedList(unit.stored, files);
+        if (!list) return fail(list.error());
+        auto changes = plan(unit, *list, edit, files);
+        if (!changes) return fail(changes.error());
+        if (auto committed = CorsairPeripheral::commit(*changes, edit, unit.originals, files);
+            !committed)
+            return fail(committed.error());
+        return true;
+    });
+    if (!edited) return fail(edited.error());
+    return ok();
 }
 
 }  // namespace corsairprofiles
@@ -64,74 +92,59 @@ Status CorsairPeripheral::activateProfile(int profile) {
 }
 
 Status CorsairPeripheral::createProfile(int profile) {
-    auto managing = managed(profile, false);
-    if (!managing) return fail(managing.error());
-    const Copies unit = std::move(*managing);
-    forget();
-    auto created = link_->files<bool>([&](BragiLink::Files& files) -> Result<bool> {
-        Tree edit(files);
-        auto list = corsairprofiles::unchangedList(unit.stored, files);
-        if (!list) return fail(list.error());
-        auto source = files.read(unit.stored.files[static_cast<std::size_t>(unit.stored.index)]);
-        if (!source) return fail(source.error());
-        // Only profiles whose every part file the copy duplicates are copied.
-        if (!BragiProfile::isPlain(*source)) return fail(PeripheralError::notSupported);
-        const auto titled = BragiProfile::renaming(*source, fmt::format("Profile {}", profile));
-        if (!titled) return fail(PeripheralError::notSupported);
-        auto changes = copy(*titled, edit, files);
-        if (!changes) return fail(changes.error());
-        if (changes->empty()) return fail(PeripheralError::failure);
-        // The new files come first: the list names the new profile only once they are written.
-        std::vector<std::uint16_t> listed = BragiProfile::profileFiles(*list);
-        listed.push_back(changes->back().id);
-        changes->push_back(corsairprofiles::listChange(
-            namer(unit.originals, unit.product, 0, unit.stored), *list, listed));
-        if (auto committed = commit(*changes, edit, unit.originals, files); !committed)
-            return fail(committed.error());
-        return true;
-    });
-    if (!created) return fail(created.error());
-    return ok();
+    return corsairprofiles::editProfiles(
+        *this, profile, false,
+        [profile](const Copies& unit, const Bytes& list, Tree& edit,
+                  BragiLink::Files& files) -> Result<std::vector<Change>> {
+            auto source =
+                files.read(unit.stored.files[static_cast<std::size_t>(unit.stored.index)]);
+            if (!source) return fail(source.error());
+            // Only profiles whose every part file the copy duplicates are copied.
+            if (!BragiProfile::isPlain(*source)) return fail(PeripheralError::notSupported);
+            const auto titled = BragiProfile::renaming(*source, fmt::format("Profile {}", profile));
+            if (!titled) return fail(PeripheralError::notSupported);
+            auto changes = copy(*titled, edit, files);
+            if (!changes) return fail(changes.error());
+            if (changes->empty()) return fail(PeripheralError::failure);
+            // The new files come first: the list names the new profile once they are written.
+            std::vector<std::uint16_t> listed = BragiProfile::profileFiles(list);
+            listed.push_back(changes->back().id);
+            changes->push_back(corsairprofiles::listChange(
+                namer(unit.originals, unit.product, 0, unit.stored), list, listed));
+            return changes;
+        });
 }
 
 Status CorsairPeripheral::deleteProfile(int profile) {
-    auto managing = managed(profile, true);
-    if (!managing) return fail(managing.error());
-    const Copies unit = std::move(*managing);
-    forget();
-    auto deleted = link_->files<bool>([&](BragiLink::Files& files) -> Result<bool> {
-        Tree edit(files);
-        auto list = corsairprofiles::unchangedList(unit.stored, files);
-        if (!list) return fail(list.error());
-        const std::uint16_t last = unit.stored.files.back();
-        const int position = profile - 1;
-        const Namer names = namer(unit.originals, unit.product, position, unit.stored);
-        auto lastFile = files.read(last);
-        if (!lastFile) return fail(lastFile.error());
-        auto parts = tree(*lastFile, files);
-        if (!parts) return fail(parts.error());
-        Listing gone{{last, BragiProfile::Kind::profile}};
-        gone.insert(gone.end(), parts->begin(), parts->end());
+    return corsairprofiles::editProfiles(
+        *this, profile, true,
+        [profile](const Copies& unit, const Bytes& list, Tree&,
+                  BragiLink::Files& files) -> Result<std::vector<Change>> {
+            const std::uint16_t last = unit.stored.files.back();
+            const int position = profile - 1;
+            const Namer names = namer(unit.originals, unit.product, position, unit.stored);
+            auto lastFile = files.read(last);
+            if (!lastFile) return fail(lastFile.error());
+            auto parts = tree(*lastFile, files);
+            if (!parts) return fail(parts.error());
+            Listing gone{{last, BragiProfile::Kind::profile}};
+            gone.insert(gone.end(), parts->begin(), parts->end());
 
-        // The list is rewritten first, so the profile is unlisted before any of its files goes;
-        // files another profile still uses are left by the commit.
-        std::vector<std::uint16_t> listed = unit.stored.files;
-        listed.pop_back();
-        std::vector<Change> changes{corsairprofiles::listChange(names, *list, listed)};
-        for (const auto& [id, kind] : gone)
-            changes.push_back(Change{.id = id,
-                                     .region = names(id),
-                                     .wanted = {},
-                                     .kind = kind,
-                                     .isNew = false,
-                                     .restores = false,
-                                     .releasing = Change::Release::ofProfile(position)});
-        if (auto committed = commit(changes, edit, unit.originals, files); !committed)
-            return fail(committed.error());
-        return true;
-    });
-    if (!deleted) return fail(deleted.error());
-    return ok();
+            // The list is rewritten first, so the profile is unlisted before any of its files
+            // goes; files another profile still uses are left by the commit.
+            std::vector<std::uint16_t> listed = unit.stored.files;
+            listed.pop_back();
+            std::vector<Change> changes{corsairprofiles::listChange(names, list, listed)};
+            for (const auto& [id, kind] : gone)
+                changes.push_back(Change{.id = id,
+                                         .region = names(id),
+                                         .wanted = {},
+                                         .kind = kind,
+                                         .isNew = false,
+                                         .restores = false,
+                                         .releasing = Change::Release::ofProfile(position)});
+            return changes;
+        });
 }
 
 }  // namespace cobaltine::corsair

@@ -24,16 +24,7 @@ std::string slotRegion(std::size_t slot, std::uint16_t id) {
     return fmt::format("{}-{:x}", slot, id);
 }
 
-Change restoring(std::uint16_t id, std::string region, Bytes original, Kind kind, bool isNew) {
-    return Change{.id = id,
-                  .region = std::move(region),
-                  .wanted = std::move(original),
-                  .kind = kind,
-                  .isNew = isNew,
-                  .restores = true,
-                  .releasing = Change::Release::reference()};
-}
-
+// A plain change of a file; empty bytes delete it.
 Change rewriting(std::uint16_t id, std::string region, Bytes wanted, Kind kind) {
     return Change{.id = id,
                   .region = std::move(region),
@@ -42,6 +33,14 @@ Change rewriting(std::uint16_t id, std::string region, Bytes wanted, Kind kind) 
                   .isNew = false,
                   .restores = false,
                   .releasing = Change::Release::reference()};
+}
+
+// A kept original written back; a file that is missing is created again.
+Change restoring(std::uint16_t id, std::string region, Bytes original, Kind kind, bool isNew) {
+    Change change = rewriting(id, std::move(region), std::move(original), kind);
+    change.isNew = isNew;
+    change.restores = true;
+    return change;
 }
 
 bool contains(const std::vector<std::uint16_t>& ids, std::uint16_t id) {
