@@ -177,17 +177,37 @@ TEST_F(CorsairProfilesTest, DeletionUnlistsTheLastProfileThenRemovesItsFiles) {
     EXPECT_EQ((*state)->stored, (std::vector<int>{1, 2, 3}));
 }
 
-TEST_F(CorsairProfilesTest, DeletionLeavesALightsFileAnotherProfileUses) {
+// Files a profile names more than once, or shares with another profile, are planned once; the
+// shared ones stay.
+TEST_F(CorsairProfilesTest, DeletionNamesEachFileOnceAndLeavesSharedOnes) {
     const Config factory = nightsword();
-    // A profile of this program's that shares the first profile's lights.
-    Config shared = afterwards(
-        factory, [](CorsairPeripheral& mouse) { ASSERT_TRUE(mouse.createProfile(4)); }, "shared");
-    shared.files[0x6D66] = BragiProfile::linking(factoryFile(0, 2), 12, shared.files.at(0x6D66));
+    // A profile of this program's at 0x6D66: properties 0x6D60, keys 0x6D61, effect 0x6D62,
+    // lights 0x6D63, action 0x6D64, assignments 0x6D65.
+    const Config own = afterwards(
+        factory, [](CorsairPeripheral& mouse) { ASSERT_TRUE(mouse.createProfile(4)); }, "own");
+    Config shared = own;
+    shared.files[0x6D66] = BragiProfile::linking(factoryFile(0, 2), 12, own.files.at(0x6D66));
     shared.files.erase(0x6D62);
     shared.files.erase(0x6D63);
-    auto& mouse = open(shared);
-    ASSERT_TRUE(mouse.deleteProfile(4));
-    EXPECT_EQ(device->files(), factory.files);
+    Config repeated = own;
+    Bytes& lights = repeated.files[0x6D63];
+    lights.insert(lights.end(), lights.end() - 4, lights.end());
+    lights[2] = 2;
+    const BragiProfile::AssignmentFormat v1(BragiProfile::AssignmentFormat::Version::v1);
+    repeated.files[0x6D65] = BragiProfile::assignments(
+        own.files.at(0x6D65), 3,
+        v1.assigning(0x6D64, InputAction::device(DeviceAction::dpiCycle), 3, std::nullopt));
+    ASSERT_EQ(BragiProfile::effectFiles(lights), (std::vector<std::uint16_t>{0x6D62, 0x6D62}));
+    ASSERT_EQ(BragiProfile::actions(repeated.files.at(0x6D65)),
+              (std::vector<std::uint16_t>{0x6D64, 0x6D64}));
+    for (const auto& [what, config] :
+         std::vector<std::pair<const char*, Config>>{{"shared", shared}, {"repeated", repeated}}) {
+        SCOPED_TRACE(what);
+        store = std::make_shared<OriginalFiles>(folder.root() / what);
+        auto& mouse = open(config);
+        ASSERT_TRUE(mouse.deleteProfile(4));
+        EXPECT_EQ(device->files(), factory.files);
+    }
 }
 
 TEST_F(CorsairProfilesTest, DeletionRefusals) {

@@ -278,9 +278,13 @@ TEST_F(CorsairRestoreTest, AnEffectFileRemovedSinceComesBack) {
     EXPECT_EQ(device->files(), original.files);
 }
 
+// The properties file's original is sound and would come first; the lights file's is not.
 TEST_F(CorsairRestoreTest, AKeptOriginalThatIsNotSoundIsNeverWritten) {
     auto& mouse = open(nightsword());
-    keepOriginals(mouse, {{factoryFile(0, 1), Bytes{0x01, 0x02, 0x03}}});
+    Bytes properties = device->files().at(factoryFile(0, 1));
+    properties.back() ^= 0x01;
+    keepOriginals(mouse,
+                  {{factoryFile(0, 1), properties}, {factoryFile(0, 2), Bytes{0x01, 0x02, 0x03}}});
     mouse.forget();
     EXPECT_EQ(mouse.canRestore(), true);
     device->clearRequests();
