@@ -13,6 +13,7 @@
 #include "CorsairDeviceFixture.h"
 #include "emulators/corsair/CorsairFactoryFiles.h"
 #include "emulators/corsair/CorsairPresets.h"
+#include "peripherals/files/Journal.h"
 
 namespace cobaltine::corsair {
 
@@ -409,6 +410,97 @@ TEST_F(CorsairRewriteTest, PersistentAndRestartingSets) {
     auto& held = open(CorsairPresets::liveStages());
     device->setFaults(Faults{.otherHost = true});
     EXPECT_EQ(held.restarting(), std::set<Stored>{});
+}
+
+// A refile of the effect, inputs and actuation listings, cut by a power failure after each of
+// its state-changing requests in turn, then a power cycle and a new device object on the same
+// originals: the journal is pending exactly when the cut came after it was written, and
+// recovering it brings every file back byte for byte, half-written ones included; the profile
+// list reads as before.
+TEST_F(CorsairRewriteTest, EveryPowerCutOfARefileIsRecovered) {
+    const auto changesState = [](std::uint8_t order) {
+        return order == 0x01 || order == 0x06 || order == 0x07 || order == 0x0B || order == 0x0C;
+    };
+    const auto writesFile = [](std::uint8_t order) {
+        return order == 0x06 || order == 0x07 || order == 0x0B || order == 0x0C;
+    };
+    // The analog keyboard with 25 adjustable keys: its actuation and release files take two
+    // reports each.
+    const Config longTravel = [] {
+        auto config = CorsairPresets::clipper();
+        const auto travelFile = [](std::uint8_t tenths) {
+            Bytes file{0x30, 0x00, 25};
+            for (std::uint8_t key = 0x10; key < 0x10 + 25; ++key)
+                file.insert(file.end(), {key, 0x01, tenths});
+            return file;
+        };
+        config.files[CorsairPresets::actuationFile] = travelFile(0x14);
+        config.files[CorsairPresets::releaseFile] = travelFile(0x13);
+        return config;
+    }();
+    struct Refiled {
+        const char* name;
+        Config config;
+        Stored key;
+        bool splitsFiles;
+    };
+    const std::vector<Refiled> refiles{
+        {"effect", CorsairPresets::model(0x2B1C, true), Stored::effect, false},
+        {"inputs", CorsairPresets::model(0x2B1C, true), Stored::inputs, false},
+        {"actuation", longTravel, Stored::actuation, true},
+    };
+    for (const Refiled& refiled : refiles) {
+        SCOPED_TRACE(refiled.name);
+        auto& whole = fresh(refiled.config, fmt::format("{} whole", refiled.name));
+        const auto before = device->files();
+        const auto profiles = whole.profileState();
+        ASSERT_TRUE(profiles && *profiles);
+        device->clearRequests();
+        ASSERT_TRUE(whole.rewrite(refiled.key));
+        ASSERT_EQ(device->files(), before);
+        int total = 0;
+        std::optional<int> firstFileWrite;
+        int lastFileWrite = -1;
+        for (const auto& request : device->requests()) {
+            if (!changesState(request.order)) continue;
+            if (writesFile(request.order)) {
+                if (!firstFileWrite) firstFileWrite = total;
+                lastFileWrite = total;
+            }
+            ++total;
+        }
+        ASSERT_TRUE(firstFileWrite);
+
+        bool sawPartial = false;
+        for (int k = 0; k < total; ++k) {
+            SCOPED_TRACE(k);
+            auto& cut = fresh(refiled.config, fmt::format("{} {}", refiled.name, k));
+            ASSERT_TRUE(cut.profileState());
+            device->clearRequests();
+            // The cut counts from the device's start, the profile read above included.
+            device->setFaults(Faults{.powerCutAfter = device->stateChanges() + k});
+            EXPECT_FALSE(cut.rewrite(refiled.key));
+            const auto afterCut = device->files();
+            if (afterCut != before) sawPartial = true;
+
+            device->powerCycle();
+            auto& again = reopen();
+            auto state = again.journalState();
+            ASSERT_TRUE(state) << toText(state.error());
+            if (k >= *firstFileWrite && k <= lastFileWrite) {
+                ASSERT_TRUE(std::holds_alternative<Journal::Pending>(*state));
+                ASSERT_TRUE(again.recoverJournal());
+                EXPECT_TRUE(std::holds_alternative<Journal::None>(*again.journalState()));
+            } else {
+                EXPECT_TRUE(std::holds_alternative<Journal::None>(*state));
+            }
+            EXPECT_EQ(device->files(), before);
+            EXPECT_EQ(again.profileState(), profiles);
+        }
+        // Files longer than one report are written in several: a cut between them leaves a
+        // file holding only the bytes received, which the recovery writes whole again.
+        EXPECT_EQ(sawPartial, refiled.splitsFiles);
+    }
 }
 
 }  // namespace cobaltine::corsair
