@@ -34,10 +34,14 @@ constexpr std::size_t nameLengthOffset = 30;
 constexpr std::size_t nameOffset = 32;
 constexpr std::uint16_t serialFile = BragiProfile::serialFile;
 
-std::string errorText(PeripheralError error) { return std::string(toText(error)); }
+std::string errorText(PeripheralError error) {
+    return std::string(toText(error));
+}
 
 // Every byte as two lowercase hex digits, one space between.
-std::string hexAll(ByteView bytes) { return fmt::format("{:02x}", fmt::join(bytes, " ")); }
+std::string hexAll(ByteView bytes) {
+    return fmt::format("{:02x}", fmt::join(bytes, " "));
+}
 
 // The first 256 bytes, with " …" when there were more.
 std::string hexCut(ByteView bytes) {
@@ -136,9 +140,9 @@ std::vector<std::string> CorsairPeripheral::describeFiles() {
             const auto ids = BragiProfile::profileFiles(*list);
             for (const std::uint16_t id : ids) {
                 auto file = files.read(id);
-                found.push_back(file ? fmt::format("bragi file {:04x} -> {} bytes", id, file->size())
-                                     : fmt::format("bragi file {:04x} -> {}", id,
-                                                   errorText(file.error())));
+                found.push_back(
+                    file ? fmt::format("bragi file {:04x} -> {} bytes", id, file->size())
+                         : fmt::format("bragi file {:04x} -> {}", id, errorText(file.error())));
             }
             if (active && *active < ids.size()) {
                 auto profile = describeProfile(ids[static_cast<std::size_t>(*active)], files);
@@ -147,8 +151,8 @@ std::vector<std::string> CorsairPeripheral::describeFiles() {
             }
             auto serial = files.read(serialFile);
             if (!serial)
-                found.push_back(fmt::format("bragi file {:04x} -> {}", serialFile,
-                                            errorText(serial.error())));
+                found.push_back(
+                    fmt::format("bragi file {:04x} -> {}", serialFile, errorText(serial.error())));
             else if (serial->empty())
                 found.push_back(fmt::format("bragi file {:04x} -> absent", serialFile));
             else
@@ -168,15 +172,19 @@ std::vector<std::string> CorsairPeripheral::describeFiles() {
 std::vector<std::string> CorsairPeripheral::describeProfile(std::uint16_t id,
                                                             BragiLink::Files& files) {
     auto profile = files.read(id);
-    if (!profile) return {fmt::format("bragi profile {:04x} -> {}", id, errorText(profile.error()))};
-    std::vector<std::string> lines{fmt::format("bragi profile {:04x} ({}) -> {} (nombre tapado)", id,
-                                               profile->size(), hexCut(blankedName(*profile)))};
+    if (!profile)
+        return {fmt::format("bragi profile {:04x} -> {}", id, errorText(profile.error()))};
+    std::vector<std::string> lines{fmt::format("bragi profile {:04x} ({}) -> {} (nombre tapado)",
+                                               id, profile->size(), hexCut(blankedName(*profile)))};
 
     const BragiProfile::Parts parts = BragiProfile::partsOf(*profile);
     const std::vector<std::pair<std::string_view, std::optional<std::uint16_t>>> named{
-        {"properties", parts.properties}, {"lights", parts.lights},
-        {"keys", parts.keys},             {"assignments", parts.assignments},
-        {"actuation", parts.actuation},   {"release", parts.release},
+        {"properties", parts.properties},
+        {"lights", parts.lights},
+        {"keys", parts.keys},
+        {"assignments", parts.assignments},
+        {"actuation", parts.actuation},
+        {"release", parts.release},
         {"trigger", parts.trigger},
     };
     for (const auto& [name, part] : named) {

@@ -300,11 +300,12 @@ TEST_F(CorsairPeripheralTest, FirmwareTextAndReport) {
 
     // The report begins with how the device is reached.
     const auto firstTwo = [](const std::vector<std::string>& lines) {
-        return std::vector<std::string>(lines.begin(),
-                                        lines.begin() + std::min<std::ptrdiff_t>(2, std::ssize(lines)));
+        return std::vector<std::string>(
+            lines.begin(), lines.begin() + std::min<std::ptrdiff_t>(2, std::ssize(lines)));
     };
-    EXPECT_EQ(firstTwo(open(mouseConfig(false, BragiEmulator::Framing::classic), "R", true).report()),
-              (std::vector<std::string>{"bragi framing classic", "bragi wired false"}));
+    EXPECT_EQ(
+        firstTwo(open(mouseConfig(false, BragiEmulator::Framing::classic), "R", true).report()),
+        (std::vector<std::string>{"bragi framing classic", "bragi wired false"}));
     EXPECT_EQ(firstTwo(open(mouseConfig(true, BragiEmulator::Framing::sessions)).report()),
               (std::vector<std::string>{"bragi framing sessions", "bragi wired true"}));
     open(mouseConfig(true, BragiEmulator::Framing::sessions));

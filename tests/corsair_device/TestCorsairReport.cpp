@@ -3,14 +3,14 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <optional>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "CorsairDeviceFixture.h"
 #include "corsair_device/CorsairPeripheral.h"
 #include "emulators/corsair/BragiEmulator.h"
-#include "CorsairDeviceFixture.h"
 
 namespace cobaltine::corsair {
 
@@ -20,8 +20,8 @@ using Lines = std::vector<std::string>;
 
 // The property ids each target is asked for, in the order the report lists them.
 const std::vector<std::uint16_t> peripheralIDs{
-    0x02, 0x03, 0x06, 0x07, 0x08, 0x0b, 0x0d, 0x0e, 0x0f, 0x10,  0x11,  0x12, 0x13,
-    0x14, 0x18, 0x19, 0x1a, 0x1b, 0x1c, 0x1d, 0x1e, 0x1f, 0x20,  0x41,  0x45, 0x37,
+    0x02, 0x03, 0x06, 0x07, 0x08, 0x0b, 0x0d, 0x0e, 0x0f, 0x10,  0x11, 0x12, 0x13,
+    0x14, 0x18, 0x19, 0x1a, 0x1b, 0x1c, 0x1d, 0x1e, 0x1f, 0x20,  0x41, 0x45, 0x37,
     0x3b, 0x3c, 0x4f, 0x50, 0x51, 0x6e, 0xa4, 0xa5, 0xd7, 0x113, 0x114};
 const std::vector<std::uint16_t> receiverIDs{0x01, 0x96, 0x36, 0x03};
 
@@ -174,9 +174,10 @@ TEST_F(CorsairReportTest, WiredClassicKeyboard) {
                                         {0x45, "ff ff ff ff 0 0 0 0"},
                                         {0x6e, "0 0 0 0 0 0 0 0"}});
     const Lines receiver = passLines("receiver", receiverIDs, {{0x03, "1 0 0 0 0 0 0 0"}});
-    EXPECT_EQ(open(keyboard()).report(),
-              joined({{"bragi framing classic", "bragi wired true"}, peripheral, receiver,
-                      keyboardFileLines()}));
+    EXPECT_EQ(open(keyboard()).report(), joined({{"bragi framing classic", "bragi wired true"},
+                                                 peripheral,
+                                                 receiver,
+                                                 keyboardFileLines()}));
     EXPECT_EQ(device->files(), keyboardFiles());
     EXPECT_EQ(device->property(0, 0x0003), 1U);
     EXPECT_FALSE(wroteAnything());
@@ -200,9 +201,10 @@ TEST_F(CorsairReportTest, SessionsMouseBehindItsReceiver) {
         "bragi trigger 0212 (3) -> c1 c2 c3",
         "bragi file 0026 -> absent",
     };
-    EXPECT_EQ(open(mouse()).report(),
-              joined({{"bragi framing sessions", "bragi wired false"}, peripheral,
-                      receiverLines(), files}));
+    EXPECT_EQ(
+        open(mouse()).report(),
+        joined(
+            {{"bragi framing sessions", "bragi wired false"}, peripheral, receiverLines(), files}));
     EXPECT_EQ(device->property(1, 0x0003), 1U);
 }
 
@@ -298,20 +300,19 @@ TEST_F(CorsairReportTest, ProfileNameIsBlankedWhole) {
 TEST_F(CorsairReportTest, FailedReadsAreLinesEndingInTheirError) {
     // Files larger than the file store allows cannot be read.
     const Bytes oversized(5000, 0x11);
-    EXPECT_EQ(fileLines(keyboardReport({{0x0105, oversized},
-                                        {0x0102, oversized},
-                                        {0x0026, oversized}})),
-              (Lines{
-                  "bragi file 000f (6) -> 00 00 01 00 00 01",
-                  "bragi file 0100 -> 40 bytes",
-                  "bragi profile 0100 (40) -> " + alphaBlanked + " (nombre tapado)",
-                  "bragi properties 0101 (10) -> 00 00 01 00 18 00 20 03 00 00",
-                  "bragi lights 0102 -> invalidResponse",
-                  "bragi keys 0105 -> invalidResponse",
-                  "bragi assignments 0103 (6) -> 02 00 0a 0b",
-                  "bragi effect -> invalidResponse",
-                  "bragi file 0026 -> invalidResponse",
-              }));
+    EXPECT_EQ(
+        fileLines(keyboardReport({{0x0105, oversized}, {0x0102, oversized}, {0x0026, oversized}})),
+        (Lines{
+            "bragi file 000f (6) -> 00 00 01 00 00 01",
+            "bragi file 0100 -> 40 bytes",
+            "bragi profile 0100 (40) -> " + alphaBlanked + " (nombre tapado)",
+            "bragi properties 0101 (10) -> 00 00 01 00 18 00 20 03 00 00",
+            "bragi lights 0102 -> invalidResponse",
+            "bragi keys 0105 -> invalidResponse",
+            "bragi assignments 0103 (6) -> 02 00 0a 0b",
+            "bragi effect -> invalidResponse",
+            "bragi file 0026 -> invalidResponse",
+        }));
     EXPECT_EQ(fileLines(keyboardReport({{0x0100, oversized}})),
               (Lines{
                   "bragi file 000f (6) -> 00 00 01 00 00 01",

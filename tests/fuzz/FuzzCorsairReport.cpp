@@ -102,9 +102,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         isModel = (flags & 8) != 0;
     }
     CorsairPeripheral peripheral(
-        transport, length, "CORSAIR Fuzz", isReceiver, isModel,
-        std::make_shared<MemoryOriginals>(), "FUZZ1",
-        [clock](Seconds span) { clock->advance(span); }, clock);
+        transport, length, "CORSAIR Fuzz", isReceiver, isModel, std::make_shared<MemoryOriginals>(),
+        "FUZZ1", [clock](Seconds span) { clock->advance(span); }, clock);
     checkReport(peripheral.report());
     return 0;
 }
