@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "CorsairDeviceFixture.h"
+#include "CorsairWriteSpan.h"
 #include "emulators/corsair/CorsairFactoryFiles.h"
 #include "emulators/corsair/CorsairPresets.h"
 #include "peripherals/files/Journal.h"
@@ -418,12 +419,6 @@ TEST_F(CorsairRewriteTest, PersistentAndRestartingSets) {
 // recovering it brings every file back byte for byte, half-written ones included; the profile
 // list reads as before.
 TEST_F(CorsairRewriteTest, EveryPowerCutOfARefileIsRecovered) {
-    const auto changesState = [](std::uint8_t order) {
-        return order == 0x01 || order == 0x06 || order == 0x07 || order == 0x0B || order == 0x0C;
-    };
-    const auto writesFile = [](std::uint8_t order) {
-        return order == 0x06 || order == 0x07 || order == 0x0B || order == 0x0C;
-    };
     // The analog keyboard with 25 adjustable keys: its actuation and release files take two
     // reports each.
     const Config longTravel = [] {
@@ -458,21 +453,11 @@ TEST_F(CorsairRewriteTest, EveryPowerCutOfARefileIsRecovered) {
         device->clearRequests();
         ASSERT_TRUE(whole.rewrite(refiled.key));
         ASSERT_EQ(device->files(), before);
-        int total = 0;
-        std::optional<int> firstFileWrite;
-        int lastFileWrite = -1;
-        for (const auto& request : device->requests()) {
-            if (!changesState(request.order)) continue;
-            if (writesFile(request.order)) {
-                if (!firstFileWrite) firstFileWrite = total;
-                lastFileWrite = total;
-            }
-            ++total;
-        }
-        ASSERT_TRUE(firstFileWrite);
+        const auto span = CorsairWriteSpan::of(device->requests());
+        ASSERT_TRUE(span.firstFileWrite);
 
         bool sawPartial = false;
-        for (int k = 0; k < total; ++k) {
+        for (int k = 0; k < span.total; ++k) {
             SCOPED_TRACE(k);
             auto& cut = fresh(refiled.config, fmt::format("{} {}", refiled.name, k));
             ASSERT_TRUE(cut.profileState());
@@ -487,7 +472,7 @@ TEST_F(CorsairRewriteTest, EveryPowerCutOfARefileIsRecovered) {
             auto& again = reopen();
             auto state = again.journalState();
             ASSERT_TRUE(state) << toText(state.error());
-            if (k >= *firstFileWrite && k <= lastFileWrite) {
+            if (span.isJournaledAt(k)) {
                 ASSERT_TRUE(std::holds_alternative<Journal::Pending>(*state));
                 ASSERT_TRUE(again.recoverJournal());
                 EXPECT_TRUE(std::holds_alternative<Journal::None>(*again.journalState()));

@@ -48,12 +48,6 @@ struct CorsairProbeRoad : StoreFixture {
 
     [[nodiscard]] const DeviceStore::Link& link() const { return store->links.get().front(); }
     [[nodiscard]] std::string id() const { return link().device.id; }
-    [[nodiscard]] bool isIdle() {
-        return store->queued.isEmpty() && store->session.beginReading().has_value();
-    }
-    bool drained() {
-        return executor.runUntil([&] { return isIdle(); }, Seconds{20});
-    }
     // Every property the mouse holds.
     [[nodiscard]] std::map<std::uint16_t, std::optional<std::uint32_t>> properties() const {
         std::map<std::uint16_t, std::optional<std::uint32_t>> held;
