@@ -488,4 +488,27 @@ TEST_F(CorsairRewriteTest, EveryPowerCutOfARefileIsRecovered) {
     }
 }
 
+// A journal that does not decode reads as unreadable; recovering it fails damaged without a
+// write, and setting it aside clears the way.
+TEST_F(CorsairRewriteTest, AnUnreadableJournalIsNotRecovered) {
+    auto& mouse = open(CorsairPresets::storedStages());
+    const auto before = device->files();
+    UnitOriginals originals = unit(0x2B1C);
+    ASSERT_TRUE(originals.setJournal(Bytes{0xFF, 0x00, 0x13}, "journal"));
+    auto state = mouse.journalState();
+    ASSERT_TRUE(state);
+    EXPECT_TRUE(std::holds_alternative<Journal::Unreadable>(*state));
+    device->clearRequests();
+    EXPECT_EQ(mouse.recoverJournal(), fail(PeripheralError::damaged));
+    EXPECT_FALSE(wroteAnything());
+    EXPECT_EQ(device->files(), before);
+    // A refile cannot start while a journal is pending or unreadable.
+    EXPECT_EQ(mouse.refileProperties(), fail(PeripheralError::damaged));
+    EXPECT_FALSE(wroteAnything());
+    ASSERT_TRUE(mouse.setJournalAside());
+    EXPECT_TRUE(std::holds_alternative<Journal::None>(*mouse.journalState()));
+    EXPECT_TRUE(mouse.refileProperties());
+    EXPECT_EQ(device->files(), before);
+}
+
 }  // namespace cobaltine::corsair
