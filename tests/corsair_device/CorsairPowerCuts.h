@@ -15,6 +15,7 @@
 #include <variant>
 
 #include "CorsairDeviceFixture.h"
+#include "CorsairWriteSpan.h"
 #include "peripherals/files/Journal.h"
 
 namespace cobaltine::corsair {
@@ -51,24 +52,11 @@ class CorsairPowerCutFixture : public CorsairDeviceFixture {
         ASSERT_TRUE(cut.write(whole));
         const auto finished = device->files();
         ASSERT_NE(before, finished);
-        const int total = device->stateChanges() - changesBefore;
-        // Which of the write's state-changing requests write files: the journal is on disk from
-        // the first of them until the last one is read back.
-        std::optional<int> firstFileWrite;
-        int lastFileWrite = -1;
-        int position = 0;
-        for (const auto& request : device->requests()) {
-            if (!changesState(request.order)) continue;
-            if (request.order != setOrder) {
-                if (!firstFileWrite) firstFileWrite = position;
-                lastFileWrite = position;
-            }
-            ++position;
-        }
-        ASSERT_EQ(position, total);
-        ASSERT_TRUE(firstFileWrite);
+        const auto span = CorsairWriteSpan::of(device->requests());
+        ASSERT_EQ(span.total, device->stateChanges() - changesBefore);
+        ASSERT_TRUE(span.firstFileWrite);
 
-        for (int k = 0; k < total; ++k) {
+        for (int k = 0; k < span.total; ++k) {
             SCOPED_TRACE(k);
             auto& cutShort = prepared(cut, fmt::format("{} {}", cut.name, k));
             ASSERT_EQ(device->files(), before);
@@ -80,7 +68,7 @@ class CorsairPowerCutFixture : public CorsairDeviceFixture {
             auto& again = reopen();
             auto state = again.journalState();
             ASSERT_TRUE(state) << toText(state.error());
-            if (k >= *firstFileWrite && k <= lastFileWrite) {
+            if (span.isJournaledAt(k)) {
                 ASSERT_TRUE(std::holds_alternative<Journal::Pending>(*state));
                 ASSERT_TRUE(again.recoverJournal());
                 EXPECT_EQ(device->files(), before);
@@ -92,15 +80,6 @@ class CorsairPowerCutFixture : public CorsairDeviceFixture {
                 EXPECT_TRUE(afterCut == before || afterCut == finished);
             }
         }
-    }
-
-  private:
-    static constexpr std::uint8_t setOrder = 0x01;
-
-    // Property sets, file writes, creations and deletions.
-    static bool changesState(std::uint8_t order) {
-        return order == setOrder || order == 0x06 || order == 0x07 || order == 0x0B ||
-               order == 0x0C;
     }
 };
 
