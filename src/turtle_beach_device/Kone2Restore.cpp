@@ -29,8 +29,7 @@ Result<std::vector<Step>> Kone2Mouse::changed(int profile) {
     const PersistentStore memory = store();
     std::vector<Step> steps;
     // Originals come from disk: one that is not a sound block of its region is ignored.
-    if (const auto original = memory.original("g");
-        original && Kone2::Global::isSound(*original)) {
+    if (const auto original = memory.original("g"); original && Kone2::Global::isSound(*original)) {
         const auto current = global();
         if (!current) return fail(current.error());
         if (*current != *original) steps.push_back(globalStep(*original));
@@ -75,10 +74,10 @@ Result<std::set<Stored>> Kone2Mouse::persistent() {
         Stored::pointer(PointerSetting::stageValues),
         Stored::pointer(PointerSetting::activeStage),
         Stored::pointer(PointerSetting::liftOff),
-        Stored::rate,
+        Stored::power(PowerSetting::idle),
         Stored::sensor(SensorSetting::angleSnapping),
         Stored::switches(SwitchSetting::debounce),
-        Stored::power(PowerSetting::idle),
+        Stored::rate,
         Stored::brightness,
         Stored::effect,
         Stored::inputs,

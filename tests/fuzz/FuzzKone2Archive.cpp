@@ -37,8 +37,8 @@ class SilentKone2 final : public FeatureTransport {
 
 void readArchive(const Bytes& archive) {
     static Kone2Mouse mouse(
-        std::make_shared<FeatureExchange>(std::make_shared<SilentKone2>(), Kone2::format()),
-        0x5008, "ROCCAT Kone II", "fuzz", nullptr, [](Seconds) {});
+        std::make_shared<FeatureExchange>(std::make_shared<SilentKone2>(), Kone2::format()), 0x5008,
+        "ROCCAT Kone II", "fuzz", nullptr, [](Seconds) {});
     for (const int set : {1, 5, 17, 21}) {
         const auto entries = mouse.inputEntries(archive, set);
         if (!entries) continue;

@@ -7,18 +7,11 @@
 #include <algorithm>
 #include <mutex>
 
-#include "device_hid/DeviceSources.h"
 #include "drivers/Drivers.h"
-#include "emulators/bluetooth/SimulatedCentral.h"
-#include "emulators/bluetooth/SimulatedClassicPlatform.h"
-#include "emulators/hid/SimulatedHidBackend.h"
 #include "emulators/turtle_beach/Kone2HidDescription.h"
 #include "peripherals/EnumNames.h"
-#include "peripherals/files/OriginalFiles.h"
-#include "runtime/ThreadExecutor.h"
-#include "tests/device_hid/HidDevices.h"
+#include "tests/store/SourceOpened.h"
 #include "tests/store/WriteFixture.h"
-#include "tests/support/OfferedCandidates.h"
 #include "turtle_beach_device/Kone2Mouse.h"
 
 using namespace cobaltine;
@@ -53,43 +46,16 @@ std::vector<DriverCatalog> kone2StoreCatalogs(const std::shared_ptr<Kone2StorePa
     return catalogs;
 }
 
-// The sources over a simulated HID backend hosting the emulator, kept alive with the mouse they
-// opened.
-struct Kone2StoreSources {
-    std::vector<std::shared_ptr<DeviceSource>> sources;
-    std::shared_ptr<Peripheral> mouse;
-};
-
-Kone2StoreSources kone2StoreOpened(const std::shared_ptr<Kone2Emulator>& emulator,
-                                   const std::filesystem::path& originals,
-                                   const std::shared_ptr<Kone2StorePauses>& pauses) {
-    auto backend = std::make_shared<SimulatedHidBackend>();
-    (void)backend->plug(turtlebeach::Kone2HidDescription::device(emulator));
-    Kone2StoreSources opened{
-        deviceSources(kone2StoreCatalogs(pauses), std::make_shared<OriginalFiles>(originals),
-                      std::make_shared<MemoryConfirmations>(), backend,
-                      std::make_shared<SimulatedCentral>(
-                          std::make_shared<ThreadExecutor>(".bluetooth")),
-                      std::make_shared<SimulatedClassicPlatform>(
-                          std::make_shared<ThreadExecutor>(".classic"))),
-        nullptr};
-    const auto source = std::ranges::find_if(
-        opened.sources, [](const auto& s) { return s->id() == Kone2Mouse::profile().id; });
-    if (source == opened.sources.end()) return opened;
-    const auto offered = offeredCandidates(**source);
-    if (offered.size() != 1) return opened;
-    if (auto made = (*source)->peripheral(offered.front())) opened.mouse = *made;
-    return opened;
-}
-
 }  // namespace
 
 TEST(DeviceStoreKone2, AButtonBatchAndAnEffectReachTheMouseAndAreReadBack) {
     const auto emulator = std::make_shared<Kone2Emulator>();
     TemporaryFolder originals;
     const auto pauses = std::make_shared<Kone2StorePauses>();
-    const Kone2StoreSources opened = kone2StoreOpened(emulator, originals.store(), pauses);
-    const auto& mouse = opened.mouse;
+    const SourceOpened opened = sourceOpened(kone2StoreCatalogs(pauses),
+                                             {turtlebeach::Kone2HidDescription::device(emulator)},
+                                             originals.store(), Kone2Mouse::profile().id);
+    const auto& mouse = opened.device;
     ASSERT_NE(std::dynamic_pointer_cast<Kone2Mouse>(mouse), nullptr);
     const auto identity = mouse->identify();
     ASSERT_TRUE(identity) << toText(identity.error());
@@ -100,9 +66,8 @@ TEST(DeviceStoreKone2, AButtonBatchAndAnEffectReachTheMouseAndAreReadBack) {
     const std::vector<InputEntry> base{{3, InputAction::mouse(MouseButton::middle)},
                                        {4, InputAction::key(0, 0x05)}};
     const auto result = f.run(f.store->setInputs(base, 1));
-    ASSERT_TRUE(result && result->has_value()) << (result && !result->has_value()
-                                                       ? toText(result->error())
-                                                       : "no result");
+    ASSERT_TRUE(result && result->has_value())
+        << (result && !result->has_value() ? toText(result->error()) : "no result");
     EXPECT_EQ((*result)->applied, base);
     const Bytes buttons = emulator->buttons(0);
     EXPECT_EQ(Bytes(buttons.begin() + 15, buttons.begin() + 23),
@@ -117,8 +82,8 @@ TEST(DeviceStoreKone2, AButtonBatchAndAnEffectReachTheMouseAndAreReadBack) {
     ASSERT_TRUE(f.runDrain());
     EXPECT_FALSE(f.store->notices.get().contains(f.id));
     const Bytes settings = emulator->settings(0);
-    EXPECT_EQ(settings[30], 0x03);  // the breathing code
-    EXPECT_EQ(settings[31], 5);     // speed plus one
+    EXPECT_EQ(settings[30], 0x03);               // the breathing code
+    EXPECT_EQ(settings[31], 5);                  // speed plus one
     EXPECT_EQ(emulator->effective(), settings);  // the profile was activated again
     ASSERT_TRUE(f.shown().lighting.has_value());
     ASSERT_EQ(f.shown().lighting->zones.size(), 3u);
@@ -126,10 +91,9 @@ TEST(DeviceStoreKone2, AButtonBatchAndAnEffectReachTheMouseAndAreReadBack) {
         EXPECT_EQ(zone.effect, breathing);
 
     // The blocks' originals went into the folder the source was given; no real time was slept.
-    EXPECT_TRUE(std::ranges::any_of(std::filesystem::directory_iterator(originals.store()),
-                                    [](const auto& entry) {
-                                        return entry.path().filename().string().ends_with("-b0");
-                                    }));
+    EXPECT_TRUE(std::ranges::any_of(
+        std::filesystem::directory_iterator(originals.store()),
+        [](const auto& entry) { return entry.path().filename().string().ends_with("-b0"); }));
     std::lock_guard guard(pauses->lock);
     EXPECT_FALSE(pauses->spans.empty());
 }

@@ -15,7 +15,9 @@ TEST(Kone2PowerCuts, ButtonsLightingAndRestoreLeaveTheirBlocksWholeOrAJournalToR
     const auto activeProfile1 = [](Kone2Rig& rig) { rig.mouse->setActiveProfile(1); };
     const std::vector<Kone2PowerCutCase> cases{
         {"setInput on the active profile's layer", activeProfile1,
-         [](Kone2Mouse& m) { return m.setInput({4, InputAction::key(0, 0x05)}, 18); }},
+         [](Kone2Mouse& m) {
+             return m.setInput({4, InputAction::key(0, 0x05)}, 18);
+         }},
         {"setEffect on the active profile, with its reload", activeProfile1,
          [](Kone2Mouse& m) {
              return m.setEffect(LightEffect(LightEffect::Kind::breathing, {RGB{0, 0, 255}}),

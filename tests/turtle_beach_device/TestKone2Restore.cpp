@@ -130,11 +130,16 @@ TEST(Kone2Restore, ButtonsWithoutTheLeftClickAreNeverWritten) {
 TEST(Kone2Restore, PersistentSettings) {
     Kone2Rig rig;
     const std::set<Stored> expected{
-        Stored::pointer(PointerSetting::dpi),         Stored::pointer(PointerSetting::stageValues),
-        Stored::pointer(PointerSetting::activeStage), Stored::pointer(PointerSetting::liftOff),
-        Stored::rate,                                 Stored::sensor(SensorSetting::angleSnapping),
-        Stored::switches(SwitchSetting::debounce),    Stored::power(PowerSetting::idle),
-        Stored::brightness,                           Stored::effect,
+        Stored::pointer(PointerSetting::dpi),
+        Stored::pointer(PointerSetting::stageValues),
+        Stored::pointer(PointerSetting::activeStage),
+        Stored::pointer(PointerSetting::liftOff),
+        Stored::rate,
+        Stored::sensor(SensorSetting::angleSnapping),
+        Stored::switches(SwitchSetting::debounce),
+        Stored::power(PowerSetting::idle),
+        Stored::brightness,
+        Stored::effect,
         Stored::inputs,
     };
     EXPECT_EQ(rig.device->persistent().value(), expected);
