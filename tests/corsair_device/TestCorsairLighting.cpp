@@ -8,6 +8,7 @@
 
 #include "CorsairDeviceFixture.h"
 #include "CorsairKeptOriginals.h"
+#include "CorsairWriteSpan.h"
 #include "corsair_device/files/BragiEffect.h"
 #include "corsair_device/files/CorsairLighting.h"
 #include "emulators/corsair/CorsairFactoryFiles.h"
@@ -289,17 +290,6 @@ TEST_F(CorsairLightingTest, RelightWritesTheNewEffectFileBeforeTheListAndDropsAf
     EXPECT_EQ(again->zones[2].effect, LightEffect(LightEffect::Kind::fixed, {{0xFF, 0, 0}}));
 }
 
-namespace {
-
-bool relightChangesState(std::uint8_t order) {
-    return order == 0x01 || order == 0x06 || order == 0x07 || order == 0x0B || order == 0x0C;
-}
-bool relightWritesFile(std::uint8_t order) {
-    return order == 0x06 || order == 0x07 || order == 0x0B || order == 0x0C;
-}
-
-}  // namespace
-
 // A relight that creates an effect file and one that drops an own effect file: a power cut after
 // any of their state-changing requests leaves either no change, the whole change, or a pending
 // journal that brings every file back byte for byte and removes a created file again.
@@ -340,20 +330,10 @@ TEST_F(CorsairLightingTest, EveryPowerCutOfARelightIsRecovered) {
         ASSERT_TRUE(whole.setEffect(edit.effect, edit.zones, std::nullopt));
         const auto finished = device->files();
         ASSERT_NE(before, finished);
-        int total = 0;
-        std::optional<int> firstFileWrite;
-        int lastFileWrite = -1;
-        for (const auto& request : device->requests()) {
-            if (!relightChangesState(request.order)) continue;
-            if (relightWritesFile(request.order)) {
-                if (!firstFileWrite) firstFileWrite = total;
-                lastFileWrite = total;
-            }
-            ++total;
-        }
-        ASSERT_TRUE(firstFileWrite);
+        const auto span = CorsairWriteSpan::of(device->requests());
+        ASSERT_TRUE(span.firstFileWrite);
 
-        for (int k = 0; k < total; ++k) {
+        for (int k = 0; k < span.total; ++k) {
             SCOPED_TRACE(k);
             store = std::make_shared<OriginalFiles>(folder.root() /
                                                     fmt::format("{} {}", edit.name, k));
@@ -367,7 +347,7 @@ TEST_F(CorsairLightingTest, EveryPowerCutOfARelightIsRecovered) {
             auto& again = reopen();
             auto state = again.journalState();
             ASSERT_TRUE(state);
-            if (k >= *firstFileWrite && k <= lastFileWrite) {
+            if (span.isJournaledAt(k)) {
                 ASSERT_TRUE(std::holds_alternative<Journal::Pending>(*state));
                 ASSERT_TRUE(again.recoverJournal());
                 EXPECT_EQ(device->files(), before);
