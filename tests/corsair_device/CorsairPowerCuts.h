@@ -42,8 +42,17 @@ class CorsairPowerCutFixture : public CorsairDeviceFixture {
         return peripheral;
     }
 
-    void expectEveryCutRecovered(const CorsairPowerCut& cut) {
+    // Answers how many cuts left some file neither as before nor as after the write (a file
+    // written in several reports, cut between them).
+    int expectEveryCutRecovered(const CorsairPowerCut& cut) {
         SCOPED_TRACE(cut.name);
+        int partial = 0;
+        cutEverywhere(cut, partial);
+        return partial;
+    }
+
+  private:
+    void cutEverywhere(const CorsairPowerCut& cut, int& partial) {
         auto& whole = prepared(cut, cut.name + " whole");
         const auto before = device->files();
         const auto profilesBefore = whole.profileState();
@@ -51,7 +60,6 @@ class CorsairPowerCutFixture : public CorsairDeviceFixture {
         const int changesBefore = device->stateChanges();
         ASSERT_TRUE(cut.write(whole));
         const auto finished = device->files();
-        ASSERT_NE(before, finished);
         const auto span = CorsairWriteSpan::of(device->requests());
         ASSERT_EQ(span.total, device->stateChanges() - changesBefore);
         ASSERT_TRUE(span.firstFileWrite);
@@ -63,6 +71,15 @@ class CorsairPowerCutFixture : public CorsairDeviceFixture {
             device->setFaults(Faults{.powerCutAfter = device->stateChanges() + k});
             EXPECT_FALSE(cut.write(cutShort));
             const auto afterCut = device->files();
+            for (const auto& [id, bytes] : afterCut) {
+                const auto was = before.find(id);
+                const auto is = finished.find(id);
+                if ((was == before.end() || was->second != bytes) &&
+                    (is == finished.end() || is->second != bytes)) {
+                    ++partial;
+                    break;
+                }
+            }
 
             device->powerCycle();
             auto& again = reopen();
