@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "CorsairDeviceFixture.h"
+#include "CorsairFileDeeds.h"
 #include "CorsairKeptOriginals.h"
 #include "corsair_device/files/BragiEffect.h"
 #include "corsair_device/files/CorsairLighting.h"
@@ -26,9 +27,6 @@ constexpr std::uint16_t lightingLightsFile =
     CorsairFactoryFiles::firstProfileFile + CorsairFactoryFiles::lightsPart;
 constexpr std::uint16_t lightingEffectFile =
     CorsairFactoryFiles::firstProfileFile + CorsairFactoryFiles::effectPart;
-
-// What a file request did, in the order the device received them.
-enum class FileDeed { write, create, remove };
 
 }  // namespace
 
@@ -65,20 +63,7 @@ class CorsairLightingTest : public CorsairDeviceFixture {
         return zones;
     }
     // Writes, creations and deletions of files, with their ids, in the order received.
-    [[nodiscard]] std::vector<std::pair<FileDeed, std::uint16_t>> fileDeeds() const {
-        std::vector<std::pair<FileDeed, std::uint16_t>> deeds;
-        std::uint16_t opened = 0;
-        const auto idAt = [](const Bytes& payload, std::size_t at) {
-            return static_cast<std::uint16_t>(payload.at(at) | (payload.at(at + 1) << 8));
-        };
-        for (const auto& request : device->requests()) {
-            if (request.order == 0x0D) opened = idAt(request.payload, 1);
-            if (request.order == 0x06) deeds.emplace_back(FileDeed::write, opened);
-            if (request.order == 0x0B) deeds.emplace_back(FileDeed::create, idAt(request.payload, 0));
-            if (request.order == 0x0C) deeds.emplace_back(FileDeed::remove, idAt(request.payload, 0));
-        }
-        return deeds;
-    }
+    [[nodiscard]] FileDeeds fileDeeds() const { return corsair::fileDeeds(*device); }
 };
 
 TEST_F(CorsairLightingTest, BrightnessAnswers) {
@@ -289,17 +274,6 @@ TEST_F(CorsairLightingTest, RelightWritesTheNewEffectFileBeforeTheListAndDropsAf
     EXPECT_EQ(again->zones[2].effect, LightEffect(LightEffect::Kind::fixed, {{0xFF, 0, 0}}));
 }
 
-namespace {
-
-bool relightChangesState(std::uint8_t order) {
-    return order == 0x01 || order == 0x06 || order == 0x07 || order == 0x0B || order == 0x0C;
-}
-bool relightWritesFile(std::uint8_t order) {
-    return order == 0x06 || order == 0x07 || order == 0x0B || order == 0x0C;
-}
-
-}  // namespace
-
 // A relight that creates an effect file and one that drops an own effect file: a power cut after
 // any of their state-changing requests leaves either no change, the whole change, or a pending
 // journal that brings every file back byte for byte and removes a created file again.
@@ -340,20 +314,10 @@ TEST_F(CorsairLightingTest, EveryPowerCutOfARelightIsRecovered) {
         ASSERT_TRUE(whole.setEffect(edit.effect, edit.zones, std::nullopt));
         const auto finished = device->files();
         ASSERT_NE(before, finished);
-        int total = 0;
-        std::optional<int> firstFileWrite;
-        int lastFileWrite = -1;
-        for (const auto& request : device->requests()) {
-            if (!relightChangesState(request.order)) continue;
-            if (relightWritesFile(request.order)) {
-                if (!firstFileWrite) firstFileWrite = total;
-                lastFileWrite = total;
-            }
-            ++total;
-        }
-        ASSERT_TRUE(firstFileWrite);
+        const PowerCutSpan span = powerCutSpan(*device);
+        ASSERT_TRUE(span.firstFileChange);
 
-        for (int k = 0; k < total; ++k) {
+        for (int k = 0; k < span.total; ++k) {
             SCOPED_TRACE(k);
             store = std::make_shared<OriginalFiles>(folder.root() /
                                                     fmt::format("{} {}", edit.name, k));
@@ -367,7 +331,7 @@ TEST_F(CorsairLightingTest, EveryPowerCutOfARelightIsRecovered) {
             auto& again = reopen();
             auto state = again.journalState();
             ASSERT_TRUE(state);
-            if (k >= *firstFileWrite && k <= lastFileWrite) {
+            if (span.leavesJournal(k)) {
                 ASSERT_TRUE(std::holds_alternative<Journal::Pending>(*state));
                 ASSERT_TRUE(again.recoverJournal());
                 EXPECT_EQ(device->files(), before);

@@ -1,0 +1,66 @@
+#pragma once
+// The emulator's request log read as file deeds (writes begun, creations, deletions, with their
+// file ids, in the order the device received them), and which requests change the device's state
+// for power-cut tests.
+#include <cstdint>
+#include <optional>
+#include <utility>
+#include <vector>
+
+#include "emulators/corsair/BragiEmulator.h"
+
+namespace cobaltine::corsair {
+
+// What a file request did.
+enum class FileDeed { write, create, remove };
+using FileDeeds = std::vector<std::pair<FileDeed, std::uint16_t>>;
+
+[[nodiscard]] inline FileDeeds fileDeeds(const BragiEmulator& device) {
+    FileDeeds deeds;
+    std::uint16_t opened = 0;
+    const auto idAt = [](const Bytes& payload, std::size_t at) {
+        return static_cast<std::uint16_t>(payload.at(at) | (payload.at(at + 1) << 8));
+    };
+    for (const auto& request : device.requests()) {
+        if (request.order == 0x0D) opened = idAt(request.payload, 1);
+        if (request.order == 0x06) deeds.emplace_back(FileDeed::write, opened);
+        if (request.order == 0x0B) deeds.emplace_back(FileDeed::create, idAt(request.payload, 0));
+        if (request.order == 0x0C) deeds.emplace_back(FileDeed::remove, idAt(request.payload, 0));
+    }
+    return deeds;
+}
+
+// Property sets, file writes, creations and deletions: what a power cut counts.
+[[nodiscard]] inline bool isStateChange(std::uint8_t order) {
+    return order == 0x01 || order == 0x06 || order == 0x07 || order == 0x0B || order == 0x0C;
+}
+[[nodiscard]] inline bool isFileChange(std::uint8_t order) {
+    return order == 0x06 || order == 0x07 || order == 0x0B || order == 0x0C;
+}
+
+// The state-changing requests of the log, counted, and where the file requests among them begin
+// and end: a power cut after k of them leaves a pending journal exactly when k lies in between.
+struct PowerCutSpan {
+    int total = 0;
+    std::optional<int> firstFileChange;
+    int lastFileChange = -1;
+
+    [[nodiscard]] bool leavesJournal(int k) const {
+        return firstFileChange && k >= *firstFileChange && k <= lastFileChange;
+    }
+};
+
+[[nodiscard]] inline PowerCutSpan powerCutSpan(const BragiEmulator& device) {
+    PowerCutSpan span;
+    for (const auto& request : device.requests()) {
+        if (!isStateChange(request.order)) continue;
+        if (isFileChange(request.order)) {
+            if (!span.firstFileChange) span.firstFileChange = span.total;
+            span.lastFileChange = span.total;
+        }
+        ++span.total;
+    }
+    return span;
+}
+
+}  // namespace cobaltine::corsair
