@@ -328,17 +328,7 @@ TEST_F(CorsairLightingTest, EveryPowerCutOfARelightIsRecovered) {
             EXPECT_FALSE(cut.setEffect(edit.effect, edit.zones, std::nullopt));
             const auto afterCut = device->files();
             device->powerCycle();
-            auto& again = reopen();
-            auto state = again.journalState();
-            ASSERT_TRUE(state);
-            if (span.leavesJournal(k)) {
-                ASSERT_TRUE(std::holds_alternative<Journal::Pending>(*state));
-                ASSERT_TRUE(again.recoverJournal());
-                EXPECT_EQ(device->files(), before);
-            } else {
-                EXPECT_TRUE(std::holds_alternative<Journal::None>(*state));
-                EXPECT_TRUE(afterCut == before || afterCut == finished);
-            }
+            expectRecovered(reopen(), *device, span.leavesJournal(k), afterCut, before, finished);
         }
     }
 }

@@ -273,17 +273,7 @@ TEST_F(CorsairRemapTest, EveryPowerCutOfARemapIsRecovered) {
             EXPECT_FALSE(cut.remap(edit.slot, edit.action, 0));
             const auto afterCut = device->files();
             device->powerCycle();
-            auto& again = reopen();
-            auto state = again.journalState();
-            ASSERT_TRUE(state);
-            if (span.leavesJournal(k)) {
-                ASSERT_TRUE(std::holds_alternative<Journal::Pending>(*state));
-                ASSERT_TRUE(again.recoverJournal());
-                EXPECT_EQ(device->files(), before);
-            } else {
-                EXPECT_TRUE(std::holds_alternative<Journal::None>(*state));
-                EXPECT_TRUE(afterCut == before || afterCut == finished);
-            }
+            expectRecovered(reopen(), *device, span.leavesJournal(k), afterCut, before, finished);
         }
     }
 }
