@@ -192,21 +192,4 @@ Result<std::optional<BatteryStatus>> CorsairPeripheral::battery() {
     return std::optional(reading);
 }
 
-std::vector<std::string> CorsairPeripheral::report() {
-    const auto broken = [](PeripheralError error) {
-        return std::vector<std::string>{"bragi framing -> " + std::string(toText(error))};
-    };
-    auto wired = link_->isWired();
-    if (!wired) return broken(wired.error());
-    auto framing = link_->spoken(*wired ? 0 : 1);
-    if (!framing) return broken(framing.error());
-    auto again = link_->isWired();
-    if (!again) return broken(again.error());
-    return {
-        std::string("bragi framing ") +
-            (*framing == Bragi::Framing::classic ? "classic" : "sessions"),
-        std::string("bragi wired ") + (*again ? "true" : "false"),
-    };
-}
-
 }  // namespace cobaltine::corsair

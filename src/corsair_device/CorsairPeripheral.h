@@ -408,6 +408,16 @@ class CorsairPeripheral final : public Peripheral,
     // change inside one file transaction.
     [[nodiscard]] Status retravel(const TravelEdit& edit, std::optional<int> profile);
 
+    // --- Diagnostic report (CorsairReport.cpp) ---
+    // The raw value of every property each target answers, the peripheral's first.
+    void describe(std::vector<std::string>& lines);
+    // The profile list, the size of every profile file, the active profile's files and whether
+    // a serial file is there.
+    [[nodiscard]] std::vector<std::string> describeFiles();
+    // One profile file with its name blanked, and its part files.
+    [[nodiscard]] static std::vector<std::string> describeProfile(std::uint16_t id,
+                                                                  BragiLink::Files& files);
+
     std::shared_ptr<ReadingNotes> readings_;
     std::unique_ptr<BragiLink> link_;
     std::optional<std::string> listedName_;

@@ -1,12 +1,9 @@
 // Feeds the Bragi answer decoders and the Bragi link with reports cut from the input. The first
 // byte chooses the report length (bit 0: 512, else 64) and whether the link starts knowing a
 // wired device (bit 1) or a receiver (bit 2); the second gives the length of one report for both
-// decoders; the rest is the device's side of a transport: each answer is a control byte (bit 7
-// lets 0.5 s pass first; bit 6 copies the last request's address, session and order into the
-// header so answers can match; bits 0-5 the count of input bytes that follow the header, 63 for
-// the whole report) followed by its bytes, filled with zeros to the report length. Nothing may
-// read out of bounds, abort or hang; every request must be one report of the length, and what
-// the link returns must keep its bounds.
+// decoders; the rest is the device's side of a transport (ScriptedBragi). Nothing may read out of
+// bounds, abort or hang; every request must be one report of the length, and what the link
+// returns must keep its bounds.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -14,6 +11,7 @@
 #include <memory>
 
 #include "corsair_device/BragiLink.h"
+#include "tests/fuzz/ScriptedBragi.h"
 #include "tests/fuzz/StepClock.h"
 
 using namespace cobaltine;
@@ -24,60 +22,6 @@ namespace {
 void check(bool condition) {
     if (!condition) std::abort();
 }
-
-class ScriptedBragi final : public ReportTransport {
-  public:
-    ScriptedBragi(ByteView script, std::size_t length, std::shared_ptr<StepClock> clock)
-        : script_(script), length_(length), clock_(std::move(clock)) {}
-
-    Status write(ByteView report) override {
-        check(report.size() == length_);
-        check(report[0] <= 1 || report[0] == 0x08 || report[0] == 0x09);
-        last_.assign(report.begin(), report.begin() + 4);
-        return ok();
-    }
-
-    Result<Bytes> receive(Seconds timeout) override {
-        check(timeout.count() >= 0 && timeout.count() <= 1.0);
-        const auto deadline = MonotonicClock::deadline(clock_->now(), timeout);
-        if (offset_ >= script_.size()) {
-            clock_->advanceTo(deadline);
-            return fail(PeripheralError::timeout);
-        }
-        const std::uint8_t control = script_[offset_++];
-        Bytes report;
-        if ((control & 0x40) && !last_.empty()) {
-            if (last_[0] & 0x08) {
-                report = {static_cast<std::uint8_t>(last_[0] & 0x07), last_[1]};
-            } else {
-                report = {last_[0], 0x00, last_[2], last_[3]};
-            }
-        }
-        const std::size_t room = length_ - report.size();
-        const std::size_t wanted =
-            (control & 0x3F) == 0x3F ? room : std::min<std::size_t>(control & 0x3F, room);
-        const std::size_t count = std::min(wanted, script_.size() - offset_);
-        report.insert(report.end(), script_.begin() + static_cast<std::ptrdiff_t>(offset_),
-                      script_.begin() + static_cast<std::ptrdiff_t>(offset_ + count));
-        offset_ += count;
-        report.resize(length_, 0);
-        if (control & 0x80) clock_->advance(Seconds{0.5});
-        if (clock_->now() > deadline) {
-            clock_->advanceTo(deadline);
-            return fail(PeripheralError::timeout);
-        }
-        return report;
-    }
-
-    void discardPending() override {}
-
-  private:
-    ByteView script_;
-    std::size_t length_;
-    std::shared_ptr<StepClock> clock_;
-    std::size_t offset_ = 0;
-    Bytes last_;
-};
 
 void decodeOne(ByteView report) {
     for (const std::uint8_t order :
