@@ -31,8 +31,8 @@ Bytes drawnKeysFile(const KeyboardArrangement& drawing) {
 // name no assignments file and their action and assignments files are gone.
 void drawKeys(BragiEmulator::Config& config, const KeyboardArrangement& drawing, bool unassigned) {
     for (int index = 0; index < factoryProfiles; ++index) {
-        const auto profile = static_cast<std::uint16_t>(CorsairFactoryFiles::firstProfileFile +
-                                                        index * CorsairFactoryFiles::filesPerProfile);
+        const auto profile = static_cast<std::uint16_t>(
+            CorsairFactoryFiles::firstProfileFile + index * CorsairFactoryFiles::filesPerProfile);
         Bytes& file = config.files.at(profile);
         const auto keys = BragiProfile::part(keyboardKeysOffset, file);
         if (keys) config.files[*keys] = drawnKeysFile(drawing);

@@ -1,8 +1,6 @@
 // The rewrite of one input slot of a stored profile: a new action, the slot's own function or
 // nothing at all, or the slot's original put back, committed as one journaled file change of the
 // profile's action, assignments and keys files.
-#include <fmt/format.h>
-
 #include <algorithm>
 #include <optional>
 #include <vector>
@@ -16,21 +14,6 @@ namespace {
 // The profile file offset that names the assignments file.
 constexpr std::size_t remapAssignmentsOffset = 6;
 constexpr std::uint8_t remapOwnFunctionBit = 0x01;
-
-std::string remapCreatedRegion(std::uint16_t id) {
-    return fmt::format("file-{:x}", id);
-}
-
-CorsairFileChange remapChange(std::uint16_t id, std::string region, Bytes wanted,
-                              BragiProfile::Kind kind, bool isNew = false) {
-    return CorsairFileChange{.id = id,
-                             .region = std::move(region),
-                             .wanted = std::move(wanted),
-                             .kind = kind,
-                             .isNew = isNew,
-                             .restores = false,
-                             .releasing = CorsairFileChange::Release::reference()};
-}
 
 // The slot's record; a later record of the slot stands, as when the inputs are read.
 std::optional<BragiAssignment> remapRecordOf(int slot, ByteView assignments) {
@@ -132,7 +115,8 @@ Status CorsairPeripheral::remap(int slot, const std::optional<InputAction>& acti
             // gets a file of its own instead of changing theirs.
             if (old && old->action && (*known)->count(*old->action) <= 1) {
                 const std::uint16_t id = *old->action;
-                plan.action = remapChange(id, names(id), std::move(*body), BragiProfile::Kind::action);
+                plan.action =
+                    Change::edit(id, names(id), std::move(*body), BragiProfile::Kind::action);
                 plan.record = format->version() == BragiProfile::AssignmentFormat::Version::v3
                                   ? format->assigning(id, *action, slot, old)
                                   : *old;
@@ -141,8 +125,8 @@ Status CorsairPeripheral::remap(int slot, const std::optional<InputAction>& acti
                 if (!free) return fail(free.error());
                 used.insert(*free);
                 created.push_back(*free);
-                plan.action = remapChange(*free, remapCreatedRegion(*free), std::move(*body),
-                                          BragiProfile::Kind::action, true);
+                plan.action = Change::edit(*free, Change::createdRegion(*free), std::move(*body),
+                                           BragiProfile::Kind::action, true);
                 plan.record = format->assigning(*free, *action, slot, old);
             }
         } else {
@@ -157,13 +141,14 @@ Status CorsairPeripheral::remap(int slot, const std::optional<InputAction>& acti
             if (!originalKeys || originalKeys->size() != keys->size()) return false;
             plan.record = remapRecordOf(slot, originalAssignments);
             if (slot >= 0 && keysAt < originalKeys->size()) plan.ownByte = (*originalKeys)[keysAt];
-            const std::optional<std::uint16_t> back = plan.record ? plan.record->action : std::nullopt;
+            const std::optional<std::uint16_t> back =
+                plan.record ? plan.record->action : std::nullopt;
             if (back)
                 if (auto body = unit.originals.original(names(*back))) {
                     // A kept original written back; it recreates a file that a remap to the
                     // slot's own function or to nothing deleted.
-                    plan.action =
-                        remapChange(*back, names(*back), std::move(*body), BragiProfile::Kind::action);
+                    plan.action = Change::edit(*back, names(*back), std::move(*body),
+                                               BragiProfile::Kind::action);
                     plan.action->restores = true;
                 }
             if (old && old->action && back != old->action) plan.released = old->action;
@@ -175,26 +160,26 @@ Status CorsairPeripheral::remap(int slot, const std::optional<InputAction>& acti
 
         std::vector<Change> assignmentChanges;
         if (now.assignmentsFile) {
-            assignmentChanges.push_back(remapChange(*now.assignmentsFile,
-                                                    names(*now.assignmentsFile), newAssignments,
-                                                    BragiProfile::Kind::assignments));
+            assignmentChanges.push_back(Change::edit(*now.assignmentsFile,
+                                                     names(*now.assignmentsFile), newAssignments,
+                                                     BragiProfile::Kind::assignments));
         } else if (newAssignments != assignments) {
             auto free = files.unused(firstNewFile, used);
             if (!free) return fail(free.error());
             used.insert(*free);
             created.push_back(*free);
-            assignmentChanges.push_back(remapChange(*free, remapCreatedRegion(*free),
-                                                    newAssignments,
-                                                    BragiProfile::Kind::assignments, true));
+            assignmentChanges.push_back(Change::edit(*free, Change::createdRegion(*free),
+                                                     newAssignments,
+                                                     BragiProfile::Kind::assignments, true));
             auto profileBytes = files.read(profileFile);
             if (!profileBytes) return fail(profileBytes.error());
-            assignmentChanges.push_back(remapChange(
-                profileFile, names(profileFile),
-                BragiProfile::linking(*free, remapAssignmentsOffset, *profileBytes),
-                BragiProfile::Kind::profile));
+            assignmentChanges.push_back(
+                Change::edit(profileFile, names(profileFile),
+                             BragiProfile::linking(*free, remapAssignmentsOffset, *profileBytes),
+                             BragiProfile::Kind::profile));
         }
         const Change keysChange =
-            remapChange(keysFile, names(keysFile), *newKeys, BragiProfile::Kind::keys);
+            Change::edit(keysFile, names(keysFile), *newKeys, BragiProfile::Kind::keys);
 
         // A slot is handed back to its own function before its assignment goes, and taken from
         // it only once the new action and assignments are written.
@@ -208,8 +193,8 @@ Status CorsairPeripheral::remap(int slot, const std::optional<InputAction>& acti
         // Only the program's own files can be deleted; a device's own action file stays unnamed.
         const bool deletesReleased = plan.released && BragiLink::isOwn(*plan.released);
         if (deletesReleased)
-            changes.push_back(remapChange(*plan.released, names(*plan.released), Bytes{},
-                                          BragiProfile::Kind::action));
+            changes.push_back(Change::edit(*plan.released, names(*plan.released), Bytes{},
+                                           BragiProfile::Kind::action));
         if (auto committed = commit(changes, tree, unit.originals, files); !committed)
             return fail(committed.error());
         std::vector<std::uint16_t> gone;

@@ -73,8 +73,7 @@ struct PowerCutSpan {
 // (left exactly when `leavesJournal`) is recovered and brings back every file as `before`, new
 // files removed; without one the files at the cut were `before` or `finished`.
 inline void expectRecovered(CorsairPeripheral& again, const BragiEmulator& device,
-                            bool leavesJournal,
-                            const std::map<std::uint16_t, Bytes>& afterCut,
+                            bool leavesJournal, const std::map<std::uint16_t, Bytes>& afterCut,
                             const std::map<std::uint16_t, Bytes>& before,
                             const std::map<std::uint16_t, Bytes>& finished) {
     auto state = again.journalState();

@@ -45,8 +45,8 @@ class CorsairRemapTest : public CorsairDeviceFixture {
         const auto format = BragiProfile::AssignmentFormat::of(assignments);
         config.files[file] = *BragiProfile::file(action);
         for (const int slot : slots)
-            assignments = BragiProfile::assignments(assignments, slot,
-                                                    format->assigning(file, action, slot, std::nullopt));
+            assignments = BragiProfile::assignments(
+                assignments, slot, format->assigning(file, action, slot, std::nullopt));
         return config;
     }
     // The Clipper whose active profile names no assignments file.
@@ -124,8 +124,8 @@ TEST_F(CorsairRemapTest, AV1SlotWithAnActionFileRewritesOnlyThatFileAndItsKeys) 
     const Bytes assignments = device->files().at(remapAssignmentsFile);
     device->clearRequests();
     ASSERT_TRUE(peripheral.setInput({2, remapBack}, 1));
-    EXPECT_EQ(fileDeeds(*device), (FileDeeds{{FileDeed::write, remapFactoryAction},
-                                             {FileDeed::write, remapKeysFile}}));
+    EXPECT_EQ(fileDeeds(*device),
+              (FileDeeds{{FileDeed::write, remapFactoryAction}, {FileDeed::write, remapKeysFile}}));
     EXPECT_EQ(device->files().at(remapAssignmentsFile), assignments);
     EXPECT_EQ(device->files().at(remapFactoryAction), *BragiProfile::file(remapBack));
     EXPECT_TRUE(made().empty());
@@ -143,8 +143,7 @@ TEST_F(CorsairRemapTest, ASharedActionFileIsLeftToTheOtherSlot) {
     };
     const std::vector<Case> cases{
         {"v1", assigning(mouse(), {3, 4}, remapSharedAction, remapBack), 3, 4},
-        {"v3",
-         assigning(CorsairPresets::clipperKeyboard(), {4, 5}, remapSharedAction, remapBack),
+        {"v3", assigning(CorsairPresets::clipperKeyboard(), {4, 5}, remapSharedAction, remapBack),
          4, 5},
     };
     for (const Case& row : cases) {
@@ -208,10 +207,14 @@ TEST_F(CorsairRemapTest, SetInputRefusalsAndUnchangedEntriesWriteNothing) {
         {"another profile than the active one", {3, remapBack}, 2, PeripheralError::stale},
         {"a set that does not exist", {3, remapBack}, 9, PeripheralError::invalidValue},
         {"the locked left click", {0, remapBack}, 1, PeripheralError::invalidValue},
-        {"an action not offered", {3, InputAction::scroll(ScrollDirection::up)}, 1,
+        {"an action not offered",
+         {3, InputAction::scroll(ScrollDirection::up)},
+         1,
          PeripheralError::invalidValue},
         {"a slot past the layout", {6, remapBack}, 1, PeripheralError::invalidValue},
-        {"the entry the slot holds", {2, InputAction::device(DeviceAction::dpiCycle)}, 1,
+        {"the entry the slot holds",
+         {2, InputAction::device(DeviceAction::dpiCycle)},
+         1,
          std::nullopt},
     };
     for (const Case& row : cases) {
@@ -246,7 +249,8 @@ TEST_F(CorsairRemapTest, EveryPowerCutOfARemapIsRecovered) {
     const std::vector<Edit> edits{
         {"native deleting its action file", assigning(mouse(), {3}, remapOwnRangeAction, remapBack),
          3, InputAction::native()},
-        {"a new action without assignments file", unassignedClipper(), 4, InputAction::key(0, 0x05)},
+        {"a new action without assignments file", unassignedClipper(), 4,
+         InputAction::key(0, 0x05)},
     };
     for (const Edit& edit : edits) {
         SCOPED_TRACE(edit.name);
@@ -263,12 +267,13 @@ TEST_F(CorsairRemapTest, EveryPowerCutOfARemapIsRecovered) {
 
         for (int k = 0; k < span.total; ++k) {
             SCOPED_TRACE(k);
-            store = std::make_shared<OriginalFiles>(folder.root() /
-                                                    fmt::format("{} {}", edit.name, k));
+            store =
+                std::make_shared<OriginalFiles>(folder.root() / fmt::format("{} {}", edit.name, k));
             auto& cut = open(edit.config);
             ASSERT_TRUE(cut.inputTable(1));
             device->clearRequests();
-            // The count runs from the emulator's start; the cut comes after k requests of the remap.
+            // The count runs from the emulator's start; the cut comes after k requests of the
+            // remap.
             device->setFaults(Faults{.powerCutAfter = device->stateChanges() + k});
             EXPECT_FALSE(cut.remap(edit.slot, edit.action, 0));
             const auto afterCut = device->files();
