@@ -144,13 +144,7 @@ Result<std::vector<CorsairPeripheral::Change>> CorsairPeripheral::copy(ByteView 
         return *id;
     };
     const auto newChange = [](std::uint16_t id, Bytes wanted, BragiProfile::Kind kind) {
-        return Change{.id = id,
-                      .region = CorsairFileChange::createdRegion(id),
-                      .wanted = std::move(wanted),
-                      .kind = kind,
-                      .isNew = true,
-                      .restores = false,
-                      .releasing = Change::Release::reference()};
+        return Change::edit(id, Change::createdRegion(id), std::move(wanted), kind, true);
     };
 
     Bytes profile(profileFile.begin(), profileFile.end());
