@@ -236,6 +236,42 @@ TEST_F(CorsairRemapTest, SetInputRefusalsAndUnchangedEntriesWriteNothing) {
         EXPECT_NE(request.order, 0x0D);
 }
 
+TEST_F(CorsairRemapTest, RemapRefusalsWriteNothing) {
+    Config unknownFormat = mouse();
+    unknownFormat.files[remapAssignmentsFile] = {0x12, 0x34, 0x00, 0x00};
+    struct Case {
+        const char* what;
+        Config config;
+        bool hasStore;
+        int slot;
+        std::optional<InputAction> action;
+        int profile;
+        PeripheralError error;
+    };
+    const std::vector<Case> cases{
+        {"no originals store", mouse(), false, 3, remapBack, 0, PeripheralError::notSupported},
+        {"a profile outside the list", mouse(), true, 3, remapBack, 7,
+         PeripheralError::notSupported},
+        {"an assignments file of unknown format", unknownFormat, true, 3, remapBack, 0,
+         PeripheralError::notSupported},
+        {"an action without an action file", mouse(), true, 3,
+         InputAction::scroll(ScrollDirection::up), 0, PeripheralError::invalidValue},
+        {"the own function of a slot past the keys file", mouse(), true, 10,
+         InputAction::native(), 0, PeripheralError::invalidValue},
+    };
+    for (const Case& row : cases) {
+        SCOPED_TRACE(row.what);
+        store = row.hasStore ? std::make_shared<OriginalFiles>(folder.root() / row.what) : nullptr;
+        auto& peripheral = open(row.config);
+        ASSERT_TRUE(peripheral.inputTable(1));
+        device->clearRequests();
+        const auto written = peripheral.remap(row.slot, row.action, row.profile);
+        ASSERT_FALSE(written);
+        EXPECT_EQ(written.error(), row.error);
+        EXPECT_FALSE(wroteAnything());
+    }
+}
+
 // A power cut after any state-changing request of a remap leaves either no change, the whole
 // change, or a pending journal that brings every file back byte for byte and removes the files
 // the remap created.
