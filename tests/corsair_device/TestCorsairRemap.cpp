@@ -256,8 +256,8 @@ TEST_F(CorsairRemapTest, RemapRefusalsWriteNothing) {
          PeripheralError::notSupported},
         {"an action without an action file", mouse(), true, 3,
          InputAction::scroll(ScrollDirection::up), 0, PeripheralError::invalidValue},
-        {"the own function of a slot past the keys file", mouse(), true, 10,
-         InputAction::native(), 0, PeripheralError::invalidValue},
+        {"the own function of a slot past the keys file", mouse(), true, 10, InputAction::native(),
+         0, PeripheralError::invalidValue},
     };
     for (const Case& row : cases) {
         SCOPED_TRACE(row.what);
