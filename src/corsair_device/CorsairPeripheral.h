@@ -40,10 +40,13 @@
 #include "peripherals/device/LightingDevice.h"
 #include "peripherals/device/LightZone.h"
 #include "peripherals/device/Peripheral.h"
+#include "peripherals/device/PersistentDevice.h"
 #include "peripherals/device/PointerDevice.h"
 #include "peripherals/device/PowerDevice.h"
+#include "peripherals/device/ProbingDevice.h"
 #include "peripherals/device/ProfileState.h"
 #include "peripherals/device/RateDevice.h"
+#include "peripherals/device/RestartingDevice.h"
 #include "peripherals/device/SensorDevice.h"
 #include "peripherals/device/SwitchDevice.h"
 #include "peripherals/files/Journal.h"
@@ -77,7 +80,10 @@ class CorsairPeripheral final : public Peripheral,
                                 public LightingDevice,
                                 public SoftwareKeysDevice,
                                 public KeyboardDistributionDevice,
-                                public InputArchiveDevice {
+                                public InputArchiveDevice,
+                                public PersistentDevice,
+                                public RestartingDevice,
+                                public ProbingDevice {
   public:
     static constexpr int vendorID = 0x1B1C;
 
@@ -386,12 +392,48 @@ class CorsairPeripheral final : public Peripheral,
     // A standard drawing of the active profile's keys; none unless every letter is there.
     [[nodiscard]] Result<std::optional<KeyboardArrangement>> deducedKeys();
 
+    // --- Persistence and probing writes (CorsairRewrite.cpp, CorsairRefile.cpp) ---
+    // The files of the active profile that a refile writes again, in writing order.
+    using Refiling = std::function<Result<Listing>(const BragiProfile&, BragiLink::Files&)>;
+    // The settings kept in the on-board profiles; none on a device without an active profile.
+    [[nodiscard]] Result<std::set<Stored>> persistent() override;
+    // The polling rate, whose change may restart a receiver, while it is editable.
+    [[nodiscard]] Result<std::set<Stored>> restarting() override;
+    // Writes the setting's current value again, exactly as the device reports it now;
+    // `notSupported` for a setting that cannot be written back unchanged.
+    [[nodiscard]] Status rewrite(const Stored& key) override;
+    [[nodiscard]] Status rewrite(PointerSetting setting);
+    // Writes the listed files of the active profile again with the bytes they hold, as one
+    // journaled transaction.
+    [[nodiscard]] Status refile(const Refiling& listing);
+    [[nodiscard]] Status refileProperties();
+    // The listings of the active profile's files: its properties file; its effect files, then
+    // its lights file; its action files, keys file and assignments file (only the keys file of a
+    // keyboard that owns its keys and has no assignments file); its actuation and release files;
+    // its trigger file. Each lists nothing where the profile lacks what it needs.
+    [[nodiscard]] static Refiling propertiesListing();
+    [[nodiscard]] static Refiling lightingListing();
+    [[nodiscard]] static Refiling inputsListing(bool ownsKeys);
+    [[nodiscard]] static Refiling actuationListing();
+    [[nodiscard]] static Refiling triggerListing();
+
     // "1.2.57" from bytes 1, 2, 0x39, 0x00; none for fewer than four bytes.
     [[nodiscard]] static std::optional<std::string> firmwareText(ByteView bytes);
     // The nearest whole percent of a level in tenths, capped at 100.
     [[nodiscard]] static int percentOf(std::uint64_t tenths);
 
   private:
+    // --- Probing writes (CorsairRewrite.cpp) ---
+    // The raw bytes the device holds in the change's property (the host-mode value where the
+    // device does not report it); none when neither answers.
+    [[nodiscard]] Result<std::optional<Bytes>> raw(const Bragi::Change& change);
+    // Writes the changes in one batch only when each one writes exactly what the device holds.
+    [[nodiscard]] Status resend(const std::vector<std::optional<Bragi::Change>>& changes);
+    // The toggle's change that writes its current state; none without a value.
+    [[nodiscard]] Result<std::optional<Bragi::Change>> toggle(std::optional<Bragi::Toggle> toggle);
+    // The hardware effect record written again under host control (classic framing).
+    [[nodiscard]] Status rewriteHardwareEffect();
+
     // `stale` for a lighting write that names a profile other than the active one.
     [[nodiscard]] Status refuseStaleLighting(std::optional<int> profile);
     // Reads vendor then product afresh; the product id, or none for a device that is not a

@@ -1,12 +1,11 @@
 #pragma once
 // The emulator's request log read as file deeds (writes begun, creations, deletions, with their
-// file ids, in the order the device received them), and the power-cut tests' reading of it: which
-// requests change the device's state, and what a new device object must find after a cut.
+// file ids, in the order the device received them), and what a new device object must find after
+// a power cut of an edit.
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <map>
-#include <optional>
 #include <utility>
 #include <variant>
 #include <vector>
@@ -34,39 +33,6 @@ using FileDeeds = std::vector<std::pair<FileDeed, std::uint16_t>>;
         if (request.order == 0x0C) deeds.emplace_back(FileDeed::remove, idAt(request.payload, 0));
     }
     return deeds;
-}
-
-// Property sets, file writes, creations and deletions: what a power cut counts.
-[[nodiscard]] inline bool isStateChange(std::uint8_t order) {
-    return order == 0x01 || order == 0x06 || order == 0x07 || order == 0x0B || order == 0x0C;
-}
-[[nodiscard]] inline bool isFileChange(std::uint8_t order) {
-    return order == 0x06 || order == 0x07 || order == 0x0B || order == 0x0C;
-}
-
-// The state-changing requests of the log, counted, and where the file requests among them begin
-// and end: a power cut after k of them leaves a pending journal exactly when k lies in between.
-struct PowerCutSpan {
-    int total = 0;
-    std::optional<int> firstFileChange;
-    int lastFileChange = -1;
-
-    [[nodiscard]] bool leavesJournal(int k) const {
-        return firstFileChange && k >= *firstFileChange && k <= lastFileChange;
-    }
-};
-
-[[nodiscard]] inline PowerCutSpan powerCutSpan(const BragiEmulator& device) {
-    PowerCutSpan span;
-    for (const auto& request : device.requests()) {
-        if (!isStateChange(request.order)) continue;
-        if (isFileChange(request.order)) {
-            if (!span.firstFileChange) span.firstFileChange = span.total;
-            span.lastFileChange = span.total;
-        }
-        ++span.total;
-    }
-    return span;
 }
 
 // After a power cut of an edit, a power cycle and a new device object `again`: a pending journal

@@ -5,20 +5,13 @@
 #include <functional>
 
 #include "CorsairDeviceFixture.h"
+#include "CorsairWriteSpan.h"
 #include "emulators/corsair/CorsairPresets.h"
 #include "peripherals/files/Journal.h"
 
 namespace cobaltine::corsair {
 
 namespace {
-
-bool changesDeviceState(std::uint8_t order) {
-    return order == 0x01 || order == 0x06 || order == 0x07 || order == 0x0B || order == 0x0C;
-}
-
-bool writesFile(std::uint8_t order) {
-    return order == 0x06 || order == 0x07 || order == 0x0B || order == 0x0C;
-}
 
 struct JournaledWrite {
     std::string name;
@@ -72,21 +65,11 @@ TEST_F(CorsairJournalTest, EveryPowerCutIsRecoveredByteForByte) {
         const auto finished = device->files();
         ASSERT_NE(before, finished);
         // The state-changing requests of the whole write, and which of them write files.
-        int total = 0;
-        std::optional<int> firstFileWrite;
-        int lastFileWrite = -1;
-        for (const auto& request : device->requests()) {
-            if (!changesDeviceState(request.order)) continue;
-            if (writesFile(request.order)) {
-                if (!firstFileWrite) firstFileWrite = total;
-                lastFileWrite = total;
-            }
-            ++total;
-        }
-        ASSERT_TRUE(firstFileWrite);
+        const auto span = CorsairWriteSpan::of(device->requests());
+        ASSERT_TRUE(span.firstFileWrite);
 
         bool sawPartial = false;
-        for (int k = 0; k < total; ++k) {
+        for (int k = 0; k < span.total; ++k) {
             SCOPED_TRACE(k);
             freshStore(fmt::format("{} {}", journaled.name, k));
             auto& cut = open(journaled.config());
@@ -100,7 +83,7 @@ TEST_F(CorsairJournalTest, EveryPowerCutIsRecoveredByteForByte) {
             auto& again = reopen();
             auto state = again.journalState();
             ASSERT_TRUE(state) << toText(state.error());
-            const bool journaledBeforeCut = k >= *firstFileWrite && k <= lastFileWrite;
+            const bool journaledBeforeCut = span.isJournaledAt(k);
             ASSERT_EQ(std::holds_alternative<Journal::Pending>(*state), journaledBeforeCut);
             if (journaledBeforeCut) {
                 ASSERT_TRUE(again.recoverJournal());

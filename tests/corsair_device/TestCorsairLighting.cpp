@@ -9,6 +9,7 @@
 #include "CorsairDeviceFixture.h"
 #include "CorsairFileDeeds.h"
 #include "CorsairKeptOriginals.h"
+#include "CorsairWriteSpan.h"
 #include "corsair_device/files/BragiEffect.h"
 #include "corsair_device/files/CorsairLighting.h"
 #include "emulators/corsair/CorsairFactoryFiles.h"
@@ -314,8 +315,8 @@ TEST_F(CorsairLightingTest, EveryPowerCutOfARelightIsRecovered) {
         ASSERT_TRUE(whole.setEffect(edit.effect, edit.zones, std::nullopt));
         const auto finished = device->files();
         ASSERT_NE(before, finished);
-        const PowerCutSpan span = powerCutSpan(*device);
-        ASSERT_TRUE(span.firstFileChange);
+        const auto span = CorsairWriteSpan::of(device->requests());
+        ASSERT_TRUE(span.firstFileWrite);
 
         for (int k = 0; k < span.total; ++k) {
             SCOPED_TRACE(k);
@@ -328,7 +329,7 @@ TEST_F(CorsairLightingTest, EveryPowerCutOfARelightIsRecovered) {
             EXPECT_FALSE(cut.setEffect(edit.effect, edit.zones, std::nullopt));
             const auto afterCut = device->files();
             device->powerCycle();
-            expectRecovered(reopen(), *device, span.leavesJournal(k), afterCut, before, finished);
+            expectRecovered(reopen(), *device, span.isJournaledAt(k), afterCut, before, finished);
         }
     }
 }

@@ -8,6 +8,7 @@
 
 #include "CorsairDeviceFixture.h"
 #include "CorsairFileDeeds.h"
+#include "CorsairWriteSpan.h"
 #include "emulators/corsair/CorsairFactoryFiles.h"
 #include "emulators/corsair/CorsairPresets.h"
 #include "peripherals/files/Journal.h"
@@ -298,8 +299,8 @@ TEST_F(CorsairRemapTest, EveryPowerCutOfARemapIsRecovered) {
         ASSERT_TRUE(whole.remap(edit.slot, edit.action, 0));
         const auto finished = device->files();
         ASSERT_NE(before, finished);
-        const PowerCutSpan span = powerCutSpan(*device);
-        ASSERT_TRUE(span.firstFileChange);
+        const auto span = CorsairWriteSpan::of(device->requests());
+        ASSERT_TRUE(span.firstFileWrite);
 
         for (int k = 0; k < span.total; ++k) {
             SCOPED_TRACE(k);
@@ -314,7 +315,7 @@ TEST_F(CorsairRemapTest, EveryPowerCutOfARemapIsRecovered) {
             EXPECT_FALSE(cut.remap(edit.slot, edit.action, 0));
             const auto afterCut = device->files();
             device->powerCycle();
-            expectRecovered(reopen(), *device, span.leavesJournal(k), afterCut, before, finished);
+            expectRecovered(reopen(), *device, span.isJournaledAt(k), afterCut, before, finished);
         }
     }
 }

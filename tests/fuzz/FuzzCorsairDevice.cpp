@@ -5,7 +5,8 @@
 // keyboard (bit 6: of the mouse) for the input to change; then come property values, each a 2-byte property id and a 4-byte value, for
 // the peripheral (ids with bit 15 set go to the receiver), with a file (id 0x6D60) holding what
 // is left after a zero id. identify, battery, the power, sensor and switch states and their
-// writes must not abort, read out of bounds or hang, and what they answer must keep its bounds.
+// writes must not abort, read out of bounds or hang, and what they answer must keep its bounds;
+// the rewrite of every setting key must leave the files as they were whenever it succeeds.
 #include <cstddef>
 #include <cstdint>
 #include <algorithm>
@@ -139,5 +140,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     peripheral.forget();
     (void)peripheral.storedProfile();
+
+    // Probing writes: a rewrite that succeeds wrote every file back as it was.
+    for (const Stored& key : Stored::all()) {
+        const auto files = device->files();
+        if (peripheral.rewrite(key)) check(device->files() == files);
+    }
+    (void)peripheral.persistent();
+    (void)peripheral.restarting();
     return 0;
 }

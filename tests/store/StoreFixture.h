@@ -39,6 +39,16 @@ struct StoreFixture {
                                  Seconds{5});
     }
 
+    // Whether nothing waits in the write queue and no drain runs.
+    [[nodiscard]] bool isIdle() {
+        return store->queued.isEmpty() && store->session.beginReading().has_value();
+    }
+    // Runs the store until it is idle, waiting in real time for the device workers; false when
+    // it was not idle within 20 s.
+    bool drained() {
+        return executor.runUntil([&] { return isIdle(); }, Seconds{20});
+    }
+
     // A new store on the same defaults, as after a restart.
     std::unique_ptr<DeviceStore> makeStore() {
         return std::make_unique<DeviceStore>(DeviceStore::Services{

@@ -52,14 +52,6 @@ struct LogitechSettingsRoad : StoreFixture {
     [[nodiscard]] std::string id() const { return link().device.id; }
     // The running profile's sector as the emulator holds it.
     [[nodiscard]] Bytes profile() const { return emulator->model(1)->memory.at(firstProfile); }
-    [[nodiscard]] bool isIdle() {
-        return store->queued.isEmpty() && store->session.beginReading().has_value();
-    }
-    // Runs the store until its queue is empty and no drain runs, waiting in real time for the
-    // device's worker.
-    bool drained() {
-        return executor.runUntil([&] { return isIdle(); }, Seconds{20});
-    }
 };
 
 // A stage's x value in a profile sector: five-byte records from byte 4, low byte first.

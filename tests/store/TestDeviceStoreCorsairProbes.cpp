@@ -1,0 +1,92 @@
+// The probe road of a Corsair mouse on its cable: the simulated backend hosts the Bragi emulator,
+// the store opens the mouse through the registry's sources, and the probes of its fresh model
+// write every setting back as the device holds it (properties, and the files of its active
+// on-board profile through the journal) and record what they found; nothing on the device
+// changes.
+#include <gtest/gtest.h>
+
+#include <map>
+
+#include "device_hid/DeviceSources.h"
+#include "drivers/Drivers.h"
+#include "emulators/bluetooth/SimulatedCentral.h"
+#include "emulators/bluetooth/SimulatedClassicPlatform.h"
+#include "emulators/corsair/BragiEmulator.h"
+#include "emulators/corsair/CorsairPresets.h"
+#include "emulators/hid/EmulatedReportDevice.h"
+#include "emulators/hid/SimulatedHidBackend.h"
+#include "peripherals/files/OriginalFiles.h"
+#include "runtime/ThreadExecutor.h"
+#include "tests/store/StoreFixture.h"
+
+using namespace cobaltine;
+using namespace cobaltine::testing;
+using corsair::BragiEmulator;
+
+namespace {
+
+// The NIGHTSWORD on its cable with live stages, the second active and its DPI shown, whose
+// receiver side restarts on a polling-rate change as the device does; opened by a store whose
+// findings know nothing of its model yet.
+struct CorsairProbeRoad : StoreFixture {
+    std::shared_ptr<BragiEmulator> emulator;
+
+    CorsairProbeRoad() {
+        auto config = corsair::CorsairPresets::liveStages();
+        config.peripheral[0x0020] = 1600;
+        emulator = std::make_shared<BragiEmulator>(std::move(config));
+        emulator->setFaults(BragiEmulator::Faults{.rateRestart = BragiEmulator::RateRestart::answered});
+        auto backend = std::make_shared<SimulatedHidBackend>();
+        (void)backend->plug(EmulatedReportDevice::make(emulator, emulator->properties()));
+        sources = deviceSources(
+            drivers(), std::make_shared<OriginalFiles>(folder.store()),
+            std::make_shared<MemoryConfirmations>(), backend,
+            std::make_shared<SimulatedCentral>(std::make_shared<ThreadExecutor>(".bluetooth")),
+            std::make_shared<SimulatedClassicPlatform>(
+                std::make_shared<ThreadExecutor>(".classic")));
+    }
+
+    [[nodiscard]] const DeviceStore::Link& link() const { return store->links.get().front(); }
+    [[nodiscard]] std::string id() const { return link().device.id; }
+    // Every property the mouse holds.
+    [[nodiscard]] std::map<std::uint16_t, std::optional<std::uint32_t>> properties() const {
+        std::map<std::uint16_t, std::optional<std::uint32_t>> held;
+        for (const auto& [id, value] : corsair::CorsairPresets::liveStages().peripheral)
+            held[id] = emulator->property(0, id);
+        return held;
+    }
+};
+
+}  // namespace
+
+TEST(DeviceStoreCorsairProbes, AFreshModelsSettingsAreWrittenBackAndFoundEditable) {
+    CorsairProbeRoad f;
+    f.store->start();
+    ASSERT_TRUE(f.executor.runUntil(
+        [&] { return !f.store->links.get().empty() && f.store->inFlight.empty(); }, Seconds{10}));
+    ASSERT_TRUE(f.settled());
+    ASSERT_EQ(f.store->links.get().size(), 1u);
+    f.store->setSelection(f.id());
+    const auto filesBefore = f.emulator->files();
+    const auto propertiesBefore = f.properties();
+
+    ASSERT_TRUE(f.drained());
+    ASSERT_TRUE(f.link().device.findings.has_value());
+    const Findings& found = *f.link().device.findings;
+    // Settings in properties, in the properties file's stages and in profile files alike.
+    for (const Stored& setting :
+         {Stored::pointer(PointerSetting::dpi), Stored::pointer(PointerSetting::stageValues),
+          Stored::pointer(PointerSetting::activeStage), Stored::pointer(PointerSetting::liftOff),
+          Stored::rate, Stored::power(PowerSetting::idle), Stored::powerActive(PowerSetting::idle),
+          Stored::sensor(SensorSetting::motionSync), Stored::brightness, Stored::effect})
+        EXPECT_EQ(found[setting], Finding::editable) << setting.name();
+    EXPECT_TRUE(f.store->probing[f.id()].empty());
+    EXPECT_FALSE(f.store->notices.get().contains(f.id()));
+    // The probes wrote, and what they wrote is what the mouse held.
+    EXPECT_GT(f.emulator->stateChanges(), 0);
+    EXPECT_EQ(f.emulator->files(), filesBefore);
+    EXPECT_EQ(f.properties(), propertiesBefore);
+    // The device reports which settings it keeps in its profiles and which restart it.
+    EXPECT_TRUE(f.link().device.state.persistent.contains(Stored::effect));
+    EXPECT_EQ(f.link().device.state.restarting, std::set<Stored>{Stored::rate});
+}
