@@ -136,6 +136,7 @@ AnyResult<Bytes> Kone2Emulator::feature(std::uint8_t reportID, int length) {
             report.assign(kone2InfoLength, 0x00);
             report[0] = kone2InfoID;
             report[2] = firmware_;
+            if (isShortInfo_) report.pop_back();
             break;
         case kone2GlobalID:
             report = global_;
@@ -304,6 +305,14 @@ void Kone2Emulator::changeSettingsByte(int profile, std::size_t offset, std::uin
     kone2Reseal(block);
 }
 
+void Kone2Emulator::setPrimaryRightClick(int profile) {
+    std::lock_guard guard(lock_);
+    Bytes& block = buttons_.at(static_cast<std::size_t>(profile));
+    block.at(5) = 0x02;
+    block.at(6) = 0x01;
+    kone2Reseal(block);
+}
+
 void Kone2Emulator::setBusy(std::optional<int> polls) {
     std::lock_guard guard(lock_);
     busy_ = polls;
@@ -317,6 +326,11 @@ void Kone2Emulator::setVerdict(Verdict verdict) {
 void Kone2Emulator::setShortStatus(bool isShort) {
     std::lock_guard guard(lock_);
     isShortStatus_ = isShort;
+}
+
+void Kone2Emulator::setShortInfo(bool isShort) {
+    std::lock_guard guard(lock_);
+    isShortInfo_ = isShort;
 }
 
 void Kone2Emulator::setSilent(bool silent) {

@@ -49,6 +49,9 @@ class Kone2Emulator final : public FeatureTransport {
     void setGlobal(Bytes bytes);
     void setActiveProfile(int profile);
     void setFirmware(std::uint8_t version);
+    // Puts the right click (record 00 00 02 01) on slot 0 of a profile's base records, the sum
+    // made right: a profile whose primary button is not the left click.
+    void setPrimaryRightClick(int profile);
     // Changes one byte of a profile's settings block as the mouse would (the sum follows), as
     // when the DPI button is pressed on the mouse.
     void changeSettingsByte(int profile, std::size_t offset, std::uint8_t value);
@@ -60,6 +63,8 @@ class Kone2Emulator final : public FeatureTransport {
     void setVerdict(Verdict verdict);
     // The status report comes 3 bytes long.
     void setShortStatus(bool isShort);
+    // The info report comes 8 bytes long.
+    void setShortInfo(bool isShort);
     // Every read fails as an unanswered request does.
     void setSilent(bool silent);
     // The next block read carries another profile's byte 2 (its sum made right).
@@ -113,6 +118,7 @@ class Kone2Emulator final : public FeatureTransport {
     std::optional<int> busy_ = 0;
     Verdict verdict_ = Verdict::done;
     bool isShortStatus_ = false;
+    bool isShortInfo_ = false;
     bool isSilent_ = false;
     bool isStale_ = false;
     bool isCorrupt_ = false;

@@ -1,8 +1,4 @@
-// The Kone II's write journal (its state, recovery and setting it aside) and the first line of
-// its diagnostic report.
-#include <fmt/format.h>
-
-#include "peripherals/EnumNames.h"
+// The Kone II's write journal: its state, recovery and setting it aside.
 #include "turtle_beach_device/Kone2Mouse.h"
 
 namespace cobaltine::turtlebeach {
@@ -24,18 +20,6 @@ Status Kone2Mouse::recoverJournal() {
 
 Status Kone2Mouse::setJournalAside() {
     return store().setAside();
-}
-
-std::vector<std::string> Kone2Mouse::report() {
-    std::vector<std::string> lines;
-    const auto info = link_->read(Kone2::Report::info);
-    const auto firmware = info ? Kone2::firmware(*info) : std::nullopt;
-    if (firmware)
-        lines.push_back(fmt::format("kone2 product {:x} firmware {}", productID_, *firmware));
-    else
-        lines.push_back(fmt::format(
-            "kone2 -> {}", toText(info ? PeripheralError::invalidResponse : info.error())));
-    return lines;
 }
 
 }  // namespace cobaltine::turtlebeach

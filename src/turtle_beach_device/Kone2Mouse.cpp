@@ -218,6 +218,10 @@ PersistentStore Kone2Mouse::store() const {
         UnitOriginals(originals_, "kone2", UnitKey(vendorID, productID_, unit_), {}));
 }
 
+std::string Kone2Mouse::regionName(Kone2::Block block, int profile) {
+    return kone2Region(block, profile);
+}
+
 std::optional<Step> Kone2Mouse::regionStep(const std::string& region, Bytes wanted) {
     if (region == "g") return globalStep(std::move(wanted));
     for (const Kone2::Block block : Kone2::blocks)

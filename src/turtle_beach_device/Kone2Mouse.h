@@ -14,6 +14,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -31,10 +32,13 @@
 #include "peripherals/device/LiftOffState.h"
 #include "peripherals/device/LightingDevice.h"
 #include "peripherals/device/Peripheral.h"
+#include "peripherals/device/PersistentDevice.h"
 #include "peripherals/device/PointerDevice.h"
 #include "peripherals/device/PowerDevice.h"
+#include "peripherals/device/ProbingDevice.h"
 #include "peripherals/device/ProfileDevice.h"
 #include "peripherals/device/RateDevice.h"
+#include "peripherals/device/RestorableDevice.h"
 #include "peripherals/device/SensorDevice.h"
 #include "peripherals/device/SnapshotDevice.h"
 #include "peripherals/device/SwitchDevice.h"
@@ -61,7 +65,10 @@ class Kone2Mouse final : public Peripheral,
                          public LightingDevice,
                          public ProfileDevice,
                          public InputArchiveDevice,
+                         public RestorableDevice,
                          public JournaledDevice,
+                         public PersistentDevice,
+                         public ProbingDevice,
                          public ListedDevice,
                          public SnapshotDevice {
   public:
@@ -202,6 +209,28 @@ class Kone2Mouse final : public Peripheral,
     [[nodiscard]] static std::optional<Swarm2::Button::Record> buttonRecord(
         const InputAction& action, int profile);
 
+    // Whether a buttons block's slot 0 holds the left click (its sum is not checked).
+    [[nodiscard]] static bool primaryIsLeftClick(const Bytes& buttons);
+
+    // RestorableDevice: the global block and the active profile's settings and buttons blocks go
+    // back to their kept originals in one transaction. Kept originals that are not sound blocks
+    // are ignored; buttons without a left click on slot 0 are never written (`notSupported`).
+    [[nodiscard]] Result<bool> canRestore() override;
+    [[nodiscard]] Status restoreOriginal() override;
+    // The steps that put a profile's blocks and the global block back to their sound kept
+    // originals, in the order global, settings, buttons; none where the mouse holds them already.
+    [[nodiscard]] Result<std::vector<Step>> changed(int profile);
+
+    // PersistentDevice: every setting the mouse keeps in its blocks. No device traffic.
+    [[nodiscard]] Result<std::set<Stored>> persistent() override;
+    // ProbingDevice: writes the block that holds a setting again with its current bytes;
+    // `notSupported` for a setting it does not keep or whose current bytes are out of range.
+    [[nodiscard]] Status rewrite(const Stored& key) override;
+
+    // The diagnostic lines: product and firmware, the info report, the active profile, its
+    // settings and buttons blocks and the global block. The lines so far stay on a failure.
+    [[nodiscard]] Status describe(std::vector<std::string>& lines);
+
     // JournaledDevice
     [[nodiscard]] Result<Journal::State> journalState() override;
     [[nodiscard]] Status recoverJournal() override;
@@ -209,6 +238,8 @@ class Kone2Mouse final : public Peripheral,
 
     // The unit's journaled store ("kone2", the unit's serial); none without an originals store.
     [[nodiscard]] PersistentStore store() const;
+    // A block's region name: its letter and the profile index ("s0", "b4").
+    [[nodiscard]] static std::string regionName(Kone2::Block block, int profile);
     // The step of a region name ("g", "s0" to "s4", "b0" to "b4"); none for any other name.
     [[nodiscard]] std::optional<Step> regionStep(const std::string& region, Bytes wanted);
 

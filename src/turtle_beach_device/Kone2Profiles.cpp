@@ -28,6 +28,11 @@ Result<std::optional<ProfileState>> Kone2Mouse::profileState() {
     });
 }
 
+bool Kone2Mouse::primaryIsLeftClick(const Bytes& buttons) {
+    const std::vector<InputEntry> entries = Kone2::Buttons::entries(buttons, false);
+    return !entries.empty() && entries.front().action == InputAction::mouse(MouseButton::left);
+}
+
 Status Kone2Mouse::activateProfile(int number) {
     if (std::ranges::find(slots(), number) == slots().end())
         return fail(PeripheralError::invalidValue);
@@ -41,9 +46,7 @@ Status Kone2Mouse::activateProfile(int number) {
     if (!buttons) return fail(buttons.error());
     if (!Kone2::isSound(*buttons, Kone2::Block::buttons, target))
         return fail(PeripheralError::invalidResponse);
-    const std::vector<InputEntry> entries = Kone2::Buttons::entries(*buttons, false);
-    if (entries.empty() || entries.front().action != InputAction::mouse(MouseButton::left))
-        return fail(PeripheralError::notSupported);
+    if (!primaryIsLeftClick(*buttons)) return fail(PeripheralError::notSupported);
 
     emptyPass();
     const Status activated = link_->activate(target);

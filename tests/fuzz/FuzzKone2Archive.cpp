@@ -1,11 +1,21 @@
-// Reads arbitrary bytes as a Kone II "CBK2" assignment archive into every set. Nothing may read
-// out of bounds or abort; an accepted archive has the magic, version 1 and whole entries, gives
-// one entry per 5 bytes with slots 0 to 11, and the mouse hears nothing.
+// Reads arbitrary bytes, as they come from files, two ways. As a Kone II "CBK2" assignment archive
+// into every set: an accepted archive has the magic, version 1 and whole entries, gives one entry
+// per 5 bytes with slots 0 to 11, and the mouse hears nothing. As the unit's write journal in
+// front of an emulated Kone II: the recovery lookup gives a step only for the mouse's eleven
+// regions, under the entry's own name; a recovery either puts every region's previous bytes back
+// or leaves the journal in place, and no block the mouse refuses as unsound is ever stored.
+// Nothing may read out of bounds or abort.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <map>
 #include <memory>
+#include <set>
+#include <string>
+#include <variant>
 
+#include "MemoryOriginals.h"
+#include "emulators/turtle_beach/Kone2Emulator.h"
 #include "turtle_beach_device/Kone2Mouse.h"
 #include "turtle_beach_device/protocol/Kone2.h"
 
@@ -25,20 +35,85 @@ class SilentKone2 final : public FeatureTransport {
     AnyStatus setFeature(ByteView) override { std::abort(); }
 };
 
-}  // namespace
-
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+void readArchive(const Bytes& archive) {
     static Kone2Mouse mouse(
-        std::make_shared<FeatureExchange>(std::make_shared<SilentKone2>(), Kone2::format()),
-        0x5008, "ROCCAT Kone II", "fuzz", nullptr, [](Seconds) {});
-    const Bytes archive(data, data + size);
+        std::make_shared<FeatureExchange>(std::make_shared<SilentKone2>(), Kone2::format()), 0x5008,
+        "ROCCAT Kone II", "fuzz", nullptr, [](Seconds) {});
     for (const int set : {1, 5, 17, 21}) {
         const auto entries = mouse.inputEntries(archive, set);
         if (!entries) continue;
-        check(size >= 5 && (size - 5) % 5 == 0 && archive[4] == 1);
-        check(entries->size() == (size - 5) / 5);
+        check(archive.size() >= 5 && (archive.size() - 5) % 5 == 0 && archive[4] == 1);
+        check(entries->size() == (archive.size() - 5) / 5);
         for (const InputEntry& entry : *entries)
             check(entry.slot >= 0 && entry.slot < 12);
     }
+}
+
+// Every region of the mouse's memory by name.
+std::map<std::string, Bytes> kone2Memory(const Kone2Emulator& mouse) {
+    std::map<std::string, Bytes> regions{{"g", mouse.global()}};
+    for (int profile = 0; profile < Kone2Emulator::profileCount; ++profile) {
+        regions["s" + std::to_string(profile)] = mouse.settings(profile);
+        regions["b" + std::to_string(profile)] = mouse.buttons(profile);
+    }
+    return regions;
+}
+
+bool kone2MemoryIsSound(const Kone2Emulator& mouse) {
+    if (!Kone2::Global::isSound(mouse.global())) return false;
+    for (int profile = 0; profile < Kone2Emulator::profileCount; ++profile)
+        if (!Kone2::isSound(mouse.settings(profile), Kone2::Block::settings, profile) ||
+            !Kone2::isSound(mouse.buttons(profile), Kone2::Block::buttons, profile))
+            return false;
+    return true;
+}
+
+void recoverJournal(ByteView journal) {
+    auto emulator = std::make_shared<Kone2Emulator>();
+    auto memory = std::make_shared<MemoryOriginals>();
+    Kone2Mouse device(std::make_shared<FeatureExchange>(emulator, Kone2::format()), 0x5008,
+                      "ROCCAT Kone II", "K2FUZZ", memory, [](Seconds) {});
+    UnitOriginals unit = *device.store().copies();
+    (void)unit.setJournal(journal, PersistentStore::journal);
+    const std::map<std::string, Bytes> before = kone2Memory(*emulator);
+
+    // The lookup alone: a step only for a region the mouse has, under its own name.
+    const auto entries = Journal::entries(journal);
+    if (entries)
+        for (const Journal::Entry& entry : *entries) {
+            const auto step = device.regionStep(entry.region, {});
+            check(step.has_value() == before.contains(entry.region));
+            if (step) check(step->region == entry.region);
+        }
+
+    const Status recovered = device.recoverJournal();
+    const auto state = device.journalState();
+    check(state.has_value());
+    const std::map<std::string, Bytes> after = kone2Memory(*emulator);
+    if (recovered) {
+        check(entries.has_value());
+        check(std::holds_alternative<Journal::None>(*state));
+        std::map<std::string, int> named;
+        for (const Journal::Entry& entry : *entries)
+            ++named[entry.region];
+        // A region listed twice (no transaction writes one so) ends as one of its entries says.
+        for (const auto& [region, bytes] : after)
+            if (named[region] == 0)
+                check(bytes == before.at(region));
+            else if (named[region] == 1)
+                for (const Journal::Entry& entry : *entries)
+                    if (entry.region == region) check(bytes == entry.previous);
+    } else {
+        check(!std::holds_alternative<Journal::None>(*state) || !entries);
+    }
+    check(kone2MemoryIsSound(*emulator));
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    const Bytes bytes(data, data + size);
+    readArchive(bytes);
+    recoverJournal(bytes);
     return 0;
 }

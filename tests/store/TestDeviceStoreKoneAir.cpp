@@ -7,7 +7,6 @@
 #include <algorithm>
 
 #include "device_hid/BluetoothSource.h"
-#include "device_hid/DeviceSources.h"
 #include "drivers/Drivers.h"
 #include "emulators/bluetooth/LowEnergyHidNode.h"
 #include "emulators/bluetooth/SimulatedCentral.h"
@@ -16,12 +15,10 @@
 #include "emulators/turtle_beach/KoneAirHidDescription.h"
 #include "peripherals/EnumNames.h"
 #include "peripherals/contract/BluetoothBatteryDevice.h"
-#include "peripherals/files/OriginalFiles.h"
 #include "runtime/ThreadExecutor.h"
-#include "tests/device_hid/HidDevices.h"
+#include "tests/store/SourceOpened.h"
 #include "tests/store/StoreFixture.h"
 #include "tests/store/WriteFixture.h"
-#include "tests/support/OfferedCandidates.h"
 #include "turtle_beach_device/TurtleBeachCatalog.h"
 #include "turtle_beach_device/TurtleBeachMouse.h"
 
@@ -31,32 +28,11 @@ using turtlebeach::KoneAirEmulator;
 
 namespace {
 
-// The sources over a simulated HID backend hosting the emulator, kept alive with the device they
-// opened: a report source closes its channels when it goes.
-struct KoneAirSources {
-    std::vector<std::shared_ptr<DeviceSource>> sources;
-    std::shared_ptr<Peripheral> mouse;
-};
-
 // The Kone Pro Air the source of `profile` offers once it has heard of the node, opened.
-KoneAirSources koneAirOpened(const std::shared_ptr<KoneAirEmulator>& emulator,
-                             const std::filesystem::path& originals, const std::string& profile) {
-    auto backend = std::make_shared<SimulatedHidBackend>();
-    (void)backend->plug(turtlebeach::KoneAirHidDescription::device(emulator));
-    KoneAirSources opened{deviceSources(drivers(), std::make_shared<OriginalFiles>(originals),
-                                        std::make_shared<MemoryConfirmations>(), backend,
-                                        std::make_shared<SimulatedCentral>(
-                                            std::make_shared<ThreadExecutor>(".bluetooth")),
-                                        std::make_shared<SimulatedClassicPlatform>(
-                                            std::make_shared<ThreadExecutor>(".classic"))),
-                          nullptr};
-    const auto source = std::ranges::find_if(
-        opened.sources, [&profile](const auto& s) { return s->id() == profile; });
-    if (source == opened.sources.end()) return opened;
-    const auto offered = offeredCandidates(**source);
-    if (offered.size() != 1) return opened;
-    if (auto made = (*source)->peripheral(offered.front())) opened.mouse = *made;
-    return opened;
+SourceOpened koneAirOpened(const std::shared_ptr<KoneAirEmulator>& emulator,
+                           const std::filesystem::path& originals, const std::string& profile) {
+    return sourceOpened(drivers(), {turtlebeach::KoneAirHidDescription::device(emulator)},
+                        originals, profile);
 }
 
 }  // namespace
@@ -66,9 +42,8 @@ TEST(DeviceStoreKoneAir, ADPIChangeThroughTheReceiverReachesTheMouseAndIsReadBac
     model.isWireless = true;
     const auto emulator = std::make_shared<KoneAirEmulator>(model);
     TemporaryFolder originals;
-    const KoneAirSources opened =
-        koneAirOpened(emulator, originals.store(), "turtlebeach-receiver");
-    const auto& mouse = opened.mouse;
+    const SourceOpened opened = koneAirOpened(emulator, originals.store(), "turtlebeach-receiver");
+    const auto& mouse = opened.device;
     const auto kone = std::dynamic_pointer_cast<turtlebeach::TurtleBeachMouse>(mouse);
     ASSERT_NE(kone, nullptr);
     EXPECT_EQ(kone->unit(), "KA0001");
@@ -89,8 +64,8 @@ TEST(DeviceStoreKoneAir, ADPIChangeThroughTheReceiverReachesTheMouseAndIsReadBac
 TEST(DeviceStoreKoneAir, TheCableSourceOpensItToo) {
     const auto emulator = std::make_shared<KoneAirEmulator>();
     TemporaryFolder originals;
-    const KoneAirSources opened = koneAirOpened(emulator, originals.store(), "turtlebeach");
-    const auto& mouse = opened.mouse;
+    const SourceOpened opened = koneAirOpened(emulator, originals.store(), "turtlebeach");
+    const auto& mouse = opened.device;
     ASSERT_NE(std::dynamic_pointer_cast<turtlebeach::TurtleBeachMouse>(mouse), nullptr);
     const auto identity = mouse->identify();
     ASSERT_TRUE(identity) << toText(identity.error());

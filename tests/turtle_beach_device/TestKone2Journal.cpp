@@ -2,8 +2,7 @@
 // the journal a new mouse object finds, and a stuck journal set aside.
 #include <gtest/gtest.h>
 
-#include <functional>
-
+#include "Kone2PowerCut.h"
 #include "Kone2Rig.h"
 
 namespace cobaltine::turtlebeach {
@@ -11,70 +10,17 @@ namespace {
 
 using testing::Kone2Rig;
 
-struct Kone2JournalCase {
-    const char* name;
-    std::function<Status(Kone2Mouse&)> operation;
-    // The block written, as the mouse holds it.
-    std::function<Bytes(const Kone2Emulator&)> block;
-    // The report that begins the transaction's writes: the select before a profile block, or the
-    // global block itself.
-    std::uint8_t firstWrite;
-};
-
-// The index in the traffic of the first set report with this id.
-std::size_t kone2JournalFirstSet(const Kone2Emulator& mouse, std::uint8_t id) {
-    const auto traffic = mouse.traffic();
-    for (std::size_t i = 0; i < traffic.size(); ++i)
-        if (traffic[i].second && traffic[i].first == id) return i;
-    return traffic.size();
-}
-
 TEST(Kone2Journal, APowerCutLeavesTheBlockWholeOrItsJournalToRecover) {
-    const std::vector<Kone2JournalCase> cases{
-        {"setDPI on the active profile, with its reload",
-         [](Kone2Mouse& m) { return m.setDPI(1200, std::nullopt); },
-         [](const Kone2Emulator& e) { return e.settings(1); }, 0x06},
-        {"setSwitch", [](Kone2Mouse& m) { return m.setSwitch(SwitchSetting::debounce, 8); },
-         [](const Kone2Emulator& e) { return e.global(); }, 0x11},
-    };
-    for (const Kone2JournalCase& row : cases) {
-        SCOPED_TRACE(row.name);
-        Kone2Rig clean;
-        clean.mouse->setActiveProfile(1);
-        const Bytes before = row.block(*clean.mouse);
-        ASSERT_TRUE(row.operation(*clean.device).has_value());
-        const Bytes after = row.block(*clean.mouse);
-        ASSERT_NE(before, after);
-        const std::size_t reports = clean.mouse->traffic().size();
-        std::size_t firstWrite = kone2JournalFirstSet(*clean.mouse, row.firstWrite);
-        // The select before a profile block, and its status read.
-        if (row.firstWrite == 0x06) firstWrite -= 2;
-        ASSERT_LT(firstWrite, reports);
-
-        int pendings = 0;
-        for (std::size_t k = 0; k < reports; ++k) {
-            SCOPED_TRACE(k);
-            Kone2Rig cut;
-            cut.mouse->setActiveProfile(1);
-            cut.mouse->cutPowerAfter(static_cast<int>(k));
-            EXPECT_FALSE(row.operation(*cut.device).has_value());
-            cut.mouse->powerCycle();
-            cut.reopen();
-
-            const auto state = cut.device->journalState();
-            ASSERT_TRUE(state.has_value());
-            const bool pending = std::holds_alternative<Journal::Pending>(*state);
-            // The journal is written once every read is done, just before the first write.
-            EXPECT_EQ(pending, k >= firstWrite);
-            if (pending) {
-                ++pendings;
-                ASSERT_TRUE(cut.device->recoverJournal().has_value());
-                EXPECT_TRUE(std::holds_alternative<Journal::None>(*cut.device->journalState()));
-            }
-            EXPECT_EQ(row.block(*cut.mouse), before);
-        }
-        EXPECT_GT(pendings, 0);
-    }
+    const auto activeProfile1 = [](Kone2Rig& rig) { rig.mouse->setActiveProfile(1); };
+    for (const testing::Kone2PowerCutCase& row : {
+             testing::Kone2PowerCutCase{"setDPI on the active profile, with its reload",
+                                        activeProfile1,
+                                        [](Kone2Mouse& m) { return m.setDPI(1200, std::nullopt); }},
+             testing::Kone2PowerCutCase{
+                 "setSwitch", activeProfile1,
+                 [](Kone2Mouse& m) { return m.setSwitch(SwitchSetting::debounce, 8); }},
+         })
+        testing::kone2SweepPowerCuts(row);
 }
 
 TEST(Kone2Journal, AnUnsoundJournalEntryIsNeverWrittenBack) {

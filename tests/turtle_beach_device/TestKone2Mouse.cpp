@@ -37,8 +37,9 @@ TEST(Kone2Mouse, AnUnlistedProductIsNamedByItsListedName) {
     EXPECT_EQ(identity->name, "Kone II");
     EXPECT_FALSE(identity->isRecognized);
     EXPECT_EQ(rig.device->listing().firmware, std::nullopt);
-    EXPECT_EQ(rig.device->report(),
-              std::vector<std::string>{"kone2 product 5099 firmware 1.23"});
+    const auto lines = rig.device->report();
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines.front(), "kone2 product 5099 firmware 1.23");
 }
 
 TEST(Kone2Mouse, HasNoBatteryAndAsksNoOne) {
