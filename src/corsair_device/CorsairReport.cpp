@@ -30,8 +30,8 @@ constexpr std::size_t shownData = 8;
 // The bytes of the assignments file a line shows.
 constexpr std::size_t shownAssignments = 4;
 // Where the profile name's length and the name itself sit in a profile file.
-constexpr std::size_t nameLengthOffset = 30;
-constexpr std::size_t nameOffset = 32;
+constexpr std::size_t reportNameLengthOffset = 30;
+constexpr std::size_t reportNameOffset = 32;
 constexpr std::uint16_t serialFile = BragiProfile::serialFile;
 
 std::string errorText(PeripheralError error) {
@@ -53,10 +53,10 @@ std::string hexCut(ByteView bytes) {
 // at offsets 30-31 says, so a name of 256 bytes or more is blanked whole; never past the file.
 Bytes blankedName(ByteView profileFile) {
     Bytes copy(profileFile.begin(), profileFile.end());
-    if (copy.size() <= nameOffset) return copy;
-    const std::size_t length = FileBytes::u16(profileFile, nameLengthOffset).value_or(0);
-    const std::size_t end = std::min(copy.size(), nameOffset + length);
-    std::fill(copy.begin() + static_cast<std::ptrdiff_t>(nameOffset),
+    if (copy.size() <= reportNameOffset) return copy;
+    const std::size_t length = FileBytes::u16(profileFile, reportNameLengthOffset).value_or(0);
+    const std::size_t end = std::min(copy.size(), reportNameOffset + length);
+    std::fill(copy.begin() + static_cast<std::ptrdiff_t>(reportNameOffset),
               copy.begin() + static_cast<std::ptrdiff_t>(end), std::uint8_t{0});
     return copy;
 }
