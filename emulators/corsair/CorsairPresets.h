@@ -53,4 +53,13 @@ inline constexpr std::uint16_t triggerFile = 0x0112;
 // file (keys 0x10 and 0x11 on and continuous at 0.5 / 0.7 mm, key 0x12 off).
 [[nodiscard]] BragiEmulator::Config clipper(bool hasTrigger = true);
 
+// --- Keyboards with their drawings (CorsairKeyboardPresets.cpp) ---
+// A K65 PLUS WIRELESS in its UK layout (layout property 2), on its cable or behind receiver
+// 0x2B00: its profiles name no assignments file, so its keys are remapped in software; each keys
+// file holds the keys of its drawing.
+[[nodiscard]] BragiEmulator::Config k65Plus(bool isWired);
+// A CLIPPER PRO MINI 60 HE on its cable with its factory profiles (profile lighting, v3
+// assignments, travel files), each keys file holding every key of its drawing.
+[[nodiscard]] BragiEmulator::Config clipperKeyboard();
+
 }  // namespace cobaltine::corsair::CorsairPresets

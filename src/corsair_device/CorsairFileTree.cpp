@@ -19,10 +19,6 @@ using Kind = BragiProfile::Kind;
 constexpr std::size_t actuationOffset = 24;
 constexpr std::size_t nameLengthOffset = 30;
 
-std::string ownRegion(std::uint16_t id) {
-    return fmt::format("file-{:x}", id);
-}
-
 // A deletion that some other reference still needs is not made.
 Result<bool> isStillUsed(const CorsairPeripheral::Change& change, CorsairPeripheral::Tree& tree) {
     auto known = tree.known();
@@ -148,13 +144,7 @@ Result<std::vector<CorsairPeripheral::Change>> CorsairPeripheral::copy(ByteView 
         return *id;
     };
     const auto newChange = [](std::uint16_t id, Bytes wanted, BragiProfile::Kind kind) {
-        return Change{.id = id,
-                      .region = corsair_file_tree::ownRegion(id),
-                      .wanted = std::move(wanted),
-                      .kind = kind,
-                      .isNew = true,
-                      .restores = false,
-                      .releasing = Change::Release::reference()};
+        return Change::edit(id, Change::createdRegion(id), std::move(wanted), kind, true);
     };
 
     Bytes profile(profileFile.begin(), profileFile.end());

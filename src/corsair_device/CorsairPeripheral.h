@@ -56,6 +56,7 @@
 #include "peripherals/files/Step.h"
 #include "peripherals/files/UnitOriginals.h"
 #include "peripherals/input/InputAction.h"
+#include "peripherals/input/InputArchiveDevice.h"
 #include "peripherals/input/InputEntry.h"
 #include "peripherals/input/InputLayout.h"
 #include "peripherals/input/InputSnapshot.h"
@@ -83,6 +84,7 @@ class CorsairPeripheral final : public Peripheral,
                                 public RestorableDevice,
                                 public SoftwareKeysDevice,
                                 public KeyboardDistributionDevice,
+                                public InputArchiveDevice,
                                 public PersistentDevice,
                                 public RestartingDevice,
                                 public ProbingDevice {
@@ -351,17 +353,19 @@ class CorsairPeripheral final : public Peripheral,
     // The action a slot performs when nothing is assigned, with its label when it has one.
     using DefaultAction = std::pair<std::optional<SlotName>, InputAction>;
     // One input set per stored profile; none for keyboards remapped in software.
-    [[nodiscard]] Result<std::optional<InputLayout>> inputLayout();
+    [[nodiscard]] Result<std::optional<InputLayout>> inputLayout() override;
     // The assignments of the profile of set `set` (numbered from 1), defaults filled in.
-    [[nodiscard]] Result<InputTable> inputTable(int set);
+    [[nodiscard]] Result<InputTable> inputTable(int set) override;
     // The "CBC" archive of the entries: action files, or empty records for defaults.
-    [[nodiscard]] Result<Bytes> inputArchive(const std::vector<InputEntry>& entries, int set);
+    [[nodiscard]] Result<Bytes> inputArchive(const std::vector<InputEntry>& entries,
+                                             int set) override;
     // The entries of a "CBC" archive from the user's files, all or nothing; writes nothing.
-    [[nodiscard]] Result<std::vector<InputEntry>> inputEntries(const Bytes& archive, int set);
+    [[nodiscard]] Result<std::vector<InputEntry>> inputEntries(const Bytes& archive,
+                                                             int set) override;
     // The original snapshot: the set's table as it was before this program wrote it; no factory
     // snapshot is known.
-    [[nodiscard]] Result<std::optional<std::vector<InputEntry>>> inputSnapshot(InputSnapshot which,
-                                                                               int set);
+    [[nodiscard]] Result<std::optional<std::vector<InputEntry>>> inputSnapshot(
+        InputSnapshot which, int set) override;
     // The table of set `set` rebuilt from the kept originals (the current table where they
     // cannot tell).
     [[nodiscard]] Result<std::vector<InputEntry>> originalEntries(int set);
@@ -373,6 +377,15 @@ class CorsairPeripheral final : public Peripheral,
     // `notSupported` when a slot whose default is the left click holds another action in the
     // profile at that 0-based position (or the profile has no inputs).
     [[nodiscard]] Status requireLeftClick(int profile);
+
+    // --- Remapping one input slot (CorsairRemap.cpp) ---
+    // One entry of the active set: planned against the guarded layout, then written as a remap
+    // of the slot, or as its restoring when the entry is one of the set's originals.
+    [[nodiscard]] Status setInput(const InputEntry& entry, int set) override;
+    // The new action of a slot in the profile at a 0-based position: an action file, the slot's
+    // own function (`native`) or nothing (`disabled`); none puts the slot's kept original back
+    // and does nothing without one.
+    [[nodiscard]] Status remap(int slot, const std::optional<InputAction>& action, int profile);
 
     // --- Profile management (CorsairProfiles.cpp) ---
     // ProfileDevice, numbered from 1: switching the active profile; adding a copy of the active

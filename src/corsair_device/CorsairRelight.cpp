@@ -1,8 +1,6 @@
 // The rewrite of the active stored profile's lighting: a new effect file when one is needed, the
 // effect files that change, the lights list, then the effect files no longer listed, committed
 // as one journaled file change.
-#include <fmt/format.h>
-
 #include "corsair_device/CorsairPeripheral.h"
 
 namespace cobaltine::corsair {
@@ -17,16 +15,6 @@ Status CorsairPeripheral::relight(const LightEffect& effect, const std::vector<i
     const std::uint16_t lightsFile = *unit.stored.lightsFile;
     const Namer name = namer(unit.originals, unit.product, unit.stored.index, unit.stored);
     forget();
-    const auto changeOf = [&](std::uint16_t id, std::string region, Bytes wanted,
-                              BragiProfile::Kind kind, bool isNew) {
-        return Change{.id = id,
-                      .region = std::move(region),
-                      .wanted = std::move(wanted),
-                      .kind = kind,
-                      .isNew = isNew,
-                      .restores = false,
-                      .releasing = Change::Release::reference()};
-    };
     auto written = link_->files<bool>([&](BragiLink::Files& files) -> Result<bool> {
         Tree tree(files);
         auto lights = files.read(lightsFile);
@@ -48,15 +36,16 @@ Status CorsairPeripheral::relight(const LightEffect& effect, const std::vector<i
             auto free = files.unused(firstNewFile, (*known)->all());
             if (!free) return fail(free.error());
             fresh = *free;
-            changes.push_back(changeOf(*free, fmt::format("file-{:x}", *free), *plan->freshEffect,
-                                       BragiProfile::Kind::effect, true));
+            changes.push_back(Change::edit(*free, Change::createdRegion(*free), *plan->freshEffect,
+                                           BragiProfile::Kind::effect, true));
         }
         for (const auto& [id, bytes] : plan->rewritten)
-            changes.push_back(changeOf(id, name(id), bytes, BragiProfile::Kind::effect, false));
-        changes.push_back(changeOf(lightsFile, name(lightsFile), plan->list(fresh),
-                                   BragiProfile::Kind::lights, false));
+            changes.push_back(Change::edit(id, name(id), bytes, BragiProfile::Kind::effect, false));
+        changes.push_back(Change::edit(lightsFile, name(lightsFile), plan->list(fresh),
+                                       BragiProfile::Kind::lights, false));
         for (const std::uint16_t id : plan->dropped)
-            changes.push_back(changeOf(id, name(id), Bytes{}, BragiProfile::Kind::effect, false));
+            changes.push_back(
+                Change::edit(id, name(id), Bytes{}, BragiProfile::Kind::effect, false));
         if (auto kept = keep(lightsFile, name(lightsFile), unit.originals, files); !kept)
             return fail(kept.error());
         if (auto committed = commit(changes, tree, unit.originals, files); !committed)

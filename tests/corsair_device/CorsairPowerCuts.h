@@ -15,6 +15,7 @@
 #include <variant>
 
 #include "CorsairDeviceFixture.h"
+#include "CorsairFileDeeds.h"
 #include "CorsairWriteSpan.h"
 #include "peripherals/files/Journal.h"
 
@@ -83,18 +84,11 @@ class CorsairPowerCutFixture : public CorsairDeviceFixture {
 
             device->powerCycle();
             auto& again = reopen();
-            auto state = again.journalState();
-            ASSERT_TRUE(state) << toText(state.error());
+            expectRecovered(again, *device, span.isJournaledAt(k), afterCut, before, finished);
             if (span.isJournaledAt(k)) {
-                ASSERT_TRUE(std::holds_alternative<Journal::Pending>(*state));
-                ASSERT_TRUE(again.recoverJournal());
-                EXPECT_EQ(device->files(), before);
                 EXPECT_TRUE(std::holds_alternative<Journal::None>(*again.journalState()));
                 again.forget();
                 EXPECT_EQ(again.profileState(), profilesBefore);
-            } else {
-                EXPECT_TRUE(std::holds_alternative<Journal::None>(*state));
-                EXPECT_TRUE(afterCut == before || afterCut == finished);
             }
         }
     }

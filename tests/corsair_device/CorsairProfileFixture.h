@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "CorsairFileDeeds.h"
 #include "CorsairPowerCuts.h"
 #include "emulators/corsair/CorsairFactoryFiles.h"
 #include "emulators/corsair/CorsairPresets.h"
@@ -62,22 +63,10 @@ class CorsairProfileFixture : public CorsairPowerCutFixture {
     // order (a file written in several reports counts once).
     [[nodiscard]] std::vector<std::uint16_t> writtenFiles() const {
         std::vector<std::uint16_t> written;
-        std::uint16_t opened = 0;
-        const auto idAt = [](const Bytes& payload, std::size_t at) {
-            return static_cast<std::uint16_t>(payload.at(at) | payload.at(at + 1) << 8);
-        };
-        for (const auto& request : device->requests()) {
-            if (request.order == openOrder) opened = idAt(request.payload, 1);
-            if (request.order == writeOrder) written.push_back(opened);
-            if (request.order == deleteOrder) written.push_back(idAt(request.payload, 0));
-        }
+        for (const auto& [deed, id] : corsair::fileDeeds(*device))
+            if (deed != FileDeed::create) written.push_back(id);
         return written;
     }
-
-  private:
-    static constexpr std::uint8_t openOrder = 0x0D;
-    static constexpr std::uint8_t writeOrder = 0x06;
-    static constexpr std::uint8_t deleteOrder = 0x0C;
 };
 
 }  // namespace cobaltine::corsair

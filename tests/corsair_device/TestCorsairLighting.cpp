@@ -5,6 +5,7 @@
 #include <utility>
 #include <vector>
 
+#include "CorsairFileDeeds.h"
 #include "CorsairKeptOriginals.h"
 #include "CorsairPowerCuts.h"
 #include "corsair_device/files/BragiEffect.h"
@@ -24,9 +25,6 @@ constexpr std::uint16_t lightingLightsFile =
     CorsairFactoryFiles::firstProfileFile + CorsairFactoryFiles::lightsPart;
 constexpr std::uint16_t lightingEffectFile =
     CorsairFactoryFiles::firstProfileFile + CorsairFactoryFiles::effectPart;
-
-// What a file request did, in the order the device received them.
-enum class FileDeed { write, create, remove };
 
 }  // namespace
 
@@ -63,20 +61,7 @@ class CorsairLightingTest : public CorsairPowerCutFixture {
         return zones;
     }
     // Writes, creations and deletions of files, with their ids, in the order received.
-    [[nodiscard]] std::vector<std::pair<FileDeed, std::uint16_t>> fileDeeds() const {
-        std::vector<std::pair<FileDeed, std::uint16_t>> deeds;
-        std::uint16_t opened = 0;
-        const auto idAt = [](const Bytes& payload, std::size_t at) {
-            return static_cast<std::uint16_t>(payload.at(at) | (payload.at(at + 1) << 8));
-        };
-        for (const auto& request : device->requests()) {
-            if (request.order == 0x0D) opened = idAt(request.payload, 1);
-            if (request.order == 0x06) deeds.emplace_back(FileDeed::write, opened);
-            if (request.order == 0x0B) deeds.emplace_back(FileDeed::create, idAt(request.payload, 0));
-            if (request.order == 0x0C) deeds.emplace_back(FileDeed::remove, idAt(request.payload, 0));
-        }
-        return deeds;
-    }
+    [[nodiscard]] FileDeeds fileDeeds() const { return corsair::fileDeeds(*device); }
 };
 
 TEST_F(CorsairLightingTest, BrightnessAnswers) {

@@ -3,7 +3,8 @@
 // chooses the device (bit 0: the CLIPPER keyboard, else a mouse) and the framing (bit 1: classic,
 // with the effect bytes also as its hardware effect record); two bytes give the archive's length,
 // then come the archive, a byte with the lights file's length, the lights file and, in what is
-// left, the effect file. inputEntries must decode all or nothing and write nothing; the lighting
+// left, the effect file. inputEntries must decode all or nothing and write nothing; writing its
+// first entries back must plan, remap or refuse them without leaving a journal; the lighting
 // state must not abort and must keep its bounds.
 #include <algorithm>
 #include <cstddef>
@@ -11,11 +12,13 @@
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <variant>
 
 #include "corsair_device/CorsairPeripheral.h"
 #include "emulators/corsair/BragiEmulator.h"
 #include "emulators/corsair/CorsairFactoryFiles.h"
 #include "emulators/corsair/CorsairPresets.h"
+#include "peripherals/files/Journal.h"
 #include "tests/fuzz/MemoryOriginals.h"
 #include "tests/fuzz/StepClock.h"
 
@@ -72,13 +75,30 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     // Reading holds the device in host mode for its file session; only the files must stay.
     const auto files = device->files();
-    if (auto entries = peripheral.inputEntries(archive, 1)) {
+    auto entries = peripheral.inputEntries(archive, 1);
+    if (entries) {
         check(entries->size() <= archive.size() / 2);
         for (const auto& entry : *entries)
             check(entry.slot >= 0 && entry.slot < 256);
         (void)peripheral.inputArchive(*entries, 1);
     }
     check(device->files() == files);
+
+    // The archive's first entries written to the active profile: each is planned and remapped or
+    // refused, never leaving a journal behind; a written entry is what the slot then shows.
+    if (entries) {
+        const std::size_t written = std::min<std::size_t>(entries->size(), 2);
+        for (std::size_t index = 0; index < written; ++index) {
+            const InputEntry& entry = (*entries)[index];
+            const bool stored = peripheral.setInput(entry, 1).has_value();
+            auto journal = peripheral.journalState();
+            check(journal && std::holds_alternative<Journal::None>(*journal));
+            if (!stored) continue;
+            if (auto table = peripheral.inputTable(1))
+                for (const auto& shown : table->entries)
+                    if (shown.slot == entry.slot) check(shown.action == entry.action);
+        }
+    }
 
     if (auto state = peripheral.lightingState()) {
         if (state->brightness)

@@ -101,6 +101,7 @@ DemoSources::DemoSources(const std::filesystem::path& temporaryRoot, DemoSet set
         addAnalogKeyboard();
         addUnknownMouse();
         addCorsairMouse();
+        addCorsairKeyboard();
         addKoneAirMouse();
         addBoseHeadset();
         addKone2Mouse();
@@ -198,6 +199,14 @@ void DemoSources::addCorsairMouse() {
     const auto emulator =
         std::make_shared<corsair::BragiEmulator>(corsair::CorsairPresets::receiver());
     backend_->plug(EmulatedReportDevice::make(emulator, emulator->properties(0x0019'1000)));
+}
+
+void DemoSources::addCorsairKeyboard() {
+    // A Corsair CLIPPER PRO MINI 60 HE on its cable: profile lighting, v3 key assignments over
+    // its own drawing, and analog-key travel files.
+    const auto emulator =
+        std::make_shared<corsair::BragiEmulator>(corsair::CorsairPresets::clipperKeyboard());
+    backend_->plug(EmulatedReportDevice::make(emulator, emulator->properties(0x0019'2000)));
 }
 
 void DemoSources::addKoneAirMouse() {

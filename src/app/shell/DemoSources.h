@@ -84,6 +84,7 @@ class DemoSources {
     void addAnalogKeyboard();
     void addUnknownMouse();
     void addCorsairMouse();
+    void addCorsairKeyboard();
     void addKoneAirMouse();
     void addBoseHeadset();
     void addKone2Mouse();

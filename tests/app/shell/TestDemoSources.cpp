@@ -15,6 +15,7 @@
 #include "corsair_device/CorsairCatalog.h"
 #include "logitech_device/LogitechCatalog.h"
 #include "peripherals/device/HostDevice.h"
+#include "peripherals/device/LightingDevice.h"
 #include "peripherals/device/Peripheral.h"
 #include "peripherals/device/PointerDevice.h"
 #include "peripherals/device/PowerDevice.h"
@@ -291,9 +292,12 @@ TEST(DemoSources, AllAddsACorsairMouseBehindItsReceiverWithItsBattery) {
             EXPECT_TRUE(candidates.empty());
             continue;
         }
-        ASSERT_EQ(candidates.size(), 1U);
-        EXPECT_EQ(candidates[0].productID, 0x2B00);
-        auto device = source.peripheral(candidates[0]);
+        // The receiver, beside the Clipper keyboard on its cable.
+        ASSERT_EQ(candidates.size(), 2U);
+        const auto receiver = std::find_if(candidates.begin(), candidates.end(),
+                                           [](const auto& c) { return c.productID == 0x2B00; });
+        ASSERT_NE(receiver, candidates.end());
+        auto device = source.peripheral(*receiver);
         ASSERT_TRUE(device.has_value());
         const auto identity = (*device)->identify();
         ASSERT_TRUE(identity.has_value());
@@ -301,6 +305,48 @@ TEST(DemoSources, AllAddsACorsairMouseBehindItsReceiverWithItsBattery) {
         const auto battery = (*device)->battery();
         ASSERT_TRUE(battery.has_value() && battery->has_value());
         EXPECT_EQ((*battery)->percent, 82);
+    }
+}
+
+TEST(DemoSources, AllAddsACorsairClipperKeyboardWithItsLightingAndKeys) {
+    for (const DemoSet set : {DemoSet::default_, DemoSet::all}) {
+        SCOPED_TRACE(toText(set));
+        QTemporaryDir root;
+        auto demo = DemoSources::make(root.path().toStdString(), set);
+        ASSERT_TRUE(demo.has_value()) << demo.error();
+        auto sources = (*demo)->sources({corsair::driverCatalog()});
+        ASSERT_FALSE(sources.empty());
+        DeviceSource& source = *sources.front();
+        const std::vector<DeviceCandidate> candidates = testing::offeredCandidates(source);
+        const auto clipper = std::find_if(candidates.begin(), candidates.end(),
+                                          [](const auto& c) { return c.productID == 0x2B31; });
+        if (set == DemoSet::default_) {
+            EXPECT_EQ(clipper, candidates.end());
+            continue;
+        }
+        ASSERT_NE(clipper, candidates.end());
+        auto device = source.peripheral(*clipper);
+        ASSERT_TRUE(device.has_value());
+        const auto identity = (*device)->identify();
+        ASSERT_TRUE(identity.has_value());
+        EXPECT_EQ(identity->name, "CLIPPER PRO MINI 60 HE");
+        EXPECT_EQ(identity->kind, PeripheralKind::keyboard);
+        EXPECT_EQ(identity->connection, Connection::wired);
+
+        // Its profile's lighting, and its keys offered for remapping on the device.
+        auto* lighting = dynamic_cast<LightingDevice*>(device->get());
+        ASSERT_NE(lighting, nullptr);
+        const auto state = lighting->lightingState();
+        ASSERT_TRUE(state.has_value());
+        EXPECT_EQ(state->profile, 1);
+        EXPECT_FALSE(state->zones.empty());
+        auto* keys = dynamic_cast<InputMapDevice*>(device->get());
+        ASSERT_NE(keys, nullptr);
+        const auto layout = keys->inputLayout();
+        ASSERT_TRUE(layout.has_value() && layout->has_value());
+        EXPECT_EQ((*layout)->slots().size(), 62U);
+        EXPECT_TRUE((*layout)->arrangement().has_value());
+        EXPECT_FALSE((*layout)->choices().empty());
     }
 }
 
