@@ -44,9 +44,11 @@
 #include "peripherals/device/PointerDevice.h"
 #include "peripherals/device/PowerDevice.h"
 #include "peripherals/device/ProbingDevice.h"
+#include "peripherals/device/ProfileDevice.h"
 #include "peripherals/device/ProfileState.h"
 #include "peripherals/device/RateDevice.h"
 #include "peripherals/device/RestartingDevice.h"
+#include "peripherals/device/RestorableDevice.h"
 #include "peripherals/device/SensorDevice.h"
 #include "peripherals/device/SwitchDevice.h"
 #include "peripherals/files/Journal.h"
@@ -78,6 +80,8 @@ class CorsairPeripheral final : public Peripheral,
                                 public AnalogKeyDevice,
                                 public JournaledDevice,
                                 public LightingDevice,
+                                public ProfileDevice,
+                                public RestorableDevice,
                                 public SoftwareKeysDevice,
                                 public KeyboardDistributionDevice,
                                 public InputArchiveDevice,
@@ -182,7 +186,7 @@ class CorsairPeripheral final : public Peripheral,
     [[nodiscard]] Result<std::optional<OwnKeys>> ownKeys();
     // The profiles the device shows and which may be selected, created or deleted (numbered
     // from 1).
-    [[nodiscard]] Result<std::optional<ProfileState>> profileState();
+    [[nodiscard]] Result<std::optional<ProfileState>> profileState() override;
     // None without an originals store, a Corsair product id, a profile or a unit name.
     [[nodiscard]] Result<std::optional<Copies>> copies();
     // Whether the active profile's files differ from their kept originals; set with the profile.
@@ -382,6 +386,28 @@ class CorsairPeripheral final : public Peripheral,
     // own function (`native`) or nothing (`disabled`); none puts the slot's kept original back
     // and does nothing without one.
     [[nodiscard]] Status remap(int slot, const std::optional<InputAction>& action, int profile);
+
+    // --- Profile management (CorsairProfiles.cpp) ---
+    // ProfileDevice, numbered from 1: switching the active profile; adding a copy of the active
+    // profile after the last one; removing the last profile while another one is active.
+    [[nodiscard]] Status activateProfile(int profile) override;
+    [[nodiscard]] Status createProfile(int profile) override;
+    [[nodiscard]] Status deleteProfile(int profile) override;
+    // The copies a creation (isStored false) or deletion of `profile` starts from;
+    // `invalidValue` unless the profile state offers it.
+    [[nodiscard]] Result<Copies> managed(int profile, bool isStored);
+
+    // --- Restore of originals (CorsairRestore.cpp) ---
+    // RestorableDevice: whether the files of a device in its own mode differ from their kept
+    // originals, and putting every kept original back as one journaled transaction.
+    [[nodiscard]] Result<bool> canRestore() override;
+    [[nodiscard]] Status restoreOriginal() override;
+    // The changes that bring the profile set back to its kept originals: re-created profiles,
+    // each profile's files, the list, then the removed profiles, each file once. Only reads.
+    [[nodiscard]] static Result<std::vector<Change>> restoration(const UnitOriginals& originals,
+                                                                 int product,
+                                                                 const BragiProfile& stored,
+                                                                 BragiLink::Files& files);
 
     // --- Keyboards and software keys (CorsairSoftwareKeys.cpp) ---
     // None for a keyboard whose keys are remapped on the device; else the model's drawing, else

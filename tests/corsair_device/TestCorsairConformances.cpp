@@ -28,6 +28,8 @@ TEST_F(CorsairConformanceTest, TheCapabilitiesItOffersAndTheOnesItHasNot) {
     EXPECT_NE(capability<SensorDevice>(peripheral), nullptr);
     EXPECT_NE(capability<SwitchDevice>(peripheral), nullptr);
     EXPECT_NE(capability<LightingDevice>(peripheral), nullptr);
+    EXPECT_NE(capability<ProfileDevice>(peripheral), nullptr);
+    EXPECT_NE(capability<RestorableDevice>(peripheral), nullptr);
     EXPECT_NE(capability<SoftwareKeysDevice>(peripheral), nullptr);
     EXPECT_NE(capability<KeyboardDistributionDevice>(peripheral), nullptr);
     EXPECT_NE(capability<ListedDevice>(peripheral), nullptr);

@@ -1,11 +1,9 @@
 #include <gtest/gtest.h>
 
-#include <fmt/format.h>
-
 #include <functional>
+#include <string>
 
-#include "CorsairDeviceFixture.h"
-#include "CorsairWriteSpan.h"
+#include "CorsairPowerCuts.h"
 #include "emulators/corsair/CorsairPresets.h"
 #include "peripherals/files/Journal.h"
 
@@ -47,57 +45,20 @@ const std::vector<JournaledWrite>& journaledWrites() {
 
 }  // namespace
 
-class CorsairJournalTest : public CorsairDeviceFixture {
-  protected:
-    // A new originals folder for each run.
-    void freshStore(const std::string& name) {
-        store = std::make_shared<OriginalFiles>(folder.root() / name);
-    }
-};
+class CorsairJournalTest : public CorsairPowerCutFixture {};
 
 TEST_F(CorsairJournalTest, EveryPowerCutIsRecoveredByteForByte) {
     for (const JournaledWrite& journaled : journaledWrites()) {
-        SCOPED_TRACE(journaled.name);
-        freshStore(journaled.name + " whole");
-        auto& whole = open(journaled.config());
-        const auto before = device->files();
-        ASSERT_TRUE(journaled.write(whole));
-        const auto finished = device->files();
-        ASSERT_NE(before, finished);
-        // The state-changing requests of the whole write, and which of them write files.
-        const auto span = CorsairWriteSpan::of(device->requests());
-        ASSERT_TRUE(span.firstFileWrite);
-
-        bool sawPartial = false;
-        for (int k = 0; k < span.total; ++k) {
-            SCOPED_TRACE(k);
-            freshStore(fmt::format("{} {}", journaled.name, k));
-            auto& cut = open(journaled.config());
-            device->setFaults(Faults{.powerCutAfter = k});
-            EXPECT_FALSE(journaled.write(cut));
-            const auto afterCut = device->files();
-            for (const auto& [id, bytes] : afterCut)
-                if (bytes != before.at(id) && bytes != finished.at(id)) sawPartial = true;
-
-            device->powerCycle();
-            auto& again = reopen();
-            auto state = again.journalState();
-            ASSERT_TRUE(state) << toText(state.error());
-            const bool journaledBeforeCut = span.isJournaledAt(k);
-            ASSERT_EQ(std::holds_alternative<Journal::Pending>(*state), journaledBeforeCut);
-            if (journaledBeforeCut) {
-                ASSERT_TRUE(again.recoverJournal());
-                EXPECT_EQ(device->files(), before);
-                EXPECT_TRUE(std::holds_alternative<Journal::None>(*again.journalState()));
-            } else {
-                EXPECT_TRUE(std::holds_alternative<Journal::None>(*state));
-                EXPECT_TRUE(afterCut == before || afterCut == finished);
-            }
-        }
+        const int partial = expectEveryCutRecovered(CorsairPowerCut{
+            .name = journaled.name,
+            .config = journaled.config,
+            .prepare = nullptr,
+            .write = journaled.write,
+        });
         // The stored profile's properties file takes two reports: a cut between them leaves a
         // file holding only the bytes received.
         if (journaled.name == "stored stages") {
-            EXPECT_TRUE(sawPartial);
+            EXPECT_GT(partial, 0);
         }
     }
 }

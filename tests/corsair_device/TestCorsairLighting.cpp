@@ -1,20 +1,17 @@
 #include <gtest/gtest.h>
 
-#include <fmt/format.h>
-
 #include <functional>
+#include <string>
 #include <utility>
 #include <vector>
 
-#include "CorsairDeviceFixture.h"
 #include "CorsairFileDeeds.h"
 #include "CorsairKeptOriginals.h"
-#include "CorsairWriteSpan.h"
+#include "CorsairPowerCuts.h"
 #include "corsair_device/files/BragiEffect.h"
 #include "corsair_device/files/CorsairLighting.h"
 #include "emulators/corsair/CorsairFactoryFiles.h"
 #include "emulators/corsair/CorsairPresets.h"
-#include "peripherals/files/Journal.h"
 
 namespace cobaltine::corsair {
 
@@ -31,7 +28,7 @@ constexpr std::uint16_t lightingEffectFile =
 
 }  // namespace
 
-class CorsairLightingTest : public CorsairDeviceFixture {
+class CorsairLightingTest : public CorsairPowerCutFixture {
   protected:
     // The NIGHTSWORD on its cable with profile lighting at `brightness` tenths.
     static Config profileLit(std::uint32_t brightness = 1000) {
@@ -296,42 +293,21 @@ TEST_F(CorsairLightingTest, EveryPowerCutOfARelightIsRecovered) {
     Config prepared = profileLit();
     prepared.files = device->files();
 
-    struct Edit {
-        const char* name;
-        Config config;
-        std::vector<LightZone> zones;
-        LightEffect effect;
+    const auto relight = [](std::string name, Config config, std::vector<LightZone> lit,
+                            LightEffect effect) {
+        return CorsairPowerCut{
+            .name = std::move(name),
+            .config = [config] { return config; },
+            .prepare =
+                [](CorsairPeripheral& peripheral) { ASSERT_TRUE(peripheral.lightingState()); },
+            .write =
+                [lit, effect](CorsairPeripheral& peripheral) {
+                    return peripheral.setEffect(effect, lit, std::nullopt);
+                },
+        };
     };
-    const std::vector<Edit> edits{
-        {"creates", profileLit(), {zones[0]}, blue},
-        {"drops", prepared, {zones[0], zones[1]}, green},
-    };
-    for (const Edit& edit : edits) {
-        SCOPED_TRACE(edit.name);
-        store = std::make_shared<OriginalFiles>(folder.root() / fmt::format("{} whole", edit.name));
-        auto& whole = open(edit.config);
-        const auto before = device->files();
-        device->clearRequests();
-        ASSERT_TRUE(whole.setEffect(edit.effect, edit.zones, std::nullopt));
-        const auto finished = device->files();
-        ASSERT_NE(before, finished);
-        const auto span = CorsairWriteSpan::of(device->requests());
-        ASSERT_TRUE(span.firstFileWrite);
-
-        for (int k = 0; k < span.total; ++k) {
-            SCOPED_TRACE(k);
-            store = std::make_shared<OriginalFiles>(folder.root() /
-                                                    fmt::format("{} {}", edit.name, k));
-            auto& cut = open(edit.config);
-            ASSERT_TRUE(cut.lightingState());
-            device->clearRequests();
-            device->setFaults(Faults{.powerCutAfter = k});
-            EXPECT_FALSE(cut.setEffect(edit.effect, edit.zones, std::nullopt));
-            const auto afterCut = device->files();
-            device->powerCycle();
-            expectRecovered(reopen(), *device, span.isJournaledAt(k), afterCut, before, finished);
-        }
-    }
+    expectEveryCutRecovered(relight("creates", profileLit(), {zones[0]}, blue));
+    expectEveryCutRecovered(relight("drops", prepared, {zones[0], zones[1]}, green));
 }
 
 }  // namespace cobaltine::corsair

@@ -10,8 +10,7 @@
 #include <set>
 #include <vector>
 
-#include "CorsairDeviceFixture.h"
-#include "CorsairWriteSpan.h"
+#include "CorsairPowerCuts.h"
 #include "emulators/corsair/CorsairFactoryFiles.h"
 #include "emulators/corsair/CorsairPresets.h"
 #include "peripherals/files/Journal.h"
@@ -69,7 +68,7 @@ BragiEmulator::Config probedMouse() {
 
 }  // namespace corsair_rewrite_test
 
-class CorsairRewriteTest : public CorsairDeviceFixture {
+class CorsairRewriteTest : public CorsairPowerCutFixture {
   protected:
     // Every property of both targets as the device holds it now.
     [[nodiscard]] std::map<std::pair<int, std::uint16_t>, std::optional<std::uint32_t>> properties(
@@ -445,46 +444,16 @@ TEST_F(CorsairRewriteTest, EveryPowerCutOfARefileIsRecovered) {
         {"actuation", longTravel, Stored::actuation, true},
     };
     for (const Refiled& refiled : refiles) {
-        SCOPED_TRACE(refiled.name);
-        auto& whole = fresh(refiled.config, fmt::format("{} whole", refiled.name));
-        const auto before = device->files();
-        const auto profiles = whole.profileState();
-        ASSERT_TRUE(profiles && *profiles);
-        device->clearRequests();
-        ASSERT_TRUE(whole.rewrite(refiled.key));
-        ASSERT_EQ(device->files(), before);
-        const auto span = CorsairWriteSpan::of(device->requests());
-        ASSERT_TRUE(span.firstFileWrite);
-
-        bool sawPartial = false;
-        for (int k = 0; k < span.total; ++k) {
-            SCOPED_TRACE(k);
-            auto& cut = fresh(refiled.config, fmt::format("{} {}", refiled.name, k));
-            ASSERT_TRUE(cut.profileState());
-            device->clearRequests();
-            // The cut counts from the device's start, the profile read above included.
-            device->setFaults(Faults{.powerCutAfter = device->stateChanges() + k});
-            EXPECT_FALSE(cut.rewrite(refiled.key));
-            const auto afterCut = device->files();
-            if (afterCut != before) sawPartial = true;
-
-            device->powerCycle();
-            auto& again = reopen();
-            auto state = again.journalState();
-            ASSERT_TRUE(state) << toText(state.error());
-            if (span.isJournaledAt(k)) {
-                ASSERT_TRUE(std::holds_alternative<Journal::Pending>(*state));
-                ASSERT_TRUE(again.recoverJournal());
-                EXPECT_TRUE(std::holds_alternative<Journal::None>(*again.journalState()));
-            } else {
-                EXPECT_TRUE(std::holds_alternative<Journal::None>(*state));
-            }
-            EXPECT_EQ(device->files(), before);
-            EXPECT_EQ(again.profileState(), profiles);
-        }
+        const Stored key = refiled.key;
+        const int partial = expectEveryCutRecovered(CorsairPowerCut{
+            .name = refiled.name,
+            .config = [config = refiled.config] { return config; },
+            .prepare = nullptr,
+            .write = [key](CorsairPeripheral& peripheral) { return peripheral.rewrite(key); },
+        });
         // Files longer than one report are written in several: a cut between them leaves a
         // file holding only the bytes received, which the recovery writes whole again.
-        EXPECT_EQ(sawPartial, refiled.splitsFiles);
+        EXPECT_EQ(partial > 0, refiled.splitsFiles) << refiled.name;
     }
 }
 

@@ -6,12 +6,15 @@
 // the peripheral (ids with bit 15 set go to the receiver), with a file (id 0x6D60) holding what
 // is left after a zero id. identify, battery, the power, sensor and switch states and their
 // writes must not abort, read out of bounds or hang, and what they answer must keep its bounds;
-// the rewrite of every setting key must leave the files as they were whenever it succeeds.
+// the rewrite of every setting key must leave the files as they were whenever it succeeds, and a
+// profile created and deleted again must leave the other files as they were.
 #include <cstddef>
 #include <cstdint>
 #include <algorithm>
 #include <cstdlib>
+#include <map>
 #include <memory>
+#include <utility>
 
 #include "corsair_device/CorsairPeripheral.h"
 #include "emulators/corsair/BragiEmulator.h"
@@ -148,5 +151,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     (void)peripheral.persistent();
     (void)peripheral.restarting();
+
+    // Profile management: a profile created and deleted again leaves every other file as it was
+    // and the list naming the same profiles; a restore never aborts.
+    if (auto state = peripheral.profileState(); state && *state && !(*state)->creatable.empty()) {
+        const auto listed = [](std::map<std::uint16_t, Bytes> files) {
+            const auto list = files[BragiProfile::listFile];
+            files.erase(BragiProfile::listFile);
+            return std::pair(BragiProfile::profileFiles(list), files);
+        };
+        const auto before = listed(device->files());
+        const int created = (*state)->creatable.front();
+        if (peripheral.createProfile(created) && peripheral.deleteProfile(created))
+            check(listed(device->files()) == before);
+    }
+    (void)peripheral.restoreOriginal();
     return 0;
 }

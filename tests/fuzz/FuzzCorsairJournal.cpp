@@ -1,13 +1,15 @@
 // Reads what a Corsair device's journal recovery reads from disk and from the device, all from the
 // fuzzer's bytes: region names, the "made" record, kept originals, journal entries and the device's
 // files. Every outcome is a value or an error, never an abort: a region name gives its id or none,
-// a made record its ids, and the structural analysis kinds only for ids that some view reaches.
+// a made record its ids, the structural analysis kinds only for ids that some view reaches, and
+// the plan of a restore names each file once and writes only sound content.
 #include <fmt/format.h>
 
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <memory>
+#include <set>
 #include <string>
 
 #include "corsair_device/CorsairPeripheral.h"
@@ -144,6 +146,26 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         },
         BragiLink::Counting::uncounted);
     demand(kinds.has_value());
+
+    // The restore of the kept originals over the profile those files hold: each file is planned
+    // once, and only content sound as its kind is to be written.
+    using Plan = std::vector<CorsairPeripheral::Change>;
+    auto plan = link.files<Plan>(
+        [&](BragiLink::Files& files) -> Result<Plan> {
+            auto stored = BragiProfile::load(
+                0, 32, [&files](std::uint16_t id) { return files.read(id); });
+            if (!stored) return fail(stored.error());
+            if (!*stored) return Plan{};
+            return CorsairPeripheral::restoration(originals, 0x2B1C, **stored, files);
+        },
+        BragiLink::Counting::uncounted);
+    if (plan) {
+        std::set<std::uint16_t> planned;
+        for (const auto& change : *plan) {
+            demand(planned.insert(change.id).second);
+            demand(change.deletes() || BragiProfile::isSound(change.wanted, change.kind));
+        }
+    }
     // Reading never writes: the device's files are as they were.
     demand(emulator->files() == config.files);
     return 0;

@@ -121,10 +121,17 @@ std::expected<Bytes, FileError> Folder::readAll(int descriptor) {
     if (::fstat(descriptor, &info) != 0 || !S_ISREG(info.st_mode))
         return std::unexpected(FileError::unreadable);
     // One byte more than the limit tells a file at the limit from a larger one without reading
-    // the rest.
-    Bytes bytes(maximumSize + 1);
+    // the rest. The buffer starts at the size the file reports (one byte over, to see its end)
+    // and grows only for a file that grew meanwhile: most files are small, and filling a buffer
+    // of the whole limit for each read made every read cost a megabyte.
+    const auto reported = static_cast<std::size_t>(std::max<off_t>(info.st_size, 0));
+    Bytes bytes(std::min(reported, maximumSize) + 1);
     std::size_t done = 0;
-    while (done < bytes.size()) {
+    while (true) {
+        if (done == bytes.size()) {
+            if (bytes.size() > maximumSize) break;
+            bytes.resize(std::min(bytes.size() * 2, maximumSize + 1));
+        }
         const ssize_t n = ::read(descriptor, bytes.data() + done, bytes.size() - done);
         if (n < 0 && errno == EINTR) continue;
         if (n < 0) return std::unexpected(FileError::unreadable);

@@ -1,0 +1,306 @@
+#include <fmt/format.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "CorsairKeptOriginals.h"
+#include "CorsairProfileFixture.h"
+#include "corsair_device/files/BragiAssignmentFormat.h"
+#include "corsair_device/files/FileBytes.h"
+
+namespace cobaltine::corsair {
+
+class CorsairRestoreTest : public CorsairProfileFixture {
+  protected:
+    // The plan a restore of the device would write now.
+    std::vector<CorsairPeripheral::Change> plan(CorsairPeripheral& peripheral) {
+        auto copies = peripheral.copies();
+        EXPECT_TRUE(copies && *copies);
+        std::vector<CorsairPeripheral::Change> changes;
+        EXPECT_TRUE(inFiles([&](BragiLink::Files& files) -> Status {
+            auto planned = CorsairPeripheral::restoration((**copies).originals, nightswordProduct,
+                                                          (**copies).stored, files);
+            if (!planned) return fail(planned.error());
+            changes = std::move(*planned);
+            return ok();
+        }));
+        return changes;
+    }
+
+    // Three profiles of which this program made the third at ids from 0x6D67 (a file that was
+    // in the way took the ids below).
+    Config withOwnProfile() {
+        Config config = nightsword(2);
+        for (std::uint16_t id = 0x6D60; id <= 0x6D66; ++id)
+            config.files[id] = Bytes{0x01};
+        config = afterwards(
+            config, [](CorsairPeripheral& mouse) { ASSERT_TRUE(mouse.createProfile(3)); }, "own");
+        for (std::uint16_t id = 0x6D60; id <= 0x6D66; ++id)
+            config.files.erase(id);
+        return config;
+    }
+
+    // From the device `withOwnProfile` describes: the own profile deleted (its originals kept),
+    // a new one made in its place at other ids, and that one made active.
+    static void replaceOwnProfile(CorsairPeripheral& mouse) {
+        ASSERT_TRUE(mouse.deleteProfile(3));
+        ASSERT_TRUE(mouse.createProfile(3));
+        ASSERT_TRUE(mouse.activateProfile(3));
+    }
+};
+
+TEST_F(CorsairRestoreTest, WithoutAStoreNothingIsAskedAndNothingRestored) {
+    store = nullptr;
+    auto& mouse = open(nightsword());
+    EXPECT_EQ(mouse.canRestore(), false);
+    EXPECT_TRUE(device->requests().empty());
+    EXPECT_EQ(mouse.restoreOriginal(), fail(PeripheralError::notSupported));
+    EXPECT_EQ(device->files(), nightsword().files);
+}
+
+TEST_F(CorsairRestoreTest, RestoreIsOfferedWhileAKeptOriginalDiffers) {
+    struct Case {
+        const char* what;
+        bool keepsChanged;
+        bool otherHost;
+        bool otherVendor;
+        bool offered;
+    };
+    const std::vector<Case> cases{
+        {"nothing kept", false, false, false, false},
+        {"a changed file", true, false, false, true},
+        {"under host control", true, true, false, false},
+        {"not a Corsair device", true, false, true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        store = std::make_shared<OriginalFiles>(folder.root() / c.what);
+        auto& mouse = open(nightsword());
+        if (c.keepsChanged) {
+            Bytes properties = device->files().at(factoryFile(0, 1));
+            properties.back() ^= 0x01;
+            keepOriginals(mouse, {{factoryFile(0, 1), properties}});
+        }
+        if (c.otherHost) device->setFaults({.otherHost = true});
+        if (c.otherVendor) device->setProperty(0, 0x0011, 0x046D);
+        EXPECT_EQ(reopen().canRestore(), c.offered);
+    }
+}
+
+TEST_F(CorsairRestoreTest, AListKeptAsItIsPlansNothing) {
+    auto& mouse = open(nightsword());
+    keepOriginals(mouse, {{BragiProfile::listFile, device->files().at(BragiProfile::listFile)}});
+    auto copies = mouse.copies();
+    ASSERT_TRUE(copies && *copies);
+    EXPECT_TRUE(
+        CorsairPeripheral::kept((**copies).originals, nightswordProduct, (**copies).stored));
+    EXPECT_TRUE(plan(mouse).empty());
+    EXPECT_EQ(mouse.canRestore(), false);
+    device->clearRequests();
+    EXPECT_TRUE(mouse.restoreOriginal());
+    EXPECT_FALSE(wroteAnything());
+}
+
+// The kept list is [A, B, own] and the device's [A, B, new], the new profile active: the own
+// profile comes back from its originals, the new one goes and the first profile is made active.
+TEST_F(CorsairRestoreTest, AProfileGoneFromTheListComesBackAndTheNewOneGoes) {
+    const Config original = withOwnProfile();
+    auto& mouse = open(original);
+    replaceOwnProfile(mouse);
+    const Config replaced = [&] {
+        Config config = original;
+        config.files = device->files();
+        config.peripheral[activeProfileProperty] = 2;
+        return config;
+    }();
+
+    const auto changes = plan(mouse);
+    ASSERT_FALSE(changes.empty());
+    EXPECT_EQ(changes.front().id, 0x6D6D);
+    EXPECT_EQ(changes.front().region, "2-6d6d");
+    EXPECT_TRUE(changes.front().isNew);
+    // The list, then the new profile's file and every file of its tree, released as profile 3's.
+    const auto list = std::find_if(changes.begin(), changes.end(), [](const auto& change) {
+        return change.id == BragiProfile::listFile;
+    });
+    ASSERT_NE(list, changes.end());
+    std::vector<std::uint16_t> removed;
+    for (auto change = list + 1; change != changes.end(); ++change) {
+        EXPECT_TRUE(change->deletes());
+        EXPECT_EQ(change->releasing, CorsairPeripheral::Change::Release::ofProfile(2));
+        removed.push_back(change->id);
+    }
+    EXPECT_EQ(removed,
+              (std::vector<std::uint16_t>{0x6D66, 0x6D60, 0x6D61, 0x6D62, 0x6D63, 0x6D64, 0x6D65}));
+
+    EXPECT_EQ(mouse.canRestore(), true);
+    ASSERT_TRUE(mouse.restoreOriginal());
+    EXPECT_EQ(device->files(), original.files);
+    EXPECT_EQ(device->property(0, activeProfileProperty), 0U);
+    EXPECT_EQ(mouse.canRestore(), false);
+
+    // Without the original of the profile to bring back, nothing is written.
+    store = std::make_shared<OriginalFiles>(folder.root() / "list only");
+    auto& again = open(replaced);
+    const UnitOriginals originals = originalsOf(again);
+    ASSERT_TRUE(UnitOriginals(originals).keep(original.files.at(BragiProfile::listFile), "0-f"));
+    device->clearRequests();
+    EXPECT_EQ(again.restoreOriginal(), fail(PeripheralError::failure));
+    EXPECT_FALSE(wroteAnything());
+    EXPECT_EQ(device->files(), replaced.files);
+}
+
+// A profile had no assignments file; this program added one, with action files of its own.
+TEST_F(CorsairRestoreTest, AnAssignmentsFileThisProgramAddedGoesWithItsOwnActions) {
+    const BragiProfile::AssignmentFormat v1(BragiProfile::AssignmentFormat::Version::v1);
+    const InputAction cycle = InputAction::device(DeviceAction::dpiCycle);
+    const InputAction mute = InputAction::media(0x00E2);
+    const std::uint16_t profile = factoryFile(0);
+    const std::uint16_t keys = factoryFile(0, 4);
+    Config original = nightsword(1);
+    original.files[profile] = BragiProfile::linking(0, 6, original.files.at(profile));
+    original.files.erase(factoryFile(0, 5));
+    original.files.erase(factoryFile(0, 6));
+    // Slots assigned by this program lose their own function in the keys file.
+    const auto assigned = [&](std::vector<std::pair<int, std::uint16_t>> records, bool foreign) {
+        Config config = original;
+        Bytes assignments = v1.empty();
+        for (const auto& [slot, action] : records) {
+            assignments = BragiProfile::assignments(
+                assignments, slot, v1.assigning(action, cycle, slot, std::nullopt));
+            config.files[action] = *BragiProfile::file(cycle);
+            config.files[keys][static_cast<std::size_t>(slot) + 2] = 0x00;
+        }
+        if (foreign) {
+            assignments = BragiProfile::assignments(assignments, 4,
+                                                    v1.assigning(0x0150, mute, 4, std::nullopt));
+            config.files[0x0150] = *BragiProfile::file(mute);
+            config.files[keys][6] = 0x00;
+        }
+        config.files[0x6D61] = assignments;
+        config.files[profile] = BragiProfile::linking(0x6D61, 6, config.files.at(profile));
+        return config;
+    };
+
+    // Only its own actions: the profile file comes back, the assignments file and the action
+    // files go (in ascending order) after the keys file is restored.
+    auto& mouse = open(assigned({{3, 0x6D62}, {5, 0x6D60}}, false));
+    UnitOriginals originals = originalsOf(mouse);
+    ASSERT_TRUE(originals.keep(original.files.at(profile), "0-100"));
+    ASSERT_TRUE(originals.keep(original.files.at(keys), "0-104"));
+    CorsairPeripheral::note(originals, {0x6D60, 0x6D61, 0x6D62}, {});
+    mouse.forget();
+    device->clearRequests();
+    ASSERT_TRUE(mouse.restoreOriginal());
+    EXPECT_EQ(writtenFiles(), (std::vector<std::uint16_t>{keys, profile, 0x6D61, 0x6D60, 0x6D62}));
+    EXPECT_EQ(device->files(), original.files);
+    EXPECT_TRUE(CorsairPeripheral::made(originals).empty());
+
+    // With a record of another action, the profile keeps the file holding that record and the
+    // key byte of its slot.
+    store = std::make_shared<OriginalFiles>(folder.root() / "foreign");
+    const Config mixed = assigned({{3, 0x6D60}}, true);
+    auto& other = open(mixed);
+    originals = originalsOf(other);
+    ASSERT_TRUE(originals.keep(original.files.at(profile), "0-100"));
+    ASSERT_TRUE(originals.keep(original.files.at(keys), "0-104"));
+    CorsairPeripheral::note(originals, {0x6D60, 0x6D61}, {});
+    other.forget();
+    ASSERT_TRUE(other.restoreOriginal());
+    auto expected = mixed.files;
+    expected.erase(0x6D60);
+    expected[0x6D61] =
+        BragiProfile::assignments(v1.empty(), 4, v1.assigning(0x0150, mute, 4, std::nullopt));
+    expected[keys] = original.files.at(keys);
+    expected[keys][6] = 0x00;
+    EXPECT_EQ(device->files(), expected);
+    EXPECT_EQ(CorsairPeripheral::made(originals), std::set<std::uint16_t>{0x6D61});
+}
+
+// Two profiles share a lights file and its effect: each is kept under both profiles' names and
+// restored once.
+TEST_F(CorsairRestoreTest, FilesTheProfilesShareAreRestoredOnce) {
+    Config original = nightsword(2);
+    original.files[factoryFile(1)] =
+        BragiProfile::linking(factoryFile(0, 2), 12, original.files.at(factoryFile(1)));
+    original.files.erase(factoryFile(1, 2));
+    original.files.erase(factoryFile(1, 3));
+    Config changed = original;
+    changed.files[factoryFile(0, 3)] =
+        CorsairFactoryFiles::effectFile(LightEffect(LightEffect::Kind::fixed, {{0, 0, 0xFF}}));
+    ASSERT_NE(changed.files.at(factoryFile(0, 3)), original.files.at(factoryFile(0, 3)));
+    auto& mouse = open(changed);
+    UnitOriginals originals = originalsOf(mouse);
+    for (const char* slot : {"0", "1"})
+        for (const std::uint16_t id : {factoryFile(0, 2), factoryFile(0, 3)})
+            ASSERT_TRUE(originals.keep(original.files.at(id), fmt::format("{}-{:x}", slot, id)));
+    mouse.forget();
+
+    const auto changes = plan(mouse);
+    EXPECT_EQ(std::count_if(changes.begin(), changes.end(),
+                            [&](const auto& change) { return change.id == factoryFile(0, 3); }),
+              1);
+    EXPECT_EQ(mouse.canRestore(), true);
+    ASSERT_TRUE(mouse.restoreOriginal());
+    EXPECT_EQ(device->files(), original.files);
+}
+
+// A later edit replaced the first profile's own effect file with another one and removed it:
+// the restore brings it back before the lights name it again, then removes the other one.
+TEST_F(CorsairRestoreTest, AnEffectFileRemovedSinceComesBack) {
+    Config original = nightsword(1);
+    const std::uint16_t lightsFile = factoryFile(0, 2);
+    const auto relinked = [&](Bytes lights, std::uint16_t effect) {
+        FileBytes::putU16(lights, BragiProfile::effectOffsets(lights).at(0), effect);
+        return lights;
+    };
+    original.files[lightsFile] = relinked(original.files.at(lightsFile), 0x6D70);
+    original.files[0x6D70] = original.files.at(factoryFile(0, 3));
+    original.files.erase(factoryFile(0, 3));
+    Config replaced = original;
+    replaced.files.erase(0x6D70);
+    replaced.files[0x6D71] =
+        CorsairFactoryFiles::effectFile(LightEffect(LightEffect::Kind::fixed, {{0, 0, 0xFF}}));
+    replaced.files[lightsFile] = relinked(original.files.at(lightsFile), 0x6D71);
+    auto& mouse = open(replaced);
+    keepOriginals(
+        mouse, {{lightsFile, original.files.at(lightsFile)}, {0x6D70, original.files.at(0x6D70)}});
+    mouse.forget();
+    EXPECT_EQ(mouse.canRestore(), true);
+    device->clearRequests();
+    ASSERT_TRUE(mouse.restoreOriginal());
+    EXPECT_EQ(writtenFiles(), (std::vector<std::uint16_t>{0x6D70, lightsFile, 0x6D71}));
+    EXPECT_EQ(device->files(), original.files);
+}
+
+// The properties file's original is sound and would come first; the lights file's is not.
+TEST_F(CorsairRestoreTest, AKeptOriginalThatIsNotSoundIsNeverWritten) {
+    auto& mouse = open(nightsword());
+    Bytes properties = device->files().at(factoryFile(0, 1));
+    properties.back() ^= 0x01;
+    keepOriginals(mouse,
+                  {{factoryFile(0, 1), properties}, {factoryFile(0, 2), Bytes{0x01, 0x02, 0x03}}});
+    mouse.forget();
+    EXPECT_EQ(mouse.canRestore(), true);
+    device->clearRequests();
+    EXPECT_EQ(mouse.restoreOriginal(), fail(PeripheralError::invalidValue));
+    EXPECT_FALSE(wroteAnything());
+    EXPECT_EQ(device->files(), nightsword().files);
+}
+
+TEST_F(CorsairRestoreTest, EveryPowerCutOfARestoreIsRecovered) {
+    const Config original = withOwnProfile();
+    expectEveryCutRecovered(CorsairPowerCut{
+        .name = "restore",
+        .config = [original] { return original; },
+        .prepare = &CorsairRestoreTest::replaceOwnProfile,
+        .write = [](CorsairPeripheral& mouse) { return mouse.restoreOriginal(); },
+    });
+}
+
+}  // namespace cobaltine::corsair
