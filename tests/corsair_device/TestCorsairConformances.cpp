@@ -33,6 +33,8 @@ TEST_F(CorsairConformanceTest, TheCapabilitiesItOffersAndTheOnesItHasNot) {
     EXPECT_NE(capability<SoftwareKeysDevice>(peripheral), nullptr);
     EXPECT_NE(capability<KeyboardDistributionDevice>(peripheral), nullptr);
     EXPECT_NE(capability<ListedDevice>(peripheral), nullptr);
+    EXPECT_NE(capability<InputMapDevice>(peripheral), nullptr);
+    EXPECT_NE(capability<InputArchiveDevice>(peripheral), nullptr);
     EXPECT_NE(capability<AnalogKeyDevice>(peripheral), nullptr);
     EXPECT_NE(capability<PersistentDevice>(peripheral), nullptr);
     EXPECT_NE(capability<RestartingDevice>(peripheral), nullptr);

@@ -78,7 +78,8 @@ TEST(DeviceStoreCorsairProbes, AFreshModelsSettingsAreWrittenBackAndFoundEditabl
          {Stored::pointer(PointerSetting::dpi), Stored::pointer(PointerSetting::stageValues),
           Stored::pointer(PointerSetting::activeStage), Stored::pointer(PointerSetting::liftOff),
           Stored::rate, Stored::power(PowerSetting::idle), Stored::powerActive(PowerSetting::idle),
-          Stored::sensor(SensorSetting::motionSync), Stored::brightness, Stored::effect})
+          Stored::sensor(SensorSetting::motionSync), Stored::brightness, Stored::effect,
+          Stored::inputs, Stored::activeProfile})
         EXPECT_EQ(found[setting], Finding::editable) << setting.name();
     EXPECT_TRUE(f.store->probing[f.id()].empty());
     EXPECT_FALSE(f.store->notices.get().contains(f.id()));
