@@ -33,6 +33,7 @@ Status BluetoothSource::Connection::write(ByteView request) {
             std::lock_guard guard(lock_);
             next = ++sent_;
             written_.reset();
+            answerDeadline_ = MonotonicClock::deadline(clock().now(), answerTime);
         }
         central_->write(peripheral, profile.service->service, *writer, next,
                         Bytes(request.begin(), request.end()));
@@ -40,8 +41,7 @@ Status BluetoothSource::Connection::write(ByteView request) {
     });
     if (number == 0) return fail(PeripheralError::transport);
     std::unique_lock guard(lock_);
-    const auto deadline = MonotonicClock::deadline(clock().now(), answerTime);
-    clock().waitUntil(guard, changed_, deadline,
+    clock().waitUntil(guard, changed_, answerDeadline_,
                       [&] { return written_.has_value() || sent_ != number; });
     if (!written_ || sent_ != number) return fail(PeripheralError::timeout);
     return *written_;
@@ -92,7 +92,8 @@ void BluetoothSource::Connection::deliver(std::optional<int> percent, std::optio
 
 void BluetoothSource::Connection::answer(std::uint64_t write, Status result) {
     std::lock_guard guard(lock_);
-    if (write != sent_) return;  // a late answer to a write that already timed out
+    // A late answer to a write that already timed out, or one past its write's deadline.
+    if (write != sent_ || clock().now() > answerDeadline_) return;
     written_ = result;
     changed_.notify_all();
 }

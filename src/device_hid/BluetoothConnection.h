@@ -90,6 +90,9 @@ class BluetoothSource::Connection final : public ReportTransport {
     std::set<std::string> surveying_;
     std::uint64_t sent_ = 0;          // the number of the write sent last
     std::optional<Status> written_;   // the answer to write `sent_`, once it came
+    // When write `sent_` stops waiting; an answer after it is dropped, so a late answer never
+    // turns a write that timed out into a success, however late its waiter wakes.
+    MonotonicClock::TimePoint answerDeadline_{};
     std::deque<Bytes> inbox_;
 };
 
