@@ -104,12 +104,15 @@ void RFCOMMChannel::post(void (RFCOMMChannel::*step)()) {
 
 bool RFCOMMChannel::openStep() {
     if (closing_) executor_.cancelTimer(*std::exchange(closing_, std::nullopt));
-    if (isOpen_) return true;
     if (isRetired_ || !platform_->isConnected(address_)) {
+        // A stream still open to a device that went away is closed first: its end of the stream
+        // may not have reported the hang-up yet, and a write must not go into it.
+        if (isOpen_) shut();
         std::lock_guard guard(lock_);
         opened_ = notOpen;
         return false;
     }
+    if (isOpen_) return true;
     {
         std::lock_guard guard(lock_);
         opened_.reset();
