@@ -54,18 +54,34 @@ void DesktopNotifications::requestAuthorization(std::function<void(bool)> answer
 void DesktopNotifications::add(const std::string& identifier, const QString& title,
                                const QString& body) {
     if (!connection_.isConnected()) return;
+    if (unanswered_.contains(identifier)) {
+        waiting_[identifier] = {title, body};
+        return;
+    }
+    send(identifier, title, body);
+}
+
+void DesktopNotifications::send(const std::string& identifier, const QString& title,
+                                const QString& body) {
     auto message = QDBusMessage::createMethodCall(service, path, interface, "Notify");
     const auto last = shown_.find(identifier);
     const unsigned replaces = last == shown_.end() ? 0U : last->second;
     message << QStringLiteral("Cobaltine") << replaces << QStringLiteral("org.cobaltine.Cobaltine")
             << title << escapedMarkup(body) << QStringList{} << QVariantMap{}
             << static_cast<int>(-1);
+    unanswered_.insert(identifier);
     auto* watcher = new QDBusPendingCallWatcher(connection_.asyncCall(message, callTimeout), this);
     QObject::connect(watcher, &QDBusPendingCallWatcher::finished, this,
                      [this, identifier](QDBusPendingCallWatcher* call) {
                          QDBusPendingReply<unsigned> reply = *call;
                          if (!reply.isError()) shown_[identifier] = reply.value();
                          call->deleteLater();
+                         unanswered_.erase(identifier);
+                         const auto next = waiting_.find(identifier);
+                         if (next == waiting_.end()) return;
+                         const auto [nextTitle, nextBody] = std::move(next->second);
+                         waiting_.erase(next);
+                         send(identifier, nextTitle, nextBody);
                      });
 }
 

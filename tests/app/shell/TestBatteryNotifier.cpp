@@ -205,6 +205,17 @@ TEST(DesktopNotifications, NotifiesThroughTheServerAndReplacesByIdentifier) {
     EXPECT_EQ(first.timeout, -1);
     EXPECT_EQ(server.notifications[1].replacesId, 0U);
     EXPECT_EQ(server.notifications[2].replacesId, first.id);
+
+    // Sent back to back, before the server's answer to the first: the second still replaces it,
+    // and of several waiting behind it only the newest is shown.
+    center.add("battery.c", "Low Battery", "one");
+    center.add("battery.c", "Low Battery", "two");
+    center.add("battery.c", "Low Battery", "three");
+    ASSERT_TRUE(testing::processEventsUntil([&] { return server.notifications.size() == 5; }));
+    EXPECT_EQ(server.notifications[3].body, "one");
+    EXPECT_EQ(server.notifications[4].body, "three");
+    EXPECT_EQ(server.notifications[4].replacesId, server.notifications[3].id);
+    EXPECT_NE(server.notifications[3].id, 0U);
 }
 
 TEST(DesktopNotifications, NoServerOrNoBusMeansRefusedAndNothingSent) {
