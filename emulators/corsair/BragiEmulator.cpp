@@ -8,6 +8,20 @@ namespace {
 
 constexpr std::uint8_t modeID = 0x03;
 constexpr std::uint8_t pollingRateID = 0x01;
+constexpr std::uint16_t brightnessID = 0x02;
+constexpr std::uint16_t liftOffID = 0x06;
+constexpr std::uint16_t firstStageID = 0x18;
+constexpr std::uint16_t activeStageID = 0x1E;
+constexpr std::uint16_t dpiID = 0x20;
+constexpr std::uint16_t activeProfileID = 0x6E;
+constexpr std::uint16_t maximumPollingRateID = 0x96;
+// The active stage of each profile, first to fifth.
+constexpr std::uint16_t profileStageIDs[] = {0x4F, 0x50, 0x51, 0xA4, 0xA5};
+constexpr std::uint32_t largestBrightness = 1000;
+constexpr std::uint32_t stages = 5;
+// Files and layouts the device reads itself: the profile list, a profile file's properties id.
+constexpr std::uint16_t profileListID = 0x000F;
+constexpr std::size_t profilePropertiesOffset = 8;
 constexpr std::size_t largestStored = 4096;
 constexpr std::uint8_t refusalMarker = 0x0F;
 constexpr std::uint8_t garbled = 0xA5;
@@ -31,6 +45,22 @@ bool changesState(std::uint8_t order) {
 bool isFileOrder(std::uint8_t order) {
     return order == 0x05 || order == 0x06 || order == 0x07 || order == 0x08 || order == 0x09 ||
            order == 0x0B || order == 0x0C || order == 0x0D;
+}
+
+bool isProfileStage(std::uint16_t id) {
+    return std::find(std::begin(profileStageIDs), std::end(profileStageIDs), id) !=
+           std::end(profileStageIDs);
+}
+
+// The entries of a list file (two bytes, a 16-bit count, entries of `size` bytes); entries the
+// file does not hold whole are left out.
+std::vector<ByteView> listEntries(const Bytes& file, std::size_t size) {
+    std::vector<ByteView> entries;
+    if (file.size() < 4) return entries;
+    const std::size_t count = littleEndian(file, 2, 2);
+    for (std::size_t at = 4; entries.size() < count && at + size <= file.size(); at += size)
+        entries.push_back(ByteView(file).subspan(at, size));
+    return entries;
 }
 
 }  // namespace
@@ -125,6 +155,64 @@ void BragiEmulator::setElapse(std::function<void(Seconds)> elapse) {
 
 std::map<std::uint16_t, std::uint32_t>& BragiEmulator::targetLocked(std::uint8_t address) {
     return address == 0 && !config_.isWired ? config_.receiver : config_.peripheral;
+}
+
+const std::map<std::uint16_t, std::uint32_t>& BragiEmulator::targetLocked(
+    std::uint8_t address) const {
+    return address == 0 && !config_.isWired ? config_.receiver : config_.peripheral;
+}
+
+std::vector<std::uint16_t> BragiEmulator::profilesLocked() const {
+    std::vector<std::uint16_t> profiles;
+    const auto list = config_.files.find(profileListID);
+    if (list == config_.files.end()) return profiles;
+    for (const ByteView entry : listEntries(list->second, 2))
+        profiles.push_back(static_cast<std::uint16_t>(littleEndian(entry, 0, 2)));
+    return profiles;
+}
+
+std::optional<std::uint32_t> BragiEmulator::activeDPILocked() const {
+    const auto& peripheral = config_.peripheral;
+    const auto value = [&peripheral](std::uint16_t id) -> std::optional<std::uint32_t> {
+        const auto found = peripheral.find(id);
+        if (found == peripheral.end()) return std::nullopt;
+        return found->second;
+    };
+    // Live stages: the active stage property names one of them.
+    if (const auto active = value(activeStageID)) {
+        if (*active >= stages) return std::nullopt;
+        return value(static_cast<std::uint16_t>(firstStageID + *active));
+    }
+    // Stored stages: the active profile's stage, kept in its properties file.
+    const auto profile = value(activeProfileID);
+    const auto profiles = profilesLocked();
+    if (!profile || *profile >= profiles.size() || *profile >= stages) return std::nullopt;
+    const auto stage = value(profileStageIDs[*profile]);
+    const auto file = config_.files.find(profiles[*profile]);
+    if (!stage || *stage >= stages || file == config_.files.end() ||
+        file->second.size() < profilePropertiesOffset + 2)
+        return std::nullopt;
+    const auto properties = config_.files.find(
+        static_cast<std::uint16_t>(littleEndian(file->second, profilePropertiesOffset, 2)));
+    if (properties == config_.files.end()) return std::nullopt;
+    for (const ByteView entry : listEntries(properties->second, 6))
+        if (littleEndian(entry, 0, 2) == firstStageID + *stage) return littleEndian(entry, 2, 4);
+    return std::nullopt;
+}
+
+bool BragiEmulator::acceptsLocked(std::uint8_t address, std::uint16_t id,
+                                  std::uint32_t value) const {
+    if (id == modeID) return value == 1 || value == 2;
+    if (id == pollingRateID) {
+        const auto& target = targetLocked(address);
+        const auto maximum = target.find(maximumPollingRateID);
+        return value >= 1 && value <= 7 && (maximum == target.end() || value <= maximum->second);
+    }
+    if (id == brightnessID) return value <= largestBrightness;
+    if (id == liftOffID) return value >= 2 && value <= 4;
+    if (id == activeStageID || isProfileStage(id)) return value < stages;
+    if (id == activeProfileID) return value < profilesLocked().size();
+    return true;
 }
 
 bool BragiEmulator::isHostLocked() const {
@@ -267,11 +355,17 @@ std::optional<std::uint8_t> BragiEmulator::refusalLocked(std::uint8_t order, Byt
 std::optional<BragiEmulator::Answer> BragiEmulator::executeLocked(std::uint8_t address,
                                                                   std::uint8_t order,
                                                                   ByteView payload) {
-    if (order == 0x02) return getLocked(address, payload);
-    if (order == 0x01) return setLocked(address, payload);
+    if (order == 0x01 || order == 0x02) {
+        // The classic framing knows 8-bit property ids only.
+        if (config_.framing == Framing::classic && littleEndian(payload, 1, 1) != 0)
+            return Answer{.status = unknown};
+        return order == 0x02 ? getLocked(address, payload) : setLocked(address, payload);
+    }
     if (isFileOrder(order)) {
-        // Files live on the peripheral: the receiver has none.
+        // Files live on the peripheral: the receiver has none; the host reaches them only while
+        // it holds the peripheral in host mode.
         if (address == 0 && !config_.isWired) return Answer{.status = unknown};
+        if (!isHostLocked()) return Answer{.status = needsHostMode};
         return fileLocked(order, payload);
     }
     return Answer{.status = unknown};
@@ -287,6 +381,8 @@ BragiEmulator::Answer BragiEmulator::getLocked(std::uint8_t address, ByteView pa
         return Answer{.status = unknown};
     std::uint32_t value = found->second;
     if (id == modeID && faults_.otherHost) value = 2;
+    if (id == dpiID && isPeripheral)
+        value = config_.heldDPI.value_or(activeDPILocked().value_or(value));
     return Answer{.status = 0, .data = fourBytes(value)};
 }
 
@@ -298,8 +394,8 @@ std::optional<BragiEmulator::Answer> BragiEmulator::setLocked(std::uint8_t addre
     const auto found = target.find(id);
     if (found == target.end()) return Answer{.status = unknown};
     const bool isPeripheral = address == 1 || config_.isWired;
+    if (!acceptsLocked(address, id, value)) return Answer{.status = refusedValue};
     if (id == modeID) {
-        if (value != 1 && value != 2) return Answer{.status = needsHostMode};
         if (!faults_.otherHost) found->second = value;
         return Answer{};
     }
@@ -331,15 +427,17 @@ BragiEmulator::Answer BragiEmulator::fileLocked(std::uint8_t order, ByteView pay
         case 0x0D: {
             const auto id = static_cast<std::uint16_t>(littleEndian(payload, 1, 2));
             if (open_ || !config_.files.contains(id)) return unavailable;
-            if (config_.hiddenFilesOutsideHost.contains(id) && !isHostLocked()) return unavailable;
             open_ = OpenFile{.id = id};
             ++openings_;
             return Answer{};
         }
-        case 0x05:
+        case 0x05: {
             if (!open_) return unavailable;
+            // A write cut short leaves the file empty (the write emptied it) and is refused.
+            const bool isCut = open_->total && open_->received.size() < *open_->total;
             open_.reset();
-            return Answer{};
+            return isCut ? unavailable : Answer{};
+        }
         case 0x09: {
             if (!open_) return unavailable;
             Answer answer{.status = 0, .data = {0x00, 0x00}};
@@ -365,23 +463,16 @@ BragiEmulator::Answer BragiEmulator::fileLocked(std::uint8_t order, ByteView pay
             if (!open_) return unavailable;
             const std::size_t total = littleEndian(payload, 1, 4);
             if (total == 0 || total > largestStored) return unavailable;
-            const std::size_t taken = std::min(total, payload.size() - 5);
             open_->total = total;
-            open_->received = taken;
-            if (!faults_.dropsFileWrites)
-                config_.files[open_->id].assign(
-                    payload.begin() + 5, payload.begin() + 5 + static_cast<std::ptrdiff_t>(taken));
+            open_->received.clear();
+            if (!faults_.dropsFileWrites) config_.files[open_->id].clear();
+            receiveLocked(payload.subspan(5));
             return Answer{};
         }
         case 0x07: {
-            if (!open_ || !open_->total || open_->received >= *open_->total) return unavailable;
-            const std::size_t taken = std::min(*open_->total - open_->received, payload.size() - 1);
-            open_->received += taken;
-            if (!faults_.dropsFileWrites) {
-                Bytes& file = config_.files[open_->id];
-                file.insert(file.end(), payload.begin() + 1,
-                            payload.begin() + 1 + static_cast<std::ptrdiff_t>(taken));
-            }
+            if (!open_ || !open_->total || open_->received.size() >= *open_->total)
+                return unavailable;
+            receiveLocked(payload.subspan(1));
             return Answer{};
         }
         case 0x0B: {
@@ -399,6 +490,15 @@ BragiEmulator::Answer BragiEmulator::fileLocked(std::uint8_t order, ByteView pay
         default:
             return Answer{.status = unknown};
     }
+}
+
+void BragiEmulator::receiveLocked(ByteView bytes) {
+    const std::size_t total = *open_->total;
+    const std::size_t taken = std::min(total - open_->received.size(), bytes.size());
+    open_->received.insert(open_->received.end(), bytes.begin(),
+                           bytes.begin() + static_cast<std::ptrdiff_t>(taken));
+    if (open_->received.size() == total && !faults_.dropsFileWrites)
+        config_.files[open_->id] = open_->received;
 }
 
 void BragiEmulator::emit(std::vector<Bytes> reports) {

@@ -10,11 +10,18 @@
 //
 // Strict as a device: a report of another length, or whose address byte names no device, gets no
 // answer; a sessions request with a session number never handed out gets marker 0x0F; a property
-// the target does not answer gets status 5; opening a missing file, or any file while one is
-// open, and a size, chunk or write with no open file get status 3; a continue-write past the size
-// given at the start gets status 3 and stores nothing. The framing, statuses and layouts here are
-// written from the protocol's tables, not with the driver's encoders, so a codec fault is not
-// mirrored.
+// the target does not answer, or a 16-bit property id in the classic framing (which knows 8-bit
+// ids only), gets status 5; a value outside the property's table (polling rate 1...7 and at most
+// the target's maximum, brightness 0...1000 tenths, lift-off 2...4, a stage 0...4, mode 1 or 2,
+// an active profile the profile list names) gets status 4 and is not stored. The file store
+// serves the host only while the peripheral is in host mode (status 9 otherwise); opening a
+// missing file, or any file while one is open, and a size, chunk or write with no open file get
+// status 3; a continue-write past the size given at the start gets status 3 and stores nothing.
+// A write empties the file and the file takes the bytes only once all the bytes announced at the
+// start have arrived: a close before then (status 3) or a power cut leaves the file empty. The
+// current DPI is the active stage's value: the live stage properties, or without them the active
+// profile's stored stage. The framing, statuses and layouts here are written from the protocol's
+// tables, not with the driver's encoders, so a codec fault is not mirrored.
 //
 // Two faces: a ReportTransport for direct tests (answers wait in its inbox; a receive that finds
 // none calls `elapse` and fails `timeout`, so silence costs no real time on a test clock), and a
@@ -45,6 +52,7 @@ class BragiEmulator final : public ReportTransport, public ReportEmulator {
 
     // Statuses the device answers.
     static constexpr std::uint8_t fileUnavailable = 3;
+    static constexpr std::uint8_t refusedValue = 4;
     static constexpr std::uint8_t unknown = 5;
     static constexpr std::uint8_t needsHostMode = 9;
 
@@ -64,13 +72,14 @@ class BragiEmulator final : public ReportTransport, public ReportEmulator {
             {0x0020, 800},  {0x0037, 60000}, {0x0045, 0},    {0x0113, 0}};
         // Properties the peripheral answers only in host mode.
         std::set<std::uint16_t> hiddenOutsideHost{};
-        // Files the peripheral opens only in host mode (as if missing otherwise).
-        std::set<std::uint16_t> hiddenFilesOutsideHost{};
         // Properties whose writes are refused (status 9) outside host mode.
         std::set<std::uint16_t> needsHost{0x0018, 0x0019, 0x001A, 0x001B, 0x001C, 0x001E, 0x001F};
         // Properties that go back to their configured value at a power cycle (mode always does).
         std::set<std::uint16_t> volatiles{0x001E};
         std::map<std::uint16_t, Bytes> files{};
+        // The hold (sniper) button held down: the current DPI reads this instead of the active
+        // stage's value.
+        std::optional<std::uint32_t> heldDPI{};
     };
 
     // A status answered in place of the real answer; none for `times`: always.
@@ -147,7 +156,7 @@ class BragiEmulator final : public ReportTransport, public ReportEmulator {
         std::uint16_t id = 0;
         std::size_t position = 0;            // of the next chunk read
         std::optional<std::size_t> total{};  // of a write begun
-        std::size_t received = 0;
+        Bytes received{};                    // of that write so far
     };
     // The outcome of one request: a status and its data; none: no answer.
     struct Answer {
@@ -159,10 +168,17 @@ class BragiEmulator final : public ReportTransport, public ReportEmulator {
     [[nodiscard]] std::optional<Answer> executeLocked(std::uint8_t address, std::uint8_t order,
                                                       ByteView payload);
     [[nodiscard]] Answer getLocked(std::uint8_t address, ByteView payload);
+    [[nodiscard]] bool acceptsLocked(std::uint8_t address, std::uint16_t id,
+                                     std::uint32_t value) const;
+    [[nodiscard]] std::optional<std::uint32_t> activeDPILocked() const;
+    [[nodiscard]] std::vector<std::uint16_t> profilesLocked() const;
+    void receiveLocked(ByteView bytes);
     [[nodiscard]] std::optional<Answer> setLocked(std::uint8_t address, ByteView payload);
     [[nodiscard]] Answer fileLocked(std::uint8_t order, ByteView payload);
     [[nodiscard]] std::optional<std::uint8_t> refusalLocked(std::uint8_t order, ByteView payload);
     [[nodiscard]] std::map<std::uint16_t, std::uint32_t>& targetLocked(std::uint8_t address);
+    [[nodiscard]] const std::map<std::uint16_t, std::uint32_t>& targetLocked(
+        std::uint8_t address) const;
     [[nodiscard]] bool isHostLocked() const;
     [[nodiscard]] Bytes frameLocked(std::uint8_t address, std::uint8_t marker, std::uint8_t session,
                                     std::uint8_t order, const Answer& answer) const;

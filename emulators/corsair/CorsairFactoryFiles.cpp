@@ -2,30 +2,43 @@
 
 #include <fmt/format.h>
 #include <algorithm>
-#include <vector>
-
-#include "corsair_device/CorsairPeripheral.h"
-#include "corsair_device/files/BragiProfile.h"
-#include "corsair_device/files/FileBytes.h"
 
 namespace cobaltine::corsair::CorsairFactoryFiles {
 
 namespace {
 
-// Profile file offsets of the part ids.
-constexpr std::size_t assignmentsOffset = 6;
-constexpr std::size_t propertiesOffset = 8;
-constexpr std::size_t lightsOffset = 12;
-constexpr std::size_t keysOffset = 14;
-constexpr std::size_t actuationOffset = 24;
-// The release and trigger ids follow the name at these distances.
-constexpr std::size_t releaseAfterName = 33;
-constexpr std::size_t triggerAfterName = 37;
-// A keyboard's slots, and the slots of a mouse without a button table.
-constexpr int keyboardSlots = 64;
-constexpr int mouseSlots = 6;
-// The lighting kinds a model without its own list admits.
-const std::set<int> plainLightings{0, 1};
+// What the factory files of one model depend on.
+struct FactoryModel {
+    bool isKeyboard = false;
+    int slots = 6;             // keys-file slots
+    bool usesV3 = false;       // the assignments file's version
+    bool hasTravel = false;    // analog keys: actuation, release and trigger files
+};
+
+FactoryModel factoryModel(int product) {
+    switch (product) {
+        case 0x2B1C: return {.slots = 11};  // NIGHTSWORD v2: eleven buttons
+        case 0x2B22: return {.slots = 17};  // SCIMITAR ELITE: seventeen buttons
+        case 0x2B31: return {.isKeyboard = true, .slots = 64, .usesV3 = true, .hasTravel = true};
+        case 0x2B11: return {.isKeyboard = true, .slots = 64};
+        default: return {};
+    }
+}
+
+// List files: two bytes the reader does not interpret, the entry count, the entries.
+Bytes listHead(std::size_t count) {
+    return {0x00, 0x00, static_cast<std::uint8_t>(count), static_cast<std::uint8_t>(count >> 8)};
+}
+
+void appendU16(Bytes& bytes, std::uint16_t value) {
+    bytes.push_back(static_cast<std::uint8_t>(value));
+    bytes.push_back(static_cast<std::uint8_t>(value >> 8));
+}
+
+void appendU32(Bytes& bytes, std::uint32_t value) {
+    for (int shift = 0; shift < 32; shift += 8)
+        bytes.push_back(static_cast<std::uint8_t>(value >> shift));
+}
 
 // The stage DPI (ids 0x18...0x1C), the mask of enabled stages (0x1F) and the stage colours
 // (0x2F...0x33) of profile `index`.
@@ -40,89 +53,84 @@ std::map<std::uint16_t, std::uint32_t> stageValues(int index) {
     return values;
 }
 
-// A travel file of `entrySize`-byte entries for the first keys, every key in mode 1.
-Bytes travelFile(std::uint8_t type, std::size_t entrySize) {
+// Action files: magic 6E 07, the type, five zero bytes, the payload.
+Bytes actionFile(std::uint8_t type, std::uint16_t code) {
+    Bytes bytes{0x6E, 0x07, type, 0, 0, 0, 0, 0};
+    appendU16(bytes, code);
+    return bytes;
+}
+constexpr std::uint8_t mediaAction = 3;
+constexpr std::uint8_t functionAction = 4;
+constexpr std::uint16_t volumeUp = 0x00E9;
+constexpr std::uint16_t dpiCycleFunction = 6;
+
+// An assignments file whose one record gives `slot` the action file `action`: v1 (magic 3D AC,
+// head slot, 1, 0, 0; part id, 0x61, 0x00) or v3 (magic 75 00, head slot, 1; part condition 0,
+// id, option 0x61, five zero bytes).
+Bytes assignmentsFile(bool usesV3, int slot, std::uint16_t action) {
+    Bytes bytes = usesV3 ? Bytes{0x75, 0x00, 0x00, 0x00} : Bytes{0x3D, 0xAC, 0x00, 0x00};
+    bytes.push_back(static_cast<std::uint8_t>(slot));
+    bytes.push_back(1);
+    if (usesV3) {
+        appendU16(bytes, 0);
+        appendU16(bytes, action);
+        bytes.insert(bytes.end(), {0x61, 0, 0, 0, 0, 0});
+    } else {
+        bytes.insert(bytes.end(), {0, 0});
+        appendU16(bytes, action);
+        bytes.insert(bytes.end(), {0x61, 0x00});
+    }
+    return bytes;
+}
+
+// A key-travel file: its two type bytes, the key count, then per key its index and `entry`.
+Bytes travelFile(std::uint8_t type, const Bytes& entry) {
     Bytes bytes{type, 0x00, static_cast<std::uint8_t>(travelKeys)};
     for (int key = 0; key < travelKeys; ++key) {
-        Bytes entry(entrySize, 0);
-        entry[0] = static_cast<std::uint8_t>(key);
-        entry[1] = 1;
+        bytes.push_back(static_cast<std::uint8_t>(key));
         bytes.insert(bytes.end(), entry.begin(), entry.end());
     }
     return bytes;
 }
 
-// The actuation, release and trigger files of an analog keyboard's profile.
-std::map<std::uint16_t, Bytes> travelFiles(std::uint16_t profile) {
-    std::vector<int> keys(travelKeys);
-    for (int key = 0; key < travelKeys; ++key)
-        keys[static_cast<std::size_t>(key)] = key;
-    BragiTravel::Actuation actuation(travelFile(BragiTravel::Actuation::type, 3));
-    actuation.set(20, keys);
-    const BragiTravel::Actuation blank(travelFile(BragiTravel::Actuation::type, 3));
-    const auto release = blank.released(actuation, keys);
-    BragiTravel::Trigger trigger(travelFile(BragiTravel::Trigger::type, 5));
-    trigger.set(RapidTrigger(true, 3, 3), keys);
-    return {
-        {static_cast<std::uint16_t>(profile + actuationPart), actuation.bytes()},
-        {static_cast<std::uint16_t>(profile + releasePart), release ? release->bytes() : Bytes{}},
-        {static_cast<std::uint16_t>(profile + triggerPart), trigger.bytes()},
-    };
-}
-
 // The files of profile `index` at id `profile`, the profile file last.
-std::map<std::uint16_t, Bytes> profileFiles(const CorsairPeripheral::Model* model, int index,
+std::map<std::uint16_t, Bytes> profileFiles(const FactoryModel& model, int index,
                                             std::uint16_t profile) {
     const auto id = [profile](std::uint16_t part) {
         return static_cast<std::uint16_t>(profile + part);
     };
-    const bool isKeyboard = model && model->kind == PeripheralKind::keyboard;
     const std::string name = fmt::format("Profile {}", index + 1);
     std::map<std::uint16_t, Bytes> made;
     Bytes file = profileFile(name);
 
     made[id(propertiesPart)] = propertiesFile(stageValues(index));
-    file = BragiProfile::linking(id(propertiesPart), propertiesOffset, file);
+    file = linking(std::move(file), propertiesOffset, id(propertiesPart));
 
-    const std::set<int>& admitted =
-        model && model->lightings ? model->lightings->value : plainLightings;
     const RGB color{.red = 0xFF, .green = static_cast<std::uint8_t>(0x40 * index), .blue = 0};
-    if (Bytes effect = effectFile(LightEffect(LightEffect::Kind::fixed, {color}), admitted);
-        !effect.empty()) {
-        made[id(effectPart)] = std::move(effect);
-        BragiProfile::Relight lights;
-        lights.listHead = {0, 0};
-        made[id(lightsPart)] = lights.list(id(effectPart));
-        file = BragiProfile::linking(id(lightsPart), lightsOffset, file);
-    }
+    made[id(effectPart)] = effectFile(LightEffect(LightEffect::Kind::fixed, {color}));
+    made[id(lightsPart)] = lightsFile({id(effectPart)});
+    file = linking(std::move(file), lightsOffset, id(lightsPart));
 
-    const int slots = isKeyboard ? keyboardSlots
-                      : model && model->buttons
-                          ? static_cast<int>(model->buttons->value.size())
-                          : mouseSlots;
+    // Every slot there and keeping its own function.
     Bytes keys{0, 0};
-    keys.insert(keys.end(), static_cast<std::size_t>(slots), 0x01);
+    keys.insert(keys.end(), static_cast<std::size_t>(model.slots), 0x01);
     made[id(keysPart)] = std::move(keys);
-    file = BragiProfile::linking(id(keysPart), keysOffset, file);
+    file = linking(std::move(file), keysOffset, id(keysPart));
 
-    const auto format = model && model->remaps
-                            ? model->remaps->value
-                            : BragiProfile::AssignmentFormat(
-                                  BragiProfile::AssignmentFormat::Version::v1);
-    const InputAction action = isKeyboard ? InputAction::media(0x00E9)
-                                          : InputAction::device(DeviceAction::dpiCycle);
-    made[id(actionPart)] = *BragiProfile::file(action);
-    made[id(assignmentsPart)] = BragiProfile::assignments(
-        format.empty(), assignedSlot,
-        format.assigning(id(actionPart), action, assignedSlot, std::nullopt));
-    file = BragiProfile::linking(id(assignmentsPart), assignmentsOffset, file);
+    made[id(actionPart)] = model.isKeyboard ? actionFile(mediaAction, volumeUp)
+                                            : actionFile(functionAction, dpiCycleFunction);
+    made[id(assignmentsPart)] = assignmentsFile(model.usesV3, assignedSlot, id(actionPart));
+    file = linking(std::move(file), assignmentsOffset, id(assignmentsPart));
 
-    if (isKeyboard && model->remaps) {
-        // The analog keyboard: actuation, release and trigger files.
-        made.merge(travelFiles(profile));
-        file = BragiProfile::linking(id(actuationPart), actuationOffset, file);
-        file = BragiProfile::linking(id(releasePart), releaseAfterName + name.size(), file);
-        file = BragiProfile::linking(id(triggerPart), triggerAfterName + name.size(), file);
+    if (model.hasTravel) {
+        // Every key adjustable: pressed at 2.0 mm, let go at 1.9 mm, rapid trigger on (not
+        // continuous) at 0.3 mm both ways.
+        made[id(actuationPart)] = travelFile(0x30, {0x01, 20});
+        made[id(releasePart)] = travelFile(0x30, {0x01, 19});
+        made[id(triggerPart)] = travelFile(0x36, {0x01, 0x00, 3, 3});
+        file = linking(std::move(file), actuationOffset, id(actuationPart));
+        file = linking(std::move(file), releaseOffset(name), id(releasePart));
+        file = linking(std::move(file), triggerOffset(name), id(triggerPart));
     }
     made[profile] = std::move(file);
     return made;
@@ -130,27 +138,64 @@ std::map<std::uint16_t, Bytes> profileFiles(const CorsairPeripheral::Model* mode
 
 }  // namespace
 
+std::size_t releaseOffset(const std::string& name) {
+    return 33 + name.size();
+}
+
+std::size_t triggerOffset(const std::string& name) {
+    return 37 + name.size();
+}
+
 Bytes profileFile(const std::string& name) {
-    // A blank file of the profile layout: 30 bytes of part ids, an empty name, the byte after
-    // it, then the release, further, trigger and reserved ids.
-    Bytes blank(33, 0);
-    Bytes named = *BragiProfile::renaming(blank, name);
-    named.resize(named.size() + 8, 0);
-    return named;
+    Bytes bytes(30, 0);
+    appendU16(bytes, static_cast<std::uint16_t>(name.size()));
+    bytes.insert(bytes.end(), name.begin(), name.end());
+    bytes.insert(bytes.end(), 9, 0);  // the byte after the name and four ids
+    return bytes;
+}
+
+Bytes linking(Bytes file, std::size_t offset, std::uint16_t id) {
+    file.at(offset) = static_cast<std::uint8_t>(id);
+    file.at(offset + 1) = static_cast<std::uint8_t>(id >> 8);
+    return file;
+}
+
+Bytes profileList(const std::vector<std::uint16_t>& profiles) {
+    Bytes bytes = listHead(profiles.size());
+    for (const std::uint16_t profile : profiles)
+        appendU16(bytes, profile);
+    return bytes;
 }
 
 Bytes propertiesFile(const std::map<std::uint16_t, std::uint32_t>& values) {
-    Bytes skeleton{0, 0};
-    FileBytes::appendU16(skeleton, static_cast<std::uint16_t>(values.size()));
+    Bytes bytes = listHead(values.size());
     for (const auto& [id, value] : values) {
-        FileBytes::appendU16(skeleton, id);
-        skeleton.insert(skeleton.end(), 4, 0);
+        appendU16(bytes, id);
+        appendU32(bytes, value);
     }
-    return *BragiProfile::propertiesIn(values, skeleton);
+    return bytes;
 }
 
-Bytes effectFile(const LightEffect& effect, const std::set<int>& admitted) {
-    return BragiProfile::effect(effect, {0, 1, 2}, std::nullopt, admitted).value_or(Bytes{});
+Bytes lightsFile(const std::vector<std::uint16_t>& effects) {
+    Bytes bytes = listHead(effects.size());
+    for (const std::uint16_t effect : effects) {
+        appendU16(bytes, 0x0008);
+        appendU16(bytes, effect);
+    }
+    return bytes;
+}
+
+Bytes effectFile(const LightEffect& effect, const std::vector<int>& leds) {
+    // Type 0x207E (fixed), flags 1, no speed, direction 0, a zero byte, the colours as 0xFF,
+    // blue, green, red, then the LEDs.
+    Bytes bytes{0x7E, 0x20, 0x01, 0x00, 0x00, 0x00,
+                static_cast<std::uint8_t>(effect.colors.size())};
+    for (const RGB& color : effect.colors)
+        bytes.insert(bytes.end(), {0xFF, color.blue, color.green, color.red});
+    bytes.push_back(static_cast<std::uint8_t>(leds.size()));
+    for (const int led : leds)
+        bytes.push_back(static_cast<std::uint8_t>(led));
+    return bytes;
 }
 
 Bytes serialFile(const std::string& serial) {
@@ -160,9 +205,7 @@ Bytes serialFile(const std::string& serial) {
 }
 
 std::map<std::uint16_t, Bytes> files(int product, int profiles, const std::string& serial) {
-    const auto row = CorsairPeripheral::models().find(product);
-    const CorsairPeripheral::Model* model =
-        row == CorsairPeripheral::models().end() ? nullptr : &row->second;
+    const FactoryModel model = factoryModel(product);
     std::map<std::uint16_t, Bytes> made;
     std::vector<std::uint16_t> listed;
     for (int index = 0; index < std::max(profiles, 1); ++index) {
@@ -170,9 +213,25 @@ std::map<std::uint16_t, Bytes> files(int product, int profiles, const std::strin
         listed.push_back(id);
         made.merge(profileFiles(model, index, id));
     }
-    made[BragiProfile::listFile] = BragiProfile::profileList(Bytes{0, 0}, listed);
-    if (!serial.empty()) made[BragiProfile::serialFile] = serialFile(serial);
+    made[listFile] = profileList(listed);
+    if (!serial.empty()) made[serialID] = serialFile(serial);
     return made;
+}
+
+void storeMaskZero(std::map<std::uint16_t, Bytes>& files) {
+    auto values = stageValues(0);
+    values[0x1F] = 0;
+    values[0x1D] = 200;
+    values[0x34] = 0x00FFFFFF;
+    files[firstProfileFile + propertiesPart] = propertiesFile(values);
+}
+
+void splitLights(std::map<std::uint16_t, Bytes>& files) {
+    constexpr std::uint16_t own = firstProfileFile + effectPart;
+    constexpr std::uint16_t second = firstProfileFile + secondEffectPart;
+    files[own] = effectFile(LightEffect(LightEffect::Kind::fixed, {{0xFF, 0x00, 0x00}}), {0, 1});
+    files[second] = effectFile(LightEffect(LightEffect::Kind::fixed, {{0x00, 0x00, 0xFF}}), {2});
+    files[firstProfileFile + lightsPart] = lightsFile({own, second});
 }
 
 }  // namespace cobaltine::corsair::CorsairFactoryFiles

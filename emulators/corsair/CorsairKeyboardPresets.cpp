@@ -1,7 +1,6 @@
 // Keyboard presets whose profiles hold the keys of the model's own drawing.
 #include <algorithm>
 
-#include "corsair_device/files/BragiProfile.h"
 #include "corsair_device/files/CorsairKeyboards.h"
 #include "emulators/corsair/CorsairFactoryFiles.h"
 #include "emulators/corsair/CorsairPresets.h"
@@ -12,9 +11,6 @@ namespace {
 
 constexpr std::uint16_t keyboardLayoutID = 0x0041;
 constexpr std::uint32_t isoLayout = 2;
-// Profile file offsets of the assignments and keys file ids.
-constexpr std::size_t keyboardAssignmentsOffset = 6;
-constexpr std::size_t keyboardKeysOffset = 14;
 
 // A keys file with one slot per key index up to the drawing's highest; the drawn keys present
 // and keeping their own function, every other slot empty.
@@ -30,19 +26,14 @@ Bytes drawnKeysFile(const KeyboardArrangement& drawing) {
 // Gives every factory profile's keys file the drawing's keys; with `unassigned`, the profiles
 // name no assignments file and their action and assignments files are gone.
 void drawKeys(BragiEmulator::Config& config, const KeyboardArrangement& drawing, bool unassigned) {
+    using namespace CorsairFactoryFiles;
     for (int index = 0; index < factoryProfiles; ++index) {
-        const auto profile = static_cast<std::uint16_t>(
-            CorsairFactoryFiles::firstProfileFile + index * CorsairFactoryFiles::filesPerProfile);
-        Bytes& file = config.files.at(profile);
-        const auto keys = BragiProfile::part(keyboardKeysOffset, file);
-        if (keys) config.files[*keys] = drawnKeysFile(drawing);
+        const auto profile = static_cast<std::uint16_t>(firstProfileFile + index * filesPerProfile);
+        config.files[static_cast<std::uint16_t>(profile + keysPart)] = drawnKeysFile(drawing);
         if (!unassigned) continue;
-        if (const auto assignments = BragiProfile::part(keyboardAssignmentsOffset, file)) {
-            for (const std::uint16_t action : BragiProfile::actions(config.files.at(*assignments)))
-                config.files.erase(action);
-            config.files.erase(*assignments);
-        }
-        file = BragiProfile::linking(0, keyboardAssignmentsOffset, file);
+        config.files.erase(static_cast<std::uint16_t>(profile + actionPart));
+        config.files.erase(static_cast<std::uint16_t>(profile + assignmentsPart));
+        config.files[profile] = linking(config.files.at(profile), assignmentsOffset, 0);
     }
 }
 

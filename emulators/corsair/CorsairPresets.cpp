@@ -15,6 +15,10 @@ constexpr std::uint16_t vendorID = 0x0011;
 constexpr std::uint16_t productID = 0x0012;
 constexpr std::uint16_t firmwareID = 0x0013;
 constexpr std::uint16_t dpiID = 0x0020;
+// What only a mouse answers: lift-off, the live stages, stage mask and active stage, motion sync.
+constexpr std::uint16_t mouseOnlyIDs[] = {0x0006, 0x0018, 0x0019, 0x001A, 0x001B, 0x001C,
+                                          0x001E, 0x001F, dpiID,  0x0113};
+constexpr std::uint16_t firstProfileStageIDs[] = {0x004F, 0x0050, 0x0051};
 constexpr std::uint16_t layoutID = 0x0041;
 constexpr std::uint16_t winLockID = 0x0045;
 constexpr std::uint16_t activeProfileID = 0x006E;
@@ -45,7 +49,8 @@ BragiEmulator::Config model(int product, bool isWired) {
     peripheral[batteryLevelID] = 815;
     peripheral[batteryStatusID] = isWired ? 1 : 2;
     if (isKeyboard(product)) {
-        peripheral.erase(dpiID);
+        for (const std::uint16_t id : mouseOnlyIDs)
+            peripheral.erase(id);
         peripheral[layoutID] = 1;
         peripheral[winLockID] = 0;
     } else {
@@ -64,14 +69,33 @@ BragiEmulator::Config receiver() {
     return model(0x2B1C, false);
 }
 
+BragiEmulator::Config withoutLiveStages(BragiEmulator::Config config) {
+    for (std::uint16_t id = 0x0018; id <= 0x001F; ++id)
+        config.peripheral.erase(id);
+    return config;
+}
+
+BragiEmulator::Config maskZeroStages(bool isWired) {
+    auto config = withoutLiveStages(model(0x2B1C, isWired));
+    for (const std::uint16_t id : firstProfileStageIDs)
+        config.peripheral[id] = 0;
+    CorsairFactoryFiles::storeMaskZero(config.files);
+    return config;
+}
+
+BragiEmulator::Config splitLights(bool isWired) {
+    auto config = model(0x2B1C, isWired);
+    CorsairFactoryFiles::splitLights(config.files);
+    return config;
+}
+
 BragiEmulator::Config classic() {
     auto config = model(0x2B1C, true);
     config.framing = BragiEmulator::Framing::classic;
     config.hiddenOutsideHost = {sleepEnabledID, sleepID};
-    // The effect the device runs on its own, kept in the first file of the host's own range.
-    config.files[hostEffectFile] =
-        CorsairFactoryFiles::effectFile(LightEffect(LightEffect::Kind::fixed, {{0, 0, 0xFF}}));
-    config.hiddenFilesOutsideHost = {hostEffectFile};
+    // The effect the device runs on its own, kept in the first file of the host's own range:
+    // breathing (type 0xAD4F, byte 2 0x02) at speed 5 (byte 3: speed + 1).
+    config.files[hostEffectFile] = {0x4F, 0xAD, 0x02, 0x06};
     return config;
 }
 

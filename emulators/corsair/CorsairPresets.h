@@ -21,9 +21,19 @@ inline constexpr const char* factorySerial = "C60F00D1234";
 [[nodiscard]] BragiEmulator::Config model(int product, bool isWired);
 // A NIGHTSWORD v2 behind receiver 0x2B00, with its battery.
 [[nodiscard]] BragiEmulator::Config receiver();
-// A classic-framing mouse on its cable that reports `sleepEnabled` and `sleep`, and opens its
-// effect file 0x6D60, only under host control.
+// A classic-framing mouse on its cable that reports `sleepEnabled` and `sleep` only under host
+// control, and keeps its own effect record (breathing, speed 5) in file 0x6D60.
 [[nodiscard]] BragiEmulator::Config classic();
+// `config` without the live stage properties (stages, hold stage, active stage and mask): the
+// device keeps its stages in its profiles only.
+[[nodiscard]] BragiEmulator::Config withoutLiveStages(BragiEmulator::Config config);
+// A NIGHTSWORD v2 that keeps its stages in its profiles only, whose first profile stores its
+// stage mask as 0 (all five stages) with a hold stage of 200 DPI, off; the first stage of every
+// profile is active.
+[[nodiscard]] BragiEmulator::Config maskZeroStages(bool isWired);
+// A NIGHTSWORD v2 whose first profile's lights name two factory effect files: 0x0103 lights LEDs
+// 0 and 1 red, 0x0108 LED 2 blue.
+[[nodiscard]] BragiEmulator::Config splitLights(bool isWired);
 
 // --- Stages, polling and key travel (CorsairProfilePresets.cpp) ---
 // The files of the stored profiles below, by id.

@@ -5,7 +5,6 @@
 
 #include "emulators/corsair/CorsairPresets.h"
 
-#include "corsair_device/files/BragiProfile.h"
 #include "emulators/corsair/CorsairFactoryFiles.h"
 
 namespace cobaltine::corsair::CorsairPresets {
@@ -16,7 +15,6 @@ namespace {
 constexpr std::uint16_t storedPollingRateID = 0x0001;
 constexpr std::uint16_t storedLiftOffID = 0x0006;
 constexpr std::uint16_t storedActiveStageID = 0x001E;
-constexpr std::uint16_t storedEnabledStagesID = 0x001F;
 constexpr std::uint16_t firstProfileStageID = 0x004F;
 constexpr std::uint16_t secondProfileStageID = 0x0050;
 constexpr std::uint16_t storedActiveProfileID = 0x006E;
@@ -26,19 +24,11 @@ constexpr std::uint16_t maximumPollingRateID = 0x0096;
 // (offset 24) with the release and trigger files after the name.
 Bytes linkedProfile(const std::string& name, std::uint16_t properties, std::uint16_t actuation = 0,
                     std::uint16_t release = 0, std::uint16_t trigger = 0) {
-    Bytes file = BragiProfile::linking(properties, 8, CorsairFactoryFiles::profileFile(name));
-    file = BragiProfile::linking(actuation, 24, file);
-    file = BragiProfile::linking(release, 33 + name.size(), file);
-    return BragiProfile::linking(trigger, 37 + name.size(), file);
-}
-
-BragiEmulator::Config withoutLiveStages(BragiEmulator::Config config) {
-    config.files.clear();  // the stored profiles below stand in for the factory ones
-    for (std::uint16_t id = 0x0018; id <= 0x001C; ++id)
-        config.peripheral.erase(id);
-    config.peripheral.erase(storedActiveStageID);
-    config.peripheral.erase(storedEnabledStagesID);
-    return config;
+    using namespace CorsairFactoryFiles;
+    Bytes file = linking(profileFile(name), propertiesOffset, properties);
+    file = linking(std::move(file), actuationOffset, actuation);
+    file = linking(std::move(file), releaseOffset(name), release);
+    return linking(std::move(file), triggerOffset(name), trigger);
 }
 
 }  // namespace
@@ -54,12 +44,13 @@ BragiEmulator::Config liveStages() {
 
 BragiEmulator::Config storedStages() {
     auto config = withoutLiveStages(model(0x2B1C, true));
+    config.files.clear();  // the stored profiles below stand in for the factory ones
     config.peripheral[storedPollingRateID] = 4;
     config.peripheral[storedActiveProfileID] = 0;
     config.peripheral[firstProfileStageID] = 1;
     config.peripheral[secondProfileStageID] = 0;
     config.files[profileListFile] =
-        BragiProfile::profileList(Bytes{0, 0}, {firstProfileFile, secondProfileFile});
+        CorsairFactoryFiles::profileList({firstProfileFile, secondProfileFile});
     config.files[firstProfileFile] = linkedProfile("Work", firstPropertiesFile);
     config.files[secondProfileFile] = linkedProfile("Play", secondPropertiesFile);
     config.files[firstPropertiesFile] = CorsairFactoryFiles::propertiesFile({
@@ -103,7 +94,7 @@ BragiEmulator::Config clipper(bool hasTrigger) {
     auto config = model(0x2B31, true);
     config.files.clear();  // the stored profile below stands in for the factory one
     config.peripheral[storedActiveProfileID] = 0;
-    config.files[profileListFile] = BragiProfile::profileList(Bytes{0, 0}, {firstProfileFile});
+    config.files[profileListFile] = CorsairFactoryFiles::profileList({firstProfileFile});
     config.files[firstProfileFile] = linkedProfile("Type", firstPropertiesFile, actuationFile,
                                                    releaseFile, hasTrigger ? triggerFile : 0);
     config.files[firstPropertiesFile] = CorsairFactoryFiles::propertiesFile({{0x06, 3}});

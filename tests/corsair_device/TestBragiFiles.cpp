@@ -30,16 +30,23 @@ class BragiFilesTest : public BragiFixture {
         device->clearRequests();
         return link;
     }
+    // The same, with the peripheral in host mode as a transaction holds it: the state the link's
+    // file operations run in.
+    BragiLink& held(std::map<std::uint16_t, Bytes> files, int length = 64) {
+        BragiLink& link = withFiles(std::move(files), length);
+        device->setProperty(0, 0x0003, 2);
+        return link;
+    }
 };
 
 TEST_F(BragiFilesTest, AFileTheDeviceCannotOpenReadsEmptyAfterOneClose) {
-    BragiLink& link = withFiles({});
+    BragiLink& link = held({});
     EXPECT_EQ(link.contents(profileFile), Bytes{});
     EXPECT_EQ(orders(), (std::vector<std::uint8_t>{0x0D, 0x05, 0x0D}));
 }
 
 TEST_F(BragiFilesTest, ReadsSizesZeroAndTooLarge) {
-    BragiLink& link = withFiles({{1, {}}, {2, Bytes(5000, 1)}, {3, counting(300)}});
+    BragiLink& link = held({{1, {}}, {2, Bytes(5000, 1)}, {3, counting(300)}});
     EXPECT_EQ(link.contents(1), Bytes{});
     EXPECT_EQ(orders(), (std::vector<std::uint8_t>{0x0D, 0x09, 0x05}));
     EXPECT_EQ(link.contents(2), fail(PeripheralError::invalidResponse));
@@ -49,7 +56,7 @@ TEST_F(BragiFilesTest, ReadsSizesZeroAndTooLarge) {
 }
 
 TEST_F(BragiFilesTest, WritesInReportSizedChunks) {
-    BragiLink& link = withFiles({{profileFile, {1}}});
+    BragiLink& link = held({{profileFile, {1}}});
     const Bytes file = counting(300);
     ASSERT_TRUE(link.replace(profileFile, file, false));
     EXPECT_EQ(device->files().at(profileFile), file);
@@ -70,13 +77,13 @@ TEST_F(BragiFilesTest, WritesInReportSizedChunks) {
 }
 
 TEST_F(BragiFilesTest, ReplacesTheLargestFileInAtMostSeventyWrites) {
-    BragiLink& link = withFiles({{profileFile, {1}}});
+    BragiLink& link = held({{profileFile, {1}}});
     ASSERT_TRUE(link.replace(profileFile, counting(4096, 7), false));
     EXPECT_EQ(device->files().at(profileFile), counting(4096, 7));
     EXPECT_LE(requestsOf(0x06).size() + requestsOf(0x07).size(), 70u);
     EXPECT_EQ(link.contents(profileFile), counting(4096, 7));
 
-    BragiLink& wide = withFiles({{profileFile, {1}}}, 512);
+    BragiLink& wide = held({{profileFile, {1}}}, 512);
     ASSERT_TRUE(wide.replace(profileFile, counting(4096, 3), false));
     EXPECT_EQ(device->files().at(profileFile), counting(4096, 3));
     EXPECT_EQ(requestsOf(0x06).size() + requestsOf(0x07).size(), 9u);  // 503 + 507 × 7 + 44
@@ -91,7 +98,7 @@ TEST_F(BragiFilesTest, RefusesEmptyAndOversizedFilesBeforeSending) {
 }
 
 TEST_F(BragiFilesTest, CreatesOnlyInsideItsOwnRange) {
-    BragiLink& link = withFiles({});
+    BragiLink& link = held({});
     ASSERT_TRUE(link.replace(ownFile, Bytes{1, 2, 3}, true));
     EXPECT_EQ(device->files().at(ownFile), (Bytes{1, 2, 3}));
     EXPECT_EQ(link.replace(profileFile, Bytes{1, 2, 3}, true), fail(PeripheralError::failure));
@@ -102,9 +109,9 @@ TEST_F(BragiFilesTest, CreatesOnlyInsideItsOwnRange) {
 }
 
 TEST_F(BragiFilesTest, FindsAFreeOwnId) {
-    EXPECT_EQ(withFiles({}).unused(0x6D90, {0x6D92}), 0x6D90);
-    EXPECT_EQ(withFiles({{0x6D90, {}}}).unused(0x6D90, {0x6D92}), 0x6D90);
-    BragiLink& link = withFiles({{0x6D90, {1}}});
+    EXPECT_EQ(held({}).unused(0x6D90, {0x6D92}), 0x6D90);
+    EXPECT_EQ(held({{0x6D90, {}}}).unused(0x6D90, {0x6D92}), 0x6D90);
+    BragiLink& link = held({{0x6D90, {1}}});
     EXPECT_EQ(link.unused(0x6D90, {0x6D92}), 0x6D93);
     std::vector<std::uint16_t> opened;
     for (const auto& request : requestsOf(0x0D))
@@ -119,7 +126,7 @@ TEST_F(BragiFilesTest, FindsAFreeOwnId) {
 }
 
 TEST_F(BragiFilesTest, DeletesOnlyItsOwnFiles) {
-    BragiLink& link = withFiles({{profileFile, {1}}, {ownFile, {2}}});
+    BragiLink& link = held({{profileFile, {1}}, {ownFile, {2}}});
     // Reporting success for a file that is not the program's would claim a deletion never made.
     EXPECT_EQ(link.remove(profileFile), fail(PeripheralError::notSupported));
     EXPECT_TRUE(device->requests().empty());
@@ -219,19 +226,29 @@ TEST_F(BragiFilesTest, AFailingBodyStillGivesHostControlBack) {
     EXPECT_TRUE(link.hosted().empty());
 }
 
-TEST_F(BragiFilesTest, AFileCutMidWriteHoldsWhatArrivedAndPowerCycleKeepsFiles) {
-    BragiLink& link = withFiles({{profileFile, {1}}});
+// A file takes the bytes of a write only once all the bytes announced at its start arrived: a
+// power cut or a close before then leaves it empty, and the close is refused.
+TEST_F(BragiFilesTest, AFileCutMidWriteIsLeftEmptyAndPowerCycleKeepsFiles) {
+    BragiLink& link = held({{profileFile, {1}}, {ownFile, {2}}});
     const Bytes file = counting(300);
-    const Bytes arrived(file.begin(), file.begin() + 173);
     device->setFaults(Faults{.powerCutAfter = 3});  // the beginning and two more chunks
     EXPECT_EQ(link.replace(profileFile, file, false), fail(PeripheralError::timeout));
     EXPECT_TRUE(device->isPoweredOff());
-    EXPECT_EQ(device->files().at(profileFile), arrived);
     device->powerCycle();
+    EXPECT_EQ(device->files().at(profileFile), Bytes{});
+    EXPECT_EQ(device->files().at(ownFile), Bytes{2});
     EXPECT_EQ(device->property(0, 0x0003), 1u);
     // The transaction's first read of the mode opens a new session for the restarted device.
-    EXPECT_EQ(link.files<Bytes>([](BragiLink::Files& files) { return files.read(profileFile); }),
-              arrived);
+    EXPECT_EQ(link.files<Bytes>([](BragiLink::Files& files) { return files.read(ownFile); }),
+              Bytes{2});
+
+    // The first continue-write refused: the link closes the file with 55 of its 300 bytes sent.
+    device->setProperty(0, 0x0003, 2);
+    device->setFaults(Faults{.orders = {{0x07, Refusal{.status = 9, .times = 1}}}});
+    device->clearRequests();
+    EXPECT_EQ(link.replace(ownFile, file, false), fail(PeripheralError::failure));
+    EXPECT_EQ(orders().back(), 0x05);
+    EXPECT_EQ(device->files().at(ownFile), Bytes{});
 }
 
 TEST_F(BragiFilesTest, AContinueWritePastTheAnnouncedSizeIsRefusedAndStoresNothing) {
@@ -244,6 +261,7 @@ TEST_F(BragiFilesTest, AContinueWritePastTheAnnouncedSizeIsRefusedAndStoresNothi
     };
     EXPECT_EQ(exchange({0x00, 0x01, 0x00, 0x1B, 0x01, 1, 0, 0, 0}), 0);
     const std::uint8_t session = device.requests().empty() ? 0 : 1;
+    EXPECT_EQ(exchange({0x00, 0x01, session, 0x01, 0x03, 0x00, 2, 0, 0, 0}), 0);  // host mode
     EXPECT_EQ(exchange({0x00, 0x01, session, 0x0D, 0x00, 0x0F, 0x00}), 0);
     EXPECT_EQ(exchange({0x00, 0x01, session, 0x06, 0x00, 2, 0, 0, 0, 0xAA, 0xBB}), 0);
     EXPECT_EQ(exchange({0x00, 0x01, session, 0x07, 0x00, 0xCC}), 3);

@@ -212,7 +212,8 @@ TEST_F(BragiLinkTest, SettlesADeviceLeftInHostModeBeforeTheNextRead) {
     transport->afterWrite = nullptr;
     device->setFaults(Faults{});
     device->clearRequests();
-    EXPECT_EQ(link.number(Property::dpi, Target::peripheral, 2), reads(800));
+    // The first stage, active, holds the 400 written before the device fell silent.
+    EXPECT_EQ(link.number(Property::dpi, Target::peripheral, 2), reads(400));
     EXPECT_EQ(orders(), (std::vector<std::uint8_t>{0x02, 0x01, 0x02, 0x02}));
     EXPECT_EQ(device->property(0, modeID), 1u);
     EXPECT_TRUE(link.hosted().empty());

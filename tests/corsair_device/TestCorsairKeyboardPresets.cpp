@@ -8,6 +8,30 @@ namespace cobaltine::corsair {
 
 class CorsairKeyboardPresetsTest : public CorsairDeviceFixture {};
 
+// A keyboard has no sensor: it refuses what only a mouse answers (lift-off, the stages, the
+// current DPI, motion sync), so it offers no pointer settings.
+TEST_F(CorsairKeyboardPresetsTest, KeyboardsRefuseThePointerProperties) {
+    using Bragi::Property;
+    const std::vector<Property> pointer{
+        Property::liftOff,     Property::firstStage,  Property::secondStage,
+        Property::thirdStage,  Property::fourthStage, Property::fifthStage,
+        Property::activeStage, Property::enabledStages, Property::dpi,
+        Property::motionSync};
+    for (const auto& config : {CorsairPresets::clipperKeyboard(), CorsairPresets::k65Plus(true),
+                               CorsairPresets::k65Plus(false)}) {
+        auto& peripheral = open(config);
+        SCOPED_TRACE(config.peripheral.at(0x0012));
+        for (const Property property : pointer) {
+            SCOPED_TRACE(static_cast<int>(property));
+            EXPECT_EQ(peripheral.link().number(property, Bragi::Target::peripheral, 4),
+                      Result<std::optional<std::uint64_t>>{std::nullopt});
+        }
+        auto settings = peripheral.pointerSettings();
+        ASSERT_TRUE(settings) << toText(settings.error());
+        EXPECT_TRUE(settings->isEmpty());
+    }
+}
+
 // The K65 PLUS names no assignments file: it identifies as the keyboard it is, speaks the classic
 // framing, and hands its UK drawing to the software remapping instead of offering a layout.
 TEST_F(CorsairKeyboardPresetsTest, TheK65PlusIdentifiesAndIsRemappedInSoftware) {

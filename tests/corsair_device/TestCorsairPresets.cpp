@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "corsair_device/CorsairPeripheral.h"
+#include "corsair_device/files/BragiEffect.h"
 #include "emulators/corsair/CorsairFactoryFiles.h"
 #include "emulators/corsair/CorsairPresets.h"
 #include "support/FakeClock.h"
@@ -133,6 +134,31 @@ TEST(CorsairPresets, FactoryFilesAreSoundAndLoad) {
     }
 }
 
+// A NIGHTSWORD whose first profile stores its stage mask as 0 shows all five stages and its hold
+// stage; one whose first profile's lights name two factory effect files shows both.
+TEST(CorsairPresets, TheMaskZeroAndSplitLightsPresets) {
+    auto clock = std::make_shared<FakeClock>();
+    auto stages = presetPeripheral(CorsairPresets::maskZeroStages(true), clock);
+    auto settings = stages->pointerSettings();
+    ASSERT_TRUE(settings.has_value()) << toText(settings.error());
+    ASSERT_TRUE(settings->stages.has_value());
+    EXPECT_EQ(settings->stages->stages.size(), 5U);
+    EXPECT_EQ(settings->stages->activeID, 1);
+    EXPECT_EQ(settings->dpi, 400);
+    EXPECT_EQ(settings->hold, (HoldStage{200, false, RGB{0xFF, 0xFF, 0xFF}}));
+
+    auto lit = presetPeripheral(CorsairPresets::splitLights(false), clock);
+    auto stored = lit->storedProfile();
+    ASSERT_TRUE(stored.has_value()) << toText(stored.error());
+    ASSERT_TRUE(stored->has_value());
+    const auto& lights = (*stored)->lights;
+    ASSERT_EQ(lights.size(), 2U);
+    EXPECT_EQ(lights[0].file, 0x0103);
+    EXPECT_EQ(lights[0].leds, (std::vector<int>{0, 1}));
+    EXPECT_EQ(lights[1].file, 0x0108);
+    EXPECT_EQ(lights[1].leds, (std::vector<int>{2}));
+}
+
 TEST(CorsairPresets, AKeyboardOutsideTheTableIsKnownByItsTravelFiles) {
     auto clock = std::make_shared<FakeClock>();
     auto config = CorsairPresets::model(0x2B1C, true);
@@ -151,10 +177,12 @@ TEST(CorsairPresets, TheClassicPresetOpensItsEffectFileOnlyUnderHostControl) {
     auto clock = std::make_shared<FakeClock>();
     auto config = CorsairPresets::classic();
     const Bytes effect = config.files.at(0x6D60);
-    EXPECT_TRUE(BragiProfile::isSound(effect, BragiProfile::Kind::effect));
+    const auto shown = BragiEffect::effect(effect);
+    ASSERT_TRUE(shown.has_value());
+    EXPECT_EQ(shown->kind, LightEffect::Kind::breathing);
     auto peripheral = presetPeripheral(config, clock);
-    // Outside host mode the file reads as missing.
-    EXPECT_EQ(peripheral->link().contents(0x6D60).value_or(Bytes{1}), Bytes{});
+    // Outside host mode the file store refuses.
+    EXPECT_EQ(peripheral->link().contents(0x6D60), fail(PeripheralError::failure));
     auto kept = peripheral->kept();
     ASSERT_TRUE(kept.has_value()) << toText(kept.error());
     ASSERT_TRUE(kept->has_value());

@@ -213,7 +213,12 @@ TEST_F(CorsairRewriteTest, ConditionsOfThePropertyRewrites) {
          with(CorsairPresets::liveStages(),
               {{corsair_rewrite_test::stageOneID + 1, 50}, {corsair_rewrite_test::dpiID, 50}}),
          Stored::pointer(PointerSetting::dpi), std::nullopt},
-        {"dpi not the active stage's", CorsairPresets::liveStages(),
+        {"dpi not the active stage's (the hold button held)",
+         [] {
+             auto config = CorsairPresets::liveStages();
+             config.heldDPI = 400;
+             return config;
+         }(),
          Stored::pointer(PointerSetting::dpi), std::nullopt},
         {"stage values with one above 42000",
          with(CorsairPresets::liveStages(), {{corsair_rewrite_test::stageOneID + 4, 42001}}),

@@ -62,7 +62,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (flags & 2) {
         config.framing = BragiEmulator::Framing::classic;
         config.files[BragiLink::firstOwnFile] = effect;
-        config.hiddenFilesOutsideHost = {BragiLink::firstOwnFile};
     }
 
     const int length = config.length;
