@@ -71,6 +71,12 @@ void SimulatedClassicPlatform::setConnected(const std::string& address, bool isC
         std::lock_guard guard(lock_);
         Hosted* hosted = find(address);
         if (!hosted) return;
+        if (hosted->device.paired.isConnected != isConnected) {
+            // Records are read once per connection.
+            ++hosted->connection;
+            hosted->known = {};
+            hosted->isReading = false;
+        }
         hosted->device.paired.isConnected = isConnected;
         if (!isConnected) hangUpLocked(address);
     }
@@ -91,6 +97,12 @@ void SimulatedClassicPlatform::setOpen(const std::string& address, Open open) {
 void SimulatedClassicPlatform::setSdp(const std::string& address, Sdp sdp) {
     std::lock_guard guard(lock_);
     if (Hosted* hosted = find(address)) hosted->device.sdp = sdp;
+}
+
+int SimulatedClassicPlatform::sdpReads(const std::string& address) const {
+    std::lock_guard guard(lock_);
+    const Hosted* hosted = find(address);
+    return hosted ? hosted->reads : 0;
 }
 
 void SimulatedClassicPlatform::hangUp(const std::string& address) {
@@ -151,12 +163,66 @@ bool SimulatedClassicPlatform::isConnected(const std::string& address) {
     return hosted && hosted->device.paired.isConnected;
 }
 
-std::vector<SdpRecord> SimulatedClassicPlatform::records(const std::string& address) {
+ClassicPlatform::Records SimulatedClassicPlatform::records(const std::string& address) {
     std::lock_guard guard(lock_);
-    const Hosted* hosted = find(address);
-    if (!hosted || !hosted->device.paired.isConnected || hosted->device.sdp != Sdp::answers)
-        return {};
-    return SdpRecord::decodeLists(hosted->device.records).value_or(std::vector<SdpRecord>{});
+    Hosted* hosted = find(address);
+    if (!hosted || !hosted->device.paired.isConnected) return {};
+    if (hosted->known.isPending && !hosted->isReading) (void)startReadLocked(*hosted);
+    return hosted->known;
+}
+
+void SimulatedClassicPlatform::readAgain(const std::string& address) {
+    bool ended = false;
+    {
+        std::lock_guard guard(lock_);
+        Hosted* hosted = find(address);
+        if (!hosted || !hosted->device.paired.isConnected || hosted->isReading ||
+            hosted->known.failures == 0)
+            return;
+        ended = startReadLocked(*hosted);
+    }
+    if (ended) changed();
+}
+
+bool SimulatedClassicPlatform::startReadLocked(Hosted& hosted) {
+    ++hosted.reads;
+    if (hosted.device.sdp == Sdp::silent) {
+        hosted.isReading = true;  // never ends
+        return false;
+    }
+    if (hosted.device.sdpDelay <= Seconds{0.0}) {
+        endReadLocked(hosted);
+        return true;
+    }
+    hosted.isReading = true;
+    const std::string address = hosted.device.paired.address;
+    const std::uint64_t connection = hosted.connection;
+    (void)executor_->setTimer(
+        MonotonicClock::deadline(executor_->clock().now(), hosted.device.sdpDelay),
+        [this, address, connection] {
+            {
+                std::lock_guard guard(lock_);
+                Hosted* later = find(address);
+                if (!later || later->connection != connection || !later->isReading) return;
+                endReadLocked(*later);
+            }
+            changed();
+        });
+    return false;
+}
+
+void SimulatedClassicPlatform::endReadLocked(Hosted& hosted) {
+    hosted.isReading = false;
+    hosted.known.isPending = false;
+    const bool fails = hosted.device.sdp == Sdp::fails || hosted.device.sdpFailures > 0;
+    if (hosted.device.sdpFailures > 0) --hosted.device.sdpFailures;
+    if (fails) {
+        ++hosted.known.failures;
+        return;
+    }
+    hosted.known.failures = 0;
+    hosted.known.records =
+        SdpRecord::decodeLists(hosted.device.records).value_or(std::vector<SdpRecord>{});
 }
 
 void SimulatedClassicPlatform::connect(const std::string& address, std::uint8_t channel,

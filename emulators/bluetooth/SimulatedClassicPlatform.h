@@ -7,9 +7,11 @@
 // ends, posting their readiness to the executor.
 //
 // Knobs (any thread): connection, permission, an open refused or never answered, the SDP server
-// failing or silent (no records), the peer hanging up, a delivery the device sends by itself;
-// a peer that loses its power takes its streams down with it until its power is back.
-// A malformed record is records bytes that do not decode.
+// failing or silent (a read that never ends), records that come only a while after the read
+// began, a number of first reads that fail, the peer hanging up, a delivery the device sends by
+// itself; a peer that loses its power takes its streams down with it until its power is back.
+// A malformed record is records bytes that do not decode. A read without delay or fault ends at
+// once, in the call that starts it; any other ends later on the executor, as a change.
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -40,6 +42,8 @@ class SimulatedClassicPlatform final : public ClassicPlatform {
         Paired paired;
         Bytes records{};  // SdpElements::attributeLists of its records
         Sdp sdp = Sdp::answers;
+        Seconds sdpDelay{0.0};  // how long a read takes, on the executor's clock
+        int sdpFailures = 0;    // how many of the next reads fail
         Open open = Open::completes;
         std::map<std::uint8_t, std::shared_ptr<Peer>> peers{};  // by RFCOMM channel
     };
@@ -56,6 +60,8 @@ class SimulatedClassicPlatform final : public ClassicPlatform {
     void setGranted(bool isGranted);
     void setOpen(const std::string& address, Open open);
     void setSdp(const std::string& address, Sdp sdp);
+    // How many reads of the device's records were started.
+    [[nodiscard]] int sdpReads(const std::string& address) const;
     // The device closes its open streams.
     void hangUp(const std::string& address);
     // The device sends these bytes on its open stream of the channel, in one write; false when
@@ -72,7 +78,8 @@ class SimulatedClassicPlatform final : public ClassicPlatform {
     void activate(std::function<void()> onChange) override;
     [[nodiscard]] std::vector<Paired> pairedDevices() override;
     [[nodiscard]] bool isConnected(const std::string& address) override;
-    [[nodiscard]] std::vector<SdpRecord> records(const std::string& address) override;
+    [[nodiscard]] Records records(const std::string& address) override;
+    void readAgain(const std::string& address) override;
     void connect(const std::string& address, std::uint8_t channel, Opened opened) override;
     [[nodiscard]] WatchId watch(int fd, std::function<void()> onReadable) override;
     void unwatch(WatchId watch) override;
@@ -81,6 +88,11 @@ class SimulatedClassicPlatform final : public ClassicPlatform {
     struct Hosted {
         Device device;
         int opens = 0;
+        int reads = 0;
+        // This connection's records, and whether a read is running.
+        Records known{};
+        bool isReading = false;
+        std::uint64_t connection = 0;  // counts connections, so a read outlived by one is dropped
     };
     // The device's end of an open stream.
     struct Stream {
@@ -99,6 +111,10 @@ class SimulatedClassicPlatform final : public ClassicPlatform {
     void wake();
     void changed();
     void hangUpLocked(const std::string& address);
+    // Starts a read; true when it ended at once.
+    bool startReadLocked(Hosted& hosted);
+    // The end of a read: the records, or one failure more.
+    void endReadLocked(Hosted& hosted);
     [[nodiscard]] Hosted* find(const std::string& address);
     [[nodiscard]] const Hosted* find(const std::string& address) const;
 

@@ -34,14 +34,74 @@ Bytes unhandledReply(const Bytes& request) {
     return reply;
 }
 
-// Layer 0 holds a plain key at every position, the other layers fall through.
+// One key of the B1 Pro's drawing: its matrix slot and the keycode of its legend on the Mac and
+// on the Windows base layer.
+struct FactoryKey {
+    int slot;
+    std::uint16_t mac;
+    std::uint16_t windows;
+};
+
+// The B1 Pro's keys row by row, as its drawing places them (ISO: Enter two rows high, a key
+// beside the left Shift), each with the basic keyboard usage of its legend; the bottom row
+// differs between Mac (Control, Option, Command, Space, Command, Fn) and Windows (Control, Win,
+// Alt, Space, Alt, Fn), where Fn holds the layer above its base layer.
+constexpr FactoryKey factoryKeys[] = {
+    // Esc, F1-F12, the screen lock (vendor functions 0x7E05 and 0x7E12).
+    {131, 0x29, 0x29}, {20, 0x3A, 0x3A}, {58, 0x3B, 0x3B}, {32, 0x3C, 0x3C}, {22, 0x3D, 0x3D},
+    {38, 0x3E, 0x3E}, {74, 0x3F, 0x3F}, {41, 0x40, 0x40}, {42, 0x41, 0x41}, {43, 0x42, 0x42},
+    {46, 0x43, 0x43}, {44, 0x44, 0x44}, {61, 0x45, 0x45}, {98, 0x7E05, 0x7E12},
+    // ` 1 2 3 4 5 6 7 8 9 0 - = Backspace
+    {17, 0x35, 0x35}, {18, 0x1E, 0x1E}, {33, 0x1F, 0x1F}, {19, 0x20, 0x20}, {60, 0x21, 0x21},
+    {30, 0x22, 0x22}, {31, 0x23, 0x23}, {95, 0x24, 0x24}, {96, 0x25, 0x25}, {97, 0x26, 0x26},
+    {100, 0x27, 0x27}, {24, 0x2D, 0x2D}, {25, 0x2E, 0x2E}, {26, 0x2A, 0x2A},
+    // Tab Q W E R T Y U I O P [ ] Enter
+    {5, 0x2B, 0x2B}, {10, 0x14, 0x14}, {8, 0x1A, 0x1A}, {9, 0x08, 0x08}, {13, 0x15, 0x15},
+    {14, 0x17, 0x17}, {59, 0x1C, 0x1C}, {55, 0x18, 0x18}, {21, 0x0C, 0x0C}, {40, 0x12, 0x12},
+    {29, 0x13, 0x13}, {78, 0x2F, 0x2F}, {79, 0x30, 0x30}, {37, 0x28, 0x28},
+    // Caps Lock A S D F G H J K L ; ' #
+    {107, 0x39, 0x39}, {4, 0x04, 0x04}, {6, 0x16, 0x16}, {7, 0x07, 0x07}, {2, 0x09, 0x09},
+    {35, 0x0A, 0x0A}, {116, 0x0B, 0x0B}, {28, 0x0D, 0x0D}, {56, 0x0E, 0x0E}, {27, 0x0F, 0x0F},
+    {113, 0x33, 0x33}, {115, 0x34, 0x34}, {117, 0x32, 0x32},
+    // Shift \ Z X C V B N M , . / Shift
+    {16, 0xE1, 0xE1}, {76, 0x64, 0x64}, {0, 0x1D, 0x1D}, {15, 0x1B, 0x1B}, {1, 0x06, 0x06},
+    {12, 0x19, 0x19}, {11, 0x05, 0x05}, {132, 0x11, 0x11}, {137, 0x10, 0x10}, {136, 0x36, 0x36},
+    {134, 0x37, 0x37}, {135, 0x38, 0x38}, {105, 0xE5, 0xE5},
+    // Control, Option/Win, Command/Alt, Space, Command/Alt, Fn, Left, Up, Down, Right
+    {23, 0xE0, 0xE0}, {64, 0xE2, 0xE3}, {125, 0xE3, 0xE2}, {3, 0x2C, 0x2C}, {72, 0xE7, 0xE6},
+    {45, 0x5221, 0x5223}, {71, 0x50, 0x50}, {53, 0x52, 0x52}, {89, 0x51, 0x51},
+    {143, 0x4F, 0x4F},
+};
+
+// The function layers' media keys under F1, F2 and F7 to F12: brightness down and up, previous,
+// play/pause, next, mute, volume down and up. Every other key of the drawing falls through.
+constexpr std::pair<int, std::uint16_t> functionKeys[] = {
+    {20, 0xBE}, {58, 0xBD}, {41, 0xAC}, {42, 0xAE},
+    {43, 0xAB}, {46, 0xA8}, {44, 0xAA}, {61, 0xA9},
+};
+
+// The B1 Pro's own keymap: "Mac", its function layer, "Win", its function layer; matrix
+// positions without a key hold 0 (none), layers beyond the fourth fall through.
 Bytes factoryKeymap(int layers) {
     Bytes keymap(static_cast<std::size_t>(std::max(layers, 0) * bytesPerLayer), 0);
-    for (int layer = 0; layer < layers; ++layer)
-        for (int slot = 0; slot < matrixRows * matrixColumns; ++slot) {
-            const auto at = static_cast<std::size_t>(layer * bytesPerLayer + 2 * slot);
-            keymap[at + 1] = layer == 0 ? static_cast<std::uint8_t>(0x04 + slot % 0x60) : 0x01;
+    const auto put = [&keymap](int layer, int slot, std::uint16_t code) {
+        const auto at = static_cast<std::size_t>(layer * bytesPerLayer + 2 * slot);
+        keymap[at] = static_cast<std::uint8_t>(code >> 8);
+        keymap[at + 1] = static_cast<std::uint8_t>(code & 0xFF);
+    };
+    for (int layer = 0; layer < layers; ++layer) {
+        const bool isWindows = layer == 2 || layer == 3;
+        const bool isFunction = layer == 1 || layer == 3;
+        for (const FactoryKey& key : factoryKeys) {
+            if (layer >= 4 || isFunction)
+                put(layer, key.slot, 0x0001);
+            else
+                put(layer, key.slot, isWindows ? key.windows : key.mac);
         }
+        if (isFunction)
+            for (const auto& [slot, code] : functionKeys)
+                put(layer, slot, code);
+    }
     return keymap;
 }
 

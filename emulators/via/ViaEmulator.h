@@ -1,6 +1,8 @@
 #pragma once
 // ViaEmulator: a simulated VIA keyboard, on its cable or behind Keychron's wireless receiver. It
-// keeps a keymap of n layers of 288 bytes (8 rows of 18 big-endian keycodes), its firmware text,
+// keeps a keymap of n layers of 288 bytes (8 rows of 18 big-endian keycodes; at first the B1 Pro's
+// own: each key of its drawing the keycode of its legend, "Mac", its function layer with the
+// media keys, "Win", its function layer), its firmware text,
 // protocol version, layer count, base layer, a 6-byte sleep record (whose outer bytes it keeps
 // as written) and a press/release debounce pair, and answers every VIA order and setting from
 // that state, as the protocol's tables describe them.

@@ -1,8 +1,8 @@
 #pragma once
 // ClassicPlatform: the system's classic Bluetooth as the classic source and its RFCOMM channels
 // use it: the paired devices with their name, class of device and connection, a change event
-// when one connects, disconnects or its records were read, a device's service records, and the
-// connect step of a byte stream to an RFCOMM channel. BlueZ and SDP provide it on Linux
+// when one connects, disconnects or a read of its records ended, a device's service records and
+// the state of their reading, and the connect step of a byte stream to an RFCOMM channel. BlueZ and SDP provide it on Linux
 // (LinuxClassicPlatform); SimulatedClassicPlatform in the tests and the demo.
 //
 // Every call except isGranted() is made on executor(), the source's ".classic" queue, and every
@@ -37,6 +37,17 @@ class ClassicPlatform {
     using Connect =
         std::function<void(const std::string& address, std::uint8_t channel, Opened opened)>;
     using WatchId = std::uint64_t;
+    // What is known of a connected device's service records in this connection.
+    struct Records {
+        // No read has ended yet: the device's records are still to come.
+        bool isPending = true;
+        // What the read that succeeded gave; empty while none has.
+        std::vector<SdpRecord> records{};
+        // The reads that failed (ran past their bound included) while none has succeeded.
+        int failures = 0;
+
+        friend bool operator==(const Records&, const Records&) = default;
+    };
 
     virtual ~ClassicPlatform() = default;
 
@@ -50,9 +61,12 @@ class ClassicPlatform {
     // The paired devices, in the system's order.
     [[nodiscard]] virtual std::vector<Paired> pairedDevices() = 0;
     [[nodiscard]] virtual bool isConnected(const std::string& address) = 0;
-    // The device's service records as last read; none while unread or after a failed read, in
-    // which case a read starts (once at a time) and its success is a change.
-    [[nodiscard]] virtual std::vector<SdpRecord> records(const std::string& address) = 0;
+    // The device's records in this connection. The first call of a connection starts a read;
+    // its end, whether it succeeded or failed, is a change. A disconnection forgets them.
+    [[nodiscard]] virtual Records records(const std::string& address) = 0;
+    // Starts another read of a connected device whose reads failed, unless one is running; its
+    // end is a change.
+    virtual void readAgain(const std::string& address) = 0;
     // Opens a stream (the platform's connect step).
     virtual void connect(const std::string& address, std::uint8_t channel, Opened opened) = 0;
     // Runs `onReadable` on the executor whenever `fd` has data or was hung up, until unwatched.

@@ -71,8 +71,16 @@ void ClassicSource::refresh() {
         if (device.isConnected) connected.push_back(std::move(device));
 
     std::unordered_map<DeviceCandidate, Entry> found;
+    std::erase_if(retried_, [&](const auto& item) {
+        return std::none_of(connected.begin(), connected.end(),
+                            [&](const auto& device) { return device.address == item.first; });
+    });
     for (const ClassicPlatform::Paired& device : connected) {
-        ClassicDevice seen = ClassicSource::seen(device, platform_->records(device.address));
+        const ClassicPlatform::Records read = platform_->records(device.address);
+        // Until the records are read (or could not be), nobody can tell what the device is.
+        if (read.isPending) continue;
+        if (read.failures > 0) retryRecords(device.address, read.failures);
+        ClassicDevice seen = ClassicSource::seen(device, read.records);
         std::optional<Claim> claim;
         for (std::size_t i = 0; i < profiles_.size() && !claim; ++i)
             if (auto service = profiles_[i].service(seen)) claim = Claim{i, std::move(*service)};
@@ -111,6 +119,24 @@ void ClassicSource::refresh() {
     std::sort(candidates.begin(), candidates.end(),
               [](const DeviceCandidate& a, const DeviceCandidate& b) { return a.id < b.id; });
     onChange(std::move(candidates));
+}
+
+void ClassicSource::retryRecords(const std::string& address, int failures) {
+    const auto scheduled = retried_.find(address);
+    if (scheduled != retried_.end() && scheduled->second >= failures) return;
+    if (failures > static_cast<int>(std::size(recordRetries))) return;
+    retried_.insert_or_assign(address, failures);
+    Executor& executor = platform_->executor();
+    const auto at = MonotonicClock::deadline(executor.clock().now(),
+                                             recordRetries[static_cast<std::size_t>(failures - 1)]);
+    (void)executor.setTimer(at, [weak = weak_from_this(), address, failures] {
+        const auto self = weak.lock();
+        if (!self) return;
+        // A device that went away, or came back since (its reads count again), is not read here.
+        const auto it = self->retried_.find(address);
+        if (it == self->retried_.end() || it->second != failures) return;
+        if (self->platform_->isConnected(address)) self->platform_->readAgain(address);
+    });
 }
 
 AnyResult<std::shared_ptr<Peripheral>> ClassicSource::peripheral(const DeviceCandidate& candidate) {

@@ -5,6 +5,12 @@
 // or, unclaimed, of the Audio/Video class (a headset shown with identity and report only).
 // Opening a claimed candidate builds the driver over an RFCOMMChannel of the chosen service.
 //
+// Records are read once per connection and the read takes its time: a device is looked at only
+// once that read has ended, so a headset is first published with its records (under the id its
+// PnP record gives), not first as an unclaimed headset of vendor 0. A read that failed leaves
+// the device to be published without records, and is tried again while the device stays
+// connected, 5, 30 and 120 s after the first, second and third failure.
+//
 // Its queue is the platform's executor (".classic"): activation, the wait for the Bluetooth
 // permission, every refresh and the store's callback run there, and the platform's events are
 // posted there. peripheral() and detection() may be called from any other thread; they read the
@@ -35,6 +41,9 @@ class ClassicSource final : public DeviceSource,
     // After an access request the permission is checked every 2 s for 120 s.
     static constexpr Seconds grantCheck{2.0};
     static constexpr Seconds grantWait{120.0};
+    // The waits before reading a device's records again after its first, second and third
+    // failed read.
+    static constexpr Seconds recordRetries[] = {Seconds{5.0}, Seconds{30.0}, Seconds{120.0}};
 
     ClassicSource(std::vector<ClassicProfile> profiles, std::shared_ptr<ClassicPlatform> platform);
 
@@ -74,6 +83,8 @@ class ClassicSource final : public DeviceSource,
     void becomeActive();
     void awaitGrant(MonotonicClock::TimePoint since);
     void refresh();
+    // After the device's `failures`-th failed read, reads it again once the wait has passed.
+    void retryRecords(const std::string& address, int failures);
     [[nodiscard]] static DeviceCandidate candidate(const ClassicPlatform::Paired& device,
                                                    const ClassicDevice& seen);
 
@@ -90,6 +101,9 @@ class ClassicSource final : public DeviceSource,
 
     // On the queue only.
     bool isActive_ = false;
+    // By address, for the connected devices whose reads failed: the failures a retry is
+    // scheduled for.
+    std::unordered_map<std::string, int> retried_;
 };
 
 }  // namespace cobaltine

@@ -171,12 +171,24 @@ class ViaKeyboard final : public Peripheral,
     // neither the kept original's word nor a keycode the keyboard holds as it is.
     [[nodiscard]] Result<std::vector<std::size_t>> keymapChanges(const Bytes& bytes,
                                                                  const Bytes& current);
+    // Whether a keycode decodes to an editable action that encodes back to itself.
+    [[nodiscard]] static bool roundTrips(std::uint16_t word, const ViaModels::Model& model);
+    // The step that puts a journaled key's previous word back; none when the entry does not
+    // name a key of this keyboard or its previous word is one the keyboard would refuse.
+    [[nodiscard]] Result<std::optional<Step>> journaledKey(const Journal::Entry& entry);
     [[nodiscard]] Result<std::pair<InputLayout, ViaModels::Model>> layout(int set);
     // The keycode of an action: a two-byte vendor action as it stands, else the VIA encoding.
     [[nodiscard]] static std::optional<std::uint16_t> keycode(const InputAction& action,
                                                               const ViaModels::Model& model);
-    // Writes one key as a journaled transaction of the whole keymap.
+    // Writes one key inside the secured keymap, its journal naming that key's word alone.
     [[nodiscard]] Status writeKey(int slot, int layer, std::uint16_t code);
+    // The journal region of one key, "keymap.<layer>.<slot>", and the key such a name gives
+    // (only in exactly this form, with the layer below `layers` and the slot in the matrix).
+    [[nodiscard]] static std::string keyRegion(int layer, int slot);
+    [[nodiscard]] static std::optional<std::pair<int, int>> keyOf(std::string_view region,
+                                                                  int layers);
+    // The step of one key's word: read alone, written with one setKey.
+    [[nodiscard]] Step keyStep(int layer, int slot, Bytes wanted);
     // Appends the report lines; a failure ends them.
     [[nodiscard]] Status describe(std::vector<std::string>& lines);
     // Byte 1 of the reply to a command without arguments.

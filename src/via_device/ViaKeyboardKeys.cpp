@@ -1,7 +1,10 @@
 // The key map of a VIA keyboard: one input set per layer, the slots of the model's drawing, the
-// keycode of slot s on layer L at byte L × 288 + 2s of the keymap, big-endian. A key write is a
-// journaled transaction of the whole keymap, so that a write cut short can be rolled back.
+// keycode of slot s on layer L at byte L × 288 + 2s of the keymap, big-endian. Before the first
+// key write the whole keymap is kept as the original; every key write then reads, writes and
+// reads back that one key, under a journal naming its word, so that a write cut short can be
+// rolled back.
 #include <algorithm>
+#include <string>
 
 #include "peripherals/input/InputCatalog.h"
 #include "via_device/ViaKeyboard.h"
@@ -174,41 +177,67 @@ Status ViaKeyboard::setInput(const InputEntry& entry, int set) {
 
 Status ViaKeyboard::writeKey(int slot, int layer, std::uint16_t value) {
     if (slot < 0 || slot >= Via::layerBytes / 2) return fail(PeripheralError::invalidValue);
+    // The whole keymap's original is kept before the first write; later writes find it kept.
     const auto secured = keymap();
     if (!secured) return fail(secured.error());
-    const auto previous = contents(keymapRegion);
-    if (!previous) return fail(previous.error());
-    const std::size_t offset = static_cast<std::size_t>(layer * Via::layerBytes + 2 * slot);
-    if (offset + 1 >= previous->size()) return fail(PeripheralError::invalidValue);
-    Bytes wanted = *previous;
-    wanted[offset] = static_cast<std::uint8_t>(value >> 8);
-    wanted[offset + 1] = static_cast<std::uint8_t>(value & 0xFF);
-
-    auto made = step(keymapRegion, wanted);
-    if (!made) return fail(made.error());
-    Step key = (*made)->based(*previous);
-    // The key's code was checked when it was planned: its own word and any other word that
-    // differs go out, one setKey each, so the wire carries the one write (or, undoing, the one
-    // word put back).
-    key.write = [this, offset, size = previous->size()](const Bytes& bytes) -> Status {
-        if (bytes.size() != size) return fail(PeripheralError::invalidValue);
-        const auto current = contents(keymapRegion);
-        if (!current) return fail(current.error());
-        if (current->size() != size) return fail(PeripheralError::invalidValue);
-        for (std::size_t at = 0; at + 1 < size; at += 2) {
-            const std::uint16_t word = keyWordAt(bytes, at);
-            if (at != offset && word == keyWordAt(*current, at)) continue;
-            const int k = static_cast<int>(at / 2);
-            const auto reply = ask(Via::Request::setKey(k / 144, k % 144, word));
-            if (!reply) return fail(reply.error());
-            if (!*reply) return fail(PeripheralError::failure);
-        }
-        return ok();
-    };
+    const auto current = code(slot, layer);
+    if (!current) return fail(current.error());
     auto memory = this->memory();
     if (!memory) return fail(memory.error());
-    differs_.reset();
-    return memory->transaction({key});
+    Bytes wanted;
+    appendWord(wanted, value);
+    Bytes previous;
+    appendWord(previous, *current);
+    return memory->write(*secured, keyStep(layer, slot, std::move(wanted)), previous);
+}
+
+std::string ViaKeyboard::keyRegion(int layer, int slot) {
+    return std::string(keymapRegion) + "." + std::to_string(layer) + "." + std::to_string(slot);
+}
+
+std::optional<std::pair<int, int>> ViaKeyboard::keyOf(std::string_view region, int layers) {
+    const std::string_view prefix = std::string_view(keymapRegion);
+    if (!region.starts_with(prefix) || region.size() <= prefix.size() + 1 ||
+        region[prefix.size()] != '.')
+        return std::nullopt;
+    const std::string_view rest = region.substr(prefix.size() + 1);
+    const std::size_t dot = rest.find('.');
+    if (dot == std::string_view::npos) return std::nullopt;
+    const auto number = [](std::string_view digits) -> std::optional<int> {
+        if (digits.empty() || digits.size() > 3) return std::nullopt;
+        int value = 0;
+        for (const char c : digits) {
+            if (c < '0' || c > '9') return std::nullopt;
+            value = value * 10 + (c - '0');
+        }
+        return value;
+    };
+    const auto layer = number(rest.substr(0, dot));
+    const auto slot = number(rest.substr(dot + 1));
+    if (!layer || !slot || *layer >= layers || *slot >= Via::layerBytes / 2) return std::nullopt;
+    // One key has one name: "keymap.01.5" would escape the check for a key named twice.
+    if (keyRegion(*layer, *slot) != region) return std::nullopt;
+    return std::pair(*layer, *slot);
+}
+
+Step ViaKeyboard::keyStep(int layer, int slot, Bytes wanted) {
+    return Step(
+        keyRegion(layer, slot), std::move(wanted),
+        [](const Bytes& bytes) { return bytes.size() == 2; },
+        [this, layer, slot]() -> Result<Bytes> {
+            const auto value = code(slot, layer);
+            if (!value) return fail(value.error());
+            Bytes word;
+            appendWord(word, *value);
+            return word;
+        },
+        [this, layer, slot](const Bytes& bytes) -> Status {
+            if (bytes.size() != 2) return fail(PeripheralError::invalidValue);
+            const auto reply = ask(Via::Request::setKey(layer, slot, keyWordAt(bytes, 0)));
+            if (!reply) return fail(reply.error());
+            if (!*reply) return fail(PeripheralError::failure);
+            return ok();
+        });
 }
 
 Result<std::optional<std::vector<InputEntry>>> ViaKeyboard::inputSnapshot(InputSnapshot which,

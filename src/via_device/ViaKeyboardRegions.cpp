@@ -139,14 +139,44 @@ Result<std::vector<std::size_t>> ViaKeyboard::keymapChanges(const Bytes& bytes,
         const std::uint16_t word = wordAt(bytes, offset);
         if (word == wordAt(current, offset)) continue;
         changes.push_back(offset);
-        if (original && original->size() == bytes.size() && wordAt(*original, offset) == word)
-            continue;
-        const InputAction action = Via::Code::action(word, (*model)->named);
-        if (!editable().contains(action.kind()) ||
-            Via::Code::code(action, (*model)->named) != std::optional(word))
-            return fail(PeripheralError::invalidValue);
+        const bool isOriginal =
+            original && original->size() == bytes.size() && wordAt(*original, offset) == word;
+        if (!isOriginal && !roundTrips(word, **model)) return fail(PeripheralError::invalidValue);
     }
     return changes;
+}
+
+bool ViaKeyboard::roundTrips(std::uint16_t word, const ViaModels::Model& model) {
+    const InputAction action = Via::Code::action(word, model.named);
+    return editable().contains(action.kind()) &&
+           Via::Code::code(action, model.named) == std::optional(word);
+}
+
+Result<std::optional<Step>> ViaKeyboard::journaledKey(const Journal::Entry& entry) {
+    const auto layers = layerCount();
+    if (!layers) return fail(layers.error());
+    const auto key = keyOf(entry.region, layers->value_or(0));
+    if (!key) return std::optional<Step>();
+    Step step = keyStep(key->first, key->second, entry.wanted);
+    if (!step.isValid(entry.previous) || !step.isValid(entry.wanted))
+        return std::optional<Step>();
+    // The word put back must be one the keyboard holds: the kept original's, or a keycode that
+    // reads back as itself.
+    const auto model = this->model();
+    if (!model) return fail(model.error());
+    if (!*model) return std::optional<Step>();
+    auto units = copies();
+    if (!units) return fail(units.error());
+    const std::optional<Bytes> original =
+        *units ? (*units)->original(keymapRegion) : std::optional<Bytes>();
+    const std::size_t offset =
+        static_cast<std::size_t>(key->first * Via::layerBytes + 2 * key->second);
+    const std::uint16_t word = wordAt(entry.previous, 0);
+    const bool isOriginal = original &&
+                            static_cast<int>(original->size()) == layers->value_or(0) * Via::layerBytes &&
+                            wordAt(*original, offset) == word;
+    if (!isOriginal && !roundTrips(word, **model)) return std::optional<Step>();
+    return std::optional(std::move(step));
 }
 
 bool ViaKeyboard::isSound(const Bytes& bytes, std::string_view region, int size) {
@@ -262,12 +292,16 @@ Status ViaKeyboard::recoverJournal() {
     differs_.reset();
     auto memory = this->memory();
     if (!memory) return fail(memory.error());
-    // A journal comes from disk: one naming a region twice, or a keymap whose previous bytes the
-    // keyboard would refuse, is refused before anything is written back.
+    // A journal comes from disk: one naming a region twice, or a keymap or key whose previous
+    // bytes the keyboard would refuse, is refused before anything is written back. A key write
+    // journals "keymap.<layer>.<slot>" with that key's word; the whole "keymap" region is what a
+    // restore journals (and what key writes journaled before they named one key).
     std::set<std::string> seen;
     return memory->recover(
         [this, &seen](const Journal::Entry& entry) -> Result<std::optional<Step>> {
             if (!seen.insert(entry.region).second) return std::optional<Step>();
+            if (entry.region != keymapRegion && entry.region.starts_with(keymapRegion))
+                return journaledKey(entry);
             auto found = step(entry.region, entry.wanted);
             if (!found || !*found || entry.region != keymapRegion) return found;
             if (!(*found)->isValid(entry.previous)) return std::optional<Step>();

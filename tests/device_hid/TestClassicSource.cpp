@@ -149,6 +149,76 @@ TEST_F(ClassicSourceTest, ADisconnectionRetiresTheHeldDriversChannel) {
     EXPECT_NE(*rebuilt, *opened);
 }
 
+// A headset is looked at once its records are read: one publication, under the id its PnP
+// record gives, never first as an unclaimed headset of vendor 0.
+TEST_F(ClassicSourceTest, RecordsThatComeLateArePublishedOnceUnderTheRealId) {
+    auto claimed = classicHeadset(claimedAddress, "Bose QC");
+    claimed.sdpDelay = Seconds{3.0};
+    auto other = unclaimedHeadset();
+    other.sdpDelay = Seconds{1.0};
+    bench.platform->add(claimed);
+    bench.platform->add(other);
+    start();
+    EXPECT_TRUE(published.empty());
+    bench.executor->advance(Seconds{1.0});
+    EXPECT_EQ(published, std::vector<std::vector<DeviceCandidate>>{{headsetCandidate()}});
+    bench.executor->advance(Seconds{2.0});
+    std::vector<DeviceCandidate> both{claimedCandidate(), headsetCandidate()};
+    std::sort(both.begin(), both.end(), [](const auto& a, const auto& b) { return a.id < b.id; });
+    EXPECT_EQ(published.size(), 2u);
+    EXPECT_EQ(published.back(), both);
+    bench.executor->advance(Seconds{300.0});
+    EXPECT_EQ(published.size(), 2u);
+    EXPECT_EQ(bench.platform->sdpReads(claimedAddress), 1);
+}
+
+// A failed read shows the headset without its records; the read is tried again while the device
+// stays connected, and its records then replace it under the real id.
+TEST_F(ClassicSourceTest, AFailedReadIsTriedAgainAndEndsUnderTheRealId) {
+    auto device = classicHeadset(claimedAddress, "Bose QC");
+    device.sdpFailures = 1;
+    bench.platform->add(device);
+    start();
+    const DeviceCandidate withoutRecords = classicCandidate(claimedAddress, "Bose QC", 0, 0);
+    EXPECT_EQ(published, std::vector<std::vector<DeviceCandidate>>{{withoutRecords}});
+    bench.executor->advance(Seconds{4.9});
+    EXPECT_EQ(bench.platform->sdpReads(claimedAddress), 1);
+    bench.executor->advance(Seconds{0.1});
+    EXPECT_EQ(published, (std::vector<std::vector<DeviceCandidate>>{{withoutRecords},
+                                                                    {claimedCandidate()}}));
+    EXPECT_TRUE(open(claimedCandidate()).has_value());
+    bench.executor->advance(Seconds{300.0});
+    EXPECT_EQ(published.size(), 2u);
+    EXPECT_EQ(bench.platform->sdpReads(claimedAddress), 2);
+}
+
+// Reads that keep failing are tried 5, 30 and 120 s after each failure, then no more; a device
+// that disconnects is not read again, and its next connection starts over.
+TEST_F(ClassicSourceTest, FailedReadsAreTriedThreeTimesWhileConnected) {
+    auto device = classicHeadset(claimedAddress, "Bose QC");
+    device.sdp = SimulatedClassicPlatform::Sdp::fails;
+    bench.platform->add(device);
+    start();
+    const struct {
+        double after;
+        int reads;
+    } schedule[] = {{4.9, 1}, {0.1, 2}, {29.9, 2}, {0.1, 3}, {119.9, 3}, {0.1, 4}, {600.0, 4}};
+    for (const auto& step : schedule) {
+        bench.executor->advance(Seconds{step.after});
+        EXPECT_EQ(bench.platform->sdpReads(claimedAddress), step.reads) << step.after;
+    }
+    EXPECT_EQ(published.size(), 1u);
+
+    bench.platform->setConnected(claimedAddress, false);
+    bench.executor->runUntilIdle();
+    bench.platform->setConnected(claimedAddress, true);
+    bench.executor->runUntilIdle();
+    EXPECT_EQ(bench.platform->sdpReads(claimedAddress), 5);
+    bench.platform->setConnected(claimedAddress, false);
+    bench.executor->advance(Seconds{10.0});
+    EXPECT_EQ(bench.platform->sdpReads(claimedAddress), 5);
+}
+
 TEST_F(ClassicSourceTest, RecordsThatFailOrDoNotDecodeLeaveTheDeviceUnclaimed) {
     auto malformed = classicHeadset(claimedAddress, "Bose QC");
     malformed.paired.classMajor = 2;  // not a headset: without its records it is not shown

@@ -58,6 +58,33 @@ int firstSlot(ViaKeyboard& keyboard) {
     return keyboard.inputLayout().value()->slots().front();
 }
 
+// Ten keys of the drawing after its first, each given a letter none of them holds.
+std::vector<InputEntry> tenKeys(ViaKeyboard& keyboard) {
+    const std::vector<int> slots = keyboard.inputLayout().value()->slots();
+    std::vector<InputEntry> entries;
+    for (std::size_t i = 1; i <= 10; ++i)
+        entries.push_back(InputEntry{slots[i], InputAction::key(0x02, 0x04)});
+    return entries;
+}
+
+Status allWritten(const Result<InputResult>& result, std::size_t count) {
+    if (!result) return fail(result.error());
+    if (result->interruption) return fail(*result->interruption);
+    if (result->applied.size() != count) return fail(PeripheralError::failure);
+    return ok();
+}
+
+// The keymap with the words of the first `count` setKey requests applied.
+Bytes withSetKeys(Bytes keymap, const std::vector<Bytes>& requests, int count) {
+    for (const Bytes& request : requests) {
+        if (request[0] != 0x05 || count-- <= 0) continue;
+        const std::size_t at = request[1] * 288u + 2u * (request[2] * 18u + request[3]);
+        keymap[at] = request[4];
+        keymap[at + 1] = request[5];
+    }
+    return keymap;
+}
+
 }  // namespace
 
 TEST(ViaKeyboardMemory, RegionSoundness) {
@@ -101,7 +128,7 @@ TEST(ViaKeyboardMemory, NoKeptOriginalsMeansNothingToRestoreAndAKeyWriteAsksAgai
     EXPECT_EQ(keyboard.restoreOriginal().error(), PeripheralError::notSupported);
 
     const int slot = firstSlot(keyboard);
-    ASSERT_TRUE(keyboard.setInput(InputEntry{slot, InputAction::key(0, 0x29)}, 0).has_value());
+    ASSERT_TRUE(keyboard.setInput(InputEntry{slot, InputAction::key(0, 0x3A)}, 0).has_value());
     EXPECT_TRUE(keyboard.canRestore().value());
     EXPECT_FALSE(isPending(keyboard));
     ASSERT_TRUE(keyboard.restoreOriginal().has_value());
@@ -178,6 +205,54 @@ TEST(ViaKeyboardMemory, KeyWritesSendOnlyWhatChanges) {
     EXPECT_FALSE(isPending(keyboard));
 }
 
+// The first key write keeps the whole keymap; later ones read, write and read back one key.
+TEST(ViaKeyboardMemory, ALaterKeyWriteSendsTheOneKeyNotTheKeymap) {
+    ViaUnit unit;
+    ViaKeyboard keyboard = unit.keyboard();
+    const int slot = firstSlot(keyboard);
+    ASSERT_TRUE(keyboard.setInput(InputEntry{slot, InputAction::key(0, 0x3A)}, 0).has_value());
+    ASSERT_TRUE(unit.names().contains("via-3434-X1-keymap"));
+
+    std::size_t sent = unit.bench.emulator->requests().size();
+    ASSERT_TRUE(keyboard.setInput(InputEntry{slot, InputAction::key(0, 0x3B)}, 0).has_value());
+    EXPECT_LE(unit.bench.emulator->requests().size() - sent, 25u);
+
+    const std::vector<InputEntry> entries = tenKeys(keyboard);
+    sent = unit.bench.emulator->requests().size();
+    ASSERT_TRUE(allWritten(keyboard.setInputs(entries, 2), entries.size()).has_value());
+    EXPECT_LE(unit.bench.emulator->requests().size() - sent, 250u);
+    for (const InputEntry& entry : entries)
+        EXPECT_EQ(keyboard.code(entry.slot, 2).value(), 0x0204);
+    EXPECT_FALSE(isPending(keyboard));
+    EXPECT_TRUE(keyboard.canRestore().value());
+}
+
+// While a key is written its journal names that key's word alone, and recovery puts it back.
+TEST(ViaKeyboardMemory, AKeyWriteJournalsItsOneWord) {
+    ViaUnit unit;
+    ViaKeyboard keyboard = unit.keyboard();
+    const int slot = firstSlot(keyboard);
+    ASSERT_TRUE(keyboard.setInput(InputEntry{slot, InputAction::key(0, 0x3A)}, 0).has_value());
+    const Bytes keymap = unit.bench.emulator->keymap();
+    unit.bench.emulator->setFaults({.powerCutAfter = unit.bench.emulator->writesStored()});
+    EXPECT_FALSE(keyboard.setInput(InputEntry{slot, InputAction::key(0, 0x3B)}, 1).has_value());
+    unit.bench.emulator->powerCycle();
+
+    const auto state = keyboard.journalState().value();
+    ASSERT_TRUE(std::holds_alternative<Journal::Pending>(state));
+    const Bytes previous(keymap.begin() + 288 + 2 * slot, keymap.begin() + 288 + 2 * slot + 2);
+    EXPECT_EQ(std::get<Journal::Pending>(state).entries,
+              (std::vector<Journal::Entry>{
+                  {"keymap.1." + std::to_string(slot), previous, Bytes{0x00, 0x3B}}}));
+    // The key holds the new word, as a cut after the device stored it would leave it.
+    Bytes halfway = keymap;
+    halfway[288 + 2 * slot] = 0x00;
+    halfway[288 + 2 * slot + 1] = 0x3B;
+    unit.bench.emulator->setKeymap(halfway);
+    ASSERT_TRUE(unit.keyboard().recoverJournal().has_value());
+    EXPECT_EQ(unit.bench.emulator->keymap(), keymap);
+}
+
 TEST(ViaKeyboardMemory, AVendorKeycodeIsWrittenAndArchivedAsItStands) {
     ViaUnit unit;
     ViaKeyboard keyboard = unit.keyboard();
@@ -192,7 +267,7 @@ TEST(ViaKeyboardMemory, AVendorKeycodeIsWrittenAndArchivedAsItStands) {
               (Bytes{'C', 'B', 'V', 1, 0, static_cast<std::uint8_t>(slot), 0x7C, 0x16}));
 
     // Replaced, then put back as the kept original: one setKey of 0x7C16.
-    ASSERT_TRUE(keyboard.setInput(InputEntry{slot, InputAction::key(0, 0x29)}, 0).has_value());
+    ASSERT_TRUE(keyboard.setInput(InputEntry{slot, InputAction::key(0, 0x3A)}, 0).has_value());
     const std::size_t sent = setKeysSent(*unit.bench.emulator);
     ASSERT_TRUE(keyboard.setInput(InputEntry{slot, vendor}, 0).has_value());
     EXPECT_EQ(setKeysSent(*unit.bench.emulator), sent + 1);
@@ -289,7 +364,7 @@ TEST(ViaKeyboardMemory, EmulatorFaultsLeaveTheRegionAsItWasAndNoJournal) {
     const int slot = firstSlot(keyboard);
     const Bytes keymap = unit.bench.emulator->keymap();
     unit.bench.emulator->setFaults({.losesKeys = true});
-    EXPECT_EQ(keyboard.setInput(InputEntry{slot, InputAction::key(0, 0x29)}, 0).error(),
+    EXPECT_EQ(keyboard.setInput(InputEntry{slot, InputAction::key(0, 0x3A)}, 0).error(),
               PeripheralError::unverified);
     EXPECT_EQ(unit.bench.emulator->keymap(), keymap);
     EXPECT_FALSE(isPending(keyboard));
@@ -336,38 +411,62 @@ TEST(ViaKeyboardMemory, PowerCutsAreRecovered) {
         return Memory{emulator.keymap(), emulator.sleepRecord(), emulator.debounce()};
     };
     using Write = std::function<Status(ViaKeyboard&)>;
-    const std::vector<std::pair<std::string, Write>> writes{
-        {"key",
-         [](ViaKeyboard& k) {
-             return k.setInput(InputEntry{firstSlot(k), InputAction::key(0, 0x29)}, 0);
-         }},
-        {"sleep", [](ViaKeyboard& k) { return k.setPower(PowerSetting::idle, 600); }},
-        {"debounce", [](ViaKeyboard& k) { return k.setSwitch(SwitchSetting::debounceRelease, 9); }},
+    const Write firstKey = [](ViaKeyboard& k) {
+        return k.setInput(InputEntry{firstSlot(k), InputAction::key(0, 0x3A)}, 0);
     };
-    for (const auto& [name, write] : writes) {
-        SCOPED_TRACE(name);
+    const Write nothing = [](ViaKeyboard&) { return ok(); };
+    const struct {
+        std::string name;
+        Write before;  // run first, uncut
+        Write write;   // cut after each of its writes
+    } writes[] = {
+        {"first key", nothing, firstKey},
+        {"later key", firstKey,
+         [](ViaKeyboard& k) {
+             return k.setInput(InputEntry{firstSlot(k), InputAction::key(0, 0x3B)}, 2);
+         }},
+        {"ten keys", firstKey,
+         [](ViaKeyboard& k) {
+             const std::vector<InputEntry> entries = tenKeys(k);
+             return allWritten(k.setInputs(entries, 0), entries.size());
+         }},
+        {"sleep", nothing, [](ViaKeyboard& k) { return k.setPower(PowerSetting::idle, 600); }},
+        {"debounce", nothing,
+         [](ViaKeyboard& k) { return k.setSwitch(SwitchSetting::debounceRelease, 9); }},
+    };
+    for (const auto& row : writes) {
+        SCOPED_TRACE(row.name);
         ViaUnit probe;
         ViaKeyboard counting = probe.keyboard();
+        ASSERT_TRUE(row.before(counting).has_value());
         const int before = probe.bench.emulator->writesStored();
-        ASSERT_TRUE(write(counting).has_value());
+        const std::size_t sentBefore = probe.bench.emulator->requests().size();
+        ASSERT_TRUE(row.write(counting).has_value());
         const int count = probe.bench.emulator->writesStored() - before;
+        const std::vector<Bytes> requests = probe.bench.emulator->requests();
+        const std::vector<Bytes> sent(
+            requests.begin() + static_cast<std::ptrdiff_t>(sentBefore), requests.end());
         ASSERT_GT(count, 0);
         for (int k = 0; k < count; ++k) {
             SCOPED_TRACE(k);
             ViaUnit unit;
-            const Memory start = memoryOf(*unit.bench.emulator);
+            Memory start;
             {
                 ViaKeyboard keyboard = unit.keyboard();
+                ASSERT_TRUE(row.before(keyboard).has_value());
+                start = memoryOf(*unit.bench.emulator);
                 ASSERT_TRUE(keyboard.journalState().has_value());
                 ViaEmulator::Faults faults;
                 faults.powerCutAfter = unit.bench.emulator->writesStored() + k;
                 unit.bench.emulator->setFaults(faults);
-                EXPECT_FALSE(write(keyboard).has_value());
+                EXPECT_FALSE(row.write(keyboard).has_value());
             }
             unit.bench.emulator->powerCycle();
             ViaKeyboard fresh = unit.keyboard();
             EXPECT_TRUE(isPending(fresh));
             ASSERT_TRUE(fresh.recoverJournal().has_value());
+            // Each key of a batch is its own write: those before the cut stay written.
+            start.keymap = withSetKeys(start.keymap, sent, k);
             EXPECT_EQ(memoryOf(*unit.bench.emulator), start);
             EXPECT_FALSE(isPending(fresh));
         }
@@ -378,7 +477,7 @@ TEST(ViaKeyboardMemory, ARestoreCutShortIsRecoveredAndAJournalCanBeSetAside) {
     ViaUnit probe;
     {
         ViaKeyboard keyboard = probe.keyboard();
-        ASSERT_TRUE(keyboard.setInput(InputEntry{firstSlot(keyboard), InputAction::key(0, 0x29)}, 0)
+        ASSERT_TRUE(keyboard.setInput(InputEntry{firstSlot(keyboard), InputAction::key(0, 0x3A)}, 0)
                         .has_value());
         ASSERT_TRUE(keyboard.setPower(PowerSetting::idle, 600).has_value());
         ASSERT_TRUE(keyboard.setSwitch(SwitchSetting::debouncePress, 9).has_value());
@@ -397,7 +496,7 @@ TEST(ViaKeyboardMemory, ARestoreCutShortIsRecoveredAndAJournalCanBeSetAside) {
         {
             ViaKeyboard keyboard = unit.keyboard();
             ASSERT_TRUE(
-                keyboard.setInput(InputEntry{firstSlot(keyboard), InputAction::key(0, 0x29)}, 0)
+                keyboard.setInput(InputEntry{firstSlot(keyboard), InputAction::key(0, 0x3A)}, 0)
                     .has_value());
             ASSERT_TRUE(keyboard.setPower(PowerSetting::idle, 600).has_value());
             ASSERT_TRUE(keyboard.setSwitch(SwitchSetting::debouncePress, 9).has_value());
@@ -431,16 +530,17 @@ TEST(ViaKeyboardMemory, ASharedUnitRecoversOnlyAKeymapItsJournalKnows) {
     ViaEmulator::Model shared = ViaEmulator::Model::b1ProWired();
     shared.answersReceiverState = true;
     ViaUnit unit(shared);
+    int slot = 0;
     {
         ViaKeyboard keyboard = unit.keyboard();
+        slot = firstSlot(keyboard);
         unit.bench.emulator->setFaults({.powerCutAfter = unit.bench.emulator->writesStored()});
         EXPECT_FALSE(
-            keyboard.setInput(InputEntry{firstSlot(keyboard), InputAction::key(0, 0x29)}, 0)
-                .has_value());
+            keyboard.setInput(InputEntry{slot, InputAction::key(0, 0x3A)}, 0).has_value());
     }
     unit.bench.emulator->powerCycle();
     Bytes other = unit.bench.emulator->keymap();
-    other[2 * 287] ^= 0x01;  // another keyboard of the model: neither journaled content
+    other[2 * slot + 1] ^= 0x40;  // another keyboard of the model: neither journaled word
     unit.bench.emulator->setKeymap(other);
     ViaKeyboard fresh = unit.keyboard();
     EXPECT_TRUE(isPending(fresh));
@@ -468,6 +568,19 @@ TEST(ViaKeyboardMemory, AJournalFromDiskThatCannotBeTakenBackTouchesNothing) {
         {"keymap the keyboard refuses",
          {{"sleep", sleep60, sleep60}, {"keymap", foreign, keymap}},
          PeripheralError::damaged},
+        {"key word the keyboard refuses",
+         {{"sleep", sleep60, sleep60}, {"keymap.0.5", Bytes{0x7F, 0xFF}, Bytes{0, 4}}},
+         PeripheralError::damaged},
+        {"key on no layer", {{"keymap.4.5", Bytes{0, 4}, Bytes{0, 5}}}, PeripheralError::damaged},
+        {"key outside the matrix",
+         {{"keymap.0.144", Bytes{0, 4}, Bytes{0, 5}}},
+         PeripheralError::damaged},
+        {"key named a second way",
+         {{"keymap.0.5", Bytes{0, 4}, Bytes{0, 5}}, {"keymap.0.05", Bytes{0, 4}, Bytes{0, 5}}},
+         PeripheralError::damaged},
+        {"key word of three bytes",
+         {{"keymap.0.5", Bytes{0, 0, 4}, Bytes{0, 5}}},
+         PeripheralError::damaged},
     };
     for (const auto& row : journals) {
         SCOPED_TRACE(row.name);
@@ -488,7 +601,7 @@ TEST(ViaKeyboardMemory, AJournalFromDiskThatCannotBeTakenBackTouchesNothing) {
         EXPECT_EQ(unit.bench.emulator->keymap(), keymap);
         ASSERT_TRUE(keyboard.setJournalAside().has_value());
     }
-    EXPECT_TRUE(unit.names().contains("via-3434-X1-journal.4"));
+    EXPECT_TRUE(unit.names().contains("via-3434-X1-journal.9"));
 }
 
 TEST(ViaKeyboardMemory, RewritesPutTheSameValuesBack) {

@@ -344,39 +344,50 @@ bool LinuxClassicPlatform::isConnected(const std::string& address) {
     return false;
 }
 
-std::vector<SdpRecord> LinuxClassicPlatform::records(const std::string& address) {
+ClassicPlatform::Records LinuxClassicPlatform::records(const std::string& address) {
     if (!isConnected(address)) return {};
-    Records& records = records_[address];
-    if (records.read) return *records.read;
-    if (records.reading == 0) startRead(address);
-    return {};
+    const auto [it, isNew] = records_.try_emplace(address);
+    if (isNew) startRead(address);
+    return it->second.known;
+}
+
+void LinuxClassicPlatform::readAgain(const std::string& address) {
+    const auto it = records_.find(address);
+    if (!isConnected(address) || it == records_.end() || it->second.reading != 0 ||
+        it->second.known.failures == 0)
+        return;
+    startRead(address);
 }
 
 void LinuxClassicPlatform::startRead(const std::string& address) {
-    const auto target = socketAddress(address);
-    if (!target) return;
-    sockaddr_l2 l2{};
-    l2.l2_family = AF_BLUETOOTH;
-    l2.l2_psm = htobs(sdpPSM);
-    l2.l2_bdaddr = *target;
-    auto fd = startConnect(SOCK_SEQPACKET, BTPROTO_L2CAP, l2);
-    if (!fd) {
-        log.debug("clásico: SDP no se puede abrir ({})", errno);
-        return;
-    }
     const std::uint64_t read = ++lastJob_;
     records_[address].reading = read;
-    auto sdp = std::make_shared<SdpRead>(
-        std::move(*fd), MonotonicClock::deadline(executor_->clock().now(), sdpWait),
-        [weak = weak_from_this(), address, read](std::optional<std::vector<SdpRecord>> records) {
-            const auto self = weak.lock();
-            if (!self) return;
-            // Ended inside its own watch: dropped from a later job.
-            self->executor_->post([weak, address, read, records = std::move(records)]() mutable {
-                if (const auto platform = weak.lock())
-                    platform->readEnded(address, read, std::move(records));
-            });
+    const auto ended = [weak = weak_from_this(), address,
+                        read](std::optional<std::vector<SdpRecord>> records) {
+        const auto self = weak.lock();
+        if (!self) return;
+        // Ended inside its own watch, or inside the source's refresh: handled as a later job.
+        self->executor_->post([weak, address, read, records = std::move(records)]() mutable {
+            if (const auto platform = weak.lock())
+                platform->readEnded(address, read, std::move(records));
         });
+    };
+    const auto target = socketAddress(address);
+    std::optional<OwnedDescriptor> fd;
+    if (target) {
+        sockaddr_l2 l2{};
+        l2.l2_family = AF_BLUETOOTH;
+        l2.l2_psm = htobs(sdpPSM);
+        l2.l2_bdaddr = *target;
+        fd = startConnect(SOCK_SEQPACKET, BTPROTO_L2CAP, l2);
+    }
+    if (!fd) {
+        log.debug("clásico: SDP no se puede abrir ({})", errno);
+        ended(std::nullopt);
+        return;
+    }
+    auto sdp = std::make_shared<SdpRead>(
+        std::move(*fd), MonotonicClock::deadline(executor_->clock().now(), sdpWait), ended);
     reads_[read] = sdp;
     sdp->start(*executor_);
 }
@@ -387,11 +398,15 @@ void LinuxClassicPlatform::readEnded(const std::string& address, std::uint64_t r
     const auto it = records_.find(address);
     if (it == records_.end() || it->second.reading != read) return;  // disconnected meanwhile
     it->second.reading = 0;
-    if (!records) {
+    Records& known = it->second.known;
+    known.isPending = false;
+    if (records) {
+        known.records = std::move(*records);
+        known.failures = 0;
+    } else {
         log.debug("clásico: SDP sin respuesta útil");
-        return;
+        ++known.failures;
     }
-    it->second.read = std::move(records);
     if (onChange_) onChange_();
 }
 

@@ -8,8 +8,8 @@
 //
 // BlueZ shows a device's UUIDs but neither its records nor their channels, so the records are
 // read with one SDP query (SdpQuery) over L2CAP to PSM 1, bounded by 5 s, once per connection and
-// kept until the device disconnects; a failed read keeps nothing, so the next refresh tries
-// again. Streams are RFCOMM stream sockets. SDP and RFCOMM sockets are non-blocking and waited on
+// kept until the device disconnects; a read that fails (a socket that cannot be made included)
+// is counted, and read again only when asked (readAgain). Streams are RFCOMM stream sockets. SDP and RFCOMM sockets are non-blocking and waited on
 // through the executor's descriptor watch, so a slow device holds up no other.
 //
 // The permission: BlueZ refusing this user (AccessDenied) is no permission; anything else is
@@ -47,7 +47,8 @@ class LinuxClassicPlatform final : public ClassicPlatform,
     void activate(std::function<void()> onChange) override;
     [[nodiscard]] std::vector<Paired> pairedDevices() override;
     [[nodiscard]] bool isConnected(const std::string& address) override;
-    [[nodiscard]] std::vector<SdpRecord> records(const std::string& address) override;
+    [[nodiscard]] Records records(const std::string& address) override;
+    void readAgain(const std::string& address) override;
     void connect(const std::string& address, std::uint8_t channel, Opened opened) override;
     [[nodiscard]] WatchId watch(int fd, std::function<void()> onReadable) override;
     void unwatch(WatchId watch) override;
@@ -60,9 +61,9 @@ class LinuxClassicPlatform final : public ClassicPlatform,
         bool isPaired = false;
         bool isConnected = false;
     };
-    // A device's records: read, or a read in progress.
-    struct Records {
-        std::optional<std::vector<SdpRecord>> read{};
+    // A device's records in this connection, and the read in progress.
+    struct Reading {
+        Records known{};
         std::uint64_t reading = 0;  // the read in progress, 0 for none
     };
     class SdpRead;
@@ -81,6 +82,7 @@ class LinuxClassicPlatform final : public ClassicPlatform,
     // Forgets the records of devices that are no longer connected, then tells the source.
     void changed();
     void startRead(const std::string& address);
+    // Counts a failed read or keeps the records, then tells the source.
     void readEnded(const std::string& address, std::uint64_t read,
                    std::optional<std::vector<SdpRecord>> records);
 
@@ -97,7 +99,7 @@ class LinuxClassicPlatform final : public ClassicPlatform,
     std::optional<std::string> owner_;
     std::vector<BluezConnection::SubscriptionId> subscriptions_;
     std::map<std::string, Device> devices_;   // by object path
-    std::map<std::string, Records> records_;  // by address
+    std::map<std::string, Reading> records_;  // by address
     std::map<std::uint64_t, std::shared_ptr<SdpRead>> reads_;
     std::map<std::uint64_t, std::shared_ptr<StreamConnect>> connects_;
     std::uint64_t lastJob_ = 0;

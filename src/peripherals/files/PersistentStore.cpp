@@ -86,6 +86,19 @@ bool PersistentStore::deleteJournal() {
     return copies_ && copies_->setJournal(std::nullopt, journal);
 }
 
+bool PersistentStore::writeJournal(const std::vector<Journal::Entry>& entries) {
+    const auto bytes = Journal::bytes(entries);
+    const bool journaled = [&] {
+        if (!bytes || !copies_->setJournal(*bytes, journal)) return false;
+        const auto stored = copies_->journal(journal);
+        if (!stored) return false;
+        const auto decoded = Journal::entries(*stored);
+        return decoded && *decoded == entries;
+    }();
+    if (!journaled) (void)deleteJournal();
+    return journaled;
+}
+
 bool PersistentStore::undo(const std::vector<Undo>& list) {
     for (auto it = list.rbegin(); it != list.rend(); ++it) {
         const Step& step = *it->step;
@@ -131,18 +144,7 @@ Status PersistentStore::transaction(const std::vector<Step>& steps) {
     entries.reserve(steps.size());
     for (std::size_t i = 0; i < steps.size(); ++i)
         entries.push_back(Journal::Entry{steps[i].region, prepared[i].previous, steps[i].wanted});
-    const auto bytes = Journal::bytes(entries);
-    const bool journaled = [&] {
-        if (!bytes || !copies_->setJournal(*bytes, journal)) return false;
-        const auto stored = copies_->journal(journal);
-        if (!stored) return false;
-        const auto decoded = Journal::entries(*stored);
-        return decoded && *decoded == entries;
-    }();
-    if (!journaled) {
-        (void)deleteJournal();
-        return fail(PeripheralError::failure);
-    }
+    if (!writeJournal(entries)) return fail(PeripheralError::failure);
 
     std::size_t written = 0;
     Status failed = ok();
@@ -164,6 +166,31 @@ Status PersistentStore::transaction(const std::vector<Step>& steps) {
         list.push_back(Undo{&steps[i], prepared[i].previous, i < written});
     if (!undo(list) || !deleteJournal()) return fail(PeripheralError::damaged);
     return failed;
+}
+
+Status PersistentStore::write(const Secured& door, const Step& step, const Bytes& previous) {
+    if (!copies_) return fail(PeripheralError::failure);
+    if (!std::holds_alternative<Journal::None>(state())) return fail(PeripheralError::damaged);
+    const std::string_view region = step.region;
+    const bool isPart = region == door.region() ||
+                        (region.starts_with(door.region()) &&
+                         region.size() > door.region().size() + 1 &&
+                         region[door.region().size()] == '.');
+    if (!isPart || isReserved(region) || region.size() > 255)
+        return fail(PeripheralError::invalidValue);
+    if (!step.isValid(previous)) return fail(PeripheralError::invalidResponse);
+    if (step.base && !step.matches(previous, *step.base)) return fail(PeripheralError::stale);
+    if (!writeJournal({Journal::Entry{step.region, previous, step.wanted}}))
+        return fail(PeripheralError::failure);
+
+    const Status written = door.write<Bytes>(step.wanted, previous, door.region(), step.write,
+                                             step.read, step.settle);
+    if (written) return deleteJournal() ? ok() : fail(PeripheralError::damaged);
+    // The part's content is unknown; leave the journal for recover or set aside.
+    if (written.error() == PeripheralError::damaged) return written;
+    if (!undo({Undo{&step, previous, false}}) || !deleteJournal())
+        return fail(PeripheralError::damaged);
+    return written;
 }
 
 Status PersistentStore::recover(const std::vector<Step>& steps) {

@@ -61,6 +61,12 @@ class PersistentStore {
     // Writes every step's region as one transaction: all regions take their wanted bytes, or
     // all hold their previous ones, or the journal stays pending and the result is damaged.
     [[nodiscard]] Status transaction(const std::vector<Step>& steps);
+    // Writes one part of a region secured earlier (one key of a keymap, say) under a journal
+    // naming only that part: the step's region is the door's region or a name beginning with it
+    // and a dot ("keymap.0.5" inside "keymap"), and `previous` is what the part holds now. The
+    // part takes its wanted bytes or holds `previous` again, or the journal stays pending and
+    // the result is damaged; recover() then puts `previous` back through the driver's step.
+    [[nodiscard]] Status write(const Secured& door, const Step& step, const Bytes& previous);
     // Rolls every region of the pending journal back to its previous bytes, then deletes it.
     [[nodiscard]] Status recover(const std::vector<Step>& steps);
     [[nodiscard]] Status recover(const Lookup& lookup);
@@ -77,6 +83,9 @@ class PersistentStore {
     // The unit's store when a region may be secured now.
     [[nodiscard]] Result<UnitOriginals*> ready(std::string_view region);
     [[nodiscard]] bool deleteJournal();
+    // Writes the journal of these entries and reads it back; false (and no journal) when it
+    // does not read back as written.
+    [[nodiscard]] bool writeJournal(const std::vector<Journal::Entry>& entries);
     [[nodiscard]] static bool undo(const std::vector<Undo>& list);
 
     std::optional<UnitOriginals> copies_;

@@ -83,9 +83,9 @@ TEST(LinuxClassicPlatform, ListsPairedDevicesWithTheirClassAndFollowsTheirConnec
     ASSERT_TRUE(bench.until([](const auto& paired) { return !paired.front().isConnected; }));
     EXPECT_FALSE(sync(bench.platform->executor(),
                       [&] { return bench.platform->isConnected("00:1B:66:AA:BB:CC"); }));
-    EXPECT_TRUE(sync(bench.platform->executor(), [&] {
-                    return bench.platform->records("00:1B:66:AA:BB:CC");
-                }).empty());
+    EXPECT_EQ(sync(bench.platform->executor(),
+                   [&] { return bench.platform->records("00:1B:66:AA:BB:CC"); }),
+              ClassicPlatform::Records{});
     std::lock_guard guard(bench.lock);
     EXPECT_GT(bench.changes, before);
 }

@@ -232,6 +232,56 @@ TEST_F(PersistentStoreTest, DamagedLeavesTheJournalPendingForRecovery) {
     EXPECT_EQ(store.recover(steps), fail(E::failure)) << "nothing left to recover";
 }
 
+// One part of a secured region (one key of a keymap) is written under a journal of that part
+// alone, read back, and undone or left pending as a transaction's step would be.
+TEST_F(PersistentStoreTest, APartOfASecuredRegionIsJournaledAlone) {
+    memory.regions = {{"map", {1, 2}}, {"map.1", {2}}, {"other", {3}}};
+    auto store = makeStore();
+    const auto door = store.open("map", memory.reader("map"));
+    ASSERT_TRUE(door.has_value());
+    memory.log.clear();
+    ASSERT_EQ(store.write(*door, memory.step("map.1", {9}), {2}), ok());
+    EXPECT_EQ(memory.regions["map.1"], Bytes{9});
+    EXPECT_EQ(memory.log,
+              (std::vector<std::string>{"write map.1", "read map.1", "settle map.1"}));
+    EXPECT_FALSE(journalFile());
+    EXPECT_FALSE(store.original("map.1")) << "the region's original stands for its parts";
+
+    // Parts of other regions, reserved names and stale plans are refused unwritten.
+    const struct {
+        const char* name;
+        Step step;
+        Bytes previous;
+        PeripheralError error;
+    } refused[] = {
+        {"another region", memory.step("other", {5}), {3}, E::invalidValue},
+        {"a name only beginning alike", memory.step("mapx", {5}), {3}, E::invalidValue},
+        {"a stale plan", memory.step("map.1", {5}, Bytes{4}), {9}, E::stale},
+    };
+    memory.log.clear();
+    for (const auto& row : refused)
+        EXPECT_EQ(store.write(*door, row.step, row.previous), fail(row.error)) << row.name;
+    EXPECT_TRUE(memory.writes().empty());
+
+    // A device error is passed on once the part holds its previous bytes again.
+    memory.writeErrors = {{"map.1", E::busy}};
+    EXPECT_EQ(store.write(*door, memory.step("map.1", {5}), {9}), fail(E::busy));
+    EXPECT_EQ(memory.regions["map.1"], Bytes{9});
+    EXPECT_FALSE(journalFile());
+
+    // A part left unknown keeps its journal, and recovery puts its previous bytes back.
+    memory.writeErrors.clear();
+    memory.garbles = {{"map.1", {0xEE}}};
+    const Step part = memory.step("map.1", {5});
+    EXPECT_EQ(store.write(*door, part, {9}), fail(E::damaged));
+    EXPECT_EQ(store.state(), pending({{"map.1", {9}, {5}}}));
+    EXPECT_EQ(store.write(*door, part, {9}), fail(E::damaged)) << "nothing while pending";
+    memory.garbles.clear();
+    EXPECT_EQ(store.recover({part}), ok());
+    EXPECT_EQ(memory.regions["map.1"], Bytes{9});
+    EXPECT_EQ(store.state(), Journal::State(Journal::None{}));
+}
+
 // Device memory shared with a child process, so the child can die in the middle of a write and
 // the parent sees exactly what reached the device.
 struct SharedRegions {
