@@ -275,7 +275,7 @@ TEST_F(CorsairLightingTest, RelightWritesTheNewEffectFileBeforeTheListAndDropsAf
 
 // Effect files outside the program's range are the device's own: a relight that leaves one
 // unused takes it out of the lights list and leaves it on the device. "Off" everywhere, and a
-// colour over the LEDs of two such files, succeed and read back.
+// colour over the LEDs of two such files, succeed, read back and are restored.
 TEST_F(CorsairLightingTest, ARelightLeavesTheDevicesOwnEffectFilesUnlisted) {
     // The first profile's lights name the factory effect file for LEDs 0 and 1 and another
     // factory file for LED 2.
@@ -325,6 +325,9 @@ TEST_F(CorsairLightingTest, ARelightLeavesTheDevicesOwnEffectFilesUnlisted) {
         ASSERT_EQ(zonesOf(*again), zones);
         for (const auto& zone : again->zones)
             EXPECT_EQ(zone.effect, c.effect);
+        // The list names them again when the originals are put back.
+        ASSERT_TRUE(reopen().restoreOriginal());
+        EXPECT_EQ(device->files(), before);
     }
 }
 
