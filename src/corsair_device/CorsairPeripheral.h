@@ -260,7 +260,8 @@ class CorsairPeripheral final : public Peripheral,
     [[nodiscard]] Status setHoldStage(const HoldStage& hold) override;
     [[nodiscard]] Result<std::optional<RateState>> rateState() override;
     [[nodiscard]] Status setPollingRate(PollingRate rate) override;
-    // One full pointer reading, from live stage properties or the stored profile.
+    // One full pointer reading, from live stage properties or the stored profile; empty for a
+    // known keyboard.
     [[nodiscard]] Result<Pointer> pointer();
     // The live stage properties; none when the device does not answer them.
     [[nodiscard]] Result<std::optional<Stages>> stages();

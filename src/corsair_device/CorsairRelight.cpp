@@ -1,6 +1,6 @@
 // The rewrite of the active stored profile's lighting: a new effect file when one is needed, the
-// effect files that change, the lights list, then the effect files no longer listed, committed
-// as one journaled file change.
+// effect files that change, the lights list, then the program's own effect files no longer
+// listed, committed as one journaled file change.
 #include "corsair_device/CorsairPeripheral.h"
 
 namespace cobaltine::corsair {
@@ -43,11 +43,21 @@ Status CorsairPeripheral::relight(const LightEffect& effect, const std::vector<i
             changes.push_back(Change::edit(id, name(id), bytes, BragiProfile::Kind::effect, false));
         changes.push_back(Change::edit(lightsFile, name(lightsFile), plan->list(fresh),
                                        BragiProfile::Kind::lights, false));
-        for (const std::uint16_t id : plan->dropped)
-            changes.push_back(
-                Change::edit(id, name(id), Bytes{}, BragiProfile::Kind::effect, false));
+        // Only the program's own files can be deleted: a device's own effect file leaves the
+        // list and stays on the device, its original kept so that its LEDs still show (off).
+        std::vector<std::uint16_t> unlisted;
+        for (const std::uint16_t id : plan->dropped) {
+            if (BragiLink::isOwn(id))
+                changes.push_back(
+                    Change::edit(id, name(id), Bytes{}, BragiProfile::Kind::effect, false));
+            else
+                unlisted.push_back(id);
+        }
         if (auto kept = keep(lightsFile, name(lightsFile), unit.originals, files); !kept)
             return fail(kept.error());
+        for (const std::uint16_t id : unlisted)
+            if (auto kept = keep(id, name(id), unit.originals, files); !kept)
+                return fail(kept.error());
         if (auto committed = commit(changes, tree, unit.originals, files); !committed)
             return fail(committed.error());
         return true;

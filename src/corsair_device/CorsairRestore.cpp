@@ -104,7 +104,11 @@ Status CorsairPeripheral::restoreOriginal() {
             auto list = files.read(BragiProfile::listFile);
             if (!list) return fail(list.error());
             return BragiProfile::profileFiles(*list);
-        });
+        },
+        // Unbounded, as journal recovery is: a restore reads every file it puts back before its
+        // first write, so a bound would refuse the restore of many changed files outright.
+        // It reads only files the profile list reaches and files it puts back.
+        BragiLink::Counting::uncounted);
     if (!listed) return fail(listed.error());
 
     // The profile that was active stays active where it is now listed; the first one when the

@@ -110,6 +110,8 @@ Result<CorsairPeripheral::Pointer> CorsairPeripheral::pointer() {
     if (*dpi) result.settings.dpi = static_cast<int>(std::min<std::uint64_t>(**dpi, INT32_MAX));
     auto known = model();
     if (!known) return fail(known.error());
+    // A keyboard has no pointer, whatever stage properties its device or profile answers.
+    if (*known && (*known)->kind == PeripheralKind::keyboard) return result;
     std::optional<DPIRange> range;
     if (*known && (*known)->range) range = (*known)->range->value;
     auto editable = isDeviceMode();
@@ -299,10 +301,9 @@ Status CorsairPeripheral::setHoldStage(const HoldStage& hold) {
     if (!settings.editable.contains(PointerSetting::hold) || !read->stages || !read->stored ||
         !settings.range || !settings.range->contains(hold.dpi))
         return fail(PeripheralError::invalidValue);
-    // The mask as the file holds it, so that only the hold stage's switch changes.
-    const auto raw = read->stored->properties.find(corsair_stages::maskID);
-    const std::uint32_t mask =
-        raw != read->stored->properties.end() ? raw->second : read->stages->mask.bits;
+    // The mask as read (a stored 0 stands for all five stages), only the hold stage's switch
+    // changed: writing the switch over a stored 0 would leave no stage enabled.
+    const std::uint32_t mask = read->stages->mask.bits;
     std::map<std::uint16_t, std::uint32_t> values{
         {corsair_stages::holdDPI, static_cast<std::uint32_t>(hold.dpi)},
         {corsair_stages::maskID,

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -270,6 +271,64 @@ TEST_F(CorsairLightingTest, RelightWritesTheNewEffectFileBeforeTheListAndDropsAf
     EXPECT_EQ(again->zones[0].effect, green);
     EXPECT_EQ(again->zones[1].effect, green);
     EXPECT_EQ(again->zones[2].effect, LightEffect(LightEffect::Kind::fixed, {{0xFF, 0, 0}}));
+}
+
+// Effect files outside the program's range are the device's own: a relight that leaves one
+// unused takes it out of the lights list and leaves it on the device. "Off" everywhere, and a
+// colour over the LEDs of two such files, succeed, read back and are restored.
+TEST_F(CorsairLightingTest, ARelightLeavesTheDevicesOwnEffectFilesUnlisted) {
+    // The first profile's lights name the factory effect file for LEDs 0 and 1 and another
+    // factory file for LED 2.
+    constexpr std::uint16_t secondFactoryEffect = 0x0108;
+    Config twoFactoryEffects = profileLit();
+    const std::set<int> plain{0, 1};
+    const LightEffect red(LightEffect::Kind::fixed, {{0xFF, 0, 0}});
+    twoFactoryEffects.files[lightingEffectFile] =
+        *BragiProfile::effect(red, {0, 1}, std::nullopt, plain);
+    twoFactoryEffects.files[secondFactoryEffect] =
+        *BragiProfile::effect(red, {2}, std::nullopt, plain);
+    BragiProfile::Relight lights;
+    lights.listHead = {0, 0};
+    lights.entries = {{0x08, 0x00, 0x08, 0x01}};
+    twoFactoryEffects.files[lightingLightsFile] = lights.list(lightingEffectFile);
+
+    struct Case {
+        const char* what;
+        Config config;
+        LightEffect effect;
+        std::vector<std::uint16_t> listed;  // the effect files the lights name afterwards
+    };
+    const LightEffect off(LightEffect::Kind::off);
+    const LightEffect green(LightEffect::Kind::fixed, {{0, 0xFF, 0}});
+    const std::vector<Case> cases{
+        {"off on the NIGHTSWORD", profileLit(), off, {}},
+        {"off on the CLIPPER", CorsairPresets::clipperKeyboard(), off, {}},
+        {"a colour over two factory effect files", twoFactoryEffects, green, {lightingEffectFile}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        store = std::make_shared<OriginalFiles>(folder.root() / c.what);
+        auto& peripheral = open(c.config);
+        auto state = peripheral.lightingState();
+        ASSERT_TRUE(state);
+        const auto zones = zonesOf(*state);
+        ASSERT_FALSE(zones.empty());
+        const auto before = device->files();
+        ASSERT_TRUE(peripheral.setEffect(c.effect, zones, std::nullopt));
+        EXPECT_EQ(BragiProfile::effectFiles(device->files().at(lightingLightsFile)), c.listed);
+        // Every file the device came with is still there.
+        for (const auto& [id, bytes] : before)
+            EXPECT_TRUE(device->files().contains(id)) << id;
+
+        auto again = reopen().lightingState();
+        ASSERT_TRUE(again);
+        ASSERT_EQ(zonesOf(*again), zones);
+        for (const auto& zone : again->zones)
+            EXPECT_EQ(zone.effect, c.effect);
+        // The list names them again when the originals are put back.
+        ASSERT_TRUE(reopen().restoreOriginal());
+        EXPECT_EQ(device->files(), before);
+    }
 }
 
 // A relight that creates an effect file and one that drops an own effect file: a power cut after

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <functional>
 #include <optional>
 #include <set>
@@ -291,6 +292,48 @@ TEST_F(CorsairRestoreTest, AKeptOriginalThatIsNotSoundIsNeverWritten) {
     EXPECT_EQ(mouse.restoreOriginal(), fail(PeripheralError::invalidValue));
     EXPECT_FALSE(wroteAnything());
     EXPECT_EQ(device->files(), nightsword().files);
+}
+
+// Forty-five keys of the CLIPPER remapped, each through an action file of its own: the restore
+// reads more files than one bounded transaction may before its first write, and still puts every
+// file back byte for byte; a power cut at any of its steps is recovered.
+TEST_F(CorsairRestoreTest, ARestoreAfterFortyFiveRemappedKeys) {
+    constexpr std::size_t remappedKeys = 45;
+    const Config factory = CorsairPresets::clipperKeyboard();
+    const auto remapped = folder.root() / "remapped";
+    store = std::make_shared<OriginalFiles>(remapped);
+    auto& keyboard = open(factory);
+    auto layout = keyboard.inputLayout();
+    ASSERT_TRUE(layout && *layout);
+    const InputAction letterB = InputAction::key(0, 0x05);
+    for (const int slot : (*layout)->slots()) {
+        if (CorsairPeripheral::made(originalsOf(keyboard)).size() == remappedKeys) break;
+        if ((*layout)->isLocked(slot, 1)) continue;
+        ASSERT_TRUE(keyboard.setInput({slot, letterB}, 1)) << slot;
+    }
+    ASSERT_EQ(CorsairPeripheral::made(originalsOf(keyboard)).size(), remappedKeys);
+    Config changed = factory;
+    changed.files = device->files();
+
+    // Each run starts from the originals the remapping kept.
+    expectEveryCutRecovered(CorsairPowerCut{
+        .name = "restore of many keys",
+        .config = [changed] { return changed; },
+        .prepare =
+            [this, remapped](CorsairPeripheral&) {
+                std::filesystem::create_directories(store->directory);
+                std::filesystem::copy(remapped, store->directory,
+                                      std::filesystem::copy_options::recursive);
+            },
+        .write = [](CorsairPeripheral& peripheral) { return peripheral.restoreOriginal(); },
+    });
+
+    store = std::make_shared<OriginalFiles>(remapped);
+    auto& again = open(changed);
+    ASSERT_TRUE(again.restoreOriginal());
+    EXPECT_EQ(device->files(), factory.files);
+    EXPECT_TRUE(CorsairPeripheral::made(originalsOf(again)).empty());
+    EXPECT_EQ(again.canRestore(), false);
 }
 
 TEST_F(CorsairRestoreTest, EveryPowerCutOfARestoreIsRecovered) {

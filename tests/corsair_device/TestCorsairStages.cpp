@@ -246,6 +246,58 @@ TEST_F(CorsairStagesTest, StoredWritesRewriteThePropertiesFile) {
     EXPECT_EQ(values[0x34], 0u);
 }
 
+// A profile that stores its mask as 0 has all five stages: switching the hold stage on and off
+// changes only its bit and keeps the five stages.
+TEST_F(CorsairStagesTest, TheHoldStageOverAStoredMaskOfZeroKeepsTheFiveStages) {
+    auto config = CorsairPresets::storedStages();
+    Bytes& properties = config.files.at(CorsairPresets::firstPropertiesFile);
+    properties = *BragiProfile::propertiesIn({{0x1F, 0}}, properties);
+    auto& mouse = open(config);
+    const auto fiveStages = [&mouse]() -> std::vector<std::uint8_t> {
+        auto settings = mouse.pointerSettings();
+        if (!settings || !settings->stages) return {};
+        std::vector<std::uint8_t> ids;
+        for (const auto& stage : settings->stages->stages)
+            ids.push_back(stage.id);
+        return ids;
+    };
+    ASSERT_EQ(fiveStages(), (std::vector<std::uint8_t>{1, 2, 3, 4, 5}));
+
+    struct Case {
+        bool isEnabled;
+        std::uint32_t stored;
+    };
+    for (const Case& row : {Case{true, 0x8000'001F}, Case{false, 0x0000'001F}}) {
+        SCOPED_TRACE(row.isEnabled);
+        ASSERT_TRUE(mouse.setHoldStage(HoldStage(400, row.isEnabled)));
+        EXPECT_EQ(storedValues(*device)[0x1F], row.stored);
+        EXPECT_EQ(fiveStages(), (std::vector<std::uint8_t>{1, 2, 3, 4, 5}));
+        auto settings = mouse.pointerSettings();
+        ASSERT_TRUE(settings);
+        ASSERT_TRUE(settings->hold);
+        EXPECT_EQ(settings->hold->isEnabled, row.isEnabled);
+    }
+}
+
+// A keyboard has no pointer, whatever stage properties its device or profile answers: no
+// pointer state, and every pointer write refused.
+TEST_F(CorsairStagesTest, AKeyboardOffersNoPointerState) {
+    for (const auto& [what, config] : std::vector<std::pair<const char*, Config>>{
+             {"CLIPPER", CorsairPresets::clipperKeyboard()},
+             {"K65 PLUS", CorsairPresets::k65Plus(true)}}) {
+        SCOPED_TRACE(what);
+        auto& keyboard = open(config);
+        auto settings = keyboard.pointerSettings();
+        ASSERT_TRUE(settings) << toText(settings.error());
+        EXPECT_TRUE(settings->isEmpty());
+        EXPECT_EQ(keyboard.setLiftOff(0), fail(PeripheralError::invalidValue));
+        EXPECT_EQ(keyboard.setDPIStages(DPIStages(1, {DPIStages::Stage(1, 800)})),
+                  fail(PeripheralError::invalidValue));
+        EXPECT_EQ(keyboard.setHoldStage(HoldStage(400, true)),
+                  fail(PeripheralError::invalidValue));
+    }
+}
+
 TEST_F(CorsairStagesTest, PollingRates) {
     struct Case {
         std::string name;

@@ -1,13 +1,16 @@
 // Runs the Corsair device object's reads and writes against a Bragi emulator whose state comes
-// from the input: the first byte chooses the report length (bit 0: 512, else 64), the framing
-// (bit 1: classic), the cable or a receiver (bit 2) and whether the mouse behind the receiver
-// answers (bit 3); bit 5 starts from a Corsair device with the factory files of the analog
-// keyboard (bit 6: of the mouse) for the input to change; then come property values, each a 2-byte property id and a 4-byte value, for
-// the peripheral (ids with bit 15 set go to the receiver), with a file (id 0x6D60) holding what
-// is left after a zero id. identify, battery, the power, sensor and switch states and their
-// writes must not abort, read out of bounds or hang, and what they answer must keep its bounds;
-// the rewrite of every setting key must leave the files as they were whenever it succeeds, and a
-// profile created and deleted again must leave the other files as they were.
+// from the input. The first byte chooses the report length (bit 0: 512, else 64), the framing
+// (bit 1: classic), the cable or a receiver (bit 2), whether the mouse behind the receiver
+// answers (bit 3), whether the device object is told it is a known model (bit 4), and bit 5
+// starts from a Corsair device with the factory files of the analog keyboard (bit 6: of the
+// mouse) for the input to change. Then come property values, each a 2-byte property id and a
+// 4-byte value, for the peripheral (ids with bit 15 set go to the receiver), ended by a zero id;
+// after it, files, each a 2-byte file id, a 2-byte length and that many bytes (fewer when the
+// input ends first). identify, battery, the power, sensor and switch states and their writes
+// must not abort, read out of bounds or hang, and what they answer must keep its bounds; the
+// rewrite of every setting key must leave the files as they were whenever it succeeds, and a
+// profile created and deleted again must leave the other files as they were. An empty file
+// counts as no file there, as it does for the device's file store.
 #include <cstddef>
 #include <cstdint>
 #include <algorithm>
@@ -29,6 +32,13 @@ namespace {
 
 void check(bool condition) {
     if (!condition) std::abort();
+}
+
+// The device's files without the empty ones: the file store counts an empty file as free, and
+// every reader takes it for an absent one.
+std::map<std::uint16_t, Bytes> withContent(std::map<std::uint16_t, Bytes> files) {
+    std::erase_if(files, [](const auto& file) { return file.second.empty(); });
+    return files;
 }
 
 std::uint32_t fourBytesAt(const std::uint8_t* data) {
@@ -146,8 +156,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     // Probing writes: a rewrite that succeeds wrote every file back as it was.
     for (const Stored& key : Stored::all()) {
-        const auto files = device->files();
-        if (peripheral.rewrite(key)) check(device->files() == files);
+        const auto files = withContent(device->files());
+        if (peripheral.rewrite(key)) check(withContent(device->files()) == files);
     }
     (void)peripheral.persistent();
     (void)peripheral.restarting();
@@ -155,7 +165,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // Profile management: a profile created and deleted again leaves every other file as it was
     // and the list naming the same profiles; a restore never aborts.
     if (auto state = peripheral.profileState(); state && *state && !(*state)->creatable.empty()) {
-        const auto listed = [](std::map<std::uint16_t, Bytes> files) {
+        const auto listed = [](const std::map<std::uint16_t, Bytes>& all) {
+            auto files = withContent(all);
             const auto list = files[BragiProfile::listFile];
             files.erase(BragiProfile::listFile);
             return std::pair(BragiProfile::profileFiles(list), files);
