@@ -54,7 +54,7 @@ Bytes effectBytes(const LightingEffect& effect) {
 RazerBluetoothEmulator::State RazerBluetoothEmulator::State::standard(PeripheralKind kind) {
     State state;
     state.stages.assign(BluetoothPayload::stagesLength, 0x00);
-    state.stages[0] = 2;  // active stage id
+    state.stages[0] = 1;  // active stage id: the mouse runs at its 800 DPI
     state.stages[1] = 3;
     const int dpis[] = {800, 1600, 3200};
     for (std::size_t i = 0; i < 5; ++i) {
@@ -252,6 +252,12 @@ std::variant<Bytes, std::uint8_t> RazerBluetoothEmulator::executeLocked(
     }
     if (key == setStagesKey) {
         if (payload.size() != BluetoothPayload::stagesLength) return malformed;
+        // The active stage must be among the listed ones: the mouse runs at its DPI.
+        const std::size_t count = std::min<std::size_t>(payload[1], 5);
+        std::optional<std::size_t> running;
+        for (std::size_t i = 0; i < count && !running; ++i)
+            if (payload[2 + 7 * i] == payload[0]) running = 2 + 7 * i;
+        if (!running) return malformed;
         if (!storesLocked(key)) return Bytes{};
         Bytes stored = payload;
         for (std::size_t i = 0; i < 5; ++i) {
@@ -260,6 +266,10 @@ std::variant<Bytes, std::uint8_t> RazerBluetoothEmulator::executeLocked(
             putLittleEndian(stored, at + 3, clampDPI(wire::littleEndian16(payload, at + 3)));
         }
         state_.stages = stored;
+        if (state_.dpi.size() < BluetoothPayload::dpiLength)
+            state_.dpi.resize(BluetoothPayload::dpiLength, 0x00);
+        std::copy_n(stored.begin() + static_cast<std::ptrdiff_t>(*running + 1), 4,
+                    state_.dpi.begin());
         return Bytes{};
     }
     if (key == setIdleKey) {

@@ -7,7 +7,7 @@
 // followed by the payload in notifications of at most 20 bytes.
 //
 // It answers the vendor commands from its state: DPI stages (the bytes it does not interpret are
-// kept as written), DPI, idle time, the zone list, per-zone brightness and effect, charging and
+// kept as written; like a mouse it then runs at the active stage's DPI), DPI, idle time, the zone list, per-zone brightness and effect, charging and
 // button slots. Faults are set on purpose: rejections, silence, a stale notification before the
 // reply, replies split finely or replaced, writes that do not stick and values stored clamped.
 //
@@ -45,7 +45,8 @@ class RazerBluetoothEmulator final : public ReportTransport {
     static constexpr std::size_t notificationCapacity = 20;
     static constexpr std::uint8_t success = 0x02;
     static constexpr std::uint8_t unknownCommand = 0x05;  // a key the device does not know
-    static constexpr std::uint8_t malformed = 0x03;       // a payload of the wrong length
+    // A payload of the wrong length, or a stage list without its active stage.
+    static constexpr std::uint8_t malformed = 0x03;
 
     // What the device is.
     struct Model {
@@ -74,7 +75,7 @@ class RazerBluetoothEmulator final : public ReportTransport {
         std::uint8_t charging = 0;
         Bytes buttonSlots;
 
-        // Three stages (800, 1600, 3200; the second active) with marked bytes it does not
+        // Three stages (800, 1600, 3200; the first active) with marked bytes it does not
         // interpret, 800 DPI, 300 s idle; a mouse lists the wheel and logo zones, any other
         // kind only the general zone.
         [[nodiscard]] static State standard(PeripheralKind kind);

@@ -120,6 +120,7 @@ Result<PeripheralIdentity> LogitechMouse::identify() {
     spare_.reset();
     differs_.reset();
     profile_.reset();
+    names_.reset();
     const auto device = resolveDevice();
     if (!device) return fail(device.error());
 

@@ -190,8 +190,9 @@ class LogitechMouse final : public Peripheral,
     // PersistentDevice
     [[nodiscard]] Result<std::set<Stored>> persistent() override;
 
-    // PointerDevice: the sensor's DPI in host mode; the stages, the DPI of the stage profile
-    // byte 2 names and the lift-off of the active profile sector in onboard mode.
+    // PointerDevice: the sensor's DPI in host mode; the stages, the DPI of the running stage
+    // (else of the stage the profile starts with) and the lift-off of the active profile sector
+    // in onboard mode. A plain DPI write there changes the running stage.
     [[nodiscard]] Result<PointerSettings> pointerSettings() override;
     [[nodiscard]] Status setDPI(int dpi, std::optional<int> vertical) override;
     [[nodiscard]] Status setDPIStages(const DPIStages& stages) override;

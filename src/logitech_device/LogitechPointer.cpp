@@ -1,6 +1,7 @@
 // The pointer settings of a Logitech mouse: the sensor's DPI through the DPI features in host
 // mode, and in onboard mode the DPI stages and lift-off held in the active profile sector, which
-// is rewritten through the secured sector write and reloaded.
+// is rewritten through the secured sector write and reloaded; there the DPI is the running
+// stage's.
 #include <algorithm>
 
 #include "logitech_device/LogitechMouse.h"
@@ -15,7 +16,7 @@ constexpr std::uint8_t extendedRead = 5;
 constexpr std::uint8_t extendedWrite = 6;
 constexpr std::uint8_t adjustableRead = 2;
 constexpr std::uint8_t adjustableWrite = 3;
-constexpr std::size_t defaultStageByte = 2;  // the stage the plain DPI setting shows and edits
+constexpr std::size_t defaultStageByte = 2;  // the stage the profile starts with
 
 // A stage's vertical DPI is shown only when the sensor keeps one that differs from x.
 std::optional<int> verticalOf(int x, int y) {
@@ -84,15 +85,18 @@ Result<PointerSettings> LogitechMouse::pointerSettings() {
 
     const OnboardProfile& profile = (*active)->contents;
     const auto& stages = profile.stages();
-    const std::size_t named = profile.bytes()[defaultStageByte];
-    if (named < stages.size()) {
-        if (settings.dpi && *free) settings.editable = {PointerSetting::dpi};
-        settings.dpi = stages[named].x;
-        settings.vertical = verticalOf(stages[named].x, stages[named].y);
-    }
     const auto running = activeStage();
     if (!running) return fail(running.error());
-    if (!*running || **running >= stages.size()) return settings;
+    const bool runsAStage = *running && **running < stages.size();
+    // The DPI shown and edited is the running stage's, the one the sensor works at; without one,
+    // the stage the profile starts with.
+    const std::size_t shown = runsAStage ? **running : profile.bytes()[defaultStageByte];
+    if (shown < stages.size()) {
+        if (settings.dpi && *free) settings.editable = {PointerSetting::dpi};
+        settings.dpi = stages[shown].x;
+        settings.vertical = verticalOf(stages[shown].x, stages[shown].y);
+    }
+    if (!runsAStage) return settings;
 
     std::vector<DPIStages::Stage> listed;
     for (std::size_t k = 0; k < stages.size(); ++k)
@@ -124,16 +128,12 @@ Status LogitechMouse::setDPI(int dpi, std::optional<int> vertical) {
         return fail(PeripheralError::invalidValue);
 
     if (settings->stages) {
-        const auto active = onboardProfile();
-        if (!active) return fail(active.error());
-        if (!*active) return fail(PeripheralError::invalidValue);
-        const std::size_t named = (*active)->contents.bytes()[defaultStageByte];
-        const auto id = static_cast<std::uint8_t>(named + 1);
+        // The running stage takes the DPI, and stays the running one.
         DPIStages next = *settings->stages;
+        const std::uint8_t id = next.activeID;
         const auto stage = std::ranges::find_if(
             next.stages, [id](const DPIStages::Stage& each) { return each.id == id; });
-        if (named >= (*active)->contents.stages().size() || stage == next.stages.end())
-            return fail(PeripheralError::invalidValue);
+        if (stage == next.stages.end()) return fail(PeripheralError::invalidValue);
         *stage = DPIStages::Stage(id, dpi, vertical);
         return setDPIStages(next);
     }

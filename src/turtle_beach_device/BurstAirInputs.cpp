@@ -3,7 +3,6 @@
 // journaled store, and no block that has lost the left click on slot 0 is ever written.
 #include <numeric>
 
-#include "peripherals/input/InputCatalog.h"
 #include "turtle_beach_device/BurstAirMouse.h"
 #include "turtle_beach_device/protocol/BurstAirButtons.h"
 
@@ -35,54 +34,11 @@ std::vector<int> numbers(int count) {
     return list;
 }
 
-// The DPI stage, wheel and system actions the mouse adds to the Swarm II choices.
-std::vector<InputAction> ownChoices() {
-    std::vector<InputAction> list;
-    for (const auto& stage : BurstAir::Buttons::Aim::stages())
-        list.push_back(stage.first);
-    for (const auto& role : BurstAir::Buttons::Wheel::roles)
-        list.push_back(InputAction::wheelHeld(role.first));
-    for (const InputAction& action : InputCatalog::system())
-        list.push_back(action);
-    return list;
-}
-
 }  // namespace burstAirInputs
 
 }  // namespace
 
-const ProvenActions& BurstAirMouse::proven() {
-    static const ProvenActions record = [] {
-        std::vector<InputAction> actions{
-            InputAction::disabled(),
-            InputAction::mouse(MouseButton::left),
-            InputAction::mouse(MouseButton::right),
-            InputAction::mouse(MouseButton::middle),
-            InputAction::mouse(MouseButton::forward),
-            InputAction::mouse(MouseButton::back),
-            InputAction::scroll(ScrollDirection::left),
-            InputAction::scroll(ScrollDirection::right),
-            InputAction::scroll(ScrollDirection::up),
-            InputAction::scroll(ScrollDirection::down),
-            InputAction::device(DeviceAction::dpiCycle),
-            InputAction::device(DeviceAction::dpiUp),
-            InputAction::device(DeviceAction::dpiDown),
-            InputAction::device(DeviceAction::profileCycle),
-        };
-        for (const std::uint16_t usage : {0xB6, 0xB5, 0xCD, 0xB7, 0xE2, 0xE9, 0xEA})
-            actions.push_back(InputAction::media(usage));
-        for (const Swarm2::Button::Row& row : Swarm2::Button::extras())
-            actions.push_back(std::get<0>(row));
-        for (InputAction& action : burstAirInputs::ownChoices())
-            actions.push_back(std::move(action));
-        return ProvenActions(
-            std::move(actions),
-            {InputAction::Kind::key, InputAction::Kind::layerHold, InputAction::Kind::dpiHeld},
-            Provenance::officialTool(
-                "each action assigned with the maker's own tool and its record read back"));
-    }();
-    return record;
-}
+const ProvenActions& BurstAirMouse::proven() { return BurstAir::Buttons::proven(); }
 
 Result<std::optional<ProfileState>> BurstAirMouse::profileState() {
     const auto profiles = this->profiles();
@@ -168,8 +124,8 @@ Result<std::optional<InputLayout>> BurstAirMouse::inputLayout() {
             fields.labels[i] = SlotName{labels[static_cast<std::size_t>(i)]};
     }
     fields.choices = Swarm2::Button::choices();
-    for (InputAction& action : ownChoices())
-        fields.choices.push_back(std::move(action));
+    for (const InputAction& action : BurstAir::Buttons::ownChoices())
+        fields.choices.push_back(action);
     fields.keys = InputLayout::commonKeys();
     fields.isAccessible = true;
     fields.isSoftware = false;

@@ -211,8 +211,9 @@ Status BurstAirLink::commitTransaction(const Path& path, Block block, std::uint8
     if (!answered) return fail(answered.error());
     const auto chunk = burstAirChunkSize(*answered);
     if (!chunk) return fail(PeripheralError::invalidResponse);
-    // Chunk codes run 0x81 to 0x88: a ninth chunk would be coded 0xC9 and the sixty-fourth 0xC0,
-    // the commit request, so the mouse could commit a block sent in part. Refuse before any chunk.
+    // Chunk codes run 0x81 to 0x88: a ninth chunk would be coded 0x89, past them, and the
+    // sixty-fourth 0xC0, the commit request, so the mouse could commit a block sent in part.
+    // Refuse before any chunk.
     const std::size_t chunks = (data.size() + *chunk - 1) / *chunk;
     if (chunks > static_cast<std::size_t>(chunkLimit))
         return fail(PeripheralError::invalidResponse);

@@ -194,8 +194,15 @@ Status Kone2Mouse::reload(int profile, bool changed) {
     if (!after) return fail(after.error());
     const auto now = Kone2::active(*after);
     if (!now) return fail(PeripheralError::invalidResponse);
-    if (*now != profile) return fail(PeripheralError::unverified);
-    return ok();
+    if (*now == profile) return ok();
+    // Another profile took over: the mouse goes back to the one it was running.
+    return putBack(profile) ? fail(PeripheralError::unverified) : fail(PeripheralError::damaged);
+}
+
+bool Kone2Mouse::putBack(int profile) {
+    (void)link_->activate(profile);
+    const auto bytes = link_->read(Kone2::Report::profile);
+    return bytes && Kone2::active(*bytes) == profile;
 }
 
 Status Kone2Mouse::write(const Step& step) {

@@ -135,6 +135,9 @@ class Kone2Mouse final : public Peripheral,
     [[nodiscard]] Step step(Kone2::Block block, int profile, Bytes wanted);
     [[nodiscard]] Step globalStep(Bytes wanted);
     [[nodiscard]] Status reload(int profile, bool changed);
+    // Activates `profile` again after an activation landed elsewhere; true when the mouse then
+    // reports it active.
+    [[nodiscard]] bool putBack(int profile);
     // The journaled write of one step; the pass is emptied whatever the outcome.
     [[nodiscard]] Status write(const Step& step);
     // Edits the active profile's settings block and writes it when it changed.

@@ -64,9 +64,7 @@ Status Kone2Mouse::activateProfile(int number) {
     if (**now == *old) return unchanged;
 
     // A third profile: put the old one back.
-    (void)link_->activate(*old);
-    const auto back = reported();
-    if (back && *back && **back == *old) return unchanged;
+    if (putBack(*old)) return unchanged;
     return fail(PeripheralError::damaged);
 }
 

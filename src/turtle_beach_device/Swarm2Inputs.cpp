@@ -159,7 +159,7 @@ Status Swarm2Mouse::setInput(const InputEntry& entry, int set) {
                           ->guarded(true, *state)
                           .planned(entry, InputTable{set, current}, proven(), keeping);
     if (!plan) return fail(plan.error());
-    if (plan->skippedLocked) return ok();
+    if (plan->skippedLocked) return fail(PeripheralError::invalidValue);
     if (entry.slot < 0 || entry.slot >= std::ssize(table->records))
         return fail(PeripheralError::invalidValue);
     const auto record = Swarm2::Button::record(entry.action, index);

@@ -252,8 +252,12 @@ PersistentStore Swarm2Mouse::memory() const {
     if (!originals_) return PersistentStore(std::nullopt);
     const Model* known = model();
     const int product = known ? known->memory.value : productID_;
+    // A cable's usable serial tells two mice apart; through the receiver no serial names the
+    // mouse.
+    const std::optional<std::string_view> serial =
+        byReceiver() ? std::nullopt : std::optional<std::string_view>(unit_);
     return PersistentStore(
-        UnitOriginals(originals_, "swarm2", UnitKey(vendorID, product, std::nullopt), {}));
+        UnitOriginals(originals_, "swarm2", UnitKey(vendorID, product, serial), {}));
 }
 
 std::vector<std::string> Swarm2Mouse::report() {

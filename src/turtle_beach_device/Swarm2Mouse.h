@@ -204,8 +204,9 @@ class Swarm2Mouse final : public Peripheral,
     [[nodiscard]] Status recoverJournal() override;
     [[nodiscard]] Status setJournalAside() override;
 
-    // The unit's journaled store. Cable and receiver reach one memory, so both file it under
-    // the memory product without serial ("swarm2-10f5-5027-shared-…").
+    // The unit's journaled store, filed under the memory product (cable and receiver reach one
+    // memory) and, on a cable that reports a usable serial, that serial; through the receiver,
+    // or on a cable without one, "swarm2-10f5-5027-shared-…".
     [[nodiscard]] PersistentStore memory() const;
     // The journaled write of one table.
     [[nodiscard]] Step step(int profile, bool isLayer, Bytes wanted);

@@ -91,15 +91,16 @@ Result<PointerSettings> Swarm2Mouse::pointerSettings() {
                                     std::move(stages), record->profile + 1);
         settings.dpi = active.dpi;
     }
+    settings.editable = {PointerSetting::dpi, PointerSetting::stageValues,
+                         PointerSetting::activeStage, PointerSetting::stageColors,
+                         PointerSetting::liftOff};
+    // After the editable parts: a model without a range loses its DPI and stage values.
     const Model* known = model();
     settings.applyRange(std::nullopt, known ? known->range.value : std::nullopt);
     settings.stageCount = ClosedRange{1, stageLimit};
     settings.stageSlots = std::vector<std::uint8_t>{1, 2, 3, 4, 5};
     settings.liftOff = LiftOffState{liftOffLevel(record->liftOff),
                                     {LiftOffState::Height::veryLow, LiftOffState::Height::low}};
-    settings.editable = {PointerSetting::dpi, PointerSetting::stageValues,
-                         PointerSetting::activeStage, PointerSetting::stageColors,
-                         PointerSetting::liftOff};
     return settings;
 }
 

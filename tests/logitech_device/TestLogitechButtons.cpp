@@ -47,6 +47,23 @@ TEST(LogitechButtons, TheLayoutShowsTheProfilesAndLocksThePrimaryClick) {
     EXPECT_EQ(unit.device->writeCount(), 0);
 }
 
+// Another model behind the same mouse object (a receiver slot paired anew) names every one of
+// its buttons once identified again.
+TEST(LogitechButtons, AReidentifiedMouseNamesEveryButton) {
+    EmulatedMouse unit;
+    ASSERT_EQ(valueOf(unit.mouse->inputLayout())->labels().size(), 5u);
+    auto model = unit.model();
+    model.buttons = 8;
+    unit.device->setModel(unit.index, std::move(model));
+    ASSERT_TRUE(unit.mouse->identify().has_value());
+    const auto layout = valueOf(unit.mouse->inputLayout());
+    ASSERT_TRUE(layout);
+    ASSERT_EQ(layout->slots().size(), 8u);
+    for (const int slot : layout->slots())
+        EXPECT_TRUE(layout->labels().contains(slot)) << slot;
+    EXPECT_EQ(layout->labels().at(5), SlotName{SlotLabel::dpiCycle});
+}
+
 TEST(LogitechButtons, WritesGoIntoTheRunningProfileOnly) {
     EmulatedMouse unit;
     const Bytes before = unit.memory(0x0001);

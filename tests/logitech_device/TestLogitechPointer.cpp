@@ -144,8 +144,8 @@ TEST(LogitechPointer, TheAdjustableFeatureOrNoneAtAll) {
 TEST(LogitechPointer, OnboardSettingsComeFromTheActiveProfile) {
     EmulatedMouse unit;
     const auto settings = valueOf(unit.mouse->pointerSettings());
-    // Profile byte 2 names stage 1 (800) while stage 0 runs.
-    EXPECT_EQ(settings.dpi, 800);
+    // Stage 0 runs while profile byte 2 names stage 1 (800): the DPI is the running stage's.
+    EXPECT_EQ(settings.dpi, 400);
     EXPECT_FALSE(settings.vertical);
     EXPECT_EQ(settings.stages, DPIStages(1, standardStages, 1));
     EXPECT_EQ(settings.stageCount, (ClosedRange{4, 4}));
@@ -164,21 +164,61 @@ TEST(LogitechPointer, OnboardSettingsComeFromTheActiveProfile) {
     EXPECT_EQ(same.mouse->setDPI(800, std::nullopt), fail(PeripheralError::invalidValue));
 }
 
-TEST(LogitechPointer, OnboardSetDPIEditsTheStageOfByteTwoAndSelectsTheActiveStageAgain) {
+TEST(LogitechPointer, OnboardSetDPIEditsTheRunningStageAndSelectsItAgain) {
     EmulatedMouse unit;
     changeModel(unit, [](Emulator::Model& m) { m.activeStage = 2; });
     const Bytes before = unit.memory(0x0001);
     ASSERT_EQ(unit.mouse->setDPI(1000, std::nullopt), ok());
     const Bytes after = unit.memory(0x0001);
-    // Stage 1 (from offset 9): x and y 1000; stage 2 (offset 14) untouched.
-    EXPECT_EQ(Bytes(after.begin() + 9, after.begin() + 14), (Bytes{0xE8, 0x03, 0xE8, 0x03, 0x00}));
+    // Stage 2 (from offset 14): x and y 1000; stage 1 (offset 9), which byte 2 names, untouched.
     EXPECT_EQ(Bytes(after.begin() + 14, after.begin() + 19),
-              Bytes(before.begin() + 14, before.begin() + 19));
+              (Bytes{0xE8, 0x03, 0xE8, 0x03, 0x00}));
+    EXPECT_EQ(Bytes(after.begin() + 9, after.begin() + 14),
+              Bytes(before.begin() + 9, before.begin() + 14));
     EXPECT_EQ(unit.model().activeStage, 2);
     ASSERT_FALSE(unit.onboard(0x0C).empty());
     EXPECT_EQ(unit.onboard(0x0C).back().parameters[0], 2);
     // The sector's original was kept before the write.
     EXPECT_EQ(valueOf(unit.mouse->copies()).original("0001"), before);
+}
+
+// The DPI shown is the running stage's after every stage operation: a stage value changed, a
+// stage chosen, a plain DPI write and the mouse's own DPI button.
+TEST(LogitechPointer, TheDPIIsTheRunningStagesAfterEveryStageOperation) {
+    EmulatedMouse unit;
+    struct Step {
+        const char* what;
+        std::function<void()> run;
+        int dpi;
+    };
+    // Stage 2 at 900, with the given stage active.
+    const auto withStageTwoAt900 = [&unit](std::uint8_t active) {
+        return [&unit, active] {
+            ASSERT_EQ(unit.mouse->setDPIStages(
+                          DPIStages(active, {{1, 400}, {2, 900}, {3, 1600}, {4, 3200}}, 1)),
+                      ok());
+        };
+    };
+    const std::vector<Step> steps{
+        {"as found", [] {}, 400},
+        {"stage 2 changed to 900", withStageTwoAt900(1), 400},
+        {"stage 3 chosen", withStageTwoAt900(3), 1600},
+        {"DPI 1200", [&unit] { ASSERT_EQ(unit.mouse->setDPI(1200, std::nullopt), ok()); }, 1200},
+        {"the DPI button on the mouse",
+         [&unit] { changeModel(unit, [](Emulator::Model& m) { m.activeStage = 1; }); }, 900},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        step.run();
+        const auto settings = valueOf(unit.mouse->pointerSettings());
+        ASSERT_TRUE(settings.stages);
+        const auto running = std::ranges::find_if(
+            settings.stages->stages,
+            [&](const Stage& stage) { return stage.id == settings.stages->activeID; });
+        ASSERT_NE(running, settings.stages->stages.end());
+        EXPECT_EQ(settings.dpi, step.dpi);
+        EXPECT_EQ(running->dpi, step.dpi);
+    }
 }
 
 TEST(LogitechPointer, StageListsAreCheckedBeforeAnyWrite) {

@@ -21,6 +21,8 @@ std::vector<Bytes> answer(RazerBluetoothEmulator& device, const std::vector<Byte
 
 TEST(RazerBluetoothEmulator, AnswersRequestsAsTheVendorServiceDoes) {
     const Bytes stages = RazerBluetoothEmulator::State::standard(PeripheralKind::mouse).stages;
+    Bytes strayActive = stages;
+    strayActive[0] = 9;  // no stage 9 among the three
     struct Case {
         const char* name;
         std::vector<Bytes> writes;
@@ -47,6 +49,11 @@ TEST(RazerBluetoothEmulator, AnswersRequestsAsTheVendorServiceDoes) {
         {"a zone that does not answer",
          {{0x36, 0, 0, 0, 0x10, 0x85, 0x01, 0x0A}},
          {{0x36, 0, 0, 0, 0, 0, 0, 0x05}}},
+        {"a stage list without its active stage",
+         {{0x37, 38, 0, 0, 0x0B, 0x04, 0x01, 0x00},
+          Bytes(strayActive.begin(), strayActive.begin() + 20),
+          Bytes(strayActive.begin() + 20, strayActive.end())},
+         {{0x37, 0, 0, 0, 0, 0, 0, 0x03}}},
         {"anything but a header first is dropped", {{0x05, 0x84}}, {}},
     };
     for (const Case& c : cases) {

@@ -24,7 +24,7 @@ std::string hex(ByteView bytes) {
     return text;
 }
 
-const DPIStages standardStages(2, {{1, 800}, {2, 1600}, {3, 3200}});
+const DPIStages standardStages(1, {{1, 800}, {2, 1600}, {3, 3200}});
 
 }  // namespace
 
@@ -325,6 +325,40 @@ TEST(RazerBluetoothMouse, SetDPIStagesKeepsTheBytesItDoesNotInterpret) {
     }
 }
 
+// Like a mouse, the device runs at the active stage's DPI: after every stage change or choice
+// the DPI read is that stage's.
+TEST(RazerBluetoothMouse, TheDPIIsTheActiveStagesAfterEveryStageOperation) {
+    BluetoothMouseFixture f;
+    struct Step {
+        const char* what;
+        std::optional<DPIStages> stages;
+        int dpi;
+    };
+    const Step steps[] = {
+        {"as found", std::nullopt, 800},
+        {"stage 2 changed", DPIStages(1, {{1, 800}, {2, 900}, {3, 3200}}), 800},
+        {"stage 3 chosen", DPIStages(3, {{1, 800}, {2, 900}, {3, 3200}}), 3200},
+        {"the active stage changed", DPIStages(3, {{1, 800}, {2, 900}, {3, 2400, 1200}}), 2400},
+        {"stage 2 dropped, stage 1 chosen", DPIStages(1, {{1, 800}, {3, 2400}}), 800},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        if (step.stages) {
+            ASSERT_TRUE(f.mouse->setDPIStages(*step.stages));
+        }
+        const auto settings = f.mouse->pointerSettings();
+        ASSERT_TRUE(settings && settings->stages);
+        const auto& stages = settings->stages->stages;
+        const auto active = std::ranges::find_if(stages, [&](const DPIStages::Stage& stage) {
+            return stage.id == settings->stages->activeID;
+        });
+        ASSERT_NE(active, stages.end());
+        EXPECT_EQ(settings->dpi, step.dpi);
+        EXPECT_EQ(active->dpi, step.dpi);
+        EXPECT_EQ(settings->vertical, active->vertical);
+    }
+}
+
 TEST(RazerBluetoothMouse, IdleTime) {
     BluetoothMouseFixture f;
     auto power = f.mouse->powerState();
@@ -381,6 +415,7 @@ TEST(RazerBluetoothMouse, TwoStageReadsThatDisagreeAreAnInvalidResponse) {
     });
     BluetoothLink link;
     link.identity.kind = PeripheralKind::mouse;
+    link.identity.isRecognized = false;  // an identity built by hand sets every field
     link.identity.product = ProductID{0x068E, 0x00E9};
     link.exchange = transport;
     auto mouse = RazerBluetoothMouse::make(link, transport->clock());

@@ -89,12 +89,12 @@ TEST(DeviceStoreLogitechSettings, AFreshModelIsProbedThenTakesADPIARateAndButton
     EXPECT_EQ(f.profile(), before);
     EXPECT_FALSE(f.store->notices.get().contains(f.id()));
 
-    // The DPI of the stage profile byte 2 names (stage 2 of 400, 800, 1600, 3200).
+    // The DPI of the running stage (stage 1 of 400, 800, 1600, 3200).
     ASSERT_TRUE(f.shown().pointer.has_value());
-    ASSERT_EQ(f.shown().pointer->dpi, 800);
+    ASSERT_EQ(f.shown().pointer->dpi, 400);
     f.store->setDPI(1200, std::nullopt);
     ASSERT_TRUE(f.drained());
-    EXPECT_EQ(stageDPI(f.profile(), 1), 1200);
+    EXPECT_EQ(stageDPI(f.profile(), 0), 1200);
     EXPECT_EQ(f.shown().pointer->dpi, 1200);
     EXPECT_FALSE(f.store->notices.get().contains(f.id()));
 
@@ -134,6 +134,6 @@ TEST(DeviceStoreLogitechSettings, AFreshModelIsProbedThenTakesADPIARateAndButton
     for (const InputEntry& entry : swapped)
         EXPECT_NE(std::ranges::find(entries, entry), entries.end()) << entry.slot;
     // The earlier writes held: the DPI and the rate.
-    EXPECT_EQ(stageDPI(f.profile(), 1), 1200);
+    EXPECT_EQ(stageDPI(f.profile(), 0), 1200);
     EXPECT_EQ(f.profile()[0], 3);
 }

@@ -84,6 +84,27 @@ TEST(BurstAirInputs, TheLayoutListsBothHalvesOfEveryProfile) {
     EXPECT_TRUE(shown.allowsModifiers());
 }
 
+TEST(BurstAirInputs, TheFactoryButtonsDoWhatTheirSlotsAreNamed) {
+    BurstAirInputsRig rig;
+    const std::vector<InputAction> named{InputAction::mouse(MouseButton::left),
+                                         InputAction::mouse(MouseButton::right),
+                                         InputAction::mouse(MouseButton::middle),
+                                         InputAction::scroll(ScrollDirection::up),
+                                         InputAction::scroll(ScrollDirection::down),
+                                         InputAction::mouse(MouseButton::forward),
+                                         InputAction::mouse(MouseButton::back),
+                                         InputAction::device(DeviceAction::dpiCycle)};
+    for (const int set : {2, 18}) {
+        SCOPED_TRACE(set);
+        const auto table = rig.device->inputTable(set);
+        ASSERT_TRUE(table.has_value());
+        std::vector<InputAction> actions;
+        for (const InputEntry& entry : table->entries)
+            actions.push_back(entry.action);
+        EXPECT_EQ(actions, named);
+    }
+}
+
 TEST(BurstAirInputs, TablesReadTheHalfOfTheirSet) {
     BurstAirInputsRig rig;
     Bytes block = rig.mouse->block(burstInputsButtons, 1);

@@ -233,6 +233,20 @@ TEST(Kone2Settings, ABlockChangedOnTheMouseDuringAPassIsStale) {
     EXPECT_EQ(rig.mouse->settings(0)[6], 3);
 }
 
+TEST(Kone2Settings, AReactivationThatLandsElsewhereEndsOnTheProfileItStartedOn) {
+    Kone2Rig rig;
+    const Bytes before = rig.mouse->settings(0);
+    const Bytes running = rig.mouse->effective();
+    rig.mouse->setStrayActivations(3, 1);
+    const Status written = rig.device->setDPI(1600, std::nullopt);
+    ASSERT_FALSE(written.has_value());
+    EXPECT_EQ(written.error(), PeripheralError::unverified);
+    EXPECT_EQ(rig.mouse->activeProfile(), 0);
+    EXPECT_EQ(rig.mouse->settings(0), before);
+    EXPECT_EQ(rig.mouse->effective(), running);
+    EXPECT_TRUE(std::holds_alternative<Journal::None>(*rig.device->journalState()));
+}
+
 TEST(Kone2Settings, AValueStoredClampedIsNotTakenForDone) {
     Kone2Rig rig;
     rig.mouse->setClamp(33, 20);

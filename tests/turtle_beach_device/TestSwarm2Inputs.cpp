@@ -47,7 +47,7 @@ TEST(Swarm2Inputs, TablesAreReadBySetAndOutsideSetsAreRefused) {
     EXPECT_EQ(device->inputTable(22).error(), PeripheralError::invalidValue);
 }
 
-TEST(Swarm2Inputs, AssignmentsWithoutARecordOrOutsideTheProvenListAreRefused) {
+TEST(Swarm2Inputs, AssignmentsWithoutARecordOutsideTheProvenListOrOnTheLockedSlotAreRefused) {
     Swarm2Rig rig(Swarm2Rig::Connection::cable);
     const auto device = rig.device();
     const auto mark = rig.mark();
@@ -55,6 +55,9 @@ TEST(Swarm2Inputs, AssignmentsWithoutARecordOrOutsideTheProvenListAreRefused) {
          {InputAction::profile(6), InputAction::layerToggle(17), InputAction::layerHold(18)})
         EXPECT_EQ(device->setInput(InputEntry{3, action}, 1).error(), PeripheralError::invalidValue)
             << "in set 1";
+    // Slot 0 keeps its left click.
+    EXPECT_EQ(device->setInput(InputEntry{0, InputAction::mouse(MouseButton::right)}, 1).error(),
+              PeripheralError::invalidValue);
     EXPECT_TRUE(swarm2TableWrites(rig, mark).empty());
 }
 
@@ -99,15 +102,36 @@ TEST(Swarm2Inputs, AKeptOriginalOfTheWrongSizeIsRefusedBeforeAnythingIsSent) {
     EXPECT_TRUE(swarm2TableWrites(rig, mark).empty());
 }
 
-// Cable and receiver reach one memory: a journal left by a cut on the cable is pending through
-// the receiver and recovers there.
+// Two mice on cables with their own serials: each restore puts back that mouse's own tables.
+TEST(Swarm2Inputs, TwoCabledMiceWithTheirOwnSerialsKeepTheirOwnOriginals) {
+    Swarm2Rig first(Swarm2Rig::Connection::cable);
+    Swarm2Rig second(Swarm2Rig::Connection::cable);
+    second.originals = first.originals;
+    const Bytes firstFactory = first.mouse->table(0, false);
+    Bytes secondFactory = second.mouse->table(0, false);
+    secondFactory[14] = 0x07;  // slot 3: scroll left
+    second.mouse->setTable(0, false, secondFactory);
+
+    const auto one = first.device("AAA111");
+    const auto two = second.device("BBB222");
+    ASSERT_TRUE(one->setInput(InputEntry{3, InputAction::device(DeviceAction::dpiUp)}, 1));
+    ASSERT_TRUE(two->setInput(InputEntry{3, InputAction::device(DeviceAction::dpiDown)}, 1));
+    ASSERT_TRUE(two->restoreOriginal());
+    EXPECT_EQ(second.mouse->table(0, false), secondFactory);
+    ASSERT_TRUE(one->restoreOriginal());
+    EXPECT_EQ(first.mouse->table(0, false), firstFactory);
+    EXPECT_EQ(first.originals->original("swarm2-10f5-BBB222-b1"), secondFactory);
+}
+
+// Cable and receiver reach one memory: a journal left by a cut on a cable without a usable
+// serial is pending through the receiver and recovers there.
 TEST(Swarm2Inputs, CableAndReceiverShareTheirOriginalsAndJournal) {
     const InputEntry entry{3, InputAction::device(DeviceAction::dpiUp)};
     // Where the table order comes among the reports of the write.
     std::size_t tableOrder = 0;
     {
         Swarm2Rig twin(Swarm2Rig::Connection::cable);
-        ASSERT_TRUE(twin.device("SERIAL123")->setInput(entry, 1));
+        ASSERT_TRUE(twin.device("000000")->setInput(entry, 1));
         const auto orders = twin.ordersSince(0);
         tableOrder = static_cast<std::size_t>(std::ranges::find(orders, 0x15) - orders.begin());
     }
@@ -115,7 +139,7 @@ TEST(Swarm2Inputs, CableAndReceiverShareTheirOriginalsAndJournal) {
     const Bytes factory = cable.mouse->table(0, false);
     // The table order arrives, its confirmation does not.
     cable.mouse->cutPowerAfter(static_cast<int>(tableOrder) + 1);
-    EXPECT_FALSE(cable.device("SERIAL123")->setInput(entry, 1));
+    EXPECT_FALSE(cable.device("000000")->setInput(entry, 1));
     ASSERT_NE(cable.mouse->table(0, false), factory);
 
     Swarm2Rig receiver(Swarm2Rig::Connection::receiver);

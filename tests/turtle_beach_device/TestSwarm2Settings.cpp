@@ -84,6 +84,21 @@ TEST(Swarm2Settings, ADisabledActiveStageShowsNoStagesAndRefusesADPI) {
     EXPECT_EQ(device->setDPI(800, std::nullopt).error(), PeripheralError::invalidResponse);
 }
 
+TEST(Swarm2Settings, AnUnlistedModelOffersNoDPIOrStageValueEditor) {
+    Swarm2Rig rig(Swarm2Rig::Connection::cable);
+    Swarm2Mouse device(rig.exchange, false, 0x50FF, "Turtle Beach Burst II Pro", "", rig.originals,
+                       rig.pause(), rig.clock, rig.schedule());
+    const auto settings = device.pointerSettings();
+    ASSERT_TRUE(settings);
+    EXPECT_FALSE(settings->range);
+    EXPECT_EQ(settings->editable,
+              (std::set<PointerSetting>{PointerSetting::activeStage, PointerSetting::stageColors,
+                                        PointerSetting::liftOff}));
+    const auto mark = rig.mark();
+    EXPECT_EQ(device.setDPI(800, std::nullopt).error(), PeripheralError::invalidValue);
+    EXPECT_TRUE(swarm2Sent(rig, mark, 0x14).empty());
+}
+
 TEST(Swarm2Settings, StagesOneAndThreeWithThreeActiveWriteTheirMask) {
     Swarm2Rig rig(Swarm2Rig::Connection::cable);
     const auto device = rig.device();

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "peripherals/input/InputCatalog.h"
+
 namespace cobaltine::turtlebeach::BurstAir::Buttons {
 
 namespace {
@@ -72,6 +74,53 @@ std::vector<InputEntry> entries(const Swarm2::Buttons& buttons) {
         list.push_back(InputEntry{static_cast<int>(slot), std::move(*action)});
     }
     return list;
+}
+
+const std::vector<InputAction>& ownChoices() {
+    static const std::vector<InputAction> list = [] {
+        std::vector<InputAction> all;
+        for (const auto& stage : Aim::stages())
+            all.push_back(stage.first);
+        for (const auto& role : Wheel::roles)
+            all.push_back(InputAction::wheelHeld(role.first));
+        for (const InputAction& action : InputCatalog::system())
+            all.push_back(action);
+        return all;
+    }();
+    return list;
+}
+
+const ProvenActions& proven() {
+    static const ProvenActions record = [] {
+        std::vector<InputAction> actions{
+            InputAction::disabled(),
+            InputAction::mouse(MouseButton::left),
+            InputAction::mouse(MouseButton::right),
+            InputAction::mouse(MouseButton::middle),
+            InputAction::mouse(MouseButton::forward),
+            InputAction::mouse(MouseButton::back),
+            InputAction::scroll(ScrollDirection::left),
+            InputAction::scroll(ScrollDirection::right),
+            InputAction::scroll(ScrollDirection::up),
+            InputAction::scroll(ScrollDirection::down),
+            InputAction::device(DeviceAction::dpiCycle),
+            InputAction::device(DeviceAction::dpiUp),
+            InputAction::device(DeviceAction::dpiDown),
+            InputAction::device(DeviceAction::profileCycle),
+        };
+        for (const std::uint16_t usage : {0xB6, 0xB5, 0xCD, 0xB7, 0xE2, 0xE9, 0xEA})
+            actions.push_back(InputAction::media(usage));
+        for (const Swarm2::Button::Row& row : Swarm2::Button::extras())
+            actions.push_back(std::get<0>(row));
+        for (const InputAction& action : ownChoices())
+            actions.push_back(action);
+        return ProvenActions(
+            std::move(actions),
+            {InputAction::Kind::key, InputAction::Kind::layerHold, InputAction::Kind::dpiHeld},
+            Provenance::officialTool(
+                "each action assigned with the maker's own tool and its record read back"));
+    }();
+    return record;
 }
 
 namespace Aim {

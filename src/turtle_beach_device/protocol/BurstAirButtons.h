@@ -12,6 +12,7 @@
 #include "peripherals/Bytes.h"
 #include "peripherals/input/InputAction.h"
 #include "peripherals/input/InputEntry.h"
+#include "peripherals/input/ProvenActions.h"
 #include "turtle_beach_device/protocol/Swarm2Button.h"
 #include "turtle_beach_device/protocol/Swarm2Buttons.h"
 
@@ -29,6 +30,10 @@ inline constexpr std::size_t halfSize = 32;
 [[nodiscard]] std::optional<Swarm2::Button::Record> record(const InputAction& action, int profile);
 // One entry per record of the half, slot = position.
 [[nodiscard]] std::vector<InputEntry> entries(const Swarm2::Buttons& buttons);
+// The DPI stage, wheel and system actions these records add to the Swarm II choices.
+[[nodiscard]] const std::vector<InputAction>& ownChoices();
+// The actions proven on the Burst II Air, each assigned with the maker's tool and read back.
+[[nodiscard]] const ProvenActions& proven();
 
 namespace Aim {
 inline constexpr std::uint8_t type = 0x02;

@@ -1,7 +1,5 @@
 #include "turtle_beach_device/protocol/Kone2Button.h"
 
-#include "peripherals/input/InputCatalog.h"
-#include "turtle_beach_device/BurstAirMouse.h"
 #include "turtle_beach_device/protocol/BurstAirButtons.h"
 #include "turtle_beach_device/protocol/Kone2.h"
 #include "turtle_beach_device/protocol/Swarm2Button.h"
@@ -24,12 +22,8 @@ const std::set<InputAction::Kind>& editable() {
 const std::vector<InputAction>& choices() {
     static const std::vector<InputAction> list = [] {
         std::vector<InputAction> all = Swarm2::Button::choices();
-        for (const auto& stage : BurstAir::Buttons::Aim::stages())
-            all.push_back(stage.first);
-        for (const auto& role : BurstAir::Buttons::Wheel::roles)
-            all.push_back(InputAction::wheelHeld(role.first));
-        for (const InputAction& action : InputCatalog::system())
-            all.push_back(action);
+        const std::vector<InputAction>& own = BurstAir::Buttons::ownChoices();
+        all.insert(all.end(), own.begin(), own.end());
         return all;
     }();
     return list;
@@ -37,7 +31,7 @@ const std::vector<InputAction>& choices() {
 
 const ProvenActions& proven() {
     static const ProvenActions record(
-        BurstAirMouse::proven().actions, BurstAirMouse::proven().kinds,
+        BurstAir::Buttons::proven().actions, BurstAir::Buttons::proven().kinds,
         Provenance::officialTool("the Burst II Air's records, assigned to a Kone II with the "
                                  "maker's own tool and read back from its button block"));
     return record;
