@@ -9,21 +9,17 @@ namespace cobaltine {
 
 namespace {
 
+using std::string_view_literals::operator""sv;
+
 // Qt's own options (QGuiApplication's, the X11 platform's, QApplication's), which Qt takes with one
 // dash or two; those of the first list take a value, as the next argument or after "=".
 constexpr std::array commandLineQtValued = {
-    std::string_view("platform"),      std::string_view("platformpluginpath"),
-    std::string_view("platformtheme"), std::string_view("plugin"),
-    std::string_view("qwindowgeometry"), std::string_view("qwindowicon"),
-    std::string_view("qwindowtitle"),  std::string_view("session"),
-    std::string_view("display"),       std::string_view("geometry"),
-    std::string_view("style"),         std::string_view("stylesheet"),
-    std::string_view("qmljsdebugger"),
+    "platform"sv,    "platformpluginpath"sv, "platformtheme"sv, "plugin"sv,  "qwindowgeometry"sv,
+    "qwindowicon"sv, "qwindowtitle"sv,       "session"sv,       "display"sv, "geometry"sv,
+    "style"sv,       "stylesheet"sv,         "qmljsdebugger"sv,
 };
-constexpr std::array commandLineQtFlags = {
-    std::string_view("reverse"), std::string_view("widgetcount"), std::string_view("nograb"),
-    std::string_view("dograb"),  std::string_view("sync"),
-};
+constexpr std::array commandLineQtFlags = {"reverse"sv, "widgetcount"sv, "nograb"sv, "dograb"sv,
+                                           "sync"sv};
 
 bool isOneOf(std::string_view name, std::span<const std::string_view> names) {
     return std::find(names.begin(), names.end(), name) != names.end();
