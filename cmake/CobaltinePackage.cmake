@@ -39,6 +39,9 @@ install(FILES "${cobaltine_packaging}/org.cobaltine.Cobaltine.desktop"
         DESTINATION "${CMAKE_INSTALL_DATAROOTDIR}/applications")
 install(FILES "${cobaltine_packaging}/org.cobaltine.Cobaltine.svg"
         DESTINATION "${CMAKE_INSTALL_DATAROOTDIR}/icons/hicolor/scalable/apps")
+# Software centres list the program from its AppStream metainfo.
+install(FILES "${cobaltine_packaging}/org.cobaltine.Cobaltine.metainfo.xml"
+        DESTINATION "${CMAKE_INSTALL_DATAROOTDIR}/metainfo")
 # udev reads /usr/lib/udev/rules.d on every architecture (never the multiarch library folder).
 # The rule's number stays below 73, where the "uaccess" tag is applied.
 install(FILES "${cobaltine_packaging}/udev/70-cobaltine.rules" DESTINATION "lib/udev/rules.d")

@@ -1,14 +1,16 @@
 // The application's entry point: one instance per session, the tray item and its surfaces, the
 // device store on the GUI thread's executor, and SIGTERM through the ordinary quit path.
 //
-//   cobaltine          the devices of this computer
+//   cobaltine                the devices of this computer
 //   cobaltine --demo[=SET]   simulated devices instead (see DemoSources); SET is default or all
+//   cobaltine --help | --version   the usage or the version line, with no display needed
 #include <QApplication>
 #include <QDBusConnection>
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -21,11 +23,13 @@
 #include "app/platform/SystemDesktopActions.h"
 #include "app/shell/AppDelegate.h"
 #include "app/shell/AppearanceSwitch.h"
+#include "app/shell/CommandLine.h"
 #include "app/shell/DemoSources.h"
 #include "app/shell/DesktopNotifications.h"
 #include "app/shell/DeviceStoreLifecycle.h"
 #include "app/shell/DisplayCheck.h"
 #include "app/shell/IdleReport.h"
+#include "app/shell/RunningVersion.h"
 #include "app/shell/SingleInstance.h"
 #include "app/shell/SleepWatch.h"
 #include "app/shell/SystemTrayItem.h"
@@ -63,12 +67,23 @@ int main(int argc, char** argv) {
     using namespace cobaltine;
     HeapPolicy::apply();
     const std::vector<std::string> arguments(argv, argv + argc);
-    const auto demoSet = DemoSources::requested(arguments);
-    if (!demoSet) {
-        std::fprintf(stderr, "%s\n", demoSet.error().c_str());
+    const auto commandLine = CommandLine::parse(arguments);
+    if (!commandLine) {
+        std::fputs(commandLine.error().c_str(), stderr);
         return 2;
     }
-    const bool isDemo = demoSet->has_value();
+    switch (commandLine->request) {
+        case CommandLine::Request::help:
+            std::fputs(CommandLine::usage().c_str(), stdout);
+            return 0;
+        case CommandLine::Request::version:
+            std::fputs(CommandLine::versionLine(RunningVersion::current()).c_str(), stdout);
+            return 0;
+        case CommandLine::Request::run:
+            break;
+    }
+    const std::optional<DemoSet> demoSet = commandLine->demo;
+    const bool isDemo = demoSet.has_value();
     // Qt aborts when it cannot reach its platform; say instead how to run without a display.
     if (!DisplayCheck::canOpen(DisplayCheck::processEnvironment(), arguments)) {
         const std::string program = argc > 0 ? argv[0] : "cobaltine";
@@ -115,7 +130,7 @@ int main(int argc, char** argv) {
     TerminationSignal termination([] { QCoreApplication::quit(); });
     std::unique_ptr<DemoSources> demo;
     if (isDemo) {
-        auto made = DemoSources::make(DemoSources::temporaryRoot(), **demoSet);
+        auto made = DemoSources::make(DemoSources::temporaryRoot(), *demoSet);
         if (!made) {
             std::fprintf(stderr, "%s\n", made.error().c_str());
             return 1;

@@ -8,9 +8,8 @@ namespace cobaltine {
 
 RunningVersion RunningVersion::current() {
     RunningVersion running;
-    running.version = COBALTINE_RUNNING_VERSION;
-    const std::string_view build = COBALTINE_RUNNING_BUILD;
-    if (!build.empty()) running.build = std::string(build);
+    running.version = RunningBuild::version;
+    running.build = RunningBuild::number;
     utsname names{};
     running.system = kernelVersion(::uname(&names) == 0 ? names.release : "");
     return running;

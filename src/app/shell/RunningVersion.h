@@ -1,7 +1,7 @@
 #pragma once
 // RunningVersion: what the running program is and runs on: the project's version, the build
-// number compiled in (COBALTINE_BUILD; none when the tree was configured without one) and the
-// Linux kernel's version as three numbers.
+// number compiled in (RunningBuild: COBALTINE_BUILD, else the commit count of HEAD, else "0") and
+// the Linux kernel's version as three numbers.
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -12,7 +12,7 @@ namespace cobaltine {
 
 struct RunningVersion {
     std::string version;               // the short version, such as "0.1.0"
-    std::optional<std::string> build;  // the build number in decimal digits
+    std::optional<std::string> build;  // the build number in decimal digits (current() sets it)
     std::vector<std::int64_t> system;  // the kernel's major, minor and patch
 
     // This program on this computer (the kernel release from uname(2)).

@@ -256,5 +256,18 @@ TEST_F(DeviceReportHeader, WholeReportOfADeviceWithEveryCapability) {
     EXPECT_EQ(first[1], "Linux 6.12.3");
 }
 
+// The build this program was built as: a source build is numbered like its package (the commit
+// count of HEAD, COBALTINE_BUILD, or 0), so its report never reads "Cobaltine 0.1.0 ()".
+TEST_F(DeviceReportHeader, ABuildOfTheSourcesNamesItsBuildNumber) {
+    const RunningVersion running = RunningVersion::current();
+    const std::string first =
+        DeviceReport::header(plainMouse(), {}, "hid", {}, {}, running).front();
+    const std::string prefix = "Cobaltine " + running.version + " (";
+    ASSERT_TRUE(first.starts_with(prefix) && first.ends_with(")")) << first;
+    const std::string build = first.substr(prefix.size(), first.size() - prefix.size() - 1);
+    EXPECT_FALSE(build.empty());
+    EXPECT_EQ(build.find_first_not_of("0123456789"), std::string::npos) << build;
+}
+
 }  // namespace
 }  // namespace cobaltine

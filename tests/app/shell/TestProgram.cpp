@@ -9,13 +9,16 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <csignal>
 #include <memory>
 
 #include <gtest/gtest.h>
 
+#include "app/shell/CommandLine.h"
 #include "app/shell/DisplayCheck.h"
+#include "app/shell/RunningVersion.h"
 #include "app/shell/TerminationSignal.h"
 #include "tests/app/shell/PrivateBus.h"
 #include "tests/app/shell/VirtualDisplay.h"
@@ -249,6 +252,44 @@ TEST(Program, WithoutADisplayItStopsWithTheMessageAndExitsOne) {
     EXPECT_EQ(program->exitCode(), 1);
     EXPECT_EQ(program->readAllStandardError().toStdString(),
               DisplayCheck::message(programPath().toStdString() + " --demo"));
+    EXPECT_EQ(session.temporaryFiles(), QStringList{});
+}
+
+// --help, --version and a refused argument answer at once, on a computer with no display.
+TEST(Program, HelpVersionAndARefusedArgumentNeedNoDisplay) {
+    REQUIRE_PROGRAM();
+    struct Row {
+        QStringList arguments;
+        int status;
+        std::string output;
+        std::string error;
+    };
+    const std::string version = CommandLine::versionLine(RunningVersion::current());
+    const Row rows[] = {
+        {{"--help"}, 0, CommandLine::usage(), ""},
+        {{"--version"}, 0, version, ""},
+        {{"--demo", "--version"}, 0, version, ""},
+        {{"--bogus"}, 2, "", "cobaltine: unknown option \"--bogus\"\n" + CommandLine::usage()},
+        {{"stray"}, 2, "", "cobaltine: unexpected argument \"stray\"\n" + CommandLine::usage()},
+    };
+    // The build number of a test build: the commit count, or 0 outside a checkout.
+    EXPECT_TRUE(QRegularExpression("^Cobaltine [0-9.]+ \\([0-9]+\\)\n$")
+                    .match(QString::fromStdString(version))
+                    .hasMatch())
+        << version;
+    ProgramSession session(false);
+    QProcessEnvironment environment = session.environment();
+    for (const char* variable : {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY"})
+        environment.remove(variable);
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.arguments.join(' ').toStdString());
+        auto program = session.start(row.arguments, environment);
+        ASSERT_TRUE(program->waitForFinished(10000));
+        EXPECT_EQ(program->exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(program->exitCode(), row.status);
+        EXPECT_EQ(program->readAllStandardOutput().toStdString(), row.output);
+        EXPECT_EQ(program->readAllStandardError().toStdString(), row.error);
+    }
     EXPECT_EQ(session.temporaryFiles(), QStringList{});
 }
 
