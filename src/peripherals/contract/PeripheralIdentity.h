@@ -19,8 +19,8 @@ struct PeripheralIdentity {
     std::optional<Connection> connection;     // how this object reaches the device
     std::optional<std::string> firmware;      // firmware version text
     std::optional<std::string> serialNumber;  // as the device reports it
-    PeripheralKind kind;
-    bool isRecognized;  // the driver knows this exact model
+    PeripheralKind kind = PeripheralKind::unknown;
+    bool isRecognized = false;  // the driver knows this exact model
     std::optional<ProductID> product;
     std::optional<UnitKey> unit;  // the physical unit, when the driver can tell it
 
