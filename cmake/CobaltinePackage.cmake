@@ -116,8 +116,9 @@ set(CPACK_PACKAGE_DESCRIPTION_SUMMARY
 set(CPACK_PACKAGE_DESCRIPTION "${description}")
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # Besides the libraries the program links, which dpkg-shlibdeps finds: Qt loads the icons' SVG
-# files through a plugin of Qt Svg, which the program never links directly.
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "libqt6svg6")
+# files through a plugin of Qt Svg, which the program never links directly, and the texts of its
+# own dialogs in the interface language from Qt's translation catalogues.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "libqt6svg6, qt6-translations-l10n")
 # The diagnostic report is mailed through the desktop's mail program with xdg-email.
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "xdg-utils")
 set(CPACK_STRIP_FILES ON)

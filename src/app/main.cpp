@@ -18,6 +18,7 @@
 #include "app/Preferences.h"
 #include "app/inputs/RunKeymap.h"
 #include "app/localization/Language.h"
+#include "app/localization/QtTranslations.h"
 #include "app/platform/HeapPolicy.h"
 #include "app/platform/QtExecutor.h"
 #include "app/platform/SystemDesktopActions.h"
@@ -34,6 +35,7 @@
 #include "app/shell/SleepWatch.h"
 #include "app/shell/SystemTrayItem.h"
 #include "app/shell/TerminationSignal.h"
+#include "app/view/RenderPass.h"
 #include "device_hid/DeviceSources.h"
 #include "device_hid/InputMonitoring.h"
 #include "device_hid/linux/BluezCentral.h"
@@ -141,6 +143,9 @@ int main(int argc, char** argv) {
     Defaults defaults(Defaults::directory());
     Language language(defaults);
     Language::setShared(&language);
+    // Qt's own dialogs (the file dialog, the standard buttons) follow the interface language.
+    QtTranslations qtTexts;
+    RenderPass qtLanguage(executor, [&language, &qtTexts] { qtTexts.use(language.shownCode()); });
     AppearanceSwitch appearance;
     Preferences preferences(defaults,
                             AutostartEntry(QCoreApplication::applicationFilePath().toStdString()),

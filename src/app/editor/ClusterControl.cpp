@@ -3,6 +3,7 @@
 #include <QPainter>
 #include <QPainterPath>
 
+#include "app/editor/MediaSymbol.h"
 #include "app/editor/PendingMark.h"
 #include "app/kit/CurrentTheme.h"
 #include "app/kit/KitFont.h"
@@ -39,10 +40,18 @@ class ClusterStrip : public SlotButton {
         clip.addEllipse(circle_);
         painter.setClipPath(clip);
         if (strip_.isSelected) painter.fillRect(rect(), currentTheme().accentFill);
-        painter.setFont(kitFont(isDial_ ? 9 : 8, QFont::DemiBold));
-        painter.setPen(strip_.isSelected ? QColor(Qt::white)
-                                         : palette().color(QPalette::WindowText));
-        painter.drawText(rect(), Qt::AlignCenter, QString::fromStdString(strip_.legend));
+        const QFont font = kitFont(isDial_ ? 9 : 8, QFont::DemiBold);
+        const QColor ink =
+            strip_.isSelected ? QColor(Qt::white) : palette().color(QPalette::WindowText);
+        const QString legend = QString::fromStdString(strip_.legend);
+        // A media symbol the fonts lack is drawn as its outline, never as an empty box.
+        if (MediaSymbol::isKnown(legend) && !MediaSymbol::fontDraws(legend, font)) {
+            MediaSymbol::draw(painter, legend, rect(), QFontMetricsF(font).capHeight(), ink);
+        } else {
+            painter.setFont(font);
+            painter.setPen(ink);
+            painter.drawText(rect(), Qt::AlignCenter, legend);
+        }
         if (strip_.isPending)
             drawPendingMark(painter, QRectF(width() / 2.0 - clusterDot / 2, clusterDotPadding,
                                             clusterDot, clusterDot));

@@ -3,6 +3,7 @@
 #include <QPainter>
 
 #include "app/editor/KeyShape.h"
+#include "app/editor/MediaSymbol.h"
 #include "app/editor/PendingMark.h"
 #include "app/kit/CurrentTheme.h"
 #include "app/kit/KitFont.h"
@@ -25,6 +26,20 @@ QFont fittedLegendFont(const QString& text, qreal width) {
 }
 
 }  // namespace
+
+bool KeyCapButton::drawsMediaSymbol() const {
+    const QString legend = QString::fromStdString(cap_.legend);
+    return MediaSymbol::isKnown(legend) &&
+           !MediaSymbol::fontDraws(legend, kitFont(10, QFont::Medium));
+}
+
+QString KeyCapButton::shownLegend() const {
+    const QString legend = QString::fromStdString(cap_.legend);
+    if (drawsMediaSymbol()) return {};
+    if (cap_.tooltip.empty() || MediaSymbol::fontDraws(legend, kitFont(10, QFont::Medium)))
+        return legend;
+    return QString::fromStdString(cap_.tooltip);
+}
 
 KeyCapButton::KeyCapButton(int slot, SelectSlot select, QWidget* parent)
     : SlotButton(slot, std::move(select), parent) {
@@ -57,12 +72,18 @@ void KeyCapButton::paintEvent(QPaintEvent*) {
     }
     painter.fillPath(KeyShape{cap_.inset, cap_.top}.path(face), fill);
 
-    const QString legend = QString::fromStdString(cap_.legend);
-    painter.setFont(fittedLegendFont(legend, face.width()));
-    painter.setPen(cap_.isSelected ? QColor(Qt::white) : palette().color(QPalette::WindowText));
-    painter.drawText(
-        face, Qt::AlignCenter | Qt::TextSingleLine,
-        painter.fontMetrics().elidedText(legend, Qt::ElideRight, static_cast<int>(face.width())));
+    const QColor ink = cap_.isSelected ? QColor(Qt::white) : palette().color(QPalette::WindowText);
+    if (drawsMediaSymbol()) {
+        MediaSymbol::draw(painter, QString::fromStdString(cap_.legend), face,
+                          QFontMetricsF(kitFont(10, QFont::Medium)).capHeight(), ink);
+    } else {
+        const QString legend = shownLegend();
+        painter.setFont(fittedLegendFont(legend, face.width()));
+        painter.setPen(ink);
+        painter.drawText(face, Qt::AlignCenter | Qt::TextSingleLine,
+                         painter.fontMetrics().elidedText(legend, Qt::ElideRight,
+                                                          static_cast<int>(face.width())));
+    }
 
     if (cap_.isPending) {
         drawPendingMark(painter, QRectF(face.right() - keyCapMarkPadding - keyCapDot,

@@ -3,7 +3,9 @@
 // the legend (10 pt medium, shrinking to 0.6 of its size), an orange dot while an edit is
 // pending and a short bar under the legend while the key is one of the snap-tap pair. The whole
 // padded rectangle takes clicks; the tooltip is the action's title and the accessible name the
-// legend, checked while selected.
+// legend, checked while selected. A legend the fonts cannot draw is never drawn as empty boxes: a
+// media symbol is drawn as its outline (`MediaSymbol`), any other legend replaced by the action's
+// title.
 #include "app/editor/SlotClick.h"
 #include "app/inputs/KeysPageModel.h"
 
@@ -18,6 +20,11 @@ class KeyCapButton : public SlotButton {
     // Shows the cap at the drawing's key unit and places the button around it.
     void setCap(const KeysPageModel::Cap& cap, double unit);
     [[nodiscard]] const KeysPageModel::Cap& cap() const { return cap_; }
+    // Whether the legend is a media symbol the fonts lack, drawn as its outline.
+    [[nodiscard]] bool drawsMediaSymbol() const;
+    // The text drawn on the cap: none for a media symbol drawn as its outline; else the legend, or
+    // the action's title when the legend's font and its fallbacks lack a glyph of it.
+    [[nodiscard]] QString shownLegend() const;
 
   protected:
     void paintEvent(QPaintEvent* event) override;

@@ -1,8 +1,10 @@
 #pragma once
 // ButtonListModel: the button list's sections and rows over one editing model, without Qt: one
 // section per layout group holding its slots (a slot of two groups only under the first), then
-// the rest; each row with its slot's name, whether an edit is pending, the lock, the title of the
-// shown action and whether it is the selection. Built anew on every drawing.
+// the rest; a layout without groups is grouped by its slots' names (main, side, top, base); each
+// row with its slot's name, whether an edit is pending, the lock, the title of the shown action and
+// whether it is the selection. Built anew on every drawing.
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -34,6 +36,11 @@ class ButtonListModel {
     [[nodiscard]] std::vector<Section> sections() const;
     // The display name of a slot in the edited set.
     [[nodiscard]] std::string name(int slot) const;
+    // The display name of a slot of `layout` in the set `set` (none: the layout's own names). The
+    // texts of some labels number their slots ("Side Button %d"): a slot of such a label that the
+    // layout names without an ordinal is numbered by its place among the slots so named.
+    [[nodiscard]] static std::string name(const InputLayout& layout, int slot,
+                                          std::optional<int> set, const Localizer& localizer);
 
   private:
     const InputsModel& model_;

@@ -10,22 +10,17 @@
 #include <algorithm>
 
 #include "app/kit/CurrentTheme.h"
+#include "app/kit/ShrunkFont.h"
 
 namespace cobaltine {
 
 namespace {
 
-QFont scaled(QFont font, qreal scale) {
-    if (font.pointSizeF() > 0)
-        font.setPointSizeF(font.pointSizeF() * scale);
-    else
-        font.setPixelSize(std::max(1, qRound(font.pixelSize() * scale)));
-    return font;
-}
-
-// The text as one line of `width` in `font`: itself when it fits, else shortened with an ellipsis.
-QString oneLine(const QString& text, const QFont& font, int width) {
-    return QFontMetrics(font).elidedText(text, Qt::ElideRight, width);
+// The text as one line of `width` in `font`: itself when it fits, else shortened with an ellipsis
+// at its end, or at its head.
+QString oneLine(const QString& text, const QFont& font, int width,
+                Qt::TextElideMode mode = Qt::ElideRight) {
+    return QFontMetrics(font).elidedText(text, mode, width);
 }
 
 // Whether `text` wrapped at word boundaries to `area` leaves no word wider than a line and no
@@ -71,21 +66,8 @@ class KitLabel::Text : public QLabel {
     // The font the text fits in at `width`: its own; for a shrinking text the largest size down
     // to the smallest scale at which the whole text fits, or the smallest scale when none does.
     [[nodiscard]] QFont fittedFont(int width) const {
-        const QFont own = font();
-        if (fit_ != Fit::shrink) return own;
-        const QString whole = text();
-        const auto fitsAt = [&](qreal scale) {
-            return oneLine(whole, scaled(own, scale), width) == whole;
-        };
-        if (fitsAt(1.0)) return own;
-        if (!fitsAt(smallestScale)) return scaled(own, smallestScale);
-        qreal fits = smallestScale;
-        qreal tooWide = 1.0;
-        for (int step = 0; step < 10; ++step) {
-            const qreal middle = (fits + tooWide) / 2;
-            (fitsAt(middle) ? fits : tooWide) = middle;
-        }
-        return scaled(own, fits);
+        if (fit_ != Fit::shrink) return font();
+        return shrunkFont(text(), font(), width, smallestScale);
     }
 
     [[nodiscard]] bool isWhole() const {
@@ -95,8 +77,9 @@ class KitLabel::Text : public QLabel {
             case Fit::natural:
                 return fontMetrics().horizontalAdvance(whole) <= area.width();
             case Fit::elide:
+            case Fit::elideHead:
             case Fit::shrink:
-                return oneLine(whole, fittedFont(area.width()), area.width()) == whole;
+                return shown() == whole;
             case Fit::wrap:
                 return wrapsWithin(whole, font(), area.size());
         }
@@ -111,12 +94,32 @@ class KitLabel::Text : public QLabel {
         }
         QPainter painter(this);
         const QRect area = contentsRect();
-        const QFont shown = fittedFont(area.width());
-        painter.setFont(shown);
+        painter.setFont(fittedFont(area.width()));
         style()->drawItemText(&painter, area, static_cast<int>(alignment()), palette(), isEnabled(),
-                              oneLine(text(), shown, area.width()), foregroundRole());
+                              shown(), foregroundRole());
     }
 
+    void resizeEvent(QResizeEvent* event) override {
+        QLabel::resizeEvent(event);
+        updateTip();
+    }
+
+  public:
+    // The text as drawn at the label's width.
+    [[nodiscard]] QString shown() const {
+        if (!mayShorten()) return text();
+        const int width = contentsRect().width();
+        return oneLine(text(), fittedFont(width), width,
+                       fit_ == Fit::elideHead ? Qt::ElideLeft : Qt::ElideRight);
+    }
+
+    // A shortened text tells its whole self as tooltip.
+    void updateTip() {
+        const QString tip = mayShorten() && shown() != text() ? text() : QString();
+        if (toolTip() != tip) setToolTip(tip);
+    }
+
+  protected:
     void changeEvent(QEvent* event) override {
         QLabel::changeEvent(event);
         if (event->type() == QEvent::PaletteChange ||
@@ -126,7 +129,9 @@ class KitLabel::Text : public QLabel {
 
   private:
     // A one-line text that is shortened when too wide.
-    [[nodiscard]] bool mayShorten() const { return fit_ == Fit::elide || fit_ == Fit::shrink; }
+    [[nodiscard]] bool mayShorten() const {
+        return fit_ == Fit::elide || fit_ == Fit::elideHead || fit_ == Fit::shrink;
+    }
 
     void applyColour() {
         if (!colour_) return;
@@ -163,6 +168,7 @@ QString KitLabel::text() const {
 
 void KitLabel::setPlain(const QString& text) {
     text_->setText(text);
+    text_->updateTip();
 }
 
 QFont KitLabel::shownFont() const {
@@ -171,6 +177,14 @@ QFont KitLabel::shownFont() const {
 
 bool KitLabel::isWhole() const {
     return text_->isWhole();
+}
+
+QString KitLabel::shownText() const {
+    return text_->shown();
+}
+
+QString KitLabel::wholeTextTip() const {
+    return text_->toolTip();
 }
 
 }  // namespace cobaltine

@@ -72,6 +72,10 @@ void Language::setCode(std::optional<std::string> code) {
     strings_.set(tableFor(code));
 }
 
+std::string Language::shownCode() const {
+    return code().value_or(preferredCode(sources_.uiLanguages));
+}
+
 QLocale Language::locale() const {
     const auto& chosen = code();
     return chosen ? QLocale(QString::fromStdString(*chosen)) : sources_.systemLocale;
@@ -93,8 +97,7 @@ QString Language::text(std::string_view key, std::span<const TextArgument> argum
             return QString::fromUtf8(key.data(), qsizetype(key.size()));
         }
         const std::string line =
-            fmt::format("no {} text for {}: shown in English",
-                        code().value_or(preferredCode(sources_.uiLanguages)), key);
+            fmt::format("no {} text for {}: shown in English", shownCode(), key);
         if (reported_.insert(line).second) log().error("{}", line);
     }
     auto formatted = formatText(*format, arguments, numbers);

@@ -53,6 +53,8 @@ class Language {
     static Language* setShared(Language* language);
 
     [[nodiscard]] const std::optional<std::string>& code() const { return code_.get(); }
+    // The language texts are shown in: the chosen one, else the desktop's preferred offered one.
+    [[nodiscard]] std::string shownCode() const;
     // Stores the choice (observers hear of it only when it differs), writes or removes
     // "language" in the defaults and switches `strings` to the table of the new code.
     void setCode(std::optional<std::string> code);

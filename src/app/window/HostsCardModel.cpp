@@ -59,7 +59,8 @@ std::vector<HostsCardModel::Row> HostsCardModel::rows(const HostState& state) {
 
 std::optional<CardText> HostsCardModel::slotsLine(const HostState& state) {
     if (!state.slots) return std::nullopt;
-    return CardText::key("hosts.slots", *state.slots);
+    // One slot reads in the singular, in languages that inflect the count.
+    return CardText::key(*state.slots == 1 ? "hosts.slots.one" : "hosts.slots", *state.slots);
 }
 
 HostsCardModel::Press HostsCardModel::press(const Host& host, const Button& button) {

@@ -53,7 +53,7 @@ struct HostsCardModel {
     // The host's name; else "hosts.unnamed" without a slot, else "hosts.slot" with its number.
     [[nodiscard]] static CardText name(const Host& host);
     [[nodiscard]] static std::vector<Row> rows(const HostState& state);
-    // "hosts.slots" with the slot count, when the device tells it.
+    // "hosts.slots" with the slot count ("hosts.slots.one" for one), when the device tells it.
     [[nodiscard]] static std::optional<CardText> slotsLine(const HostState& state);
     [[nodiscard]] static Press press(const Host& host, const Button& button);
 };

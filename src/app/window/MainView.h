@@ -44,7 +44,9 @@ struct MainPages {
 
 class MainView : public QWidget {
   public:
-    static constexpr int sidebarWidth = 190;
+    // Wide enough for the names of common devices beside their battery, in every language, once
+    // they have shrunk as far as they may.
+    static constexpr int sidebarWidth = 262;
     static constexpr int spacing = 8;
     static constexpr int padding = 12;
     static constexpr int editorHeaderPadding = 20;

@@ -14,10 +14,11 @@ void PermissionsViewModel::recheck() {
 }
 
 std::vector<PermissionsViewModel::Row> PermissionsViewModel::rows() const {
-    // With accessibility granted too, input monitoring reads as included in it.
+    // Each row shows its own state: the remapper's access does not include reading the devices'
+    // input nodes, so input monitoring is never shown as included in it.
     return {
         {Permission::inputMonitoring, "permission.input", hasInputMonitoring_,
-         hasAccessibility_ ? "permission.included" : "permission.granted"},
+         "permission.granted"},
         {Permission::accessibility, "permission.accessibility", hasAccessibility_,
          "permission.granted"},
         {Permission::bluetooth, "permission.bluetooth", hasBluetooth_, "permission.granted"},

@@ -3,9 +3,12 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <algorithm>
+#include <cmath>
 
 #include "app/kit/CurrentTheme.h"
 #include "app/kit/KitFont.h"
+#include "app/kit/KitLabel.h"
+#include "app/kit/ShrunkFont.h"
 #include "app/kit/TabularDigits.h"
 
 namespace cobaltine {
@@ -19,6 +22,7 @@ void SidebarDeviceRow::setBattery(const QString& text) {
     if (text == battery_) return;
     battery_ = text;
     setAccessibleDescription(text);
+    updateTip();
     updateGeometry();
     update();
 }
@@ -34,12 +38,40 @@ qreal SidebarDeviceRow::fixedWidth() const {
     return width;
 }
 
+int SidebarDeviceRow::nameWidth() const {
+    return std::max(0, static_cast<int>(std::floor(content().width() - fixedWidth())));
+}
+
+QFont SidebarDeviceRow::nameFont() const {
+    return shrunkFont(text(), labelFont(), nameWidth(), KitLabel::smallestScale);
+}
+
+QString SidebarDeviceRow::shownName() const {
+    return QFontMetrics(nameFont()).elidedText(text(), Qt::ElideRight, nameWidth());
+}
+
+bool SidebarDeviceRow::isWhole() const {
+    return shownName() == text();
+}
+
+void SidebarDeviceRow::updateTip() {
+    const QString tip = isWhole() ? QString() : text();
+    if (toolTip() != tip) setToolTip(tip);
+}
+
+void SidebarDeviceRow::resizeEvent(QResizeEvent* event) {
+    SidebarRow::resizeEvent(event);
+    updateTip();
+}
+
 QSizeF SidebarDeviceRow::contentSize() const {
     const QFontMetricsF metrics(labelFont());
     return {fixedWidth() + metrics.horizontalAdvance(text()), std::max(markSize, metrics.height())};
 }
 
 void SidebarDeviceRow::paintEvent(QPaintEvent*) {
+    // The mark changes the name's weight, and so whether it fits.
+    updateTip();
     const Theme& theme = currentTheme();
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
@@ -53,13 +85,10 @@ void SidebarDeviceRow::paintEvent(QPaintEvent*) {
         painter.fillPath(circle, theme.accent);
     }
 
-    painter.setFont(labelFont());
-    const QFontMetricsF metrics(painter.font());
-    const qreal nameWidth = std::max<qreal>(0, area.width() - fixedWidth());
-    const QRectF name(mark.right() + spacing, area.top(), nameWidth, area.height());
+    painter.setFont(nameFont());
+    const QRectF name(mark.right() + spacing, area.top(), nameWidth(), area.height());
     painter.setPen(palette().color(QPalette::Active, QPalette::WindowText));
-    painter.drawText(name, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
-                     metrics.elidedText(text(), Qt::ElideRight, nameWidth));
+    painter.drawText(name, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, shownName());
 
     if (!battery_.isEmpty()) {
         painter.setFont(batteryFont());

@@ -1,7 +1,8 @@
 #pragma once
 // SidebarDeviceRow: a published device's row in the main window's sidebar: a 6 point mark,
 // filled with `accent` for the selected device and clear otherwise; the device's name (13
-// points, one line, shortened when narrow, semibold when selected), always plain text; and, when
+// points, semibold when selected, one line that shrinks down to 0.7 of its size when narrow and
+// only then is shortened, with its whole text as tooltip), always plain text; and, when
 // the device has a battery reading, its percent text at the trailing edge in `secondary` with
 // digits of equal width. The selected device's row lies on a rounded rectangle of `cardFill`.
 #include <string>
@@ -21,6 +22,10 @@ class SidebarDeviceRow : public SidebarRow {
     void setBattery(const QString& text);
     [[nodiscard]] const QString& battery() const { return battery_; }
 
+    // The name as drawn at the row's width, and whether that is the whole name.
+    [[nodiscard]] QString shownName() const;
+    [[nodiscard]] bool isWhole() const;
+
     static constexpr qreal markSize = 6;
     static constexpr qreal spacing = 6;
     // The least room between the name and the percent, besides the spacing on either side.
@@ -28,6 +33,7 @@ class SidebarDeviceRow : public SidebarRow {
 
   protected:
     void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
     [[nodiscard]] QSizeF contentSize() const override;
 
   private:
@@ -35,6 +41,11 @@ class SidebarDeviceRow : public SidebarRow {
     [[nodiscard]] static QFont batteryFont();
     // The width of everything but the name.
     [[nodiscard]] qreal fixedWidth() const;
+    // The room of the name at the row's width, and the font that fits it there.
+    [[nodiscard]] int nameWidth() const;
+    [[nodiscard]] QFont nameFont() const;
+    // A shortened name has its whole text as tooltip.
+    void updateTip();
 
     std::string id_;
     QString battery_;

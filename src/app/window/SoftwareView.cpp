@@ -119,10 +119,13 @@ void SoftwareView::render() {
                 const auto& summary = row.summary;
                 const QString text = summary.textKey.empty() ? QString::fromStdString(summary.text)
                                                              : cobaltine::tr(summary.textKey);
+                // A macro being recorded is cut at its head, so its newest strokes stay in view.
+                const auto cut = summary.control == SoftwareViewModel::Summary::Control::finish
+                                     ? KitLabel::Fit::elideHead
+                                     : KitLabel::Fit::elide;
                 if (!text.isEmpty())
-                    across->addWidget(
-                        new KitLabel(text, kitFont(12), KitLabel::Fit::elide, KitLabel::secondary),
-                        1, Qt::AlignVCenter);
+                    across->addWidget(new KitLabel(text, kitFont(12), cut, KitLabel::secondary), 1,
+                                      Qt::AlignVCenter);
                 const int button = row.button;
                 using Control = SoftwareViewModel::Summary::Control;
                 if (summary.control != Control::none) {

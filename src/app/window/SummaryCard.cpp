@@ -21,6 +21,7 @@ SummaryCard::SummaryCard(const DeviceStore::Device& device, const CardEnvironmen
         rows_.push_back(line);
         values_.push_back(value);
     }
+    if (model.detail.empty()) return;
     detail_ = new KitLabel(environment.key(model.detail), kitFont(12), KitLabel::Fit::wrap,
                            KitLabel::secondary);
     addContent(detail_);

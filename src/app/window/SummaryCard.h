@@ -26,7 +26,7 @@ class SummaryCard : public Card {
   private:
     std::vector<MetricRow*> rows_;
     std::vector<TabularLabel*> values_;
-    KitLabel* detail_;
+    KitLabel* detail_ = nullptr;  // none when the card has no detail line
 };
 
 }  // namespace cobaltine

@@ -1,5 +1,7 @@
 #include "app/window/SummaryCardModel.h"
 
+#include <algorithm>
+
 namespace cobaltine {
 
 SummaryCardModel SummaryCardModel::of(const DeviceStore::Device& device) {
@@ -17,7 +19,14 @@ SummaryCardModel SummaryCardModel::of(const DeviceStore::Device& device) {
         model.rows.push_back(
             {"label.battery", CardText::key("unit.percent", device.battery->percent)});
     }
-    model.detail = device.isKnown ? "summary.detail" : "summary.detail.unknown";
+    // Only a device with a setting to change has settings written to it.
+    const auto settings = device.state.settings();
+    const bool hasSettings = std::ranges::any_of(
+        settings, [](const auto& setting) { return setting.second.isEditable; });
+    if (!device.isKnown)
+        model.detail = "summary.detail.unknown";
+    else if (hasSettings)
+        model.detail = "summary.detail";
     return model;
 }
 

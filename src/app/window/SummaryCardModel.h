@@ -1,7 +1,8 @@
 #pragma once
 // SummaryCardModel: what the summary page of a device says: the facts the device reported, one
 // row each in the order connection, firmware, battery (only those present), and the detail line,
-// which says whether the device is one the drivers know.
+// which says whether the device is one the drivers know; a known device with no setting to change
+// has none, as nothing is written to it.
 #include <string>
 #include <vector>
 
@@ -20,7 +21,7 @@ struct SummaryCardModel {
     [[nodiscard]] static SummaryCardModel of(const DeviceStore::Device& device);
 
     std::vector<Row> rows;
-    std::string detail;  // "summary.detail" or "summary.detail.unknown"
+    std::string detail;  // "summary.detail", "summary.detail.unknown", or empty: no line
 
     friend bool operator==(const SummaryCardModel&, const SummaryCardModel&) = default;
 };

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
 #include "app/cards/LightingEditorModel.h"
+#include "app/localization/Language.h"
+#include "app/localization/Tr.h"
+#include "tests/peripherals/TemporaryFolder.h"
 
 namespace cobaltine {
 namespace {
@@ -135,6 +138,24 @@ TEST(LightingEditor, ChoosingAKindAndItsColours) {
     EXPECT_EQ(EditorModel::paletteKey(EffectPalette::random), "effect.colors.random");
     EXPECT_EQ(EditorModel::paletteKey(EffectPalette::colors(2)), "effect.colors.two");
     EXPECT_EQ(EditorModel::paletteKey(EffectPalette::colors(5)), std::nullopt);
+}
+
+// The colour counts read in one form, as digits, in every language: no "One Two 3".
+TEST(LightingEditor, ColourCountsReadAsDigitsInEveryLanguage) {
+    testing::TemporaryFolder folder;
+    Defaults defaults(folder.root());
+    Language language(defaults, {.uiLanguages = {"en"}, .systemLocale = QLocale::c()});
+    Language* previous = Language::setShared(&language);
+    for (const auto& [code, name] : Language::names) {
+        language.setCode(std::string(code));
+        std::vector<std::string> shown;
+        for (int count = 1; count <= 3; ++count) {
+            const auto key = EditorModel::paletteKey(EffectPalette::colors(count));
+            shown.push_back(key ? cobaltine::tr(*key).toStdString() : std::to_string(count));
+        }
+        EXPECT_EQ(shown, (std::vector<std::string>{"1", "2", "3"})) << code;
+    }
+    Language::setShared(previous);
 }
 
 TEST(LightingEditor, Directions) {

@@ -66,6 +66,49 @@ TEST_F(ButtonListTest, SectionsFollowTheGroupsAndRowsNameTheirSlots) {
     EXPECT_FALSE(side.isLocked);
 }
 
+// A layout without groups of its own is grouped by its slots' names; keys and slots without a
+// name stay under "other".
+TEST_F(ButtonListTest, ALayoutWithoutGroupsIsGroupedByItsSlotsNames) {
+    InputLayout::Fields fields = editedLayout().fields();
+    fields.labels = {{1, SlotName{SlotLabel::left}},
+                     {2, SlotName{SlotLabel::dpiCycle}},
+                     {3, SlotName{SlotLabel::back}},
+                     {4, SlotName{SlotLabel::right}}};
+    fields.groups.clear();
+    const InputLayout layout(std::move(fields));
+    store->device = editedDevice(layout);
+    auto model = makeModel(layout);
+    store->table = editedTable();
+    run(model->load(1));
+    std::vector<std::pair<std::string, std::vector<int>>> shown;
+    for (const auto& section : sections(*model)) {
+        shown.push_back({section.title, {}});
+        for (const auto& row : section.rows)
+            shown.back().second.push_back(row.slot);
+    }
+    EXPECT_EQ(shown, (std::vector<std::pair<std::string, std::vector<int>>>{{"group.main", {1, 4}},
+                                                                            {"group.side", {3}},
+                                                                            {"group.top", {2}},
+                                                                            {"group.other", {5}}}));
+}
+
+// A label whose text numbers its slots shows a number even where the layout gives none: the
+// slot's place among the slots of that label named without one.
+TEST_F(ButtonListTest, ANumberedLabelWithoutAnOrdinalIsNumberedByItsPlace) {
+    InputLayout::Fields fields = editedLayout().fields();
+    fields.labels = {{1, SlotName{SlotLabel::streamDeck}},
+                     {2, SlotName{SlotLabel::key}},
+                     {3, SlotName{SlotLabel::side, 7}},
+                     {4, SlotName{SlotLabel::key}},
+                     {5, SlotName{SlotLabel::back}}};
+    const InputLayout layout(std::move(fields));
+    std::vector<std::string> names;
+    for (int slot : layout.slots())
+        names.push_back(ButtonListModel::name(layout, slot, std::nullopt, localizer));
+    EXPECT_EQ(names, (std::vector<std::string>{"button.streamDeck[1]", "button.key[1]",
+                                               "button.side[7]", "button.key[2]", "button.back"}));
+}
+
 TEST_F(ButtonListTest, APendingEditShowsItsMarkAndTitleUntilApplied) {
     auto model = loadedModel();
     model->set(4, InputAction::disabled());

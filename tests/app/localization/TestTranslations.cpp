@@ -258,6 +258,7 @@ constexpr ListedKey listedKeys[] = {
     {"hosts.remove", ""},
     {"hosts.slot", "d"},
     {"hosts.slots", "d"},
+    {"hosts.slots.one", "d"},
     {"hosts.switchTo", ""},
     {"hosts.this", ""},
     {"hosts.unnamed", ""},

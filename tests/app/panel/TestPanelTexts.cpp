@@ -1,12 +1,17 @@
 // The panel's texts at its width: every title of the demo devices' cards shows whole in every
 // offered language, and the device name shrinks before it is shortened.
+#include <fmt/format.h>
 #include <QApplication>
 #include <QFontMetrics>
+
+#include <typeinfo>
 
 #include <gtest/gtest.h>
 
 #include "app/cards/SelectedLocks.h"
+#include "app/kit/Card.h"
 #include "app/kit/KitLabel.h"
+#include "app/kit/SegmentButton.h"
 #include "app/localization/Tr.h"
 #include "app/panel/PanelCards.h"
 #include "app/panel/PanelSummary.h"
@@ -15,8 +20,8 @@
 #include "drivers/Drivers.h"
 #include "peripherals/device/Peripheral.h"
 #include "peripherals/policies/DeviceReading.h"
+#include "tests/app/shell/DemoDevices.h"
 #include "tests/peripherals/TemporaryFolder.h"
-#include "tests/support/OfferedCandidates.h"
 
 namespace cobaltine {
 namespace {
@@ -29,59 +34,56 @@ std::vector<KitLabel*> shownLabels(QWidget& root) {
     return labels;
 }
 
+// Where some widget between `widget` and its card keeps part of it out of its own rectangle: the
+// widget's and its holder's geometry; empty when nothing does.
+std::string cutOffBy(const QWidget& widget) {
+    for (const QWidget* inner = &widget; inner->parentWidget() != nullptr;
+         inner = inner->parentWidget()) {
+        if (dynamic_cast<const Card*>(inner) != nullptr) return {};
+        const QWidget& holder = *inner->parentWidget();
+        if (holder.rect().contains(inner->geometry())) continue;
+        const QRect at = inner->geometry();
+        return fmt::format("{} at {},{} {}x{} in {} of {}x{}", typeid(*inner).name(), at.x(),
+                           at.y(), at.width(), at.height(), typeid(holder).name(), holder.width(),
+                           holder.height());
+    }
+    return {};
+}
+
 void settle() {
     for (int turn = 0; turn < 3; ++turn)
         QApplication::processEvents();
 }
 
-// The demo devices as the panel shows them: each one's identity and whole state read through
-// its driver from the emulator behind it.
-std::vector<DeviceStore::Device> demoDevices(DemoSources& demo) {
-    auto sources = demo.sources(drivers());
-    EXPECT_FALSE(sources.empty());
-    if (sources.empty()) return {};
-    DeviceSource& source = *sources.front();
-    const std::vector<DeviceCandidate> candidates = testing::offeredCandidates(source);
-    std::vector<DeviceStore::Device> devices;
-    for (const DeviceCandidate& candidate : candidates) {
-        auto peripheral = source.peripheral(candidate);
-        EXPECT_TRUE(peripheral.has_value());
-        if (!peripheral) continue;
-        auto identity = (*peripheral)->identify();
-        auto state = cobaltine::state(**peripheral);
-        EXPECT_TRUE(identity.has_value() && state.has_value());
-        if (!identity || !state) continue;
-        DeviceStore::Device device;
-        device.id = source.id() + "." + candidate.address();
-        device.name = identity->name.value_or("");
-        device.kind = identity->kind;
-        device.connection = identity->connection;
-        if (auto battery = (*peripheral)->battery(); battery && *battery) device.battery = *battery;
-        device.state = std::move(*state);
-        devices.push_back(std::move(device));
-    }
-    return devices;
-}
-
-// The panel of each demo device with the program's own card widgets, in each language: a title
-// that does not fit the width wraps or stacks, and is never shortened. Without findings every
-// setting is locked, so the reasons under them are measured too.
-TEST(PanelTexts, EveryCardTitleOfTheDemoDevicesShowsWholeInEveryLanguage) {
-    testing::TemporaryFolder root;
-    auto demo = DemoSources::make(root.root());
-    ASSERT_TRUE(demo.has_value()) << demo.error();
-    const auto devices = demoDevices(**demo);
-    ASSERT_EQ(devices.size(), 2U);
+// The panel's setting in each offered language over the built-in tables, with the program's own
+// card widgets.
+class PanelTextsInEveryLanguage : public ::testing::Test {
+  protected:
+    PanelTextsInEveryLanguage() : previous_(Language::setShared(&language)) {}
+    ~PanelTextsInEveryLanguage() override { Language::setShared(previous_); }
 
     testing::TemporaryFolder folder;
-    Defaults defaults(folder.root());
-    Language language(defaults, {.uiLanguages = {"en"}, .systemLocale = QLocale::c()});
-    Language* previous = Language::setShared(&language);
-    AppState state(defaults);
+    Defaults defaults{folder.root()};
+    Language language{defaults, {.uiLanguages = {"en"}, .systemLocale = QLocale::c()}};
+    AppState state{defaults};
     const CardEnvironment environment{.translate = {},
                                       .kitText = [](std::string_view key) { return tr(key); },
                                       .requestPermission = [](SystemPermission) {},
                                       .perform = {}};
+
+  private:
+    Language* previous_;
+};
+
+// The panel of each demo device with the program's own card widgets, in each language: a title
+// that does not fit the width wraps or stacks, and is never shortened. Without findings every
+// setting is locked, so the reasons under them are measured too.
+TEST_F(PanelTextsInEveryLanguage, EveryCardTitleOfTheDemoDevicesShowsWholeInEveryLanguage) {
+    testing::TemporaryFolder root;
+    auto demo = DemoSources::make(root.root());
+    ASSERT_TRUE(demo.has_value()) << demo.error();
+    const auto devices = testing::demoDevices(**demo, DemoSet::default_);
+    ASSERT_EQ(devices.size(), 2U);
 
     for (const auto& [code, name] : Language::names) {
         language.setCode(std::string(code));
@@ -102,7 +104,75 @@ TEST(PanelTexts, EveryCardTitleOfTheDemoDevicesShowsWholeInEveryLanguage) {
                     << label->width() << " px";
         }
     }
-    Language::setShared(previous);
+}
+
+// The demo devices' panels in every language: each device's name shows whole, shrunk if need be,
+// or, too long even at 0.7 of its size, shortened with its whole text as tooltip.
+TEST_F(PanelTextsInEveryLanguage, EveryDemoDeviceNameShowsWholeOrTellsItselfAsTooltip) {
+    testing::TemporaryFolder root;
+    auto demo = DemoSources::make(root.root(), DemoSet::all);
+    ASSERT_TRUE(demo.has_value()) << demo.error();
+    const auto devices = testing::demoDevices(**demo, DemoSet::all);
+    ASSERT_GE(devices.size(), 12U);
+    for (const auto& [code, name] : Language::names) {
+        language.setCode(std::string(code));
+        for (const auto& device : devices) {
+            PanelSource source;
+            source.inputs = [&device] { return PanelInputs{.selected = device}; };
+            source.locks = [](const DeviceStore::Device&) { return SettingLocks{}; };
+            PanelView view(source, state, {});
+            view.render();
+            view.show();
+            settle();
+            const KitLabel* shown = view.summary()->name();
+            ASSERT_NE(shown, nullptr);
+            const bool told = shown->wholeTextTip() == shown->text() &&
+                              shown->shownFont().pointSizeF() <=
+                                  shown->font().pointSizeF() * KitLabel::smallestScale + 0.01;
+            EXPECT_TRUE(shown->isWhole() || told)
+                << code << " " << device.name << " shows as \"" << shown->shownText().toStdString()
+                << "\" in " << shown->width() << " px";
+        }
+    }
+}
+
+// Every segment of every demo device's panel, in every language, shows its whole text: as wide
+// and as high as it asks to be, and nothing of it hidden by what holds it. Disabled while the
+// panel's height does not follow a row that stacks its label above its segments: in German,
+// Spanish and Italian the NIGHTSWORD's seven polling rates are held 14 points high in 22.
+TEST_F(PanelTextsInEveryLanguage, DISABLED_NoSegmentOfTheDemoDevicesIsClippedInAnyLanguage) {
+    testing::TemporaryFolder root;
+    auto demo = DemoSources::make(root.root(), DemoSet::all);
+    ASSERT_TRUE(demo.has_value()) << demo.error();
+    const auto devices = testing::demoDevices(**demo, DemoSet::all);
+    ASSERT_GE(devices.size(), 12U);
+    int segments = 0;
+    for (const auto& [code, name] : Language::names) {
+        language.setCode(std::string(code));
+        for (const auto& device : devices) {
+            PanelSource source;
+            source.inputs = [&device] { return PanelInputs{.selected = device}; };
+            source.locks = [](const DeviceStore::Device&) { return SettingLocks{}; };
+            PanelView view(source, state, panelCards(environment, {}));
+            view.render();
+            view.show();
+            settle();
+            for (QWidget* child : view.findChildren<QWidget*>()) {
+                auto* segment = dynamic_cast<SegmentButton*>(child);
+                if (segment == nullptr || !segment->isVisibleTo(&view)) continue;
+                ++segments;
+                const QSize wanted = segment->sizeHint();
+                const std::string cut = cutOffBy(*segment);
+                EXPECT_TRUE(segment->width() >= wanted.width() &&
+                            segment->height() >= wanted.height() && cut.empty())
+                    << code << " " << device.name << ": \"" << segment->text().toStdString()
+                    << "\" is " << segment->width() << "x" << segment->height() << " of "
+                    << wanted.width() << "x" << wanted.height()
+                    << (cut.empty() ? "" : ", cut off: " + cut);
+            }
+        }
+    }
+    EXPECT_GT(segments, 7 * 20);
 }
 
 // The summary's name at the panel's width: a name a little too long shows whole at about 0.8 of

@@ -4,8 +4,11 @@
 #include <QMessageBox>
 #include <QPushButton>
 
+#include "app/localization/Language.h"
+#include "app/localization/Tr.h"
 #include "app/window/HostsCard.h"
 #include "app/window/HostsCardModel.h"
+#include "tests/peripherals/TemporaryFolder.h"
 
 namespace cobaltine {
 namespace {
@@ -72,6 +75,36 @@ TEST(HostsCardModel, ConnectComesFirstAndOnlyOfferedActionsShow) {
     state.hosts[0].isThis = false;
     for (const auto& row : HostsModel::rows(state))
         EXPECT_TRUE(row.buttons.empty());
+}
+
+// One slot reads in the singular in every language; more read as before.
+TEST(HostsCardModel, OneSlotReadsInTheSingularInEveryLanguage) {
+    testing::TemporaryFolder folder;
+    Defaults defaults(folder.root());
+    Language language(defaults, {.uiLanguages = {"en"}, .systemLocale = QLocale::c()});
+    Language* previous = Language::setShared(&language);
+    const std::map<std::string, std::pair<std::string, std::string>> shown{
+        {"en", {"1 host slot", "3 host slots"}},
+        {"de", {"1 Host-Platz", "3 Host-Plätze"}},
+        {"fr", {"1 emplacement d’hôte", "3 emplacements d’hôte"}},
+        {"es", {"1 ranura de equipo", "3 ranuras de equipo"}},
+        {"it", {"1 slot per host", "3 slot per host"}},
+        {"ru", {"Слот хоста: 1", "Слотов хостов: 3"}},
+        {"zh-Hans", {"1 个主机槽位", "3 个主机槽位"}},
+    };
+    const auto text = [](const std::optional<CardText>& line) {
+        return line ? cobaltine::tr(line->text, *line->argument).toStdString() : std::string();
+    };
+    HostState state = threeHosts();
+    for (const auto& [code, name] : Language::names) {
+        language.setCode(std::string(code));
+        state.slots = 1;
+        const std::string one = text(HostsModel::slotsLine(state));
+        state.slots = 3;
+        const std::string three = text(HostsModel::slotsLine(state));
+        EXPECT_EQ(std::pair(one, three), shown.at(std::string(code))) << code;
+    }
+    Language::setShared(previous);
 }
 
 TEST(HostsCardModel, PressPerformsOrAsks) {

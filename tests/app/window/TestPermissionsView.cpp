@@ -47,16 +47,17 @@ struct PermissionChecks {
 
 }  // namespace
 
-TEST(PermissionsViewModel, InputMonitoringReadsIncludedOnlyBesideAccessibility) {
+// Input monitoring shows its own state: the remapper's access does not include it.
+TEST(PermissionsViewModel, InputMonitoringShowsItsOwnStateBesideAccessibility) {
     const struct {
         bool inputMonitoring, accessibility;
         bool inputGranted;
         std::string inputLabel;
     } rows[] = {
-        {true, true, true, "permission.included"},
+        {true, true, true, "permission.granted"},
         {true, false, true, "permission.granted"},
         // Accessibility alone leaves input monitoring to be asked for.
-        {false, true, false, "permission.included"},
+        {false, true, false, "permission.granted"},
         {false, false, false, "permission.granted"},
     };
     for (const auto& row : rows) {
@@ -134,5 +135,5 @@ TEST(PermissionsView, ARowTurnsIntoTheCheckmarkLabelOnlyAtTheNextActivation) {
     view.recheck();
     ASSERT_EQ(view.rowControls()[0].request, nullptr);
     ASSERT_NE(view.rowControls()[0].granted, nullptr);
-    EXPECT_EQ(view.rowControls()[0].granted->text(), cobaltine::tr("permission.included"));
+    EXPECT_EQ(view.rowControls()[0].granted->text(), cobaltine::tr("permission.granted"));
 }

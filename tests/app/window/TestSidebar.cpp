@@ -99,6 +99,22 @@ TEST_F(SidebarTest, ApplicationRowsAre14ApartAndDeviceRows2) {
     EXPECT_EQ(rows[0].second->height(), rows[0].second->sizeHint().height());
 }
 
+// A name a little too wide shrinks and shows whole; one far too wide is shortened at 0.7 of its
+// size and has its whole text as tooltip.
+TEST_F(SidebarTest, ADeviceNameShrinksBeforeItIsShortenedAndTellsItselfAsTooltip) {
+    Sidebar::Contents shown = contents();
+    const QString longName = QString("Naga V3 Pro Wireless Special Edition").repeated(3);
+    shown.devices = {{"hid.1", "QuietComfort 35 II", 55, true}, {"hid.2", longName, 64, false}};
+    show(shown);
+    const auto& rows = sidebar.deviceRows();
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_TRUE(rows[0]->isWhole());
+    EXPECT_EQ(rows[0]->toolTip(), QString());
+    EXPECT_FALSE(rows[1]->isWhole());
+    EXPECT_TRUE(rows[1]->shownName().endsWith(QChar(0x2026)));
+    EXPECT_EQ(rows[1]->toolTip(), longName);
+}
+
 TEST_F(SidebarTest, DeviceListOnlyWithDevicesAndItsMarks) {
     Sidebar::Contents shown = contents();
     shown.devices.clear();

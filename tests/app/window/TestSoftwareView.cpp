@@ -5,6 +5,7 @@
 
 #include <QPushButton>
 
+#include "app/kit/KitLabel.h"
 #include "app/localization/Tr.h"
 #include "app/window/SoftwareView.h"
 #include "tests/app/editor/KeyPress.h"
@@ -157,4 +158,39 @@ TEST(SoftwareView, ARecordedShortcutIsTakenBeforeTheFocusedControl) {
     // The recording is over: the next key is the window's again.
     pressKey(&window, Qt::Key_B, KEY_B);
     EXPECT_EQ(window.keys, (std::vector<int>{Qt::Key_Shift, Qt::Key_B}));
+}
+
+// A macro too long for its row is cut at its head while it records: its newest strokes stay in
+// view, and the whole of it is the tooltip.
+TEST(SoftwareView, AMacroBeingRecordedIsCutAtItsHead) {
+    Remapping r;
+    auto& remapper = r.make();
+    KeyRecordingWindow window;
+    SoftwareView view(remapper);
+    view.resize(640, 600);
+    view.show();
+    view.choose(Kind::macro, 3);
+    const std::pair<int, std::uint16_t> keys[] = {
+        {Qt::Key_Q, KEY_Q}, {Qt::Key_W, KEY_W}, {Qt::Key_E, KEY_E}, {Qt::Key_R, KEY_R}};
+    for (int round = 0; round < 12; ++round)
+        for (const auto& [key, code] : keys)
+            pressKey(&window, key, code);
+    pressKey(&window, Qt::Key_Z, KEY_Z);
+    for (int turn = 0; turn < 3; ++turn) {
+        QCoreApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    const KitLabel* summary = nullptr;
+    // The kit's widgets have no meta-object of their own: told apart by their type.
+    for (const QWidget* child : view.findChildren<QWidget*>())
+        if (const auto* label = dynamic_cast<const KitLabel*>(child);
+            label && label->isVisible() && label->text().size() > 40)
+            summary = label;
+    ASSERT_NE(summary, nullptr);
+    const QString whole = summary->text();
+    const QString shown = summary->shownText();
+    EXPECT_FALSE(summary->isWhole());
+    EXPECT_TRUE(shown.startsWith(QChar(0x2026))) << shown.toStdString();
+    EXPECT_TRUE(whole.endsWith(shown.mid(1))) << shown.toStdString();
+    EXPECT_EQ(summary->wholeTextTip(), whole);
 }

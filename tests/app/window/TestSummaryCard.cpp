@@ -29,6 +29,13 @@ TEST(SummaryCardModel, RowsOfThePresentFactsInOrderAndTheDetail) {
     full.connection = Connection::bluetooth;
     full.firmware = "v1.02 <b>";
     full.battery = BatteryStatus{.percent = 57, .isCharging = true};
+    full.state.rate = RateState{*PollingRate::make({125, 1000}, 1000), true};
+    // A known device with nothing to change, such as a battery: nothing is written to it.
+    DeviceStore::Device knownBattery = bareDevice();
+    knownBattery.isKnown = true;
+    knownBattery.battery = BatteryStatus{.percent = 40, .isCharging = false};
+    DeviceStore::Device readOnlyRate = knownBattery;
+    readOnlyRate.state.rate = RateState{*PollingRate::make({1000}, 1000), false};
     DeviceStore::Device batteryOnly = bareDevice();
     batteryOnly.battery = BatteryStatus{.percent = 0, .isCharging = std::nullopt};
     DeviceStore::Device wired = bareDevice();
@@ -52,6 +59,8 @@ TEST(SummaryCardModel, RowsOfThePresentFactsInOrderAndTheDetail) {
         {wired,
          {{"label.connection", CardText::key("connection.wired")}},
          "summary.detail.unknown"},
+        {knownBattery, {{"label.battery", CardText::key("unit.percent", 40)}}, ""},
+        {readOnlyRate, {{"label.battery", CardText::key("unit.percent", 40)}}, ""},
     };
     for (const auto& c : cases) {
         const auto model = SummaryCardModel::of(c.device);
@@ -68,6 +77,7 @@ TEST(SummaryCardWidget, TitleRowsValuesAndDetail) {
     device.isKnown = true;
     device.connection = Connection::wireless;
     device.battery = BatteryStatus{.percent = 80, .isCharging = false};
+    device.state.rate = RateState{*PollingRate::make({125, 1000}, 1000), true};
     SummaryCard card(device, keyEnvironment);
     EXPECT_EQ(card.title()->text(), "Mouse");
     ASSERT_EQ(card.rows().size(), 2u);
@@ -87,6 +97,13 @@ TEST(SummaryCardWidget, TitleRowsValuesAndDetail) {
     EXPECT_TRUE(empty.rows().empty());
     EXPECT_EQ(empty.layout()->count(), 2);  // the heading and the detail line
     EXPECT_EQ(empty.detail()->text(), "summary.detail.unknown");
+
+    // A known device with nothing to change has no detail line.
+    DeviceStore::Device battery = bareDevice();
+    battery.isKnown = true;
+    SummaryCard quiet(battery, keyEnvironment);
+    EXPECT_EQ(quiet.detail(), nullptr);
+    EXPECT_EQ(quiet.layout()->count(), 1);
 }
 
 TEST(SummaryCardWidget, DeviceTextsStayPlainText) {
