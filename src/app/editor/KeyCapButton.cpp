@@ -15,16 +15,16 @@ constexpr qreal keyCapDot = 5;
 constexpr qreal keyCapMarkPadding = 3;
 constexpr qreal keyCapSmallestScale = 0.6;
 
-// The legend's font, shrunk until the text fits the width (down to 0.6 of its size).
-QFont fittedLegendFont(const QString& text, qreal width) {
+}  // namespace
+
+QFont KeyCapButton::legendFont(const QString& text, qreal width) {
     QFont font = kitFont(10, QFont::Medium);
     const qreal natural = QFontMetricsF(font).horizontalAdvance(text);
+    // The kit's point size is already converted: the font's own size is what shrinks.
     if (natural > width && natural > 0)
-        font.setPointSizeF(10 * std::max(keyCapSmallestScale, width / natural));
+        font.setPointSizeF(font.pointSizeF() * std::max(keyCapSmallestScale, width / natural));
     return font;
 }
-
-}  // namespace
 
 KeyCapButton::KeyCapButton(int slot, SelectSlot select, QWidget* parent)
     : SlotButton(slot, std::move(select), parent) {
@@ -58,7 +58,7 @@ void KeyCapButton::paintEvent(QPaintEvent*) {
     painter.fillPath(KeyShape{cap_.inset, cap_.top}.path(face), fill);
 
     const QString legend = QString::fromStdString(cap_.legend);
-    painter.setFont(fittedLegendFont(legend, face.width()));
+    painter.setFont(legendFont(legend, face.width()));
     painter.setPen(cap_.isSelected ? QColor(Qt::white) : palette().color(QPalette::WindowText));
     painter.drawText(
         face, Qt::AlignCenter | Qt::TextSingleLine,

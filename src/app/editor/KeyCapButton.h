@@ -18,6 +18,8 @@ class KeyCapButton : public SlotButton {
     // Shows the cap at the drawing's key unit and places the button around it.
     void setCap(const KeysPageModel::Cap& cap, double unit);
     [[nodiscard]] const KeysPageModel::Cap& cap() const { return cap_; }
+    // The legend's font, shrunk from its own size until the text fits `width` (down to 0.6).
+    [[nodiscard]] static QFont legendFont(const QString& text, qreal width);
 
   protected:
     void paintEvent(QPaintEvent* event) override;
