@@ -138,6 +138,13 @@ int main(int argc, char** argv) {
             return 1;
         }
         demo = std::move(*made);
+        // A lost display connection makes Qt call exit() from inside the event loop, which
+        // skips the end of main below: the folder goes then as well.
+        static DemoSources* leftBehind = nullptr;
+        leftBehind = demo.get();
+        std::atexit([] {
+            if (leftBehind) leftBehind->removeFolder();
+        });
     }
     QtExecutor executor;
     Defaults defaults(Defaults::directory());

@@ -28,6 +28,9 @@ class PointerTap {
 
     // Whether the virtual devices can be made and the pointer nodes to hold open.
     [[nodiscard]] virtual bool hasAccess() = 0;
+    // Whether the system offers virtual input devices at all: false when their node does not
+    // exist (the kernel module is not loaded), which no access rule can mend.
+    [[nodiscard]] virtual bool hasVirtualInput() { return true; }
     // Starts holding the nodes of the assigned buttons, with a virtual keyboard that declares
     // exactly `keys`; false when access is refused (nothing started then).
     [[nodiscard]] virtual bool start(std::set<int> assigned, std::set<std::uint16_t> keys,

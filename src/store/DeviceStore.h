@@ -590,6 +590,9 @@ class DeviceStore {
     std::map<std::string, MonotonicClock::TimePoint> checked;
     Observed<int> generation{registrar, 0};
     Observed<std::map<std::string, std::map<int, LightEffect>>> effects{registrar, {}};
+    // Per device id, how many restores of its originals were written: what the device holds
+    // changed under every view that read it.
+    Observed<std::map<std::string, int>> restored{registrar, {}};
     std::function<Task<void>()> onTick;
     std::map<std::string, std::shared_ptr<DeviceSource>> sources;
     std::map<std::string, std::vector<DeviceCandidate>> discovered;

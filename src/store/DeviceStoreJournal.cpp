@@ -105,9 +105,12 @@ void DeviceStore::setJournalAside() {
 }
 
 void DeviceStore::restoreOriginal() {
+    const auto device = selected();
+    if (!device) return;
     change(
         "restore", [](Device&) {}, {},
-        writing(on<RestorableDevice>([](RestorableDevice& r) { return r.restoreOriginal(); })));
+        writing(on<RestorableDevice>([](RestorableDevice& r) { return r.restoreOriginal(); })),
+        [this, id = device->id] { restored.change([&](auto& counts) { ++counts[id]; }); });
 }
 
 }  // namespace cobaltine

@@ -75,13 +75,13 @@ class Swarm2Mouse final : public Peripheral,
     struct Model {
         Sourced<std::string> name;
         Sourced<std::optional<DPIRange>> range;
-        Sourced<std::vector<int>> rates;      // Hz
-        Sourced<ClosedRange> angles;          // degrees
-        Sourced<ClosedRange> debounce;        // milliseconds
-        Sourced<ClosedRange> idle;            // minutes
+        Sourced<std::vector<int>> rates;         // Hz
+        Sourced<ClosedRange> angles;             // degrees
+        Sourced<ClosedRange> debounce;           // milliseconds
+        Sourced<ClosedRange> idle;               // minutes
         Sourced<std::vector<SlotLabel>> labels;  // one per button slot
-        Sourced<int> memory;                  // the product whose device memory it uses
-        Sourced<std::optional<int>> bluetooth;  // its product id over Bluetooth LE
+        Sourced<int> memory;                     // the product whose device memory it uses
+        Sourced<std::optional<int>> bluetooth;   // its product id over Bluetooth LE
     };
 
     // A write waiting for the mouse to wake before it is verified: what a read shows now.
@@ -102,8 +102,7 @@ class Swarm2Mouse final : public Peripheral,
 
     // `schedule` runs the link's deferred close (default: the link's own timer thread).
     Swarm2Mouse(std::shared_ptr<FeatureExchange> exchange, bool byReceiver, int productID,
-                const std::string& name, std::string unit,
-                std::shared_ptr<OriginalStore> originals,
+                const std::string& name, std::string unit, std::shared_ptr<OriginalStore> originals,
                 Swarm2Link::Pause pause = Swarm2Link::sleeping(),
                 std::shared_ptr<const MonotonicClock> clock = MonotonicClock::system(),
                 Swarm2Link::Schedule schedule = {});
@@ -196,7 +195,8 @@ class Swarm2Mouse final : public Peripheral,
     [[nodiscard]] Status setInput(const InputEntry& entry, int set) override;
 
     // RestorableDevice
-    [[nodiscard]] Result<bool> canRestore() override { return true; }
+    // Whether some table differs from its kept original, so that a restore would write it.
+    [[nodiscard]] Result<bool> canRestore() override;
     [[nodiscard]] Status restoreOriginal() override;
 
     // JournaledDevice

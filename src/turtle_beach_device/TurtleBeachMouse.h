@@ -183,7 +183,9 @@ class TurtleBeachMouse final : public Peripheral,
                                                                int set) override;
 
     // RestorableDevice
-    [[nodiscard]] Result<bool> canRestore() override { return true; }
+    // Whether some slot differs from its kept original, so that a restore would write it; kept
+    // until the next write.
+    [[nodiscard]] Result<bool> canRestore() override;
     [[nodiscard]] Status restoreOriginal() override;
 
     // ProbingDevice, PersistentDevice
@@ -223,6 +225,9 @@ class TurtleBeachMouse final : public Peripheral,
     [[nodiscard]] Status change(const std::function<Status(Kone::Profile&)>& edit);
     [[nodiscard]] Status activate(const Kone::Profile& record);
     [[nodiscard]] Status save(bool on);
+    // The steps that put back every slot that differs from its kept original: whole records
+    // first, then emptied slots. notSupported without any kept original.
+    [[nodiscard]] Result<std::vector<Step>> restoration();
     // Several slots written as one transaction; nothing without steps.
     [[nodiscard]] Status transaction(const std::vector<Step>& steps);
     // Writes the active record back unchanged when `keeps` accepts its sensor block.
@@ -235,6 +240,9 @@ class TurtleBeachMouse final : public Peripheral,
     std::shared_ptr<OriginalStore> originals_;
     std::optional<int> product_;
     std::optional<int> home_;
+    // The answer of canRestore while nothing was written since: reading every slot with an
+    // original switches profiles, which a read after each write must not do.
+    std::optional<bool> differs_;
 };
 
 }  // namespace cobaltine::turtlebeach

@@ -1,5 +1,5 @@
-// The Kone Pro Air's kept originals put back, the write journal's recovery, and the diagnostic
-// report lines.
+// Whether the Kone Pro Air differs from its kept originals, the originals put back, the write
+// journal's recovery, and the diagnostic report lines.
 #include <fmt/format.h>
 #include <fmt/ranges.h>
 
@@ -20,7 +20,7 @@ std::string hex(ByteView bytes) {
 
 }  // namespace
 
-Status TurtleBeachMouse::restoreOriginal() {
+Result<std::vector<Step>> TurtleBeachMouse::restoration() {
     const auto now = current();
     if (!now) return fail(now.error());
     const int present = now->sensor.bytes[0];
@@ -53,7 +53,26 @@ Status TurtleBeachMouse::restoreOriginal() {
     }
     if (!anyOriginal) return fail(PeripheralError::notSupported);
     records.insert(records.end(), empties.begin(), empties.end());
-    return transaction(records);
+    return records;
+}
+
+Result<bool> TurtleBeachMouse::canRestore() {
+    if (differs_) return *differs_;
+    const auto steps = restoration();
+    if (steps) {
+        differs_ = !steps->empty();
+        return *differs_;
+    }
+    // A mouse out of reach says so; what the restore would refuse is not offered.
+    if (isUnreachable(steps.error())) return fail(steps.error());
+    differs_ = false;
+    return false;
+}
+
+Status TurtleBeachMouse::restoreOriginal() {
+    const auto steps = restoration();
+    if (!steps) return fail(steps.error());
+    return transaction(*steps);
 }
 
 Result<Journal::State> TurtleBeachMouse::journalState() {

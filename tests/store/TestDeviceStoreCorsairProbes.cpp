@@ -31,11 +31,11 @@ namespace {
 struct CorsairProbeRoad : StoreFixture {
     std::shared_ptr<BragiEmulator> emulator;
 
-    CorsairProbeRoad() {
-        auto config = corsair::CorsairPresets::liveStages();
-        config.peripheral[0x0020] = 1600;
+    CorsairProbeRoad() : CorsairProbeRoad(liveStages()) {}
+    explicit CorsairProbeRoad(BragiEmulator::Config config) {
         emulator = std::make_shared<BragiEmulator>(std::move(config));
-        emulator->setFaults(BragiEmulator::Faults{.rateRestart = BragiEmulator::RateRestart::answered});
+        emulator->setFaults(
+            BragiEmulator::Faults{.rateRestart = BragiEmulator::RateRestart::answered});
         auto backend = std::make_shared<SimulatedHidBackend>();
         (void)backend->plug(EmulatedReportDevice::make(emulator, emulator->properties()));
         sources = deviceSources(
@@ -44,6 +44,23 @@ struct CorsairProbeRoad : StoreFixture {
             std::make_shared<SimulatedCentral>(std::make_shared<ThreadExecutor>(".bluetooth")),
             std::make_shared<SimulatedClassicPlatform>(
                 std::make_shared<ThreadExecutor>(".classic")));
+    }
+
+    [[nodiscard]] static BragiEmulator::Config liveStages() {
+        auto config = corsair::CorsairPresets::liveStages();
+        config.peripheral[0x0020] = 1600;
+        return config;
+    }
+
+    // Opens the device, selects it and lets every probe run.
+    void probeAll() {
+        store->start();
+        ASSERT_TRUE(executor.runUntil(
+            [&] { return !store->links.get().empty() && store->inFlight.empty(); }, Seconds{10}));
+        ASSERT_TRUE(settled());
+        ASSERT_EQ(store->links.get().size(), 1u);
+        store->setSelection(id());
+        ASSERT_TRUE(drained());
     }
 
     [[nodiscard]] const DeviceStore::Link& link() const { return store->links.get().front(); }
@@ -90,4 +107,16 @@ TEST(DeviceStoreCorsairProbes, AFreshModelsSettingsAreWrittenBackAndFoundEditabl
     // The device reports which settings it keeps in its profiles and which restart it.
     EXPECT_TRUE(f.link().device.state.persistent.contains(Stored::effect));
     EXPECT_EQ(f.link().device.state.restarting, std::set<Stored>{Stored::rate});
+}
+
+// The probes keep the originals of what they rewrite, and rewrite it unchanged: a fresh device
+// still holds its originals, so no restore is offered, on the mouse and on the keyboard alike.
+TEST(DeviceStoreCorsairProbes, AFreshDeviceIsOfferedNoRestoreAfterItsProbes) {
+    for (auto config :
+         {CorsairProbeRoad::liveStages(), corsair::CorsairPresets::clipperKeyboard()}) {
+        CorsairProbeRoad f(std::move(config));
+        f.probeAll();
+        EXPECT_GT(f.emulator->stateChanges(), 0);
+        EXPECT_FALSE(f.link().device.state.canRestore) << f.link().device.name;
+    }
 }

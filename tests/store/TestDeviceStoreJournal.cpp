@@ -90,6 +90,15 @@ TEST(DeviceStoreJournal, AFailedSetAsideOrRestoreKeepsTheFailure) {
     EXPECT_EQ(f.writes(), (std::vector<std::string>{"setJournalAside", "restoreOriginal"}));
     EXPECT_EQ(f.store->journalFailure(), "journal.foreign");
     EXPECT_EQ(f.stored(), "foreign");
+    EXPECT_TRUE(f.store->restored.get().empty());
+}
+
+// A written restore is counted for its device, so the views that read its memory read it again.
+TEST(DeviceStoreJournal, AWrittenRestoreIsCountedForItsDevice) {
+    JournalFixture f;
+    f.store->restoreOriginal();
+    ASSERT_TRUE(f.runDrain());
+    EXPECT_EQ(f.store->restored.get(), (std::map<std::string, int>{{f.id, 1}}));
 }
 
 TEST(DeviceStoreJournal, AResolvedJournalForgetsItsFailure) {

@@ -69,9 +69,9 @@ TEST(Swarm2Inputs, AHoldForTheLayerIsWrittenInItsOwnProfile) {
     EXPECT_EQ(Bytes(table.begin() + 28, table.end()), (Bytes{0x00, 0x00, 0x01, 0x0A}));
     EXPECT_EQ(rig.device()->setInput(InputEntry{7, InputAction::layerHold(18)}, 1).error(),
               PeripheralError::invalidValue);
-    EXPECT_EQ(rig.original("b2"), std::optional(Swarm2Emulator::make(
-                                                    Swarm2Emulator::Connection::cable)
-                                                    ->table(1, false)));
+    EXPECT_EQ(
+        rig.original("b2"),
+        std::optional(Swarm2Emulator::make(Swarm2Emulator::Connection::cable)->table(1, false)));
     // The same action again writes nothing.
     const auto mark = rig.mark();
     ASSERT_TRUE(device->setInput(InputEntry{7, InputAction::layerHold(18)}, 2));
@@ -91,6 +91,21 @@ TEST(Swarm2Inputs, ARestoreRewritesOnlyTheTablesThatChanged) {
     mark = rig.mark();
     ASSERT_TRUE(device->restoreOriginal());
     EXPECT_TRUE(swarm2TableWrites(rig, mark).empty());
+}
+
+// The restore is offered exactly while a table differs from its kept original: not on a fresh
+// mouse, nor after a probe rewrote its tables unchanged, nor once the restore put them back.
+TEST(Swarm2Inputs, TheRestoreIsOfferedOnlyWhileATableDiffersFromItsOriginal) {
+    Swarm2Rig rig(Swarm2Rig::Connection::receiver);
+    const auto device = rig.device();
+    EXPECT_EQ(device->canRestore(), false);
+    ASSERT_TRUE(device->rewrite(Stored::inputs));
+    ASSERT_TRUE(rig.original("b1"));
+    EXPECT_EQ(device->canRestore(), false);
+    ASSERT_TRUE(device->setInput(InputEntry{3, InputAction::device(DeviceAction::dpiUp)}, 17));
+    EXPECT_EQ(device->canRestore(), true);
+    ASSERT_TRUE(device->restoreOriginal());
+    EXPECT_EQ(device->canRestore(), false);
 }
 
 TEST(Swarm2Inputs, AKeptOriginalOfTheWrongSizeIsRefusedBeforeAnythingIsSent) {
@@ -195,9 +210,8 @@ TEST(Swarm2Inputs, EveryCutInsideAJournaledWriteRecovers) {
             rig.mouse->cutPowerAfter(k);
             const auto mark = rig.mark();
             const Status result = write.run(*rig.device());
-            const bool tableSent = std::ranges::any_of(rig.sentSince(mark), [](const Bytes& r) {
-                return r[1] == 0x15 || r[1] == 0x16;
-            });
+            const bool tableSent = std::ranges::any_of(
+                rig.sentSince(mark), [](const Bytes& r) { return r[1] == 0x15 || r[1] == 0x16; });
             rig.mouse->powerCycle();
             const auto device = rig.device();
             const auto state = device->journalState();

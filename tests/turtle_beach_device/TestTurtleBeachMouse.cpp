@@ -97,7 +97,9 @@ TEST(TurtleBeachMouse, AFailedSwitchBackIsMadeGoodByTheNextOperation) {
     const auto table = rig.device->table();
     ASSERT_TRUE(table);
     int selects = 0;
-    rig.gate->drops = [&selects](ByteView report) { return isKoneAirSelect(report) && ++selects == 2; };
+    rig.gate->drops = [&selects](ByteView report) {
+        return isKoneAirSelect(report) && ++selects == 2;
+    };
     EXPECT_EQ(rig.device->stored(2, *table).error(), PeripheralError::timeout);
     EXPECT_EQ(rig.device->home(), 1);
     EXPECT_EQ(rig.mouse->selected(), 2);
@@ -150,7 +152,8 @@ TEST(TurtleBeachMouse, Battery) {
 
 TEST(TurtleBeachMouse, RestoresOnlyTheSlotsWithOriginals) {
     KoneAirRig rig;
-    EXPECT_EQ(rig.device->canRestore(), true);
+    // Nothing kept, nothing to offer.
+    EXPECT_EQ(rig.device->canRestore(), false);
     ASSERT_TRUE(rig.device->identify());
     EXPECT_EQ(rig.device->restoreOriginal(), fail(PeripheralError::notSupported));
 
@@ -162,11 +165,28 @@ TEST(TurtleBeachMouse, RestoresOnlyTheSlotsWithOriginals) {
     rig.mouse->setBlock(3, 0, Bytes(20, 3));  // changed behind the driver's back, no original
     const Bytes third = rig.mouse->slot(3);
     ASSERT_NE(rig.mouse->slot(1), before[0]);
+    EXPECT_EQ(rig.device->canRestore(), true);
 
     ASSERT_EQ(rig.device->restoreOriginal(), ok());
     EXPECT_EQ(rig.mouse->slot(1), before[0]);
     EXPECT_EQ(rig.mouse->slot(2), before[1]);
     EXPECT_EQ(rig.mouse->slot(3), third);
+    // A slot without an original is no difference: the offer is gone.
+    EXPECT_EQ(rig.device->canRestore(), false);
+}
+
+// A probe rewrites the active record unchanged: its original is kept, and equal.
+TEST(TurtleBeachMouse, AProbeRewriteOffersNoRestore) {
+    KoneAirRig rig;
+    ASSERT_TRUE(rig.device->identify());
+    ASSERT_TRUE(rig.device->rewrite(Stored::pointer(PointerSetting::liftOff)));
+    EXPECT_EQ(rig.device->canRestore(), false);
+    // The original is kept: the restore runs, with nothing to write.
+    const std::size_t mark = rig.sent();
+    EXPECT_EQ(rig.device->restoreOriginal(), ok());
+    EXPECT_EQ(
+        std::ranges::count_if(rig.commands(mark), [](const auto& c) { return c.first == 0x10; }),
+        0);
 }
 
 TEST(TurtleBeachMouse, ReportLines) {

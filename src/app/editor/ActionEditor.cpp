@@ -33,8 +33,8 @@ ActionEditor::ActionEditor(const QString& name, int slot, std::shared_ptr<Inputs
     column_ = new QVBoxLayout(this);
     column_->setContentsMargins(0, 0, 0, 0);
     column_->setSpacing(6);
-    column_->addWidget(
-        new KitLabel(name, kitFont(14, QFont::DemiBold), KitLabel::Fit::elide, {}, this));
+    heading_ = new KitLabel(name, kitFont(14, QFont::DemiBold), KitLabel::Fit::elide, {}, this);
+    column_->addWidget(heading_);
 
     protectedTitle_ = new KitLabel({}, kitFont(13), KitLabel::Fit::wrap, {}, this);
     protectedNote_ = new KitLabel(cobaltine::tr("buttons.protected"), kitFont(12),
@@ -52,6 +52,11 @@ ActionEditor::ActionEditor(const QString& name, int slot, std::shared_ptr<Inputs
                                KitLabel::Fit::wrap, KitLabel::secondary, this);
     column_->addWidget(notOffered_);
     render();
+}
+
+void ActionEditor::setName(const QString& name) {
+    heading_->setPlain(name);
+    picker_->setAccessibleName(name);
 }
 
 std::optional<ActionEditorModel::Option> ActionEditor::optionAt(int index) const {

@@ -34,6 +34,9 @@ class ActionEditor : public QWidget {
     void render();
 
     [[nodiscard]] int slot() const { return editor_.slot(); }
+    // The slot's name, which follows its action (a key's name is its legend).
+    [[nodiscard]] KitLabel* heading() const { return heading_; }
+    void setName(const QString& name);
     [[nodiscard]] ActionEditorModel& model() { return editor_; }
     [[nodiscard]] QComboBox* picker() const { return picker_; }
     // The option of a picker row; none for a heading.
@@ -65,6 +68,7 @@ class ActionEditor : public QWidget {
     ActionEditorModel editor_;
     std::shared_ptr<InputsModel> model_;
     QVBoxLayout* column_;
+    KitLabel* heading_;
     KitLabel* protectedTitle_;
     KitLabel* protectedNote_;
     QComboBox* picker_;

@@ -69,6 +69,14 @@ InputMapEnvironment InputMapEnvironment::ofStore(DeviceStore& store, Executor& e
                 return !notice || !notice->capabilities.contains(Capability::profiles);
             },
         .generation = [&store] { return store.generation.get(); },
+        .restores =
+            [&store] {
+                const auto device = store.selected();
+                if (!device) return 0;
+                const auto& counts = store.restored.get();
+                const auto found = counts.find(device->id);
+                return found == counts.end() ? 0 : found->second;
+            },
         .keyTravel = [&store](int key) { return store.keyTravel(key); },
         .perform = [&store](const StoreAction& action) { cobaltine::perform(store, action); },
         .isRemapperEnabled = [&remapper] { return remapper.isEnabled(); },

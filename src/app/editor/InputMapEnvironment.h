@@ -44,6 +44,8 @@ struct InputMapEnvironment {
     // application is looked at: the page then polls the active profile.
     std::function<bool()> watchesActiveSet;
     std::function<int()> generation;
+    // How many restores of the selected device's originals were written.
+    std::function<int()> restores;
     std::function<Task<std::optional<Travel>>(int key)> keyTravel;
     std::function<void(const StoreAction&)> perform;
     std::function<bool()> isRemapperEnabled;

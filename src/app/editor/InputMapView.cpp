@@ -345,11 +345,18 @@ void InputMapView::renderFooter(const InputMapPageModel& page) {
 void InputMapView::keepTasks() {
     if (!isShown_) return;
     InputLayout layout = currentLayout();
-    if (adopted_ != layout) {
+    // Beside a new layout, a change of the device's profiles or a restore written to it (seen
+    // by the model, which outlives the page) reads the edited set again.
+    const auto device = environment_.selected ? environment_.selected() : std::nullopt;
+    InputsModel::Underneath underneath{
+        .profiles = device ? device->state.profiles : std::nullopt,
+        .restores = environment_.restores ? environment_.restores() : 0};
+    if (adopted_ != layout || model_->isChangedUnder(underneath)) {
         if (adoptStop_) adoptStop_->request_stop();
         adoptStop_.emplace();
         adopted_ = layout;
-        spawn(*environment_.executor, model_->adopt(std::move(layout), adoptStop_->get_token()),
+        spawn(*environment_.executor,
+              model_->adopt(std::move(layout), adoptStop_->get_token(), std::move(underneath)),
               adoptStop_->get_token());
     }
     const bool watches = environment_.watchesActiveSet && environment_.watchesActiveSet();

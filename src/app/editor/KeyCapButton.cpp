@@ -16,16 +16,16 @@ constexpr qreal keyCapDot = 5;
 constexpr qreal keyCapMarkPadding = 3;
 constexpr qreal keyCapSmallestScale = 0.6;
 
-// The legend's font, shrunk until the text fits the width (down to 0.6 of its size).
-QFont fittedLegendFont(const QString& text, qreal width) {
+}  // namespace
+
+QFont KeyCapButton::legendFont(const QString& text, qreal width) {
     QFont font = kitFont(10, QFont::Medium);
     const qreal natural = QFontMetricsF(font).horizontalAdvance(text);
+    // The kit's point size is already converted: the font's own size is what shrinks.
     if (natural > width && natural > 0)
-        font.setPointSizeF(10 * std::max(keyCapSmallestScale, width / natural));
+        font.setPointSizeF(font.pointSizeF() * std::max(keyCapSmallestScale, width / natural));
     return font;
 }
-
-}  // namespace
 
 bool KeyCapButton::drawsMediaSymbol() const {
     const QString legend = QString::fromStdString(cap_.legend);
@@ -78,7 +78,7 @@ void KeyCapButton::paintEvent(QPaintEvent*) {
                           QFontMetricsF(kitFont(10, QFont::Medium)).capHeight(), ink);
     } else {
         const QString legend = shownLegend();
-        painter.setFont(fittedLegendFont(legend, face.width()));
+        painter.setFont(legendFont(legend, face.width()));
         painter.setPen(ink);
         painter.drawText(face, Qt::AlignCenter | Qt::TextSingleLine,
                          painter.fontMetrics().elidedText(legend, Qt::ElideRight,

@@ -25,6 +25,8 @@ class KeyCapButton : public SlotButton {
     // The text drawn on the cap: none for a media symbol drawn as its outline; else the legend, or
     // the action's title when the legend's font and its fallbacks lack a glyph of it.
     [[nodiscard]] QString shownLegend() const;
+    // The legend's font, shrunk from its own size until the text fits `width` (down to 0.6).
+    [[nodiscard]] static QFont legendFont(const QString& text, qreal width);
 
   protected:
     void paintEvent(QPaintEvent* event) override;

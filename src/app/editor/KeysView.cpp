@@ -54,10 +54,17 @@ KeysView::KeysView(InputMapEnvironment environment, std::shared_ptr<InputsModel>
     extra_ = new QWidget;
     auto* extraStack = new QVBoxLayout(extra_);
     extraStack->setContentsMargins(0, 0, 0, 0);
-    const auto device = environment_.selected();
-    const KeysPageModel keys(*model_, device, environment_.localizer);
+    // The texts follow the device's analog keys and the layout.
     card_ = new SelectionCard(
-        *environment_.executor, model_, keys.hintKey(), keys.explanationKey(),
+        *environment_.executor, model_,
+        [this] {
+            return KeysPageModel(*model_, environment_.selected(), environment_.localizer)
+                .hintKey();
+        },
+        [this] {
+            return KeysPageModel(*model_, environment_.selected(), environment_.localizer)
+                .explanationKey();
+        },
         [this](const InputEntry& entry) {
             const auto device = environment_.selected();
             return QString::fromStdString(

@@ -9,8 +9,14 @@
 namespace cobaltine {
 
 SelectionCard::SelectionCard(Executor& executor, std::shared_ptr<InputsModel> model,
-                             std::string hint, std::string explanation, Name name, QWidget* extra,
-                             QWidget* parent)
+                             const std::string& hint, const std::string& explanation, Name name,
+                             QWidget* extra, QWidget* parent)
+    : SelectionCard(
+          executor, std::move(model), [hint] { return hint; },
+          [explanation] { return explanation; }, std::move(name), extra, parent) {}
+
+SelectionCard::SelectionCard(Executor& executor, std::shared_ptr<InputsModel> model, Key hint,
+                             Key explanation, Name name, QWidget* extra, QWidget* parent)
     : QWidget(parent),
       model_(std::move(model)),
       hint_(std::move(hint)),
@@ -50,15 +56,18 @@ void SelectionCard::render() {
         editor_ = new ActionEditor(name_(*edited), edited->slot, model_, slotPlace_);
         slotPlace_->layout()->addWidget(editor_);
     }
-    if (editor_) editor_->render();
+    if (editor_) {
+        editor_->setName(name_(*edited));
+        editor_->render();
+    }
     const auto content = card.content();
     selectionText_->setVisible(content == SelectionCardModel::Content::count);
     hintText_->setVisible(content == SelectionCardModel::Content::hint);
     if (content == SelectionCardModel::Content::count)
         selectionText_->setPlain(cobaltine::tr("keys.selected", model_->selected().size()));
-    if (content == SelectionCardModel::Content::hint) hintText_->setPlain(cobaltine::tr(hint_));
+    if (content == SelectionCardModel::Content::hint) hintText_->setPlain(cobaltine::tr(hint_()));
     if (extra_) extra_->setVisible(card.showsExtra());
-    footnote_->setPlain(cobaltine::tr(card.footnoteKey(explanation_)));
+    footnote_->setPlain(cobaltine::tr(card.footnoteKey(explanation_())));
 }
 
 }  // namespace cobaltine

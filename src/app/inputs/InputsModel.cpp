@@ -156,13 +156,17 @@ Task<void> InputsModel::load(std::optional<int> set, std::stop_token token) {
     busy_.set(false);
 }
 
-Task<void> InputsModel::adopt(InputLayout layout, std::stop_token token) {
+Task<void> InputsModel::adopt(InputLayout layout, std::stop_token token,
+                              std::optional<Underneath> underneath) {
     const auto self = shared_from_this();
     const InputLayout old = layout_.get();
     layout_.set(std::move(layout));
     const InputLayout& now = layout_.get();
     const std::optional<InputTable> table = table_.get();
+    // While busy the change underneath stays unseen, so that the next adopt reads it.
     if (table && busy_.get()) co_return;
+    const bool changedUnder = underneath && isChangedUnder(*underneath);
+    if (underneath) underneath_ = std::move(underneath);
     const auto& sets = now.sets();
     const bool setGone = !table || std::none_of(sets.begin(), sets.end(), [&](const InputSet& s) {
         return s.id == table->set;
@@ -170,7 +174,7 @@ Task<void> InputsModel::adopt(InputLayout layout, std::stop_token token) {
     const bool activeMoved = old.activeSet() != now.activeSet();
     const bool followedActive =
         activeMoved && table && old.activeSet() && old.profileOf(table->set) == *old.activeSet();
-    if (!setGone && !followedActive) {
+    if (!setGone && !followedActive && !changedUnder) {
         // The originals of the active set of an archive device are tried again.
         const bool retriesOriginals = now.activeSet() == table->set && !original_.get() &&
                                       environment_.store->hasArchiveDevice();

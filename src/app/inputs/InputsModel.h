@@ -22,6 +22,7 @@
 #include "app/inputs/IdentifyListener.h"
 #include "app/inputs/InputsStore.h"
 #include "app/inputs/Localizer.h"
+#include "peripherals/device/ProfileState.h"
 #include "peripherals/input/InputAction.h"
 #include "peripherals/input/InputEntry.h"
 #include "peripherals/input/InputLayout.h"
@@ -92,9 +93,24 @@ class InputsModel : public std::enable_shared_from_this<InputsModel> {
 
     // Operations. Tasks take the token that cancels their pauses.
     //
+    // What the device holds beside its layout, as the store publishes it: its profiles and how
+    // many restores of its originals were written.
+    struct Underneath {
+        std::optional<ProfileState> profiles;
+        int restores = 0;
+        friend bool operator==(const Underneath&, const Underneath&) = default;
+    };
+    // Whether `now` differs from what the model last adopted (nothing adopted yet: no).
+    [[nodiscard]] bool isChangedUnder(const Underneath& now) const {
+        return underneath_ && *underneath_ != now;
+    }
+
     // Takes a newly published layout; reloads when the edited set vanished, the active profile
-    // moved under it, or the originals of the active set are still to be read.
-    Task<void> adopt(InputLayout layout, std::stop_token token = {});
+    // moved under it, or the originals of the active set are still to be read. Given what the
+    // device holds beside it, it also reads the edited set again when that changed since the
+    // last adopt (the profiles changed, or a restore rewrote the assignments).
+    Task<void> adopt(InputLayout layout, std::stop_token token = {},
+                     std::optional<Underneath> underneath = std::nullopt);
     // Polls the device's active profile every 2 s until `token` is stopped.
     Task<void> watchActiveSet(std::stop_token token);
     // Reads the table and both snapshots of a set; without one, of the default set.
@@ -141,6 +157,8 @@ class InputsModel : public std::enable_shared_from_this<InputsModel> {
     Observed<bool> needsInputMonitoring_{registrar, false};
     std::unique_ptr<IdentifyListener> listener_;
     Observed<bool> isIdentifying_{registrar, false};
+    // What the device held beside its layout at the last adopt that was not cut short.
+    std::optional<Underneath> underneath_;
 };
 
 }  // namespace cobaltine

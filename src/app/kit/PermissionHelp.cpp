@@ -1,5 +1,6 @@
 #include "app/kit/PermissionHelp.h"
 
+#include <QKeyEvent>
 #include <QPointer>
 #include <QVBoxLayout>
 
@@ -52,6 +53,19 @@ PermissionHelp::PermissionHelp() : QWidget(nullptr, Qt::Window) {
     body_->setTextInteractionFlags(Qt::TextSelectableByMouse);
     body_->setMinimumWidth(600);
     column->addWidget(body_);
+    close_ = new QPushButton(cobaltine::tr("permission.help.close"), this);
+    close_->setDefault(true);
+    connect(close_, &QPushButton::clicked, this, &QWidget::close);
+    column->addWidget(close_, 0, Qt::AlignRight);
+}
+
+void PermissionHelp::keyPressEvent(QKeyEvent* event) {
+    if (event->matches(QKeySequence::Cancel)) {
+        event->accept();
+        close();
+        return;
+    }
+    QWidget::keyPressEvent(event);
 }
 
 void PermissionHelp::present(SystemSettings::Pane pane,

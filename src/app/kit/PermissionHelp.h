@@ -3,8 +3,10 @@
 // text of "permission.help." and the pane's anchor. For input monitoring and accessibility, both
 // granted by the project's udev rule, the text names the rule where it is installed, or gives the
 // commands that install it (the ".install" text) when no folder of udev rules holds it. One
-// window, not modal; presenting it again shows the new text and raises it.
+// window, not modal, closed by its Close button or Escape; presenting it again shows the new
+// text and raises it.
 #include <QLabel>
+#include <QPushButton>
 #include <QWidget>
 #include <filesystem>
 #include <vector>
@@ -32,10 +34,15 @@ class PermissionHelp : public QWidget {
     [[nodiscard]] static PermissionHelp* current();
 
     [[nodiscard]] QString shownText() const { return body_->text(); }
+    [[nodiscard]] QPushButton* closeButton() const { return close_; }
+
+  protected:
+    void keyPressEvent(QKeyEvent* event) override;
 
   private:
     PermissionHelp();
     QLabel* body_;
+    QPushButton* close_;
 };
 
 }  // namespace cobaltine

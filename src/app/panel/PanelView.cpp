@@ -3,6 +3,8 @@
 #include <QEvent>
 #include <QLabel>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QVBoxLayout>
 #include <algorithm>
 
@@ -66,6 +68,7 @@ PanelView::PanelView(PanelSource source, AppState& state, CardBuilder build, QWi
           this)),
       column_(new CardColumn(
           [this](std::vector<PanelCard> order) { state_.setCards(std::move(order)); }, this)),
+      columnFrame_(new QScrollArea(this)),
       notes_(new SectionNotes(SectionNotes::Form::compact, source_.notes, source_.perform,
                               source_.confirm, this)),
       unreadable_(redLine(this)),
@@ -78,7 +81,14 @@ PanelView::PanelView(PanelSource source, AppState& state, CardBuilder build, QWi
     stack_->setSpacing(spacing);
     stack_->addWidget(selector_);
     // The message or summary card is inserted at 1.
-    stack_->addWidget(column_);
+    columnFrame_->setFrameShape(QFrame::NoFrame);
+    // The column is sized here to its own height, never stretched to the frame's.
+    columnFrame_->setWidgetResizable(false);
+    columnFrame_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    columnFrame_->setWidget(column_);
+    columnFrame_->viewport()->setAutoFillBackground(false);
+    column_->setAutoFillBackground(false);
+    stack_->addWidget(columnFrame_);
     stack_->addWidget(notes_);
     stack_->addWidget(unreadable_);
     stack_->addWidget(notice_);
@@ -149,7 +159,7 @@ void PanelView::render() {
 
 void PanelView::setOffer(ReportOffer* offer) {
     offer_ = offer;
-    stack_->insertWidget(stack_->indexOf(column_), offer_);
+    stack_->insertWidget(stack_->indexOf(columnFrame_), offer_);
     offer_->render();
     fitHeight(Measure::afresh);
 }
@@ -250,23 +260,51 @@ QWidget* PanelView::buildMessage(const PanelModel::Message& message) {
     return card;
 }
 
+void PanelView::setHeightLimit(std::optional<int> limit) {
+    if (limit == heightLimit_) return;
+    heightLimit_ = limit;
+    fitHeight(Measure::asLaidOut);
+}
+
 void PanelView::fitHeight(Measure measure) {
     // Summed from each shown element's own size for the panel's inner width, not from the box
     // layout's cached hints, which lag behind a card that came or went inside the column.
     const int inner = panelWidth - 2 * padding;
     int height = 2 * padding;
     int shown = 0;
+    int columnHeight = 0;
     for (int index = 0; index < stack_->count(); ++index) {
         QWidget* element = stack_->itemAt(index)->widget();
         if (element == nullptr || element->isHidden()) continue;
+        // The column is measured, not its frame, whose height this sets.
+        if (element == columnFrame_) element = column_;
         // Invalidating an element's layout posts it a layout request, whose handling asks this
         // panel for one again: only a render, which changed the elements, does it.
         if (QLayout* own = element->layout(); own && measure == Measure::afresh) own->invalidate();
-        height += element->hasHeightForWidth() ? element->heightForWidth(inner)
-                                               : element->sizeHint().height();
+        const int own = element->hasHeightForWidth() ? element->heightForWidth(inner)
+                                                     : element->sizeHint().height();
+        if (element == column_) columnHeight = own;
+        height += own;
         ++shown;
     }
     if (shown > 1) height += spacing * (shown - 1);
+    // Past the limit the column gives up what is too much, down to its least, and scrolls.
+    int framed = columnHeight;
+    if (heightLimit_ && height > *heightLimit_) {
+        framed =
+            std::max(columnHeight - (height - *heightLimit_), std::min(columnHeight, leastColumn));
+        height -= columnHeight - framed;
+    }
+    if (columnFrame_->height() != framed || columnFrame_->minimumHeight() != framed)
+        columnFrame_->setFixedHeight(framed);
+    // Inside the frame the column keeps its own height for the frame's width, less the scroll
+    // bar's while it scrolls.
+    const int bar =
+        framed < columnHeight ? columnFrame_->verticalScrollBar()->sizeHint().width() : 0;
+    const int width = inner - bar;
+    const int own = column_->hasHeightForWidth() ? column_->heightForWidth(width)
+                                                 : column_->sizeHint().height();
+    if (column_->size() != QSize(width, own)) column_->resize(width, own);
     if (height != this->height() || minimumHeight() != height) setFixedHeight(height);
 }
 

@@ -1,5 +1,6 @@
 #pragma once
-// PanelView: the menu-bar panel, 340 wide and exactly as tall as its content: the device
+// PanelView: the menu-bar panel, 340 wide and exactly as tall as its content, up to the height
+// its surface allows (the screen's), beyond which the column of cards scrolls: the device
 // selector; a message card, or the shown device's summary with its profile row, the movable
 // cards, the compact notes and the red error lines; the update notice; and the footer (brand
 // link, inputs, software, settings, pin). Every way into the main window goes through the
@@ -24,6 +25,7 @@
 
 class QLabel;
 class QPushButton;
+class QScrollArea;
 class QVBoxLayout;
 
 namespace cobaltine {
@@ -59,6 +61,12 @@ class PanelView : public QWidget {
     void render();
 
     [[nodiscard]] CardColumn* column() const { return column_; }
+    // The scrolling frame of the column.
+    [[nodiscard]] QScrollArea* columnFrame() const { return columnFrame_; }
+    // The most the panel may be tall, none without a limit; past it the column scrolls.
+    void setHeightLimit(std::optional<int> limit);
+    // The least the column shows of itself when the panel is cut to its limit.
+    static constexpr int leastColumn = 120;
     [[nodiscard]] SectionNotes* notes() const { return notes_; }
     [[nodiscard]] PanelSummary* summary() const { return summary_; }
     [[nodiscard]] QWidget* messageCard() const { return message_; }
@@ -100,6 +108,8 @@ class PanelView : public QWidget {
     std::optional<PanelModel::Message> shownMessage_;
     PanelSummary* summary_ = nullptr;
     CardColumn* column_;
+    QScrollArea* columnFrame_;
+    std::optional<int> heightLimit_;
     ReportOffer* offer_ = nullptr;
     SectionNotes* notes_;
     QLabel* unreadable_;

@@ -14,9 +14,12 @@
 #include <vector>
 
 #include <QAction>
+#include <QApplication>
+#include <QComboBox>
 #include <QCursor>
 #include <QEvent>
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QScreen>
@@ -47,12 +50,42 @@ QRect screenArea(const QPoint& near) {
     return screen ? screen->availableGeometry() : QRect(0, 0, 1280, 800);
 }
 
+// The panel a surface holds, null before it is made.
+PanelView* panelIn(QWidget& surface) {
+    QLayout* layout = surface.layout();
+    if (layout == nullptr || layout->count() == 0) return nullptr;
+    return dynamic_cast<PanelView*>(layout->itemAt(0)->widget());
+}
+
 void centre(QWidget& widget) {
     const QRect area = screenArea(QCursor::pos());
     widget.move(area.center() - QPoint(widget.width() / 2, widget.height() / 2));
 }
 
 }  // namespace
+
+// Escape while a list of one of the popup's dropdowns is open closes that list only: the popup
+// stays. Left to Qt, the popup closed along with the list.
+class PopupDropdownEscape final : public QObject {
+  public:
+    explicit PopupDropdownEscape(QWidget& popup) : QObject(&popup), popup_(popup) {}
+
+    bool eventFilter(QObject*, QEvent* event) override {
+        const auto type = event->type();
+        if (type != QEvent::KeyPress && type != QEvent::ShortcutOverride) return false;
+        if (!static_cast<QKeyEvent*>(event)->matches(QKeySequence::Cancel)) return false;
+        QWidget* list = QApplication::activePopupWidget();
+        if (list == nullptr || list == &popup_) return false;
+        auto* dropdown = qobject_cast<QComboBox*>(list->parentWidget());
+        if (dropdown == nullptr || dropdown->window() != &popup_) return false;
+        event->accept();
+        if (type == QEvent::KeyPress) dropdown->hidePopup();
+        return true;
+    }
+
+  private:
+    QWidget& popup_;
+};
 
 // Hands every event of the watched surfaces to the delegate.
 class AppDelegate::SurfaceEvents final : public QObject {
@@ -119,6 +152,8 @@ void AppDelegate::launch() {
     // Exactly as tall as the panel: the popup shrinks with it as well as grows.
     layout->setSizeConstraint(QLayout::SetFixedSize);
     watch(*popup_);
+    // Goes with the popup.
+    qApp->installEventFilter(new PopupDropdownEscape(*popup_));
 
     services_.tray.setMenu(menu_.get());
     services_.tray.onClick([this](TrayItem::Click click) { clicked(click); });
@@ -223,15 +258,37 @@ void AppDelegate::showPopup() {
         popup_->layout()->addWidget(panelView());
         renderAfresh();
     }
+    popupCursor_ = QCursor::pos();
+    fitToScreen(*popup_);
     popup_->adjustSize();
-    const QRect tray = services_.tray.geometry();
-    const QPoint cursor = QCursor::pos();
-    const QRect screen = screenArea(tray.isValid() ? tray.center() : cursor);
-    popup_->move(popupPosition(popup_->size(), tray, cursor, screen));
+    placePopup();
     popupWasPlaced_ = true;
     popupDismissedAt_.reset();
     popup_->show();
     popup_->activateWindow();
+}
+
+void AppDelegate::placePopup() {
+    const QRect tray = services_.tray.geometry();
+    const QRect screen = screenArea(tray.isValid() ? tray.center() : popupCursor_);
+    popup_->move(popupPosition(popup_->size(), tray, popupCursor_, screen));
+}
+
+void AppDelegate::fitToScreen(QWidget& surface) {
+    PanelView* panel = panelIn(surface);
+    if (&surface == popup_.get()) {
+        const QRect tray = services_.tray.geometry();
+        const QRect screen = screenArea(tray.isValid() ? tray.center() : popupCursor_);
+        if (panel) panel->setHeightLimit(screen.height());
+        return;
+    }
+    const QRect screen = screenArea(surface.geometry().center());
+    if (panel) panel->setHeightLimit(std::max(0, screen.height() - pinnedFrameAllowance));
+    // A pinned panel that grew past the screen's bottom moves up.
+    const QRect frame = surface.frameGeometry();
+    if (surface.isVisible() && frame.bottom() > screen.bottom())
+        surface.move(surface.x(),
+                     std::max(screen.top(), surface.y() - (frame.bottom() - screen.bottom())));
 }
 
 void AppDelegate::closePopup() {
@@ -291,11 +348,10 @@ void AppDelegate::pin(bool isPinned) {
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSizeConstraint(QLayout::SetFixedSize);
     layout->addWidget(panelView());
+    if (topLeft) panel->move(*topLeft);
+    fitToScreen(*panel);
     panel->adjustSize();
-    if (topLeft)
-        panel->move(*topLeft);
-    else
-        centre(*panel);
+    if (!topLeft) centre(*panel);
     watch(*panel);
     pinnedPanel_ = panel;
     panel->show();
@@ -407,7 +463,8 @@ QWidget* AppDelegate::mainView() {
         .makeInputs = inputsModels(),
         // The input map page; without a model the inputs section shows its card page.
         .inputsEditor =
-            [environment = InputMapEnvironment::ofStore(services_.store, services_.executor, remapper_)](
+            [environment =
+                 InputMapEnvironment::ofStore(services_.store, services_.executor, remapper_)](
                 const std::shared_ptr<InputsModel>& model, const InputLayout& layout) -> QWidget* {
             return new InputMapView(environment, model, layout);
         },
@@ -458,6 +515,11 @@ bool AppDelegate::surfaceEvent(QObject* object, QEvent* event) {
         case QEvent::Expose:
         case QEvent::WindowStateChange:
             later([this] { look(); });
+            break;
+        case QEvent::Resize:
+            // A panel that grew or shrank stays at the tray item and inside the screen.
+            if (object == popup_.get() && popup_->isVisible()) placePopup();
+            if (object == pinnedPanel_.data()) fitToScreen(*pinnedPanel_);
             break;
         case QEvent::Close:
             if (auto* widget = qobject_cast<QWidget*>(object)) willClose(widget);

@@ -31,9 +31,9 @@
 #include "app/kit/StatusIcon.h"
 #include "app/panel/PanelSource.h"
 #include "app/panel/PanelView.h"
-#include "app/shell/BatteryNotifier.h"
 #include "app/report/DeviceReport.h"
 #include "app/report/DeviceReportStore.h"
+#include "app/shell/BatteryNotifier.h"
 #include "app/shell/NotificationCenter.h"
 #include "app/shell/SoftwareRemapper.h"
 #include "app/shell/StoreLifecycle.h"
@@ -123,6 +123,9 @@ class AppDelegate {
     // the bottom of the screen, at the cursor when the item's place is unknown; always inside
     // the screen.
     [[nodiscard]] static QPoint popupPosition(QSize size, QRect tray, QPoint cursor, QRect screen);
+    // The most a pinned panel's content may be tall on a screen of `screen`: the window
+    // manager's frame around it takes the rest.
+    static constexpr int pinnedFrameAllowance = 40;
 
   private:
     class SurfaceEvents;
@@ -132,6 +135,11 @@ class AppDelegate {
     void renderAfresh();
     void showPopup();
     void closePopup();
+    // Places the open popup at the tray item again for its present size.
+    void placePopup();
+    // Keeps the surface's panel inside the screen's available height, and the surface inside
+    // the screen.
+    void fitToScreen(QWidget& surface);
     void watch(QWidget& surface);
     // A surface event arrived; true when it is to be stopped.
     bool surfaceEvent(QObject* object, QEvent* event);
@@ -175,6 +183,8 @@ class AppDelegate {
     std::unique_ptr<RenderPass> render_;
     // The popup was shown at least once, so it has a place the pinned panel can take.
     bool popupWasPlaced_ = false;
+    // Where the cursor was when the popup opened: its place when the tray item's is unknown.
+    QPoint popupCursor_;
     // The press the popup got last was outside it, so that press closes it.
     bool popupPressedOutside_ = false;
     std::optional<MonotonicClock::TimePoint> popupDismissedAt_;

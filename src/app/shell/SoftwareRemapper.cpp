@@ -112,12 +112,18 @@ void SoftwareRemapper::start() {
     needsPermission_.set(!isStarted);
     if (!isStarted && !isRemedyLogged_) {
         isRemedyLogged_ = true;
-        Log("remapper")
-            .error(
-                "software remapping needs access to /dev/uinput and to the mouse event nodes: "
-                "install "
-                "the udev rule 70-cobaltine.rules (see the README's device access) and log in "
-                "again");
+        // Without the node no access rule helps: its kernel module is to be loaded.
+        if (services_.tap && !services_.tap->hasVirtualInput())
+            Log("remapper")
+                .error(
+                    "software remapping needs /dev/uinput, which does not exist: the uinput kernel "
+                    "module is not loaded (sudo modprobe uinput)");
+        else
+            Log("remapper")
+                .error(
+                    "software remapping needs access to /dev/uinput and to the mouse event nodes: "
+                    "install the udev rule 70-cobaltine.rules (see the README's device access) and "
+                    "log in again");
     }
 }
 

@@ -106,7 +106,8 @@ void Sidebar::rebuild(const Shape& shape) {
         stack_->addWidget(gap);
     }
 
-    addTitle(shape.deviceTitle);
+    // No device, no section of one: no empty heading either.
+    if (!shape.deviceLines.empty()) addTitle(shape.deviceTitle);
     for (const Line& line : shape.deviceLines)
         addSectionRow(line);
 

@@ -406,6 +406,11 @@ bool EvdevPointerTap::hasAccess() {
     return true;
 }
 
+bool EvdevPointerTap::hasVirtualInput() {
+    std::error_code error;
+    return std::filesystem::exists(environment_.uinput, error);
+}
+
 bool EvdevPointerTap::start(std::set<int> assigned, std::set<std::uint16_t> keys, OnDown onDown) {
     stop();
     keyboardFd_ = ::open(environment_.uinput.c_str(), O_RDWR | O_CLOEXEC);

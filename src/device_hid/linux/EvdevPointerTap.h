@@ -52,6 +52,8 @@ class EvdevPointerTap final : public PointerTap {
     // uinput opens for writing, and every relative pointer node with a button of 2...7 opens for
     // reading (their capabilities are read from sysfs, which needs no access).
     [[nodiscard]] bool hasAccess() override;
+    // The uinput node exists.
+    [[nodiscard]] bool hasVirtualInput() override;
     [[nodiscard]] bool start(std::set<int> assigned, std::set<std::uint16_t> keys,
                              OnDown onDown) override;
     void setAssigned(std::set<int> assigned) override;

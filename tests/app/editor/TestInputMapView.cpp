@@ -2,6 +2,7 @@
 // save dialog's proposal, the page's tasks, the travel read and the seams of the remapper, the
 // permission help and the deletion's confirmation.
 #include <QApplication>
+#include <QFontMetricsF>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPushButton>
@@ -12,9 +13,11 @@
 #include "app/cards/TravelSlider.h"
 #include "app/editor/ButtonsView.h"
 #include "app/editor/InputMapView.h"
+#include "app/editor/KeyCapButton.h"
 #include "app/editor/KeysView.h"
 #include "app/kit/Card.h"
 #include "app/kit/ToggleRow.h"
+#include "app/localization/Tr.h"
 #include "tests/app/editor/KeyPress.h"
 #include "tests/app/inputs/InputsModelFixture.h"
 #include "tests/app/kit/MouseClick.h"
@@ -59,6 +62,7 @@ class InputMapViewTest : public InputsModelFixture {
             .hasArchiveDevice = [this] { return store->isArchive; },
             .watchesActiveSet = [this] { return watches; },
             .generation = [this] { return generation; },
+            .restores = [this] { return restores; },
             .keyTravel = [this](int key) { return readTravel(key); },
             .perform = [this](const StoreAction& action) { performed.push_back(action); },
             .isRemapperEnabled = [this] { return isRemapperEnabled; },
@@ -98,6 +102,7 @@ class InputMapViewTest : public InputsModelFixture {
     std::shared_ptr<InputsModel> model;
     bool watches = false;
     int generation = 1;
+    int restores = 0;
     bool isRemapperEnabled = true;
     int remapperEnabled = 0;
     bool confirms = false;
@@ -175,6 +180,45 @@ TEST_F(InputMapViewTest, ShowingRunsTheTasksAndHidingStopsThemAndIdentifyMode) {
     EXPECT_FALSE(page->isWatching());
 }
 
+// What the device holds changed under the editor, its layout alike: a restore the store
+// published while the page was hidden or shown, or new profiles, read the edited set again and
+// drop what the last apply reported.
+TEST_F(InputMapViewTest, TheMapIsReadAgainAfterARestoreOrAProfileChange) {
+    auto page = shownPage(editedLayout(), editedTable());
+    model->set(4, InputAction::disabled());
+    executor.runUntilIdle();
+    store->results = {InputResult{.applied = {{4, InputAction::disabled()}}}};
+    mouseClick(page->applyButton());
+    executor.runUntilIdle();
+    ASSERT_EQ(model->table()->entries[3].action, InputAction::disabled());
+    ASSERT_TRUE(model->message().has_value());
+    const auto reads = store->tableReads.size();
+
+    // Another section is shown while the device is restored.
+    page->hide();
+    store->table = editedTable();
+    restores = 1;
+    page->show();
+    executor.runUntilIdle();
+    EXPECT_EQ(store->tableReads.size(), reads + 1);
+    EXPECT_EQ(model->table(), editedTable());
+    EXPECT_EQ(model->message(), std::nullopt);
+    EXPECT_EQ(page->message()->isVisible(), false);
+
+    // While shown: a second restore, then the profiles, each read once.
+    restores = 2;
+    model->setMessage("now");  // a change the page hears
+    executor.runUntilIdle();
+    EXPECT_EQ(store->tableReads.size(), reads + 2);
+    store->device->state.profiles = ProfileState();
+    model->setMessage("again");
+    executor.runUntilIdle();
+    EXPECT_EQ(store->tableReads.size(), reads + 3);
+    model->setMessage("once more");  // nothing changed underneath: no read
+    executor.runUntilIdle();
+    EXPECT_EQ(store->tableReads.size(), reads + 3);
+}
+
 TEST_F(InputMapViewTest, PermissionHelpAndTheDeletionsConfirmation) {
     auto page = shownPage(editedLayout(), editedTable());
     EXPECT_FALSE(page->permission()->isVisible());
@@ -199,6 +243,49 @@ TEST_F(InputMapViewTest, PermissionHelpAndTheDeletionsConfirmation) {
     EXPECT_EQ(store->profileOperations, 1);
     EXPECT_EQ(store->tableReads.size(), reads + 1);
     EXPECT_EQ(store->tableReads.back(), 1);  // the default set
+}
+
+// The hint and the explanation under the keyboard follow the device's analog keys and the
+// layout as they are published, not as they were when the page was made.
+TEST_F(InputMapViewTest, TheKeysHintAndExplanationFollowTheDevice) {
+    auto page = shownPage(viewKeyboardLayout(), viewKeyboardTable());
+    ASSERT_NE(page->keysView(), nullptr);
+    SelectionCard* card = page->keysView()->selectionCard();
+    EXPECT_EQ(card->hintText()->text(), tr("keys.selectOne"));
+    EXPECT_EQ(card->footnote()->text(), tr("keys.explanation"));
+    AnalogKeysState analog;
+    analog.keys = {1, 2};
+    analog.actuation = {1, 40};
+    analog.sensitivity = {1, 20};
+    // The store's device is observed in the application; here a selection made and dropped
+    // makes the card render again.
+    const auto rerender = [&] {
+        model->setSelected({1, 2});
+        executor.runUntilIdle();
+        model->setSelected({});
+        executor.runUntilIdle();
+    };
+    store->device->state.keys = analog;
+    rerender();
+    EXPECT_EQ(card->hintText()->text(), tr("keys.selectTravel"));
+    analog.snapTap = SnapTap::make(false, std::nullopt);
+    store->device->state.keys = analog;
+    rerender();
+    EXPECT_EQ(card->hintText()->text(), tr("keys.select"));
+}
+
+// A legend too wide for its cap shrinks from the legend's own size, so it is drawn smaller than
+// one that fits, never larger.
+TEST(KeyCapLegend, AShrunkLegendIsSmallerThanOneThatFits) {
+    const QFont fits = KeyCapButton::legendFont("A", 200);
+    const QString wide = "Print Screen";
+    const qreal natural = QFontMetricsF(fits).horizontalAdvance(wide);
+    const QFont shrunk = KeyCapButton::legendFont(wide, natural * 0.8);
+    EXPECT_LT(shrunk.pointSizeF(), fits.pointSizeF());
+    EXPECT_NEAR(shrunk.pointSizeF(), fits.pointSizeF() * 0.8, 0.05);
+    EXPECT_LT(QFontMetricsF(shrunk).height(), QFontMetricsF(fits).height());
+    // Never below 0.6 of the legend's size.
+    EXPECT_NEAR(KeyCapButton::legendFont(wide, 1).pointSizeF(), fits.pointSizeF() * 0.6, 0.05);
 }
 
 TEST_F(InputMapViewTest, KeysAreClickedAndTheirTravelIsReadPerReading) {

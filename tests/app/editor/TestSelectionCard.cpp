@@ -39,7 +39,11 @@ class SelectionCardTest : public InputsModelFixture {
         extra = new QWidget();
         card = std::make_unique<SelectionCard>(
             executor, model, "buttons.identify.hint", "buttons.skippedProtected",
-            [](const InputEntry& entry) { return QString("Button %1").arg(entry.slot); }, extra);
+            [](const InputEntry& entry) {
+                // A name that follows the action, as a key's legend does.
+                return QString("Button %1 (%2)").arg(entry.slot).arg(int(entry.action.kind()));
+            },
+            extra);
         card->show();
     }
     // Selects one slot and lets the card render it.
@@ -88,6 +92,20 @@ TEST_F(SelectionCardTest, PickingARowRecordsExactlyOnePendingEdit) {
     auto* other = select(3);
     EXPECT_NE(other, nullptr);
     EXPECT_EQ(other->slot(), 3);
+}
+
+TEST_F(SelectionCardTest, TheHeadingFollowsAPickedAction) {
+    auto* editor = select(2);
+    ASSERT_NE(editor, nullptr);
+    const auto named = [](InputAction::Kind kind) {
+        return QString("Button 2 (%1)").arg(int(kind));
+    };
+    EXPECT_EQ(editor->heading()->text(), named(InputAction::Kind::mouse));
+    Q_EMIT editor->picker()->activated(rowOf(editor, InputAction::device(DeviceAction::dpiUp)));
+    executor.runUntilIdle();
+    EXPECT_EQ(card->editor(), editor);
+    EXPECT_EQ(editor->heading()->text(), named(InputAction::Kind::device));
+    EXPECT_EQ(editor->picker()->accessibleName(), named(InputAction::Kind::device));
 }
 
 TEST_F(SelectionCardTest, ADisabledEditorRecordsNothingAndTheFootnoteSaysWhy) {

@@ -1,4 +1,8 @@
 // The permission help: each pane's own text, the udev rule where it is found, and one window.
+#include <QApplication>
+#include <QKeyEvent>
+#include <QPointer>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <filesystem>
 #include <fstream>
@@ -62,6 +66,27 @@ TEST(PermissionHelp, OpeningAPaneTwiceShowsItTwiceInOneWindow) {
     EXPECT_EQ(PermissionHelp::current(), window);
     EXPECT_EQ(window->shownText(), cobaltine::tr("permission.help.Privacy_Bluetooth"));
     window->close();
+}
+
+// The window closes by its button and by Escape; the install commands trigger uinput too.
+TEST(PermissionHelp, TheWindowClosesByItsButtonOrEscapeAndNamesEveryTrigger) {
+    HelpRuleFolders none;
+    const QString install = PermissionHelp::text(HelpPane::accessibility, none.folders);
+    EXPECT_TRUE(install.contains("--sysname-match=uinput")) << install.toStdString();
+    for (const bool byEscape : {false, true}) {
+        PermissionHelp::present(HelpPane::accessibility, none.folders);
+        QPointer<PermissionHelp> window = PermissionHelp::current();
+        ASSERT_NE(window, nullptr);
+        ASSERT_EQ(window->closeButton()->text(), cobaltine::tr("permission.help.close"));
+        if (byEscape) {
+            QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+            QApplication::sendEvent(window->closeButton(), &escape);
+        } else {
+            window->closeButton()->click();
+        }
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_TRUE(window.isNull()) << byEscape;
+    }
 }
 
 }  // namespace

@@ -459,6 +459,7 @@ constexpr ListedKey listedKeys[] = {
     {"permission.help.Privacy_Bluetooth", ""},
     {"permission.help.Privacy_ListenEvent", "s"},
     {"permission.help.Privacy_ListenEvent.install", ""},
+    {"permission.help.close", ""},
     {"permission.included", ""},
     {"permission.input", ""},
     {"permission.input.use", ""},

@@ -4,6 +4,8 @@
 #include <QAccessible>
 #include <QLabel>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -88,6 +90,34 @@ TEST_F(PanelViewTest, FixedWidthAndHeightFollowingItsContent) {
     view->render();
     QCoreApplication::processEvents();
     EXPECT_EQ(view->height(), withThree);
+}
+
+// On a screen too small for it the panel is as tall as the screen allows and its column of cards
+// scrolls, keeping at least its least height; without the limit it is whole again.
+TEST_F(PanelViewTest, ASmallerScreenBoundsTheHeightAndTheColumnScrolls) {
+    device.state.wheel = WheelState();
+    inputs.selected = device;
+    auto view = panel();
+    const int natural = view->height();
+    const int column = view->column()->sizeHint().height();
+    ASSERT_GT(column - 100, PanelView::leastColumn);
+
+    view->setHeightLimit(natural - 100);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(view->height(), natural - 100);
+    EXPECT_EQ(view->columnFrame()->height(), column - 100);
+    EXPECT_GT(view->columnFrame()->verticalScrollBar()->maximum(), 0);
+
+    // Far too small: the column keeps its least height and the panel gives up the rest only.
+    view->setHeightLimit(200);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(view->columnFrame()->height(), PanelView::leastColumn);
+    EXPECT_EQ(view->height(), natural - column + PanelView::leastColumn);
+
+    view->setHeightLimit(std::nullopt);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(view->height(), natural);
+    EXPECT_EQ(view->columnFrame()->height(), column);
 }
 
 // Measuring its content must not start the measuring again: a panel that re-lays itself out on

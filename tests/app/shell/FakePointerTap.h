@@ -24,6 +24,7 @@ struct FakePointerTap final : PointerTap {
     explicit FakePointerTap(std::shared_ptr<FakeClock> clock) : clock(std::move(clock)) {}
 
     bool hasAccess() override { return access; }
+    bool hasVirtualInput() override { return virtualInput; }
     bool start(std::set<int> buttons, std::set<std::uint16_t> keys, OnDown down) override {
         ++starts;
         if (!access) return false;
@@ -68,6 +69,7 @@ struct FakePointerTap final : PointerTap {
     std::shared_ptr<FakeClock> clock;
     MonotonicClock::TimePoint origin = clock->now();
     bool access = true;
+    bool virtualInput = true;  // the uinput node exists
     bool isStarted = false;
     int starts = 0;
     std::set<int> assigned;

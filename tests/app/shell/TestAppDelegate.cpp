@@ -1,5 +1,8 @@
+#include <QAbstractItemView>
 #include <QAction>
 #include <QApplication>
+#include <QComboBox>
+#include <QKeyEvent>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPushButton>
@@ -252,6 +255,32 @@ TEST(AppDelegate, ThePopupAndThePinnedPanelFollowThePanelsHeight) {
         f.settle();
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
+}
+
+// Escape on the panel's open device dropdown closes the dropdown's list, not the panel.
+TEST(AppDelegate, EscapeOnTheDeviceDropdownClosesOnlyItsList) {
+    ShellFixture f;
+    // Names too long for segments side by side: the selector is a dropdown.
+    f.store.store->links.set(
+        testing::linksOf({{.location = 1, .name = "A mouse with a rather long name, the first"},
+                          {.location = 2, .name = "A mouse with a rather long name, the second"}}));
+    f.settle();
+    f.leftClick();
+    ASSERT_TRUE(f.delegate->isPopupShown());
+    QComboBox* dropdown = nullptr;
+    for (QComboBox* combo : f.delegate->popup().findChildren<QComboBox*>())
+        if (combo->isVisible()) dropdown = combo;
+    ASSERT_NE(dropdown, nullptr);
+    dropdown->showPopup();
+    f.settle();
+    ASSERT_TRUE(dropdown->view()->isVisible());
+    // Delivered as the window system does: to the panel's window, which hands it to the open
+    // list.
+    QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    QApplication::sendEvent(f.delegate->popup().windowHandle(), &escape);
+    f.settle();
+    EXPECT_FALSE(dropdown->view()->isVisible());
+    EXPECT_TRUE(f.delegate->isPopupShown());
 }
 
 // A press outside the open popup, as the tray item's own press is.

@@ -209,6 +209,29 @@ TEST(Program, TheTrayMenusQuitEndsTheDemoAndLeavesNoFolder) {
     host.waitForFinished(5000);
 }
 
+// A logout: SIGTERM arrives as the X server ends, and the quit path meets a broken display
+// connection. However the program ends then, its demo folder goes with it.
+TEST(Program, TheDemoFolderGoesWhenTheDisplayEndsUnderTheQuitPath) {
+    REQUIRE_PROGRAM();
+    auto display = std::make_unique<testing::VirtualDisplay>();
+    if (!display->isRunning()) GTEST_SKIP() << "no Xvfb to run the program on";
+    ProgramSession session(true);
+    ASSERT_TRUE(session.bus->isRunning());
+    QProcessEnvironment environment = session.environment();
+    environment.insert("QT_QPA_PLATFORM", "xcb");
+    environment.insert("DISPLAY", display->name());
+    auto program = session.start({"--demo"}, environment);
+    QByteArray seen;
+    ASSERT_TRUE(waitForOutput(*program, seen, "Cobaltine: started with simulated devices", 15000))
+        << seen.data();
+    ASSERT_EQ(session.temporaryFiles().size(), 1);
+    program->terminate();  // SIGTERM
+    display.reset();       // the X server ends
+    ASSERT_TRUE(program->waitForFinished(15000));
+    seen += program->readAllStandardError();
+    EXPECT_EQ(session.temporaryFiles(), QStringList{}) << seen.data();
+}
+
 TEST(Program, TheDemoStopsWithAMessageWhenTmpdirNamesNoFolder) {
     REQUIRE_PROGRAM();
     ProgramSession session(true);

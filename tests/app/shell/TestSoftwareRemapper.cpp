@@ -189,6 +189,21 @@ TEST(SoftwareRemapper, StoredDataThatIsNoObjectGivesNoActionsButTheSwitchIsRead)
     EXPECT_TRUE(r.keyboards->isEnabled());
 }
 
+// Without the uinput node no rule gives access: the remedy is loading its kernel module.
+TEST(SoftwareRemapper, WithoutTheUinputNodeTheRemedyIsItsKernelModule) {
+    Remapping r;
+    r.defaults.setBoolean("software.enabled", true);
+    r.tap->access = false;
+    r.tap->virtualInput = false;
+    LogCapture log;
+    auto& remapper = r.make();
+    EXPECT_TRUE(remapper.needsPermission());
+    const auto messages = log.messages("remapper");
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_NE(messages[0].find("modprobe uinput"), std::string::npos) << messages[0];
+    EXPECT_EQ(messages[0].find("udev rule"), std::string::npos) << messages[0];
+}
+
 TEST(SoftwareRemapper, BlockedWithoutAccessUntilARecheckFindsIt) {
     Remapping r;
     r.defaults.setBoolean("software.enabled", true);
@@ -200,7 +215,8 @@ TEST(SoftwareRemapper, BlockedWithoutAccessUntilARecheckFindsIt) {
     EXPECT_FALSE(remapper.hasAccess());
     remapper.setEnabled(true);
     remapper.recheck();
-    EXPECT_EQ(log.messages("remapper").size(), 1u);  // the remedy, once
+    ASSERT_EQ(log.messages("remapper").size(), 1u);  // the remedy, once
+    EXPECT_NE(log.messages("remapper")[0].find("udev rule"), std::string::npos);
 
     r.tap->access = true;
     remapper.recheck();

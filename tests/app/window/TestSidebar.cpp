@@ -122,6 +122,11 @@ TEST_F(SidebarTest, DeviceListOnlyWithDevicesAndItsMarks) {
     EXPECT_TRUE(sidebar.deviceRows().empty());
     ASSERT_EQ(titles(sidebar).size(), 2u);
     EXPECT_EQ(titles(sidebar)[0]->text(), "Mouse");
+    // Without a device its group has no rows, and no heading.
+    shown.deviceGroup.rows.clear();
+    show(shown);
+    ASSERT_EQ(titles(sidebar).size(), 1u);
+    EXPECT_EQ(titles(sidebar)[0]->text(), "Application");
 
     show(contents());
     const auto& rows = sidebar.deviceRows();
