@@ -1,5 +1,7 @@
 #include "emulators/corsair/CorsairPresets.h"
 
+#include <fmt/format.h>
+
 #include "emulators/corsair/CorsairFactoryFiles.h"
 
 namespace cobaltine::corsair::CorsairPresets {
@@ -57,12 +59,16 @@ BragiEmulator::Config model(int product, bool isWired) {
         peripheral.erase(winLockID);
     }
     peripheral[activeProfileID] = 0;
-    config.files = CorsairFactoryFiles::files(product, factoryProfiles, factorySerial);
+    config.files = CorsairFactoryFiles::files(product, factoryProfiles, serialOf(product));
     if (!isWired) {
         config.receiver[vendorID] = 0x1B1C;
         config.receiver[productID] = receiverProduct;
     }
     return config;
+}
+
+std::string serialOf(int product) {
+    return isKeyboard(product) ? fmt::format("K{:04X}000042", product) : factorySerial;
 }
 
 BragiEmulator::Config receiver() {

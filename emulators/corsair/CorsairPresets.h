@@ -4,6 +4,7 @@
 // firmware version, a battery (charging on the cable), the settings its kind has, and its factory
 // files.
 #include <cstdint>
+#include <string>
 
 #include "emulators/corsair/BragiEmulator.h"
 
@@ -12,9 +13,14 @@ namespace cobaltine::corsair::CorsairPresets {
 // The receiver that stands for every wireless model here.
 inline constexpr int receiverProduct = 0x2B00;
 
-// Every preset holds this many factory profiles, the first one active, and this serial.
+// Every preset holds this many factory profiles, the first one active. A mouse's serial is
+// `factorySerial`; a keyboard has one of its own (`serialOf`), so that the demo's mouse and
+// keyboard are two units with originals of their own, as two real devices are.
 inline constexpr int factoryProfiles = 3;
 inline constexpr const char* factorySerial = "C60F00D1234";
+// The serial of the preset of that product: `factorySerial` for a mouse, "K<product>000042"
+// for a keyboard.
+[[nodiscard]] std::string serialOf(int product);
 
 // The model with that USB product id (0x2B43, 0x2B1C, 0x2B22, 0x2B31 or 0x2B11), on its cable
 // or behind receiver 0x2B00; the framing the model speaks ("Bragi 1.0" models: classic).

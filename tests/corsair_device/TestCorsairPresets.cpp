@@ -116,7 +116,7 @@ TEST(CorsairPresets, FactoryFilesAreSoundAndLoad) {
         ASSERT_TRUE(stored->has_value());
         const BragiProfile& profile = **stored;
         EXPECT_EQ(profile.files.size(), static_cast<std::size_t>(CorsairPresets::factoryProfiles));
-        EXPECT_EQ(profile.serial.known, CorsairPresets::factorySerial);
+        EXPECT_EQ(profile.serial.known, CorsairPresets::serialOf(product));
         ASSERT_TRUE(profile.stages().has_value());
         EXPECT_EQ(profile.properties.at(0x2F), 0x00FF0000U);  // the first stage's colour
         ASSERT_EQ(profile.lights.size(), 1U);

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <fstream>
 #include <future>
 #include <sstream>
@@ -49,8 +50,10 @@ TEST(Drivers, ListsTheCataloguesInTheirOrderWithTheStandardOneLast) {
 // CI runs as root, where a missing rule goes unnoticed: every vendor the drivers bind needs its
 // hidraw and input event lines in the shipped udev rules.
 TEST(Drivers, EveryBoundVendorHasItsUdevLines) {
-    std::ifstream file(COBALTINE_UDEV_RULES);
-    ASSERT_TRUE(file) << COBALTINE_UDEV_RULES;
+    const char* const path = std::getenv("COBALTINE_UDEV_RULES");
+    ASSERT_NE(path, nullptr) << "COBALTINE_UDEV_RULES names the rules file (ctest sets it)";
+    std::ifstream file(path);
+    ASSERT_TRUE(file) << path;
     std::stringstream text;
     text << file.rdbuf();
     const std::string rules = text.str();

@@ -137,10 +137,9 @@ TEST_F(PanelTextsInEveryLanguage, EveryDemoDeviceNameShowsWholeOrTellsItselfAsTo
 }
 
 // Every segment of every demo device's panel, in every language, shows its whole text: as wide
-// and as high as it asks to be, and nothing of it hidden by what holds it. Disabled while the
-// panel's height does not follow a row that stacks its label above its segments: in German,
-// Spanish and Italian the NIGHTSWORD's seven polling rates are held 14 points high in 22.
-TEST_F(PanelTextsInEveryLanguage, DISABLED_NoSegmentOfTheDemoDevicesIsClippedInAnyLanguage) {
+// and as high as it asks to be, and nothing of it hidden by what holds it (in German, Spanish and
+// Italian the NIGHTSWORD's row stacks its label above its seven polling rates).
+TEST_F(PanelTextsInEveryLanguage, NoSegmentOfTheDemoDevicesIsClippedInAnyLanguage) {
     testing::TemporaryFolder root;
     auto demo = DemoSources::make(root.root(), DemoSet::all);
     ASSERT_TRUE(demo.has_value()) << demo.error();

@@ -1,4 +1,4 @@
-#include <QTimer>
+#include <QCoreApplication>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <filesystem>
@@ -158,8 +158,11 @@ TEST_F(UpdateFetchTest, OnlyHttpsAddressesAreFetched) {
 TEST(UpdateNetworkModule, LoadsTheBuiltModuleAndGivesNoNetworkWithoutOne) {
     QTemporaryDir empty;
     EXPECT_EQ(UpdateNetworkModule::load("1.4.1", {empty.path().toStdString()}), nullptr);
+    // The program's folder of this build, beside the tests' folder.
+    const std::string programFolder =
+        (QCoreApplication::applicationDirPath() + "/../../src/app").toStdString();
     const auto network =
-        UpdateNetworkModule::load("1.4.1", {empty.path().toStdString(), COBALTINE_PROGRAM_FOLDER});
+        UpdateNetworkModule::load("1.4.1", {empty.path().toStdString(), programFolder});
     ASSERT_NE(network, nullptr);
     // The loaded module refuses what is not https at once, without a body.
     bool finished = false;
