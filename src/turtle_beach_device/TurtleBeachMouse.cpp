@@ -241,14 +241,15 @@ Step TurtleBeachMouse::step(int number, Bytes bytes, const std::optional<Kone::P
             return read;
         },
         [this, number](const Bytes& contents) { return store(contents, number); }, {},
-        over ? std::optional(over->bytes()) : std::nullopt,
-        [](const Bytes& a, const Bytes& b) {
-            const auto steady = [](const Bytes& side) {
-                const auto record = Kone::Profile::make(side);
-                return record ? record->steady().bytes() : side;
-            };
-            return steady(a) == steady(b);
-        });
+        over ? std::optional(over->bytes()) : std::nullopt, isAlike);
+}
+
+bool TurtleBeachMouse::isAlike(const Bytes& a, const Bytes& b) {
+    const auto steady = [](const Bytes& side) {
+        const auto record = Kone::Profile::make(side);
+        return record ? record->steady().bytes() : side;
+    };
+    return steady(a) == steady(b);
 }
 
 Result<UnitOriginals> TurtleBeachMouse::copies() const {

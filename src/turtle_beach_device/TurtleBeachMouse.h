@@ -208,6 +208,9 @@ class TurtleBeachMouse final : public Peripheral,
     [[nodiscard]] Result<Bytes> contents(int number);
     [[nodiscard]] Status store(const Bytes& bytes, int number);
     [[nodiscard]] static bool isSound(const Bytes& bytes, int number);
+    // Whether two contents of a slot hold the same settings: records compare in their steady
+    // form, so the light bytes the mouse moves by itself are no difference.
+    [[nodiscard]] static bool isAlike(const Bytes& a, const Bytes& b);
     [[nodiscard]] Step step(int number, Bytes bytes, const std::optional<Kone::Profile>& over);
     [[nodiscard]] Status write(const Step& step);
     [[nodiscard]] Result<UnitOriginals> copies() const;

@@ -48,7 +48,9 @@ Result<std::vector<Step>> TurtleBeachMouse::restoration() {
             if (!read) return fail(read.error());
             present = read->bytes();
         }
-        if (present == *original) continue;
+        // The colours an effect such as automatic turns by itself differ from the kept ones on
+        // every read; only what the user can change calls for a restore.
+        if (isAlike(present, *original)) continue;
         (isRecord ? records : empties).push_back(step(i, std::move(*original), std::nullopt));
     }
     if (!anyOriginal) return fail(PeripheralError::notSupported);

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <utility>
+
 #include "KoneAirRig.h"
 #include "peripherals/EnumNames.h"
 
@@ -17,6 +20,24 @@ KoneAirEmulator::Model koneAirOverReceiver() {
 
 bool isKoneAirSelect(ByteView report) {
     return report.size() > 1 && report[0] == 0x10 && report[1] == 0x13;
+}
+
+// The record the requests from the `from`-th on wrote: the table entry, then each block as sent.
+Bytes koneAirWrittenRecord(const std::vector<Bytes>& requests, std::size_t from) {
+    Bytes record;
+    for (std::size_t i = from; i < requests.size(); ++i) {
+        const Bytes& r = requests[i];
+        if (r[0] != 0x10) continue;
+        if (r[1] == 0x11) record.assign(r.begin() + 5, r.begin() + 10);
+        if (r[1] == 0x50) record.insert(record.end(), r.begin() + 4, r.begin() + 4 + r[2]);
+    }
+    return record;
+}
+
+// Profile 1 under the automatic effect, whose colours the mouse turns by itself.
+void runKoneAirAutomatic(KoneAirEmulator& mouse) {
+    mouse.setBlock(1, 1, Bytes{0x09, 0, 0, 80, 5, 10, 20, 30, 40, 50, 60});
+    mouse.setFaults({.drivesAutomatic = true});
 }
 
 }  // namespace
@@ -187,6 +208,54 @@ TEST(TurtleBeachMouse, AProbeRewriteOffersNoRestore) {
     EXPECT_EQ(
         std::ranges::count_if(rig.commands(mark), [](const auto& c) { return c.first == 0x10; }),
         0);
+}
+
+// The colours the mouse turns by itself are no change of the user's: a probe that writes the
+// record back unchanged leaves nothing to restore, and a restore writes no block.
+TEST(TurtleBeachMouse, LightTheMouseDrivesOffersNoRestore) {
+    KoneAirRig rig;
+    runKoneAirAutomatic(*rig.mouse);
+    ASSERT_TRUE(rig.device->identify());
+    ASSERT_EQ(rig.device->rewrite(Stored::pointer(PointerSetting::liftOff)), ok());
+    ASSERT_TRUE(rig.originals->original("kone-1e7d-KA0001-p1"));
+    EXPECT_EQ(rig.device->canRestore(), false);
+    // Asked afresh, not from what the probe left behind.
+    rig.reopen();
+    ASSERT_TRUE(rig.device->identify());
+    EXPECT_EQ(rig.device->canRestore(), false);
+    const std::size_t mark = rig.sent();
+    EXPECT_EQ(rig.device->restoreOriginal(), ok());
+    EXPECT_EQ(rig.writes(0x11, mark), 0);
+    EXPECT_EQ(rig.writes(0x50, mark), 0);
+}
+
+// Under the same moving colours a setting the user changed is offered, the restore writes the
+// kept record byte for byte, and then nothing is offered any more.
+TEST(TurtleBeachMouse, ARestoreUnderLightTheMouseDrivesPutsBackTheKeptRecord) {
+    const std::pair<const char*, std::function<Status(TurtleBeachMouse&)>> changes[] = {
+        {"angle snapping",
+         [](TurtleBeachMouse& m) { return m.setSensor(SensorSetting::angleSnapping, 1); }},
+        {"brightness",
+         [](TurtleBeachMouse& m) {
+             return m.setBrightness(40, {LightZone(0), LightZone(1)}, 1);
+         }},
+    };
+    for (const auto& [name, change] : changes) {
+        SCOPED_TRACE(name);
+        KoneAirRig rig;
+        runKoneAirAutomatic(*rig.mouse);
+        ASSERT_TRUE(rig.device->identify());
+        ASSERT_EQ(change(*rig.device), ok());
+        const auto kept = rig.originals->original("kone-1e7d-KA0001-p1");
+        ASSERT_TRUE(kept);
+        EXPECT_EQ(rig.device->canRestore(), true);
+
+        const std::size_t mark = rig.sent();
+        ASSERT_EQ(rig.device->restoreOriginal(), ok());
+        EXPECT_EQ(rig.writes(0x50, mark), 5);
+        EXPECT_EQ(koneAirWrittenRecord(rig.mouse->requests(), mark), *kept);
+        EXPECT_EQ(rig.device->canRestore(), false);
+    }
 }
 
 TEST(TurtleBeachMouse, ReportLines) {
