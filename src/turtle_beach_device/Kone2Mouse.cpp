@@ -188,15 +188,33 @@ Status Kone2Mouse::reload(int profile, bool changed) {
     const auto index = Kone2::active(*before);
     if (!index) return fail(PeripheralError::invalidResponse);
     if (*index != profile) return ok();
+    const auto now = switchTo(profile);
+    if (!now) return fail(now.error());
+    if (*now == profile) return ok();
+    // Another profile took over: the mouse goes back to the one it was running.
+    return putBack(profile) ? fail(PeripheralError::unverified) : fail(PeripheralError::damaged);
+}
+
+Status Kone2Mouse::reinstate(int profile, bool changed) {
+    if (!changed) return ok();
+    // Unlike reload, the profile is taken whichever one runs now: the write being rolled back
+    // may itself have left the mouse on another profile, and a journal's settings block is
+    // always that of the profile the mouse was running.
+    const auto now = switchTo(profile);
+    if (!now) return fail(now.error());
+    if (*now == profile || putBack(profile)) return ok();
+    return fail(PeripheralError::damaged);
+}
+
+Result<int> Kone2Mouse::switchTo(int profile) {
     emptyPass();
-    if (const Status activated = link_->activate(profile); !activated) return activated;
+    if (const Status activated = link_->activate(profile); !activated)
+        return fail(activated.error());
     const auto after = link_->read(Kone2::Report::profile);
     if (!after) return fail(after.error());
     const auto now = Kone2::active(*after);
     if (!now) return fail(PeripheralError::invalidResponse);
-    if (*now == profile) return ok();
-    // Another profile took over: the mouse goes back to the one it was running.
-    return putBack(profile) ? fail(PeripheralError::unverified) : fail(PeripheralError::damaged);
+    return *now;
 }
 
 bool Kone2Mouse::putBack(int profile) {
@@ -232,9 +250,15 @@ std::string Kone2Mouse::regionName(Kone2::Block block, int profile) {
 std::optional<Step> Kone2Mouse::regionStep(const std::string& region, Bytes wanted) {
     if (region == "g") return globalStep(std::move(wanted));
     for (const Kone2::Block block : Kone2::blocks)
-        for (int profile = 0; profile < Kone2::profileCount; ++profile)
-            if (region == kone2Region(block, profile))
-                return step(block, profile, std::move(wanted));
+        for (int profile = 0; profile < Kone2::profileCount; ++profile) {
+            if (region != kone2Region(block, profile)) continue;
+            Step found = step(block, profile, std::move(wanted));
+            if (block == Kone2::Block::settings)
+                found.settle = [this, profile](const Bytes& now, const Bytes& before) {
+                    return reinstate(profile, now != before);
+                };
+            return found;
+        }
     return std::nullopt;
 }
 

@@ -135,6 +135,12 @@ class Kone2Mouse final : public Peripheral,
     [[nodiscard]] Step step(Kone2::Block block, int profile, Bytes wanted);
     [[nodiscard]] Step globalStep(Bytes wanted);
     [[nodiscard]] Status reload(int profile, bool changed);
+    // The settle of a settings block rolled back from the journal: activates `profile` when the
+    // block changed, whichever profile runs now, and puts it back once when the mouse lands
+    // elsewhere; `damaged` when it still does.
+    [[nodiscard]] Status reinstate(int profile, bool changed);
+    // Activates `profile` and gives the index the mouse reports afterwards; the pass is emptied.
+    [[nodiscard]] Result<int> switchTo(int profile);
     // Activates `profile` again after an activation landed elsewhere; true when the mouse then
     // reports it active.
     [[nodiscard]] bool putBack(int profile);
@@ -243,7 +249,8 @@ class Kone2Mouse final : public Peripheral,
     [[nodiscard]] PersistentStore store() const;
     // A block's region name: its letter and the profile index ("s0", "b4").
     [[nodiscard]] static std::string regionName(Kone2::Block block, int profile);
-    // The step of a region name ("g", "s0" to "s4", "b0" to "b4"); none for any other name.
+    // The recovery step of a region name ("g", "s0" to "s4", "b0" to "b4"); none for any other
+    // name. A settings block's step settles with `reinstate`.
     [[nodiscard]] std::optional<Step> regionStep(const std::string& region, Bytes wanted);
 
   private:

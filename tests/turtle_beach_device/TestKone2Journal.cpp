@@ -60,6 +60,51 @@ TEST(Kone2Journal, AnUnsoundJournalEntryIsNeverWrittenBack) {
     EXPECT_EQ(rig.mouse->global(), before);
 }
 
+// A settings write whose re-activation and the switch back both land on profile 3 leaves a
+// pending journal; recovering it, even from a new mouse object, must end on the profile the mouse
+// was running with its old settings, or say it could not.
+TEST(Kone2Journal, RecoveryEndsOnTheProfileTheMouseWasRunning) {
+    struct Kone2StrayCase {
+        int strays;  // activations that land on profile 3, the write's two first
+        std::vector<int> activations;
+        std::optional<PeripheralError> recovered;  // none: recovery succeeds
+    };
+    for (const Kone2StrayCase& row : {
+             Kone2StrayCase{2, {3, 3, 0}, std::nullopt},
+             Kone2StrayCase{3, {3, 3, 3, 0}, std::nullopt},
+             Kone2StrayCase{4, {3, 3, 3, 3}, PeripheralError::damaged},
+         }) {
+        SCOPED_TRACE(row.strays);
+        Kone2Rig rig;
+        const Bytes before = rig.mouse->settings(0);
+        const Bytes running = rig.mouse->effective();
+        rig.mouse->setStrayActivations(3, row.strays);
+        const Status written = rig.device->setDPI(1600, std::nullopt);
+        ASSERT_FALSE(written.has_value());
+        EXPECT_EQ(written.error(), PeripheralError::damaged);
+        EXPECT_EQ(rig.mouse->settings(0), before);
+        ASSERT_TRUE(std::holds_alternative<Journal::Pending>(*rig.device->journalState()));
+
+        rig.reopen();
+        const Status recovered = rig.device->recoverJournal();
+        EXPECT_EQ(rig.mouse->activations(), row.activations);
+        EXPECT_EQ(rig.mouse->settings(0), before);
+        if (row.recovered) {
+            ASSERT_FALSE(recovered.has_value());
+            EXPECT_EQ(recovered.error(), *row.recovered);
+            EXPECT_NE(rig.mouse->activeProfile(), 0);
+            EXPECT_TRUE(std::holds_alternative<Journal::Pending>(*rig.device->journalState()));
+            // Once the mouse follows again, the journal still brings it back.
+            ASSERT_TRUE(rig.device->recoverJournal().has_value());
+        } else {
+            EXPECT_TRUE(recovered.has_value());
+        }
+        EXPECT_EQ(rig.mouse->activeProfile(), 0);
+        EXPECT_EQ(rig.mouse->effective(), running);
+        EXPECT_TRUE(std::holds_alternative<Journal::None>(*rig.device->journalState()));
+    }
+}
+
 TEST(Kone2Journal, WithoutAnOriginalsStoreNothingIsWritten) {
     Kone2Rig rig;
     Kone2Mouse bare(rig.exchange, Kone2Emulator::productID, "Kone II", "", nullptr, rig.pause());
