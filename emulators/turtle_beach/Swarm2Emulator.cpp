@@ -374,7 +374,9 @@ bool Swarm2Emulator::applyLocked(std::uint8_t code, ByteView payload,
             if (!profileOK(payload[0]) || !restIsZero(1 + 4 * slots)) return false;
             if (stores) {
                 Bytes& table = code == buttonsOrder ? buttons_[payload[0]] : layers_[payload[0]];
-                table.assign(payload.begin() + 1, payload.begin() + 1 + 4 * slots);
+                const int records = std::clamp(tornRecords_.value_or(slots), 0, slots);
+                std::copy_n(payload.begin() + 1, 4 * records, table.begin());
+                if (std::exchange(tornRecords_, std::nullopt)) isPoweredOff_ = true;
             }
             return true;
         }
@@ -584,6 +586,11 @@ void Swarm2Emulator::cutPowerAfter(int reports) {
     } else {
         powerLeft_ = reports;
     }
+}
+
+void Swarm2Emulator::cutPowerWithinNextTable(int records) {
+    const std::lock_guard hold(lock_);
+    tornRecords_ = records;
 }
 
 void Swarm2Emulator::powerCycle() {

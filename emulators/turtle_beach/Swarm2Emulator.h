@@ -86,6 +86,9 @@ class Swarm2Emulator final : public FeatureTransport,
     void setDPIClamp(int dpi);             // stage DPIs are stored at most this
     // After `reports` more accepted reports every exchange fails until powerCycle().
     void cutPowerAfter(int reports);
+    // The power goes while the mouse stores the next button or layer table: only its first
+    // `records` records take their new value, and every exchange fails until powerCycle().
+    void cutPowerWithinNextTable(int records);
     // Power returns: memory stays, sessions closed, power saving back off.
     void powerCycle();
 
@@ -139,6 +142,7 @@ class Swarm2Emulator final : public FeatureTransport,
     bool dropWrite_ = false;
     std::optional<int> dpiClamp_;
     std::optional<int> powerLeft_;
+    std::optional<int> tornRecords_;
     bool isPoweredOff_ = false;
 
     std::vector<Bytes> received_;

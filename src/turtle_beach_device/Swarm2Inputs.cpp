@@ -1,6 +1,5 @@
 // The Swarm II mouse's button assignment (each profile's button table and Easy-Shift layer
-// table), the tables' journaled writes, putting the kept originals back and the journal's
-// recovery.
+// table), the tables' journaled writes and putting the kept originals back.
 #include <algorithm>
 #include <numeric>
 
@@ -136,6 +135,8 @@ Result<InputTable> Swarm2Mouse::inputTable(int set) {
 
 Status Swarm2Mouse::setInput(const InputEntry& entry, int set) {
     using namespace swarm2Inputs;
+    // Before the table is read: a cut write rolled back now must not reach the new table.
+    if (const Status settled = settleCables(); !settled) return settled;
     const auto layout = inputLayout();
     if (!layout) return fail(layout.error());
     if (!*layout ||
@@ -167,13 +168,14 @@ Status Swarm2Mouse::setInput(const InputEntry& entry, int set) {
     Swarm2::Buttons edited = *table;
     edited.records[static_cast<std::size_t>(entry.slot)] = *record;
     if (plan->writes.empty() || edited.records == table->records) return ok();
-    return memory().transaction({step(index, isLayer, edited.bytes())});
+    return journaled({step(index, isLayer, edited.bytes())});
 }
 
 Status Swarm2Mouse::restoreOriginal() {
+    if (const Status settled = settleCables(); !settled) return settled;
     const auto all = tables();
     if (!all) return fail(all.error());
-    PersistentStore store = memory();
+    const PersistentStore store = memory();
     bool anyKept = false;
     std::vector<Step> steps;
     for (const auto& [profile, isLayer] : *all) {
@@ -190,28 +192,7 @@ Status Swarm2Mouse::restoreOriginal() {
     }
     if (!anyKept) return fail(PeripheralError::notSupported);
     if (steps.empty()) return ok();
-    return store.transaction(steps);
-}
-
-Result<Journal::State> Swarm2Mouse::journalState() {
-    return memory().state();
-}
-
-Status Swarm2Mouse::recoverJournal() {
-    const auto all = tables();
-    if (!all) return fail(all.error());
-    const std::vector<std::pair<int, bool>> listed = *all;
-    return memory().recover([this, listed](const Journal::Entry& entry)
-                                -> Result<std::optional<Step>> {
-        for (const auto& [profile, isLayer] : listed)
-            if (swarm2Inputs::regionOf(profile, isLayer) == entry.region)
-                return std::optional(step(profile, isLayer, entry.wanted));
-        return std::optional<Step>();
-    });
-}
-
-Status Swarm2Mouse::setJournalAside() {
-    return memory().setAside();
+    return journaled(steps);
 }
 
 }  // namespace cobaltine::turtlebeach

@@ -249,13 +249,15 @@ Status Swarm2Mouse::apply(const Swarm2::Message& message, const Swarm2::Message&
 }
 
 PersistentStore Swarm2Mouse::memory() const {
+    // A cable's usable serial tells two mice apart; through the receiver no serial names the
+    // mouse.
+    return memory(byReceiver() ? std::nullopt : std::optional<std::string_view>(unit_));
+}
+
+PersistentStore Swarm2Mouse::memory(std::optional<std::string_view> serial) const {
     if (!originals_) return PersistentStore(std::nullopt);
     const Model* known = model();
     const int product = known ? known->memory.value : productID_;
-    // A cable's usable serial tells two mice apart; through the receiver no serial names the
-    // mouse.
-    const std::optional<std::string_view> serial =
-        byReceiver() ? std::nullopt : std::optional<std::string_view>(unit_);
     return PersistentStore(
         UnitOriginals(originals_, "swarm2", UnitKey(vendorID, product, serial), {}));
 }

@@ -13,6 +13,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "peripherals/Result.h"
@@ -208,12 +209,37 @@ class Swarm2Mouse final : public Peripheral,
     // memory) and, on a cable that reports a usable serial, that serial; through the receiver,
     // or on a cable without one, "swarm2-10f5-5027-shared-…".
     [[nodiscard]] PersistentStore memory() const;
+    // The store of the memory product under a serial, or the shared one without.
+    [[nodiscard]] PersistentStore memory(std::optional<std::string_view> serial) const;
     // The journaled write of one table.
     [[nodiscard]] Step step(int profile, bool isLayer, Bytes wanted);
     // Every table (profile index, layer flag): button then layer table per profile.
     [[nodiscard]] Result<std::vector<std::pair<int, bool>>> tables();
 
   private:
+    // A cut on the cable leaves its journal under the cable's serial, where the receiver's
+    // shared store does not look. So a cable with a usable serial lists that serial in the
+    // shared store's "made" record while its journal may be pending, and the receiver settles
+    // every listed journal before it keeps an original or writes a table (Swarm2Journal.cpp).
+    //
+    // The usable serial of the cable; none through the receiver or without one.
+    [[nodiscard]] std::optional<std::string> cableSerial() const;
+    // The serials the shared store lists.
+    [[nodiscard]] std::vector<std::string> listedCables() const;
+    // Adds or removes one serial; true when the record then says so.
+    [[nodiscard]] bool listCable(const std::string& serial, bool isListed);
+    // Through the receiver: the first listed cable whose journal is pending or unreadable.
+    [[nodiscard]] std::optional<std::string> pendingCable() const;
+    // Through the receiver: recovers every listed cable journal whose tables hold only bytes of
+    // the cut write's two sides; any other stays pending and the result is damaged.
+    [[nodiscard]] Status settleCables();
+    // A table write of `memory()` with the cable's listing around it.
+    [[nodiscard]] Status journaled(const std::vector<Step>& steps);
+    // Rolls the store's pending journal back, unless a table holds bytes of neither side of its
+    // entry: then a change made since (through the other path) would be undone, so the journal
+    // stays pending and the result is stale.
+    [[nodiscard]] Status recovered(PersistentStore store);
+
     // Reads the idle or debounce block (profile 0).
     [[nodiscard]] Result<Bytes> block(Swarm2::Selector selector);
     // The sensor record's rate order; both old and new must give one.

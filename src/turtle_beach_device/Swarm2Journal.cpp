@@ -1,0 +1,175 @@
+// The Swarm II mouse's write journal, and how a write cut on the cable is settled through the
+// receiver. Both paths reach one memory, but the cable files its journal under its serial and
+// the receiver under "shared": without the steps here, a change made through the receiver after
+// a cut on the cable would be undone without a word by the cable's later recovery, and the
+// receiver would keep the half-written table as its original.
+#include <algorithm>
+#include <string>
+
+#include "turtle_beach_device/Swarm2Mouse.h"
+
+namespace cobaltine::turtlebeach {
+
+namespace {
+
+namespace swarm2Journal {
+
+// The shared store's record: the listed cable serials, each followed by a line feed.
+std::vector<std::string> serialsOf(const Bytes& record) {
+    std::vector<std::string> serials;
+    std::string line;
+    for (const std::uint8_t byte : record) {
+        if (byte != '\n') {
+            line.push_back(static_cast<char>(byte));
+            continue;
+        }
+        // Only what the unit key keeps unchanged names a cable's files.
+        if (UnitKey::cleanedSerial(line) == line) serials.push_back(line);
+        line.clear();
+    }
+    return serials;
+}
+
+Bytes recordOf(const std::vector<std::string>& serials) {
+    Bytes record;
+    for (const std::string& serial : serials) {
+        record.insert(record.end(), serial.begin(), serial.end());
+        record.push_back('\n');
+    }
+    return record;
+}
+
+// Every byte of the content is, at its place, the entry's previous or wanted byte: the region
+// holds the cut write's before, its after, or a part of each.
+bool holdsOnlyEitherSide(const Bytes& content, const Journal::Entry& entry) {
+    if (content.size() != entry.previous.size() || content.size() != entry.wanted.size())
+        return false;
+    for (std::size_t i = 0; i < content.size(); ++i)
+        if (content[i] != entry.previous[i] && content[i] != entry.wanted[i]) return false;
+    return true;
+}
+
+bool isNone(const Journal::State& state) {
+    return std::holds_alternative<Journal::None>(state);
+}
+
+}  // namespace swarm2Journal
+
+}  // namespace
+
+std::optional<std::string> Swarm2Mouse::cableSerial() const {
+    if (byReceiver()) return std::nullopt;
+    return UnitKey::cleanedSerial(unit_);
+}
+
+std::vector<std::string> Swarm2Mouse::listedCables() const {
+    return swarm2Journal::serialsOf(memory(std::nullopt).made());
+}
+
+bool Swarm2Mouse::listCable(const std::string& serial, bool isListed) {
+    std::vector<std::string> serials = listedCables();
+    const bool listed = std::ranges::find(serials, serial) != serials.end();
+    if (listed == isListed) return true;
+    if (isListed)
+        serials.push_back(serial);
+    else
+        std::erase(serials, serial);
+    return memory(std::nullopt).setMade(swarm2Journal::recordOf(serials));
+}
+
+std::optional<std::string> Swarm2Mouse::pendingCable() const {
+    if (!byReceiver()) return std::nullopt;
+    for (const std::string& serial : listedCables())
+        if (!swarm2Journal::isNone(memory(serial).state())) return serial;
+    return std::nullopt;
+}
+
+Status Swarm2Mouse::settleCables() {
+    if (!byReceiver()) return ok();
+    for (const std::string& serial : listedCables()) {
+        const PersistentStore cable = memory(serial);
+        if (!swarm2Journal::isNone(cable.state())) {
+            const Status settled = recovered(cable);
+            // A journal that stays pending blocks table writes, as the unit's own would.
+            if (!settled)
+                return fail(settled.error() == PeripheralError::stale ? PeripheralError::damaged
+                                                                      : settled.error());
+        }
+        // A listing that fails to go only costs a look at a journal that is no longer there.
+        (void)listCable(serial, false);
+    }
+    return ok();
+}
+
+Status Swarm2Mouse::journaled(const std::vector<Step>& steps) {
+    const auto serial = cableSerial();
+    // The receiver must be able to find a journal this write may leave behind.
+    if (serial && !listCable(*serial, true)) return fail(PeripheralError::failure);
+    const Status written = memory().transaction(steps);
+    if (serial && swarm2Journal::isNone(memory().state())) (void)listCable(*serial, false);
+    return written;
+}
+
+Status Swarm2Mouse::recovered(PersistentStore store) {
+    const auto all = tables();
+    if (!all) return fail(all.error());
+    const std::vector<std::pair<int, bool>> listed = *all;
+    const auto lookup = [this, listed](const Journal::Entry& entry) -> Result<std::optional<Step>> {
+        for (const auto& [profile, isLayer] : listed) {
+            Step found = step(profile, isLayer, entry.wanted);
+            if (found.region == entry.region) return std::optional(std::move(found));
+        }
+        return std::optional<Step>();
+    };
+    const Journal::State state = store.state();
+    if (const auto* pending = std::get_if<Journal::Pending>(&state)) {
+        for (const Journal::Entry& entry : pending->entries) {
+            const auto found = lookup(entry);
+            if (!found) return fail(found.error());
+            // An entry of no table is refused by the recovery itself.
+            if (!*found) continue;
+            const auto content = (*found)->read();
+            if (!content) return fail(content.error());
+            if (swarm2Journal::holdsOnlyEitherSide(*content, entry)) continue;
+            readings_->note(Bytes(entry.region.begin(), entry.region.end()),
+                            "interrupted write left pending: the table holds neither side",
+                            *content);
+            return fail(PeripheralError::stale);
+        }
+    }
+    return store.recover(lookup);
+}
+
+Result<Journal::State> Swarm2Mouse::journalState() {
+    Journal::State own = memory().state();
+    if (!swarm2Journal::isNone(own)) return own;
+    // Through the receiver a cut on the cable is this memory's pending write as well.
+    if (const auto serial = pendingCable()) return memory(*serial).state();
+    return own;
+}
+
+Status Swarm2Mouse::recoverJournal() {
+    if (swarm2Journal::isNone(memory().state()))
+        if (const auto serial = pendingCable()) {
+            const Status settled = recovered(memory(*serial));
+            if (settled) (void)listCable(*serial, false);
+            return settled;
+        }
+    const Status settled = recovered(memory());
+    if (const auto serial = cableSerial(); settled && serial) (void)listCable(*serial, false);
+    return settled;
+}
+
+Status Swarm2Mouse::setJournalAside() {
+    if (swarm2Journal::isNone(memory().state()))
+        if (const auto serial = pendingCable()) {
+            const Status aside = memory(*serial).setAside();
+            if (aside) (void)listCable(*serial, false);
+            return aside;
+        }
+    const Status aside = memory().setAside();
+    if (const auto serial = cableSerial(); aside && serial) (void)listCable(*serial, false);
+    return aside;
+}
+
+}  // namespace cobaltine::turtlebeach
