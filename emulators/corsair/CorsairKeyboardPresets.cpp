@@ -23,11 +23,13 @@ Bytes drawnKeysFile(const KeyboardArrangement& drawing) {
     return keys;
 }
 
-// Gives every factory profile's keys file the drawing's keys; with `unassigned`, the profiles
-// name no assignments file and their action and assignments files are gone.
-void drawKeys(BragiEmulator::Config& config, const KeyboardArrangement& drawing, bool unassigned) {
+// Gives each of the `profiles` factory profiles' keys file the drawing's keys; with
+// `unassigned`, the profiles name no assignments file and their action and assignments files
+// are gone.
+void drawKeys(BragiEmulator::Config& config, const KeyboardArrangement& drawing, bool unassigned,
+              int profiles = factoryProfiles) {
     using namespace CorsairFactoryFiles;
-    for (int index = 0; index < factoryProfiles; ++index) {
+    for (int index = 0; index < profiles; ++index) {
         const auto profile = static_cast<std::uint16_t>(firstProfileFile + index * filesPerProfile);
         config.files[static_cast<std::uint16_t>(profile + keysPart)] = drawnKeysFile(drawing);
         if (!unassigned) continue;
@@ -46,9 +48,12 @@ BragiEmulator::Config k65Plus(bool isWired) {
     return config;
 }
 
-BragiEmulator::Config clipperKeyboard() {
-    auto config = model(0x2B31, true);
-    drawKeys(config, CorsairKeyboards::clipperMini60ISO(), false);
+BragiEmulator::Config clipperKeyboard(int profiles) {
+    constexpr int clipper = 0x2B31;
+    auto config = model(clipper, true);
+    if (profiles != factoryProfiles)
+        config.files = CorsairFactoryFiles::files(clipper, profiles, serialOf(clipper));
+    drawKeys(config, CorsairKeyboards::clipperMini60ISO(), false, profiles);
     return config;
 }
 

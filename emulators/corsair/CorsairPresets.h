@@ -74,8 +74,8 @@ inline constexpr std::uint16_t triggerFile = 0x0112;
 // 0x2B00: its profiles name no assignments file, so its keys are remapped in software; each keys
 // file holds the keys of its drawing.
 [[nodiscard]] BragiEmulator::Config k65Plus(bool isWired);
-// A CLIPPER PRO MINI 60 HE on its cable with its factory profiles (profile lighting, v3
+// A CLIPPER PRO MINI 60 HE on its cable with `profiles` factory profiles (profile lighting, v3
 // assignments, travel files), each keys file holding every key of its drawing.
-[[nodiscard]] BragiEmulator::Config clipperKeyboard();
+[[nodiscard]] BragiEmulator::Config clipperKeyboard(int profiles = factoryProfiles);
 
 }  // namespace cobaltine::corsair::CorsairPresets

@@ -201,7 +201,8 @@ Step CorsairPeripheral::step(const Change& change, bool creates, BragiLink::File
 }
 
 Status CorsairPeripheral::commit(const std::vector<Change>& planned, Tree& tree,
-                                 const UnitOriginals& originals, BragiLink::Files& files) {
+                                 const UnitOriginals& originals, BragiLink::Files& files,
+                                 PersistentStore::Bound bound) {
     auto changes = corsair_file_tree::distinct(planned);
     if (!changes) return fail(changes.error());
     std::vector<Step> steps;
@@ -236,7 +237,7 @@ Status CorsairPeripheral::commit(const std::vector<Change>& planned, Tree& tree,
         steps.push_back(std::move(made));
     }
     if (steps.empty()) return ok();
-    return PersistentStore(originals).transaction(steps);
+    return PersistentStore(originals).transaction(steps, bound);
 }
 
 Status CorsairPeripheral::keep(std::uint16_t id, const std::string& region,

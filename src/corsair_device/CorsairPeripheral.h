@@ -53,6 +53,7 @@
 #include "peripherals/device/SwitchDevice.h"
 #include "peripherals/files/Journal.h"
 #include "peripherals/files/OriginalStore.h"
+#include "peripherals/files/PersistentStore.h"
 #include "peripherals/files/Step.h"
 #include "peripherals/files/UnitOriginals.h"
 #include "peripherals/input/InputAction.h"
@@ -311,8 +312,11 @@ class CorsairPeripheral final : public Peripheral,
     [[nodiscard]] static Step step(const Change& change, bool creates, BragiLink::Files& files);
     // Drops what is not needed, refuses two different changes of one file, and writes the rest
     // as one transaction; nothing is written (and the journal untouched) when nothing is left.
-    [[nodiscard]] static Status commit(const std::vector<Change>& changes, Tree& tree,
-                                       const UnitOriginals& originals, BragiLink::Files& files);
+    // Only the restore of originals, whose size the device's files set, is unbounded.
+    [[nodiscard]] static Status commit(
+        const std::vector<Change>& changes, Tree& tree, const UnitOriginals& originals,
+        BragiLink::Files& files,
+        PersistentStore::Bound bound = PersistentStore::Bound::bounded);
     // Keeps the file's current content as the region's original unless one is kept.
     [[nodiscard]] static Status keep(std::uint16_t id, const std::string& region,
                                      const UnitOriginals& originals, BragiLink::Files& files);

@@ -1,6 +1,6 @@
 // The restore of originals of CorsairPeripheral: whether the panel may offer it, the plan that
 // puts every kept original of the profile set back (re-creating and removing whole profiles when
-// the list changed), and the restore itself, one journaled transaction.
+// the list changed), and the restore itself, one journaled transaction of any size.
 #include <fmt/format.h>
 
 #include <algorithm>
@@ -95,7 +95,12 @@ Status CorsairPeripheral::restoreOriginal() {
             auto changes = restoration(unit.originals, unit.product, unit.stored, files);
             if (!changes) return fail(changes.error());
             Tree edit(files);
-            if (auto committed = commit(*changes, edit, unit.originals, files); !committed)
+            // Every file the program ever changed may come back: the transaction takes as many
+            // steps as the plan holds, and its journal as many files as it needs, so the restore
+            // stays all-or-nothing however many files it puts back.
+            if (auto committed = commit(*changes, edit, unit.originals, files,
+                                        PersistentStore::Bound::unbounded);
+                !committed)
                 return fail(committed.error());
             std::vector<std::uint16_t> gone;
             for (const Change& change : *changes)

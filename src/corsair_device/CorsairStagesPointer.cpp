@@ -104,14 +104,15 @@ Result<std::optional<CorsairPeripheral::Stages>> CorsairPeripheral::stages() {
 
 Result<CorsairPeripheral::Pointer> CorsairPeripheral::pointer() {
     const auto peripheral = Bragi::Target::peripheral;
-    auto dpi = link_->number(Bragi::Property::dpi, peripheral, 4);
-    if (!dpi) return fail(dpi.error());
     Pointer result;
-    if (*dpi) result.settings.dpi = static_cast<int>(std::min<std::uint64_t>(**dpi, INT32_MAX));
     auto known = model();
     if (!known) return fail(known.error());
-    // A keyboard has no pointer, whatever stage properties its device or profile answers.
+    // A keyboard has no pointer, whatever DPI or stage properties its device or profile
+    // answers: the kind is settled before any pointer property is read.
     if (*known && (*known)->kind == PeripheralKind::keyboard) return result;
+    auto dpi = link_->number(Bragi::Property::dpi, peripheral, 4);
+    if (!dpi) return fail(dpi.error());
+    if (*dpi) result.settings.dpi = static_cast<int>(std::min<std::uint64_t>(**dpi, INT32_MAX));
     std::optional<DPIRange> range;
     if (*known && (*known)->range) range = (*known)->range->value;
     auto editable = isDeviceMode();

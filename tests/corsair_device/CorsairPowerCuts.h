@@ -1,6 +1,7 @@
 #pragma once
 // Power cuts through one journaled write of a Corsair device object. The write runs once whole;
-// then, for every state-changing request k it sends, it runs again on a fresh device and a fresh
+// then, for every state-changing request k it sends (or a spread of them, for a long write), it
+// runs again on a fresh device and a fresh
 // originals folder with the power failing at request k, the device is powered on again and a new
 // device object opens it on the same folder. A cut that came after the journal was written
 // leaves it pending, and recovering it brings every file back byte for byte (files the write
@@ -11,6 +12,7 @@
 
 #include <functional>
 #include <optional>
+#include <set>
 #include <string>
 #include <variant>
 
@@ -29,6 +31,10 @@ struct CorsairPowerCut {
     // does not fail during it.
     std::function<void(CorsairPeripheral&)> prepare;
     std::function<Status(CorsairPeripheral&)> write;
+    // For a write too long to cut after every request: how many cuts spread evenly over it,
+    // besides its first and last requests and both edges of its journaled span. None cuts
+    // after every request.
+    std::optional<int> spread = std::nullopt;
 };
 
 class CorsairPowerCutFixture : public CorsairDeviceFixture {
@@ -53,6 +59,24 @@ class CorsairPowerCutFixture : public CorsairDeviceFixture {
     }
 
   private:
+    // The requests after which the power fails, in ascending order.
+    static std::set<int> cutsOf(const CorsairPowerCut& cut, const CorsairWriteSpan& span) {
+        std::set<int> cuts;
+        if (!cut.spread) {
+            for (int k = 0; k < span.total; ++k)
+                cuts.insert(k);
+            return cuts;
+        }
+        const int first = span.firstFileWrite.value_or(0);
+        for (const int k : {0, first - 1, first, first + 1, span.lastFileWrite - 1,
+                            span.lastFileWrite, span.lastFileWrite + 1, span.total - 1})
+            if (k >= 0 && k < span.total) cuts.insert(k);
+        for (int step = 1; step <= *cut.spread; ++step)
+            cuts.insert(static_cast<int>(static_cast<long long>(span.total) * step /
+                                         (*cut.spread + 1)));
+        return cuts;
+    }
+
     void cutEverywhere(const CorsairPowerCut& cut, int& partial) {
         auto& whole = prepared(cut, cut.name + " whole");
         const auto before = device->files();
@@ -65,7 +89,7 @@ class CorsairPowerCutFixture : public CorsairDeviceFixture {
         ASSERT_EQ(span.total, device->stateChanges() - changesBefore);
         ASSERT_TRUE(span.firstFileWrite);
 
-        for (int k = 0; k < span.total; ++k) {
+        for (const int k : cutsOf(cut, span)) {
             SCOPED_TRACE(k);
             auto& cutShort = prepared(cut, fmt::format("{} {}", cut.name, k));
             ASSERT_EQ(device->files(), before);

@@ -13,6 +13,7 @@
 #include "CorsairProfileFixture.h"
 #include "corsair_device/files/BragiAssignmentFormat.h"
 #include "corsair_device/files/FileBytes.h"
+#include "peripherals/files/PersistentStore.h"
 
 namespace cobaltine::corsair {
 
@@ -44,6 +45,23 @@ class CorsairRestoreTest : public CorsairProfileFixture {
         for (std::uint16_t id = 0x6D60; id <= 0x6D66; ++id)
             config.files.erase(id);
         return config;
+    }
+
+    // The restore of the device `changed` describes, each run starting from the originals kept
+    // in the folder `kept`.
+    CorsairPowerCut restoringFrom(const std::string& name, const Config& changed,
+                                  const std::filesystem::path& kept) {
+        return CorsairPowerCut{
+            .name = name,
+            .config = [changed] { return changed; },
+            .prepare =
+                [this, kept](CorsairPeripheral&) {
+                    std::filesystem::create_directories(store->directory);
+                    std::filesystem::copy(kept, store->directory,
+                                          std::filesystem::copy_options::recursive);
+                },
+            .write = [](CorsairPeripheral& peripheral) { return peripheral.restoreOriginal(); },
+        };
     }
 
     // From the device `withOwnProfile` describes: the own profile deleted (its originals kept),
@@ -315,18 +333,7 @@ TEST_F(CorsairRestoreTest, ARestoreAfterFortyFiveRemappedKeys) {
     Config changed = factory;
     changed.files = device->files();
 
-    // Each run starts from the originals the remapping kept.
-    expectEveryCutRecovered(CorsairPowerCut{
-        .name = "restore of many keys",
-        .config = [changed] { return changed; },
-        .prepare =
-            [this, remapped](CorsairPeripheral&) {
-                std::filesystem::create_directories(store->directory);
-                std::filesystem::copy(remapped, store->directory,
-                                      std::filesystem::copy_options::recursive);
-            },
-        .write = [](CorsairPeripheral& peripheral) { return peripheral.restoreOriginal(); },
-    });
+    expectEveryCutRecovered(restoringFrom("restore of many keys", changed, remapped));
 
     store = std::make_shared<OriginalFiles>(remapped);
     auto& again = open(changed);
@@ -334,6 +341,62 @@ TEST_F(CorsairRestoreTest, ARestoreAfterFortyFiveRemappedKeys) {
     EXPECT_EQ(device->files(), factory.files);
     EXPECT_TRUE(CorsairPeripheral::made(originalsOf(again)).empty());
     EXPECT_EQ(again.canRestore(), false);
+}
+
+// A CLIPPER with five profiles and every free key of each remapped, each key through an action
+// file of its own: putting its originals back takes more files than one bounded transaction
+// holds. The restore still writes them as one transaction and puts every factory file back byte
+// for byte; a power cut at any of a spread of its steps is recovered to the files before it.
+TEST_F(CorsairRestoreTest, ARestoreOfFiveProfilesWithEveryKeyRemapped) {
+    constexpr int profiles = 5;
+    const Config factory = CorsairPresets::clipperKeyboard(profiles);
+    const auto remapped = folder.root() / "five remapped";
+    store = std::make_shared<OriginalFiles>(remapped);
+    auto& keyboard = open(factory);
+    const InputAction letterB = InputAction::key(0, 0x05);
+    for (int set = profiles; set >= 1; --set) {
+        SCOPED_TRACE(set);
+        ASSERT_TRUE(keyboard.activateProfile(set));
+        auto layout = keyboard.inputLayout();
+        ASSERT_TRUE(layout && *layout);
+        for (const int slot : (*layout)->slots()) {
+            if ((*layout)->isLocked(slot, set)) continue;
+            ASSERT_TRUE(keyboard.setInput({slot, letterB}, set)) << slot;
+        }
+    }
+    const std::size_t made = CorsairPeripheral::made(originalsOf(keyboard)).size();
+    ASSERT_GT(made, PersistentStore::maximumSteps) << "more files of its own than one bound holds";
+    Config changed = factory;
+    changed.files = device->files();
+
+    CorsairPowerCut restore = restoringFrom("restore of five profiles", changed, remapped);
+    restore.spread = 6;
+    expectEveryCutRecovered(restore);
+
+    store = std::make_shared<OriginalFiles>(remapped);
+    auto& again = open(changed);
+    device->clearRequests();
+    ASSERT_TRUE(again.restoreOriginal());
+    EXPECT_GT(writtenFiles().size(), PersistentStore::maximumSteps);
+    EXPECT_EQ(device->files(), factory.files);
+    EXPECT_EQ(device->property(0, activeProfileProperty), 0U);
+    EXPECT_TRUE(CorsairPeripheral::made(originalsOf(again)).empty());
+    EXPECT_EQ(again.canRestore(), false);
+}
+
+// The mouse and the keyboard on one originals store are two units: probing the mouse keeps
+// originals of the mouse only, so the keyboard, as it left the factory, is offered no restore.
+TEST_F(CorsairRestoreTest, AProbedMouseMakesNoRestoreOfTheKeyboardBeside) {
+    auto& mouse = open(CorsairPresets::model(nightswordProduct, true));
+    auto probed = mouse.persistent();
+    ASSERT_TRUE(probed);
+    ASSERT_FALSE(probed->empty());
+    for (const Stored& key : *probed)
+        (void)mouse.rewrite(key);
+    ASSERT_FALSE(std::filesystem::is_empty(store->directory)) << "the probe kept originals";
+
+    auto& keyboard = open(CorsairPresets::clipperKeyboard());
+    EXPECT_EQ(keyboard.canRestore(), false);
 }
 
 TEST_F(CorsairRestoreTest, EveryPowerCutOfARestoreIsRecovered) {

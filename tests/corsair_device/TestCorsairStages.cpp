@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <map>
 
 #include "CorsairDeviceFixture.h"
 #include "emulators/corsair/CorsairPresets.h"
@@ -280,11 +281,25 @@ TEST_F(CorsairStagesTest, TheHoldStageOverAStoredMaskOfZeroKeepsTheFiveStages) {
 }
 
 // A keyboard has no pointer, whatever stage properties its device or profile answers: no
-// pointer state, and every pointer write refused.
+// pointer state, and every pointer write refused. The CLIPPER that answers the current DPI, the
+// live stages and the lift-off as a mouse does shows that the kind is settled first.
 TEST_F(CorsairStagesTest, AKeyboardOffersNoPointerState) {
+    const Config pointing = [] {
+        Config config = CorsairPresets::clipperKeyboard();
+        const std::map<Bragi::Property, std::uint32_t> answers{
+            {Bragi::Property::dpi, 1600},         {Bragi::Property::firstStage, 800},
+            {Bragi::Property::secondStage, 1600}, {Bragi::Property::thirdStage, 3200},
+            {Bragi::Property::fourthStage, 6400}, {Bragi::Property::fifthStage, 12800},
+            {Bragi::Property::enabledStages, 31}, {Bragi::Property::activeStage, 1},
+            {Bragi::Property::liftOff, 3}};
+        for (const auto& [property, value] : answers)
+            config.peripheral[static_cast<std::uint16_t>(property)] = value;
+        return config;
+    }();
     for (const auto& [what, config] : std::vector<std::pair<const char*, Config>>{
              {"CLIPPER", CorsairPresets::clipperKeyboard()},
-             {"K65 PLUS", CorsairPresets::k65Plus(true)}}) {
+             {"K65 PLUS", CorsairPresets::k65Plus(true)},
+             {"CLIPPER answering the pointer properties", pointing}}) {
         SCOPED_TRACE(what);
         auto& keyboard = open(config);
         auto settings = keyboard.pointerSettings();

@@ -1,6 +1,7 @@
 #include "peripherals/files/Journal.h"
 
 #include <cstdint>
+#include <iterator>
 #include <limits>
 
 #include "peripherals/RepairedUTF8.h"
@@ -13,6 +14,17 @@ void appendLength(Bytes& out, std::size_t length) {
         out.push_back(static_cast<std::uint8_t>(length >> shift));
 }
 
+// The chained form's head: the bytes that end a journal of no entries, then its own mark.
+constexpr std::uint8_t chainedForm = 0x01;
+constexpr std::size_t headSize = 10;
+// The entries one link holds at most, the count byte of the one-file form.
+constexpr std::size_t entriesPerLink = 255;
+
+// The bytes one entry takes in the one-file form.
+std::size_t encodedSize(const Journal::Entry& entry) {
+    return 1 + entry.region.size() + 4 + entry.previous.size() + 4 + entry.wanted.size();
+}
+
 // Reads forward through the bytes; every read checks what is left first.
 class Reader {
   public:
@@ -22,7 +34,7 @@ class Reader {
         if (position_ >= bytes_.size()) return std::nullopt;
         return bytes_[position_++];
     }
-    std::optional<std::size_t> length() {
+    std::optional<std::uint32_t> length() {
         if (bytes_.size() - position_ < 4) return std::nullopt;
         std::uint32_t value = 0;
         for (int k = 3; k >= 0; --k)
@@ -88,6 +100,65 @@ std::optional<std::vector<Journal::Entry>> Journal::entries(ByteView bytes) {
     }
     if (!reader.atEnd()) return std::nullopt;
     return entries;
+}
+
+std::optional<std::vector<Bytes>> Journal::files(const std::vector<Entry>& entries,
+                                                 std::size_t largest) {
+    if (auto whole = bytes(entries); whole && whole->size() <= largest)
+        return std::vector<Bytes>{std::move(*whole)};
+    if (entries.empty()) return std::nullopt;
+
+    // Each link takes entries in order while it stays within 255 entries and `largest` bytes.
+    std::vector<std::vector<Entry>> links;
+    std::size_t linkSize = 0;
+    for (const Entry& entry : entries) {
+        const std::size_t size = encodedSize(entry);
+        if (size + 1 > largest) return std::nullopt;
+        if (links.empty() || links.back().size() == entriesPerLink || linkSize + size > largest) {
+            links.emplace_back();
+            linkSize = 1;
+        }
+        links.back().push_back(entry);
+        linkSize += size;
+    }
+    if (links.size() > std::numeric_limits<std::uint32_t>::max() ||
+        entries.size() > std::numeric_limits<std::uint32_t>::max())
+        return std::nullopt;
+
+    std::vector<Bytes> files;
+    Bytes& head = files.emplace_back(Bytes{0x00, chainedForm});
+    appendLength(head, links.size());
+    appendLength(head, entries.size());
+    for (const auto& link : links) {
+        auto linkBytes = bytes(link);
+        if (!linkBytes) return std::nullopt;
+        files.push_back(std::move(*linkBytes));
+    }
+    return files;
+}
+
+std::optional<Journal::Chain> Journal::chain(ByteView head) {
+    if (head.size() != headSize || head[0] != 0x00 || head[1] != chainedForm) return std::nullopt;
+    Reader reader(head.subspan(2));
+    const auto links = reader.length();
+    const auto entries = reader.length();
+    if (!links || !entries || *links == 0 || *entries == 0) return std::nullopt;
+    return Chain{.links = *links, .entries = *entries};
+}
+
+std::optional<std::vector<Journal::Entry>> Journal::joined(const Chain& chain,
+                                                           const std::vector<Bytes>& links) {
+    if (links.size() != chain.links) return std::nullopt;
+    std::vector<Entry> all;
+    for (const Bytes& link : links) {
+        auto part = entries(link);
+        if (!part || part->empty()) return std::nullopt;
+        all.insert(all.end(), std::make_move_iterator(part->begin()),
+                   std::make_move_iterator(part->end()));
+        if (all.size() > chain.entries) return std::nullopt;
+    }
+    if (all.size() != chain.entries) return std::nullopt;
+    return all;
 }
 
 }  // namespace cobaltine

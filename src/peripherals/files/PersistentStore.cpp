@@ -4,13 +4,22 @@
 #include <set>
 #include <string>
 
+#include "peripherals/files/Folder.h"
+
 namespace cobaltine {
 namespace {
 
 bool isReserved(std::string_view region) {
     return region == PersistentStore::journal || region == PersistentStore::madeName ||
-           region.starts_with("journal.");
+           region.starts_with("journal.") || region.starts_with(PersistentStore::journalLink);
 }
+
+std::string linkName(std::size_t number) {
+    return std::string(PersistentStore::journalLink) + std::to_string(number);
+}
+
+static_assert(PersistentStore::largestJournalFile == Folder::maximumSize,
+              "a journal file is as large as the store keeps");
 
 }  // namespace
 
@@ -19,7 +28,20 @@ Journal::State PersistentStore::state() const {
     const auto bytes = copies_->journal(journal);
     if (!bytes) return Journal::None{};
     if (auto entries = Journal::entries(*bytes)) return Journal::Pending{std::move(*entries)};
+    if (const auto chain = Journal::chain(*bytes))
+        if (auto entries = Journal::joined(*chain, links(*chain)))
+            return Journal::Pending{std::move(*entries)};
     return Journal::Unreadable{};
+}
+
+std::vector<Bytes> PersistentStore::links(const Journal::Chain& chain) const {
+    std::vector<Bytes> found;
+    for (std::size_t number = 1; number <= chain.links; ++number) {
+        auto link = copies_->journal(linkName(number));
+        if (!link) break;
+        found.push_back(std::move(*link));
+    }
+    return found;
 }
 
 Bytes PersistentStore::made() const {
@@ -83,19 +105,40 @@ Result<Secured> PersistentStore::vacant(std::string_view region, const Step::Rea
 }
 
 bool PersistentStore::deleteJournal() {
-    return copies_ && copies_->setJournal(std::nullopt, journal);
+    if (!copies_) return false;
+    const auto head = copies_->journal(journal);
+    const auto chain = head ? Journal::chain(*head) : std::nullopt;
+    // The head goes first: without it no link is ever read, so the journal is gone even when
+    // a link stays behind.
+    if (!copies_->setJournal(std::nullopt, journal)) return false;
+    if (chain) removeLinks(chain->links);
+    return true;
+}
+
+void PersistentStore::removeLinks(std::size_t count) {
+    for (std::size_t number = 1; number <= count; ++number) {
+        const std::string name = linkName(number);
+        if (!copies_->journal(name)) break;
+        (void)copies_->setJournal(std::nullopt, name);
+    }
 }
 
 bool PersistentStore::writeJournal(const std::vector<Journal::Entry>& entries) {
-    const auto bytes = Journal::bytes(entries);
+    const auto files = Journal::files(entries, largestJournalFile);
+    // The links first and the head last: the journal is pending only once all of it is there.
     const bool journaled = [&] {
-        if (!bytes || !copies_->setJournal(*bytes, journal)) return false;
-        const auto stored = copies_->journal(journal);
-        if (!stored) return false;
-        const auto decoded = Journal::entries(*stored);
-        return decoded && *decoded == entries;
+        if (!files) return false;
+        for (std::size_t number = 1; number < files->size(); ++number)
+            if (!copies_->setJournal((*files)[number], linkName(number))) return false;
+        if (!copies_->setJournal(files->front(), journal)) return false;
+        const Journal::State stored = state();
+        const auto* pending = std::get_if<Journal::Pending>(&stored);
+        return pending && pending->entries == entries;
     }();
-    if (!journaled) (void)deleteJournal();
+    if (!journaled) {
+        (void)deleteJournal();
+        if (files) removeLinks(files->size() - 1);
+    }
     return journaled;
 }
 
@@ -112,10 +155,11 @@ bool PersistentStore::undo(const std::vector<Undo>& list) {
     return true;
 }
 
-Status PersistentStore::transaction(const std::vector<Step>& steps) {
+Status PersistentStore::transaction(const std::vector<Step>& steps, Bound bound) {
     if (!copies_) return fail(PeripheralError::failure);
     if (!std::holds_alternative<Journal::None>(state())) return fail(PeripheralError::damaged);
-    if (steps.size() > maximumSteps) return fail(PeripheralError::invalidValue);
+    if (bound == Bound::bounded && steps.size() > maximumSteps)
+        return fail(PeripheralError::invalidValue);
     std::set<std::string_view> regions;
     for (const Step& step : steps)
         if (step.region.size() > 255 || !regions.insert(step.region).second)
@@ -232,6 +276,12 @@ Status PersistentStore::recover(const Lookup& lookup) {
     return ok();
 }
 
+bool PersistentStore::keepAside(ByteView bytes, const std::string& name) {
+    if (!copies_->keep(bytes, name)) return false;
+    const auto stored = copies_->original(name);
+    return stored && std::equal(stored->begin(), stored->end(), bytes.begin(), bytes.end());
+}
+
 Status PersistentStore::setAside() {
     if (!copies_) return fail(PeripheralError::failure);
     const auto bytes = copies_->journal(journal);
@@ -239,9 +289,15 @@ Status PersistentStore::setAside() {
     for (int n = 1; n <= asides; ++n) {
         const std::string name = std::string(journal) + "." + std::to_string(n);
         if (copies_->original(name)) continue;
-        if (!copies_->keep(*bytes, name)) return fail(PeripheralError::failure);
-        const auto stored = copies_->original(name);
-        if (!stored || *stored != *bytes) return fail(PeripheralError::failure);
+        if (!keepAside(*bytes, name)) return fail(PeripheralError::failure);
+        // A chained journal's links go aside with it as "journal.N-1", "journal.N-2", …, as far
+        // as they are there: an unreadable chain is kept as it stands.
+        if (const auto chain = Journal::chain(*bytes)) {
+            const std::vector<Bytes> found = links(*chain);
+            for (std::size_t at = 0; at < found.size(); ++at)
+                if (!keepAside(found[at], name + "-" + std::to_string(at + 1)))
+                    return fail(PeripheralError::failure);
+        }
         return deleteJournal() ? ok() : fail(PeripheralError::failure);
     }
     return fail(PeripheralError::failure);

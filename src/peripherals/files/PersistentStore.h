@@ -12,6 +12,7 @@
 #include <cstddef>
 #include <functional>
 #include <optional>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -31,8 +32,18 @@ class PersistentStore {
     static constexpr std::string_view madeName = "made";
     // Set-aside journals are "journal.1" up to "journal.99".
     static constexpr int asides = 99;
-    // The most regions one transaction writes.
+    // The most regions one bounded transaction writes.
     static constexpr std::size_t maximumSteps = 255;
+    // A journal too large for one file is chained: its links are "journal-1", "journal-2", …
+    // under the unit's prefix, written before the head "journal" and removed after it.
+    static constexpr std::string_view journalLink = "journal-";
+    // The largest file a journal, or one link of it, takes: what the store keeps.
+    static constexpr std::size_t largestJournalFile = 1'048'576;
+
+    // Whether a transaction is held to `maximumSteps`. A write whose size the device's own
+    // contents set (putting back every original it has) is unbounded: its journal chains as
+    // many files as it needs, and it stays all-or-nothing like any other.
+    enum class Bound { bounded, unbounded };
 
     // Maps a journal entry to the driver's step for its region (none: the driver has none).
     using Lookup = std::function<Result<std::optional<Step>>(const Journal::Entry&)>;
@@ -60,7 +71,8 @@ class PersistentStore {
 
     // Writes every step's region as one transaction: all regions take their wanted bytes, or
     // all hold their previous ones, or the journal stays pending and the result is damaged.
-    [[nodiscard]] Status transaction(const std::vector<Step>& steps);
+    [[nodiscard]] Status transaction(const std::vector<Step>& steps,
+                                     Bound bound = Bound::bounded);
     // Writes one part of a region secured earlier (one key of a keymap, say) under a journal
     // naming only that part: the step's region is the door's region or a name beginning with it
     // and a dot ("keymap.0.5" inside "keymap"), and `previous` is what the part holds now. The
@@ -82,11 +94,18 @@ class PersistentStore {
 
     // The unit's store when a region may be secured now.
     [[nodiscard]] Result<UnitOriginals*> ready(std::string_view region);
+    // Removes the head, then the links it names; true when the head is gone.
     [[nodiscard]] bool deleteJournal();
+    // Removes the links 1 up to `count`, stopping at the first one that is not there.
+    void removeLinks(std::size_t count);
+    // The link files a chained head names, as far as they are there.
+    [[nodiscard]] std::vector<Bytes> links(const Journal::Chain& chain) const;
     // Writes the journal of these entries and reads it back; false (and no journal) when it
     // does not read back as written.
     [[nodiscard]] bool writeJournal(const std::vector<Journal::Entry>& entries);
     [[nodiscard]] static bool undo(const std::vector<Undo>& list);
+    // Keeps the bytes under a set-aside name and reads them back alike.
+    [[nodiscard]] bool keepAside(ByteView bytes, const std::string& name);
 
     std::optional<UnitOriginals> copies_;
 };

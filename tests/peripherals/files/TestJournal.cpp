@@ -107,3 +107,59 @@ TEST(Journal, BrokenUtf8NamesReadWithReplacementCharacters) {
         EXPECT_EQ(entries->front().region, text);
     }
 }
+
+// What one file holds is written in the one-file form, byte for byte as ever; more entries than
+// 255, or more bytes than a file takes, make a head and links of at most that much each.
+TEST(Journal, ChainsWhatOneFileCannotHold) {
+    EXPECT_EQ(Journal::files(twoEntriesDecoded, 1000), std::vector<Bytes>{twoEntries});
+    EXPECT_EQ(Journal::files({}, 1000), std::vector<Bytes>{Bytes{0}});
+
+    const std::vector<JournalEntry> many(256, JournalEntry{"r", {1}, {2}});
+    const auto counted = Journal::files(many, 1'048'576);
+    ASSERT_TRUE(counted);
+    ASSERT_EQ(counted->size(), 3u);
+    EXPECT_EQ(counted->at(0), (Bytes{0x00, 0x01, 2, 0, 0, 0, 0x00, 0x01, 0, 0}));
+    EXPECT_EQ(counted->at(1), Journal::bytes(std::vector<JournalEntry>(255, many.front())));
+    EXPECT_EQ(counted->at(2), Journal::bytes({many.front()}));
+
+    // Entries of 1 + 1 + 4 + 300 + 4 + 300 bytes: two fit a link of 1300 bytes, three do not.
+    const std::vector<JournalEntry> large(5, JournalEntry{"r", Bytes(300, 1), Bytes(300, 2)});
+    const auto sized = Journal::files(large, 1300);
+    ASSERT_TRUE(sized);
+    ASSERT_EQ(sized->size(), 4u);
+    EXPECT_EQ(Journal::chain(sized->at(0)), (Journal::Chain{.links = 3, .entries = 5}));
+    for (std::size_t link = 1; link < sized->size(); ++link)
+        EXPECT_LE(sized->at(link).size(), 1300u);
+    EXPECT_EQ(Journal::joined(*Journal::chain(sized->at(0)),
+                              std::vector<Bytes>(sized->begin() + 1, sized->end())),
+              large);
+    // One entry that no link holds.
+    EXPECT_FALSE(Journal::files(large, 610));
+}
+
+// A reader of the one-file form alone refuses a head, so it never takes a chain for a journal
+// of no entries; a head is read only whole, and a chain only with every link it names.
+TEST(Journal, ReadsAChainOnlyWhole) {
+    const Bytes head{0x00, 0x01, 2, 0, 0, 0, 3, 0, 0, 0};
+    EXPECT_FALSE(Journal::entries(head));
+    EXPECT_EQ(Journal::chain(head), (Journal::Chain{.links = 2, .entries = 3}));
+    for (const Bytes& odd : std::vector<Bytes>{
+             {0x00},
+             {0x00, 0x02, 2, 0, 0, 0, 3, 0, 0, 0},
+             {0x00, 0x01, 0, 0, 0, 0, 3, 0, 0, 0},
+             {0x00, 0x01, 2, 0, 0, 0, 0, 0, 0, 0},
+             {0x00, 0x01, 2, 0, 0, 0, 3, 0, 0},
+             {0x00, 0x01, 2, 0, 0, 0, 3, 0, 0, 0, 0},
+             twoEntries})
+        EXPECT_FALSE(Journal::chain(odd)) << odd.size();
+
+    const Journal::Chain chain{.links = 2, .entries = 3};
+    const Bytes one = *Journal::bytes({{"c", {3}, {4}}});
+    EXPECT_EQ(Journal::joined(chain, {twoEntries, one}),
+              (std::vector<JournalEntry>{twoEntriesDecoded[0], twoEntriesDecoded[1],
+                                         {"c", {3}, {4}}}));
+    EXPECT_FALSE(Journal::joined(chain, {twoEntries})) << "a link missing";
+    EXPECT_FALSE(Journal::joined(chain, {twoEntries, twoEntries})) << "four entries";
+    EXPECT_FALSE(Journal::joined(chain, {twoEntries, Bytes{0}})) << "an empty link";
+    EXPECT_FALSE(Journal::joined(chain, {twoEntries, Bytes{1}})) << "a link cut short";
+}

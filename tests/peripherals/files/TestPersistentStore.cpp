@@ -126,6 +126,77 @@ TEST_F(PersistentStoreTest, TransactionsOfAtMost255Steps) {
     EXPECT_EQ(store.state(), Journal::State(Journal::None{}));
 }
 
+// 300 regions of 4000 bytes: more than 255 steps, and a journal of about 2.4 MB. Bounded, the
+// transaction is refused before anything is read; unbounded, its journal is a head and links of
+// at most 1 MiB each. A device that fails for good midway leaves the whole chain pending:
+// recovery puts every region back, setting aside keeps the head with its links, and neither
+// leaves a link behind; written whole, no journal file stays.
+TEST_F(PersistentStoreTest, AnUnboundedTransactionChainsItsJournal) {
+    constexpr std::size_t count = 300;
+    constexpr std::size_t size = 4000;
+    const std::string prefix = "test-1532-PM1234-";
+    for (std::size_t i = 0; i < count; ++i)
+        memory.regions["r" + std::to_string(i)] = Bytes(size, static_cast<std::uint8_t>(i));
+    const auto before = memory.regions;
+    const auto wanted = [&](std::size_t i) { return Bytes(size, static_cast<std::uint8_t>(i + 7)); };
+    const auto steps = [&] {
+        std::vector<Step> list;
+        for (std::size_t i = 0; i < count; ++i)
+            list.push_back(memory.step("r" + std::to_string(i), wanted(i)));
+        return list;
+    };
+    const auto linkFile = [&](std::size_t link) {
+        return files->journal(prefix + "journal-" + std::to_string(link));
+    };
+    auto store = makeStore();
+    EXPECT_EQ(store.transaction(steps()), fail(E::invalidValue));
+    EXPECT_TRUE(memory.log.empty()) << "nothing is read";
+
+    memory.writeErrors["r270"] = E::damaged;
+    EXPECT_EQ(store.transaction(steps(), PersistentStore::Bound::unbounded), fail(E::damaged));
+    const auto head = journalFile();
+    ASSERT_TRUE(head);
+    const auto chain = Journal::chain(*head);
+    ASSERT_TRUE(chain);
+    EXPECT_EQ(chain->entries, count);
+    EXPECT_GT(chain->links, 2u) << "the bytes, not only the count, need links";
+    std::vector<Bytes> links;
+    for (std::size_t link = 1; link <= chain->links; ++link) {
+        auto bytes = linkFile(link);
+        ASSERT_TRUE(bytes) << link;
+        EXPECT_LE(bytes->size(), PersistentStore::largestJournalFile);
+        links.push_back(std::move(*bytes));
+    }
+    const auto state = store.state();
+    ASSERT_TRUE(std::holds_alternative<Journal::Pending>(state));
+    const auto& entries = std::get<Journal::Pending>(state).entries;
+    ASSERT_EQ(entries.size(), count);
+    EXPECT_EQ(entries[270], (Journal::Entry{"r270", before.at("r270"), wanted(270)}));
+    EXPECT_EQ(memory.regions["r269"], wanted(269));
+
+    memory.writeErrors.clear();
+    EXPECT_EQ(store.recover(steps()), ok());
+    EXPECT_EQ(memory.regions, before);
+    EXPECT_EQ(store.state(), Journal::State(Journal::None{}));
+    EXPECT_FALSE(linkFile(1));
+
+    memory.writeErrors["r270"] = E::damaged;
+    EXPECT_EQ(store.transaction(steps(), PersistentStore::Bound::unbounded), fail(E::damaged));
+    EXPECT_EQ(store.setAside(), ok());
+    EXPECT_EQ(files->original(prefix + "journal.1"), head);
+    for (std::size_t link = 1; link <= links.size(); ++link) {
+        EXPECT_EQ(files->original(prefix + "journal.1-" + std::to_string(link)), links[link - 1]);
+        EXPECT_FALSE(linkFile(link));
+    }
+    EXPECT_EQ(store.state(), Journal::State(Journal::None{}));
+
+    memory.writeErrors.clear();
+    EXPECT_EQ(store.transaction(steps(), PersistentStore::Bound::unbounded), ok());
+    EXPECT_EQ(memory.regions["r299"], wanted(299));
+    EXPECT_FALSE(journalFile());
+    EXPECT_FALSE(linkFile(1));
+}
+
 TEST_F(PersistentStoreTest, RefusedRegionsFailBeforeAnyWrite) {
     memory.regions = {{"a", {1}}};
     auto store = makeStore();
@@ -140,6 +211,8 @@ TEST_F(PersistentStoreTest, RefusedRegionsFailBeforeAnyWrite) {
         {{memory.step("journal", {2})}, E::invalidValue},
         {{memory.step("made", {2})}, E::invalidValue},
         {{memory.step("journal.7", {2})}, E::invalidValue},
+        // The links of a chained journal.
+        {{memory.step("journal-1", {2})}, E::invalidValue},
         {{memory.step(longName, {2})}, E::invalidValue},
         {{memory.step("a", {2}), memory.step("a", {3})}, E::invalidValue},
         {{memory.step("a", {2}), memory.step("b/c", {3})}, E::failure},
