@@ -3,11 +3,14 @@
 // per 5 bytes with slots 0 to 11, and the mouse hears nothing. As the unit's write journal in
 // front of an emulated Kone II: the recovery lookup gives a step only for the mouse's eleven
 // regions, under the entry's own name; a recovery either puts every region's previous bytes back
-// or leaves the journal in place, and no block the mouse refuses as unsound is ever stored.
-// Nothing may read out of bounds or abort.
+// or leaves the journal in place, and no block the mouse refuses as unsound is ever stored. As
+// the unit's kept originals (edits of the blocks the mouse holds): a restore puts every sound
+// original of the global block and the active profile back and leaves the rest, or changes
+// nothing. Nothing may read out of bounds or abort.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <iterator>
 #include <map>
 #include <memory>
 #include <set>
@@ -16,6 +19,7 @@
 
 #include "MemoryOriginals.h"
 #include "emulators/turtle_beach/Kone2Emulator.h"
+#include "tests/fuzz/EditedInput.h"
 #include "turtle_beach_device/Kone2Mouse.h"
 #include "turtle_beach_device/protocol/Kone2.h"
 
@@ -109,11 +113,58 @@ void recoverJournal(ByteView journal) {
     check(kone2MemoryIsSound(*emulator));
 }
 
+// Kept originals made of edits of the mouse's blocks, each chunk's tag naming the region; then a
+// restore.
+void restoreKept(ByteView input) {
+    auto emulator = std::make_shared<Kone2Emulator>();
+    auto memory = std::make_shared<MemoryOriginals>();
+    Kone2Mouse device(std::make_shared<FeatureExchange>(emulator, Kone2::format()), 0x5008,
+                      "ROCCAT Kone II", "K2FUZZ", memory, [](Seconds) {});
+    UnitOriginals unit = *device.store().copies();
+    const std::map<std::string, Bytes> before = kone2Memory(*emulator);
+    std::map<std::string, Bytes> kept;
+    for (const auto& chunk : EditedInput::chunks(input)) {
+        auto region = std::next(before.begin(), chunk.tag % static_cast<int>(before.size()));
+        Bytes original = EditedInput::edited(region->second, chunk.bytes);
+        if (!kept.contains(region->first) && unit.keep(original, region->first))
+            kept[region->first] = std::move(original);
+    }
+
+    const auto active = device.active();
+    check(active.has_value());
+    const auto offered = device.canRestore();
+    const Status restored = device.restoreOriginal();
+    const std::map<std::string, Bytes> after = kone2Memory(*emulator);
+    if (restored) {
+        // The global block and the active profile's blocks are their originals where those are
+        // sound; everything else is as it was.
+        const auto isBackFrom = [&](const std::string& region, const Bytes& original) {
+            if (region == "g") return Kone2::Global::isSound(original);
+            if (region.substr(1) != std::to_string(*active)) return false;
+            return Kone2::isSound(original,
+                                  region[0] == 's' ? Kone2::Block::settings : Kone2::Block::buttons,
+                                  *active);
+        };
+        for (const auto& [region, bytes] : after) {
+            const auto original = kept.find(region);
+            if (original != kept.end() && isBackFrom(region, original->second))
+                check(bytes == original->second);
+            else
+                check(bytes == before.at(region));
+        }
+        if (offered) check(*offered == (after != before));
+    } else {
+        check(after == before);
+    }
+    check(kone2MemoryIsSound(*emulator));
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const Bytes bytes(data, data + size);
     readArchive(bytes);
     recoverJournal(bytes);
+    restoreKept(bytes);
     return 0;
 }
