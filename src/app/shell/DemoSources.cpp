@@ -19,8 +19,6 @@
 #include "emulators/turtle_beach/KoneAirHidDescription.h"
 #include "emulators/turtle_beach/Swarm2HidDescription.h"
 #include "emulators/via/ViaHidDescription.h"
-#include "peripherals/files/ConfirmationFiles.h"
-#include "peripherals/files/OriginalFiles.h"
 #include "razer_device/RazerCatalog.h"
 
 namespace cobaltine {
@@ -81,6 +79,7 @@ std::filesystem::path DemoSources::temporaryRoot() {
 
 DemoSources::DemoSources(const std::filesystem::path& temporaryRoot, DemoSet set)
     : folder_(std::in_place, folderTemplate(temporaryRoot)) {
+    if (folder_->isValid()) stores_ = std::make_shared<DemoFolderStores>(folder());
     // `default`, and so `all`: the two mice the idle benchmark measures. Devices added later join
     // `all` only.
     auto mouse = razer::RazerEmulator::Model::nagaV3ProReceiver();
@@ -243,11 +242,8 @@ void DemoSources::addBoseHeadset() {
 
 std::vector<std::shared_ptr<DeviceSource>> DemoSources::sources(
     const std::vector<DriverCatalog>& catalogs) {
-    const std::filesystem::path folder = this->folder();
-    if (folder.empty()) return {};
-    return deviceSources(catalogs, std::make_shared<OriginalFiles>(folder / "originals"),
-                         std::make_shared<ConfirmationFiles>(folder / "confirmations"), backend_,
-                         central_, classic_);
+    if (folder().empty() || !stores_) return {};
+    return deviceSources(catalogs, stores_, stores_, backend_, central_, classic_);
 }
 
 std::filesystem::path DemoSources::folder() const {
@@ -256,6 +252,7 @@ std::filesystem::path DemoSources::folder() const {
 }
 
 void DemoSources::removeFolder() {
+    if (stores_) stores_->close();
     folder_.reset();
 }
 

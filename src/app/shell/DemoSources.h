@@ -24,6 +24,7 @@
 #include <string_view>
 #include <vector>
 
+#include "app/shell/DemoFolderStores.h"
 #include "emulators/bluetooth/SimulatedCentral.h"
 #include "emulators/bluetooth/SimulatedClassicPlatform.h"
 #include "emulators/hid/SimulatedHidBackend.h"
@@ -70,8 +71,9 @@ class DemoSources {
 
     // The run's folder, empty once removed.
     [[nodiscard]] std::filesystem::path folder() const;
-    // Removes the run's folder with everything in it. The program ends without running
-    // destructors, so it calls this itself once its event loop has ended.
+    // Removes the run's folder with everything in it, once the files of the devices' stores are
+    // closed: a device worker still at work then writes nothing more into it. The program ends
+    // without running destructors, so it calls this itself once its event loop has ended.
     void removeFolder();
 
   private:
@@ -97,6 +99,8 @@ class DemoSources {
         std::make_shared<SimulatedClassicPlatform>(std::make_shared<ThreadExecutor>(".classic"));
     // Removed with everything in it when reset.
     std::optional<QTemporaryDir> folder_;
+    // The devices' originals and confirmations in the folder; closed before it is removed.
+    std::shared_ptr<DemoFolderStores> stores_;
 };
 
 }  // namespace cobaltine

@@ -232,6 +232,34 @@ TEST(Program, TheDemoFolderGoesWhenTheDisplayEndsUnderTheQuitPath) {
     EXPECT_EQ(session.temporaryFiles(), QStringList{}) << seen.data();
 }
 
+// A SIGTERM while the devices of every set are still being opened, identified and probed, and so
+// still keeping their originals: the folder goes all the same, at whatever moment the signal
+// comes. No session bus, as under a bare xvfb-run.
+TEST(Program, ASigtermWhileTheDemoDevicesAreStillWritingLeavesNoFolder) {
+    REQUIRE_PROGRAM();
+    // Moments after the start, spread over the first seconds in which the devices are opened.
+    for (const int milliseconds : {0, 300, 700, 1200, 1800, 2500, 3500, 5000, 7000, 10000}) {
+        ProgramSession session(false);
+        auto program = session.start({"--demo=all"});
+        QByteArray seen;
+        ASSERT_TRUE(waitForOutput(*program, seen, "Cobaltine: started with simulated devices"))
+            << seen.data();
+        testing::processEventsUntil(
+            [&] {
+                program->waitForReadyRead(20);
+                seen += program->readAllStandardError();
+                return false;
+            },
+            milliseconds);
+        program->terminate();  // SIGTERM
+        ASSERT_TRUE(program->waitForFinished(15000)) << milliseconds << " ms";
+        seen += program->readAllStandardError();
+        EXPECT_EQ(program->exitCode(), 0) << milliseconds << " ms";
+        EXPECT_EQ(session.temporaryFiles(), QStringList{})
+            << "SIGTERM " << milliseconds << " ms after the start: " << seen.data();
+    }
+}
+
 TEST(Program, TheDemoStopsWithAMessageWhenTmpdirNamesNoFolder) {
     REQUIRE_PROGRAM();
     ProgramSession session(true);
