@@ -68,7 +68,8 @@ TEST(TableWording, EachLanguageKeepsToOneFormOfAddress) {
                     EXPECT_FALSE(isMarked(word, marker))
                         << code << " " << key << ": \"" << word.toStdString() << "\" in " << text;
     }
-    for (const auto& [key, text] : wordingTable("zh-Hans").texts())
+    const StringTable chinese = wordingTable("zh-Hans");
+    for (const auto& [key, text] : chinese.texts())
         EXPECT_FALSE(QString::fromStdString(text).contains(QStringLiteral("您")))
             << "zh-Hans " << key << ": " << text;
 }
