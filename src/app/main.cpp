@@ -194,12 +194,15 @@ int main(int argc, char** argv) {
     const auto grabbedPresses = std::make_shared<GrabbedPresses>();
     EvdevPointerTap::Environment tapEnvironment{.grabbed = grabbedPresses};
     if (isDemo) tapEnvironment.admits = [](const std::string&) { return false; };
-    AppDelegate delegate(AppDelegate::Services{
+    AppDelegate::Services services{
         executor, defaults, store, lifecycle, tray, preferences, notifications,
         [] { QCoreApplication::quit(); },
         std::make_shared<EvdevPointerTap>(executor, std::move(tapEnvironment)),
         std::make_shared<SystemDesktopActions>(x11), grabbedPresses,
-        std::make_shared<const InputMonitoring>(InputMonitoring::ofCatalogs(catalogs, backend))});
+        std::make_shared<const InputMonitoring>(InputMonitoring::ofCatalogs(catalogs, backend))};
+    // Every device of the demo is emulated: no press of theirs reaches an input node.
+    services.isEmulated = isDemo;
+    AppDelegate delegate(std::move(services));
     running = &delegate;
     SleepWatch wake(QDBusConnection::systemBus(), [&delegate] { delegate.woke(); });
     QObject::connect(&application, &QCoreApplication::aboutToQuit,

@@ -7,6 +7,7 @@
 #include "app/cards/TravelSlider.h"
 #include "app/kit/KitLabel.h"
 #include "app/kit/ToggleRow.h"
+#include "app/localization/AppLocalizer.h"
 #include "app/localization/Tr.h"
 
 namespace cobaltine {
@@ -30,7 +31,7 @@ KeyboardRows::KeyboardRows(const AnalogKeysState& keyboard, const DeviceState& s
                            const SettingLocks& locks, const CardEnvironment& environment,
                            QWidget* parent)
     : QWidget(parent),
-      model_(KeyboardRowsModel::make(keyboard, state, locks)),
+      model_(KeyboardRowsModel::make(keyboard, state, locks, appLocalizer())),
       environment_(environment) {
     auto* stack = new QVBoxLayout(this);
     stack->setContentsMargins(0, 0, 0, 0);
@@ -39,7 +40,7 @@ KeyboardRows::KeyboardRows(const AnalogKeysState& keyboard, const DeviceState& s
 
 void KeyboardRows::update(const AnalogKeysState& keyboard, const DeviceState& state,
                           const SettingLocks& locks) {
-    auto next = KeyboardRowsModel::make(keyboard, state, locks);
+    auto next = KeyboardRowsModel::make(keyboard, state, locks, appLocalizer());
     const bool isSame = shape(next) == shape(model_);
     model_ = std::move(next);
     if (!isSame) {

@@ -8,6 +8,7 @@
 
 #include "app/cards/RapidTriggerRowsModel.h"
 #include "app/cards/SettingLocks.h"
+#include "app/inputs/Localizer.h"
 #include "app/state/StoreAction.h"
 #include "peripherals/device/AnalogKeysState.h"
 #include "peripherals/device/DeviceState.h"
@@ -41,11 +42,11 @@ struct KeyboardRowsModel {
         friend bool operator==(const Snap&, const Snap&) = default;
     };
 
-    // `state` is the shown device's state (its input layout names the snap-tap keys); `locks`
-    // are the selected device's.
+    // `state` is the shown device's state (its input layout names the snap-tap keys, by their
+    // caps in `localizer`'s language); `locks` are the selected device's.
     [[nodiscard]] static KeyboardRowsModel make(const AnalogKeysState& keyboard,
-                                                const DeviceState& state,
-                                                const SettingLocks& locks);
+                                                const DeviceState& state, const SettingLocks& locks,
+                                                const Localizer& localizer);
 
     [[nodiscard]] bool isEmpty() const { return !actuation && !rapid && !continuous && !snap; }
 

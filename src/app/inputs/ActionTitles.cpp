@@ -111,7 +111,7 @@ std::string inputTitle(const InputAction& action, const InputLayout& layout,
             return localizer("action." + std::string(toText(device)));
         }
         case ActionKind::key:
-            return localizer("action.key", keyLegend(keystroke->modifiers, 0) +
+            return localizer("action.key", keyLegend(keystroke->modifiers, 0, localizer) +
                                                keyTitle(keystroke->usage, localizer));
         case ActionKind::media: {
             const std::uint16_t code = *action.parameter<std::uint16_t>();
@@ -120,7 +120,7 @@ std::string inputTitle(const InputAction& action, const InputLayout& layout,
             return localizer("action.media.other", fmt::format("0x{:04X}", code));
         }
         case ActionKind::holdTap:
-            return localizer("input.holdTap", keyLegend(keystroke->modifiers, 0),
+            return localizer("input.holdTap", keyLegend(keystroke->modifiers, 0, localizer),
                              keyTitle(keystroke->usage, localizer));
         case ActionKind::layerHold:
             return setTitle("input.layerHold", *number, layout, localizer);
@@ -159,7 +159,8 @@ std::string vendorTitle(const std::string& label, const Localizer& localizer) {
     return localizer("action.unknown", label);
 }
 
-std::string inputLegend(const InputAction& action, const InputLayout& layout) {
+std::string inputLegend(const InputAction& action, const InputLayout& layout,
+                        const Localizer& localizer) {
     const auto keystroke = action.parameter<InputAction::Keystroke>();
     switch (action.kind()) {
         case ActionKind::disabled:
@@ -171,14 +172,15 @@ std::string inputLegend(const InputAction& action, const InputLayout& layout) {
         case ActionKind::scroll:
             return std::string(scrollArrow(*action.parameter<ScrollDirection>()));
         case ActionKind::key:
-            return keyLegend(keystroke->modifiers, keystroke->usage);
+            return keyLegend(keystroke->modifiers, keystroke->usage, localizer);
         case ActionKind::media: {
             const auto& symbols = mediaSymbols();
             const auto found = symbols.find(*action.parameter<std::uint16_t>());
             return std::string(found == symbols.end() ? "\u266A" : found->second);
         }
         case ActionKind::holdTap:
-            return keyLegend(keystroke->modifiers, 0) + "/" + keyName(keystroke->usage);
+            return keyLegend(keystroke->modifiers, 0, localizer) + "/" +
+                   keyCap(keystroke->usage, localizer);
         case ActionKind::layerHold:
         case ActionKind::layerToggle:
         case ActionKind::layerSwitch:
@@ -196,15 +198,15 @@ std::string inputLegend(const InputAction& action, const InputLayout& layout) {
 }
 
 std::string capLegend(int slot, const std::optional<InputAction>& showing,
-                      const InputLayout& layout) {
+                      const InputLayout& layout, const Localizer& localizer) {
     if (const auto& arrangement = layout.arrangement()) {
         if (const auto legend = arrangement->legends.find(slot);
             legend != arrangement->legends.end())
             return legend->second;
         if (const auto cap = arrangement->caps.find(slot); cap != arrangement->caps.end())
-            return inputLegend(cap->second, layout);
+            return inputLegend(cap->second, layout, localizer);
     }
-    return showing ? inputLegend(*showing, layout) : std::string();
+    return showing ? inputLegend(*showing, layout, localizer) : std::string();
 }
 
 }  // namespace cobaltine

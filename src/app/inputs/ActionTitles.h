@@ -1,7 +1,8 @@
 #pragma once
 // Action titles and legends: how the input editor names what a button or key does. A title is a
 // localized phrase (the button list, the action editor, the keyboard drawing's tooltips); a
-// legend is one to a few fixed glyphs drawn on a key cap, never localized.
+// legend is one to a few fixed glyphs drawn on a key cap, never localized but for the one word a
+// cap prints (Menu), which follows the user's language.
 #include <functional>
 #include <optional>
 #include <string>
@@ -23,10 +24,11 @@ using StageDPI = std::function<std::optional<int>(int stage)>;
 // have one, else "action.unknown" with the label.
 [[nodiscard]] std::string vendorTitle(const std::string& label, const Localizer& localizer);
 // The legend of an action.
-[[nodiscard]] std::string inputLegend(const InputAction& action, const InputLayout& layout);
+[[nodiscard]] std::string inputLegend(const InputAction& action, const InputLayout& layout,
+                                      const Localizer& localizer);
 // The legend on the cap of a keyboard drawing's key: the drawing's fixed legend of the slot,
 // else the legend of the action printed on the cap, else that of `showing`, else empty.
 [[nodiscard]] std::string capLegend(int slot, const std::optional<InputAction>& showing,
-                                    const InputLayout& layout);
+                                    const InputLayout& layout, const Localizer& localizer);
 
 }  // namespace cobaltine

@@ -166,6 +166,8 @@ Task<void> InputsModel::adopt(InputLayout layout, std::stop_token token,
     // While busy the change underneath stays unseen, so that the next adopt reads it.
     if (table && busy_.get()) co_return;
     const bool changedUnder = underneath && isChangedUnder(*underneath);
+    // A restore the user wrote is told as such, not as a change the device made by itself.
+    const bool restored = changedUnder && underneath->restores != underneath_->restores;
     if (underneath) underneath_ = std::move(underneath);
     const auto& sets = now.sets();
     const bool setGone = !table || std::none_of(sets.begin(), sets.end(), [&](const InputSet& s) {
@@ -184,7 +186,7 @@ Task<void> InputsModel::adopt(InputLayout layout, std::stop_token token,
     const std::optional<int> next =
         setGone || followedActive ? std::nullopt : std::optional<int>(table->set);
     co_await load(next, token);
-    if (edits > 0) say("buttons.profileChanged");
+    if (edits > 0) say(restored ? "buttons.restored" : "buttons.profileChanged");
 }
 
 Task<void> InputsModel::watchActiveSet(std::stop_token token) {
@@ -372,6 +374,12 @@ void InputsModel::setIdentifying(bool isIdentifying) {
     stopListening();
     if (!isIdentifying) return;
     const auto device = environment_.store->selected();
+    if (device && environment_.isEmulated) {
+        needsInputMonitoring_.set(false);
+        say("buttons.identify.emulated");
+        isIdentifying_.set(false);
+        return;
+    }
     if (device && environment_.startListener) {
         std::weak_ptr<InputsModel> weak = weak_from_this();
         listener_ = environment_.startListener(device->vendorID, device->productID,

@@ -46,6 +46,9 @@ class InputsModel : public std::enable_shared_from_this<InputsModel> {
         std::shared_ptr<InputsStore> store;
         Localizer localizer;
         StartIdentifyListener startListener;
+        // The devices are emulated (the demo): without input event nodes no press of theirs
+        // can be heard, and no access would help.
+        bool isEmulated = false;
     };
 
     [[nodiscard]] static std::shared_ptr<InputsModel> make(std::uint64_t id, InputLayout layout,

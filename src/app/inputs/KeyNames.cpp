@@ -13,8 +13,9 @@ namespace {
 
 struct SpecialKey {
     std::string_view symbol;
-    std::string_view name;  // the suffix of its title's key, "key." + name
-    bool isTypeable;        // a keyboard can type it while a key is being captured
+    std::string_view name;   // the suffix of its title's key, "key." + name
+    bool isTypeable;         // a keyboard can type it while a key is being captured
+    bool capIsWord = false;  // its cap prints a word, in the user's language
 };
 
 // Special keys by usage. Print Screen, Scroll Lock, Pause and the eight modifiers are never
@@ -41,7 +42,7 @@ const std::map<std::uint8_t, SpecialKey>& specialKeys() {
         {0x51, {"\u2193", "down", true}},
         {0x52, {"\u2191", "up", true}},
         {0x53, {"Num", "numLock", true}},
-        {0x65, {"Menu", "menu", true}},
+        {0x65, {"Menu", "menu", true, true}},
         {0xE0, {"\u2303", "leftControl", false}},
         {0xE1, {"\u21E7", "leftShift", false}},
         {0xE2, {"\u2325", "leftOption", false}},
@@ -142,6 +143,13 @@ std::string keyName(std::uint8_t usage) {
     return fixedName(usage);
 }
 
+std::string keyCap(std::uint8_t usage, const Localizer& localizer) {
+    if (const auto special = specialKeys().find(usage);
+        special != specialKeys().end() && special->second.capIsWord)
+        return keyTitle(usage, localizer);
+    return keyName(usage);
+}
+
 std::string keyTitle(std::uint8_t usage, const Localizer& localizer) {
     if (const auto special = specialKeys().find(usage); special != specialKeys().end())
         return localizer("key." + std::string(special->second.name));
@@ -150,7 +158,7 @@ std::string keyTitle(std::uint8_t usage, const Localizer& localizer) {
     return keyName(usage);
 }
 
-std::string keyLegend(std::uint8_t modifiers, std::uint8_t usage) {
+std::string keyLegend(std::uint8_t modifiers, std::uint8_t usage, const Localizer& localizer) {
     static constexpr std::array<ModifierSymbol, 4> rightModifierSymbols{{
         {0x10, "\u2303 \u25B8"},
         {0x20, "\u21E7 \u25B8"},
@@ -162,7 +170,7 @@ std::string keyLegend(std::uint8_t modifiers, std::uint8_t usage) {
         if (modifiers & row.mask) legend += row.symbol;
     for (const auto& row : rightModifierSymbols)
         if (modifiers & row.mask) legend += row.symbol;
-    return legend + keyName(usage);
+    return legend + keyCap(usage, localizer);
 }
 
 std::optional<std::uint8_t> keyUsage(std::uint16_t linuxCode) {

@@ -39,8 +39,12 @@ inline constexpr std::array<ModifierSymbol, 4> modifierSymbols{{
 // The spoken name: the localized "key.<name>" of a special key, "key.keypad" with the symbol of a
 // keypad key, else `keyName`.
 [[nodiscard]] std::string keyTitle(std::uint8_t usage, const Localizer& localizer);
-// The marks of the set modifier bits (left hand first), then `keyName` of the usage.
-[[nodiscard]] std::string keyLegend(std::uint8_t modifiers, std::uint8_t usage);
+// What a cap prints: `keyName`, except the Menu key's word, which is its title in the user's
+// language rather than English under another language's texts.
+[[nodiscard]] std::string keyCap(std::uint8_t usage, const Localizer& localizer);
+// The marks of the set modifier bits (left hand first), then `keyCap` of the usage.
+[[nodiscard]] std::string keyLegend(std::uint8_t modifiers, std::uint8_t usage,
+                                    const Localizer& localizer);
 // The usage a Linux key code types; none for a code no table holds.
 [[nodiscard]] std::optional<std::uint8_t> keyUsage(std::uint16_t linuxCode);
 

@@ -47,11 +47,11 @@ std::string KeysPageModel::explanationKey() const {
 }
 
 std::string KeysPageModel::name(const InputEntry& entry) const {
-    return capLegend(entry.slot, entry.action, model_.layout());
+    return capLegend(entry.slot, entry.action, model_.layout(), localizer_);
 }
 
 std::string KeysPageModel::legend(int slot, const std::optional<InputAction>& action) const {
-    return capLegend(slot, action, model_.layout());
+    return capLegend(slot, action, model_.layout(), localizer_);
 }
 
 std::string KeysPageModel::tooltip(const std::optional<InputAction>& action) const {

@@ -85,6 +85,10 @@ void DeviceReport::record(const std::optional<DeviceStore::Device>& device) {
         if (std::ranges::find(pressed(), input) != pressed().end()) return;
         pressed_.change([&input](std::vector<RawInput>& list) { list.push_back(input); });
     };
+    if (services_.isEmulated) {
+        status_.set(ReportStatus{"buttons.identify.emulated"});
+        return;
+    }
     listener_ = services_.startListener
                     ? services_.startListener(device->vendorID, device->productID, onInput)
                     : nullptr;

@@ -65,6 +65,8 @@ class DeviceReport {
         SendMail sendMail;
         // The private folder mailed reports are written to (made 0700 when needed).
         std::filesystem::path reportsFolder;
+        // The devices are emulated (the demo): a recording can hear no press of theirs.
+        bool isEmulated = false;
     };
 
     explicit DeviceReport(Services services);

@@ -8,7 +8,7 @@
 namespace cobaltine {
 
 DeviceReport::Services systemReport(Executor& executor, Defaults& defaults,
-                                    std::shared_ptr<GrabbedPresses> grabbed) {
+                                    std::shared_ptr<GrabbedPresses> grabbed, bool isEmulated) {
     const ReportSettings settings = ReportSettings::builtIn();
     return DeviceReport::Services{
         .executor = executor,
@@ -23,6 +23,7 @@ DeviceReport::Services systemReport(Executor& executor, Defaults& defaults,
         .chooseFile = &ReportSaveDialog::choose,
         .sendMail = XdgMail::sender(executor),
         .reportsFolder = settings.reportsFolder,
+        .isEmulated = isEmulated,
     };
 }
 

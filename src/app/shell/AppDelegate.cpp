@@ -105,7 +105,8 @@ AppDelegate::AppDelegate(Services services)
       state_(services_.defaults),
       updates_(systemUpdates(services_.executor, services_.defaults)),
       reportStore_(services_.store),
-      report_(systemReport(services_.executor, services_.defaults, services_.grabbed)),
+      report_(systemReport(services_.executor, services_.defaults, services_.grabbed,
+                           services_.isEmulated)),
       remapper_(services_.store.keyboards, {.executor = services_.executor,
                                             .defaults = services_.defaults,
                                             .tap = services_.tap,
@@ -427,15 +428,17 @@ QWidget* AppDelegate::panelView() {
 MakeInputsModel AppDelegate::inputsModels() {
     DeviceStore& store = services_.store;
     Executor& executor = services_.executor;
-    return [&store, &executor, grabbed = services_.grabbed](std::uint64_t id,
-                                                            const InputLayout& layout) {
-        return InputsModel::make(
-            id, layout,
-            {.store = std::make_shared<DeviceInputsStore>(store, executor),
-             .localizer = appLocalizer(),
-             .startListener = ButtonIdentifyListener::starter(executor, [grabbed] {
-                 return ButtonListener::Environment{.tree = SysfsTree("/sys"), .grabbed = grabbed};
-             })});
+    StartIdentifyListener startListener =
+        ButtonIdentifyListener::starter(executor, [grabbed = services_.grabbed] {
+            return ButtonListener::Environment{.tree = SysfsTree("/sys"), .grabbed = grabbed};
+        });
+    return [&store, &executor, startListener = std::move(startListener),
+            isEmulated = services_.isEmulated](std::uint64_t id, const InputLayout& layout) {
+        return InputsModel::make(id, layout,
+                                 {.store = std::make_shared<DeviceInputsStore>(store, executor),
+                                  .localizer = appLocalizer(),
+                                  .startListener = startListener,
+                                  .isEmulated = isEmulated});
     };
 }
 

@@ -77,6 +77,9 @@ class AppDelegate {
         std::shared_ptr<const InputMonitoring> inputMonitoring = nullptr;
         // Shows how to grant a permission; empty: the application's help window.
         SystemSettings::ShowHelp showHelp = {};
+        // The devices are emulated (the demo): identify mode and the report's recording can hear
+        // no press of theirs.
+        bool isEmulated = false;
     };
 
     static constexpr auto closeGrace = std::chrono::milliseconds(500);

@@ -66,7 +66,7 @@ void AboutView::render() {
                 cobaltine::tr("about.version"),
                 new TabularLabel(version(report.running()), kitFont(13, QFont::Medium))));
             about->addContent(secondaryText(cobaltine::tr("about.description")));
-            about->addContent(secondaryText(QString::fromStdString(fields_.rightsNotice)));
+            about->addContent(secondaryText(cobaltine::tr("about.rights")));
             about->addContent(new LanternlyLink(true, fields_.openUrl));
             column->addWidget(about);
 

@@ -1,10 +1,11 @@
 #pragma once
 // AboutView: the main window's about page. A card with the version ("—" without one), the
-// description, the rights notice and the sister brand's link; the diagnostic report's card; while
-// a device is selected whose model has findings, the card that forgets them and probes the
-// settings again (its button disabled while the store is busy); and while the selected device has
-// settings notes, a card with them. Renders again when what it read changes; leaving the screen
-// stops the report (a recording ends, a running production is cancelled).
+// description, the rights notice (in the user's language) and the sister brand's link; the
+// diagnostic report's card; while a device is selected whose model has findings, the card that
+// forgets them and probes the settings again (its button disabled while the store is busy); and
+// while the selected device has settings notes, a card with them. Renders again when what it read
+// changes; leaving the screen stops the report (a recording ends, a running production is
+// cancelled).
 #include <QWidget>
 #include <functional>
 #include <string>
@@ -28,14 +29,10 @@ class AboutView : public QWidget {
         std::function<bool()> isBusy;
         std::function<void()> rediscover;
     };
-    // The maker's rights notice.
-    static constexpr std::string_view builtInRights = "© 2026 The Cobaltine developers";
-
     struct Fields {
         ReportStore& store;
         DeviceReport& report;
         Discovery discovery;
-        std::string rightsNotice = std::string(builtInRights);
         SystemSettings::OpenUrl openUrl = {};
     };
 

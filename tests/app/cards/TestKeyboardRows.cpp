@@ -4,6 +4,7 @@
 #include "app/cards/RapidTriggerRowsModel.h"
 #include "app/cards/TravelSliderModel.h"
 #include "peripherals/input/InputLayout.h"
+#include "tests/app/inputs/KeyTextLocalizer.h"
 
 namespace cobaltine {
 namespace {
@@ -74,7 +75,8 @@ DeviceState withCaps(std::map<int, std::string> legends, std::map<int, InputActi
 TEST(KeyboardRows, RowsWithTheirLocksAndWrites) {
     const std::map<Stored, Lock> locks{{Stored::rapidTrigger, Lock::checking},
                                        {Stored::snapTap, Lock::rejected}};
-    const auto model = KeyboardRowsModel::make(fullKeyboard(std::vector{4, 7}), {}, locks);
+    const auto model =
+        KeyboardRowsModel::make(fullKeyboard(std::vector{4, 7}), {}, locks, keyTextLocalizer());
     ASSERT_TRUE(model.actuation && model.rapid && model.continuous && model.snap);
     EXPECT_EQ(*model.actuation, (KeyboardRowsModel::Actuation{15, {1, 40}, std::nullopt}));
     EXPECT_EQ(model.rapid->lock, Lock::checking);
@@ -113,7 +115,8 @@ TEST(KeyboardRows, SnapTapNamesBothKeysOrNone) {
         {"no layout", std::vector{4, 7}, DeviceState{}, std::nullopt},
     };
     for (const auto& c : cases) {
-        const auto model = KeyboardRowsModel::make(fullKeyboard(c.pair), c.state, {});
+        const auto model =
+            KeyboardRowsModel::make(fullKeyboard(c.pair), c.state, {}, keyTextLocalizer());
         EXPECT_EQ(model.snap->names, c.names) << c.name;
     }
     EXPECT_EQ(snapTapLabel("Snap tap", std::pair<std::string, std::string>{"A", "D"}),
@@ -122,7 +125,8 @@ TEST(KeyboardRows, SnapTapNamesBothKeysOrNone) {
 }
 
 TEST(KeyboardRows, SnapTapWithoutAPairIsDisabledAndCannotBeSwitchedOn) {
-    const auto model = KeyboardRowsModel::make(fullKeyboard(std::nullopt), {}, {});
+    const auto model =
+        KeyboardRowsModel::make(fullKeyboard(std::nullopt), {}, {}, keyTextLocalizer());
     EXPECT_FALSE(model.snap->isEnabled);
     EXPECT_EQ(model.snap->names, std::nullopt);
     EXPECT_EQ(model.setSnapTap(true), std::nullopt);
@@ -133,7 +137,7 @@ TEST(KeyboardRows, SnapTapWithoutAPairIsDisabledAndCannotBeSwitchedOn) {
 TEST(KeyboardRows, AKeyboardWithoutSettingsHasNoRows) {
     AnalogKeysState keys;
     keys.actuation = {1, 40};
-    EXPECT_TRUE(KeyboardRowsModel::make(keys, {}, {}).isEmpty());
+    EXPECT_TRUE(KeyboardRowsModel::make(keys, {}, {}, keyTextLocalizer()).isEmpty());
 }
 
 }  // namespace

@@ -98,7 +98,8 @@ class InputsModelFixture : public ::testing::Test {
                  listening->isStopped = false;
                  listening->device = {vendor, product};
                  return std::make_unique<FakeIdentifyListener>(listening);
-             }});
+             },
+             .isEmulated = isEmulated});
     }
 
     // A model with the table of set 1 loaded, its originals known.
@@ -134,6 +135,8 @@ class InputsModelFixture : public ::testing::Test {
     std::shared_ptr<ScriptedInputsStore> store = std::make_shared<ScriptedInputsStore>(executor);
     std::shared_ptr<FakeListening> listening_ = std::make_shared<FakeListening>();
     bool listenerStarts = true;
+    // The models made next are over emulated devices (the demo).
+    bool isEmulated = false;
 };
 
 }  // namespace cobaltine

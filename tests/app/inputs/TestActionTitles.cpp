@@ -73,7 +73,7 @@ TEST(ActionTitles, EveryKindHasItsTitleAndLegend) {
     };
     for (const auto& row : rows) {
         EXPECT_EQ(inputTitle(row.action, layout, localizer, stageDPI), row.title) << row.title;
-        EXPECT_EQ(inputLegend(row.action, layout), row.legend) << row.title;
+        EXPECT_EQ(inputLegend(row.action, layout, localizer), row.legend) << row.title;
     }
     // Without a lookup every stage is unknown.
     EXPECT_EQ(inputTitle(InputAction::dpiStageHeld(3), layout, localizer),

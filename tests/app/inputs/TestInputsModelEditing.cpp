@@ -403,6 +403,18 @@ TEST_F(EditingTest, AnIdentifyStartThatFailsSwitchesBackOff) {
     EXPECT_EQ(listening_->starts, 1);
 }
 
+// An emulated device has no input nodes: identify says a real device is needed, listens to
+// nothing (no real device that shares its ids), and offers no access help.
+TEST_F(EditingTest, IdentifyOnAnEmulatedDeviceNeedsARealOneAndOffersNoAccessHelp) {
+    isEmulated = true;
+    auto model = loadedModel();
+    model->setIdentifying(true);
+    EXPECT_FALSE(model->isIdentifying());
+    EXPECT_FALSE(model->needsInputMonitoring());
+    EXPECT_EQ(model->message(), "buttons.identify.emulated");
+    EXPECT_EQ(listening_->starts, 0);
+}
+
 TEST_F(EditingTest, OnlyChangedValuesNotifyButEveryIdentifyWriteReacts) {
     auto model = loadedModel();
     int changes = 0;

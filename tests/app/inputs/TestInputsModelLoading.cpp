@@ -10,7 +10,7 @@ namespace {
 using LoadingTest = InputsModelFixture;
 
 ProfileState loadingTestProfiles(int active) {
-    ProfileState state;
+    ProfileState state{};  // value-initialized: every field compares defined
     state.active = active;
     return state;
 }
@@ -169,6 +169,37 @@ TEST_F(LoadingTest, AdoptFollowsTheDeviceOnlyWhereTheEditorShowedItsActiveProfil
             EXPECT_TRUE(store->tableReads.empty());
             EXPECT_EQ(model->pending().size(), 1U);
         }
+        EXPECT_EQ(model->message(), c.message);
+    }
+}
+
+// What the device holds changed under a pending edit: a restore the user wrote says so; new
+// profiles, with or without the same layout, say the device changed its profile.
+TEST_F(LoadingTest, EditsDroppedByARestoreAreToldAsARestore) {
+    using Underneath = InputsModel::Underneath;
+    struct Case {
+        const char* name;
+        Underneath now;
+        const char* message;
+    };
+    const Underneath before{.profiles = loadingTestProfiles(1), .restores = 0};
+    const std::vector<Case> cases{
+        {"a restore", {.profiles = loadingTestProfiles(1), .restores = 1}, "buttons.restored"},
+        {"a restore that moved the profile",
+         {.profiles = loadingTestProfiles(2), .restores = 1},
+         "buttons.restored"},
+        {"new profiles",
+         {.profiles = loadingTestProfiles(2), .restores = 0},
+         "buttons.profileChanged"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto model = makeModel();
+        store->table = editedTable();
+        ASSERT_TRUE(run(model->adopt(editedLayout(), {}, before)));
+        model->setPending({{2, InputAction::mouse(MouseButton::forward)}});
+        ASSERT_TRUE(run(model->adopt(editedLayout(), {}, c.now)));
+        EXPECT_TRUE(model->pending().empty());
         EXPECT_EQ(model->message(), c.message);
     }
 }

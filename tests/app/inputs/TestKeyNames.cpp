@@ -70,9 +70,12 @@ TEST(KeyNames, LegendsPutModifierMarksBeforeTheName) {
         {0x81, 0x00, "\u2303\u2318 \u25B8"},
         {0x00, 0x00, ""},
         {0x08, 0x04, "\u2318A"},
+        // The Menu key's cap is a word: it follows the user's language.
+        {0x00, 0x65, "key.menu"},
+        {0x01, 0x65, "\u2303key.menu"},
     };
     for (const auto& row : rows)
-        EXPECT_EQ(keyLegend(row.modifiers, row.usage), row.legend)
+        EXPECT_EQ(keyLegend(row.modifiers, row.usage, keyTextLocalizer()), row.legend)
             << int(row.modifiers) << " " << int(row.usage);
 }
 
@@ -142,12 +145,13 @@ TEST(CapLegend, PrefersTheFixedLegendThenTheCapsActionThenTheShownAction) {
     const InputLayout drawn(InputLayout::Fields{.arrangement = arrangement});
     const InputLayout plain(InputLayout::Fields{});
     const auto shown = InputAction::key(0x02, 0x07);
-    EXPECT_EQ(capLegend(1, shown, drawn), "Fn");
-    EXPECT_EQ(capLegend(2, shown, drawn), "C");
-    EXPECT_EQ(capLegend(3, shown, drawn), "\u21E7D");
-    EXPECT_EQ(capLegend(3, std::nullopt, drawn), "");
-    EXPECT_EQ(capLegend(1, shown, plain), "\u21E7D");
-    EXPECT_EQ(capLegend(1, std::nullopt, plain), "");
+    const Localizer keys = keyTextLocalizer();
+    EXPECT_EQ(capLegend(1, shown, drawn, keys), "Fn");
+    EXPECT_EQ(capLegend(2, shown, drawn, keys), "C");
+    EXPECT_EQ(capLegend(3, shown, drawn, keys), "\u21E7D");
+    EXPECT_EQ(capLegend(3, std::nullopt, drawn, keys), "");
+    EXPECT_EQ(capLegend(1, shown, plain, keys), "\u21E7D");
+    EXPECT_EQ(capLegend(1, std::nullopt, plain, keys), "");
 }
 
 }  // namespace

@@ -49,6 +49,7 @@ struct ListedKey {
 
 constexpr ListedKey listedKeys[] = {
     {"about.description", ""},
+    {"about.rights", ""},
     {"about.version", ""},
     {"action.disabled", ""},
     {"action.doubleClick", ""},
@@ -151,6 +152,7 @@ constexpr ListedKey listedKeys[] = {
     {"buttons.file.unsupportedVersion", ""},
     {"buttons.file.unwritable", ""},
     {"buttons.identify", ""},
+    {"buttons.identify.emulated", ""},
     {"buttons.identify.failed", ""},
     {"buttons.identify.hint", ""},
     {"buttons.identify.none", ""},
@@ -167,6 +169,7 @@ constexpr ListedKey listedKeys[] = {
     {"buttons.restore", ""},
     {"buttons.restoreFactory", ""},
     {"buttons.restoreOriginal", ""},
+    {"buttons.restored", ""},
     {"buttons.save", ""},
     {"buttons.select", ""},
     {"buttons.skippedProtected", ""},

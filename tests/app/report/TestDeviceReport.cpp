@@ -72,6 +72,7 @@ class DeviceReportModel : public ::testing::Test {
                         return fakeMail(&mails, std::move(request), mailOutcome);
                     },
                 .reportsFolder = root / "cache" / "reports",
+                .isEmulated = isEmulated,
             });
         return *report_;
     }
@@ -83,6 +84,7 @@ class DeviceReportModel : public ::testing::Test {
     FakeReportStore store{executor};
     std::pair<int, int> listened;
     bool listenerFails = false;
+    bool isEmulated = false;
     bool listenerStopped = false;
     std::function<void(const RawInput&)> send;
     std::optional<std::filesystem::path> chosen;
@@ -150,6 +152,16 @@ TEST_F(DeviceReportModel, ListenerThatFailsLeavesTheModelIdle) {
     report().record(store.device);
     EXPECT_FALSE(report().isRecording());
     EXPECT_EQ(report().status(), ReportStatus{"buttons.identify.failed"});
+}
+
+// An emulated device (the demo) has no input nodes: the recording needs a real device and
+// listens to nothing, not even a real device that shares its ids.
+TEST_F(DeviceReportModel, RecordingAnEmulatedDeviceNeedsARealOne) {
+    isEmulated = true;
+    report().record(store.device);
+    EXPECT_FALSE(report().isRecording());
+    EXPECT_EQ(listened, std::make_pair(0, 0));  // never started
+    EXPECT_EQ(report().status(), ReportStatus{"buttons.identify.emulated"});
 }
 
 TEST_F(DeviceReportModel, SavingWhileRecordingEndsItAndUsesWhatWasRecorded) {

@@ -7,11 +7,13 @@
 
 #include "app/kit/KitLabel.h"
 #include "app/kit/ToggleRow.h"
+#include "app/localization/Language.h"
 #include "app/localization/Tr.h"
 #include "app/report/DeviceReportCard.h"
 #include "app/report/ReportOffer.h"
 #include "app/window/AboutView.h"
 #include "tests/app/report/FakeReportStore.h"
+#include "tests/peripherals/TemporaryFolder.h"
 #include "tests/support/ManualExecutor.h"
 
 namespace cobaltine {
@@ -187,6 +189,32 @@ TEST_F(ReportViews, LeavingThePageEndsARecordingAndAMissingVersionIsADash) {
     EXPECT_FALSE(report().isRecording());
     EXPECT_EQ(AboutView::version(RunningVersion{}), QStringLiteral("\u2014"));
     EXPECT_EQ(AboutView::version(running), QStringLiteral("0.1.0"));
+}
+
+// The rights notice follows the interface language, as every other text of the page.
+TEST_F(ReportViews, TheRightsNoticeIsInTheUsersLanguage) {
+    testing::TemporaryFolder languageFolder;
+    Defaults languageDefaults(languageFolder.root());
+    Language language(languageDefaults, {.uiLanguages = {"en"}, .systemLocale = QLocale::c()});
+    Language* previous = Language::setShared(&language);
+    const auto shownTexts = [](QWidget* page) {
+        QStringList texts;
+        for (const KitLabel* label : page->findChildren<KitLabel*>())
+            texts << label->text();
+        return texts;
+    };
+    for (const auto& [code, rights] : {std::pair{"en", "\u00A9 2026 The Cobaltine developers"},
+                                       std::pair{"de", "\u00A9 2026 Die Cobaltine-Entwickler"}}) {
+        language.setCode(std::string(code));
+        const auto page = about();
+        const QStringList texts = shownTexts(page->content());
+        EXPECT_TRUE(texts.contains(QString::fromUtf8(rights))) << code;
+        if (std::string_view(code) != "en") {
+            EXPECT_FALSE(texts.contains(QStringLiteral("\u00A9 2026 The Cobaltine developers")))
+                << code;
+        }
+    }
+    Language::setShared(previous);
 }
 
 }  // namespace
