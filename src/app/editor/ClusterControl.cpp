@@ -2,7 +2,10 @@
 
 #include <QPainter>
 #include <QPainterPath>
+#include <algorithm>
+#include <cmath>
 
+#include "app/editor/KeyCapButton.h"
 #include "app/editor/MediaSymbol.h"
 #include "app/editor/PendingMark.h"
 #include "app/kit/CurrentTheme.h"
@@ -26,10 +29,50 @@ class ClusterStrip : public SlotButton {
         strip_ = strip;
         isDial_ = isDial;
         circle_ = circle;
-        setToolTip(QString::fromStdString(strip.tooltip));
-        setAccessibleName(QString::fromStdString(strip.legend));
+        const QString legend = QString::fromStdString(strip.legend);
+        KeyCapButton::describeLegend(*this, legend, legend, isLegendCut(),
+                                     QString::fromStdString(strip.tooltip));
         setChecked(strip.isSelected);
         update();
+    }
+
+    [[nodiscard]] QFont naturalFont() const { return kitFont(isDial_ ? 9 : 8, QFont::DemiBold); }
+
+    // Where the legend may be drawn: the strip where the circle is a line of the legend high.
+    [[nodiscard]] QRectF legendArea() const {
+        return ClusterControl::legendArea(rect(), circle_, QFontMetricsF(naturalFont()).height());
+    }
+
+    [[nodiscard]] bool drawsMediaSymbol() const {
+        const QString legend = QString::fromStdString(strip_.legend);
+        return MediaSymbol::isKnown(legend) && !MediaSymbol::fontDraws(legend, naturalFont());
+    }
+
+    [[nodiscard]] QFont legendFont() const {
+        return KeyCapButton::shrunkLegendFont(QString::fromStdString(strip_.legend), naturalFont(),
+                                              legendArea().width());
+    }
+
+    // The legend as drawn: shortened with "…" when it does not fit even at its smallest size.
+    [[nodiscard]] QString drawnLegend() const {
+        return QFontMetrics(legendFont())
+            .elidedText(QString::fromStdString(strip_.legend), Qt::ElideRight,
+                        static_cast<int>(legendArea().width()));
+    }
+
+    [[nodiscard]] bool isLegendCut() const {
+        return !drawsMediaSymbol() && drawnLegend() != QString::fromStdString(strip_.legend);
+    }
+
+    // The box the drawn legend takes, centred in its area.
+    [[nodiscard]] QRectF legendBox() const {
+        const QRectF area = legendArea();
+        if (drawsMediaSymbol()) return area;
+        const QFontMetricsF metrics(legendFont());
+        const QSizeF size(std::min(area.width(), metrics.horizontalAdvance(drawnLegend())),
+                          std::min(area.height(), metrics.height()));
+        return {area.center().x() - size.width() / 2, area.center().y() - size.height() / 2,
+                size.width(), size.height()};
     }
 
   protected:
@@ -40,17 +83,17 @@ class ClusterStrip : public SlotButton {
         clip.addEllipse(circle_);
         painter.setClipPath(clip);
         if (strip_.isSelected) painter.fillRect(rect(), currentTheme().accentFill);
-        const QFont font = kitFont(isDial_ ? 9 : 8, QFont::DemiBold);
         const QColor ink =
             strip_.isSelected ? QColor(Qt::white) : palette().color(QPalette::WindowText);
-        const QString legend = QString::fromStdString(strip_.legend);
+        const QRectF area = legendArea();
         // A media symbol the fonts lack is drawn as its outline, never as an empty box.
-        if (MediaSymbol::isKnown(legend) && !MediaSymbol::fontDraws(legend, font)) {
-            MediaSymbol::draw(painter, legend, rect(), QFontMetricsF(font).capHeight(), ink);
+        if (drawsMediaSymbol()) {
+            MediaSymbol::draw(painter, QString::fromStdString(strip_.legend), area,
+                              QFontMetricsF(naturalFont()).capHeight(), ink);
         } else {
-            painter.setFont(font);
+            painter.setFont(legendFont());
             painter.setPen(ink);
-            painter.drawText(rect(), Qt::AlignCenter, legend);
+            painter.drawText(area, Qt::AlignCenter | Qt::TextSingleLine, drawnLegend());
         }
         if (strip_.isPending)
             drawPendingMark(painter, QRectF(width() / 2.0 - clusterDot / 2, clusterDotPadding,
@@ -67,6 +110,27 @@ class ClusterStrip : public SlotButton {
 
 ClusterControl::ClusterControl(SelectSlot select, QWidget* parent)
     : QWidget(parent), select_(std::move(select)) {}
+
+QRectF ClusterControl::legendArea(const QRectF& strip, const QRectF& circle, qreal height) {
+    const qreal radius = circle.width() / 2;
+    const qreal half = std::min(height, circle.height()) / 2;
+    // Half the circle's width at the top and bottom of a line of text through its middle.
+    const qreal chord = std::sqrt(std::max<qreal>(0, radius * radius - half * half));
+    const qreal left = std::max(strip.left(), circle.center().x() - chord);
+    const qreal right = std::min(strip.right(), circle.center().x() + chord);
+    return {left, circle.center().y() - half, std::max<qreal>(0, right - left), 2 * half};
+}
+
+QRectF ClusterControl::legendBox(std::size_t index) const {
+    if (index >= buttons_.size()) return {};
+    const auto* strip = static_cast<const ClusterStrip*>(buttons_[index]);
+    return strip->legendBox().translated(strip->geometry().topLeft());
+}
+
+QString ClusterControl::drawnLegend(std::size_t index) const {
+    if (index >= buttons_.size()) return {};
+    return static_cast<const ClusterStrip*>(buttons_[index])->drawnLegend();
+}
 
 QRectF ClusterControl::circle() const {
     const auto& frame = cluster_.frame;

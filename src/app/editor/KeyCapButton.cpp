@@ -7,6 +7,7 @@
 #include "app/editor/PendingMark.h"
 #include "app/kit/CurrentTheme.h"
 #include "app/kit/KitFont.h"
+#include "app/kit/ShrunkFont.h"
 
 namespace cobaltine {
 
@@ -18,6 +19,10 @@ constexpr qreal keyCapSmallestScale = 0.6;
 
 }  // namespace
 
+QFont KeyCapButton::shrunkLegendFont(const QString& text, const QFont& font, qreal width) {
+    return shrunkFont(text, font, static_cast<int>(width), keyCapSmallestScale);
+}
+
 QFont KeyCapButton::legendFont(const QString& text, qreal width) {
     QFont font = kitFont(10, QFont::Medium);
     const qreal natural = QFontMetricsF(font).horizontalAdvance(text);
@@ -25,6 +30,28 @@ QFont KeyCapButton::legendFont(const QString& text, qreal width) {
     if (natural > width && natural > 0)
         font.setPointSizeF(font.pointSizeF() * std::max(keyCapSmallestScale, width / natural));
     return font;
+}
+
+void KeyCapButton::describeLegend(QWidget& button, const QString& legend, const QString& shown,
+                                  bool isCut, const QString& title) {
+    if (!isCut) {
+        button.setToolTip(title);
+        button.setAccessibleName(legend);
+        return;
+    }
+    // The whole legend, then the title when it says something else.
+    button.setToolTip(title.isEmpty() || title == shown ? shown : shown + '\n' + title);
+    button.setAccessibleName(shown);
+}
+
+QString KeyCapButton::drawnLegend() const {
+    const QString legend = shownLegend();
+    const int width = static_cast<int>(cap_.frame.width);
+    return QFontMetrics(legendFont(legend, width)).elidedText(legend, Qt::ElideRight, width);
+}
+
+bool KeyCapButton::isLegendCut() const {
+    return !drawsMediaSymbol() && drawnLegend() != shownLegend();
 }
 
 bool KeyCapButton::drawsMediaSymbol() const {
@@ -52,8 +79,8 @@ void KeyCapButton::setCap(const KeysPageModel::Cap& cap, double unit) {
     setGeometry(QRectF(cap.frame.x - padding, cap.frame.y - padding, cap.frame.width + 2 * padding,
                        cap.frame.height + 2 * padding)
                     .toRect());
-    setToolTip(QString::fromStdString(cap.tooltip));
-    setAccessibleName(QString::fromStdString(cap.legend));
+    describeLegend(*this, QString::fromStdString(cap.legend), shownLegend(), isLegendCut(),
+                   QString::fromStdString(cap.tooltip));
     setChecked(cap.isSelected);
     update();
 }
@@ -77,12 +104,9 @@ void KeyCapButton::paintEvent(QPaintEvent*) {
         MediaSymbol::draw(painter, QString::fromStdString(cap_.legend), face,
                           QFontMetricsF(kitFont(10, QFont::Medium)).capHeight(), ink);
     } else {
-        const QString legend = shownLegend();
-        painter.setFont(legendFont(legend, face.width()));
+        painter.setFont(legendFont(shownLegend(), face.width()));
         painter.setPen(ink);
-        painter.drawText(face, Qt::AlignCenter | Qt::TextSingleLine,
-                         painter.fontMetrics().elidedText(legend, Qt::ElideRight,
-                                                          static_cast<int>(face.width())));
+        painter.drawText(face, Qt::AlignCenter | Qt::TextSingleLine, drawnLegend());
     }
 
     if (cap_.isPending) {

@@ -38,8 +38,17 @@ void Notice::setContext(const NoticeContext& context) {
         restore_->setEnabled(!context.isBusy);
         QObject::connect(restore_, &QPushButton::clicked, this, [this] { confirmRestore(); });
         stack_->addWidget(restore_, 0, Qt::AlignLeft);
+    } else if (context.holdsRestorePlace) {
+        // The same button, never shown: its place is exactly what the offer will take.
+        auto* place = new QPushButton(cobaltine::tr("restore.title"));
+        place->setFont(kitFont(11));
+        QSizePolicy policy = place->sizePolicy();
+        policy.setRetainSizeWhenHidden(true);
+        place->setSizePolicy(policy);
+        place->hide();
+        stack_->addWidget(place, 0, Qt::AlignLeft);
     }
-    setVisible(context.notice || context.canRestore);
+    setVisible(context.notice || context.canRestore || context.holdsRestorePlace);
 }
 
 void Notice::confirmRestore() {

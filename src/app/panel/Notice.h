@@ -1,9 +1,11 @@
 #pragma once
 // Notice: the store's pending notice for the selected device in red, and the button that restores
 // the device's original settings after a confirmation when its originals can be restored. With
-// neither it shows nothing. The button is disabled while the store is busy. The restore goes to
-// the selected device: a confirmation restores nothing unless the device selected when the
-// dialog opened is still the selected one.
+// neither it shows nothing, unless it holds the button's place: above a view that must not move
+// under the pointer when the offer appears (it comes seconds after a write), the place is kept
+// empty while the device keeps originals. The button is disabled while the store is busy. The
+// restore goes to the selected device: a confirmation restores nothing unless the device
+// selected when the dialog opened is still the selected one.
 #include <QWidget>
 #include <functional>
 #include <optional>
@@ -21,6 +23,9 @@ struct NoticeContext {
     std::optional<std::string> notice;  // the key of the selected device's notice
     bool canRestore = false;            // the selected link's device can restore its originals
     bool isBusy = false;
+    // The restore button's place is kept while it is not offered (the device keeps originals,
+    // so a write may make it appear).
+    bool holdsRestorePlace = false;
 
     friend bool operator==(const NoticeContext&, const NoticeContext&) = default;
 };

@@ -14,8 +14,8 @@ InputsPageForm inputsPageForm(const InputsPageInputs& inputs) {
     const bool canEdit = inputs.state != nullptr && inputs.state->inputs && inputs.model &&
                          inputs.identity && *inputs.identity == inputs.model->id();
     if (!canEdit) return InputsPageForm::cards;
-    const bool hasHeader =
-        inputs.hasNotes || inputs.isUnreadable || inputs.hasNotice || inputs.canRestore;
+    const bool hasHeader = inputs.hasNotes || inputs.isUnreadable || inputs.hasNotice ||
+                           inputs.canRestore || inputs.keepsOriginals;
     return hasHeader ? InputsPageForm::editorWithHeader : InputsPageForm::editor;
 }
 

@@ -26,10 +26,14 @@ struct InputsPageInputs {
     bool isUnreadable = false;  // a capability of the inputs section could not be read
     bool hasNotice = false;     // the store has a pending notice
     bool canRestore = false;    // the selected link's device can restore its originals
+    // The shown device keeps originals: a write may bring the restore offer, whose place the
+    // header holds so that the editor does not move when it appears.
+    bool keepsOriginals = false;
 };
 
 // The editor needs the shown device's input layout, a model, and the selected link's identity
-// equal to the model's id; it is shown alone when nothing is there to say above it.
+// equal to the model's id; it is shown alone when nothing is there to say above it, nor can come
+// there in the restore offer.
 [[nodiscard]] InputsPageForm inputsPageForm(const InputsPageInputs& inputs);
 
 }  // namespace cobaltine

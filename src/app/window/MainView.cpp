@@ -136,6 +136,7 @@ void MainView::renderDetail(const MainWindowModel& model, const PanelInputs& inp
                 .isUnreadable = isUnreadable(DeviceSection::inputs, state),
                 .hasNotice = inputs.notice.has_value(),
                 .canRestore = inputs.canRestore,
+                .keepsOriginals = detail.device->keepsOriginals,
             });
             if (form != InputsPageForm::cards) {
                 key.kind = PageKey::Kind::editor;
@@ -211,7 +212,10 @@ void MainView::renderDetail(const MainWindowModel& model, const PanelInputs& inp
             const DeviceState& state = detail.device->state;
             editorStatus_->update(cobaltine::shown(state.notes, DeviceSection::inputs),
                                   isUnreadable(DeviceSection::inputs, state));
-            editorNotice_->setContext(notice);
+            // Above the editor the offer must not move the rows a click is aimed at.
+            NoticeContext editorNotice = notice;
+            editorNotice.holdsRestorePlace = detail.device->keepsOriginals;
+            editorNotice_->setContext(editorNotice);
             editorHeader_->setVisible(hasEditorHeader);
         }
     }

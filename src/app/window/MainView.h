@@ -71,6 +71,7 @@ class MainView : public QWidget {
     // The header above the input editor (hidden while the editor is shown alone) and its status.
     [[nodiscard]] QWidget* editorHeader() const { return editorHeader_; }
     [[nodiscard]] SectionStatus* editorStatus() const { return editorStatus_; }
+    [[nodiscard]] Notice* editorNotice() const { return editorNotice_; }
 
   private:
     // What decides whether the detail column's page is made anew.

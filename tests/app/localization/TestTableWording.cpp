@@ -86,7 +86,8 @@ TEST(TableWording, NoEnglishLeftUnderAnotherLanguage) {
         const std::string* reference = english.find(key);
         ASSERT_NE(reference, nullptr) << key;
         for (const std::string& code : codes) {
-            const std::string* text = wordingTable(code).find(key);
+            const StringTable table = wordingTable(code);
+            const std::string* text = table.find(key);
             ASSERT_NE(text, nullptr) << code << " " << key;
             EXPECT_NE(*text, *reference) << code << " " << key;
         }

@@ -199,8 +199,10 @@ TEST_F(ReportViews, TheRightsNoticeIsInTheUsersLanguage) {
     Language* previous = Language::setShared(&language);
     const auto shownTexts = [](QWidget* page) {
         QStringList texts;
-        for (const KitLabel* label : page->findChildren<KitLabel*>())
-            texts << label->text();
+        // KitLabel declares no meta-object of its own, so findChildren<KitLabel*> would take any
+        // widget of its base's kind: pick the labels out by their C++ type.
+        for (const QWidget* child : page->findChildren<QWidget*>())
+            if (const auto* label = dynamic_cast<const KitLabel*>(child)) texts << label->text();
         return texts;
     };
     for (const auto& [code, rights] : {std::pair{"en", "\u00A9 2026 The Cobaltine developers"},

@@ -95,6 +95,9 @@ TEST(InputsPageForm, EditorOnlyForTheModelOfTheSelectedLinkAndAloneWithNothingTo
         {"a notice", with([](auto& i) { i.hasNotice = true; }), InputsPageForm::editorWithHeader},
         {"restorable", with([](auto& i) { i.canRestore = true; }),
          InputsPageForm::editorWithHeader},
+        // The offer's place is held before it comes.
+        {"keeps originals", with([](auto& i) { i.keepsOriginals = true; }),
+         InputsPageForm::editorWithHeader},
         {"no layout", with([&bare](auto& i) { i.state = &bare; }), InputsPageForm::cards},
         {"no model", with([](auto& i) { i.model = nullptr; }), InputsPageForm::cards},
         // An older model while the selected link is another device, or not accessible.

@@ -7,6 +7,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTemporaryDir>
+#include <QVBoxLayout>
 
 #include <gtest/gtest.h>
 
@@ -15,6 +16,7 @@
 #include "app/cards/LightingEditor.h"
 #include "app/localization/Tr.h"
 #include "app/window/DevicePage.h"
+#include "app/panel/Notice.h"
 #include "app/window/MainView.h"
 #include "app/window/PermissionsView.h"
 #include "app/window/SectionStatus.h"
@@ -202,6 +204,50 @@ TEST_F(MainViewTest, InputsPageShowsTheEditorOfTheSelectedDevicesModel) {
     EXPECT_EQ(main->inputsEditor(), nullptr);
     EXPECT_NE(main->devicePage(), nullptr);
     EXPECT_EQ(state.inputs()->id(), 8U);
+}
+
+// The restore offer comes seconds after a write: above the editor its place is held while the
+// device keeps originals, so the rows a click is aimed at stay where they are when it appears.
+TEST_F(MainViewTest, TheRestoreOfferAppearsWithoutMovingTheEditorsRows) {
+    makeInputs = [](std::uint64_t id, const InputLayout&) { return standInInputsModel(id); };
+    inputsEditor = [](const std::shared_ptr<InputsModel>&, const InputLayout&) {
+        auto* editor = new QWidget;
+        auto* rows = new QVBoxLayout(editor);
+        for (const char* row : {"Left", "Right", "Middle"})
+            rows->addWidget(new QLabel(row));
+        rows->addStretch(1);
+        return editor;
+    };
+    device.state.inputs = InputLayout({.slots = {1}});
+    device.keepsOriginals = true;
+    inputs.selected = device;
+    inputs.inputsIdentity = 7;
+    auto main = view();
+    ASSERT_NE(main->inputsEditor(), nullptr);
+    const QLabel* firstRow = main->inputsEditor()->findChild<QLabel*>();
+    ASSERT_NE(firstRow, nullptr);
+    const auto rowTop = [&] {
+        QCoreApplication::processEvents();
+        return firstRow->mapTo(main.get(), QPoint(0, 0)).y();
+    };
+    const int before = rowTop();
+    ASSERT_EQ(main->editorNotice()->restoreButton(), nullptr);
+
+    inputs.canRestore = true;
+    main->render();
+    EXPECT_EQ(rowTop(), before);
+    ASSERT_NE(main->editorNotice()->restoreButton(), nullptr);
+    EXPECT_TRUE(main->editorNotice()->restoreButton()->isVisibleTo(main.get()));
+
+    // Restored: the offer goes, the rows stay.
+    inputs.canRestore = false;
+    main->render();
+    EXPECT_EQ(rowTop(), before);
+
+    // A device that keeps no originals never offers a restore: the editor stands alone.
+    inputs.selected->keepsOriginals = false;
+    main->render();
+    EXPECT_FALSE(main->editorHeader()->isVisibleTo(main.get()));
 }
 
 }  // namespace
