@@ -114,8 +114,11 @@ ClusterControl::ClusterControl(SelectSlot select, QWidget* parent)
 QRectF ClusterControl::legendArea(const QRectF& strip, const QRectF& circle, qreal height) {
     const qreal radius = circle.width() / 2;
     const qreal half = std::min(height, circle.height()) / 2;
-    // Half the circle's width at the top and bottom of a line of text through its middle.
-    const qreal chord = std::sqrt(std::max<qreal>(0, radius * radius - half * half));
+    // Half the circle's width at the top and bottom of a line of text through its middle, less a
+    // margin, so a legend that fills the width does not touch the rim.
+    const qreal margin = radius * 0.15;
+    const qreal chord =
+        std::max<qreal>(0, std::sqrt(std::max<qreal>(0, radius * radius - half * half)) - margin);
     const qreal left = std::max(strip.left(), circle.center().x() - chord);
     const qreal right = std::min(strip.right(), circle.center().x() + chord);
     return {left, circle.center().y() - half, std::max<qreal>(0, right - left), 2 * half};
