@@ -135,8 +135,6 @@ Result<InputTable> Swarm2Mouse::inputTable(int set) {
 
 Status Swarm2Mouse::setInput(const InputEntry& entry, int set) {
     using namespace swarm2Inputs;
-    // Before the table is read: a cut write rolled back now must not reach the new table.
-    if (const Status settled = settleCables(); !settled) return settled;
     const auto layout = inputLayout();
     if (!layout) return fail(layout.error());
     if (!*layout ||
@@ -172,7 +170,6 @@ Status Swarm2Mouse::setInput(const InputEntry& entry, int set) {
 }
 
 Status Swarm2Mouse::restoreOriginal() {
-    if (const Status settled = settleCables(); !settled) return settled;
     const auto all = tables();
     if (!all) return fail(all.error());
     const PersistentStore store = memory();

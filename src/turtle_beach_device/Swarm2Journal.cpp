@@ -1,8 +1,10 @@
-// The Swarm II mouse's write journal, and how a write cut on the cable is settled through the
-// receiver. Both paths reach one memory, but the cable files its journal under its serial and
-// the receiver under "shared": without the steps here, a change made through the receiver after
-// a cut on the cable would be undone without a word by the cable's later recovery, and the
-// receiver would keep the half-written table as its original.
+// The Swarm II mouse's write journal over its two paths. Both reach one memory, but the cable
+// files its journal under its serial and the receiver under "shared", and the receiver cannot
+// tell which mouse is behind it: another Burst II Pro may be. So a journal is recovered only
+// through the path that wrote it, and while the other path's journal is pending this path keeps
+// no original and writes no table: its change would be undone by that journal's recovery, or a
+// half-written table would become its original. The user is told to connect the mouse the
+// other way, or may set that journal aside.
 #include <algorithm>
 #include <string>
 
@@ -84,24 +86,20 @@ std::optional<std::string> Swarm2Mouse::pendingCable() const {
     return std::nullopt;
 }
 
-Status Swarm2Mouse::settleCables() {
-    if (!byReceiver()) return ok();
-    for (const std::string& serial : listedCables()) {
-        const PersistentStore cable = memory(serial);
-        if (!swarm2Journal::isNone(cable.state())) {
-            const Status settled = recovered(cable);
-            // A journal that stays pending blocks table writes, as the unit's own would.
-            if (!settled)
-                return fail(settled.error() == PeripheralError::stale ? PeripheralError::damaged
-                                                                      : settled.error());
-        }
-        // A listing that fails to go only costs a look at a journal that is no longer there.
-        (void)listCable(serial, false);
+std::optional<PersistentStore> Swarm2Mouse::otherJournal() const {
+    if (byReceiver()) {
+        if (const auto serial = pendingCable()) return memory(*serial);
+        return std::nullopt;
     }
-    return ok();
+    // A cable without a usable serial files under "shared" itself: that journal is its own.
+    if (!cableSerial()) return std::nullopt;
+    PersistentStore shared = memory(std::nullopt);
+    if (swarm2Journal::isNone(shared.state())) return std::nullopt;
+    return shared;
 }
 
 Status Swarm2Mouse::journaled(const std::vector<Step>& steps) {
+    if (otherJournal()) return fail(PeripheralError::damaged);
     const auto serial = cableSerial();
     // The receiver must be able to find a journal this write may leave behind.
     if (serial && !listCable(*serial, true)) return fail(PeripheralError::failure);
@@ -110,7 +108,8 @@ Status Swarm2Mouse::journaled(const std::vector<Step>& steps) {
     return written;
 }
 
-Status Swarm2Mouse::recovered(PersistentStore store) {
+Status Swarm2Mouse::recovered() {
+    PersistentStore store = memory();
     const auto all = tables();
     if (!all) return fail(all.error());
     const std::vector<std::pair<int, bool>> listed = *all;
@@ -141,32 +140,32 @@ Status Swarm2Mouse::recovered(PersistentStore store) {
 }
 
 Result<Journal::State> Swarm2Mouse::journalState() {
-    Journal::State own = memory().state();
-    if (!swarm2Journal::isNone(own)) return own;
-    // Through the receiver a cut on the cable is this memory's pending write as well.
-    if (const auto serial = pendingCable()) return memory(*serial).state();
-    return own;
+    return memory().state();
+}
+
+Result<std::optional<Connection>> Swarm2Mouse::journalElsewhere() {
+    if (!otherJournal()) return std::optional<Connection>();
+    return std::optional(byReceiver() ? Connection::wired : Connection::wireless);
 }
 
 Status Swarm2Mouse::recoverJournal() {
-    if (swarm2Journal::isNone(memory().state()))
-        if (const auto serial = pendingCable()) {
-            const Status settled = recovered(memory(*serial));
-            if (settled) (void)listCable(*serial, false);
-            return settled;
-        }
-    const Status settled = recovered(memory());
+    // The other path's journal is never rolled back here, onto a mouse that may not be its own.
+    if (swarm2Journal::isNone(memory().state()) && otherJournal())
+        return fail(PeripheralError::damaged);
+    const Status settled = recovered();
     if (const auto serial = cableSerial(); settled && serial) (void)listCable(*serial, false);
     return settled;
 }
 
 Status Swarm2Mouse::setJournalAside() {
-    if (swarm2Journal::isNone(memory().state()))
+    if (swarm2Journal::isNone(memory().state())) {
         if (const auto serial = pendingCable()) {
             const Status aside = memory(*serial).setAside();
             if (aside) (void)listCable(*serial, false);
             return aside;
         }
+        if (auto shared = otherJournal()) return shared->setAside();
+    }
     const Status aside = memory().setAside();
     if (const auto serial = cableSerial(); aside && serial) (void)listCable(*serial, false);
     return aside;

@@ -204,6 +204,10 @@ class Swarm2Mouse final : public Peripheral,
     [[nodiscard]] Result<Journal::State> journalState() override;
     [[nodiscard]] Status recoverJournal() override;
     [[nodiscard]] Status setJournalAside() override;
+    // Through the receiver a listed cable's pending journal (wired), on the cable the
+    // receiver's (wireless): recovered only through that path, it blocks table writes here and
+    // may be set aside here.
+    [[nodiscard]] Result<std::optional<Connection>> journalElsewhere() override;
 
     // The unit's journaled store, filed under the memory product (cable and receiver reach one
     // memory) and, on a cable that reports a usable serial, that serial; through the receiver,
@@ -219,8 +223,8 @@ class Swarm2Mouse final : public Peripheral,
   private:
     // A cut on the cable leaves its journal under the cable's serial, where the receiver's
     // shared store does not look. So a cable with a usable serial lists that serial in the
-    // shared store's "made" record while its journal may be pending, and the receiver settles
-    // every listed journal before it keeps an original or writes a table (Swarm2Journal.cpp).
+    // shared store's "made" record while its journal may be pending, and each path finds the
+    // other's pending journal (Swarm2Journal.cpp).
     //
     // The usable serial of the cable; none through the receiver or without one.
     [[nodiscard]] std::optional<std::string> cableSerial() const;
@@ -230,15 +234,16 @@ class Swarm2Mouse final : public Peripheral,
     [[nodiscard]] bool listCable(const std::string& serial, bool isListed);
     // Through the receiver: the first listed cable whose journal is pending or unreadable.
     [[nodiscard]] std::optional<std::string> pendingCable() const;
-    // Through the receiver: recovers every listed cable journal whose tables hold only bytes of
-    // the cut write's two sides; any other stays pending and the result is damaged.
-    [[nodiscard]] Status settleCables();
-    // A table write of `memory()` with the cable's listing around it.
+    // The other path's store while its journal is pending or unreadable: through the receiver a
+    // listed cable's, on a cable with a usable serial the receiver's shared one.
+    [[nodiscard]] std::optional<PersistentStore> otherJournal() const;
+    // A table write of `memory()` with the cable's listing around it; damaged while the other
+    // path's journal is pending.
     [[nodiscard]] Status journaled(const std::vector<Step>& steps);
-    // Rolls the store's pending journal back, unless a table holds bytes of neither side of its
+    // Rolls the unit's pending journal back, unless a table holds bytes of neither side of its
     // entry: then a change made since (through the other path) would be undone, so the journal
     // stays pending and the result is stale.
-    [[nodiscard]] Status recovered(PersistentStore store);
+    [[nodiscard]] Status recovered();
 
     // Reads the idle or debounce block (profile 0).
     [[nodiscard]] Result<Bytes> block(Swarm2::Selector selector);

@@ -437,7 +437,6 @@ Status Swarm2Mouse::rewrite(const Stored& setting) {
         return again({before->order()}, *before, readProfiles);
     }
     if (setting == Stored::inputs) {
-        if (const Status settled = settleCables(); !settled) return settled;
         const auto blocks = profiles();
         if (!blocks) return fail(blocks.error());
         const auto base = buttons(blocks->active(), false);

@@ -1,12 +1,18 @@
+// The Swarm II mouse's two paths, the cable and the receiver, each with a journal of its own: a
+// journal is recovered only through the path that wrote it, and while one path's journal is
+// pending the other keeps no original and writes no table.
 #include <gtest/gtest.h>
 
 #include <functional>
 #include <string>
 
 #include "Swarm2Rig.h"
+#include "peripherals/policies/DeviceReading.h"
 
 namespace cobaltine::turtlebeach::testing {
 namespace {
+
+using Swarm2Path = Swarm2Rig::Connection;
 
 const std::string swarm2CableSerial = "CABLE01";
 const InputEntry swarm2CableChange{3, InputAction::device(DeviceAction::dpiUp)};
@@ -20,31 +26,46 @@ void swarm2CarryTables(const Swarm2Emulator& from, Swarm2Emulator& to) {
             to.setTable(profile, isLayer, from.table(profile, isLayer));
 }
 
-// The shared store's name of a cable's file.
+// The name of a cable's file in the originals folder.
 std::string swarm2CableFile(const std::string& name) {
     return "swarm2-10f5-" + swarm2CableSerial + "-" + name;
 }
 
-// A write on the cable and how the power is cut inside it: after a number of reports, or while
-// the mouse stores the table (a part of its records taking the new value).
-struct Swarm2CableCut {
+// The mouse object of a rig on its path: the cable with its serial, the receiver without.
+std::unique_ptr<Swarm2Mouse> swarm2Device(Swarm2Rig& rig) {
+    return rig.mouse->connection() == Swarm2Path::cable ? rig.device(swarm2CableSerial)
+                                                        : rig.device();
+}
+
+bool swarm2IsPending(Swarm2Mouse& device) {
+    return std::holds_alternative<Journal::Pending>(*device.journalState());
+}
+
+bool swarm2WroteATable(const Swarm2Rig& rig, std::size_t mark) {
+    return std::ranges::any_of(rig.sentSince(mark),
+                               [](const Bytes& r) { return r[1] == 0x15 || r[1] == 0x16; });
+}
+
+// A table write on one path and how the power is cut inside it: after a number of reports, or
+// while the mouse stores the table (a part of its records taking the new value).
+struct Swarm2Cut {
     std::string name;
     std::function<void(Swarm2Mouse&)> prepare;
     std::function<Status(Swarm2Mouse&)> write;
     std::function<void(Swarm2Emulator&)> cut;
 };
 
-std::vector<Swarm2CableCut> swarm2CableCuts() {
+std::vector<Swarm2Cut> swarm2Cuts(Swarm2Path path, const InputEntry& change) {
     const auto nothing = [](Swarm2Mouse&) {};
-    const auto assign = [](Swarm2Mouse& m) { return m.setInput(swarm2CableChange, 1); };
+    const auto assign = [change](Swarm2Mouse& m) { return m.setInput(change, 1); };
     // How many reports the uncut assignment sends.
     int reports = 0;
     {
-        Swarm2Rig rig(Swarm2Rig::Connection::cable);
-        EXPECT_TRUE(assign(*rig.device(swarm2CableSerial)));
+        Swarm2Rig rig(path);
+        EXPECT_TRUE(assign(*swarm2Device(rig)));
         reports = static_cast<int>(rig.mark());
     }
-    std::vector<Swarm2CableCut> cuts;
+    std::vector<Swarm2Cut> cuts;
     for (int k = 1; k < reports; ++k)
         cuts.push_back({"assignment cut after report " + std::to_string(k), nothing, assign,
                         [k](Swarm2Emulator& m) { m.cutPowerAfter(k); }});
@@ -54,8 +75,8 @@ std::vector<Swarm2CableCut> swarm2CableCuts() {
                         [records](Swarm2Emulator& m) { m.cutPowerWithinNextTable(records); }});
     // A restore of two changed slots, cut between them: the table is half old, half new.
     cuts.push_back({"restore cut between its records",
-                    [](Swarm2Mouse& m) {
-                        ASSERT_TRUE(m.setInput(swarm2CableChange, 1));
+                    [change](Swarm2Mouse& m) {
+                        ASSERT_TRUE(m.setInput(change, 1));
                         ASSERT_TRUE(
                             m.setInput(InputEntry{5, InputAction::device(DeviceAction::dpiDown)}, 1));
                     },
@@ -64,83 +85,159 @@ std::vector<Swarm2CableCut> swarm2CableCuts() {
     return cuts;
 }
 
-// Cut a table write on the cable, go on through the receiver, plug the cable back: the change
-// made through the receiver stands, and the receiver keeps a whole table as its original, never
-// one the cut left half-written.
-TEST(Swarm2Journal, AChangeThroughTheReceiverOutlivesACutOnTheCable) {
-    for (const Swarm2CableCut& cut : swarm2CableCuts()) {
-        // The table before and after the write when nothing cuts it.
-        Bytes before;
-        Bytes after;
-        {
-            Swarm2Rig twin(Swarm2Rig::Connection::cable);
-            cut.prepare(*twin.device(swarm2CableSerial));
-            before = twin.mouse->table(0, false);
-            ASSERT_TRUE(cut.write(*twin.device(swarm2CableSerial))) << cut.name;
-            after = twin.mouse->table(0, false);
-        }
-        Swarm2Rig cable(Swarm2Rig::Connection::cable);
-        cut.prepare(*cable.device(swarm2CableSerial));
-        cut.cut(*cable.mouse);
-        (void)cut.write(*cable.device(swarm2CableSerial));
+// A cut write on one path, as it leaves the mouse.
+struct Swarm2CutWrite {
+    Swarm2Rig rig;
+    Bytes before;  // the table before the write
+    bool isPending = false;
 
-        Swarm2Rig receiver(Swarm2Rig::Connection::receiver);
-        receiver.originals = cable.originals;
-        swarm2CarryTables(*cable.mouse, *receiver.mouse);
-        ASSERT_TRUE(receiver.device()->setInput(swarm2ReceiverChange, 1)) << cut.name;
-        const Bytes changed = receiver.mouse->table(0, false);
-        const auto record = Swarm2::Button::record(swarm2ReceiverChange.action, 0);
-        ASSERT_TRUE(record);
-        EXPECT_EQ(Bytes(changed.begin() + 24, changed.begin() + 28),
-                  Bytes(record->begin(), record->end()))
-            << cut.name;
-        const auto kept = receiver.original("b1");
-        ASSERT_TRUE(kept) << cut.name;
-        EXPECT_TRUE(*kept == before || *kept == after) << cut.name;
-
-        swarm2CarryTables(*receiver.mouse, *cable.mouse);
-        cable.mouse->powerCycle();
-        const auto back = cable.device(swarm2CableSerial);
-        if (std::holds_alternative<Journal::Pending>(*back->journalState()))
-            (void)back->recoverJournal();
-        EXPECT_EQ(cable.mouse->table(0, false), changed) << cut.name;
-        EXPECT_TRUE(std::holds_alternative<Journal::None>(*back->journalState())) << cut.name;
+    Swarm2CutWrite(Swarm2Path path, const Swarm2Cut& cut) : rig(path) {
+        cut.prepare(*swarm2Device(rig));
+        before = rig.mouse->table(0, false);
+        cut.cut(*rig.mouse);
+        (void)cut.write(*swarm2Device(rig));
+        rig.mouse->powerCycle();
+        isPending = swarm2IsPending(*swarm2Device(rig));
     }
+};
+
+// Mouse A's write is cut on A's cable. Another Burst II Pro, B, at factory settings, is used
+// through a receiver: nothing of A's journal reaches B, B keeps no original and takes no
+// change while that journal is pending, and it is told to connect by cable. A's cable then
+// recovers A, after which B takes its change and keeps its own factory table.
+TEST(Swarm2Journal, ACableJournalNeverLandsOnAMouseBehindTheReceiver) {
+    int pending = 0;
+    for (const Swarm2Cut& cut : swarm2Cuts(Swarm2Path::cable, swarm2CableChange)) {
+        Swarm2CutWrite a(Swarm2Path::cable, cut);
+        Swarm2Rig b(Swarm2Path::receiver);
+        b.originals = a.rig.originals;
+        const Bytes factory = b.mouse->table(0, false);
+        const auto device = b.device();
+        const auto mark = b.mark();
+        const Status changed = device->setInput(swarm2ReceiverChange, 1);
+        if (!a.isPending) {
+            EXPECT_TRUE(changed) << cut.name;
+            continue;
+        }
+        ++pending;
+        EXPECT_EQ(changed.error(), PeripheralError::damaged) << cut.name;
+        EXPECT_EQ(device->rewrite(Stored::inputs).error(), PeripheralError::damaged) << cut.name;
+        EXPECT_EQ(device->recoverJournal().error(), PeripheralError::damaged) << cut.name;
+        EXPECT_FALSE(swarm2WroteATable(b, mark)) << cut.name;
+        EXPECT_EQ(b.mouse->table(0, false), factory) << cut.name;
+        EXPECT_FALSE(b.original("b1")) << cut.name;
+        // The page shows the cable's journal, to be recovered by cable or set aside.
+        EXPECT_TRUE(std::holds_alternative<Journal::None>(*device->journalState())) << cut.name;
+        EXPECT_EQ(*device->journalElsewhere(), Connection::wired) << cut.name;
+        const auto shown = state(*device);
+        ASSERT_TRUE(shown) << cut.name;
+        EXPECT_EQ(std::ranges::count(shown->notes, DeviceNote::journalElsewhereWired), 1)
+            << cut.name;
+        EXPECT_EQ(shown->journalExits(std::nullopt), (JournalExits{false, true, std::nullopt, true}))
+            << cut.name;
+
+        const auto cable = a.rig.device(swarm2CableSerial);
+        ASSERT_TRUE(swarm2IsPending(*cable)) << cut.name;
+        ASSERT_TRUE(cable->recoverJournal()) << cut.name;
+        EXPECT_EQ(a.rig.mouse->table(0, false), a.before) << cut.name;
+        EXPECT_EQ(*device->journalElsewhere(), std::nullopt) << cut.name;
+        ASSERT_TRUE(device->setInput(swarm2ReceiverChange, 1)) << cut.name;
+        EXPECT_EQ(b.original("b1"), factory) << cut.name;
+    }
+    EXPECT_GT(pending, 2);
 }
 
-// A cut on the cable, then a table that holds bytes of neither side of the cut write (changed by
-// the maker's tool): through the receiver the journal stays pending and blocks table writes,
-// its recovery is refused with a line in the reading log, and once set aside the receiver
-// writes again.
-TEST(Swarm2Journal, TheReceiverLeavesAForeignCableJournalToTheUser) {
-    Swarm2Rig cable(Swarm2Rig::Connection::cable);
+// A write cut through the receiver, the mouse then on its cable: the cable keeps no original
+// (never a table the cut left half-written) and writes nothing while the receiver's journal is
+// pending, so the receiver's recovery undoes no change made on the cable. Once recovered there,
+// the cable's change is made and stands, and the cable keeps a whole table as its original.
+TEST(Swarm2Journal, AReceiverJournalHoldsTheCableUntilRecoveredThroughTheReceiver) {
+    int pending = 0;
+    for (const Swarm2Cut& cut : swarm2Cuts(Swarm2Path::receiver, swarm2ReceiverChange)) {
+        Swarm2CutWrite receiver(Swarm2Path::receiver, cut);
+        Swarm2Rig cable(Swarm2Path::cable);
+        cable.originals = receiver.rig.originals;
+        swarm2CarryTables(*receiver.rig.mouse, *cable.mouse);
+        const Bytes found = cable.mouse->table(0, false);
+        const auto device = cable.device(swarm2CableSerial);
+        const auto mark = cable.mark();
+        const Status changed = device->setInput(swarm2CableChange, 1);
+        if (!receiver.isPending) {
+            EXPECT_TRUE(changed) << cut.name;
+            continue;
+        }
+        ++pending;
+        EXPECT_EQ(changed.error(), PeripheralError::damaged) << cut.name;
+        EXPECT_FALSE(device->restoreOriginal()) << cut.name;
+        EXPECT_FALSE(swarm2WroteATable(cable, mark)) << cut.name;
+        EXPECT_EQ(cable.mouse->table(0, false), found) << cut.name;
+        EXPECT_FALSE(cable.originals->original(swarm2CableFile("b1"))) << cut.name;
+        EXPECT_EQ(*device->journalElsewhere(), Connection::wireless) << cut.name;
+        EXPECT_EQ(device->recoverJournal().error(), PeripheralError::damaged) << cut.name;
+        EXPECT_EQ(cable.mouse->table(0, false), found) << cut.name;
+
+        swarm2CarryTables(*cable.mouse, *receiver.rig.mouse);
+        ASSERT_TRUE(receiver.rig.device()->recoverJournal()) << cut.name;
+        EXPECT_EQ(receiver.rig.mouse->table(0, false), receiver.before) << cut.name;
+
+        swarm2CarryTables(*receiver.rig.mouse, *cable.mouse);
+        ASSERT_TRUE(device->setInput(swarm2CableChange, 1)) << cut.name;
+        const Bytes changedTable = cable.mouse->table(0, false);
+        EXPECT_EQ(cable.originals->original(swarm2CableFile("b1")), receiver.before) << cut.name;
+        swarm2CarryTables(*cable.mouse, *receiver.rig.mouse);
+        const auto back = receiver.rig.device();
+        EXPECT_TRUE(std::holds_alternative<Journal::None>(*back->journalState())) << cut.name;
+        EXPECT_EQ(*back->journalElsewhere(), std::nullopt) << cut.name;
+        // Nothing is left to roll back: the cable's change stands.
+        EXPECT_FALSE(back->recoverJournal()) << cut.name;
+        EXPECT_EQ(receiver.rig.mouse->table(0, false), changedTable) << cut.name;
+    }
+    EXPECT_GT(pending, 2);
+}
+
+// Through the receiver the cable's journal is set aside only when the user asks: it is kept
+// under a numbered name, and the receiver then writes again, restore included.
+TEST(Swarm2Journal, TheReceiverSetsACableJournalAsideOnlyWhenAsked) {
+    Swarm2Rig receiver(Swarm2Path::receiver);
+    const Bytes factory = receiver.mouse->table(0, false);
+    ASSERT_TRUE(receiver.device()->setInput(swarm2ReceiverChange, 1));
+    Swarm2Rig cable(Swarm2Path::cable);
+    cable.originals = receiver.originals;
+    swarm2CarryTables(*receiver.mouse, *cable.mouse);
     cable.mouse->cutPowerWithinNextTable(8);
     EXPECT_FALSE(cable.device(swarm2CableSerial)->setInput(swarm2CableChange, 1));
+    swarm2CarryTables(*cable.mouse, *receiver.mouse);
+    const Bytes cut = receiver.mouse->table(0, false);
 
-    Swarm2Rig receiver(Swarm2Rig::Connection::receiver);
-    receiver.originals = cable.originals;
-    Bytes elsewhere = Swarm2Emulator::make(Swarm2Rig::Connection::cable)->table(0, false);
-    elsewhere[14] = 0x07;  // slot 3: scroll left
-    receiver.mouse->setTable(0, false, elsewhere);
     const auto device = receiver.device();
-    auto mark = receiver.mark();
-    EXPECT_EQ(device->setInput(swarm2ReceiverChange, 1).error(), PeripheralError::damaged);
+    const auto mark = receiver.mark();
     EXPECT_EQ(device->restoreOriginal().error(), PeripheralError::damaged);
-    EXPECT_FALSE(receiver.original("b1"));
-    ASSERT_TRUE(std::holds_alternative<Journal::Pending>(*device->journalState()));
-    EXPECT_EQ(device->recoverJournal().error(), PeripheralError::stale);
-    EXPECT_TRUE(std::ranges::any_of(device->readings().lines(), [](const std::string& line) {
-        return line.find("interrupted write left pending") != std::string::npos;
-    }));
-    for (const Bytes& report : receiver.sentSince(mark))
-        EXPECT_NE(report[1], 0x15) << "no table is written";
-    EXPECT_EQ(receiver.mouse->table(0, false), elsewhere);
+    EXPECT_EQ(device->recoverJournal().error(), PeripheralError::damaged);
+    EXPECT_FALSE(swarm2WroteATable(receiver, mark));
+    EXPECT_EQ(receiver.mouse->table(0, false), cut);
 
     ASSERT_TRUE(device->setJournalAside());
     EXPECT_TRUE(receiver.originals->original(swarm2CableFile("journal.1")));
-    EXPECT_TRUE(std::holds_alternative<Journal::None>(*device->journalState()));
-    ASSERT_TRUE(device->setInput(swarm2ReceiverChange, 1));
-    EXPECT_EQ(receiver.original("b1"), elsewhere);
+    EXPECT_EQ(*device->journalElsewhere(), std::nullopt);
+    EXPECT_TRUE(std::holds_alternative<Journal::None>(*cable.device(swarm2CableSerial)->journalState()));
+    ASSERT_TRUE(device->restoreOriginal());
+    EXPECT_EQ(receiver.mouse->table(0, false), factory);
+}
+
+// On the cable the receiver's journal is likewise set aside only when asked, and the cable
+// then writes.
+TEST(Swarm2Journal, TheCableSetsAReceiverJournalAsideOnlyWhenAsked) {
+    Swarm2Rig receiver(Swarm2Path::receiver);
+    receiver.mouse->cutPowerWithinNextTable(0);
+    EXPECT_FALSE(receiver.device()->setInput(swarm2ReceiverChange, 1));
+    Swarm2Rig cable(Swarm2Path::cable);
+    cable.originals = receiver.originals;
+    const auto device = cable.device(swarm2CableSerial);
+    EXPECT_EQ(device->setInput(swarm2CableChange, 1).error(), PeripheralError::damaged);
+    ASSERT_TRUE(device->setJournalAside());
+    EXPECT_TRUE(receiver.originals->original("swarm2-10f5-5027-shared-journal.1"));
+    EXPECT_TRUE(std::holds_alternative<Journal::None>(*receiver.device()->journalState()));
+    EXPECT_TRUE(device->setInput(swarm2CableChange, 1));
 }
 
 // The cable's own recovery: a table holding bytes of only the cut write's two sides is put back;
@@ -152,7 +249,7 @@ TEST(Swarm2Journal, TheCableRecoversOnlyATableItsCutWriteLeft) {
         bool changedElsewhere;
     };
     for (const Case& c : {Case{"half-written", false}, Case{"changed elsewhere", true}}) {
-        Swarm2Rig cable(Swarm2Rig::Connection::cable);
+        Swarm2Rig cable(Swarm2Path::cable);
         const auto first = cable.device(swarm2CableSerial);
         ASSERT_TRUE(first->setInput(swarm2CableChange, 1));
         ASSERT_TRUE(first->setInput(InputEntry{5, InputAction::device(DeviceAction::dpiDown)}, 1));
@@ -163,7 +260,7 @@ TEST(Swarm2Journal, TheCableRecoversOnlyATableItsCutWriteLeft) {
         if (c.changedElsewhere) {
             // A journal from before the cable listed it: the receiver cannot see it.
             ASSERT_TRUE(cable.originals->setJournal(std::nullopt, "swarm2-10f5-5027-shared-made"));
-            Swarm2Rig receiver(Swarm2Rig::Connection::receiver);
+            Swarm2Rig receiver(Swarm2Path::receiver);
             receiver.originals = cable.originals;
             swarm2CarryTables(*cable.mouse, *receiver.mouse);
             ASSERT_TRUE(receiver.device()->setInput(swarm2ReceiverChange, 1)) << c.name;
@@ -171,12 +268,15 @@ TEST(Swarm2Journal, TheCableRecoversOnlyATableItsCutWriteLeft) {
         }
         const Bytes found = cable.mouse->table(0, false);
         const auto device = cable.device(swarm2CableSerial);
-        ASSERT_TRUE(std::holds_alternative<Journal::Pending>(*device->journalState())) << c.name;
+        ASSERT_TRUE(swarm2IsPending(*device)) << c.name;
         const Status recovered = device->recoverJournal();
         if (c.changedElsewhere) {
             EXPECT_EQ(recovered.error(), PeripheralError::stale);
             EXPECT_EQ(cable.mouse->table(0, false), found);
-            EXPECT_TRUE(std::holds_alternative<Journal::Pending>(*device->journalState()));
+            EXPECT_TRUE(swarm2IsPending(*device));
+            EXPECT_TRUE(std::ranges::any_of(device->readings().lines(), [](const std::string& l) {
+                return l.find("interrupted write left pending") != std::string::npos;
+            }));
         } else {
             EXPECT_TRUE(recovered);
             EXPECT_EQ(cable.mouse->table(0, false), before);

@@ -21,6 +21,10 @@ std::string_view text(DeviceNote note, std::optional<Connection> connection) {
             return "journal.pending";
         case DeviceNote::journalUnreadable:
             return "journal.unreadable";
+        case DeviceNote::journalElsewhereWired:
+            return "journal.elsewhere.wired";
+        case DeviceNote::journalElsewhereWireless:
+            return "journal.elsewhere.wireless";
         case DeviceNote::activationUnconfirmed:
             return "profile.unconfirmed";
         case DeviceNote::unresponsive:

@@ -7,7 +7,14 @@ bool isAboutConnection(DeviceNote note) {
 }
 
 bool isAboutJournal(DeviceNote note) {
-    return note == DeviceNote::journalPending || note == DeviceNote::journalUnreadable;
+    return note == DeviceNote::journalPending || note == DeviceNote::journalUnreadable ||
+           note == DeviceNote::journalElsewhereWired ||
+           note == DeviceNote::journalElsewhereWireless;
+}
+
+DeviceNote journalElsewhere(Connection written) {
+    return written == Connection::wired ? DeviceNote::journalElsewhereWired
+                                        : DeviceNote::journalElsewhereWireless;
 }
 
 Place place(DeviceNote note) {

@@ -6,6 +6,7 @@
 
 #include "peripherals/EnumNames.h"
 #include "peripherals/contract/UnitKey.h"
+#include "peripherals/device/Connection.h"
 #include "peripherals/device/DeviceSection.h"
 
 namespace cobaltine {
@@ -15,6 +16,10 @@ enum class DeviceNote {
     batteryOnlyByConnection,
     journalPending,
     journalUnreadable,
+    // A journal that the device's other connection wrote, to be recovered there: by cable, or
+    // through the receiver.
+    journalElsewhereWired,
+    journalElsewhereWireless,
     activationUnconfirmed,
     unresponsive,
     asleep,
@@ -28,6 +33,8 @@ struct EnumNames<DeviceNote> {
         NamedCase{DeviceNote::batteryOnlyByConnection, "batteryOnlyByConnection"},
         NamedCase{DeviceNote::journalPending, "journalPending"},
         NamedCase{DeviceNote::journalUnreadable, "journalUnreadable"},
+        NamedCase{DeviceNote::journalElsewhereWired, "journalElsewhereWired"},
+        NamedCase{DeviceNote::journalElsewhereWireless, "journalElsewhereWireless"},
         NamedCase{DeviceNote::activationUnconfirmed, "activationUnconfirmed"},
         NamedCase{DeviceNote::unresponsive, "unresponsive"},
         NamedCase{DeviceNote::asleep, "asleep"},
@@ -42,6 +49,8 @@ enum class Place { sections, settings };
 
 [[nodiscard]] bool isAboutConnection(DeviceNote note);
 [[nodiscard]] bool isAboutJournal(DeviceNote note);
+// The note of a journal that the other connection wrote: by cable, else through the receiver.
+[[nodiscard]] DeviceNote journalElsewhere(Connection written);
 [[nodiscard]] Place place(DeviceNote note);
 // The sections a note is limited to; none means every section (or none, for settings notes).
 [[nodiscard]] std::optional<std::vector<DeviceSection>> sections(DeviceNote note);

@@ -55,6 +55,10 @@ JournalExits DeviceState::journalExits(std::optional<JournalFailure> failure) co
         return {pending, true, pending ? failure : std::nullopt, false};
     // Setting a pending journal aside is offered only once recovering it has failed.
     if (pending) return {true, failure.has_value(), failure, false};
+    // The other connection's journal is recovered there; here it may only be set aside. This
+    // connection's own journal is gone, so its stored failure may be forgotten.
+    if (has(DeviceNote::journalElsewhereWired) || has(DeviceNote::journalElsewhereWireless))
+        return {false, true, std::nullopt, true};
     return {false, false, std::nullopt, true};
 }
 

@@ -224,6 +224,13 @@ Result<DeviceState> wholeState(Peripheral& device, bool restoring) {
             whole.notes.push_back(DeviceNote::journalUnreadable);
         else if (std::holds_alternative<Journal::Pending>(*journal))
             whole.notes.push_back(DeviceNote::journalPending);  // even with an empty list
+        else {
+            // The device's own journal comes first; the other connection's is shown once it
+            // is settled.
+            const auto elsewhere = journaled->journalElsewhere();
+            if (!elsewhere) return fail(elsewhere.error());
+            if (*elsewhere) whole.notes.push_back(device_note::journalElsewhere(**elsewhere));
+        }
     }
     return whole;
 }

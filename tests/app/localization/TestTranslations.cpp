@@ -318,6 +318,8 @@ constexpr ListedKey listedKeys[] = {
     {"input.named.winSettings", ""},
     {"input.named.winTaskView", ""},
     {"input.required", ""},
+    {"journal.elsewhere.wired", ""},
+    {"journal.elsewhere.wireless", ""},
     {"journal.foreign", ""},
     {"journal.pending", ""},
     {"journal.recover", ""},

@@ -215,6 +215,8 @@ TEST(Journal, ExitsFromTheJournalNotes) {
               (JournalExits{true, false, std::nullopt, false}));
     EXPECT_EQ(exits({N::journalPending}, foreign), (JournalExits{true, true, foreign, false}));
     EXPECT_EQ(exits({N::asleep}, foreign), (JournalExits{false, false, std::nullopt, true}));
+    for (const N elsewhere : {N::journalElsewhereWired, N::journalElsewhereWireless})
+        EXPECT_EQ(exits({elsewhere}, foreign), (JournalExits{false, true, std::nullopt, true}));
 }
 
 TEST(Journal, AReadBackThatDiffersLeavesAWriteUnconfirmed) {
