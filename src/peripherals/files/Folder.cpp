@@ -173,8 +173,7 @@ bool Folder::replace(std::string_view name, ByteView bytes, bool isPrivate) cons
         ::unlinkat(descriptor_, temporaryFile.c_str(), 0);
         return false;
     }
-    // The new content is in place; a failed flush of the folder changes nothing about that.
-    ::fsync(descriptor_);
+    flush();
     return true;
 }
 
@@ -188,7 +187,7 @@ Folder::Creation Folder::create(std::string_view name, ByteView bytes,
     Creation result = Creation::failed;
     // A hard link never replaces an existing name, so of two writers exactly one creates it.
     if (::linkat(descriptor_, temporaryFile.c_str(), descriptor_, finalName.c_str(), 0) == 0) {
-        ::fsync(descriptor_);
+        flush();
         if (verify()) {
             result = Creation::created;
         } else {
@@ -208,11 +207,16 @@ Folder::Creation Folder::create(std::string_view name, ByteView bytes,
     return result;
 }
 
+void Folder::flush() const {
+    // The change is made either way; a failed flush of the folder changes nothing about that.
+    ::fsync(descriptor_);
+}
+
 bool Folder::remove(std::string_view name) const {
     if (!isComponent(name)) return false;
     // Without AT_REMOVEDIR this removes a file or the link itself and refuses a folder.
     const std::string file(name);
-    ::unlinkat(descriptor_, file.c_str(), 0);
+    if (::unlinkat(descriptor_, file.c_str(), 0) == 0) flush();
     struct stat info {};
     return ::fstatat(descriptor_, file.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0 && errno == ENOENT;
 }

@@ -3,7 +3,10 @@
 // relative to the open folder and never through a path. A name is one path component; nothing
 // follows a symbolic link at a name and nothing is removed recursively. A file written here is
 // either complete or absent: it is created 0600 (or with the caller's shared mode) under a
-// temporary name before any byte is written, fsync'd, then renamed or linked into place.
+// temporary name before any byte is written, fsync'd, then renamed or linked into place. The
+// folder is synced after each name it writes and each name remove() takes away, before the call
+// returns, so these changes reach the disk in the order they were made even where the file
+// system reorders directory changes: a journal kept in several files relies on that order.
 #include <sys/stat.h>
 
 #include <cstddef>
@@ -58,7 +61,7 @@ class Folder {
     [[nodiscard]] Creation create(std::string_view name, ByteView bytes,
                                   const std::function<bool()>& verify) const;
     // Removes the file or link under the name (never a folder, never a link's target); true when
-    // nothing has the name afterwards.
+    // nothing has the name afterwards. A removal is on disk before this returns.
     [[nodiscard]] bool remove(std::string_view name) const;
 
     // One path component: not empty, not "." or "..", no "/" and no NUL.
@@ -69,6 +72,8 @@ class Folder {
 
   private:
     explicit Folder(int descriptor) : descriptor_(descriptor) {}
+    // Syncs the folder, so the names written or removed so far stay so after a power cut.
+    void flush() const;
     int descriptor_ = -1;
 };
 

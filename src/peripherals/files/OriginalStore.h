@@ -20,7 +20,9 @@ class OriginalStore {
     [[nodiscard]] virtual std::optional<Bytes> original(std::string_view name) const = 0;
     // The journal bytes under the name, or none.
     [[nodiscard]] virtual std::optional<Bytes> journal(std::string_view name) const = 0;
-    // Replaces the journal under the name; none removes it. True on success.
+    // Replaces the journal under the name; none removes it. True on success. A journal written or
+    // removed is on disk when this returns, so journal files change on disk in the order they are
+    // set: a journal kept in several files relies on that order.
     [[nodiscard]] virtual bool setJournal(std::optional<ByteView> bytes, std::string_view name) = 0;
 };
 

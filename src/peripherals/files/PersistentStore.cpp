@@ -108,8 +108,8 @@ bool PersistentStore::deleteJournal() {
     if (!copies_) return false;
     const auto head = copies_->journal(journal);
     const auto chain = head ? Journal::chain(*head) : std::nullopt;
-    // The head goes first: without it no link is ever read, so the journal is gone even when
-    // a link stays behind.
+    // The head goes first, and is off the disk before any link goes: without it no link is ever
+    // read, so the journal is gone even when a link stays behind.
     if (!copies_->setJournal(std::nullopt, journal)) return false;
     if (chain) removeLinks(chain->links);
     return true;

@@ -7,6 +7,7 @@
 #include "peripherals/files/OriginalFiles.h"
 #include "peripherals/files/UnitOriginals.h"
 #include "tests/peripherals/TemporaryFolder.h"
+#include "tests/peripherals/files/SyncedStates.h"
 
 using namespace cobaltine;
 using namespace cobaltine::testing;
@@ -127,6 +128,18 @@ TEST(OriginalFiles, SetJournalReplacesOrRemovesButNeverFollowsOrRecurses) {
     EXPECT_FALSE(files.setJournal(std::nullopt, "journal"));
     EXPECT_FALSE(files.setJournal(Bytes{1}, "journal"));
     EXPECT_EQ(readFile(folder.store() / "journal" / "inside"), Bytes{6});
+}
+
+// A journal set or removed is on disk when the call returns: the folder is synced after the
+// change, so journal files reach the disk in the order they were set.
+TEST(OriginalFiles, AJournalChangeIsSyncedBeforeItReturns) {
+    TemporaryFolder folder;
+    OriginalFiles files(folder.store());
+    SyncedStates disk(folder.store(), [](std::string_view name) { return name == "journal"; });
+    ASSERT_TRUE(files.setJournal(Bytes{1, 2}, "journal"));
+    EXPECT_EQ(disk.synced().back(), (SyncedStates::Files{{"journal", {1, 2}}}));
+    ASSERT_TRUE(files.setJournal(std::nullopt, "journal"));
+    EXPECT_EQ(disk.synced().back(), SyncedStates::Files{});
 }
 
 TEST(OriginalFiles, TwoThreadsKeepingOneOriginalMakeOneFile) {

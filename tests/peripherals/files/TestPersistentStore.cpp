@@ -3,10 +3,15 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <map>
+#include <set>
+#include <string>
+
 #include "peripherals/files/OriginalFiles.h"
 #include "peripherals/files/PersistentStore.h"
 #include "tests/peripherals/FakeMemory.h"
 #include "tests/peripherals/TemporaryFolder.h"
+#include "tests/peripherals/files/SyncedStates.h"
 
 using namespace cobaltine;
 using namespace cobaltine::testing;
@@ -195,6 +200,100 @@ TEST_F(PersistentStoreTest, AnUnboundedTransactionChainsItsJournal) {
     EXPECT_EQ(memory.regions["r299"], wanted(299));
     EXPECT_FALSE(journalFile());
     EXPECT_FALSE(linkFile(1));
+}
+
+// A chain reads only with its head and every link the head names: links left without their head
+// are no journal, and a head missing any of its links, or with one entry fewer in them, is
+// unreadable, never part of a chain. A link beyond those the head names is not read.
+TEST_F(PersistentStoreTest, AChainReadsWholeOrNotAtAll) {
+    std::vector<Journal::Entry> entries;
+    for (std::size_t i = 0; i < 600; ++i)
+        entries.push_back({"r" + std::to_string(i), {static_cast<std::uint8_t>(i)}, {1}});
+    const auto chained = Journal::files(entries, PersistentStore::largestJournalFile);
+    ASSERT_TRUE(chained);
+    ASSERT_EQ(chained->size(), 4u) << "a head and links of 255, 255 and 90 entries";
+    const std::vector<Journal::Entry> lastLink(entries.end() - 90, entries.end());
+    const Bytes shortLink = *Journal::bytes({lastLink.begin(), lastLink.end() - 1});
+
+    // File 0 is the head, file n the n-th link; none removes the file.
+    struct Case {
+        const char* what;
+        std::map<std::size_t, std::optional<Bytes>> changes;
+        Journal::State state;
+    };
+    const Journal::State unreadable = Journal::Unreadable{};
+    const Case cases[] = {
+        {"whole", {}, pending(entries)},
+        {"a link left from a longer chain", {{4, chained->at(3)}}, pending(entries)},
+        {"the head gone, its links left", {{0, std::nullopt}}, Journal::None{}},
+        {"the first link gone", {{1, std::nullopt}}, unreadable},
+        {"a middle link gone", {{2, std::nullopt}}, unreadable},
+        {"the last link gone", {{3, std::nullopt}}, unreadable},
+        {"every link gone", {{1, std::nullopt}, {2, std::nullopt}, {3, std::nullopt}}, unreadable},
+        {"the last link an entry short", {{3, shortLink}}, unreadable},
+    };
+    for (const Case& c : cases) {
+        std::map<std::size_t, std::optional<Bytes>> chain(c.changes);
+        for (std::size_t at = 0; at < chained->size(); ++at) chain.try_emplace(at, chained->at(at));
+        auto stored = std::make_shared<MemoryOriginals>();
+        for (const auto& [at, bytes] : chain)
+            if (bytes)
+                stored->files[at == 0 ? "test-1532-PM1234-journal"
+                                      : "test-1532-PM1234-journal-" + std::to_string(at)] = *bytes;
+        EXPECT_EQ(PersistentStore(UnitOriginals(stored, "test", unit)).state(), c.state) << c.what;
+    }
+}
+
+// On a file system that keeps directory changes in any order until the folder is synced, a power
+// cut may leave any state between two syncs. While a chained journal is written, recovered, and
+// another written and deleted after success, every such state reads as the whole journal then
+// pending or as none: never as an unreadable journal, part of a chain or a mix of two chains.
+TEST_F(PersistentStoreTest, APowerCutLeavesAChainedJournalWholeOrNone) {
+    constexpr std::size_t count = 300;  // links of 255 and 45 entries
+    const std::string prefix = "test-1532-PM1234-";
+    for (std::size_t i = 0; i < count; ++i)
+        memory.regions["r" + std::to_string(i)] = {static_cast<std::uint8_t>(i)};
+    // Every region changed by the amount, and the journal that change keeps.
+    const auto change = [&](int amount) {
+        std::vector<Step> steps;
+        std::vector<Journal::Entry> entries;
+        for (std::size_t i = 0; i < count; ++i) {
+            const std::string region = "r" + std::to_string(i);
+            const Bytes wanted{static_cast<std::uint8_t>(i + amount)};
+            steps.push_back(memory.step(region, wanted));
+            entries.push_back({region, {static_cast<std::uint8_t>(i)}, wanted});
+        }
+        return std::pair{steps, pending(entries)};
+    };
+    const auto [firstSteps, first] = change(1);
+    const auto [secondSteps, second] = change(2);
+    auto store = makeStore();
+    SyncedStates disk(folder.store(), [&](std::string_view name) {
+        return name.starts_with(prefix + "journal");
+    });
+
+    memory.writeErrors["r280"] = E::damaged;
+    ASSERT_EQ(store.transaction(firstSteps, PersistentStore::Bound::unbounded), fail(E::damaged));
+    ASSERT_EQ(store.state(), first);
+    memory.writeErrors.clear();
+    ASSERT_EQ(store.recover(firstSteps), ok());
+    ASSERT_EQ(store.transaction(secondSteps, PersistentStore::Bound::unbounded), ok());
+    ASSERT_EQ(store.state(), Journal::State(Journal::None{}));
+
+    std::set<std::string> seen;
+    for (const auto& files : disk.possible()) {
+        auto stored = std::make_shared<MemoryOriginals>();
+        stored->files = files;
+        const Journal::State state = PersistentStore(UnitOriginals(stored, "test", unit)).state();
+        std::string names;
+        for (const auto& [name, bytes] : files) names += " " + name;
+        if (state == first) seen.insert("first");
+        if (state == second) seen.insert("second");
+        EXPECT_TRUE(state == Journal::State(Journal::None{}) || state == first || state == second)
+            << (std::holds_alternative<Journal::Unreadable>(state) ? "unreadable" : "other entries")
+            << " from files:" << names;
+    }
+    EXPECT_EQ(seen, (std::set<std::string>{"first", "second"})) << "both chains reached the disk";
 }
 
 TEST_F(PersistentStoreTest, RefusedRegionsFailBeforeAnyWrite) {
