@@ -1,5 +1,6 @@
 // The application's entry point: one instance per session, the tray item and its surfaces, the
-// device store on the GUI thread's executor, and SIGTERM through the ordinary quit path.
+// device store on the GUI thread's executor, and SIGTERM, SIGINT and SIGHUP through the ordinary
+// quit path.
 //
 //   cobaltine                the devices of this computer
 //   cobaltine --demo[=SET]   simulated devices instead (see DemoSources); SET is default or all
@@ -127,8 +128,9 @@ int main(int argc, char** argv) {
             return 1;
     }
 
-    // Before the demo makes its folder, so a SIGTERM from here on takes the quit path that
-    // removes it.
+    // Before the demo makes its folder, so a SIGTERM, SIGINT or SIGHUP from here on takes the quit
+    // path that removes it; the handlers stay to the end, so a second signal cannot cut the
+    // removal short.
     TerminationSignal termination([] { QCoreApplication::quit(); });
     std::unique_ptr<DemoSources> demo;
     if (isDemo) {
@@ -218,7 +220,7 @@ int main(int argc, char** argv) {
     qInfo("Cobaltine: started%s", isDemo ? " with simulated devices" : "");
     const int status = QApplication::exec();
     running = nullptr;
-    // Every way of quitting (the menu, SIGTERM, the session's end) comes back here; the demo's
+    // Every way of quitting (the menu, a signal, the session's end) comes back here; the demo's
     // folder goes now, since the destructors that would remove it do not run.
     if (demo) demo->removeFolder();
     // The quit path has run and every setting is saved as it changes. A device worker still in a

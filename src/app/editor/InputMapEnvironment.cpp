@@ -13,12 +13,12 @@ namespace {
 
 const QString jsonFilter = QStringLiteral("JSON (*.json)");
 
-std::optional<std::filesystem::path> chosenPath(QFileDialog& dialog) {
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
-    return std::filesystem::path(dialog.selectedFiles().front().toStdString());
-}
-
 }  // namespace
+
+FileDialogFolder& InputMapEnvironment::FileDialogs::folder() {
+    static FileDialogFolder assignments;
+    return assignments;
+}
 
 InputMapEnvironment::FileDialogs InputMapEnvironment::FileDialogs::system() {
     return {
@@ -27,7 +27,7 @@ InputMapEnvironment::FileDialogs InputMapEnvironment::FileDialogs::system() {
             dialog.setAcceptMode(QFileDialog::AcceptOpen);
             dialog.setFileMode(QFileDialog::ExistingFile);
             dialog.setNameFilter(jsonFilter);
-            return chosenPath(dialog);
+            return folder().exec(dialog);
         },
         .save = [](QWidget* parent,
                    const QString& proposal) -> std::optional<std::filesystem::path> {
@@ -36,8 +36,7 @@ InputMapEnvironment::FileDialogs InputMapEnvironment::FileDialogs::system() {
             dialog.setNameFilter(jsonFilter);
             // As a save panel restricted to the JSON type: the name carries its extension.
             dialog.setDefaultSuffix(QStringLiteral("json"));
-            dialog.selectFile(proposal + QStringLiteral(".json"));
-            return chosenPath(dialog);
+            return folder().exec(dialog, proposal + QStringLiteral(".json"));
         },
     };
 }

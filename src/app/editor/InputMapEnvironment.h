@@ -10,6 +10,7 @@
 #include <optional>
 
 #include "app/inputs/Localizer.h"
+#include "app/kit/FileDialogFolder.h"
 #include "app/kit/SystemSettings.h"
 #include "app/state/StoreAction.h"
 #include "peripherals/device/Travel.h"
@@ -24,7 +25,9 @@ namespace cobaltine {
 class SoftwareRemapper;
 
 struct InputMapEnvironment {
-    // The assignment-file dialogs, filtered to JSON files; none when cancelled.
+    // The assignment-file dialogs, filtered to JSON files; none when cancelled. The system's open
+    // in `folder()`: the folder of the last assignment file opened or saved while the program
+    // runs, else the documents folder, else home.
     struct FileDialogs {
         std::function<std::optional<std::filesystem::path>(QWidget* parent)> open;
         // `proposal` is the proposed file name without its extension.
@@ -32,6 +35,7 @@ struct InputMapEnvironment {
                                                            const QString& proposal)>
             save;
         [[nodiscard]] static FileDialogs system();
+        [[nodiscard]] static FileDialogFolder& folder();
     };
     // Asks whether to delete a profile; true when the destructive button was chosen.
     using ConfirmDeletion =

@@ -564,7 +564,7 @@ void AppDelegate::woke() {
 }
 
 void AppDelegate::terminate() {
-    // The wait below runs the event loop: a second quit (the menu, another SIGTERM) or any other
+    // The wait below runs the event loop: a second quit (the menu, another signal) or any other
     // request arriving meanwhile finds the delegate quitting and does nothing.
     if (isQuitting_) return;
     isQuitting_ = true;

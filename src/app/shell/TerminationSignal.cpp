@@ -39,13 +39,27 @@ TerminationSignal::TerminationSignal(std::function<void()> onSignal)
     signalPipe.store(pipe_[1]);
     struct sigaction action {};
     action.sa_handler = onTerminate;
+    // Each handler holds the others off while it runs.
     sigemptyset(&action.sa_mask);
+    for (const int number : endingSignals)
+        sigaddset(&action.sa_mask, number);
     action.sa_flags = SA_RESTART;
-    isInstalled_ = ::sigaction(SIGTERM, &action, &previous_) == 0;
+    for (std::size_t i = 0; i < endingSignals.size(); ++i) {
+        const int number = endingSignals[i];
+        if (number != SIGTERM) {
+            // Whoever started the process asked it to outlive this signal (nohup, `&` in a
+            // script): it keeps doing so.
+            struct sigaction current {};
+            if (::sigaction(number, nullptr, &current) == 0 && current.sa_handler == SIG_IGN)
+                continue;
+        }
+        installed_[i] = ::sigaction(number, &action, &previous_[i]) == 0;
+    }
 }
 
 TerminationSignal::~TerminationSignal() {
-    if (isInstalled_) ::sigaction(SIGTERM, &previous_, nullptr);
+    for (std::size_t i = 0; i < endingSignals.size(); ++i)
+        if (installed_[i]) ::sigaction(endingSignals[i], &previous_[i], nullptr);
     signalPipe.store(-1);
     notifier_.reset();
     for (int descriptor : pipe_)

@@ -156,6 +156,24 @@ struct EvdevPointerTap::Reader {
     std::set<std::string> own;       // the devnodes of the virtual keyboard and the clones
     bool isAssignedChanged = false;  // the held set is to follow `assigned`
 
+    // Wakes the reader from its poll. A write the counter cannot take (EAGAIN) finds it
+    // already set, so the reader wakes all the same; any other failure is logged.
+    void wakeUp() const {
+        const std::uint64_t one = 1;
+        if (::write(wake, &one, sizeof one) >= 0) return;
+        if (const int error = errno; error != EAGAIN)
+            Log("remapper").error("waking the pointer reader failed: {}", errorText(error));
+    }
+
+    // Clears the wake-up the reader woke for; a counter already cleared (EAGAIN) is no fault.
+    void clearWakeUp() const {
+        std::uint64_t count = 0;
+        if (::read(wake, &count, sizeof count) >= 0) return;
+        if (const int error = errno; error != EAGAIN)
+            Log("remapper")
+                .error("clearing the pointer reader's wake-up failed: {}", errorText(error));
+    }
+
     std::set<int> snapshot;             // the reader's copy of `assigned`
     std::map<std::string, Held> nodes;  // held, by node name
     std::set<std::string> foreign;      // nodes another program holds; logged once
@@ -367,10 +385,7 @@ struct EvdevPointerTap::Reader {
                 return;
             }
             if (isStopping) return;
-            if ((fds[0].revents & POLLIN) != 0) {
-                std::uint64_t count = 0;
-                (void)::read(wake, &count, sizeof count);
-            }
+            if ((fds[0].revents & POLLIN) != 0) clearWakeUp();
             for (std::size_t i = 1; ready > 0 && i < fds.size(); ++i) {
                 if (fds[i].revents == 0) continue;
                 Held& held = nodes.at(names[i - 1]);
@@ -456,16 +471,14 @@ void EvdevPointerTap::setAssigned(std::set<int> assigned) {
         reader_->assigned = std::move(assigned);
         reader_->isAssignedChanged = true;
     }
-    const std::uint64_t one = 1;
-    (void)::write(reader_->wake, &one, sizeof one);
+    reader_->wakeUp();
 }
 
 void EvdevPointerTap::stop() {
     if (owner_) owner_->isListening = false;
     if (thread_.joinable()) {
         reader_->isStopping = true;
-        const std::uint64_t one = 1;
-        (void)::write(reader_->wake, &one, sizeof one);
+        reader_->wakeUp();
         thread_.join();
     }
     reader_.reset();  // releases every held node

@@ -1,6 +1,7 @@
 // The program itself, started as a user would: each run has private configuration, data and
 // runtime folders and a private session bus, so it never touches the user's files, bus or lock.
 #include <signal.h>
+#include <string.h>
 
 #include <QCoreApplication>
 #include <QDBusArgument>
@@ -57,6 +58,19 @@ struct ProgramSession {
         auto process = std::make_unique<QProcess>();
         process->setProcessEnvironment(environment);
         process->setProcessChannelMode(QProcess::SeparateChannels);
+        // As from a terminal: the signals that end the program act, whatever this process
+        // ignores or blocks.
+        process->setChildProcessModifier([] {
+            struct sigaction byDefault {};
+            byDefault.sa_handler = SIG_DFL;
+            sigset_t ending;
+            sigemptyset(&ending);
+            for (const int number : TerminationSignal::endingSignals) {
+                ::sigaction(number, &byDefault, nullptr);
+                sigaddset(&ending, number);
+            }
+            ::sigprocmask(SIG_UNBLOCK, &ending, nullptr);
+        });
         process->start(programPath(), arguments);
         return process;
     }
@@ -232,13 +246,24 @@ TEST(Program, TheDemoFolderGoesWhenTheDisplayEndsUnderTheQuitPath) {
     EXPECT_EQ(session.temporaryFiles(), QStringList{}) << seen.data();
 }
 
-// A SIGTERM while the devices of every set are still being opened, identified and probed, and so
-// still keeping their originals: the folder goes all the same, at whatever moment the signal
-// comes. No session bus, as under a bare xvfb-run.
-TEST(Program, ASigtermWhileTheDemoDevicesAreStillWritingLeavesNoFolder) {
+// A signal that ends the program (SIGTERM, Ctrl-C's SIGINT, a closed terminal's SIGHUP) while the
+// devices of every set are still being opened, identified and probed, and so still keeping their
+// originals: the quit path runs and the folder goes all the same, at whatever moment the signal
+// comes, and another of them arriving during the clean-up cuts nothing short. No session bus, as
+// under a bare xvfb-run.
+TEST(Program, AnEndingSignalWhileTheDemoDevicesAreStillWritingLeavesNoFolder) {
     REQUIRE_PROGRAM();
-    // Moments after the start, spread over the first seconds in which the devices are opened.
-    for (const int milliseconds : {0, 300, 700, 1200, 1800, 2500, 3500, 5000, 7000, 10000}) {
+    constexpr auto& endings = TerminationSignal::endingSignals;
+    // Moments after the start, spread over the first seconds in which the devices are opened; the
+    // signals take turns, so each meets early and late moments.
+    const int moments[] = {0, 300, 700, 1200, 1800, 2500, 3500, 5000, 7000, 10000};
+    for (std::size_t turn = 0; turn < std::size(moments); ++turn) {
+        const int milliseconds = moments[turn];
+        const int first = endings[turn % endings.size()];
+        const int second = endings[(turn + 1) % endings.size()];
+        const std::string when = std::string(sigabbrev_np(first)) + " then " +
+                                 sigabbrev_np(second) + " " + std::to_string(milliseconds) +
+                                 " ms after the start";
         ProgramSession session(false);
         auto program = session.start({"--demo=all"});
         QByteArray seen;
@@ -251,12 +276,17 @@ TEST(Program, ASigtermWhileTheDemoDevicesAreStillWritingLeavesNoFolder) {
                 return false;
             },
             milliseconds);
-        program->terminate();  // SIGTERM
-        ASSERT_TRUE(program->waitForFinished(15000)) << milliseconds << " ms";
+        ASSERT_EQ(::kill(static_cast<pid_t>(program->processId()), first), 0) << when;
+        ASSERT_TRUE(waitForOutput(*program, seen, "Cobaltine quit: temporary modes left", 15000))
+            << when << ": " << seen.data();
+        // The folder's removal follows that line. A process already gone has no id (never 0,
+        // which would signal this test's own process group).
+        if (const auto id = static_cast<pid_t>(program->processId()); id > 0) ::kill(id, second);
+        ASSERT_TRUE(program->waitForFinished(15000)) << when;
         seen += program->readAllStandardError();
-        EXPECT_EQ(program->exitCode(), 0) << milliseconds << " ms";
-        EXPECT_EQ(session.temporaryFiles(), QStringList{})
-            << "SIGTERM " << milliseconds << " ms after the start: " << seen.data();
+        EXPECT_EQ(program->exitStatus(), QProcess::NormalExit) << when;
+        EXPECT_EQ(program->exitCode(), 0) << when;
+        EXPECT_EQ(session.temporaryFiles(), QStringList{}) << when << ": " << seen.data();
     }
 }
 
@@ -378,22 +408,56 @@ TEST(Program, WithoutASessionBusALockFileKeepsASecondInstanceOut) {
     EXPECT_EQ(first->exitCode(), 0);
 }
 
-TEST(TerminationSignal, ASigtermReachesTheEventLoopAndThePreviousHandlerComesBack) {
-    struct sigaction before {};
-    ::sigaction(SIGTERM, nullptr, &before);
-    {
-        int calls = 0;
-        TerminationSignal termination([&] { ++calls; });
-        ASSERT_TRUE(termination.isInstalled());
-        ASSERT_EQ(::raise(SIGTERM), 0);
-        ASSERT_EQ(::raise(SIGTERM), 0);
-        EXPECT_TRUE(testing::processEventsUntil([&] { return calls >= 1; }));
-        QCoreApplication::processEvents();
-        EXPECT_LE(calls, 2);
+// Each of the ending signals reaches the event loop (two at once call the handler at most
+// twice), and the previous dispositions come back.
+TEST(TerminationSignal, EachEndingSignalReachesTheEventLoopAndThePreviousHandlerComesBack) {
+    for (const int number : TerminationSignal::endingSignals) {
+        // The default action, not whatever the test's runner left (an ignored SIGINT, say).
+        struct sigaction byDefault {};
+        byDefault.sa_handler = SIG_DFL;
+        struct sigaction runners {};
+        ASSERT_EQ(::sigaction(number, &byDefault, &runners), 0);
+        {
+            int calls = 0;
+            TerminationSignal termination([&] { ++calls; });
+            ASSERT_TRUE(termination.isInstalled());
+            ASSERT_EQ(::raise(number), 0) << sigabbrev_np(number);
+            ASSERT_EQ(::raise(number), 0) << sigabbrev_np(number);
+            EXPECT_TRUE(testing::processEventsUntil([&] { return calls >= 1; }))
+                << sigabbrev_np(number);
+            QCoreApplication::processEvents();
+            EXPECT_LE(calls, 2) << sigabbrev_np(number);
+        }
+        struct sigaction after {};
+        ::sigaction(number, nullptr, &after);
+        EXPECT_EQ(after.sa_handler, SIG_DFL) << sigabbrev_np(number);
+        ::sigaction(number, &runners, nullptr);
     }
-    struct sigaction after {};
-    ::sigaction(SIGTERM, nullptr, &after);
-    EXPECT_EQ(after.sa_handler, before.sa_handler);
+}
+
+// Started under nohup, or as a background job of a script, the program keeps ignoring SIGHUP or
+// SIGINT as it was asked to; SIGTERM ends it all the same.
+TEST(TerminationSignal, ASignalIgnoredAtTheStartStaysIgnored) {
+    for (const int number : {SIGINT, SIGHUP}) {
+        struct sigaction ignore {};
+        ignore.sa_handler = SIG_IGN;
+        struct sigaction before {};
+        ASSERT_EQ(::sigaction(number, &ignore, &before), 0);
+        {
+            TerminationSignal termination([] {});
+            EXPECT_TRUE(termination.isInstalled());
+            struct sigaction during {};
+            ::sigaction(number, nullptr, &during);
+            EXPECT_EQ(during.sa_handler, SIG_IGN) << sigabbrev_np(number);
+            ::sigaction(SIGTERM, nullptr, &during);
+            EXPECT_NE(during.sa_handler, SIG_IGN);
+            EXPECT_NE(during.sa_handler, SIG_DFL);
+        }
+        struct sigaction after {};
+        ::sigaction(number, nullptr, &after);
+        EXPECT_EQ(after.sa_handler, SIG_IGN) << sigabbrev_np(number);
+        ::sigaction(number, &before, nullptr);
+    }
 }
 
 }  // namespace

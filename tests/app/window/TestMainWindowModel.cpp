@@ -1,6 +1,16 @@
+#include <algorithm>
+#include <iterator>
+#include <map>
+#include <set>
+#include <string>
+
 #include <gtest/gtest.h>
 
+#include "app/localization/LanguageCode.h"
+#include "app/localization/StringTable.h"
+#include "app/localization/TranslationTables.h"
 #include "app/window/MainWindowModel.h"
+#include "peripherals/EnumNames.h"
 
 namespace cobaltine {
 namespace {
@@ -131,6 +141,42 @@ TEST(MainWindowModel, LabelsAndSymbols) {
     buttons.state.inputs = InputLayout({.slots = {1}});
     EXPECT_EQ(MainWindowModel(&buttons, false).nameKey(dev(inputs)), "nav.buttons");
     EXPECT_EQ(MainWindowModel(&buttons, false).symbol(dev(inputs)), "button.programmable");
+}
+
+// Every row the sidebar shows at once reads differently, in every language: the keyboard's key
+// map ("nav.keys") and its key travel card ("keyboard.keys") read "Keys" twice once.
+TEST(MainWindowModel, NoTwoSidebarRowsReadTheSameInAnyLanguage) {
+    std::set<Capability> everything;
+    for (const Capability capability : allCases<Capability>())
+        everything.insert(capability);
+    std::vector<DeviceStore::Device> devices;
+    for (const PeripheralKind kind :
+         {PeripheralKind::keyboard, PeripheralKind::mouse, PeripheralKind::headset}) {
+        DeviceStore::Device full = device(kind, everything, true);
+        full.state.inputs = InputLayout({.slots = {1, 2}});
+        devices.push_back(full);
+        // Nothing to assign: the inputs row names the profiles.
+        devices.push_back(device(kind, everything, true));
+    }
+    for (const OfferedLanguage& language : offeredLanguages) {
+        const auto table = StringTable::load(TranslationTables::builtInFolder, language.code);
+        ASSERT_TRUE(table.has_value()) << language.code;
+        for (const DeviceStore::Device& shown : devices) {
+            const MainWindowModel model(&shown, true);
+            auto rows = model.deviceGroup();
+            std::ranges::copy(MainWindowModel::applicationGroup(), std::back_inserter(rows));
+            std::map<std::string, std::string_view> keyOfText;
+            for (const S& row : rows) {
+                const std::string_view key = model.nameKey(row);
+                const std::string* text = table->find(key);
+                ASSERT_NE(text, nullptr) << language.code << " " << key;
+                const auto [earlier, isNew] = keyOfText.emplace(*text, key);
+                EXPECT_TRUE(isNew)
+                    << language.code << " " << toText(shown.kind) << ": " << key << " and "
+                    << earlier->second << " both read \"" << *text << "\"";
+            }
+        }
+    }
 }
 
 TEST(MainWindowModel, DeviceClickLeavesApplicationPagesOnly) {
