@@ -30,6 +30,7 @@
 #include "app/shell/DesktopNotifications.h"
 #include "app/shell/DeviceStoreLifecycle.h"
 #include "app/shell/DisplayCheck.h"
+#include "app/shell/DisplayLoss.h"
 #include "app/shell/IdleReport.h"
 #include "app/shell/RunningVersion.h"
 #include "app/shell/SingleInstance.h"
@@ -140,14 +141,19 @@ int main(int argc, char** argv) {
             return 1;
         }
         demo = std::move(*made);
-        // A lost display connection makes Qt call exit() from inside the event loop, which
-        // skips the end of main below: the folder goes then as well.
+        // Should anything call exit() from inside the event loop, which skips the end of main
+        // below, the folder goes then as well.
         static DemoSources* leftBehind = nullptr;
         leftBehind = demo.get();
         std::atexit([] {
             if (leftBehind) leftBehind->removeFolder();
         });
     }
+    // A lost display connection ends the program as the end of main does, before Qt's exit()
+    // would run the static destructors beneath the device workers.
+    DisplayLoss displayLoss([&demo] {
+        if (demo) demo->removeFolder();
+    });
     QtExecutor executor;
     Defaults defaults(Defaults::directory());
     Language language(defaults);

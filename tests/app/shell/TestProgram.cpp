@@ -246,6 +246,35 @@ TEST(Program, TheDemoFolderGoesWhenTheDisplayEndsUnderTheQuitPath) {
     EXPECT_EQ(session.temporaryFiles(), QStringList{}) << seen.data();
 }
 
+// The X server ends on its own while the devices of every set are still being opened and probed:
+// the program ends at once with status 1 and its demo folder goes, and nothing runs beneath the
+// device workers on the way out (no static destructor, no sanitizer report).
+TEST(Program, ALostDisplayEndsTheProgramAndLeavesNoDemoFolder) {
+    REQUIRE_PROGRAM();
+    for (const int after : {0, 400, 1500}) {
+        auto display = std::make_unique<testing::VirtualDisplay>();
+        if (!display->isRunning()) GTEST_SKIP() << "no Xvfb to run the program on";
+        ProgramSession session(false);
+        QProcessEnvironment environment = session.environment();
+        environment.insert("QT_QPA_PLATFORM", "xcb");
+        environment.insert("DISPLAY", display->name());
+        auto program = session.start({"--demo=all"}, environment);
+        QByteArray seen;
+        ASSERT_TRUE(waitForOutput(*program, seen, "Cobaltine: started with simulated devices",
+                                  15000))
+            << seen.data();
+        (void)waitForOutput(*program, seen, "never printed", after);
+        display.reset();
+        ASSERT_TRUE(program->waitForFinished(15000)) << after << " ms";
+        seen += program->readAllStandardError();
+        EXPECT_EQ(program->exitStatus(), QProcess::NormalExit) << after << " ms";
+        EXPECT_EQ(program->exitCode(), 1) << after << " ms\n" << seen.data();
+        EXPECT_TRUE(seen.contains("The X11 connection broke")) << seen.data();
+        EXPECT_FALSE(seen.contains("Sanitizer")) << seen.data();
+        EXPECT_EQ(session.temporaryFiles(), QStringList{}) << after << " ms";
+    }
+}
+
 // A signal that ends the program (SIGTERM, Ctrl-C's SIGINT, a closed terminal's SIGHUP) while the
 // devices of every set are still being opened, identified and probed, and so still keeping their
 // originals: the quit path runs and the folder goes all the same, at whatever moment the signal
