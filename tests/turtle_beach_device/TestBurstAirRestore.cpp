@@ -125,8 +125,12 @@ TEST(BurstAirRestore, TheJournalRecoversThroughTheRegionsSteps) {
         std::optional<PeripheralError> error;
         bool spoilPrevious = false;  // the buttons entry's previous bytes lack the left click
         bool moved = false;          // b1 holds neither of its journal's contents
+        bool cut = false;            // b1 still holds its previous bytes: the write was cut
     } rows[] = {
+        // Memory on the journal's new side everywhere: the write went through, or this is
+        // another Burst II Air that shares the store. Nothing is written.
         {"s2 and b1", {"s2", "b1"}, std::nullopt},
+        {"s2 written, b1 not yet", {"s2", "b1"}, std::nullopt, false, false, true},
         {"s9", {"s9"}, PeripheralError::damaged},
         {"s3 of two profiles", {"s3"}, PeripheralError::damaged},
         {"x1", {"x1"}, PeripheralError::damaged},
@@ -155,6 +159,7 @@ TEST(BurstAirRestore, TheJournalRecoversThroughTheRegionsSteps) {
             other[10] = 0x02;
             rig.mouse->setBlock(burstRestoreButtons, 0, 0, other);
         }
+        if (row.cut) rig.mouse->setBlock(burstRestoreButtons, 0, 0, entries.back().previous);
         ASSERT_TRUE(
             rig.originals->setJournal(*Journal::bytes(entries), burstRestorePrefix + "journal"));
         EXPECT_EQ(rig.device->journalState(), Journal::State(Journal::Pending{entries}));
@@ -169,7 +174,12 @@ TEST(BurstAirRestore, TheJournalRecoversThroughTheRegionsSteps) {
         }
         ASSERT_TRUE(done.has_value());
         for (const Journal::Entry& entry : entries)
-            EXPECT_EQ(burstRestoreRegion(*rig.mouse, entry.region), entry.previous) << entry.region;
+            EXPECT_EQ(burstRestoreRegion(*rig.mouse, entry.region),
+                      row.cut ? entry.previous : entry.wanted)
+                << entry.region;
+        if (!row.cut) {
+            EXPECT_TRUE(rig.written().empty());
+        }
         EXPECT_TRUE(std::holds_alternative<Journal::None>(*rig.device->journalState()));
     }
 }
@@ -320,11 +330,12 @@ TEST(BurstAirRestore, APowerCutLeavesEveryRegionWholeOrItsJournalToRecover) {
             EXPECT_EQ(pending, k > journaled && k <= removed);
             if (pending) {
                 ++pendings;
-                const auto entries = std::get<Journal::Pending>(*state).entries;
+                // Memory cut between its two sides is rolled back; memory on one whole side
+                // (the write had not begun, or had gone through) is left as it is.
+                const auto cutMemory = cut.memory();
                 ASSERT_TRUE(cut.device->recoverJournal().has_value());
-                for (const Journal::Entry& entry : entries)
-                    EXPECT_EQ(burstRestoreRegion(*cut.rig.mouse, entry.region), entry.previous);
-                EXPECT_EQ(cut.memory(), before);
+                EXPECT_EQ(cut.memory(), cutMemory == after ? after : before);
+                EXPECT_TRUE(std::holds_alternative<Journal::None>(*cut.device->journalState()));
             } else {
                 for (const std::string& region : regions) {
                     const Bytes now = burstRestoreRegion(*cut.rig.mouse, region);

@@ -18,6 +18,38 @@ std::string linkName(std::size_t number) {
     return std::string(PersistentStore::journalLink) + std::to_string(number);
 }
 
+// What a region's content shows of a journal entry's two sides, where they differ.
+struct SidesShown {
+    bool previous = false;
+    bool wanted = false;
+};
+
+// Byte by byte where both sides have the content's length, else as a whole; none when the
+// content holds a byte (or a length) of neither side.
+std::optional<SidesShown> sidesShown(const Bytes& content, const Journal::Entry& entry) {
+    SidesShown shown;
+    const bool bytewise = content.size() == entry.previous.size() &&
+                          content.size() == entry.wanted.size();
+    if (!bytewise) {
+        if (content == entry.previous) shown.previous = entry.previous != entry.wanted;
+        else if (content == entry.wanted) shown.wanted = true;
+        else return std::nullopt;
+        return shown;
+    }
+    for (std::size_t i = 0; i < content.size(); ++i) {
+        if (entry.previous[i] == entry.wanted[i]) {
+            if (content[i] != entry.previous[i]) return std::nullopt;
+        } else if (content[i] == entry.previous[i]) {
+            shown.previous = true;
+        } else if (content[i] == entry.wanted[i]) {
+            shown.wanted = true;
+        } else {
+            return std::nullopt;
+        }
+    }
+    return shown;
+}
+
 static_assert(PersistentStore::largestJournalFile == Folder::maximumSize,
               "a journal file is as large as the store keeps");
 
@@ -251,6 +283,14 @@ Status PersistentStore::recover(const Lookup& lookup) {
     if (std::holds_alternative<Journal::Unreadable>(current)) return fail(PeripheralError::damaged);
     const auto& entries = std::get<Journal::Pending>(current).entries;
 
+    // Units without a serial share their files with every unit of the model, so the journal
+    // may be another unit's. It is rolled back only onto memory that shows the cut write itself:
+    // every byte on one side of its entry, and across the entries some byte still on the old
+    // side and some already on the new. Memory on one whole side needs nothing written (the
+    // write never began, or went through; or it is another unit's, left alone), and memory with
+    // a byte of neither side was changed since, by this unit or another: stale.
+    const bool isShared = copies_->unit().isShared();
+    SidesShown shown;
     std::vector<Step> steps;
     steps.reserve(entries.size());
     for (const Journal::Entry& entry : entries) {
@@ -258,16 +298,18 @@ Status PersistentStore::recover(const Lookup& lookup) {
         if (!found) return fail(found.error());
         if (!*found || (*found)->region != entry.region || !(*found)->isValid(entry.previous))
             return fail(PeripheralError::damaged);
-        // Units without a serial share their files with every unit of the model: only roll back
-        // a region that holds one of the two contents this journal knows.
-        if (copies_->unit().isShared()) {
+        if (isShared) {
             const Result<Bytes> content = (*found)->read();
             if (!content) return fail(content.error());
-            if (*content != entry.previous && *content != entry.wanted)
-                return fail(PeripheralError::stale);
+            const auto sides = sidesShown(*content, entry);
+            if (!sides) return fail(PeripheralError::stale);
+            shown.previous = shown.previous || sides->previous;
+            shown.wanted = shown.wanted || sides->wanted;
         }
         steps.push_back(std::move(**found));
     }
+    if (isShared && !(shown.previous && shown.wanted))
+        return deleteJournal() ? ok() : fail(PeripheralError::damaged);
     std::vector<Undo> list;
     list.reserve(steps.size());
     for (std::size_t i = 0; i < steps.size(); ++i)

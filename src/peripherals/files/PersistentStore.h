@@ -80,6 +80,9 @@ class PersistentStore {
     // the result is damaged; recover() then puts `previous` back through the driver's step.
     [[nodiscard]] Status write(const Secured& door, const Step& step, const Bytes& previous);
     // Rolls every region of the pending journal back to its previous bytes, then deletes it.
+    // A unit without a serial rolls back only memory that shows the cut write (some bytes still
+    // old, some already new, none of neither side); memory on one whole side is left as it is
+    // and the journal deleted; a byte of neither side fails stale and keeps the journal.
     [[nodiscard]] Status recover(const std::vector<Step>& steps);
     [[nodiscard]] Status recover(const Lookup& lookup);
     // Keeps the journal's bytes as they are under the first free "journal.N", then deletes it.

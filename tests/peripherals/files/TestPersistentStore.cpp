@@ -597,18 +597,58 @@ TEST_F(PersistentStoreTest, RecoverNeedsAValidStepForEveryEntry) {
     EXPECT_TRUE(journalFile());
 }
 
-TEST_F(PersistentStoreTest, ASharedUnitRecoversOnlyRegionsHoldingAKnownContent) {
+TEST_F(PersistentStoreTest, ASharedUnitRollsBackOnlyMemoryThatShowsTheCutWrite) {
+    // The journal may be another unit's of the model: it is rolled back only where the memory
+    // holds part of each side, and memory on one whole side is left as it is.
+    const std::vector<Journal::Entry> entries = {{"a", {1, 2, 3}, {5, 6, 7}}, {"b", {4}, {8}}};
+    const struct {
+        const char* name;
+        Bytes a, b;
+        std::optional<E> error;
+        bool rolledBack;
+    } rows[] = {
+        {"every region on the old side", {1, 2, 3}, {4}, std::nullopt, false},
+        {"every region on the new side", {5, 6, 7}, {8}, std::nullopt, false},
+        {"one region old, one new", {5, 6, 7}, {4}, std::nullopt, true},
+        {"one region half written", {5, 2, 3}, {4}, std::nullopt, true},
+        {"a half-written region with the other new", {5, 6, 3}, {8}, std::nullopt, true},
+        {"a byte of neither side", {5, 9, 3}, {4}, E::stale, false},
+        {"a whole other table", {9, 9, 9}, {8}, E::stale, false},
+        {"a content of another length", {1, 2}, {4}, E::stale, false},
+    };
     unit = UnitKey(0x1532, 0x0084, std::nullopt);
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        memory = FakeMemory();
+        memory.regions = {{"a", row.a}, {"b", row.b}};
+        auto store = makeStore();
+        ASSERT_TRUE(files->setJournal(*Journal::bytes(entries), "test-1532-84-shared-journal"));
+        const std::vector<Step> steps = {memory.step("a", {5, 6, 7}), memory.step("b", {8})};
+        if (row.error) {
+            EXPECT_EQ(store.recover(steps), fail(*row.error));
+            EXPECT_EQ(store.state(), Journal::State(Journal::Pending{entries}));
+        } else {
+            EXPECT_EQ(store.recover(steps), ok());
+            EXPECT_EQ(store.state(), Journal::State(Journal::None{}));
+        }
+        if (row.rolledBack) {
+            EXPECT_EQ(memory.regions["a"], (Bytes{1, 2, 3}));
+            EXPECT_EQ(memory.regions["b"], Bytes{4});
+        } else {
+            EXPECT_TRUE(memory.writes().empty());
+            EXPECT_EQ(memory.regions["a"], row.a);
+            EXPECT_EQ(memory.regions["b"], row.b);
+        }
+    }
+    // A unit with a serial rolls its own journal back from any side.
+    unit = UnitKey(0x1532, 0x0084, "PM1234");
+    memory = FakeMemory();
+    memory.regions = {{"a", {5, 6, 7}}, {"b", {8}}};
     auto store = makeStore();
-    ASSERT_TRUE(
-        files->setJournal(*Journal::bytes({{"a", {1}, {5}}}), "test-1532-84-shared-journal"));
-    memory.regions = {{"a", {9}}};  // written by another unit of the model
-    EXPECT_EQ(store.recover({memory.step("a", {5})}), fail(E::stale));
-    EXPECT_TRUE(memory.writes().empty());
-    EXPECT_TRUE(std::holds_alternative<Journal::Pending>(store.state()));
-    memory.regions = {{"a", {5}}};
-    EXPECT_EQ(store.recover({memory.step("a", {5})}), ok());
-    EXPECT_EQ(memory.regions["a"], Bytes{1});
+    ASSERT_TRUE(files->setJournal(*Journal::bytes(entries), "test-1532-PM1234-journal"));
+    EXPECT_EQ(store.recover({memory.step("a", {5, 6, 7}), memory.step("b", {8})}), ok());
+    EXPECT_EQ(memory.regions["a"], (Bytes{1, 2, 3}));
+    EXPECT_EQ(memory.regions["b"], Bytes{4});
 }
 
 TEST_F(PersistentStoreTest, SetAsideTakesTheFirstFreeNumber) {
