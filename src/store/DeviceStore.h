@@ -433,6 +433,11 @@ class DeviceStore {
     // The notice key of a failed write.
     [[nodiscard]] static std::string notice(PeripheralError error);
     [[nodiscard]] static std::string notice(SideEffect effect);
+    // On the device's worker after a write failed `damaged`: the notice of a write refused
+    // because the journal of the device's other connection is pending ("change.elsewhere.…"),
+    // which recovery over that connection or setting that journal aside ends; none when the
+    // device has no such journal, or a pending journal of its own.
+    [[nodiscard]] static std::optional<std::string> elsewhereNotice(Peripheral& device);
     // On the device's worker after writing `settings`: the other settings that changed are put
     // back from `before`. None when nothing else changed; fails when the state after the write
     // cannot be read, which proves nothing either way.

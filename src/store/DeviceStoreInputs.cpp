@@ -72,10 +72,24 @@ Task<Result<InputResult>> DeviceStore::setInputs(std::vector<InputEntry> entries
         endDirectWrite();
         co_return fail(PeripheralError::notSupported);
     }
-    auto job = [map, entries = std::move(entries), set] { return map->setInputs(entries, set); };
-    Result<InputResult> result = co_await onDevice(*worker, std::move(job));
+    const std::shared_ptr<Peripheral> device = link->peripheral;
+    auto job = [map, device, entries = std::move(entries), set] {
+        std::pair<Result<InputResult>, std::optional<std::string>> outcome{
+            map->setInputs(entries, set), std::nullopt};
+        const Result<InputResult>& written = outcome.first;
+        const auto stopped = written ? written->interruption : std::optional(written.error());
+        if (stopped == PeripheralError::damaged) outcome.second = elsewhereNotice(*device);
+        return outcome;
+    };
+    auto [result, elsewhere] = co_await onDevice(*worker, std::move(job));
     if (token.stop_requested()) co_return result;
     endDirectWrite();
+    // Refused for the other connection's journal: the device's notice says what ends it.
+    if (elsewhere) {
+        auto published = notices.get();
+        published[id] = std::move(*elsewhere);
+        notices.set(std::move(published));
+    }
     record(result ? std::nullopt : std::optional(result.error()), settings, id);
     co_return result;
 }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 
+#include "peripherals/device/JournaledDevice.h"
 #include "peripherals/policies/DeviceReading.h"
 #include "peripherals/policies/Probing.h"
 #include "store/DeviceStore.h"
@@ -78,6 +79,17 @@ std::string DeviceStore::notice(PeripheralError error) {
         default:
             return "change.rejected";
     }
+}
+
+std::optional<std::string> DeviceStore::elsewhereNotice(Peripheral& device) {
+    JournaledDevice* journaled = capability<JournaledDevice>(device);
+    if (!journaled) return std::nullopt;
+    const auto own = journaled->journalState();
+    if (!own || !std::holds_alternative<Journal::None>(*own)) return std::nullopt;
+    const auto elsewhere = journaled->journalElsewhere();
+    if (!elsewhere || !*elsewhere) return std::nullopt;
+    return **elsewhere == Connection::wired ? "change.elsewhere.wired"
+                                            : "change.elsewhere.wireless";
 }
 
 Result<std::optional<SideEffect>> DeviceStore::sideEffect(const std::vector<Stored>& settings,

@@ -166,7 +166,14 @@ Task<void> DeviceStore::draining(std::stop_token token) {
                 isWritten = false;
             } else {
                 if (const auto error = outcome.error()) {
-                    table[id] = notice(*error);
+                    std::string key = notice(*error);
+                    if (*error == PeripheralError::damaged) {
+                        auto job = [device] { return elsewhereNotice(*device); };
+                        auto elsewhere = co_await onDevice(*worker, std::move(job));
+                        if (token.stop_requested()) co_return;
+                        if (elsewhere) key = std::move(*elsewhere);
+                    }
+                    table[id] = std::move(key);
                     record(*error, item.settings, id);
                 } else if (const auto effect = outcome.sideEffect()) {
                     table[id] = notice(*effect);

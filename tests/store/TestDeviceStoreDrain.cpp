@@ -297,3 +297,32 @@ TEST(DeviceStoreDrain, AStoreDestroyedWhileDrainingIsNotTouchedAgain) {
         EXPECT_EQ(f.writes(), written);
     }
 }
+
+// A write refused for the journal of the device's other connection says what ends it, not that
+// restoring the originals may help: the restore is refused as well.
+TEST(DeviceStoreDrain, AWriteRefusedForTheOtherConnectionsJournalSaysSo) {
+    using JournalMouse = FakeDevice<PointerDevice, JournaledDevice>;
+    const struct {
+        const char* name;
+        std::optional<Connection> elsewhere;
+        bool ownPending;
+        const char* notice;
+    } cases[] = {
+        {"no other journal", std::nullopt, false, "change.damaged"},
+        {"the cable's", Connection::wired, false, "change.elsewhere.wired"},
+        {"the receiver's", Connection::wireless, false, "change.elsewhere.wireless"},
+        {"its own comes first", Connection::wired, true, "change.damaged"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto script = std::make_shared<FakeScript>();
+        script->pointer = mousePointer();
+        script->journalElsewhere = c.elsewhere;
+        if (c.ownPending) script->journal = Journal::State{Journal::Pending{}};
+        WriteFixture f(editable(mouseSettings()), std::make_shared<JournalMouse>(script), script);
+        f.script->failures["setDPI"] = {PeripheralError::damaged};
+        f.store->setDPI(1600, std::nullopt);
+        ASSERT_TRUE(f.runDrain());
+        EXPECT_EQ(f.store->notices.get().at(f.id), c.notice);
+    }
+}

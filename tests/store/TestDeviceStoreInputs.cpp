@@ -263,3 +263,35 @@ TEST(DeviceStoreInputs, ABatchThatWaitedIsRefusedOnceAnEarlierOneWasRejected) {
     // The failed one stopped at reading the layout; the refused one never reached the device.
     EXPECT_EQ(f.writes(), std::vector<std::string>{"setLiftOff(2)"});
 }
+
+// A batch stopped for the journal of the device's other connection publishes the notice that
+// says so; any other stop publishes nothing (the editor says what the call gave back).
+TEST(DeviceStoreInputs, ABatchRefusedForTheOtherConnectionsJournalPublishesItsNotice) {
+    using JournalMap = FakeDevice<InputArchiveDevice, JournaledDevice>;
+    const struct {
+        const char* name;
+        PeripheralError error;
+        std::optional<Connection> elsewhere;
+        std::optional<std::string> notice;
+    } cases[] = {
+        {"the receiver's journal", PeripheralError::damaged, Connection::wireless,
+         "change.elsewhere.wireless"},
+        {"the cable's journal", PeripheralError::damaged, Connection::wired,
+         "change.elsewhere.wired"},
+        {"damaged of its own", PeripheralError::damaged, std::nullopt, std::nullopt},
+        {"another stop", PeripheralError::timeout, Connection::wired, std::nullopt},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto script = InputFixture::scripted();
+        script->journalElsewhere = c.elsewhere;
+        InputFixture f(script, std::make_shared<JournalMap>(script));
+        f.script->failures["setInput"] = {c.error};
+        const auto result = f.run(f.store->setInputs({{1, InputAction::disabled()}}, 2));
+        ASSERT_TRUE(result.has_value());
+        EXPECT_EQ(result->interruption, c.error);
+        const auto& notices = f.store->notices.get();
+        EXPECT_EQ(notices.contains(f.id) ? std::optional(notices.at(f.id)) : std::nullopt,
+                  c.notice);
+    }
+}

@@ -95,6 +95,7 @@ struct FakeScript {
     std::map<Stored, Means> means;
     std::map<Stored, int> probeRevisions;
     Result<Journal::State> journal = Journal::State{Journal::None{}};
+    Result<std::optional<Connection>> journalElsewhere = std::optional<Connection>{};
     Result<bool> canRestore = false;
     std::vector<DeviceNote> notes;
     std::optional<PeripheralIdentity> listing;
@@ -490,6 +491,9 @@ class Fake<JournaledDevice> : public JournaledDevice, protected virtual FakeBase
     Result<Journal::State> journalState() override { return s().read("journalState", s().journal); }
     Status recoverJournal() override { return s().write("recoverJournal", "recoverJournal"); }
     Status setJournalAside() override { return s().write("setJournalAside", "setJournalAside"); }
+    Result<std::optional<Connection>> journalElsewhere() override {
+        return s().read("journalElsewhere", s().journalElsewhere);
+    }
 };
 template <>
 class Fake<RestorableDevice> : public RestorableDevice, protected virtual FakeBase {

@@ -16,6 +16,7 @@ class DeviceInputsStore final : public InputsStore {
     [[nodiscard]] bool hasArchiveDevice() const override {
         return store_.archiveDevice() != nullptr;
     }
+    [[nodiscard]] std::optional<std::string> notice() const override { return store_.notice(); }
     Task<std::optional<InputTable>> inputTable(int set) override { return store_.inputTable(set); }
     Task<Result<std::optional<std::vector<InputEntry>>>> inputSnapshot(InputSnapshot which,
                                                                        int set) override {

@@ -260,6 +260,15 @@ void InputsModel::toggle(int slot) {
     });
 }
 
+std::string InputsModel::refusal(PeripheralError error, std::string_view otherwise) const {
+    // Refused for the journal of the device's other connection: the store's notice says how to
+    // end it.
+    const auto notice = environment_.store->notice();
+    if (error == PeripheralError::damaged && notice && notice->starts_with("change.elsewhere."))
+        return *notice;
+    return std::string(otherwise);
+}
+
 Task<void> InputsModel::apply(std::stop_token token) {
     const auto self = shared_from_this();
     if (busy_.get()) co_return;
@@ -295,12 +304,12 @@ Task<void> InputsModel::apply(std::stop_token token) {
         if (!result->unverified.empty())
             add(text("buttons.unconfirmed", result->unverified.size()));
         if (!result->withheld.empty()) add(text("buttons.withheld", result->withheld.size()));
-        if (result->interruption) add(text("buttons.interrupted"));
+        if (result->interruption) add(text(refusal(*result->interruption, "buttons.interrupted")));
         message_.set(std::move(line));
     } else {
         switch (result.error()) {
             case PeripheralError::damaged:
-                say("buttons.noOriginal");
+                say(refusal(PeripheralError::damaged, "buttons.noOriginal"));
                 break;
             case PeripheralError::invalidValue:
                 say("buttons.unknownAction");

@@ -142,6 +142,9 @@ class InputsModel : public std::enable_shared_from_this<InputsModel> {
     [[nodiscard]] std::optional<InputPlan> plan(const std::vector<InputEntry>& entries);
     void identify(const RawInput& input);
     void stopListening();
+    // The key that tells why a write failed with `error`: `otherwise`, unless the store's notice
+    // says the other connection's journal refused it.
+    [[nodiscard]] std::string refusal(PeripheralError error, std::string_view otherwise) const;
     template <class... Arguments>
     void say(std::string_view key, const Arguments&... arguments) {
         message_.set(environment_.localizer(key, arguments...));

@@ -31,6 +31,8 @@ class InputsStore {
     [[nodiscard]] virtual std::optional<DeviceStore::Device> selected() const = 0;
     // Whether the selected device keeps an archive of its assignments (so has originals).
     [[nodiscard]] virtual bool hasArchiveDevice() const = 0;
+    // The selected device's notice of its last failed change, as published; none without one.
+    [[nodiscard]] virtual std::optional<std::string> notice() const = 0;
 
     virtual Task<std::optional<InputTable>> inputTable(int set) = 0;
     virtual Task<Result<std::optional<std::vector<InputEntry>>>> inputSnapshot(InputSnapshot which,

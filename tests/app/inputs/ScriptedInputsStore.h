@@ -28,6 +28,8 @@ class ScriptedInputsStore final : public InputsStore {
     std::deque<Result<std::vector<InputEntry>>> decoded;
     bool profileOperationSucceeds = true;
     std::optional<ProfileState> profiles;
+    // The selected device's published notice.
+    std::optional<std::string> shownNotice;
     // Runs at each refresh (a test publishes its new layout there).
     std::function<void()> onRefresh;
     // The operation whose calls wait for `release` ("setInputs", "inputTable", ...); empty: none.
@@ -50,6 +52,7 @@ class ScriptedInputsStore final : public InputsStore {
     Executor& executor() override { return executor_; }
     std::optional<DeviceStore::Device> selected() const override { return device; }
     bool hasArchiveDevice() const override { return isArchive; }
+    std::optional<std::string> notice() const override { return shownNotice; }
 
     Task<std::optional<InputTable>> inputTable(int set) override {
         tableReads.push_back(set);

@@ -164,6 +164,13 @@ TEST_F(EditingTest, ApplyWritesThePendingBatchAndFoldsTheAppliedEntriesIn) {
     EXPECT_EQ(model->table()->entries[1], (InputEntry{2, disabledAction}));
     EXPECT_EQ(model->message(),
               "buttons.applied[1] buttons.unverified[2] buttons.withheld[1] buttons.interrupted");
+
+    // A batch stopped by the journal of the device's other connection says what ends it.
+    model->setPending({{2, dpiUpAction}});
+    store->results = {InputResult{.interruption = PeripheralError::damaged}};
+    store->shownNotice = "change.elsewhere.wireless";
+    ASSERT_TRUE(run(model->apply()));
+    EXPECT_EQ(model->message(), "buttons.applied[0] change.elsewhere.wireless");
 }
 
 TEST_F(EditingTest, ApplyDoesNothingBeforeTheOriginalsOfAnArchiveDeviceAreKnown) {
@@ -193,9 +200,13 @@ TEST_F(EditingTest, AFailedWriteSaysWhyAndAStaleProfileReloadsTheDefaultSet) {
         PeripheralError error;
         const char* message;
         bool keepsEdits;
+        std::optional<std::string> notice = std::nullopt;  // the store's, after the write
     };
     const Case cases[] = {
         {PeripheralError::damaged, "buttons.noOriginal", true},
+        // Refused for the journal of the device's other connection: said as the notice says.
+        {PeripheralError::damaged, "change.elsewhere.wired", true, "change.elsewhere.wired"},
+        {PeripheralError::damaged, "buttons.noOriginal", true, "change.rejected"},
         {PeripheralError::invalidValue, "buttons.unknownAction", true},
         {PeripheralError::timeout, "buttons.interrupted", true},
         {PeripheralError::notSupported, "buttons.interrupted", true},
@@ -211,6 +222,7 @@ TEST_F(EditingTest, AFailedWriteSaysWhyAndAStaleProfileReloadsTheDefaultSet) {
         store->table = editedTable(1);
         model->set(2, disabledAction);
         store->results = {std::unexpected(c.error)};
+        store->shownNotice = c.notice;
         ASSERT_TRUE(run(model->apply()));
         EXPECT_EQ(model->message(), c.message);
         EXPECT_EQ(model->pending().size(), c.keepsEdits ? 1U : 0U);

@@ -183,6 +183,8 @@ constexpr ListedKey listedKeys[] = {
     {"card.moveUp", ""},
     {"card.restore", ""},
     {"change.damaged", ""},
+    {"change.elsewhere.wired", ""},
+    {"change.elsewhere.wireless", ""},
     {"change.hostControlled", ""},
     {"change.invalid", ""},
     {"change.rejected", ""},
