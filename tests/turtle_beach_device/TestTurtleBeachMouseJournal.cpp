@@ -39,50 +39,68 @@ std::vector<KoneAirCut> koneAirCuts() {
 }  // namespace
 
 TEST(TurtleBeachMouseJournal, EveryCutIsPendingAndRecovered) {
-    for (const KoneAirCut& cut : koneAirCuts()) {
-        SCOPED_TRACE(cut.name);
-        // How many reports the whole operation has the mouse accept, and how many of them (the
-        // selections of the reads) come before its first record write opens the transaction.
-        int reports = 0;
-        int reading = 0;
-        {
-            KoneAirRig rig;
-            ASSERT_TRUE(rig.device->identify());
-            cut.prepare(rig);
-            const int before = rig.mouse->writesStored();
-            const std::size_t sent = rig.sent();
-            ASSERT_EQ(cut.operation(*rig.device), ok());
-            reports = rig.mouse->writesStored() - before;
-            for (const auto& [prefix, command] : rig.commands(sent)) {
-                if (prefix != 0x10) continue;
-                if (command == 0x11) break;
-                ++reading;
+    // A mouse with a serial rolls its own journal back from wherever the cut left it. One
+    // without shares its journal with every unit of the model, so recovery rolls back only a
+    // memory cut between the write's two sides, and leaves one on a whole side as it is.
+    for (const char* serial : {"KA0001", ""}) {
+        const bool isShared = *serial == 0;
+        // Cuts that left the memory between the write's two sides, to be rolled back.
+        int rolledBack = 0;
+        for (const KoneAirCut& cut : koneAirCuts()) {
+            SCOPED_TRACE(std::string(cut.name) + (isShared ? ", no serial" : ""));
+            // How many reports the whole operation has the mouse accept, how many of them (the
+            // selections of the reads) come before its first record write opens the
+            // transaction, and the slots it leaves.
+            int reports = 0;
+            int reading = 0;
+            std::vector<Bytes> written;
+            {
+                KoneAirRig rig({.serialNumber = serial});
+                ASSERT_TRUE(rig.device->identify());
+                cut.prepare(rig);
+                const int before = rig.mouse->writesStored();
+                const std::size_t sent = rig.sent();
+                ASSERT_EQ(cut.operation(*rig.device), ok());
+                reports = rig.mouse->writesStored() - before;
+                written = rig.slots();
+                for (const auto& [prefix, command] : rig.commands(sent)) {
+                    if (prefix != 0x10) continue;
+                    if (command == 0x11) break;
+                    ++reading;
+                }
+            }
+            ASSERT_GT(reports, reading);
+            for (int k = 0; k < reports; ++k) {
+                SCOPED_TRACE(k);
+                KoneAirRig rig({.serialNumber = serial});
+                ASSERT_TRUE(rig.device->identify());
+                cut.prepare(rig);
+                const auto slots = rig.slots();
+                rig.mouse->setFaults({.powerCutAfter = rig.mouse->writesStored() + k});
+                EXPECT_FALSE(cut.operation(*rig.device));
+                rig.mouse->powerCycle();
+                rig.reopen();
+                ASSERT_TRUE(rig.device->identify());
+                const auto cutSlots = rig.slots();
+                const auto pending = rig.device->journalState();
+                ASSERT_TRUE(pending);
+                const bool isPending = std::holds_alternative<Journal::Pending>(*pending);
+                EXPECT_EQ(isPending, k >= reading);
+                if (isPending) {
+                    const Status recovered = rig.device->recoverJournal();
+                    ASSERT_EQ(recovered, ok()) << toText(recovered.error());
+                }
+                const auto after = rig.device->journalState();
+                ASSERT_TRUE(after);
+                EXPECT_TRUE(std::holds_alternative<Journal::None>(*after));
+                if (isShared && cutSlots == written) {
+                    EXPECT_EQ(rig.slots(), written);
+                } else {
+                    EXPECT_EQ(rig.slots(), slots);
+                    if (cutSlots != slots) ++rolledBack;
+                }
             }
         }
-        ASSERT_GT(reports, reading);
-        for (int k = 0; k < reports; ++k) {
-            SCOPED_TRACE(k);
-            KoneAirRig rig;
-            ASSERT_TRUE(rig.device->identify());
-            cut.prepare(rig);
-            const auto slots = rig.slots();
-            rig.mouse->setFaults({.powerCutAfter = rig.mouse->writesStored() + k});
-            EXPECT_FALSE(cut.operation(*rig.device));
-            rig.mouse->powerCycle();
-            rig.reopen();
-            ASSERT_TRUE(rig.device->identify());
-            const auto pending = rig.device->journalState();
-            ASSERT_TRUE(pending);
-            const bool isPending = std::holds_alternative<Journal::Pending>(*pending);
-            EXPECT_EQ(isPending, k >= reading);
-            if (isPending) {
-                const Status recovered = rig.device->recoverJournal();
-                ASSERT_EQ(recovered, ok()) << toText(recovered.error());
-            }
-            const auto after = rig.device->journalState();
-            ASSERT_TRUE(after);
-            EXPECT_TRUE(std::holds_alternative<Journal::None>(*after));
-            EXPECT_EQ(rig.slots(), slots);
-        }
+        EXPECT_GT(rolledBack, 0) << "some cut leaves the memory between its two sides";
     }
 }
