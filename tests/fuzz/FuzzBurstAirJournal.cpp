@@ -1,8 +1,8 @@
 // Runs the Burst II Air's journal recovery and button-half decoding over what came from disk,
 // made of arbitrary bytes: a journal file and a kept buttons original, in front of an emulated
 // mouse with three profiles. Nothing may abort or read out of bounds; a recovery either puts
-// every region's previous bytes back or leaves the journal pending; no buttons block without
-// the left click on slot 0 ever reaches the mouse.
+// every region's previous bytes back, leaves the memory as it was, or leaves the journal
+// pending; no buttons block without the left click on slot 0 ever reaches the mouse.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -81,10 +81,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         std::map<std::string, int> named;
         for (const Journal::Entry& entry : *entries)
             ++named[entry.region];
-        // A region listed twice (no transaction writes one so) ends as one of its entries says.
+        // The store is shared by every Burst II Air: memory that showed the write cut is rolled
+        // back, and memory on one whole side of it is left as it was. A region listed twice (no
+        // transaction writes one so) ends as one of its entries says.
+        bool rolledBack = true;
         for (const Journal::Entry& entry : *entries)
             if (named[entry.region] == 1)
-                check(regionBytes(*mouse, entry.region) == entry.previous);
+                rolledBack = rolledBack && regionBytes(*mouse, entry.region) == entry.previous;
+        bool untouched = true;
+        for (const auto& [region, bytes] : before)
+            untouched = untouched && regionBytes(*mouse, region) == bytes;
+        check(rolledBack || untouched);
     } else if (entries) {
         check(!std::holds_alternative<Journal::None>(*state));
     }
