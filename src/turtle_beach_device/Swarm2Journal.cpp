@@ -120,8 +120,11 @@ Status Swarm2Mouse::recovered() {
         }
         return std::optional<Step>();
     };
+    // A shared store rolls back only memory that shows the cut write; a cable's own store rolls
+    // back whatever its tables hold, so the cable first makes sure they hold the cut write.
     const Journal::State state = store.state();
-    if (const auto* pending = std::get_if<Journal::Pending>(&state)) {
+    const auto* pending = std::get_if<Journal::Pending>(&state);
+    if (pending && cableSerial()) {
         for (const Journal::Entry& entry : pending->entries) {
             const auto found = lookup(entry);
             if (!found) return fail(found.error());

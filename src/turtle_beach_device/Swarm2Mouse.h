@@ -240,9 +240,10 @@ class Swarm2Mouse final : public Peripheral,
     // A table write of `memory()` with the cable's listing around it; damaged while the other
     // path's journal is pending.
     [[nodiscard]] Status journaled(const std::vector<Step>& steps);
-    // Rolls the unit's pending journal back, unless a table holds bytes of neither side of its
-    // entry: then a change made since (through the other path) would be undone, so the journal
-    // stays pending and the result is stale.
+    // Recovers the unit's pending journal. On a cable with its serial every table is rolled
+    // back, unless a table holds bytes of neither side of its entry: then a change made since
+    // (through the receiver) would be undone, so the journal stays pending and the result is
+    // stale. A shared store decides by itself what memory shows the cut write.
     [[nodiscard]] Status recovered();
 
     // Reads the idle or debounce block (profile 0).

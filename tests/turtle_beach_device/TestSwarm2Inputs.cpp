@@ -139,7 +139,8 @@ TEST(Swarm2Inputs, TwoCabledMiceWithTheirOwnSerialsKeepTheirOwnOriginals) {
 }
 
 // Cable and receiver reach one memory: a journal left by a cut on a cable without a usable
-// serial is pending through the receiver and recovers there.
+// serial is pending through the receiver and recovers there. The cut came after the table was
+// stored, so the memory holds the whole change: it is left as it stands and nothing is written.
 TEST(Swarm2Inputs, CableAndReceiverShareTheirOriginalsAndJournal) {
     const InputEntry entry{3, InputAction::device(DeviceAction::dpiUp)};
     // Where the table order comes among the reports of the write.
@@ -155,20 +156,25 @@ TEST(Swarm2Inputs, CableAndReceiverShareTheirOriginalsAndJournal) {
     // The table order arrives, its confirmation does not.
     cable.mouse->cutPowerAfter(static_cast<int>(tableOrder) + 1);
     EXPECT_FALSE(cable.device("000000")->setInput(entry, 1));
-    ASSERT_NE(cable.mouse->table(0, false), factory);
+    const Bytes changed = cable.mouse->table(0, false);
+    ASSERT_NE(changed, factory);
 
     Swarm2Rig receiver(Swarm2Rig::Connection::receiver);
     receiver.originals = cable.originals;
-    receiver.mouse->setTable(0, false, cable.mouse->table(0, false));
+    receiver.mouse->setTable(0, false, changed);
     const auto device = receiver.device();
     ASSERT_TRUE(std::holds_alternative<Journal::Pending>(*device->journalState()));
+    const auto mark = receiver.mark();
     ASSERT_TRUE(device->recoverJournal());
-    EXPECT_EQ(receiver.mouse->table(0, false), factory);
+    EXPECT_EQ(receiver.mouse->table(0, false), changed);
+    EXPECT_TRUE(swarm2TableWrites(receiver, mark).empty());
     EXPECT_TRUE(std::holds_alternative<Journal::None>(*device->journalState()));
 }
 
-// A power cut after each report of a journaled write: the journal is pending whenever the cut
-// came inside the transaction, and recovery puts every table back byte for byte.
+// A power cut after each report of a journaled write, on a cable without a usable serial: the
+// journal is pending whenever the cut came inside the transaction, and recovery leaves no journal
+// and no table between the write's two sides. Memory that holds the whole change stays changed;
+// any other is put back byte for byte.
 TEST(Swarm2Inputs, EveryCutInsideAJournaledWriteRecovers) {
     struct Write {
         const char* name;
@@ -192,14 +198,18 @@ TEST(Swarm2Inputs, EveryCutInsideAJournaledWriteRecovers) {
          }},
     };
     for (const Write& write : writes) {
-        // How many reports the whole write sends.
+        // How many reports the whole write sends, and the tables it leaves.
         int reports = 0;
+        Bytes changedButtons;
+        Bytes changedLayer;
         {
             Swarm2Rig rig(Swarm2Rig::Connection::cable);
             write.prepare(rig);
             const auto mark = rig.mark();
             ASSERT_TRUE(write.run(*rig.device())) << write.name;
             reports = static_cast<int>(rig.mark() - mark);
+            changedButtons = rig.mouse->table(0, false);
+            changedLayer = rig.mouse->table(0, true);
         }
         int recovered = 0;
         for (int k = 1; k < reports; ++k) {
@@ -219,10 +229,14 @@ TEST(Swarm2Inputs, EveryCutInsideAJournaledWriteRecovers) {
             if (!result && tableSent) {
                 ASSERT_TRUE(std::holds_alternative<Journal::Pending>(*state))
                     << write.name << " cut after " << k;
+                const bool wentThrough = rig.mouse->table(0, false) == changedButtons &&
+                                         rig.mouse->table(0, true) == changedLayer;
                 ASSERT_TRUE(device->recoverJournal()) << write.name << " cut after " << k;
                 ++recovered;
-                EXPECT_EQ(rig.mouse->table(0, false), buttons) << write.name << " " << k;
-                EXPECT_EQ(rig.mouse->table(0, true), layer) << write.name << " " << k;
+                EXPECT_EQ(rig.mouse->table(0, false), wentThrough ? changedButtons : buttons)
+                    << write.name << " " << k;
+                EXPECT_EQ(rig.mouse->table(0, true), wentThrough ? changedLayer : layer)
+                    << write.name << " " << k;
             }
             EXPECT_TRUE(std::holds_alternative<Journal::None>(*device->journalState()))
                 << write.name << " cut after " << k;

@@ -31,10 +31,11 @@ std::string swarm2CableFile(const std::string& name) {
     return "swarm2-10f5-" + swarm2CableSerial + "-" + name;
 }
 
-// The mouse object of a rig on its path: the cable with its serial, the receiver without.
-std::unique_ptr<Swarm2Mouse> swarm2Device(Swarm2Rig& rig) {
-    return rig.mouse->connection() == Swarm2Path::cable ? rig.device(swarm2CableSerial)
-                                                        : rig.device();
+// The mouse object of a rig on its path: the cable with the serial (by default a usable one),
+// the receiver without.
+std::unique_ptr<Swarm2Mouse> swarm2Device(Swarm2Rig& rig,
+                                          const std::string& serial = swarm2CableSerial) {
+    return rig.mouse->connection() == Swarm2Path::cable ? rig.device(serial) : rig.device();
 }
 
 bool swarm2IsPending(Swarm2Mouse& device) {
@@ -85,20 +86,32 @@ std::vector<Swarm2Cut> swarm2Cuts(Swarm2Path path, const InputEntry& change) {
     return cuts;
 }
 
-// A cut write on one path, as it leaves the mouse.
+// A cut write on one path, as it leaves the mouse; on a cable with the given serial.
 struct Swarm2CutWrite {
     Swarm2Rig rig;
     Bytes before;  // the table before the write
+    Bytes after;   // the table the write leaves when nothing cuts it
     bool isPending = false;
 
-    Swarm2CutWrite(Swarm2Path path, const Swarm2Cut& cut) : rig(path) {
-        cut.prepare(*swarm2Device(rig));
+    Swarm2CutWrite(Swarm2Path path, const Swarm2Cut& cut,
+                   const std::string& serial = swarm2CableSerial)
+        : rig(path) {
+        {
+            Swarm2Rig whole(path);
+            cut.prepare(*swarm2Device(whole, serial));
+            EXPECT_TRUE(cut.write(*swarm2Device(whole, serial))) << cut.name;
+            after = whole.mouse->table(0, false);
+        }
+        cut.prepare(*swarm2Device(rig, serial));
         before = rig.mouse->table(0, false);
         cut.cut(*rig.mouse);
-        (void)cut.write(*swarm2Device(rig));
+        (void)cut.write(*swarm2Device(rig, serial));
         rig.mouse->powerCycle();
-        isPending = swarm2IsPending(*swarm2Device(rig));
+        isPending = swarm2IsPending(*swarm2Device(rig, serial));
     }
+
+    // What recovery leaves: the whole change where the cut left it all, else the table before.
+    [[nodiscard]] Bytes recovered(const Bytes& cut) const { return cut == after ? after : before; }
 };
 
 // Mouse A's write is cut on A's cable. Another Burst II Pro, B, at factory settings, is used
@@ -149,8 +162,9 @@ TEST(Swarm2Journal, ACableJournalNeverLandsOnAMouseBehindTheReceiver) {
 
 // A write cut through the receiver, the mouse then on its cable: the cable keeps no original
 // (never a table the cut left half-written) and writes nothing while the receiver's journal is
-// pending, so the receiver's recovery undoes no change made on the cable. Once recovered there,
-// the cable's change is made and stands, and the cable keeps a whole table as its original.
+// pending, so the receiver's recovery undoes no change made on the cable. Once recovered there
+// (a table the cut left between both sides rolled back, one holding a whole side left as it is),
+// the cable's change is made and stands, and the cable keeps that whole table as its original.
 TEST(Swarm2Journal, AReceiverJournalHoldsTheCableUntilRecoveredThroughTheReceiver) {
     int pending = 0;
     for (const Swarm2Cut& cut : swarm2Cuts(Swarm2Path::receiver, swarm2ReceiverChange)) {
@@ -178,12 +192,13 @@ TEST(Swarm2Journal, AReceiverJournalHoldsTheCableUntilRecoveredThroughTheReceive
 
         swarm2CarryTables(*cable.mouse, *receiver.rig.mouse);
         ASSERT_TRUE(receiver.rig.device()->recoverJournal()) << cut.name;
-        EXPECT_EQ(receiver.rig.mouse->table(0, false), receiver.before) << cut.name;
+        const Bytes recovered = receiver.recovered(found);
+        EXPECT_EQ(receiver.rig.mouse->table(0, false), recovered) << cut.name;
 
         swarm2CarryTables(*receiver.rig.mouse, *cable.mouse);
         ASSERT_TRUE(device->setInput(swarm2CableChange, 1)) << cut.name;
         const Bytes changedTable = cable.mouse->table(0, false);
-        EXPECT_EQ(cable.originals->original(swarm2CableFile("b1")), receiver.before) << cut.name;
+        EXPECT_EQ(cable.originals->original(swarm2CableFile("b1")), recovered) << cut.name;
         swarm2CarryTables(*cable.mouse, *receiver.rig.mouse);
         const auto back = receiver.rig.device();
         EXPECT_TRUE(std::holds_alternative<Journal::None>(*back->journalState())) << cut.name;
@@ -280,6 +295,70 @@ TEST(Swarm2Journal, TheCableRecoversOnlyATableItsCutWriteLeft) {
         } else {
             EXPECT_TRUE(recovered);
             EXPECT_EQ(cable.mouse->table(0, false), before);
+        }
+    }
+}
+
+// Through a store that every Burst II Pro shares (behind the receiver, or on a cable without a
+// usable serial) mouse A changes slot 5 from its factory table, or restores slots 3 and 5 it
+// changed before; the write is cut after each record of the table, so the changed slots fall on
+// both sides of the cut. A's own recovery leaves it on one whole side, with no journal. Another
+// mouse, B, at its factory table or with a change of its own in another slot, behind the
+// receiver or on such a cable, is sent no table by a recovery there and keeps its table: its
+// memory never shows A's cut write. At the factory table it holds one whole side, so the journal
+// goes; with its own change it holds bytes of neither side, so the journal stays.
+TEST(Swarm2Journal, ASharedJournalIsRolledBackOnlyOntoMemoryThatShowsTheCut) {
+    const InputEntry slotFive{5, InputAction::device(DeviceAction::dpiDown)};
+    std::vector<Swarm2Cut> cuts;
+    for (int records = 0; records <= Swarm2Emulator::slots; ++records) {
+        const auto cut = [records](Swarm2Emulator& m) { m.cutPowerWithinNextTable(records); };
+        const std::string after = " cut after " + std::to_string(records) + " records";
+        cuts.push_back({"change" + after, [](Swarm2Mouse&) {},
+                        [slotFive](Swarm2Mouse& m) { return m.setInput(slotFive, 1); }, cut});
+        cuts.push_back({"restore" + after,
+                        [slotFive](Swarm2Mouse& m) {
+                            ASSERT_TRUE(m.setInput(swarm2CableChange, 1));
+                            ASSERT_TRUE(m.setInput(slotFive, 1));
+                        },
+                        [](Swarm2Mouse& m) { return m.restoreOriginal(); }, cut});
+    }
+    const std::string noSerial;
+    for (const Swarm2Path pathOfA : {Swarm2Path::receiver, Swarm2Path::cable}) {
+        for (const Swarm2Cut& cut : cuts) {
+            const std::string name =
+                cut.name + (pathOfA == Swarm2Path::cable ? " on the cable" : " by receiver");
+            {
+                Swarm2CutWrite a(pathOfA, cut, noSerial);
+                ASSERT_TRUE(a.isPending) << name;
+                const Bytes found = a.rig.mouse->table(0, false);
+                const auto device = swarm2Device(a.rig, noSerial);
+                ASSERT_TRUE(device->recoverJournal()) << name;
+                EXPECT_EQ(a.rig.mouse->table(0, false), a.recovered(found)) << name;
+                EXPECT_FALSE(swarm2IsPending(*device)) << name;
+            }
+            for (const Swarm2Path pathOfB : {Swarm2Path::receiver, Swarm2Path::cable}) {
+                for (const bool hasOwnChange : {false, true}) {
+                    Swarm2CutWrite a(pathOfA, cut, noSerial);
+                    Swarm2Rig b(pathOfB);
+                    b.originals = a.rig.originals;
+                    Bytes table = b.mouse->table(0, false);
+                    if (hasOwnChange) table[26] = 0x07;  // slot 6: scroll left
+                    b.mouse->setTable(0, false, table);
+                    const auto device = swarm2Device(b, noSerial);
+                    const auto mark = b.mark();
+                    const Status recovered = device->recoverJournal();
+                    const std::string what = name + (hasOwnChange ? ", B changed" : ", B factory");
+                    EXPECT_FALSE(swarm2WroteATable(b, mark)) << what;
+                    EXPECT_EQ(b.mouse->table(0, false), table) << what;
+                    if (hasOwnChange) {
+                        EXPECT_EQ(recovered.error(), PeripheralError::stale) << what;
+                        EXPECT_TRUE(swarm2IsPending(*device)) << what;
+                    } else {
+                        EXPECT_TRUE(recovered) << what;
+                        EXPECT_FALSE(swarm2IsPending(*device)) << what;
+                    }
+                }
+            }
         }
     }
 }
