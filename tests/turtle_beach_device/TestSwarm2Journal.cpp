@@ -363,5 +363,29 @@ TEST(Swarm2Journal, ASharedJournalIsRolledBackOnlyOntoMemoryThatShowsTheCut) {
     }
 }
 
+// While the other path's journal is pending the restore is refused, so it is not offered; once
+// that journal is set aside it is offered again.
+TEST(Swarm2Journal, TheRestoreIsNotOfferedWhileTheOtherPathsJournalIsPending) {
+    for (const Swarm2Path cutPath : {Swarm2Path::cable, Swarm2Path::receiver}) {
+        const Swarm2Path path =
+            cutPath == Swarm2Path::cable ? Swarm2Path::receiver : Swarm2Path::cable;
+        Swarm2Rig rig(path);
+        ASSERT_TRUE(swarm2Device(rig)->setInput(swarm2ReceiverChange, 1));
+        Swarm2Rig cut(cutPath);
+        cut.originals = rig.originals;
+        swarm2CarryTables(*rig.mouse, *cut.mouse);
+        cut.mouse->cutPowerWithinNextTable(8);
+        EXPECT_FALSE(swarm2Device(cut)->setInput(swarm2CableChange, 1));
+        swarm2CarryTables(*cut.mouse, *rig.mouse);
+
+        const auto device = swarm2Device(rig);
+        ASSERT_TRUE(*device->journalElsewhere());
+        EXPECT_EQ(device->canRestore(), false);
+        EXPECT_EQ(device->restoreOriginal().error(), PeripheralError::damaged);
+        ASSERT_TRUE(device->setJournalAside());
+        EXPECT_EQ(device->canRestore(), true);
+    }
+}
+
 }  // namespace
 }  // namespace cobaltine::turtlebeach::testing
