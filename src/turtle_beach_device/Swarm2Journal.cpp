@@ -4,7 +4,8 @@
 // through the path that wrote it, and while the other path's journal is pending this path keeps
 // no original and writes no table: its change would be undone by that journal's recovery, or a
 // half-written table would become its original. The user is told to connect the mouse the
-// other way, or may set that journal aside.
+// other way, or may set that journal aside; this path then keeps the writing path's originals of
+// that journal's tables, never the tables the cut left.
 #include <algorithm>
 #include <string>
 
@@ -142,6 +143,28 @@ Status Swarm2Mouse::recovered() {
     return store.recover(lookup);
 }
 
+bool Swarm2Mouse::adoptOriginals(const PersistentStore& writer) {
+    std::optional<UnitOriginals> own = memory().copies();
+    if (!own) return false;
+    std::vector<std::string> regions;
+    const Journal::State state = writer.state();
+    if (const auto* pending = std::get_if<Journal::Pending>(&state)) {
+        for (const Journal::Entry& entry : pending->entries)
+            regions.push_back(entry.region);
+    } else {
+        // An unreadable journal names no table: any of them may have been cut.
+        for (int profile = 0; profile < profileLimit; ++profile)
+            for (const bool isLayer : {false, true})
+                regions.push_back(region(profile, isLayer));
+    }
+    for (const std::string& name : regions) {
+        if (own->original(name)) continue;
+        const auto kept = writer.original(name);
+        if (kept && !own->keep(*kept, name)) return false;
+    }
+    return true;
+}
+
 Result<Journal::State> Swarm2Mouse::journalState() {
     return memory().state();
 }
@@ -163,11 +186,16 @@ Status Swarm2Mouse::recoverJournal() {
 Status Swarm2Mouse::setJournalAside() {
     if (swarm2Journal::isNone(memory().state())) {
         if (const auto serial = pendingCable()) {
-            const Status aside = memory(*serial).setAside();
+            PersistentStore cable = memory(*serial);
+            if (!adoptOriginals(cable)) return fail(PeripheralError::failure);
+            const Status aside = cable.setAside();
             if (aside) (void)listCable(*serial, false);
             return aside;
         }
-        if (auto shared = otherJournal()) return shared->setAside();
+        if (auto shared = otherJournal()) {
+            if (!adoptOriginals(*shared)) return fail(PeripheralError::failure);
+            return shared->setAside();
+        }
     }
     const Status aside = memory().setAside();
     if (const auto serial = cableSerial(); aside && serial) (void)listCable(*serial, false);

@@ -71,6 +71,8 @@ class Swarm2Mouse final : public Peripheral,
                           public TransientDevice {
   public:
     static constexpr int vendorID = 0x10F5;
+    // The most profiles a mouse holds.
+    static constexpr int profileLimit = 5;
 
     // One known model; every fact with where it was learnt.
     struct Model {
@@ -215,6 +217,8 @@ class Swarm2Mouse final : public Peripheral,
     [[nodiscard]] PersistentStore memory() const;
     // The store of the memory product under a serial, or the shared one without.
     [[nodiscard]] PersistentStore memory(std::optional<std::string_view> serial) const;
+    // The region name of a table: "b" (buttons) or "e" (layer), then the profile number from 1.
+    [[nodiscard]] static std::string region(int profile, bool isLayer);
     // The journaled write of one table.
     [[nodiscard]] Step step(int profile, bool isLayer, Bytes wanted);
     // Every table (profile index, layer flag): button then layer table per profile.
@@ -240,6 +244,10 @@ class Swarm2Mouse final : public Peripheral,
     // A table write of `memory()` with the cable's listing around it; damaged while the other
     // path's journal is pending.
     [[nodiscard]] Status journaled(const std::vector<Step>& steps);
+    // Before the other path's journal is set aside here: keeps, for each table it names of which
+    // this path keeps no original yet, the original the writing path kept before that write.
+    // The table the cut write left may be half-written and must never become an original.
+    [[nodiscard]] bool adoptOriginals(const PersistentStore& writer);
     // Recovers the unit's pending journal. On a cable with its serial every table is rolled
     // back, unless a table holds bytes of neither side of its entry: then a change made since
     // (through the receiver) would be undone, so the journal stays pending and the result is

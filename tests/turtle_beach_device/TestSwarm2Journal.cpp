@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "Swarm2Rig.h"
@@ -384,6 +385,48 @@ TEST(Swarm2Journal, TheRestoreIsNotOfferedWhileTheOtherPathsJournalIsPending) {
         EXPECT_EQ(device->restoreOriginal().error(), PeripheralError::damaged);
         ASSERT_TRUE(device->setJournalAside());
         EXPECT_EQ(device->canRestore(), true);
+    }
+}
+
+// The kept original of a table on a rig's path: the cable's under its serial, the shared one
+// through the receiver.
+std::optional<Bytes> swarm2OriginalOn(const Swarm2Rig& rig, const std::string& region) {
+    return rig.mouse->connection() == Swarm2Path::cable
+               ? rig.originals->original(swarm2CableFile(region))
+               : rig.original(region);
+}
+
+// A restore cut on one path leaves its table between the two sides and its journal pending. Set
+// aside on the other path, which keeps no original of that table yet, that path takes the
+// original the writing path kept before its first write, never the table the cut left: its first
+// change keeps the factory table, and its restore writes it back.
+TEST(Swarm2Journal, ASetAsideJournalLeavesTheWritersOriginalNeverTheCutTable) {
+    const InputEntry slotFive{5, InputAction::device(DeviceAction::dpiDown)};
+    for (const Swarm2Path writer : {Swarm2Path::receiver, Swarm2Path::cable}) {
+        for (const int records : {0, 2, 4, 6, 8}) {
+            const std::string name = (writer == Swarm2Path::cable ? "cable" : "receiver") +
+                                     std::string(" cut after ") + std::to_string(records);
+            Swarm2Rig writing(writer);
+            const Bytes factory = writing.mouse->table(0, false);
+            ASSERT_TRUE(swarm2Device(writing)->setInput(swarm2CableChange, 1)) << name;
+            ASSERT_TRUE(swarm2Device(writing)->setInput(slotFive, 1)) << name;
+            writing.mouse->cutPowerWithinNextTable(records);
+            EXPECT_FALSE(swarm2Device(writing)->restoreOriginal()) << name;
+            writing.mouse->powerCycle();
+
+            Swarm2Rig rig(writer == Swarm2Path::cable ? Swarm2Path::receiver : Swarm2Path::cable);
+            rig.originals = writing.originals;
+            swarm2CarryTables(*writing.mouse, *rig.mouse);
+            const auto device = swarm2Device(rig);
+            EXPECT_EQ(device->setInput(swarm2ReceiverChange, 1).error(), PeripheralError::damaged)
+                << name;
+            ASSERT_FALSE(swarm2OriginalOn(rig, "b1")) << name;
+            ASSERT_TRUE(device->setJournalAside()) << name;
+            ASSERT_TRUE(device->setInput(swarm2ReceiverChange, 1)) << name;
+            EXPECT_EQ(swarm2OriginalOn(rig, "b1"), factory) << name;
+            ASSERT_TRUE(device->restoreOriginal()) << name;
+            EXPECT_EQ(rig.mouse->table(0, false), factory) << name;
+        }
     }
 }
 
