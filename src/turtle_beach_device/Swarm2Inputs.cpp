@@ -133,6 +133,7 @@ Result<InputTable> Swarm2Mouse::inputTable(int set) {
 
 Status Swarm2Mouse::setInput(const InputEntry& entry, int set) {
     using namespace swarm2Inputs;
+    const auto held = holdMemory();
     const auto layout = inputLayout();
     if (!layout) return fail(layout.error());
     if (!*layout ||
@@ -164,10 +165,12 @@ Status Swarm2Mouse::setInput(const InputEntry& entry, int set) {
     Swarm2::Buttons edited = *table;
     edited.records[static_cast<std::size_t>(entry.slot)] = *record;
     if (plan->writes.empty() || edited.records == table->records) return ok();
-    return journaled({step(index, isLayer, edited.bytes())});
+    // Built from the table read above: refused as stale if it changed before the write.
+    return journaled({step(index, isLayer, edited.bytes()).based(table->bytes())});
 }
 
 Status Swarm2Mouse::restoreOriginal() {
+    const auto held = holdMemory();
     const auto all = tables();
     if (!all) return fail(all.error());
     const PersistentStore store = memory();
@@ -183,7 +186,7 @@ Status Swarm2Mouse::restoreOriginal() {
         if (!back.isValid(back.wanted)) return fail(PeripheralError::invalidValue);
         const auto current = back.read();
         if (!current) return fail(current.error());
-        if (*current != back.wanted) steps.push_back(std::move(back));
+        if (*current != back.wanted) steps.push_back(back.based(*current));
     }
     if (!anyKept) return fail(PeripheralError::notSupported);
     if (steps.empty()) return ok();

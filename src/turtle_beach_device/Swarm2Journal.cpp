@@ -7,6 +7,7 @@
 // other way, or may set that journal aside; this path then keeps the writing path's originals of
 // that journal's tables, never the tables the cut left.
 #include <algorithm>
+#include <mutex>
 #include <string>
 
 #include "turtle_beach_device/Swarm2Mouse.h"
@@ -59,6 +60,11 @@ bool isNone(const Journal::State& state) {
 }  // namespace swarm2Journal
 
 }  // namespace
+
+std::unique_lock<std::mutex> Swarm2Mouse::holdMemory() {
+    static std::mutex memoryLock;
+    return std::unique_lock(memoryLock);
+}
 
 std::optional<std::string> Swarm2Mouse::cableSerial() const {
     if (byReceiver()) return std::nullopt;
@@ -175,6 +181,7 @@ Result<std::optional<Connection>> Swarm2Mouse::journalElsewhere() {
 }
 
 Status Swarm2Mouse::recoverJournal() {
+    const auto held = holdMemory();
     // The other path's journal is never rolled back here, onto a mouse that may not be its own.
     if (swarm2Journal::isNone(memory().state()) && otherJournal())
         return fail(PeripheralError::damaged);
@@ -184,6 +191,7 @@ Status Swarm2Mouse::recoverJournal() {
 }
 
 Status Swarm2Mouse::setJournalAside() {
+    const auto held = holdMemory();
     if (swarm2Journal::isNone(memory().state())) {
         if (const auto serial = pendingCable()) {
             PersistentStore cable = memory(*serial);

@@ -11,6 +11,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -225,6 +226,13 @@ class Swarm2Mouse final : public Peripheral,
     [[nodiscard]] Result<std::vector<std::pair<int, bool>>> tables();
 
   private:
+    // The cable and the receiver are two objects on two workers that reach one memory. Every
+    // operation that reads a table and writes from that read (assignment, restore, the inputs
+    // probe, recovery, set-aside, the shared store's record) holds this lock, which every Swarm II
+    // object of the process shares, from its first read to the end of its write: a change made
+    // through the other path in between would otherwise be overwritten.
+    [[nodiscard]] static std::unique_lock<std::mutex> holdMemory();
+
     // A cut on the cable leaves its journal under the cable's serial, where the receiver's
     // shared store does not look. So a cable with a usable serial lists that serial in the
     // shared store's "made" record while its journal may be pending, and each path finds the
@@ -234,7 +242,8 @@ class Swarm2Mouse final : public Peripheral,
     [[nodiscard]] std::optional<std::string> cableSerial() const;
     // The serials the shared store lists.
     [[nodiscard]] std::vector<std::string> listedCables() const;
-    // Adds or removes one serial; true when the record then says so.
+    // Adds or removes one serial; true when the record then says so. Under holdMemory(), so two
+    // cables listing at once do not drop one.
     [[nodiscard]] bool listCable(const std::string& serial, bool isListed);
     // Through the receiver: the first listed cable whose journal is pending or unreadable.
     [[nodiscard]] std::optional<std::string> pendingCable() const;
@@ -242,7 +251,7 @@ class Swarm2Mouse final : public Peripheral,
     // listed cable's, on a cable with a usable serial the receiver's shared one.
     [[nodiscard]] std::optional<PersistentStore> otherJournal() const;
     // A table write of `memory()` with the cable's listing around it; damaged while the other
-    // path's journal is pending.
+    // path's journal is pending. Under holdMemory(), taken before the tables were read.
     [[nodiscard]] Status journaled(const std::vector<Step>& steps);
     // Before the other path's journal is set aside here: keeps, for each table it names of which
     // this path keeps no original yet, the original the writing path kept before that write.

@@ -3,9 +3,11 @@
 // pending the other keeps no original and writes no table.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <functional>
 #include <optional>
 #include <string>
+#include <thread>
 
 #include "Swarm2Rig.h"
 #include "peripherals/policies/DeviceReading.h"
@@ -427,6 +429,61 @@ TEST(Swarm2Journal, ASetAsideJournalLeavesTheWritersOriginalNeverTheCutTable) {
             ASSERT_TRUE(device->restoreOriginal()) << name;
             EXPECT_EQ(rig.mouse->table(0, false), factory) << name;
         }
+    }
+}
+
+// One mouse on its cable and behind its receiver at once, each path on a thread of its own
+// changing its own slot over and over: one path writes the memory at a time, so every change
+// reports success and is on the mouse afterwards, and no journal is left.
+TEST(Swarm2Journal, TwoPathsChangingOneMouseAtOnceLoseNoChange) {
+    Swarm2Rig cable(Swarm2Path::cable);
+    Swarm2Rig receiver(cable.mouse->otherPath());
+    receiver.originals = cable.originals;
+    const auto wired = cable.device(swarm2CableSerial);
+    const auto wireless = receiver.device();
+    struct Lane {
+        Swarm2Mouse& device;
+        int slot;
+        std::array<InputAction, 2> actions;
+        std::optional<InputAction> last;
+        int changed = 0;
+    };
+    constexpr int rounds = 40;
+    std::array<Lane, 2> lanes{
+        Lane{*wired,
+             3,
+             {InputAction::device(DeviceAction::dpiUp), InputAction::device(DeviceAction::dpiDown)},
+             std::nullopt},
+        Lane{*wireless,
+             6,
+             {InputAction::mouse(MouseButton::middle), InputAction::scroll(ScrollDirection::left)},
+             std::nullopt},
+    };
+    const auto run = [](Lane& lane) {
+        for (int round = 0; round < rounds; ++round) {
+            const InputAction& action = lane.actions[static_cast<std::size_t>(round % 2)];
+            if (lane.device.setInput(InputEntry{lane.slot, action}, 1)) {
+                lane.last = action;
+                ++lane.changed;
+            }
+        }
+    };
+    std::thread first(run, std::ref(lanes[0]));
+    std::thread second(run, std::ref(lanes[1]));
+    first.join();
+    second.join();
+
+    const auto table = wired->inputTable(1);
+    ASSERT_TRUE(table);
+    for (const Lane& lane : lanes) {
+        EXPECT_EQ(lane.changed, rounds) << "slot " << lane.slot;
+        ASSERT_TRUE(lane.last) << "slot " << lane.slot;
+        EXPECT_EQ(table->entries.at(static_cast<std::size_t>(lane.slot)).action, *lane.last)
+            << "slot " << lane.slot;
+    }
+    for (Swarm2Mouse* device : {wired.get(), wireless.get()}) {
+        EXPECT_FALSE(swarm2IsPending(*device));
+        EXPECT_EQ(*device->journalElsewhere(), std::nullopt);
     }
 }
 
