@@ -171,6 +171,57 @@ TEST(Swarm2Inputs, CableAndReceiverShareTheirOriginalsAndJournal) {
     EXPECT_TRUE(std::holds_alternative<Journal::None>(*device->journalState()));
 }
 
+// A table that another writer changes between the read a write was built from and the write
+// itself (here: while the mouse answers the next read, of the profiles or of the layer table) is
+// refused with stale, and the other writer's change stays: the assignment, the restore and the
+// inputs probe each write only over the table they read.
+TEST(Swarm2Inputs, ATableChangedUnderAWriteIsRefusedNeverOverwritten) {
+    struct Write {
+        const char* name;
+        std::function<Status(Swarm2Mouse&)> run;
+        bool needsOriginal;
+    };
+    const InputEntry slotThree{3, InputAction::device(DeviceAction::dpiUp)};
+    const std::vector<Write> writes{
+        {"setInput", [slotThree](Swarm2Mouse& m) { return m.setInput(slotThree, 1); }, false},
+        {"restoreOriginal", [](Swarm2Mouse& m) { return m.restoreOriginal(); }, true},
+        {"rewrite inputs", [](Swarm2Mouse& m) { return m.rewrite(Stored::inputs); }, false},
+    };
+    for (const Write& write : writes) {
+        Swarm2Rig rig(Swarm2Rig::Connection::cable);
+        // Both tables of the profile changed, so the restore reads the layer table in between.
+        if (write.needsOriginal) {
+            ASSERT_TRUE(rig.device()->setInput(slotThree, 1)) << write.name;
+            ASSERT_TRUE(rig.device()->setInput(slotThree, 17)) << write.name;
+        }
+        Bytes elsewhere = rig.mouse->table(0, false);
+        elsewhere[26] = 0x07;  // slot 6: scroll left
+        // Every read waits for one poll, so each read pauses once after its request is sent.
+        rig.mouse->setReplyPolls(1);
+        bool tableRead = false;
+        bool changed = false;
+        const auto pause = [&rig, &tableRead, &changed, &elsewhere](Seconds) {
+            const auto sent = rig.mouse->received();
+            const Bytes& last = sent.back();
+            if (last[1] != 0x1C || changed) return;
+            if (last[3] == 0x15 && last[4] == 0) {
+                tableRead = true;
+            } else if (tableRead) {
+                rig.mouse->setTable(0, false, elsewhere);
+                changed = true;
+            }
+        };
+        Swarm2Mouse device(rig.exchange, false, rig.mouse->productID(), "Turtle Beach Burst II Pro",
+                           "", rig.originals, pause, rig.clock, rig.schedule());
+        const auto mark = rig.mark();
+        EXPECT_EQ(write.run(device).error(), PeripheralError::stale) << write.name;
+        EXPECT_TRUE(changed) << write.name;
+        EXPECT_TRUE(swarm2TableWrites(rig, mark).empty()) << write.name;
+        EXPECT_EQ(rig.mouse->table(0, false), elsewhere) << write.name;
+        EXPECT_TRUE(std::holds_alternative<Journal::None>(*device.journalState())) << write.name;
+    }
+}
+
 // A power cut after each report of a journaled write, on a cable without a usable serial: the
 // journal is pending whenever the cut came inside the transaction, and recovery leaves no journal
 // and no table between the write's two sides. Memory that holds the whole change stays changed;
