@@ -1,6 +1,8 @@
 // The Swarm II mouse's two paths, the cable and the receiver, each with a journal of its own: a
 // journal is recovered only through the path that wrote it, and while one path's journal is
-// pending the other keeps no original and writes no table.
+// pending the other keeps no original and writes no table. A journal in the store that every
+// unit shares is rolled back only onto memory that shows its cut write; one set aside on the
+// other path leaves the writer's originals there; and the two paths write one at a time.
 #include <gtest/gtest.h>
 
 #include <array>
