@@ -1,8 +1,10 @@
 #include "emulators/turtle_beach/Swarm2Emulator.h"
 
 #include <algorithm>
+#include <array>
 #include <deque>
 #include <map>
+#include <mutex>
 #include <numeric>
 
 #include "peripherals/contract/ReportObservers.h"
@@ -154,17 +156,40 @@ class Swarm2Emulator::Channel final : public EventTransport {
     std::shared_ptr<ReportObservers> observers_ = ReportObservers::make();
 };
 
+struct Swarm2Emulator::Memory {
+    Memory() {
+        for (int p = 0; p < profileLimit; ++p) {
+            sensors[static_cast<std::size_t>(p)] = swarm2Emulation::defaultSensor(p);
+            buttons[static_cast<std::size_t>(p)] = swarm2Emulation::defaultTable();
+            layers[static_cast<std::size_t>(p)] = swarm2Emulation::defaultTable();
+        }
+    }
+
+    std::mutex lock;
+    std::array<Bytes, profileLimit> sensors;
+    std::array<Bytes, profileLimit> buttons;
+    std::array<Bytes, profileLimit> layers;
+    int active = 0;
+    int count = profileLimit;
+    std::uint8_t savingNibble = 0;
+    std::uint8_t idle = 5;
+    std::pair<std::uint8_t, std::uint8_t> debounce{2, 2};
+    std::array<std::uint8_t, 4> status{0x23, 0x01, 85, 0};  // minor, major, battery, charging
+};
+
 std::shared_ptr<Swarm2Emulator> Swarm2Emulator::make(Connection connection) {
-    return std::shared_ptr<Swarm2Emulator>(new Swarm2Emulator(connection));
+    return std::shared_ptr<Swarm2Emulator>(
+        new Swarm2Emulator(connection, std::make_shared<Memory>()));
 }
 
-Swarm2Emulator::Swarm2Emulator(Connection connection) : connection_(connection) {
-    for (int p = 0; p < profileLimit; ++p) {
-        sensors_[static_cast<std::size_t>(p)] = swarm2Emulation::defaultSensor(p);
-        buttons_[static_cast<std::size_t>(p)] = swarm2Emulation::defaultTable();
-        layers_[static_cast<std::size_t>(p)] = swarm2Emulation::defaultTable();
-    }
+std::shared_ptr<Swarm2Emulator> Swarm2Emulator::otherPath() {
+    const Connection other =
+        connection_ == Connection::cable ? Connection::receiver : Connection::cable;
+    return std::shared_ptr<Swarm2Emulator>(new Swarm2Emulator(other, memory_));
 }
+
+Swarm2Emulator::Swarm2Emulator(Connection connection, std::shared_ptr<Memory> memory)
+    : connection_(connection), memory_(std::move(memory)) {}
 
 EventSource Swarm2Emulator::events() {
     return EventSource{
@@ -173,7 +198,7 @@ EventSource Swarm2Emulator::events() {
                     EventDelivery) -> Result<std::shared_ptr<EventTransport>> {
             const auto self = weak.lock();
             if (!self) return fail(PeripheralError::transport);
-            const std::lock_guard hold(self->lock_);
+            const std::lock_guard hold(self->memory_->lock);
             auto channel = std::make_shared<Channel>(self->elapse_);
             std::erase_if(self->channels_, [](const auto& c) { return c.expired(); });
             self->channels_.push_back(channel);
@@ -182,12 +207,12 @@ EventSource Swarm2Emulator::events() {
 }
 
 void Swarm2Emulator::setElapse(std::function<void(Seconds)> elapse) {
-    const std::lock_guard hold(lock_);
+    const std::lock_guard hold(memory_->lock);
     elapse_ = std::move(elapse);
 }
 
 void Swarm2Emulator::setEventSink(std::function<void(Bytes)> sink) {
-    const std::lock_guard hold(lock_);
+    const std::lock_guard hold(memory_->lock);
     sink_ = std::move(sink);
 }
 
@@ -199,7 +224,7 @@ void Swarm2Emulator::deliver(const std::vector<Bytes>& outbox) {
     std::vector<std::shared_ptr<Channel>> open;
     std::function<void(Bytes)> sink;
     {
-        const std::lock_guard hold(lock_);
+        const std::lock_guard hold(memory_->lock);
         for (const auto& weak : channels_)
             if (auto channel = weak.lock()) open.push_back(std::move(channel));
         sink = sink_;
@@ -227,13 +252,14 @@ void Swarm2Emulator::rateNoticeLocked(int hertz, std::vector<Bytes>& outbox) {
 }
 
 int Swarm2Emulator::wirelessRateLocked() const {
-    const std::uint8_t index = sensors_[static_cast<std::size_t>(active_)][swarm2Emulation::wirelessAt];
+    const std::uint8_t index =
+        memory_->sensors[static_cast<std::size_t>(memory_->active)][swarm2Emulation::wirelessAt];
     return index < swarm2Emulation::rateTable.size() ? swarm2Emulation::rateTable[index] : 0;
 }
 
 AnyResult<Bytes> Swarm2Emulator::feature(std::uint8_t reportID, int length) {
     using namespace swarm2Emulation;
-    const std::lock_guard hold(lock_);
+    const std::lock_guard hold(memory_->lock);
     if (isPoweredOff_) return powerGone();
     if (reportID != swarm2Emulation::reportID || length < static_cast<int>(reportLength))
         return malformed();
@@ -257,30 +283,30 @@ std::optional<Bytes> Swarm2Emulator::replyLocked(std::uint8_t selector,
                                                  std::uint8_t profile) const {
     using namespace swarm2Emulation;
     const auto p = static_cast<std::size_t>(profile);
-    const bool known = profile < count_;
+    const bool known = profile < memory_->count;
     switch (selector) {
         case 0x05:
-            return framed(selector, Bytes{idle_});
+            return framed(selector, Bytes{memory_->idle});
         case 0x09:
-            return framed(selector, Bytes{status_[0], status_[1], 0, 0, 0, 0, status_[2],
-                                          status_[3]});
+            return framed(selector, Bytes{memory_->status[0], memory_->status[1], 0, 0, 0, 0,
+                                          memory_->status[2], memory_->status[3]});
         case 0x10:
             if (!known) return std::nullopt;
-            return framed(selector, sensors_[p]);
+            return framed(selector, memory_->sensors[p]);
         case 0x12:
-            return framed(selector, Bytes{static_cast<std::uint8_t>(active_),
-                                          static_cast<std::uint8_t>((savingNibble_ << 4) |
-                                                                    count_)});
+            return framed(selector, Bytes{static_cast<std::uint8_t>(memory_->active),
+                                          static_cast<std::uint8_t>((memory_->savingNibble << 4) |
+                                                                    memory_->count)});
         case 0x15:
         case 0x16: {
             if (!known) return std::nullopt;
             Bytes block{profile};
-            const Bytes& records = selector == 0x15 ? buttons_[p] : layers_[p];
+            const Bytes& records = selector == 0x15 ? memory_->buttons[p] : memory_->layers[p];
             block.insert(block.end(), records.begin(), records.end());
             return framed(selector, block);
         }
         case 0x1A:
-            return framed(selector, Bytes{debounce_.first, debounce_.second});
+            return framed(selector, Bytes{memory_->debounce.first, memory_->debounce.second});
         default:
             return std::nullopt;
     }
@@ -289,7 +315,7 @@ std::optional<Bytes> Swarm2Emulator::replyLocked(std::uint8_t selector,
 bool Swarm2Emulator::applyLocked(std::uint8_t code, ByteView payload,
                                  std::vector<Bytes>& outbox) {
     using namespace swarm2Emulation;
-    auto profileOK = [this](int profile) { return profile >= 0 && profile < count_; };
+    auto profileOK = [this](int profile) { return profile >= 0 && profile < memory_->count; };
     auto restIsZero = [&payload](std::size_t from) {
         return std::all_of(payload.begin() + static_cast<std::ptrdiff_t>(from), payload.end(),
                            [](std::uint8_t b) { return b == 0; });
@@ -298,7 +324,7 @@ bool Swarm2Emulator::applyLocked(std::uint8_t code, ByteView payload,
     switch (code) {
         case idleOrder:
             if (payload[0] < 1 || payload[0] > 30 || !restIsZero(1)) return false;
-            if (stores) idle_ = payload[0];
+            if (stores) memory_->idle = payload[0];
             return true;
         case rateOrder: {
             const std::uint8_t index = payload[1] & 0x0F;
@@ -306,7 +332,7 @@ bool Swarm2Emulator::applyLocked(std::uint8_t code, ByteView payload,
                 index >= rateTable.size() || !restIsZero(2))
                 return false;
             if (stores) {
-                Bytes& sensor = sensors_[payload[0]];
+                Bytes& sensor = memory_->sensors[payload[0]];
                 sensor[wiredAt] = index;
                 sensor[wirelessAt] = index;
                 sensor[motionSyncAt] = (payload[1] & 0x10) ? 1 : 0;
@@ -321,7 +347,7 @@ bool Swarm2Emulator::applyLocked(std::uint8_t code, ByteView payload,
                 !restIsZero(3))
                 return false;
             if (stores) {
-                Bytes& sensor = sensors_[static_cast<std::size_t>(profile)];
+                Bytes& sensor = memory_->sensors[static_cast<std::size_t>(profile)];
                 sensor[snappingAt] = payload[2];
                 sensor[angleAt] = payload[1];
                 sensor[tunesAt] = marker == 0x00 ? 1 : 0;
@@ -337,9 +363,9 @@ bool Swarm2Emulator::applyLocked(std::uint8_t code, ByteView payload,
                 active >= count || nibble > 1 || !restIsZero(3))
                 return false;
             if (stores) {
-                active_ = active;
-                count_ = count;
-                savingNibble_ = static_cast<std::uint8_t>(nibble);
+                memory_->active = active;
+                memory_->count = count;
+                memory_->savingNibble = static_cast<std::uint8_t>(nibble);
             }
             return true;
         }
@@ -354,7 +380,7 @@ bool Swarm2Emulator::applyLocked(std::uint8_t code, ByteView payload,
                 if (((payload[at] | (payload[at + 1] << 8)) + 1) * 50 > 30000) return false;
             }
             if (!stores) return true;
-            Bytes& sensor = sensors_[static_cast<std::size_t>(profile)];
+            Bytes& sensor = memory_->sensors[static_cast<std::size_t>(profile)];
             sensor[stageAt] = static_cast<std::uint8_t>(active);
             for (int j = 0; j < 5; ++j) {
                 const std::size_t at = stageBase(j);
@@ -373,7 +399,8 @@ bool Swarm2Emulator::applyLocked(std::uint8_t code, ByteView payload,
         case layerOrder: {
             if (!profileOK(payload[0]) || !restIsZero(1 + 4 * slots)) return false;
             if (stores) {
-                Bytes& table = code == buttonsOrder ? buttons_[payload[0]] : layers_[payload[0]];
+                Bytes& table = code == buttonsOrder ? memory_->buttons[payload[0]]
+                                                    : memory_->layers[payload[0]];
                 const int records = std::clamp(tornRecords_.value_or(slots), 0, slots);
                 std::copy_n(payload.begin() + 1, 4 * records, table.begin());
                 if (std::exchange(tornRecords_, std::nullopt)) isPoweredOff_ = true;
@@ -388,11 +415,12 @@ bool Swarm2Emulator::applyLocked(std::uint8_t code, ByteView payload,
             }
             if (!std::exchange(liftOffArmed_, false) || (payload[0] != 0x00 && payload[0] != 0x85))
                 return false;
-            if (stores) sensors_[static_cast<std::size_t>(active_)][liftOffAt] = payload[0];
+            if (stores)
+                memory_->sensors[static_cast<std::size_t>(memory_->active)][liftOffAt] = payload[0];
             return true;
         case debounceOrder:
             if (payload[0] != payload[1] || payload[0] > 10 || !restIsZero(2)) return false;
-            if (stores) debounce_ = {payload[0], payload[1]};
+            if (stores) memory_->debounce = {payload[0], payload[1]};
             return true;
         default:
             return false;
@@ -403,7 +431,7 @@ AnyStatus Swarm2Emulator::setFeature(ByteView report) {
     using namespace swarm2Emulation;
     std::vector<Bytes> outbox;
     {
-        const std::lock_guard hold(lock_);
+        const std::lock_guard hold(memory_->lock);
         if (isPoweredOff_) return powerGone();
         if (report.size() != reportLength || report[0] != swarm2Emulation::reportID)
             return malformed();
@@ -464,122 +492,123 @@ AnyStatus Swarm2Emulator::setFeature(ByteView report) {
 }
 
 Bytes Swarm2Emulator::sensorBlock(int profile) const {
-    const std::lock_guard hold(lock_);
-    return sensors_.at(static_cast<std::size_t>(profile));
+    const std::lock_guard hold(memory_->lock);
+    return memory_->sensors.at(static_cast<std::size_t>(profile));
 }
 
 void Swarm2Emulator::setSensorBlock(int profile, Bytes block) {
-    const std::lock_guard hold(lock_);
+    const std::lock_guard hold(memory_->lock);
     block.resize(swarm2Emulation::sensorLength);
-    sensors_.at(static_cast<std::size_t>(profile)) = std::move(block);
+    memory_->sensors.at(static_cast<std::size_t>(profile)) = std::move(block);
 }
 
 Bytes Swarm2Emulator::table(int profile, bool isLayer) const {
-    const std::lock_guard hold(lock_);
-    return (isLayer ? layers_ : buttons_).at(static_cast<std::size_t>(profile));
+    const std::lock_guard hold(memory_->lock);
+    return (isLayer ? memory_->layers : memory_->buttons).at(static_cast<std::size_t>(profile));
 }
 
 void Swarm2Emulator::setTable(int profile, bool isLayer, Bytes records) {
-    const std::lock_guard hold(lock_);
+    const std::lock_guard hold(memory_->lock);
     records.resize(4 * slots);
-    (isLayer ? layers_ : buttons_).at(static_cast<std::size_t>(profile)) = std::move(records);
+    (isLayer ? memory_->layers : memory_->buttons).at(static_cast<std::size_t>(profile)) =
+        std::move(records);
 }
 
 int Swarm2Emulator::activeProfile() const {
-    const std::lock_guard hold(lock_);
-    return active_;
+    const std::lock_guard hold(memory_->lock);
+    return memory_->active;
 }
 
 int Swarm2Emulator::profileCount() const {
-    const std::lock_guard hold(lock_);
-    return count_;
+    const std::lock_guard hold(memory_->lock);
+    return memory_->count;
 }
 
 bool Swarm2Emulator::saving() const {
-    const std::lock_guard hold(lock_);
-    return savingNibble_ != 0;
+    const std::lock_guard hold(memory_->lock);
+    return memory_->savingNibble != 0;
 }
 
 void Swarm2Emulator::setProfiles(int active, int count, std::uint8_t savingNibble) {
-    const std::lock_guard hold(lock_);
-    active_ = active;
-    count_ = count;
-    savingNibble_ = savingNibble;
+    const std::lock_guard hold(memory_->lock);
+    memory_->active = active;
+    memory_->count = count;
+    memory_->savingNibble = savingNibble;
 }
 
 int Swarm2Emulator::idleMinutes() const {
-    const std::lock_guard hold(lock_);
-    return idle_;
+    const std::lock_guard hold(memory_->lock);
+    return memory_->idle;
 }
 
 std::pair<int, int> Swarm2Emulator::debounce() const {
-    const std::lock_guard hold(lock_);
-    return debounce_;
+    const std::lock_guard hold(memory_->lock);
+    return memory_->debounce;
 }
 
 void Swarm2Emulator::setDebounce(int first, int second) {
-    const std::lock_guard hold(lock_);
-    debounce_ = {static_cast<std::uint8_t>(first), static_cast<std::uint8_t>(second)};
+    const std::lock_guard hold(memory_->lock);
+    memory_->debounce = {static_cast<std::uint8_t>(first), static_cast<std::uint8_t>(second)};
 }
 
 void Swarm2Emulator::setStatus(std::uint8_t minor, std::uint8_t major, std::uint8_t battery,
                                std::uint8_t charging) {
-    const std::lock_guard hold(lock_);
-    status_ = {minor, major, battery, charging};
+    const std::lock_guard hold(memory_->lock);
+    memory_->status = {minor, major, battery, charging};
 }
 
 void Swarm2Emulator::setReplyPolls(int polls) {
-    const std::lock_guard hold(lock_);
+    const std::lock_guard hold(memory_->lock);
     replyPolls_ = polls;
 }
 
 void Swarm2Emulator::setSilentReceiver(bool silent) {
-    const std::lock_guard hold(lock_);
+    const std::lock_guard hold(memory_->lock);
     silentReceiver_ = silent;
 }
 
 void Swarm2Emulator::setAsleep(bool asleep) {
-    const std::lock_guard hold(lock_);
+    const std::lock_guard hold(memory_->lock);
     asleep_ = asleep;
 }
 
 void Swarm2Emulator::refuseNextOrder() {
-    const std::lock_guard hold(lock_);
+    const std::lock_guard hold(memory_->lock);
     refuseNext_ = true;
 }
 
 void Swarm2Emulator::leaveNextOrderOpen() {
-    const std::lock_guard hold(lock_);
+    const std::lock_guard hold(memory_->lock);
     leaveOpenNext_ = true;
 }
 
 void Swarm2Emulator::dropRateNotices(int notices) {
-    const std::lock_guard hold(lock_);
+    const std::lock_guard hold(memory_->lock);
     dropNotices_ = notices;
 }
 
 void Swarm2Emulator::setStaleReads(int reads) {
-    const std::lock_guard hold(lock_);
+    const std::lock_guard hold(memory_->lock);
     staleReads_ = reads;
 }
 
 void Swarm2Emulator::spoilNextCheck() {
-    const std::lock_guard hold(lock_);
+    const std::lock_guard hold(memory_->lock);
     spoilCheck_ = true;
 }
 
 void Swarm2Emulator::dropNextWrite() {
-    const std::lock_guard hold(lock_);
+    const std::lock_guard hold(memory_->lock);
     dropWrite_ = true;
 }
 
 void Swarm2Emulator::setDPIClamp(int dpi) {
-    const std::lock_guard hold(lock_);
+    const std::lock_guard hold(memory_->lock);
     dpiClamp_ = dpi;
 }
 
 void Swarm2Emulator::cutPowerAfter(int reports) {
-    const std::lock_guard hold(lock_);
+    const std::lock_guard hold(memory_->lock);
     if (reports <= 0) {
         isPoweredOff_ = true;
         powerLeft_.reset();
@@ -589,27 +618,27 @@ void Swarm2Emulator::cutPowerAfter(int reports) {
 }
 
 void Swarm2Emulator::cutPowerWithinNextTable(int records) {
-    const std::lock_guard hold(lock_);
+    const std::lock_guard hold(memory_->lock);
     tornRecords_ = records;
 }
 
 void Swarm2Emulator::powerCycle() {
-    const std::lock_guard hold(lock_);
+    const std::lock_guard hold(memory_->lock);
     isPoweredOff_ = false;
     powerLeft_.reset();
     isOpen_ = false;
     answer_.reset();
     liftOffArmed_ = false;
-    savingNibble_ = 0;
+    memory_->savingNibble = 0;
 }
 
 std::vector<Bytes> Swarm2Emulator::received() const {
-    const std::lock_guard hold(lock_);
+    const std::lock_guard hold(memory_->lock);
     return received_;
 }
 
 std::vector<std::uint8_t> Swarm2Emulator::orders() const {
-    const std::lock_guard hold(lock_);
+    const std::lock_guard hold(memory_->lock);
     std::vector<std::uint8_t> list;
     for (const Bytes& report : received_)
         list.push_back(report[1]);
@@ -617,17 +646,17 @@ std::vector<std::uint8_t> Swarm2Emulator::orders() const {
 }
 
 bool Swarm2Emulator::isSessionOpen() const {
-    const std::lock_guard hold(lock_);
+    const std::lock_guard hold(memory_->lock);
     return isOpen_;
 }
 
 bool Swarm2Emulator::isPoweredOff() const {
-    const std::lock_guard hold(lock_);
+    const std::lock_guard hold(memory_->lock);
     return isPoweredOff_;
 }
 
 int Swarm2Emulator::sessionsOpened() const {
-    const std::lock_guard hold(lock_);
+    const std::lock_guard hold(memory_->lock);
     return opened_;
 }
 

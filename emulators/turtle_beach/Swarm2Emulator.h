@@ -14,12 +14,11 @@
 // carries status 3) and changes nothing. The wire side is written from the protocol's tables,
 // not from the driver's encoders. Event reports go to every channel opened through `events()`
 // and to the sink of the event interface. Thread-safe; events are delivered outside its lock.
-#include <array>
 #include <cstdint>
 #include <functional>
 #include <memory>
-#include <mutex>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include "peripherals/Bytes.h"
@@ -40,6 +39,11 @@ class Swarm2Emulator final : public FeatureTransport,
     static constexpr std::uint8_t mouseSource = 0xF2;
 
     [[nodiscard]] static std::shared_ptr<Swarm2Emulator> make(Connection connection);
+    // The same mouse reached the other way at once: behind its receiver when this is its cable,
+    // on its cable when this is its receiver. Both paths answer from and store into one memory
+    // (tables, sensor blocks, profiles, idle time, debounce, status) under one lock; each keeps
+    // its own session, pending read, received reports, event channels, fault knobs and power.
+    [[nodiscard]] std::shared_ptr<Swarm2Emulator> otherPath();
 
     [[nodiscard]] Connection connection() const { return connection_; }
     [[nodiscard]] int productID() const { return connection_ == Connection::cable ? 0x5027 : 0x5029; }
@@ -101,7 +105,8 @@ class Swarm2Emulator final : public FeatureTransport,
 
   private:
     class Channel;
-    explicit Swarm2Emulator(Connection connection);
+    struct Memory;
+    Swarm2Emulator(Connection connection, std::shared_ptr<Memory> memory);
 
     // Carries out one order; false when refused.
     bool applyLocked(std::uint8_t code, ByteView payload, std::vector<Bytes>& outbox);
@@ -113,16 +118,8 @@ class Swarm2Emulator final : public FeatureTransport,
     void deliver(const std::vector<Bytes>& outbox);
 
     const Connection connection_;
-    mutable std::mutex lock_;
-    std::array<Bytes, profileLimit> sensors_;
-    std::array<Bytes, profileLimit> buttons_;
-    std::array<Bytes, profileLimit> layers_;
-    int active_ = 0;
-    int count_ = profileLimit;
-    std::uint8_t savingNibble_ = 0;
-    std::uint8_t idle_ = 5;
-    std::pair<std::uint8_t, std::uint8_t> debounce_{2, 2};
-    std::array<std::uint8_t, 4> status_{0x23, 0x01, 85, 0};  // minor, major, battery, charging
+    // The mouse's memory and the lock that guards it and every field below.
+    const std::shared_ptr<Memory> memory_;
     bool liftOffArmed_ = false;
     bool isOpen_ = false;
     int opened_ = 0;

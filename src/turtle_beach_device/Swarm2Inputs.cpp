@@ -14,7 +14,6 @@ namespace swarm2Inputs {
 
 // Layer set ids are the profile's set id plus this.
 constexpr int layerOffset = 16;
-constexpr int profileLimit = 5;
 
 struct Table {
     int profile;  // index from 0
@@ -24,10 +23,6 @@ struct Table {
 Table tableOf(int set) {
     if (set > layerOffset) return {set - layerOffset - 1, true};
     return {set - 1, false};
-}
-
-std::string regionOf(int profile, bool isLayer) {
-    return (isLayer ? "e" : "b") + std::to_string(profile + 1);
 }
 
 // A layer table, or a button table that keeps the left click on slot 0.
@@ -55,6 +50,10 @@ const ProvenActions& Swarm2Mouse::proven() {
     return record;
 }
 
+std::string Swarm2Mouse::region(int profile, bool isLayer) {
+    return (isLayer ? "e" : "b") + std::to_string(profile + 1);
+}
+
 Step Swarm2Mouse::step(int profile, bool isLayer, Bytes wanted) {
     using namespace swarm2Inputs;
     auto decodes = [this, profile, isLayer](const Bytes& bytes) -> std::optional<Swarm2::Buttons> {
@@ -65,7 +64,7 @@ Step Swarm2Mouse::step(int profile, bool isLayer, Bytes wanted) {
         return table;
     };
     return Step(
-        regionOf(profile, isLayer), std::move(wanted),
+        region(profile, isLayer), std::move(wanted),
         [decodes](const Bytes& bytes) { return decodes(bytes).has_value(); },
         [this, profile, isLayer]() -> Result<Bytes> {
             const auto table = buttons(profile, isLayer);
@@ -126,8 +125,7 @@ Result<std::optional<InputLayout>> Swarm2Mouse::inputLayout() {
 
 Result<InputTable> Swarm2Mouse::inputTable(int set) {
     const auto [index, isLayer] = swarm2Inputs::tableOf(set);
-    if (index < 0 || index >= swarm2Inputs::profileLimit)
-        return fail(PeripheralError::invalidValue);
+    if (index < 0 || index >= profileLimit) return fail(PeripheralError::invalidValue);
     const auto table = buttons(index, isLayer);
     if (!table) return fail(table.error());
     return InputTable{set, table->entries()};
@@ -135,6 +133,7 @@ Result<InputTable> Swarm2Mouse::inputTable(int set) {
 
 Status Swarm2Mouse::setInput(const InputEntry& entry, int set) {
     using namespace swarm2Inputs;
+    const auto held = holdMemory();
     const auto layout = inputLayout();
     if (!layout) return fail(layout.error());
     if (!*layout ||
@@ -147,7 +146,7 @@ Status Swarm2Mouse::setInput(const InputEntry& entry, int set) {
 
     // The table's original assignments may always be put back, even where not offered.
     std::vector<InputEntry> keeping = current;
-    if (const auto original = memory().original(regionOf(index, isLayer)))
+    if (const auto original = memory().original(region(index, isLayer)))
         if (const auto kept = Swarm2::Buttons::fromBytes(*original, index, isLayer))
             keeping = kept->entries();
     keeping.insert(keeping.end(), current.begin(), current.end());
@@ -166,17 +165,19 @@ Status Swarm2Mouse::setInput(const InputEntry& entry, int set) {
     Swarm2::Buttons edited = *table;
     edited.records[static_cast<std::size_t>(entry.slot)] = *record;
     if (plan->writes.empty() || edited.records == table->records) return ok();
-    return journaled({step(index, isLayer, edited.bytes())});
+    // Built from the table read above: refused as stale if it changed before the write.
+    return journaled({step(index, isLayer, edited.bytes()).based(table->bytes())});
 }
 
 Status Swarm2Mouse::restoreOriginal() {
+    const auto held = holdMemory();
     const auto all = tables();
     if (!all) return fail(all.error());
     const PersistentStore store = memory();
     bool anyKept = false;
     std::vector<Step> steps;
     for (const auto& [profile, isLayer] : *all) {
-        auto original = store.original(swarm2Inputs::regionOf(profile, isLayer));
+        auto original = store.original(region(profile, isLayer));
         if (!original) continue;
         anyKept = true;
         Step back = step(profile, isLayer, std::move(*original));
@@ -185,7 +186,7 @@ Status Swarm2Mouse::restoreOriginal() {
         if (!back.isValid(back.wanted)) return fail(PeripheralError::invalidValue);
         const auto current = back.read();
         if (!current) return fail(current.error());
-        if (*current != back.wanted) steps.push_back(std::move(back));
+        if (*current != back.wanted) steps.push_back(back.based(*current));
     }
     if (!anyKept) return fail(PeripheralError::notSupported);
     if (steps.empty()) return ok();

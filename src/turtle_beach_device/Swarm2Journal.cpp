@@ -4,8 +4,10 @@
 // through the path that wrote it, and while the other path's journal is pending this path keeps
 // no original and writes no table: its change would be undone by that journal's recovery, or a
 // half-written table would become its original. The user is told to connect the mouse the
-// other way, or may set that journal aside.
+// other way, or may set that journal aside; this path then keeps the writing path's originals of
+// that journal's tables, never the tables the cut left.
 #include <algorithm>
+#include <mutex>
 #include <string>
 
 #include "turtle_beach_device/Swarm2Mouse.h"
@@ -58,6 +60,11 @@ bool isNone(const Journal::State& state) {
 }  // namespace swarm2Journal
 
 }  // namespace
+
+std::unique_lock<std::mutex> Swarm2Mouse::holdMemory() {
+    static std::mutex memoryLock;
+    return std::unique_lock(memoryLock);
+}
 
 std::optional<std::string> Swarm2Mouse::cableSerial() const {
     if (byReceiver()) return std::nullopt;
@@ -120,8 +127,11 @@ Status Swarm2Mouse::recovered() {
         }
         return std::optional<Step>();
     };
+    // A shared store rolls back only memory that shows the cut write; a cable's own store rolls
+    // back whatever its tables hold, so the cable first makes sure they hold the cut write.
     const Journal::State state = store.state();
-    if (const auto* pending = std::get_if<Journal::Pending>(&state)) {
+    const auto* pending = std::get_if<Journal::Pending>(&state);
+    if (pending && cableSerial()) {
         for (const Journal::Entry& entry : pending->entries) {
             const auto found = lookup(entry);
             if (!found) return fail(found.error());
@@ -139,6 +149,28 @@ Status Swarm2Mouse::recovered() {
     return store.recover(lookup);
 }
 
+bool Swarm2Mouse::adoptOriginals(const PersistentStore& writer) {
+    std::optional<UnitOriginals> own = memory().copies();
+    if (!own) return false;
+    std::vector<std::string> regions;
+    const Journal::State state = writer.state();
+    if (const auto* pending = std::get_if<Journal::Pending>(&state)) {
+        for (const Journal::Entry& entry : pending->entries)
+            regions.push_back(entry.region);
+    } else {
+        // An unreadable journal names no table: any of them may have been cut.
+        for (int profile = 0; profile < profileLimit; ++profile)
+            for (const bool isLayer : {false, true})
+                regions.push_back(region(profile, isLayer));
+    }
+    for (const std::string& name : regions) {
+        if (own->original(name)) continue;
+        const auto kept = writer.original(name);
+        if (kept && !own->keep(*kept, name)) return false;
+    }
+    return true;
+}
+
 Result<Journal::State> Swarm2Mouse::journalState() {
     return memory().state();
 }
@@ -149,6 +181,7 @@ Result<std::optional<Connection>> Swarm2Mouse::journalElsewhere() {
 }
 
 Status Swarm2Mouse::recoverJournal() {
+    const auto held = holdMemory();
     // The other path's journal is never rolled back here, onto a mouse that may not be its own.
     if (swarm2Journal::isNone(memory().state()) && otherJournal())
         return fail(PeripheralError::damaged);
@@ -158,13 +191,19 @@ Status Swarm2Mouse::recoverJournal() {
 }
 
 Status Swarm2Mouse::setJournalAside() {
+    const auto held = holdMemory();
     if (swarm2Journal::isNone(memory().state())) {
         if (const auto serial = pendingCable()) {
-            const Status aside = memory(*serial).setAside();
+            PersistentStore cable = memory(*serial);
+            if (!adoptOriginals(cable)) return fail(PeripheralError::failure);
+            const Status aside = cable.setAside();
             if (aside) (void)listCable(*serial, false);
             return aside;
         }
-        if (auto shared = otherJournal()) return shared->setAside();
+        if (auto shared = otherJournal()) {
+            if (!adoptOriginals(*shared)) return fail(PeripheralError::failure);
+            return shared->setAside();
+        }
     }
     const Status aside = memory().setAside();
     if (const auto serial = cableSerial(); aside && serial) (void)listCable(*serial, false);

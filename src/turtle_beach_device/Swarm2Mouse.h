@@ -11,6 +11,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -71,6 +72,8 @@ class Swarm2Mouse final : public Peripheral,
                           public TransientDevice {
   public:
     static constexpr int vendorID = 0x10F5;
+    // The most profiles a mouse holds.
+    static constexpr int profileLimit = 5;
 
     // One known model; every fact with where it was learnt.
     struct Model {
@@ -215,12 +218,21 @@ class Swarm2Mouse final : public Peripheral,
     [[nodiscard]] PersistentStore memory() const;
     // The store of the memory product under a serial, or the shared one without.
     [[nodiscard]] PersistentStore memory(std::optional<std::string_view> serial) const;
+    // The region name of a table: "b" (buttons) or "e" (layer), then the profile number from 1.
+    [[nodiscard]] static std::string region(int profile, bool isLayer);
     // The journaled write of one table.
     [[nodiscard]] Step step(int profile, bool isLayer, Bytes wanted);
     // Every table (profile index, layer flag): button then layer table per profile.
     [[nodiscard]] Result<std::vector<std::pair<int, bool>>> tables();
 
   private:
+    // The cable and the receiver are two objects on two workers that reach one memory. Every
+    // operation that reads a table and writes from that read (assignment, restore, the inputs
+    // probe, recovery, set-aside, the shared store's record) holds this lock, which every Swarm II
+    // object of the process shares, from its first read to the end of its write: a change made
+    // through the other path in between would otherwise be overwritten.
+    [[nodiscard]] static std::unique_lock<std::mutex> holdMemory();
+
     // A cut on the cable leaves its journal under the cable's serial, where the receiver's
     // shared store does not look. So a cable with a usable serial lists that serial in the
     // shared store's "made" record while its journal may be pending, and each path finds the
@@ -230,7 +242,8 @@ class Swarm2Mouse final : public Peripheral,
     [[nodiscard]] std::optional<std::string> cableSerial() const;
     // The serials the shared store lists.
     [[nodiscard]] std::vector<std::string> listedCables() const;
-    // Adds or removes one serial; true when the record then says so.
+    // Adds or removes one serial; true when the record then says so. Under holdMemory(), so two
+    // cables listing at once do not drop one.
     [[nodiscard]] bool listCable(const std::string& serial, bool isListed);
     // Through the receiver: the first listed cable whose journal is pending or unreadable.
     [[nodiscard]] std::optional<std::string> pendingCable() const;
@@ -238,11 +251,16 @@ class Swarm2Mouse final : public Peripheral,
     // listed cable's, on a cable with a usable serial the receiver's shared one.
     [[nodiscard]] std::optional<PersistentStore> otherJournal() const;
     // A table write of `memory()` with the cable's listing around it; damaged while the other
-    // path's journal is pending.
+    // path's journal is pending. Under holdMemory(), taken before the tables were read.
     [[nodiscard]] Status journaled(const std::vector<Step>& steps);
-    // Rolls the unit's pending journal back, unless a table holds bytes of neither side of its
-    // entry: then a change made since (through the other path) would be undone, so the journal
-    // stays pending and the result is stale.
+    // Before the other path's journal is set aside here: keeps, for each table it names of which
+    // this path keeps no original yet, the original the writing path kept before that write.
+    // The table the cut write left may be half-written and must never become an original.
+    [[nodiscard]] bool adoptOriginals(const PersistentStore& writer);
+    // Recovers the unit's pending journal. On a cable with its serial every table is rolled
+    // back, unless a table holds bytes of neither side of its entry: then a change made since
+    // (through the receiver) would be undone, so the journal stays pending and the result is
+    // stale. A shared store decides by itself what memory shows the cut write.
     [[nodiscard]] Status recovered();
 
     // Reads the idle or debounce block (profile 0).

@@ -1,10 +1,11 @@
 // Whether the Swarm II mouse differs from the originals kept of its tables: the restore is
-// offered only then.
+// offered only then, and not while the other path's journal is pending, which refuses it.
 #include "turtle_beach_device/Swarm2Mouse.h"
 
 namespace cobaltine::turtlebeach {
 
 Result<bool> Swarm2Mouse::canRestore() {
+    if (otherJournal()) return false;
     const auto all = tables();
     if (!all) return fail(all.error());
     const PersistentStore store = memory();

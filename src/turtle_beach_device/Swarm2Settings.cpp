@@ -437,6 +437,7 @@ Status Swarm2Mouse::rewrite(const Stored& setting) {
         return again({before->order()}, *before, readProfiles);
     }
     if (setting == Stored::inputs) {
+        const auto held = holdMemory();
         const auto blocks = profiles();
         if (!blocks) return fail(blocks.error());
         const auto base = buttons(blocks->active(), false);
@@ -445,8 +446,8 @@ Status Swarm2Mouse::rewrite(const Stored& setting) {
         if (!layer) return fail(layer.error());
         if (base->records.empty() || base->records.front() != Swarm2::Button::left)
             return fail(PeripheralError::notSupported);
-        return journaled({step(blocks->active(), false, base->bytes()),
-                          step(blocks->active(), true, layer->bytes())});
+        return journaled({step(blocks->active(), false, base->bytes()).based(base->bytes()),
+                          step(blocks->active(), true, layer->bytes()).based(layer->bytes())});
     }
     return fail(PeripheralError::notSupported);
 }

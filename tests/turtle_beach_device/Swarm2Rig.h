@@ -25,7 +25,10 @@ struct Swarm2Rig {
     enum class Events { heard, none, withoutPermission };
 
     explicit Swarm2Rig(Connection connection, Events events = Events::heard)
-        : mouse(Swarm2Emulator::make(connection)) {
+        : Swarm2Rig(Swarm2Emulator::make(connection), events) {}
+    // Over a given emulator: `otherPath()` of another rig's reaches that rig's mouse at once.
+    explicit Swarm2Rig(std::shared_ptr<Swarm2Emulator> emulated, Events events = Events::heard)
+        : mouse(std::move(emulated)) {
         mouse->setElapse([clock = clock](Seconds span) { clock->advance(span); });
         setEvents(events);
     }

@@ -139,7 +139,8 @@ TEST(Swarm2Inputs, TwoCabledMiceWithTheirOwnSerialsKeepTheirOwnOriginals) {
 }
 
 // Cable and receiver reach one memory: a journal left by a cut on a cable without a usable
-// serial is pending through the receiver and recovers there.
+// serial is pending through the receiver and recovers there. The cut came after the table was
+// stored, so the memory holds the whole change: it is left as it stands and nothing is written.
 TEST(Swarm2Inputs, CableAndReceiverShareTheirOriginalsAndJournal) {
     const InputEntry entry{3, InputAction::device(DeviceAction::dpiUp)};
     // Where the table order comes among the reports of the write.
@@ -155,20 +156,76 @@ TEST(Swarm2Inputs, CableAndReceiverShareTheirOriginalsAndJournal) {
     // The table order arrives, its confirmation does not.
     cable.mouse->cutPowerAfter(static_cast<int>(tableOrder) + 1);
     EXPECT_FALSE(cable.device("000000")->setInput(entry, 1));
-    ASSERT_NE(cable.mouse->table(0, false), factory);
+    const Bytes changed = cable.mouse->table(0, false);
+    ASSERT_NE(changed, factory);
 
     Swarm2Rig receiver(Swarm2Rig::Connection::receiver);
     receiver.originals = cable.originals;
-    receiver.mouse->setTable(0, false, cable.mouse->table(0, false));
+    receiver.mouse->setTable(0, false, changed);
     const auto device = receiver.device();
     ASSERT_TRUE(std::holds_alternative<Journal::Pending>(*device->journalState()));
+    const auto mark = receiver.mark();
     ASSERT_TRUE(device->recoverJournal());
-    EXPECT_EQ(receiver.mouse->table(0, false), factory);
+    EXPECT_EQ(receiver.mouse->table(0, false), changed);
+    EXPECT_TRUE(swarm2TableWrites(receiver, mark).empty());
     EXPECT_TRUE(std::holds_alternative<Journal::None>(*device->journalState()));
 }
 
-// A power cut after each report of a journaled write: the journal is pending whenever the cut
-// came inside the transaction, and recovery puts every table back byte for byte.
+// A table that another writer changes between the read a write was built from and the write
+// itself (here: while the mouse answers the next read, of the profiles or of the layer table) is
+// refused with stale, and the other writer's change stays: the assignment, the restore and the
+// inputs probe each write only over the table they read.
+TEST(Swarm2Inputs, ATableChangedUnderAWriteIsRefusedNeverOverwritten) {
+    struct Write {
+        const char* name;
+        std::function<Status(Swarm2Mouse&)> run;
+        bool needsOriginal;
+    };
+    const InputEntry slotThree{3, InputAction::device(DeviceAction::dpiUp)};
+    const std::vector<Write> writes{
+        {"setInput", [slotThree](Swarm2Mouse& m) { return m.setInput(slotThree, 1); }, false},
+        {"restoreOriginal", [](Swarm2Mouse& m) { return m.restoreOriginal(); }, true},
+        {"rewrite inputs", [](Swarm2Mouse& m) { return m.rewrite(Stored::inputs); }, false},
+    };
+    for (const Write& write : writes) {
+        Swarm2Rig rig(Swarm2Rig::Connection::cable);
+        // Both tables of the profile changed, so the restore reads the layer table in between.
+        if (write.needsOriginal) {
+            ASSERT_TRUE(rig.device()->setInput(slotThree, 1)) << write.name;
+            ASSERT_TRUE(rig.device()->setInput(slotThree, 17)) << write.name;
+        }
+        Bytes elsewhere = rig.mouse->table(0, false);
+        elsewhere[26] = 0x07;  // slot 6: scroll left
+        // Every read waits for one poll, so each read pauses once after its request is sent.
+        rig.mouse->setReplyPolls(1);
+        bool tableRead = false;
+        bool changed = false;
+        const auto pause = [&rig, &tableRead, &changed, &elsewhere](Seconds) {
+            const auto sent = rig.mouse->received();
+            const Bytes& last = sent.back();
+            if (last[1] != 0x1C || changed) return;
+            if (last[3] == 0x15 && last[4] == 0) {
+                tableRead = true;
+            } else if (tableRead) {
+                rig.mouse->setTable(0, false, elsewhere);
+                changed = true;
+            }
+        };
+        Swarm2Mouse device(rig.exchange, false, rig.mouse->productID(), "Turtle Beach Burst II Pro",
+                           "", rig.originals, pause, rig.clock, rig.schedule());
+        const auto mark = rig.mark();
+        EXPECT_EQ(write.run(device).error(), PeripheralError::stale) << write.name;
+        EXPECT_TRUE(changed) << write.name;
+        EXPECT_TRUE(swarm2TableWrites(rig, mark).empty()) << write.name;
+        EXPECT_EQ(rig.mouse->table(0, false), elsewhere) << write.name;
+        EXPECT_TRUE(std::holds_alternative<Journal::None>(*device.journalState())) << write.name;
+    }
+}
+
+// A power cut after each report of a journaled write, on a cable without a usable serial: the
+// journal is pending whenever the cut came inside the transaction, and recovery leaves no journal
+// and no table between the write's two sides. Memory that holds the whole change stays changed;
+// any other is put back byte for byte.
 TEST(Swarm2Inputs, EveryCutInsideAJournaledWriteRecovers) {
     struct Write {
         const char* name;
@@ -192,14 +249,18 @@ TEST(Swarm2Inputs, EveryCutInsideAJournaledWriteRecovers) {
          }},
     };
     for (const Write& write : writes) {
-        // How many reports the whole write sends.
+        // How many reports the whole write sends, and the tables it leaves.
         int reports = 0;
+        Bytes changedButtons;
+        Bytes changedLayer;
         {
             Swarm2Rig rig(Swarm2Rig::Connection::cable);
             write.prepare(rig);
             const auto mark = rig.mark();
             ASSERT_TRUE(write.run(*rig.device())) << write.name;
             reports = static_cast<int>(rig.mark() - mark);
+            changedButtons = rig.mouse->table(0, false);
+            changedLayer = rig.mouse->table(0, true);
         }
         int recovered = 0;
         for (int k = 1; k < reports; ++k) {
@@ -219,10 +280,14 @@ TEST(Swarm2Inputs, EveryCutInsideAJournaledWriteRecovers) {
             if (!result && tableSent) {
                 ASSERT_TRUE(std::holds_alternative<Journal::Pending>(*state))
                     << write.name << " cut after " << k;
+                const bool wentThrough = rig.mouse->table(0, false) == changedButtons &&
+                                         rig.mouse->table(0, true) == changedLayer;
                 ASSERT_TRUE(device->recoverJournal()) << write.name << " cut after " << k;
                 ++recovered;
-                EXPECT_EQ(rig.mouse->table(0, false), buttons) << write.name << " " << k;
-                EXPECT_EQ(rig.mouse->table(0, true), layer) << write.name << " " << k;
+                EXPECT_EQ(rig.mouse->table(0, false), wentThrough ? changedButtons : buttons)
+                    << write.name << " " << k;
+                EXPECT_EQ(rig.mouse->table(0, true), wentThrough ? changedLayer : layer)
+                    << write.name << " " << k;
             }
             EXPECT_TRUE(std::holds_alternative<Journal::None>(*device->journalState()))
                 << write.name << " cut after " << k;

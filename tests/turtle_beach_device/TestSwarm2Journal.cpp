@@ -1,10 +1,15 @@
 // The Swarm II mouse's two paths, the cable and the receiver, each with a journal of its own: a
 // journal is recovered only through the path that wrote it, and while one path's journal is
-// pending the other keeps no original and writes no table.
+// pending the other keeps no original and writes no table. A journal in the store that every
+// unit shares is rolled back only onto memory that shows its cut write; one set aside on the
+// other path leaves the writer's originals there; and the two paths write one at a time.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <functional>
+#include <optional>
 #include <string>
+#include <thread>
 
 #include "Swarm2Rig.h"
 #include "peripherals/policies/DeviceReading.h"
@@ -31,10 +36,11 @@ std::string swarm2CableFile(const std::string& name) {
     return "swarm2-10f5-" + swarm2CableSerial + "-" + name;
 }
 
-// The mouse object of a rig on its path: the cable with its serial, the receiver without.
-std::unique_ptr<Swarm2Mouse> swarm2Device(Swarm2Rig& rig) {
-    return rig.mouse->connection() == Swarm2Path::cable ? rig.device(swarm2CableSerial)
-                                                        : rig.device();
+// The mouse object of a rig on its path: the cable with the serial (by default a usable one),
+// the receiver without.
+std::unique_ptr<Swarm2Mouse> swarm2Device(Swarm2Rig& rig,
+                                          const std::string& serial = swarm2CableSerial) {
+    return rig.mouse->connection() == Swarm2Path::cable ? rig.device(serial) : rig.device();
 }
 
 bool swarm2IsPending(Swarm2Mouse& device) {
@@ -85,20 +91,32 @@ std::vector<Swarm2Cut> swarm2Cuts(Swarm2Path path, const InputEntry& change) {
     return cuts;
 }
 
-// A cut write on one path, as it leaves the mouse.
+// A cut write on one path, as it leaves the mouse; on a cable with the given serial.
 struct Swarm2CutWrite {
     Swarm2Rig rig;
     Bytes before;  // the table before the write
+    Bytes after;   // the table the write leaves when nothing cuts it
     bool isPending = false;
 
-    Swarm2CutWrite(Swarm2Path path, const Swarm2Cut& cut) : rig(path) {
-        cut.prepare(*swarm2Device(rig));
+    Swarm2CutWrite(Swarm2Path path, const Swarm2Cut& cut,
+                   const std::string& serial = swarm2CableSerial)
+        : rig(path) {
+        {
+            Swarm2Rig whole(path);
+            cut.prepare(*swarm2Device(whole, serial));
+            EXPECT_TRUE(cut.write(*swarm2Device(whole, serial))) << cut.name;
+            after = whole.mouse->table(0, false);
+        }
+        cut.prepare(*swarm2Device(rig, serial));
         before = rig.mouse->table(0, false);
         cut.cut(*rig.mouse);
-        (void)cut.write(*swarm2Device(rig));
+        (void)cut.write(*swarm2Device(rig, serial));
         rig.mouse->powerCycle();
-        isPending = swarm2IsPending(*swarm2Device(rig));
+        isPending = swarm2IsPending(*swarm2Device(rig, serial));
     }
+
+    // What recovery leaves: the whole change where the cut left it all, else the table before.
+    [[nodiscard]] Bytes recovered(const Bytes& cut) const { return cut == after ? after : before; }
 };
 
 // Mouse A's write is cut on A's cable. Another Burst II Pro, B, at factory settings, is used
@@ -149,8 +167,9 @@ TEST(Swarm2Journal, ACableJournalNeverLandsOnAMouseBehindTheReceiver) {
 
 // A write cut through the receiver, the mouse then on its cable: the cable keeps no original
 // (never a table the cut left half-written) and writes nothing while the receiver's journal is
-// pending, so the receiver's recovery undoes no change made on the cable. Once recovered there,
-// the cable's change is made and stands, and the cable keeps a whole table as its original.
+// pending, so the receiver's recovery undoes no change made on the cable. Once recovered there
+// (a table the cut left between both sides rolled back, one holding a whole side left as it is),
+// the cable's change is made and stands, and the cable keeps that whole table as its original.
 TEST(Swarm2Journal, AReceiverJournalHoldsTheCableUntilRecoveredThroughTheReceiver) {
     int pending = 0;
     for (const Swarm2Cut& cut : swarm2Cuts(Swarm2Path::receiver, swarm2ReceiverChange)) {
@@ -178,12 +197,13 @@ TEST(Swarm2Journal, AReceiverJournalHoldsTheCableUntilRecoveredThroughTheReceive
 
         swarm2CarryTables(*cable.mouse, *receiver.rig.mouse);
         ASSERT_TRUE(receiver.rig.device()->recoverJournal()) << cut.name;
-        EXPECT_EQ(receiver.rig.mouse->table(0, false), receiver.before) << cut.name;
+        const Bytes recovered = receiver.recovered(found);
+        EXPECT_EQ(receiver.rig.mouse->table(0, false), recovered) << cut.name;
 
         swarm2CarryTables(*receiver.rig.mouse, *cable.mouse);
         ASSERT_TRUE(device->setInput(swarm2CableChange, 1)) << cut.name;
         const Bytes changedTable = cable.mouse->table(0, false);
-        EXPECT_EQ(cable.originals->original(swarm2CableFile("b1")), receiver.before) << cut.name;
+        EXPECT_EQ(cable.originals->original(swarm2CableFile("b1")), recovered) << cut.name;
         swarm2CarryTables(*cable.mouse, *receiver.rig.mouse);
         const auto back = receiver.rig.device();
         EXPECT_TRUE(std::holds_alternative<Journal::None>(*back->journalState())) << cut.name;
@@ -281,6 +301,191 @@ TEST(Swarm2Journal, TheCableRecoversOnlyATableItsCutWriteLeft) {
             EXPECT_TRUE(recovered);
             EXPECT_EQ(cable.mouse->table(0, false), before);
         }
+    }
+}
+
+// Through a store that every Burst II Pro shares (behind the receiver, or on a cable without a
+// usable serial) mouse A changes slot 5 from its factory table, or restores slots 3 and 5 it
+// changed before; the write is cut after each record of the table, so the changed slots fall on
+// both sides of the cut. A's own recovery leaves it on one whole side, with no journal. Another
+// mouse, B, at its factory table or with a change of its own in another slot, behind the
+// receiver or on such a cable, is sent no table by a recovery there and keeps its table: its
+// memory never shows A's cut write. At the factory table it holds one whole side, so the journal
+// goes; with its own change it holds bytes of neither side, so the journal stays.
+TEST(Swarm2Journal, ASharedJournalIsRolledBackOnlyOntoMemoryThatShowsTheCut) {
+    const InputEntry slotFive{5, InputAction::device(DeviceAction::dpiDown)};
+    std::vector<Swarm2Cut> cuts;
+    for (int records = 0; records <= Swarm2Emulator::slots; ++records) {
+        const auto cut = [records](Swarm2Emulator& m) { m.cutPowerWithinNextTable(records); };
+        const std::string after = " cut after " + std::to_string(records) + " records";
+        cuts.push_back({"change" + after, [](Swarm2Mouse&) {},
+                        [slotFive](Swarm2Mouse& m) { return m.setInput(slotFive, 1); }, cut});
+        cuts.push_back({"restore" + after,
+                        [slotFive](Swarm2Mouse& m) {
+                            ASSERT_TRUE(m.setInput(swarm2CableChange, 1));
+                            ASSERT_TRUE(m.setInput(slotFive, 1));
+                        },
+                        [](Swarm2Mouse& m) { return m.restoreOriginal(); }, cut});
+    }
+    const std::string noSerial;
+    for (const Swarm2Path pathOfA : {Swarm2Path::receiver, Swarm2Path::cable}) {
+        for (const Swarm2Cut& cut : cuts) {
+            const std::string name =
+                cut.name + (pathOfA == Swarm2Path::cable ? " on the cable" : " by receiver");
+            {
+                Swarm2CutWrite a(pathOfA, cut, noSerial);
+                ASSERT_TRUE(a.isPending) << name;
+                const Bytes found = a.rig.mouse->table(0, false);
+                const auto device = swarm2Device(a.rig, noSerial);
+                ASSERT_TRUE(device->recoverJournal()) << name;
+                EXPECT_EQ(a.rig.mouse->table(0, false), a.recovered(found)) << name;
+                EXPECT_FALSE(swarm2IsPending(*device)) << name;
+            }
+            for (const Swarm2Path pathOfB : {Swarm2Path::receiver, Swarm2Path::cable}) {
+                for (const bool hasOwnChange : {false, true}) {
+                    Swarm2CutWrite a(pathOfA, cut, noSerial);
+                    Swarm2Rig b(pathOfB);
+                    b.originals = a.rig.originals;
+                    Bytes table = b.mouse->table(0, false);
+                    if (hasOwnChange) table[26] = 0x07;  // slot 6: scroll left
+                    b.mouse->setTable(0, false, table);
+                    const auto device = swarm2Device(b, noSerial);
+                    const auto mark = b.mark();
+                    const Status recovered = device->recoverJournal();
+                    const std::string what = name + (hasOwnChange ? ", B changed" : ", B factory");
+                    EXPECT_FALSE(swarm2WroteATable(b, mark)) << what;
+                    EXPECT_EQ(b.mouse->table(0, false), table) << what;
+                    if (hasOwnChange) {
+                        EXPECT_EQ(recovered.error(), PeripheralError::stale) << what;
+                        EXPECT_TRUE(swarm2IsPending(*device)) << what;
+                    } else {
+                        EXPECT_TRUE(recovered) << what;
+                        EXPECT_FALSE(swarm2IsPending(*device)) << what;
+                    }
+                }
+            }
+        }
+    }
+}
+
+// While the other path's journal is pending the restore is refused, so it is not offered; once
+// that journal is set aside it is offered again.
+TEST(Swarm2Journal, TheRestoreIsNotOfferedWhileTheOtherPathsJournalIsPending) {
+    for (const Swarm2Path cutPath : {Swarm2Path::cable, Swarm2Path::receiver}) {
+        const Swarm2Path path =
+            cutPath == Swarm2Path::cable ? Swarm2Path::receiver : Swarm2Path::cable;
+        Swarm2Rig rig(path);
+        ASSERT_TRUE(swarm2Device(rig)->setInput(swarm2ReceiverChange, 1));
+        Swarm2Rig cut(cutPath);
+        cut.originals = rig.originals;
+        swarm2CarryTables(*rig.mouse, *cut.mouse);
+        cut.mouse->cutPowerWithinNextTable(8);
+        EXPECT_FALSE(swarm2Device(cut)->setInput(swarm2CableChange, 1));
+        swarm2CarryTables(*cut.mouse, *rig.mouse);
+
+        const auto device = swarm2Device(rig);
+        ASSERT_TRUE(*device->journalElsewhere());
+        EXPECT_EQ(device->canRestore(), false);
+        EXPECT_EQ(device->restoreOriginal().error(), PeripheralError::damaged);
+        ASSERT_TRUE(device->setJournalAside());
+        EXPECT_EQ(device->canRestore(), true);
+    }
+}
+
+// The kept original of a table on a rig's path: the cable's under its serial, the shared one
+// through the receiver.
+std::optional<Bytes> swarm2OriginalOn(const Swarm2Rig& rig, const std::string& region) {
+    return rig.mouse->connection() == Swarm2Path::cable
+               ? rig.originals->original(swarm2CableFile(region))
+               : rig.original(region);
+}
+
+// A restore cut on one path leaves its table between the two sides and its journal pending. Set
+// aside on the other path, which keeps no original of that table yet, that path takes the
+// original the writing path kept before its first write, never the table the cut left: its first
+// change keeps the factory table, and its restore writes it back.
+TEST(Swarm2Journal, ASetAsideJournalLeavesTheWritersOriginalNeverTheCutTable) {
+    const InputEntry slotFive{5, InputAction::device(DeviceAction::dpiDown)};
+    for (const Swarm2Path writer : {Swarm2Path::receiver, Swarm2Path::cable}) {
+        for (const int records : {0, 2, 4, 6, 8}) {
+            const std::string name = (writer == Swarm2Path::cable ? "cable" : "receiver") +
+                                     std::string(" cut after ") + std::to_string(records);
+            Swarm2Rig writing(writer);
+            const Bytes factory = writing.mouse->table(0, false);
+            ASSERT_TRUE(swarm2Device(writing)->setInput(swarm2CableChange, 1)) << name;
+            ASSERT_TRUE(swarm2Device(writing)->setInput(slotFive, 1)) << name;
+            writing.mouse->cutPowerWithinNextTable(records);
+            EXPECT_FALSE(swarm2Device(writing)->restoreOriginal()) << name;
+            writing.mouse->powerCycle();
+
+            Swarm2Rig rig(writer == Swarm2Path::cable ? Swarm2Path::receiver : Swarm2Path::cable);
+            rig.originals = writing.originals;
+            swarm2CarryTables(*writing.mouse, *rig.mouse);
+            const auto device = swarm2Device(rig);
+            EXPECT_EQ(device->setInput(swarm2ReceiverChange, 1).error(), PeripheralError::damaged)
+                << name;
+            ASSERT_FALSE(swarm2OriginalOn(rig, "b1")) << name;
+            ASSERT_TRUE(device->setJournalAside()) << name;
+            ASSERT_TRUE(device->setInput(swarm2ReceiverChange, 1)) << name;
+            EXPECT_EQ(swarm2OriginalOn(rig, "b1"), factory) << name;
+            ASSERT_TRUE(device->restoreOriginal()) << name;
+            EXPECT_EQ(rig.mouse->table(0, false), factory) << name;
+        }
+    }
+}
+
+// One mouse on its cable and behind its receiver at once, each path on a thread of its own
+// changing its own slot over and over: one path writes the memory at a time, so every change
+// reports success and is on the mouse afterwards, and no journal is left.
+TEST(Swarm2Journal, TwoPathsChangingOneMouseAtOnceLoseNoChange) {
+    Swarm2Rig cable(Swarm2Path::cable);
+    Swarm2Rig receiver(cable.mouse->otherPath());
+    receiver.originals = cable.originals;
+    const auto wired = cable.device(swarm2CableSerial);
+    const auto wireless = receiver.device();
+    struct Lane {
+        Swarm2Mouse& device;
+        int slot;
+        std::array<InputAction, 2> actions;
+        std::optional<InputAction> last;
+        int changed = 0;
+    };
+    constexpr int rounds = 40;
+    std::array<Lane, 2> lanes{
+        Lane{*wired,
+             3,
+             {InputAction::device(DeviceAction::dpiUp), InputAction::device(DeviceAction::dpiDown)},
+             std::nullopt},
+        Lane{*wireless,
+             6,
+             {InputAction::mouse(MouseButton::middle), InputAction::scroll(ScrollDirection::left)},
+             std::nullopt},
+    };
+    const auto run = [](Lane& lane) {
+        for (int round = 0; round < rounds; ++round) {
+            const InputAction& action = lane.actions[static_cast<std::size_t>(round % 2)];
+            if (lane.device.setInput(InputEntry{lane.slot, action}, 1)) {
+                lane.last = action;
+                ++lane.changed;
+            }
+        }
+    };
+    std::thread first(run, std::ref(lanes[0]));
+    std::thread second(run, std::ref(lanes[1]));
+    first.join();
+    second.join();
+
+    const auto table = wired->inputTable(1);
+    ASSERT_TRUE(table);
+    for (const Lane& lane : lanes) {
+        EXPECT_EQ(lane.changed, rounds) << "slot " << lane.slot;
+        ASSERT_TRUE(lane.last) << "slot " << lane.slot;
+        EXPECT_EQ(table->entries.at(static_cast<std::size_t>(lane.slot)).action, *lane.last)
+            << "slot " << lane.slot;
+    }
+    for (Swarm2Mouse* device : {wired.get(), wireless.get()}) {
+        EXPECT_FALSE(swarm2IsPending(*device));
+        EXPECT_EQ(*device->journalElsewhere(), std::nullopt);
     }
 }
 
