@@ -2,6 +2,8 @@
 # and CPack's DEB generator. `cpack` in the release build writes Cobaltine-<version>-<build>.deb;
 # scripts/package builds and checks it.
 
+include("${CMAKE_CURRENT_LIST_DIR}/CobaltineOwnGit.cmake")
+
 # The build number, the package's Debian revision, so apt orders two builds of one version.
 set(COBALTINE_BUILD "" CACHE STRING "Build number in decimal digits (the Debian revision); empty: no package")
 if(NOT COBALTINE_BUILD MATCHES "^[0-9]*$")
@@ -54,10 +56,8 @@ if(NOT COBALTINE_BUILD STREQUAL "")
   # building the same commit twice gives the same package.
   set(had_source_date "$ENV{SOURCE_DATE_EPOCH}")
   if(had_source_date STREQUAL "")
-    execute_process(COMMAND git -C "${PROJECT_SOURCE_DIR}" log -1 --format=%ct
-                    OUTPUT_VARIABLE commit_time OUTPUT_STRIP_TRAILING_WHITESPACE
-                    RESULT_VARIABLE git_status ERROR_QUIET)
-    if(NOT git_status EQUAL 0 OR NOT commit_time MATCHES "^[0-9]+$")
+    cobaltine_own_git(commit_time "${PROJECT_SOURCE_DIR}" log -1 --format=%ct)
+    if(NOT commit_time MATCHES "^[0-9]+$")
       message(FATAL_ERROR "The package's changelog is dated by the commit: build from a git "
                           "checkout or set SOURCE_DATE_EPOCH")
     endif()

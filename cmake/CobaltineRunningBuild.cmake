@@ -6,13 +6,12 @@
 #
 # The build number is BUILD (COBALTINE_BUILD) when the tree was configured with one, as the
 # package's is; else the commit count of HEAD, as the package would get from this checkout; else
-# "0" (no git, or a source tree that is no checkout).
+# "0" (no git, or a source tree that is no checkout of its own).
+include("${CMAKE_CURRENT_LIST_DIR}/CobaltineOwnGit.cmake")
 set(number "${BUILD}")
 if(number STREQUAL "")
-  execute_process(COMMAND git -C "${SOURCE_DIR}" rev-list --count HEAD
-                  OUTPUT_VARIABLE number OUTPUT_STRIP_TRAILING_WHITESPACE
-                  RESULT_VARIABLE status ERROR_QUIET)
-  if(NOT status EQUAL 0 OR NOT number MATCHES "^[0-9]+$")
+  cobaltine_own_git(number "${SOURCE_DIR}" rev-list --count HEAD)
+  if(NOT number MATCHES "^[0-9]+$")
     set(number 0)
   endif()
 endif()

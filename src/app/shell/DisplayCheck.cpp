@@ -53,10 +53,12 @@ bool DisplayCheck::canOpen(const Environment& environment,
 }
 
 std::string DisplayCheck::message(std::string_view command) {
+    // The address "disabled:" names no bus: left unset, the D-Bus library would start a bus of its
+    // own through the virtual display (dbus-launch), which leaves its files in the home folder.
     return fmt::format(
         "No display: Cobaltine needs a graphical session (DISPLAY or WAYLAND_DISPLAY).\n"
-        "Without one, run it under a virtual display:\n"
-        "  xvfb-run -a -s '-screen 0 1280x800x24' {}\n",
+        "Without one, run it under a virtual display, without a session bus:\n"
+        "  DBUS_SESSION_BUS_ADDRESS=disabled: xvfb-run -a -s '-screen 0 1280x800x24' {}\n",
         command);
 }
 

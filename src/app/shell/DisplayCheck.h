@@ -1,7 +1,8 @@
 #pragma once
 // DisplayCheck: whether the windowing platform Qt will pick can be opened here. Qt aborts when it
 // cannot reach its platform, so the program asks this before it makes its application object and
-// otherwise stops with a message that says how to run it under a virtual display.
+// otherwise stops with a message that says how to run it under a virtual display, without a
+// session bus.
 //
 // The platform is the one a `-platform` argument names, else QT_QPA_PLATFORM (names separated by
 // ";", tried in turn, each possibly followed by ":options"), else the desktop's. xcb needs an X

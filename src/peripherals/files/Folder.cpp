@@ -95,7 +95,16 @@ std::optional<Folder> Folder::make(const std::filesystem::path& path) {
     std::filesystem::path partial;
     for (const auto& component : path) {
         partial /= component;
-        if (::mkdir(partial.c_str(), 0700) != 0 && errno != EEXIST) return std::nullopt;
+        if (::mkdir(partial.c_str(), 0700) == 0) {
+            // A new folder's entry is its parent's: only syncing the parent keeps it after a
+            // power cut, and with it whatever is written into the folder later. The parent was
+            // reached as mkdir reached it, through any link.
+            const std::filesystem::path parent = partial.parent_path();
+            if (const auto above = open(parent.empty() ? "." : parent, Links::follow))
+                above->flush();
+        } else if (errno != EEXIST) {
+            return std::nullopt;
+        }
     }
     std::optional<Folder> folder = open(path, Links::refuse);
     if (!folder || ::fchmod(folder->descriptor_, 0700) != 0) return std::nullopt;
@@ -186,7 +195,9 @@ Folder::Creation Folder::create(std::string_view name, ByteView bytes,
     const std::string finalName(name);
     Creation result = Creation::failed;
     // A hard link never replaces an existing name, so of two writers exactly one creates it.
-    if (::linkat(descriptor_, temporaryFile.c_str(), descriptor_, finalName.c_str(), 0) == 0) {
+    const bool linked =
+        ::linkat(descriptor_, temporaryFile.c_str(), descriptor_, finalName.c_str(), 0) == 0;
+    if (linked) {
         flush();
         if (verify()) {
             result = Creation::created;
@@ -204,6 +215,10 @@ Folder::Creation Folder::create(std::string_view name, ByteView bytes,
     }
     ::close(descriptor);
     ::unlinkat(descriptor_, temporaryFile.c_str(), 0);
+    // The link was synced above; without another sync a power cut could bring back a refused
+    // file under the name, where the next writer would take it for one that read back, and the
+    // temporary name beside it.
+    if (linked) flush();
     return result;
 }
 

@@ -4,9 +4,11 @@
 // follows a symbolic link at a name and nothing is removed recursively. A file written here is
 // either complete or absent: it is created 0600 (or with the caller's shared mode) under a
 // temporary name before any byte is written, fsync'd, then renamed or linked into place. The
-// folder is synced after each name it writes and each name remove() takes away, before the call
-// returns, so these changes reach the disk in the order they were made even where the file
-// system reorders directory changes: a journal kept in several files relies on that order.
+// folder is synced after each name it writes and each name it takes away again, before the call
+// returns, and make() syncs the parent of each folder it creates, so these changes reach the disk
+// in the order they were made even where the file system reorders directory changes: a journal
+// kept in several files relies on that order, and a file written into a new folder on the folder
+// staying.
 #include <sys/stat.h>
 
 #include <cstddef>
@@ -37,6 +39,7 @@ class Folder {
     [[nodiscard]] static std::optional<Folder> open(const std::filesystem::path& path,
                                                     Links links = Links::refuse);
     // The folder, created with any missing parents (each 0700) when absent, and set to 0700.
+    // Each folder created is on disk in its parent before this returns.
     [[nodiscard]] static std::optional<Folder> make(const std::filesystem::path& path);
 
     Folder(const Folder&) = delete;
@@ -57,7 +60,7 @@ class Folder {
     // Writes a new private file under the name unless some item has the name already (then
     // `existed`: of two writers exactly one creates the name). Once linked, `verify` decides
     // whether the file may stay; when it may not, the name is removed again, but only while it
-    // still refers to the file just written.
+    // still refers to the file just written, and that removal is on disk before this returns.
     [[nodiscard]] Creation create(std::string_view name, ByteView bytes,
                                   const std::function<bool()>& verify) const;
     // Removes the file or link under the name (never a folder, never a link's target); true when

@@ -53,5 +53,15 @@ TEST(DisplayCheck, OpensOnlyAPlatformWhoseDisplayIsThere) {
     }
 }
 
+// The hint runs the command under a virtual display with the session bus disabled: under a bare
+// xvfb-run the D-Bus library would otherwise start a bus of its own through that display.
+TEST(DisplayCheck, TheMessageRunsTheCommandUnderAVirtualDisplayWithoutASessionBus) {
+    EXPECT_EQ(DisplayCheck::message("/opt/cobaltine --demo=all"),
+              "No display: Cobaltine needs a graphical session (DISPLAY or WAYLAND_DISPLAY).\n"
+              "Without one, run it under a virtual display, without a session bus:\n"
+              "  DBUS_SESSION_BUS_ADDRESS=disabled: xvfb-run -a -s '-screen 0 1280x800x24' "
+              "/opt/cobaltine --demo=all\n");
+}
+
 }  // namespace
 }  // namespace cobaltine

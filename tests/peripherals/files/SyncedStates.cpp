@@ -4,6 +4,7 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstddef>
@@ -25,8 +26,14 @@ constexpr std::size_t mostChangesBetweenSyncs = 16;
 
 SyncedStates::SyncedStates(std::filesystem::path folder,
                            std::function<bool(std::string_view)> watches)
-    : folder_(std::move(folder)), watches_(std::move(watches)) {
-    synced_.push_back(files());
+    : folders_{std::filesystem::absolute(folder)}, watches_(std::move(watches)) {
+    std::error_code error;
+    while (!std::filesystem::exists(folders_.front(), error) &&
+           folders_.front().has_relative_path())
+        folders_.insert(folders_.begin(), folders_.front().parent_path());
+    const Disk first = now();
+    syncs_.push_back({first, first});
+    synced_.push_back(shown(first));
     liveSyncedStates.store(this);
 }
 
@@ -36,22 +43,44 @@ void SyncedStates::notice(int descriptor) {
     SyncedStates* recorder = liveSyncedStates.load();
     if (recorder == nullptr) return;
     struct stat synced {};
-    struct stat watched {};
-    if (::fstat(descriptor, &synced) != 0 || !S_ISDIR(synced.st_mode) ||
-        ::stat(recorder->folder_.c_str(), &watched) != 0 || synced.st_dev != watched.st_dev ||
-        synced.st_ino != watched.st_ino)
-        return;
-    recorder->take(recorder->files());
+    if (::fstat(descriptor, &synced) != 0 || !S_ISDIR(synced.st_mode)) return;
+    for (std::size_t at = 0; at < recorder->folders_.size(); ++at) {
+        struct stat watched {};
+        if (::stat(recorder->folders_[at].c_str(), &watched) == 0 &&
+            synced.st_dev == watched.st_dev && synced.st_ino == watched.st_ino) {
+            recorder->take(at);
+            return;
+        }
+    }
 }
 
-void SyncedStates::take(Files state) {
-    if (synced_.back() != state) synced_.push_back(std::move(state));
+void SyncedStates::take(std::size_t folder) {
+    Sync sync{syncs_.back().kept, now()};
+    // Syncing a folder keeps its own entries: the next folder's, or the watched folder's files.
+    if (folder + 1 < folders_.size())
+        sync.kept.folders[folder] = sync.now.folders[folder];
+    else
+        sync.kept.files = sync.now.files;
+    if (sync.kept == syncs_.back().kept && sync.now == syncs_.back().now) return;
+    Files kept = shown(sync.kept);
+    syncs_.push_back(std::move(sync));
+    if (synced_.back() != kept) synced_.push_back(std::move(kept));
+}
+
+SyncedStates::Disk SyncedStates::now() const {
+    Disk disk;
+    std::error_code error;
+    for (std::size_t at = 1; at < folders_.size(); ++at)
+        disk.folders.push_back(std::filesystem::is_directory(
+            std::filesystem::symlink_status(folders_[at], error)));
+    disk.files = files();
+    return disk;
 }
 
 SyncedStates::Files SyncedStates::files() const {
     Files found;
     std::error_code error;
-    for (const auto& item : std::filesystem::directory_iterator(folder_, error)) {
+    for (const auto& item : std::filesystem::directory_iterator(folders_.back(), error)) {
         const std::string name = item.path().filename().string();
         if (item.symlink_status(error).type() == std::filesystem::file_type::regular &&
             watches_(name))
@@ -60,31 +89,45 @@ SyncedStates::Files SyncedStates::files() const {
     return found;
 }
 
+SyncedStates::Files SyncedStates::shown(const Disk& disk) {
+    return std::ranges::all_of(disk.folders, [](bool there) { return there; }) ? disk.files
+                                                                               : Files{};
+}
+
 std::vector<SyncedStates::Files> SyncedStates::possible() const {
-    std::vector<Files> steps = synced_;
-    steps.push_back(files());
     std::vector<Files> states;
-    for (std::size_t at = 0; at + 1 < steps.size(); ++at) {
-        const Files& from = steps[at];
-        const Files& to = steps[at + 1];
-        std::vector<std::string> changed;
-        for (const auto& [name, bytes] : from)
-            if (const auto found = to.find(name); found == to.end() || found->second != bytes)
-                changed.push_back(name);
-        for (const auto& [name, bytes] : to)
-            if (!from.contains(name)) changed.push_back(name);
-        if (changed.size() > mostChangesBetweenSyncs)
+    for (std::size_t at = 0; at < syncs_.size(); ++at) {
+        const Disk& from = syncs_[at].kept;
+        const Disk to = at + 1 < syncs_.size() ? syncs_[at + 1].now : now();
+        // The folders, by their place, and then the files, by name, that changed.
+        std::vector<std::size_t> folders;
+        for (std::size_t folder = 0; folder < from.folders.size(); ++folder)
+            if (from.folders[folder] != to.folders[folder]) folders.push_back(folder);
+        std::vector<std::string> files;
+        for (const auto& [name, bytes] : from.files)
+            if (const auto found = to.files.find(name);
+                found == to.files.end() || found->second != bytes)
+                files.push_back(name);
+        for (const auto& [name, bytes] : to.files)
+            if (!from.files.contains(name)) files.push_back(name);
+        const std::size_t changes = folders.size() + files.size();
+        if (changes > mostChangesBetweenSyncs)
             throw std::length_error("too many changes between two syncs");
-        for (std::size_t part = 0; part < (std::size_t{1} << changed.size()); ++part) {
-            Files state = from;
-            for (std::size_t k = 0; k < changed.size(); ++k) {
+        for (std::size_t part = 0; part < (std::size_t{1} << changes); ++part) {
+            Disk state = from;
+            for (std::size_t k = 0; k < changes; ++k) {
                 if ((part >> k & 1) == 0) continue;
-                if (const auto found = to.find(changed[k]); found == to.end())
-                    state.erase(changed[k]);
+                if (k < folders.size()) {
+                    state.folders[folders[k]] = to.folders[folders[k]];
+                    continue;
+                }
+                const std::string& name = files[k - folders.size()];
+                if (const auto found = to.files.find(name); found == to.files.end())
+                    state.files.erase(name);
                 else
-                    state[changed[k]] = found->second;
+                    state.files[name] = found->second;
             }
-            states.push_back(std::move(state));
+            states.push_back(shown(state));
         }
     }
     return states;

@@ -142,6 +142,38 @@ TEST(OriginalFiles, AJournalChangeIsSyncedBeforeItReturns) {
     EXPECT_EQ(disk.synced().back(), SyncedStates::Files{});
 }
 
+// The first write into a store whose folder, and the folder above it, are new: once it returns,
+// the disk keeps both folders with the file in them, and a power cut before leaves the file whole
+// or no file. A journal is replaced in place, an original linked in once.
+TEST(OriginalFiles, TheFirstWriteIntoANewStoreIsKeptWithItsFolders) {
+    struct Case {
+        const char* name;
+        bool (*write)(OriginalFiles& files, const Bytes& bytes, const char* name);
+    };
+    const Case cases[] = {
+        {"journal",
+         [](OriginalFiles& files, const Bytes& bytes, const char* name) {
+             return files.setJournal(bytes, name);
+         }},
+        {"keys", [](OriginalFiles& files, const Bytes& bytes, const char* name) {
+             return files.keep(bytes, name);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TemporaryFolder folder;
+        const auto store = folder.root() / "data" / "store";
+        OriginalFiles files(store);
+        SyncedStates disk(store, [](std::string_view name) { return !name.starts_with("."); });
+        const Bytes bytes{1, 2};
+        ASSERT_TRUE(c.write(files, bytes, c.name));
+        const SyncedStates::Files written{{c.name, bytes}};
+        EXPECT_EQ(disk.synced().back(), written);
+        for (const auto& state : disk.possible())
+            EXPECT_TRUE(state.empty() || state == written) << state.size() << " files";
+    }
+}
+
 TEST(OriginalFiles, TwoThreadsKeepingOneOriginalMakeOneFile) {
     TemporaryFolder folder;
     OriginalFiles files(folder.store());
@@ -187,6 +219,21 @@ TEST(OriginalFiles, AnOriginalThatDoesNotReadBackIsNotLeftBehind) {
     files.isMisreading = false;
     EXPECT_TRUE(files.keep(Bytes{1, 2, 3}, "profile"));
     EXPECT_EQ(files.original("profile"), (Bytes{1, 2, 3}));
+}
+
+// Removing a file that did not read back, and its temporary name, is on disk before keep
+// returns: a power cut must not bring the file back for the next keep to trust. A file that read
+// back is on disk alone, without its temporary name.
+TEST(OriginalFiles, AnOriginalThatDoesNotReadBackIsGoneFromTheDisk) {
+    TemporaryFolder folder;
+    ASSERT_TRUE(std::filesystem::create_directory(folder.store()));
+    MisreadingFiles files(folder.store());
+    SyncedStates disk(folder.store(), [](std::string_view) { return true; });
+    EXPECT_FALSE(files.keep(Bytes{1, 2, 3}, "profile"));
+    EXPECT_EQ(disk.synced().back(), SyncedStates::Files{});
+    files.isMisreading = false;
+    EXPECT_TRUE(files.keep(Bytes{1, 2, 3}, "profile"));
+    EXPECT_EQ(disk.synced().back(), (SyncedStates::Files{{"profile", {1, 2, 3}}}));
 }
 
 TEST(UnitOriginals, PrefixesNamesAndSearchesFormerPrefixesForOriginalsOnly) {

@@ -296,6 +296,38 @@ TEST_F(PersistentStoreTest, APowerCutLeavesAChainedJournalWholeOrNone) {
     EXPECT_EQ(seen, (std::set<std::string>{"first", "second"})) << "both chains reached the disk";
 }
 
+// The first transaction of a unit into a store whose folder is new. By the time the device is
+// written, the disk keeps the folder with the region's original and the pending journal, so a
+// power cut from then on leaves the journal to recover with: a store that lost its new folder
+// would have no journal for the half-written region, and the next first write would keep that
+// region as its original. A power cut before the write leaves no journal, or the pending one.
+TEST_F(PersistentStoreTest, TheFirstTransactionIntoANewStoreKeepsItsFolderBeforeTheWrite) {
+    memory.regions = {{"keys", {1, 2}}};
+    auto store = makeStore();
+    SyncedStates disk(folder.store(), [](std::string_view name) { return !name.starts_with("."); });
+    const auto stateOf = [&](const SyncedStates::Files& files) {
+        auto stored = std::make_shared<MemoryOriginals>();
+        stored->files = files;
+        return PersistentStore(UnitOriginals(stored, "test", unit));
+    };
+    std::optional<SyncedStates::Files> keptAtTheWrite;
+    Step step = memory.step("keys", {9, 9});
+    step.write = [&, write = step.write](const Bytes& bytes) {
+        keptAtTheWrite = disk.synced().back();
+        return write(bytes);
+    };
+    ASSERT_EQ(store.transaction({step}), ok());
+    ASSERT_TRUE(keptAtTheWrite);
+    const Journal::State pendingWrite = pending({{"keys", {1, 2}, {9, 9}}});
+    EXPECT_EQ(stateOf(*keptAtTheWrite).state(), pendingWrite);
+    EXPECT_EQ(stateOf(*keptAtTheWrite).original("keys"), (Bytes{1, 2}));
+    for (const auto& files : disk.possible()) {
+        const Journal::State state = stateOf(files).state();
+        EXPECT_TRUE(state == Journal::State(Journal::None{}) || state == pendingWrite)
+            << files.size() << " files";
+    }
+}
+
 TEST_F(PersistentStoreTest, RefusedRegionsFailBeforeAnyWrite) {
     memory.regions = {{"a", {1}}};
     auto store = makeStore();
