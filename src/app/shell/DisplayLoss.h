@@ -22,7 +22,6 @@
 #include <QString>
 #include <QtGlobal>
 #include <functional>
-#include <thread>
 
 #include "runtime/Executor.h"
 

@@ -13,6 +13,7 @@
 #include <memory>
 #include <thread>
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include "app/platform/QtExecutor.h"
@@ -162,8 +163,12 @@ TEST(DisplayLoss, QtsMessageTakesTheQuitStepsOnceAndEndsWithStatusOne) {
                 SCOPED_TRACE(::testing::Message()
                              << text << (type == QtFatalMsg ? " fatal" : " warning") << " from "
                              << static_cast<int>(from));
-                EXPECT_EXIT(loseTheDisplay(text, type, from), ::testing::ExitedWithCode(1),
-                            expected);
+                // A sanitizer's report ends a process with status 1 too: none may show.
+                EXPECT_EXIT(
+                    loseTheDisplay(text, type, from), ::testing::ExitedWithCode(1),
+                    ::testing::AllOf(::testing::ContainsRegex(expected),
+                                     ::testing::Not(::testing::HasSubstr("Sanitizer")),
+                                     ::testing::Not(::testing::HasSubstr("runtime error"))));
             }
     if (!wasThreadsafe) GTEST_FLAG_SET(death_test_style, "fast");
 }
