@@ -37,8 +37,10 @@ void QuitSteps::run(Wait wait) {
                 qInfo("Cobaltine quit: the devices did not finish within the quit limit");
         }
     } else if (isBlocking) {
-        // The quit path asked them already; its wait is the one that waits for them.
-        quitStepsLog().notice("quitting without the display: the devices were asked to leave");
+        // The quit path asked them already and waits for them beneath this call, in its event
+        // loop; they are not asked twice.
+        quitStepsLog().notice(
+            "quitting without the display: the quit path already asked the devices to leave");
     }
     if (isUnmapping_.exchange(true)) return;
     if (keyboards_) keyboards_->removeAll();
