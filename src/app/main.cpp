@@ -150,7 +150,8 @@ int main(int argc, char** argv) {
         });
     }
     // A lost display connection ends the program as the end of main does, before Qt's exit()
-    // would run the static destructors beneath the device workers.
+    // would run the static destructors beneath the device workers (or its _exit() would leave the
+    // folder behind); the quit steps run first once the delegate is there.
     DisplayLoss displayLoss([&demo] {
         if (demo) demo->removeFolder();
     });
@@ -215,6 +216,9 @@ int main(int argc, char** argv) {
     SleepWatch wake(QDBusConnection::systemBus(), [&delegate] { delegate.woke(); });
     QObject::connect(&application, &QCoreApplication::aboutToQuit,
                      [&delegate] { delegate.terminate(); });
+    // A lost display takes the quit path's steps, without the display or the event loop.
+    displayLoss.setSteps(
+        executor, [&delegate] { delegate.quitWithoutDisplay(); }, AppDelegate::quitWait);
     delegate.launch();
     // Only for the idle benchmark (COBALTINE_IDLE_REPORT set): the panel pinned and the window
     // open, unless it measures with nothing shown.
@@ -226,6 +230,9 @@ int main(int argc, char** argv) {
     qInfo("Cobaltine: started%s", isDemo ? " with simulated devices" : "");
     const int status = QApplication::exec();
     running = nullptr;
+    // The quit path has taken the steps; the event loop that a lost display would hand them to
+    // runs no more.
+    displayLoss.clearSteps();
     // Every way of quitting (the menu, a signal, the session's end) comes back here; the demo's
     // folder goes now, since the destructors that would remove it do not run.
     if (demo) demo->removeFolder();

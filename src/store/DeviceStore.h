@@ -544,6 +544,12 @@ class DeviceStore {
     // passed, whichever comes first. Devices still working then are left to the end of the
     // process, never waited for.
     Task<void> quit(double seconds);
+    // The same asking for a quit that cannot run the main executor (the display went): asks every
+    // linked device in a temporary mode to leave it, all at once on their own workers, and waits
+    // on the calling thread, the main executor's, at most `seconds` of real time for their
+    // answers. Writes still queued are not waited for. True when every device answered in time;
+    // devices still working then are left to the end of the process.
+    bool leaveTemporaryModes(double seconds);
     // Asks the Bluetooth sources for access.
     void requestBluetooth();
     // The Bluetooth LE source's access; undetermined without one.

@@ -1,8 +1,11 @@
 // Around the devices rather than their settings: leaving temporary modes at quit, asking the
 // Bluetooth sources for access, and what the diagnostic report reads of the selected device.
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <utility>
 #include <vector>
 
@@ -96,6 +99,29 @@ Task<void> DeviceStore::quit(double seconds) {
         const bool woken = co_await writesEnded_.wait(token, deadline);
         if (!woken) co_return;
     }
+}
+
+bool DeviceStore::leaveTemporaryModes(double seconds) {
+    const std::vector<Link> leaving = temporaryModeLinks();
+    if (leaving.empty()) return true;
+    // Shared with the jobs, which may answer after this wait gave up.
+    struct Answered {
+        std::mutex lock;
+        std::condition_variable changed;
+        bool isDone = false;
+    };
+    const auto answered = std::make_shared<Answered>();
+    // The jobs hold the countdown.
+    askToLeave(leaving, [answered] {
+        {
+            const std::lock_guard guard(answered->lock);
+            answered->isDone = true;
+        }
+        answered->changed.notify_all();
+    });
+    std::unique_lock guard(answered->lock);
+    return answered->changed.wait_for(guard, std::chrono::duration<double>(seconds),
+                                      [&] { return answered->isDone; });
 }
 
 void DeviceStore::requestBluetooth() {

@@ -109,6 +109,37 @@ TEST(DeviceStoreQuit, DevicesLeaveTheirModesTogetherWithinTheLimit) {
     EXPECT_TRUE(f.executor.runUntil([&] { return again->has_value(); }, Seconds{5}));
 }
 
+// Without the main executor (the display went): the devices are asked on their workers and waited
+// for on the calling thread, in real time, at most the limit.
+TEST(DeviceStoreQuit, LeavingWithoutTheExecutorWaitsForTheDevicesAtMostItsLimit) {
+    StoreFixture f;
+    auto links = linksOf({{.location = 20}, {.location = 30, .isPartial = true}});
+    std::vector<std::shared_ptr<FakeScript>> scripts;
+    for (auto& link : links) {
+        scripts.push_back(std::make_shared<FakeScript>());
+        link.peripheral = std::make_shared<Temporary>(scripts.back());
+    }
+    links[1].absence = f.store->absence(false);
+    links[1].worker = nullptr;
+    f.store->links.set(links);
+    // Devices that answer end the wait at once.
+    auto started = std::chrono::steady_clock::now();
+    EXPECT_TRUE(f.store->leaveTemporaryModes(2.0));
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(1));
+    for (const auto& script : scripts)
+        EXPECT_EQ(script->callsSoFar(), std::vector<std::string>{"leaveTemporaryMode"});
+
+    // One that never answers holds it for the limit, not longer.
+    scripts[1]->hang("leaveTemporaryMode");
+    started = std::chrono::steady_clock::now();
+    EXPECT_FALSE(f.store->leaveTemporaryModes(0.3));
+    const auto waited = std::chrono::steady_clock::now() - started;
+    EXPECT_GE(waited, std::chrono::milliseconds(300));
+    EXPECT_LT(waited, std::chrono::seconds(2));
+    EXPECT_TRUE(scripts[1]->waitUntilHanging("leaveTemporaryMode", std::chrono::seconds(5)));
+    scripts[1]->release("leaveTemporaryMode");
+}
+
 TEST(DeviceStoreQuit, TheReportSourceOfTheSelectedDevice) {
     StoreFixture f;
     auto source = std::make_shared<FakeSource>("hid");

@@ -111,6 +111,7 @@ AppDelegate::AppDelegate(Services services)
                                             .defaults = services_.defaults,
                                             .tap = services_.tap,
                                             .desktop = services_.desktop}),
+      quitSteps_(services_.lifecycle, services_.store.keyboards, quitWait),
       menu_(std::make_unique<QMenu>()),
       popup_(std::make_unique<QWidget>(nullptr, Qt::Popup | Qt::FramelessWindowHint)),
       statusIcon_(
@@ -568,12 +569,12 @@ void AppDelegate::terminate() {
     // request arriving meanwhile finds the delegate quitting and does nothing.
     if (isQuitting_) return;
     isQuitting_ = true;
-    shellLog().notice("quitting: leaving temporary modes, writing what is queued");
-    if (!services_.lifecycle.quit(quitWait))
-        shellLog().notice("quit: the devices did not finish within the quit limit");
-    services_.store.keyboards->removeAll();
-    shellLog().notice("quit: temporary modes left, key mappings removed");
-    qInfo("Cobaltine quit: temporary modes left, key mappings removed");
+    quitSteps_.run(QuitSteps::Wait::eventLoop);
+}
+
+void AppDelegate::quitWithoutDisplay() {
+    isQuitting_ = true;
+    quitSteps_.run(QuitSteps::Wait::blocking);
 }
 
 }  // namespace cobaltine

@@ -15,8 +15,9 @@
 // - The pinned panel follows `AppState::isPinned` through the render pass; closing it unpins.
 // - Quit (`terminate`, on the application's aboutToQuit) lets devices leave their temporary modes
 //   and the queued writes reach the devices within 2 s, then removes the keyboards' software key
-//   mappings. The event loop runs during that wait; the delegate acts on nothing else then (no
-//   click, window, wake or second quit).
+//   mappings (QuitSteps). The event loop runs during that wait; the delegate acts on nothing else
+//   then (no click, window, wake or second quit). A lost display takes the same steps without the
+//   event loop (`quitWithoutDisplay`), each step once across both.
 // Everything runs on the GUI thread.
 #include <QPointer>
 #include <QWidget>
@@ -35,6 +36,7 @@
 #include "app/report/DeviceReportStore.h"
 #include "app/shell/BatteryNotifier.h"
 #include "app/shell/NotificationCenter.h"
+#include "app/shell/QuitSteps.h"
 #include "app/shell/SoftwareRemapper.h"
 #include "app/shell/StoreLifecycle.h"
 #include "app/shell/SystemPermissions.h"
@@ -111,6 +113,9 @@ class AppDelegate {
     void woke();
     // The quit path; once only.
     void terminate();
+    // The quit path's steps for a display that is gone (DisplayLoss): without the event loop,
+    // only those the quit path has not begun. The delegate acts on nothing else from then on.
+    void quitWithoutDisplay();
 
     [[nodiscard]] AppState& state() { return state_; }
     [[nodiscard]] Updates& updates() { return updates_; }
@@ -170,6 +175,7 @@ class AppDelegate {
     DeviceReportStore reportStore_;
     DeviceReport report_;
     SoftwareRemapper remapper_;
+    QuitSteps quitSteps_;
     std::unique_ptr<BatteryNotifier> batteryNotifier_;
     std::unique_ptr<QMenu> menu_;
     QAction* settingsAction_ = nullptr;

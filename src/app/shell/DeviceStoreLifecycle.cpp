@@ -56,4 +56,8 @@ bool DeviceStoreLifecycle::quit(double seconds) {
     return wait->isEnded;
 }
 
+bool DeviceStoreLifecycle::leaveTemporaryModes(double seconds) {
+    return store_.leaveTemporaryModes(seconds);
+}
+
 }  // namespace cobaltine

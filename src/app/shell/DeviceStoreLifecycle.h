@@ -27,6 +27,7 @@ class DeviceStoreLifecycle final : public StoreLifecycle {
     void recheckPermissions() override;
     void hurry() override;
     bool quit(double seconds) override;
+    bool leaveTemporaryModes(double seconds) override;
 
   private:
     Executor& executor_;

@@ -8,6 +8,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QWindow>
+#include <algorithm>
 #include <thread>
 #include <vector>
 
@@ -60,6 +61,10 @@ struct FakeLifecycle final : StoreLifecycle {
     bool quit(double seconds) override {
         calls.push_back("quit " + std::to_string(seconds).substr(0, 3));
         if (whileQuitting) whileQuitting();
+        return true;
+    }
+    bool leaveTemporaryModes(double seconds) override {
+        calls.push_back("leave " + std::to_string(seconds).substr(0, 3));
         return true;
     }
     std::vector<std::string> calls;
@@ -451,6 +456,79 @@ TEST(AppDelegate, NothingActsWhileTheQuitPathWaits) {
     EXPECT_EQ(f.delegate->window(), nullptr);
     EXPECT_EQ(f.delegate->pinnedPanel(), nullptr);
     EXPECT_EQ(f.quits, 0);
+    EXPECT_EQ(f.lifecycle.calls, (std::vector<std::string>{"start", "quit 2.0"}));
+}
+
+// One keyboard carrying a software key mapping written by the store, as remapping switched on with
+// an assigned key leaves it.
+void mapOneKeyboard(ShellFixture& f) {
+    SoftwareKeyboards& keyboards = *f.store.store->keyboards;
+    keyboards.setEnabled(true);
+    KeyboardArrangement arrangement;
+    arrangement.keys.push_back({.slot = 1, .x = 1});
+    arrangement.caps = {{1, InputAction::key(0, 0x04)}};
+    keyboards.attach({DeviceCandidate{.id = 1, .source = "hid", .location = 20, .name = "board"},
+                      "usb-1", arrangement},
+                     "hid.20");
+    keyboards.assign(InputAction::key(0, 0x05), 1, "usb-1");
+    f.settle();
+}
+
+// How often the keyboard's mapping was undone (an empty mapping written).
+long mappingUndos(const ShellFixture& f) {
+    return std::count_if(f.store.keyMapping.calls.begin(), f.store.keyMapping.calls.end(),
+                         [](const testing::FakeKeyMapping::Call& call) {
+                             return call.candidate == "board" && call.remaps.empty();
+                         });
+}
+
+// A lost display takes the quit path's steps without the event loop: the devices' leaving is
+// waited for on the spot, then the key mappings go. Each step once, whatever comes later, and
+// the delegate acts on nothing else.
+TEST(AppDelegate, ALostDisplayTakesTheQuitStepsWithoutTheEventLoopOnce) {
+    ShellFixture f;
+    mapOneKeyboard(f);
+    ASSERT_TRUE(f.store.keyMapping.held.contains("board"));
+    LogCapture capture;
+    f.delegate->quitWithoutDisplay();
+    EXPECT_EQ(f.lifecycle.calls, (std::vector<std::string>{"start", "leave 2.0"}));
+    EXPECT_EQ(mappingUndos(f), 1);
+    EXPECT_FALSE(f.store.keyMapping.held.contains("board"));
+    EXPECT_EQ(capture.messages("shell"),
+              (std::vector<std::string>{"quitting without the display: leaving temporary modes",
+                                        "quit: temporary modes left, key mappings removed"}));
+    f.delegate->quitWithoutDisplay();
+    f.delegate->terminate();
+    f.leftClick();
+    EXPECT_FALSE(f.delegate->isPopupShown());
+    EXPECT_EQ(f.lifecycle.calls, (std::vector<std::string>{"start", "leave 2.0"}));
+    EXPECT_EQ(mappingUndos(f), 1);
+}
+
+// The quit path ran its steps: a display lost afterwards runs none again.
+TEST(AppDelegate, AfterTheQuitPathALostDisplayRunsNoStepAgain) {
+    ShellFixture f;
+    mapOneKeyboard(f);
+    f.delegate->terminate();
+    EXPECT_EQ(mappingUndos(f), 1);
+    f.delegate->quitWithoutDisplay();
+    EXPECT_EQ(f.lifecycle.calls, (std::vector<std::string>{"start", "quit 2.0"}));
+    EXPECT_EQ(mappingUndos(f), 1);
+}
+
+// The display goes while the quit path waits for the devices: the devices are not asked again,
+// the key mappings are undone at once (the process ends then), and once only.
+TEST(AppDelegate, ADisplayLostWhileTheQuitPathWaitsUndoesTheMappingsOnce) {
+    ShellFixture f;
+    mapOneKeyboard(f);
+    long undosWithinTheWait = -1;
+    f.lifecycle.whileQuitting = [&] {
+        f.delegate->quitWithoutDisplay();
+        undosWithinTheWait = mappingUndos(f);
+    };
+    f.delegate->terminate();
+    EXPECT_EQ(undosWithinTheWait, 1);
+    EXPECT_EQ(mappingUndos(f), 1);
     EXPECT_EQ(f.lifecycle.calls, (std::vector<std::string>{"start", "quit 2.0"}));
 }
 

@@ -9,11 +9,14 @@
 #include <QDBusVariant>
 #include <QDir>
 #include <QFileInfo>
+#include <QLibraryInfo>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <csignal>
 #include <memory>
+#include <string>
 
 #include <gtest/gtest.h>
 
@@ -246,8 +249,19 @@ TEST(Program, TheDemoFolderGoesWhenTheDisplayEndsUnderTheQuitPath) {
     EXPECT_EQ(session.temporaryFiles(), QStringList{}) << seen.data();
 }
 
+// The lines of the quit steps a lost display takes, in their order.
+void expectTheQuitStepsWithoutTheDisplay(const QByteArray& seen, const std::string& when) {
+    const qsizetype lost =
+        seen.indexOf("Cobaltine quit without the display: leaving temporary modes");
+    const qsizetype left =
+        seen.indexOf("Cobaltine quit: temporary modes left, key mappings removed");
+    EXPECT_GE(lost, 0) << when << "\n" << seen.data();
+    EXPECT_GT(left, lost) << when << "\n" << seen.data();
+}
+
 // The X server ends on its own while the devices of every set are still being opened and probed:
-// the program ends at once with status 1 and its demo folder goes, and nothing runs beneath the
+// the program takes the quit steps (the devices leave their temporary modes, the key mappings go)
+// without the display, ends with status 1 and its demo folder goes, and nothing runs beneath the
 // device workers on the way out (no static destructor, no sanitizer report).
 TEST(Program, ALostDisplayEndsTheProgramAndLeavesNoDemoFolder) {
     REQUIRE_PROGRAM();
@@ -270,8 +284,85 @@ TEST(Program, ALostDisplayEndsTheProgramAndLeavesNoDemoFolder) {
         EXPECT_EQ(program->exitStatus(), QProcess::NormalExit) << after << " ms";
         EXPECT_EQ(program->exitCode(), 1) << after << " ms\n" << seen.data();
         EXPECT_TRUE(seen.contains("The X11 connection broke")) << seen.data();
+        expectTheQuitStepsWithoutTheDisplay(seen, std::to_string(after) + " ms");
         EXPECT_FALSE(seen.contains("Sanitizer")) << seen.data();
         EXPECT_EQ(session.temporaryFiles(), QStringList{}) << after << " ms";
+    }
+}
+
+// A headless Wayland compositor for one test, on a socket of its own in the given runtime folder
+// (which must be the user's only, 0700), ended with the test.
+class HeadlessCompositor {
+  public:
+    HeadlessCompositor(const QString& runtimeFolder, const QString& socket) {
+        if (QStandardPaths::findExecutable("weston").isEmpty()) return;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert("XDG_RUNTIME_DIR", runtimeFolder);
+        server_.setProcessEnvironment(environment);
+        server_.setProcessChannelMode(QProcess::MergedChannels);
+        server_.start("weston", {"--backend=headless-backend.so", "--socket=" + socket,
+                                 "--idle-time=0"});
+        if (!server_.waitForStarted(5000)) return;
+        const QString path = runtimeFolder + "/" + socket;
+        if (testing::processEventsUntil([&] { return QFileInfo::exists(path); }, 10000))
+            socket_ = socket;
+    }
+    ~HeadlessCompositor() { end(); }
+    HeadlessCompositor(const HeadlessCompositor&) = delete;
+    HeadlessCompositor& operator=(const HeadlessCompositor&) = delete;
+
+    [[nodiscard]] bool isRunning() const { return !socket_.isEmpty(); }
+    // What WAYLAND_DISPLAY names it by.
+    [[nodiscard]] const QString& socket() const { return socket_; }
+    void end() {
+        if (server_.state() == QProcess::NotRunning) return;
+        server_.terminate();
+        if (!server_.waitForFinished(5000)) server_.kill();
+        server_.waitForFinished(5000);
+    }
+
+  private:
+    QProcess server_;
+    QString socket_;
+};
+
+// Qt's Wayland platform plugin, which the program needs to run on Wayland.
+bool hasWaylandPlatform() {
+    return QFileInfo::exists(QLibraryInfo::path(QLibraryInfo::PluginsPath) +
+                             "/platforms/libqwayland-generic.so");
+}
+
+// The Wayland compositor ends under the program while the devices of every set are still being
+// opened and probed. Qt's Wayland event thread logs that the connection broke and would end the
+// process at once with _exit(), leaving the demo folder and the devices' temporary modes behind:
+// instead the program takes the quit steps, its folder goes and it ends with status 1.
+TEST(Program, ALostWaylandCompositorEndsTheProgramThroughTheQuitSteps) {
+    REQUIRE_PROGRAM();
+    if (!hasWaylandPlatform()) GTEST_SKIP() << "no Qt Wayland platform (qt6-wayland)";
+    for (const int after : {0, 1500}) {
+        ProgramSession session(false);
+        HeadlessCompositor compositor(session.home.filePath("runtime"), "cobaltine-test");
+        if (!compositor.isRunning()) GTEST_SKIP() << "no headless weston to run the program on";
+        QProcessEnvironment environment = session.environment();
+        environment.insert("QT_QPA_PLATFORM", "wayland");
+        environment.insert("WAYLAND_DISPLAY", compositor.socket());
+        environment.remove("DISPLAY");
+        auto program = session.start({"--demo=all"}, environment);
+        QByteArray seen;
+        ASSERT_TRUE(waitForOutput(*program, seen, "Cobaltine: started with simulated devices",
+                                  15000))
+            << seen.data();
+        ASSERT_EQ(session.temporaryFiles().size(), 1) << seen.data();
+        (void)waitForOutput(*program, seen, "never printed", after);
+        compositor.end();
+        ASSERT_TRUE(program->waitForFinished(15000)) << after << " ms";
+        seen += program->readAllStandardError();
+        EXPECT_EQ(program->exitStatus(), QProcess::NormalExit) << after << " ms";
+        EXPECT_EQ(program->exitCode(), 1) << after << " ms\n" << seen.data();
+        EXPECT_TRUE(seen.contains("The Wayland connection broke")) << seen.data();
+        expectTheQuitStepsWithoutTheDisplay(seen, std::to_string(after) + " ms");
+        EXPECT_FALSE(seen.contains("Sanitizer")) << seen.data();
+        EXPECT_EQ(session.temporaryFiles(), QStringList{}) << after << " ms\n" << seen.data();
     }
 }
 

@@ -1,0 +1,43 @@
+#pragma once
+// QuitSteps: the steps that end a run, one piece of code for the two ways a run ends: the quit path
+// (AppDelegate::terminate, on aboutToQuit) and a lost display (DisplayLoss).
+//
+// 1. Every device in a temporary mode is asked to leave it on its own worker, and waited for at
+//    most the quit limit. `Wait::eventLoop` (the quit path) runs the store's quit in a nested
+//    event loop, so what was queued is written as well; `Wait::blocking` (the display is gone, no
+//    event loop may run) blocks the calling thread on a plain deadline and writes nothing queued.
+// 2. The keyboards' software key mappings are undone.
+//
+// Each step runs once, whichever way of ending reaches it first: a display lost while the quit
+// path waits for the devices skips the asking and still undoes the mappings; a quit path that
+// starts after the display's loss ran them does nothing. Each step is logged, and the last line
+// goes to standard error as well. On the main executor's thread.
+#include <atomic>
+#include <memory>
+#include <string_view>
+
+#include "app/shell/StoreLifecycle.h"
+#include "store/SoftwareKeyboards.h"
+
+namespace cobaltine {
+
+class QuitSteps {
+  public:
+    enum class Wait { eventLoop, blocking };
+
+    // `keyboards` may be null (no software keyboards).
+    QuitSteps(StoreLifecycle& lifecycle, std::shared_ptr<SoftwareKeyboards> keyboards,
+              double seconds);
+
+    // Runs the steps not begun yet, waiting for the devices as `wait` says.
+    void run(Wait wait);
+
+  private:
+    StoreLifecycle& lifecycle_;
+    const std::shared_ptr<SoftwareKeyboards> keyboards_;
+    const double seconds_;
+    std::atomic<bool> isLeaving_{false};
+    std::atomic<bool> isUnmapping_{false};
+};
+
+}  // namespace cobaltine
