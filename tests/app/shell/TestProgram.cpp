@@ -15,6 +15,7 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <csignal>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -259,6 +260,29 @@ void expectTheQuitStepsWithoutTheDisplay(const QByteArray& seen, const std::stri
     EXPECT_GT(left, lost) << when << "\n" << seen.data();
 }
 
+// Starts every demo device in the session, ends the display `after` ms past the start line, and
+// expects the program to report `broke`, take the quit steps, end with status 1 and leave no
+// folder and no sanitizer report.
+void expectALostDisplayEndsTheProgram(ProgramSession& session,
+                                      const QProcessEnvironment& environment, int after,
+                                      const std::function<void()>& endDisplay, const char* broke) {
+    auto program = session.start({"--demo=all"}, environment);
+    QByteArray seen;
+    ASSERT_TRUE(waitForOutput(*program, seen, "Cobaltine: started with simulated devices", 15000))
+        << seen.data();
+    ASSERT_EQ(session.temporaryFiles().size(), 1) << seen.data();
+    (void)waitForOutput(*program, seen, "never printed", after);
+    endDisplay();
+    ASSERT_TRUE(program->waitForFinished(15000)) << after << " ms";
+    seen += program->readAllStandardError();
+    EXPECT_EQ(program->exitStatus(), QProcess::NormalExit) << after << " ms";
+    EXPECT_EQ(program->exitCode(), 1) << after << " ms\n" << seen.data();
+    EXPECT_TRUE(seen.contains(broke)) << seen.data();
+    expectTheQuitStepsWithoutTheDisplay(seen, std::to_string(after) + " ms");
+    EXPECT_FALSE(seen.contains("Sanitizer")) << seen.data();
+    EXPECT_EQ(session.temporaryFiles(), QStringList{}) << after << " ms\n" << seen.data();
+}
+
 // The X server ends on its own while the devices of every set are still being opened and probed:
 // the program takes the quit steps (the devices leave their temporary modes, the key mappings go)
 // without the display, ends with status 1 and its demo folder goes, and nothing runs beneath the
@@ -272,21 +296,9 @@ TEST(Program, ALostDisplayEndsTheProgramAndLeavesNoDemoFolder) {
         QProcessEnvironment environment = session.environment();
         environment.insert("QT_QPA_PLATFORM", "xcb");
         environment.insert("DISPLAY", display->name());
-        auto program = session.start({"--demo=all"}, environment);
-        QByteArray seen;
-        ASSERT_TRUE(waitForOutput(*program, seen, "Cobaltine: started with simulated devices",
-                                  15000))
-            << seen.data();
-        (void)waitForOutput(*program, seen, "never printed", after);
-        display.reset();
-        ASSERT_TRUE(program->waitForFinished(15000)) << after << " ms";
-        seen += program->readAllStandardError();
-        EXPECT_EQ(program->exitStatus(), QProcess::NormalExit) << after << " ms";
-        EXPECT_EQ(program->exitCode(), 1) << after << " ms\n" << seen.data();
-        EXPECT_TRUE(seen.contains("The X11 connection broke")) << seen.data();
-        expectTheQuitStepsWithoutTheDisplay(seen, std::to_string(after) + " ms");
-        EXPECT_FALSE(seen.contains("Sanitizer")) << seen.data();
-        EXPECT_EQ(session.temporaryFiles(), QStringList{}) << after << " ms";
+        expectALostDisplayEndsTheProgram(
+            session, environment, after, [&display] { display.reset(); },
+            "The X11 connection broke");
     }
 }
 
@@ -347,22 +359,9 @@ TEST(Program, ALostWaylandCompositorEndsTheProgramThroughTheQuitSteps) {
         environment.insert("QT_QPA_PLATFORM", "wayland");
         environment.insert("WAYLAND_DISPLAY", compositor.socket());
         environment.remove("DISPLAY");
-        auto program = session.start({"--demo=all"}, environment);
-        QByteArray seen;
-        ASSERT_TRUE(waitForOutput(*program, seen, "Cobaltine: started with simulated devices",
-                                  15000))
-            << seen.data();
-        ASSERT_EQ(session.temporaryFiles().size(), 1) << seen.data();
-        (void)waitForOutput(*program, seen, "never printed", after);
-        compositor.end();
-        ASSERT_TRUE(program->waitForFinished(15000)) << after << " ms";
-        seen += program->readAllStandardError();
-        EXPECT_EQ(program->exitStatus(), QProcess::NormalExit) << after << " ms";
-        EXPECT_EQ(program->exitCode(), 1) << after << " ms\n" << seen.data();
-        EXPECT_TRUE(seen.contains("The Wayland connection broke")) << seen.data();
-        expectTheQuitStepsWithoutTheDisplay(seen, std::to_string(after) + " ms");
-        EXPECT_FALSE(seen.contains("Sanitizer")) << seen.data();
-        EXPECT_EQ(session.temporaryFiles(), QStringList{}) << after << " ms\n" << seen.data();
+        expectALostDisplayEndsTheProgram(
+            session, environment, after, [&compositor] { compositor.end(); },
+            "The Wayland connection broke");
     }
 }
 
