@@ -22,7 +22,7 @@ Status CorsairPeripheral::setJournalAside() {
     return PersistentStore((*copied)->originals).setAside();
 }
 
-Status CorsairPeripheral::recoverJournal() {
+Result<Recovery> CorsairPeripheral::recoverJournal() {
     auto copied = copies();
     if (!copied) return fail(copied.error());
     if (!*copied) return fail(PeripheralError::notSupported);
@@ -32,8 +32,8 @@ Status CorsairPeripheral::recoverJournal() {
     const Journal::State state = store.state();
     if (const auto* pending = std::get_if<Journal::Pending>(&state)) entries = pending->entries;
     forget();
-    auto recovered = link_->files<bool>(
-        [&](BragiLink::Files& files) -> Result<bool> {
+    auto recovered = link_->files<Recovery>(
+        [&](BragiLink::Files& files) -> Result<Recovery> {
             auto kinds = CorsairPeripheral::kinds(entries, unit.originals, unit.product, files);
             if (!kinds) return fail(kinds.error());
             // An entry whose file or kind is in doubt gets no step: recover then fails damaged
@@ -56,10 +56,13 @@ Status CorsairPeripheral::recoverJournal() {
                                     .releasing = Change::Release::reference()};
                 return std::optional(step(change, creates, files));
             };
-            if (auto done = store.recover(lookup); !done) return fail(done.error());
+            const auto done = store.recover(lookup);
+            if (!done) return fail(done.error());
+            // A completed write keeps the files it created: the files it wrote name them.
+            if (*done == Recovery::completed) return *done;
             // A file the transaction created reads empty whether or not its first write came,
-            // so the roll-back leaves a created file in place: delete it now that the restored
-            // files no longer name it.
+            // so the roll-back leaves a created file in place, and a write never begun may
+            // have made it before it was cut: delete it now that the files left name it no more.
             for (const Journal::Entry& entry : entries) {
                 if (!entry.previous.empty()) continue;
                 const auto id = file(entry.region);
@@ -67,11 +70,11 @@ Status CorsairPeripheral::recoverJournal() {
                 if (auto discarded = files.discard(*id); !discarded)
                     return fail(discarded.error());
             }
-            return true;
+            return *done;
         },
         BragiLink::Counting::uncounted);
     if (!recovered) return fail(recovered.error());
-    return ok();
+    return *recovered;
 }
 
 }  // namespace cobaltine::corsair

@@ -284,7 +284,7 @@ class CorsairPeripheral final : public Peripheral,
 
     // --- Write journal (CorsairJournal.cpp) ---
     [[nodiscard]] Result<Journal::State> journalState() override;
-    [[nodiscard]] Status recoverJournal() override;
+    [[nodiscard]] Result<Recovery> recoverJournal() override;
     [[nodiscard]] Status setJournalAside() override;
 
     // --- The file-tree transaction (CorsairFileTree.cpp) ---

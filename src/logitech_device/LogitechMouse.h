@@ -178,7 +178,7 @@ class LogitechMouse final : public Peripheral,
 
     // JournaledDevice
     [[nodiscard]] Result<Journal::State> journalState() override;
-    [[nodiscard]] Status recoverJournal() override;
+    [[nodiscard]] Result<Recovery> recoverJournal() override;
     [[nodiscard]] Status setJournalAside() override;
 
     // ProfileDevice

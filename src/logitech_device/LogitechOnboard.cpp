@@ -328,7 +328,7 @@ Result<Journal::State> LogitechMouse::journalState() {
     return PersistentStore(std::move(*unit)).state();
 }
 
-Status LogitechMouse::recoverJournal() {
+Result<Recovery> LogitechMouse::recoverJournal() {
     const auto loaded = reloadedOnboard();
     if (!loaded) return fail(loaded.error());
     auto unit = copies();

@@ -368,7 +368,7 @@ class Channel : public Peripheral,
     [[nodiscard]] Status restoreOriginal() override;
     // JournaledDevice.
     [[nodiscard]] Result<Journal::State> journalState() override;
-    [[nodiscard]] Status recoverJournal() override;
+    [[nodiscard]] Result<Recovery> recoverJournal() override;
     [[nodiscard]] Status setJournalAside() override;
     // ProbingDevice: writes back exactly what the device holds for the setting, after reading
     // the active profile into `store`; notSupported, with nothing written, where that cannot be

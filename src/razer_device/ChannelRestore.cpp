@@ -111,7 +111,7 @@ Result<Journal::State> Channel::journalState() {
     return memory->state();
 }
 
-Status Channel::recoverJournal() {
+Result<Recovery> Channel::recoverJournal() {
     differs_.clear();
     tables_.clear();
     auto memory = this->memory();

@@ -21,7 +21,7 @@ std::string journalKey(const UnitKey& unit) {
 Task<WriteOutcome> recovered(DeviceStore* store, std::stop_token token, std::string id,
                              std::shared_ptr<Peripheral> device,
                              std::shared_ptr<DeviceWorker> worker) {
-    auto job = [device]() -> std::optional<cobaltine::Status> {
+    auto job = [device]() -> std::optional<Result<Recovery>> {
         auto* journaled = capability<JournaledDevice>(*device);
         if (!journaled) return std::nullopt;
         return journaled->recoverJournal();
@@ -31,7 +31,16 @@ Task<WriteOutcome> recovered(DeviceStore* store, std::stop_token token, std::str
     if (!status) co_return WriteOutcome::failed(PeripheralError::notSupported);
     if (*status) {
         store->setJournalFailure(std::nullopt, id);
-        co_return WriteOutcome::written();
+        // The user is told whether the interrupted change now stands or was taken back.
+        const bool completed = **status == Recovery::completed;
+        std::string name;
+        for (const Device& listed : store->devices())
+            if (listed.id == id) name = listed.name;
+        DeviceStore::trace().notice("{}: cambio interrumpido {}", Log::privately(name),
+                                    completed                             ? "completado"
+                                    : **status == Recovery::untouched ? "sin empezar, queda como estaba"
+                                                                          : "deshecho");
+        co_return WriteOutcome::written(completed ? "journal.completed" : "journal.undone");
     }
     store->setJournalFailure(journalFailure(status->error()), id);
     co_return WriteOutcome::failed(status->error());

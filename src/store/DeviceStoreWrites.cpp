@@ -144,6 +144,7 @@ Task<void> DeviceStore::draining(std::stop_token token) {
             if (token.stop_requested()) co_return;
             if (outcome.isWritten()) {
                 item.confirm();
+                if (auto written = outcome.writtenNotice()) table[id] = std::move(*written);
                 if (!isTested) {
                     record(std::nullopt, item.settings, id);
                 } else {

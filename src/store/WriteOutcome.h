@@ -1,8 +1,10 @@
 #pragma once
-// WriteOutcome: what one queued write came to. It was written; it failed with a device error or
+// WriteOutcome: what one queued write came to. It was written (with a notice of how, at times);
+// it failed with a device error or
 // a side effect; or it was silenced: the device could not be reached and the write's owner has
 // already dealt with that, so nothing is confirmed, recorded or noticed for it.
 #include <optional>
+#include <string>
 #include <variant>
 
 #include "peripherals/Result.h"
@@ -13,6 +15,11 @@ namespace cobaltine {
 class WriteOutcome {
   public:
     [[nodiscard]] static WriteOutcome written() { return WriteOutcome(Written{}); }
+    // Written, with a notice key that tells the user how (an interrupted change completed or
+    // undone by recovery).
+    [[nodiscard]] static WriteOutcome written(std::string notice) {
+        return WriteOutcome(Written{std::move(notice)});
+    }
     [[nodiscard]] static WriteOutcome failed(PeripheralError error) { return WriteOutcome(error); }
     [[nodiscard]] static WriteOutcome failed(SideEffect effect) { return WriteOutcome(effect); }
     [[nodiscard]] static WriteOutcome silenced() { return WriteOutcome(Silenced{}); }
@@ -27,6 +34,11 @@ class WriteOutcome {
         if (const auto* e = std::get_if<PeripheralError>(&value_)) return *e;
         return std::nullopt;
     }
+    // The notice key a written outcome carries; none for every other outcome.
+    [[nodiscard]] std::optional<std::string> writtenNotice() const {
+        if (const auto* w = std::get_if<Written>(&value_)) return w->notice;
+        return std::nullopt;
+    }
     [[nodiscard]] std::optional<SideEffect> sideEffect() const {
         if (const auto* e = std::get_if<SideEffect>(&value_)) return *e;
         return std::nullopt;
@@ -36,6 +48,7 @@ class WriteOutcome {
 
   private:
     struct Written {
+        std::optional<std::string> notice;
         friend bool operator==(const Written&, const Written&) = default;
     };
     struct Silenced {

@@ -174,7 +174,7 @@ class BurstAirMouse final : public Peripheral,
 
     // JournaledDevice
     [[nodiscard]] Result<Journal::State> journalState() override;
-    [[nodiscard]] Status recoverJournal() override;
+    [[nodiscard]] Result<Recovery> recoverJournal() override;
     [[nodiscard]] Status setJournalAside() override;
 
     // The actions proven on this mouse, built once.

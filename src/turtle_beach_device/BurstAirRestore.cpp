@@ -107,7 +107,7 @@ Result<std::optional<Step>> BurstAirMouse::journalStep(const Journal::Entry& ent
     return std::optional<Step>();
 }
 
-Status BurstAirMouse::recoverJournal() {
+Result<Recovery> BurstAirMouse::recoverJournal() {
     return store().recover([this](const Journal::Entry& entry) { return journalStep(entry); });
 }
 

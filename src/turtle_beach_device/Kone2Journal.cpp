@@ -7,12 +7,12 @@ Result<Journal::State> Kone2Mouse::journalState() {
     return store().state();
 }
 
-Status Kone2Mouse::recoverJournal() {
+Result<Recovery> Kone2Mouse::recoverJournal() {
     // Every entry is matched to its block's step, whose soundness test the store applies to the
     // entry's bytes before any of them goes back to the mouse. A settings block rolled back takes
     // its profile again, so the mouse ends on the profile it ran before the write; when it will
     // not stay there the journal stays pending (`damaged`).
-    const Status recovered =
+    const Result<Recovery> recovered =
         store().recover([this](const Journal::Entry& entry) -> Result<std::optional<Step>> {
             return regionStep(entry.region, {});
         });

@@ -242,7 +242,7 @@ class Kone2Mouse final : public Peripheral,
 
     // JournaledDevice
     [[nodiscard]] Result<Journal::State> journalState() override;
-    [[nodiscard]] Status recoverJournal() override;
+    [[nodiscard]] Result<Recovery> recoverJournal() override;
     [[nodiscard]] Status setJournalAside() override;
 
     // The unit's journaled store ("kone2", the unit's serial); none without an originals store.

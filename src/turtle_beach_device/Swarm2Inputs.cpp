@@ -63,6 +63,8 @@ Step Swarm2Mouse::step(int profile, bool isLayer, Bytes wanted) {
         if (!table || !keepsLeft(*table)) return std::nullopt;
         return table;
     };
+    // The mouse takes a table record by record, each 4-byte record whole.
+    const std::size_t size = wanted.size();
     return Step(
         region(profile, isLayer), std::move(wanted),
         [decodes](const Bytes& bytes) { return decodes(bytes).has_value(); },
@@ -77,7 +79,7 @@ Step Swarm2Mouse::step(int profile, bool isLayer, Bytes wanted) {
             const auto order = table->order();
             if (!order) return fail(PeripheralError::invalidValue);
             return link_->send({*order});
-        });
+        }).inPiecesOf(4, size);
 }
 
 Result<std::vector<std::pair<int, bool>>> Swarm2Mouse::tables() {

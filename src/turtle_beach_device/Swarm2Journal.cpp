@@ -115,7 +115,7 @@ Status Swarm2Mouse::journaled(const std::vector<Step>& steps) {
     return written;
 }
 
-Status Swarm2Mouse::recovered() {
+Result<Recovery> Swarm2Mouse::recovered() {
     PersistentStore store = memory();
     const auto all = tables();
     if (!all) return fail(all.error());
@@ -180,12 +180,12 @@ Result<std::optional<Connection>> Swarm2Mouse::journalElsewhere() {
     return std::optional(byReceiver() ? Connection::wired : Connection::wireless);
 }
 
-Status Swarm2Mouse::recoverJournal() {
+Result<Recovery> Swarm2Mouse::recoverJournal() {
     const auto held = holdMemory();
     // The other path's journal is never rolled back here, onto a mouse that may not be its own.
     if (swarm2Journal::isNone(memory().state()) && otherJournal())
         return fail(PeripheralError::damaged);
-    const Status settled = recovered();
+    const Result<Recovery> settled = recovered();
     if (const auto serial = cableSerial(); settled && serial) (void)listCable(*serial, false);
     return settled;
 }

@@ -205,7 +205,7 @@ class Swarm2Mouse final : public Peripheral,
 
     // JournaledDevice
     [[nodiscard]] Result<Journal::State> journalState() override;
-    [[nodiscard]] Status recoverJournal() override;
+    [[nodiscard]] Result<Recovery> recoverJournal() override;
     [[nodiscard]] Status setJournalAside() override;
     // Through the receiver a listed cable's pending journal (wired), on the cable the
     // receiver's (wireless): recovered only through that path, it blocks table writes here and
@@ -261,7 +261,7 @@ class Swarm2Mouse final : public Peripheral,
     // back, unless a table holds bytes of neither side of its entry: then a change made since
     // (through the receiver) would be undone, so the journal stays pending and the result is
     // stale. A shared store decides by itself what memory shows the cut write.
-    [[nodiscard]] Status recovered();
+    [[nodiscard]] Result<Recovery> recovered();
 
     // Reads the idle or debounce block (profile 0).
     [[nodiscard]] Result<Bytes> block(Swarm2::Selector selector);

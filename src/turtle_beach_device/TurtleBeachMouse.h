@@ -194,7 +194,7 @@ class TurtleBeachMouse final : public Peripheral,
 
     // JournaledDevice
     [[nodiscard]] Result<Journal::State> journalState() override;
-    [[nodiscard]] Status recoverJournal() override;
+    [[nodiscard]] Result<Recovery> recoverJournal() override;
     [[nodiscard]] Status setJournalAside() override;
 
     // The profile store underneath the operations.

@@ -83,7 +83,7 @@ Result<Journal::State> TurtleBeachMouse::journalState() {
     return PersistentStore(std::move(*unit)).state();
 }
 
-Status TurtleBeachMouse::recoverJournal() {
+Result<Recovery> TurtleBeachMouse::recoverJournal() {
     auto unit = copies();
     if (!unit) return fail(unit.error());
     std::vector<Step> steps;

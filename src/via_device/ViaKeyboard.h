@@ -136,7 +136,7 @@ class ViaKeyboard final : public Peripheral,
     [[nodiscard]] Result<bool> canRestore() override;
     [[nodiscard]] Status restoreOriginal() override;
     [[nodiscard]] Result<Journal::State> journalState() override;
-    [[nodiscard]] Status recoverJournal() override;
+    [[nodiscard]] Result<Recovery> recoverJournal() override;
     [[nodiscard]] Status setJournalAside() override;
     [[nodiscard]] Result<std::set<Stored>> persistent() override;
     [[nodiscard]] Status rewrite(const Stored& key) override;

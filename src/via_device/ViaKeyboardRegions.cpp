@@ -288,7 +288,7 @@ Result<Journal::State> ViaKeyboard::journalState() {
     return memory->state();
 }
 
-Status ViaKeyboard::recoverJournal() {
+Result<Recovery> ViaKeyboard::recoverJournal() {
     differs_.reset();
     auto memory = this->memory();
     if (!memory) return fail(memory.error());

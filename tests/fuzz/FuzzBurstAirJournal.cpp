@@ -73,7 +73,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::map<std::string, Bytes> before;
     for (const char* region : {"s1", "b1", "s2", "b2", "s3", "b3"})
         before[region] = regionBytes(*mouse, region);
-    const Status recovered = device.recoverJournal();
+    const auto recovered = device.recoverJournal();
     const auto state = device.journalState();
     check(state.has_value());
     if (recovered) {

@@ -85,7 +85,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
 
     const Journal::State pending = PersistentStore(unit).state();
-    const Status recovered = peripheral.recoverJournal();
+    const auto recovered = peripheral.recoverJournal();
     const auto state = peripheral.journalState();
     affirm(state.has_value());
     const std::map<std::uint16_t, Bytes> after = device->files();

@@ -90,7 +90,7 @@ void recoverJournal(ByteView journal) {
             if (step) check(step->region == entry.region);
         }
 
-    const Status recovered = device.recoverJournal();
+    const auto recovered = device.recoverJournal();
     const auto state = device.journalState();
     check(state.has_value());
     const std::map<std::string, Bytes> after = kone2Memory(*emulator);

@@ -103,7 +103,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // were; or the journal is still there.
     const auto pending = mouse.journalState();
     ensure(pending.has_value());
-    const Status recovered = mouse.recoverJournal();
+    const auto recovered = mouse.recoverJournal();
     const auto state = mouse.journalState();
     ensure(state.has_value());
     if (recovered) {

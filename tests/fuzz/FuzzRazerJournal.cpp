@@ -96,7 +96,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // or the journal is still there.
     const auto pending = channel.journalState();
     expect(pending.has_value());
-    const Status recovered = channel.recoverJournal();
+    const auto recovered = channel.recoverJournal();
     const auto state = channel.journalState();
     expect(state.has_value());
     if (recovered) {

@@ -212,7 +212,7 @@ void fuzzJournal(ByteView journal, ByteView original) {
     Swarm2Mouse device(std::make_shared<FeatureExchange>(mouse, Swarm2::format()), false, 0x5027,
                        "Burst II Pro", "", memory, [](Seconds) {}, MonotonicClock::system(),
                        [&jobs](Seconds, Swarm2Link::Job job) { jobs.push_back(std::move(job)); });
-    const Status recovered = device.recoverJournal();
+    const auto recovered = device.recoverJournal();
     const auto state = device.journalState();
     check(state.has_value());
     if (recovered) check(std::holds_alternative<Journal::None>(*state));

@@ -64,7 +64,7 @@ TEST(LogitechCrashSafety, RecoveryAfterACutInsideARestoreBringsEverySectorBack) 
         EXPECT_EQ(mouse.put(another, profileTwo, std::nullopt, true),
                   fail(PeripheralError::damaged));
 
-        ASSERT_EQ(mouse.recoverJournal(), ok());
+        ASSERT_EQ(mouse.recoverJournal(), Recovery::rolledBack);
         EXPECT_TRUE(std::holds_alternative<Journal::None>(valueOf(mouse.journalState())));
         EXPECT_EQ(unit.memory(0x0001), one);
         EXPECT_EQ(unit.memory(0x0002), two);

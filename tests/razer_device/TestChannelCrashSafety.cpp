@@ -85,7 +85,7 @@ TEST(ChannelCrashSafety, RecoveryAfterAPowerCutBringsEveryRegionBack) {
                         [&channel](const Journal::Entry& entry) -> Result<std::optional<Step>> {
                             return channel.step(entry.region, entry.wanted);
                         }),
-                    ok());
+                    Recovery::rolledBack);
                 EXPECT_TRUE(std::holds_alternative<Journal::None>(memory->state()));
             }
             EXPECT_EQ(unit.device->contents(), before);

@@ -283,7 +283,7 @@ TEST(ChannelRestore, ARestoreCutShortByThePowerIsRecoveredFromItsJournal) {
 
         channel.differs().emplace(1, false);
         channel.tables().emplace(1, ButtonTable(1, {}));
-        ASSERT_EQ(channel.recoverJournal(), ok());
+        ASSERT_EQ(channel.recoverJournal(), Recovery::rolledBack);
         EXPECT_EQ(unit.device->contents(), changed);
         EXPECT_TRUE(channel.differs().empty());
         EXPECT_TRUE(channel.tables().empty());

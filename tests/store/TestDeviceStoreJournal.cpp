@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
+#include "runtime/LogCapture.h"
 #include "tests/store/WriteFixture.h"
 
 using namespace cobaltine;
@@ -51,6 +54,33 @@ TEST(DeviceStoreJournal, RecoveryRecordsHowItWent) {
         // A recorded failure allows setting the journal aside.
         EXPECT_EQ(f.store->journalExits(f.link().device).canSetAside, c.failure.has_value())
             << c.name;
+    }
+}
+
+// The notice after a recovery says whether the interrupted change now stands or was taken back,
+// and the store's log says the same.
+TEST(DeviceStoreJournal, ARecoveryTellsWhetherTheChangeWasCompletedOrUndone) {
+    const struct {
+        Recovery recovery;
+        const char* notice;
+        const char* logged;
+    } rows[] = {
+        {Recovery::completed, "journal.completed", "cambio interrumpido completado"},
+        {Recovery::rolledBack, "journal.undone", "cambio interrumpido deshecho"},
+        {Recovery::untouched, "journal.undone", "cambio interrumpido sin empezar"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(toText(row.recovery));
+        JournalFixture f;
+        LogCapture log;
+        f.script->recovery = row.recovery;
+        f.store->recoverJournal();
+        ASSERT_TRUE(f.runDrain());
+        EXPECT_EQ(f.store->notice(), row.notice);
+        const auto lines = log.messages("deteccion");
+        EXPECT_TRUE(std::ranges::any_of(lines, [&](const std::string& line) {
+            return line.find(row.logged) != std::string::npos;
+        }));
     }
 }
 

@@ -96,6 +96,8 @@ struct FakeScript {
     std::map<Stored, int> probeRevisions;
     Result<Journal::State> journal = Journal::State{Journal::None{}};
     Result<std::optional<Connection>> journalElsewhere = std::optional<Connection>{};
+    // How a recovery that succeeds ended.
+    Recovery recovery = Recovery::rolledBack;
     Result<bool> canRestore = false;
     std::vector<DeviceNote> notes;
     std::optional<PeripheralIdentity> listing;
@@ -489,7 +491,11 @@ template <>
 class Fake<JournaledDevice> : public JournaledDevice, protected virtual FakeBase {
   public:
     Result<Journal::State> journalState() override { return s().read("journalState", s().journal); }
-    Status recoverJournal() override { return s().write("recoverJournal", "recoverJournal"); }
+    Result<Recovery> recoverJournal() override {
+        const Status written = s().write("recoverJournal", "recoverJournal");
+        if (!written) return fail(written.error());
+        return s().recovery;
+    }
     Status setJournalAside() override { return s().write("setJournalAside", "setJournalAside"); }
     Result<std::optional<Connection>> journalElsewhere() override {
         return s().read("journalElsewhere", s().journalElsewhere);

@@ -164,7 +164,7 @@ TEST(BurstAirRestore, TheJournalRecoversThroughTheRegionsSteps) {
             rig.originals->setJournal(*Journal::bytes(entries), burstRestorePrefix + "journal"));
         EXPECT_EQ(rig.device->journalState(), Journal::State(Journal::Pending{entries}));
 
-        const Status done = rig.device->recoverJournal();
+        const auto done = rig.device->recoverJournal();
         if (row.error) {
             ASSERT_FALSE(done.has_value());
             EXPECT_EQ(done.error(), *row.error);

@@ -86,7 +86,7 @@ TEST(Kone2Journal, RecoveryEndsOnTheProfileTheMouseWasRunning) {
         ASSERT_TRUE(std::holds_alternative<Journal::Pending>(*rig.device->journalState()));
 
         rig.reopen();
-        const Status recovered = rig.device->recoverJournal();
+        const auto recovered = rig.device->recoverJournal();
         EXPECT_EQ(rig.mouse->activations(), row.activations);
         EXPECT_EQ(rig.mouse->settings(0), before);
         if (row.recovered) {

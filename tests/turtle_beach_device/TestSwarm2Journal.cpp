@@ -289,7 +289,7 @@ TEST(Swarm2Journal, TheCableRecoversOnlyATableItsCutWriteLeft) {
         const Bytes found = cable.mouse->table(0, false);
         const auto device = cable.device(swarm2CableSerial);
         ASSERT_TRUE(swarm2IsPending(*device)) << c.name;
-        const Status recovered = device->recoverJournal();
+        const auto recovered = device->recoverJournal();
         if (c.changedElsewhere) {
             EXPECT_EQ(recovered.error(), PeripheralError::stale);
             EXPECT_EQ(cable.mouse->table(0, false), found);
@@ -351,7 +351,7 @@ TEST(Swarm2Journal, ASharedJournalIsRolledBackOnlyOntoMemoryThatShowsTheCut) {
                     b.mouse->setTable(0, false, table);
                     const auto device = swarm2Device(b, noSerial);
                     const auto mark = b.mark();
-                    const Status recovered = device->recoverJournal();
+                    const auto recovered = device->recoverJournal();
                     const std::string what = name + (hasOwnChange ? ", B changed" : ", B factory");
                     EXPECT_FALSE(swarm2WroteATable(b, mark)) << what;
                     EXPECT_EQ(b.mouse->table(0, false), table) << what;

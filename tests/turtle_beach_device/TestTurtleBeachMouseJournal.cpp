@@ -87,8 +87,8 @@ TEST(TurtleBeachMouseJournal, EveryCutIsPendingAndRecovered) {
                 const bool isPending = std::holds_alternative<Journal::Pending>(*pending);
                 EXPECT_EQ(isPending, k >= reading);
                 if (isPending) {
-                    const Status recovered = rig.device->recoverJournal();
-                    ASSERT_EQ(recovered, ok()) << toText(recovered.error());
+                    const auto recovered = rig.device->recoverJournal();
+                    ASSERT_TRUE(recovered.has_value()) << toText(recovered.error());
                 }
                 const auto after = rig.device->journalState();
                 ASSERT_TRUE(after);

@@ -5,6 +5,7 @@
 #include "peripherals/Result.h"
 #include "peripherals/device/Connection.h"
 #include "peripherals/files/Journal.h"
+#include "peripherals/files/Recovery.h"
 
 namespace cobaltine {
 
@@ -13,8 +14,9 @@ class JournaledDevice {
     virtual ~JournaledDevice() = default;
 
     [[nodiscard]] virtual Result<Journal::State> journalState() = 0;
-    // Rolls a pending journal back onto the device.
-    [[nodiscard]] virtual Status recoverJournal() = 0;
+    // Ends a pending journal's interrupted write whole (rolled back, or for a unit that shares
+    // its store, completed or left untouched where its memory shows no cut), and says how.
+    [[nodiscard]] virtual Result<Recovery> recoverJournal() = 0;
     // Keeps a journal that cannot be recovered under a numbered name, so writing can go on.
     [[nodiscard]] virtual Status setJournalAside() = 0;
     // A device reached over two connections that file their journals apart (a cable and a

@@ -24,29 +24,42 @@ struct SidesShown {
     bool wanted = false;
 };
 
-// Byte by byte where both sides have the content's length, else as a whole; none when the
-// content holds a byte (or a length) of neither side.
-std::optional<SidesShown> sidesShown(const Bytes& content, const Journal::Entry& entry) {
+// Piece by piece where both sides have the content's length (each piece whole on one side),
+// else the region as a whole; none when a piece holds bytes of both sides, or of neither.
+std::optional<SidesShown> sidesShown(const Bytes& content, const Journal::Entry& entry,
+                                     const std::vector<std::size_t>& pieces) {
     SidesShown shown;
-    const bool bytewise = content.size() == entry.previous.size() &&
-                          content.size() == entry.wanted.size();
-    if (!bytewise) {
+    const bool piecewise = content.size() == entry.previous.size() &&
+                           content.size() == entry.wanted.size();
+    if (!piecewise) {
         if (content == entry.previous) shown.previous = entry.previous != entry.wanted;
         else if (content == entry.wanted) shown.wanted = true;
         else return std::nullopt;
         return shown;
     }
-    for (std::size_t i = 0; i < content.size(); ++i) {
-        if (entry.previous[i] == entry.wanted[i]) {
-            if (content[i] != entry.previous[i]) return std::nullopt;
-        } else if (content[i] == entry.previous[i]) {
-            shown.previous = true;
-        } else if (content[i] == entry.wanted[i]) {
-            shown.wanted = true;
-        } else {
-            return std::nullopt;
-        }
+    const auto judge = [&](std::size_t from, std::size_t to) {
+        const auto span = [from, to](const Bytes& bytes) {
+            return ByteView(bytes).subspan(from, to - from);
+        };
+        const auto same = [](ByteView a, ByteView b) { return std::ranges::equal(a, b); };
+        const ByteView now = span(content);
+        const ByteView before = span(entry.previous);
+        const ByteView after = span(entry.wanted);
+        if (same(before, after)) return same(now, before);
+        if (same(now, before)) shown.previous = true;
+        else if (same(now, after)) shown.wanted = true;
+        else return false;
+        return true;
+    };
+    std::size_t at = 0;
+    for (const std::size_t length : pieces) {
+        if (at >= content.size()) break;
+        const std::size_t end = std::min(content.size(), at + length);
+        if (end == at) continue;
+        if (!judge(at, end)) return std::nullopt;
+        at = end;
     }
+    if (at < content.size() && !judge(at, content.size())) return std::nullopt;
     return shown;
 }
 
@@ -269,7 +282,15 @@ Status PersistentStore::write(const Secured& door, const Step& step, const Bytes
     return written;
 }
 
-Status PersistentStore::recover(const std::vector<Step>& steps) {
+bool PersistentStore::settleAll(const std::vector<Step>& steps,
+                                const std::vector<Journal::Entry>& entries) {
+    for (std::size_t i = 0; i < steps.size(); ++i)
+        if (steps[i].settle && !steps[i].settle(entries[i].wanted, entries[i].previous))
+            return false;
+    return true;
+}
+
+Result<Recovery> PersistentStore::recover(const std::vector<Step>& steps) {
     return recover([&steps](const Journal::Entry& entry) -> Result<std::optional<Step>> {
         for (const Step& step : steps)
             if (step.region == entry.region) return step;
@@ -277,18 +298,15 @@ Status PersistentStore::recover(const std::vector<Step>& steps) {
     });
 }
 
-Status PersistentStore::recover(const Lookup& lookup) {
+Result<Recovery> PersistentStore::recover(const Lookup& lookup) {
     const Journal::State current = state();
     if (std::holds_alternative<Journal::None>(current)) return fail(PeripheralError::failure);
     if (std::holds_alternative<Journal::Unreadable>(current)) return fail(PeripheralError::damaged);
     const auto& entries = std::get<Journal::Pending>(current).entries;
 
     // Units without a serial share their files with every unit of the model, so the journal
-    // may be another unit's. It is rolled back only onto memory that shows the cut write itself:
-    // every byte on one side of its entry, and across the entries some byte still on the old
-    // side and some already on the new. Memory on one whole side needs nothing written (the
-    // write never began, or went through; or it is another unit's, left alone), and memory with
-    // a byte of neither side was changed since, by this unit or another: stale.
+    // may be another unit's: the memory decides. Every region is read first, and nothing is
+    // written unless all of it is on the journal's sides.
     const bool isShared = copies_->unit().isShared();
     SidesShown shown;
     std::vector<Step> steps;
@@ -301,21 +319,27 @@ Status PersistentStore::recover(const Lookup& lookup) {
         if (isShared) {
             const Result<Bytes> content = (*found)->read();
             if (!content) return fail(content.error());
-            const auto sides = sidesShown(*content, entry);
+            const auto sides = sidesShown(*content, entry, (*found)->pieces);
             if (!sides) return fail(PeripheralError::stale);
             shown.previous = shown.previous || sides->previous;
             shown.wanted = shown.wanted || sides->wanted;
         }
         steps.push_back(std::move(**found));
     }
-    if (isShared && !(shown.previous && shown.wanted))
-        return deleteJournal() ? ok() : fail(PeripheralError::damaged);
+    if (isShared && !shown.previous && shown.wanted) {
+        // The write went through whole; what it still owed the device is its settling.
+        if (!settleAll(steps, entries) || !deleteJournal()) return fail(PeripheralError::damaged);
+        return Recovery::completed;
+    }
+    if (isShared && !shown.wanted)
+        return deleteJournal() ? Result<Recovery>(Recovery::untouched)
+                               : fail(PeripheralError::damaged);
     std::vector<Undo> list;
     list.reserve(steps.size());
     for (std::size_t i = 0; i < steps.size(); ++i)
         list.push_back(Undo{&steps[i], entries[i].previous, true});
     if (!undo(list) || !deleteJournal()) return fail(PeripheralError::damaged);
-    return ok();
+    return Recovery::rolledBack;
 }
 
 bool PersistentStore::keepAside(ByteView bytes, const std::string& name) {

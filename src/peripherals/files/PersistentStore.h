@@ -18,6 +18,7 @@
 
 #include "peripherals/Result.h"
 #include "peripherals/files/Journal.h"
+#include "peripherals/files/Recovery.h"
 #include "peripherals/files/Secured.h"
 #include "peripherals/files/Step.h"
 #include "peripherals/files/UnitOriginals.h"
@@ -79,12 +80,16 @@ class PersistentStore {
     // part takes its wanted bytes or holds `previous` again, or the journal stays pending and
     // the result is damaged; recover() then puts `previous` back through the driver's step.
     [[nodiscard]] Status write(const Secured& door, const Step& step, const Bytes& previous);
-    // Rolls every region of the pending journal back to its previous bytes, then deletes it.
-    // A unit without a serial rolls back only memory that shows the cut write (some bytes still
-    // old, some already new, none of neither side); memory on one whole side is left as it is
-    // and the journal deleted; a byte of neither side fails stale and keeps the journal.
-    [[nodiscard]] Status recover(const std::vector<Step>& steps);
-    [[nodiscard]] Status recover(const Lookup& lookup);
+    // Ends the pending journal's write whole, then deletes the journal. A unit with a serial
+    // rolls every region back to its previous bytes and settles it: rolledBack. A unit without
+    // one shares its store with every unit of its model, so its memory decides, judged piece by
+    // piece (Step::pieces), each piece whole on one side: memory that shows the cut (some piece
+    // still old, some already new) is rolled back; memory on the whole new side is written
+    // nothing and every step settled as after its write: completed; memory on the whole old side
+    // is left as it is: untouched. A piece holding bytes of both sides, or of neither, is another
+    // unit's or changed since: stale, nothing written and the journal kept.
+    [[nodiscard]] Result<Recovery> recover(const std::vector<Step>& steps);
+    [[nodiscard]] Result<Recovery> recover(const Lookup& lookup);
     // Keeps the journal's bytes as they are under the first free "journal.N", then deletes it.
     [[nodiscard]] Status setAside();
 
@@ -107,6 +112,9 @@ class PersistentStore {
     // does not read back as written.
     [[nodiscard]] bool writeJournal(const std::vector<Journal::Entry>& entries);
     [[nodiscard]] static bool undo(const std::vector<Undo>& list);
+    // Settles every step in order as after its write of `wanted` over `previous`.
+    [[nodiscard]] static bool settleAll(const std::vector<Step>& steps,
+                                        const std::vector<Journal::Entry>& entries);
     // Keeps the bytes under a set-aside name and reads them back alike.
     [[nodiscard]] bool keepAside(ByteView bytes, const std::string& name);
 

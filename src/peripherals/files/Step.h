@@ -1,9 +1,13 @@
 #pragma once
 // Step: one write of one region of device memory, with the driver's operations that read, write
-// and settle the region, and the content the driver's plan was computed from.
+// and settle the region, the content the driver's plan was computed from, and the pieces in which
+// the write reaches the device.
+#include <algorithm>
+#include <cstddef>
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "peripherals/Bytes.h"
 #include "peripherals/Result.h"
@@ -40,12 +44,31 @@ struct Step {
     Settle settle;
     std::optional<Bytes> base;
     Matches matches;
+    // The lengths of the pieces in which a write of the region reaches the device, in the order
+    // written from the region's first byte (a table's records, the payloads of its reports). The
+    // device holds each piece whole on one side, old or new, never mixed. Bytes past the last
+    // length form one more piece; none means the whole region is one piece.
+    std::vector<std::size_t> pieces;
 
     // A copy with another base (none removes it).
     [[nodiscard]] Step based(std::optional<Bytes> on) const {
         Step copy = *this;
         copy.base = std::move(on);
         return copy;
+    }
+    // A copy written in pieces of these lengths.
+    [[nodiscard]] Step inPieces(std::vector<std::size_t> lengths) const {
+        Step copy = *this;
+        copy.pieces = std::move(lengths);
+        return copy;
+    }
+    // A copy written in pieces of `length` bytes each, the last one shorter where the region
+    // ends inside it, for a region of `size` bytes.
+    [[nodiscard]] Step inPiecesOf(std::size_t length, std::size_t size) const {
+        std::vector<std::size_t> lengths;
+        for (std::size_t at = 0; length > 0 && at < size; at += length)
+            lengths.push_back(std::min(length, size - at));
+        return inPieces(std::move(lengths));
     }
 };
 

@@ -180,7 +180,7 @@ TEST_F(PersistentStoreTest, AnUnboundedTransactionChainsItsJournal) {
     EXPECT_EQ(memory.regions["r269"], wanted(269));
 
     memory.writeErrors.clear();
-    EXPECT_EQ(store.recover(steps()), ok());
+    EXPECT_EQ(store.recover(steps()), Recovery::rolledBack);
     EXPECT_EQ(memory.regions, before);
     EXPECT_EQ(store.state(), Journal::State(Journal::None{}));
     EXPECT_FALSE(linkFile(1));
@@ -276,7 +276,7 @@ TEST_F(PersistentStoreTest, APowerCutLeavesAChainedJournalWholeOrNone) {
     ASSERT_EQ(store.transaction(firstSteps, PersistentStore::Bound::unbounded), fail(E::damaged));
     ASSERT_EQ(store.state(), first);
     memory.writeErrors.clear();
-    ASSERT_EQ(store.recover(firstSteps), ok());
+    ASSERT_EQ(store.recover(firstSteps), Recovery::rolledBack);
     ASSERT_EQ(store.transaction(secondSteps, PersistentStore::Bound::unbounded), ok());
     ASSERT_EQ(store.state(), Journal::State(Journal::None{}));
 
@@ -426,7 +426,7 @@ TEST_F(PersistentStoreTest, DamagedLeavesTheJournalPendingForRecovery) {
 
     memory.garbles.clear();
     memory.settles.clear();
-    EXPECT_EQ(store.recover(steps), ok());
+    EXPECT_EQ(store.recover(steps), Recovery::rolledBack);
     EXPECT_EQ(memory.regions, (std::map<std::string, Bytes>{{"a", {1}}, {"b", {2}}, {"c", {3}}}));
     EXPECT_EQ(store.state(), Journal::State(Journal::None{}));
     // Every region, rewritten or not, is settled with its previous content, last first.
@@ -481,7 +481,7 @@ TEST_F(PersistentStoreTest, APartOfASecuredRegionIsJournaledAlone) {
     EXPECT_EQ(store.state(), pending({{"map.1", {9}, {5}}}));
     EXPECT_EQ(store.write(*door, part, {9}), fail(E::damaged)) << "nothing while pending";
     memory.garbles.clear();
-    EXPECT_EQ(store.recover({part}), ok());
+    EXPECT_EQ(store.recover({part}), Recovery::rolledBack);
     EXPECT_EQ(memory.regions["map.1"], Bytes{9});
     EXPECT_EQ(store.state(), Journal::State(Journal::None{}));
 }
@@ -555,7 +555,7 @@ TEST_F(PersistentStoreTest, ACrashMidTransactionIsRolledBackByteForByte) {
     const auto state = store.state();
     ASSERT_TRUE(std::holds_alternative<Journal::Pending>(state));
     EXPECT_EQ(std::get<Journal::Pending>(state).entries.size(), 3u);
-    EXPECT_EQ(store.recover(steps()), ok());
+    EXPECT_EQ(store.recover(steps()), Recovery::rolledBack);
     EXPECT_EQ(shared->data, before);
     EXPECT_EQ(store.state(), Journal::State(Journal::None{}));
     // Settled from the last region to the first, each with its previous bytes.
@@ -574,7 +574,7 @@ TEST_F(PersistentStoreTest, AJournalThatCannotBeDeletedIsDamagedAndRecoverable) 
     EXPECT_EQ(memory.regions["a"], Bytes{2});
     EXPECT_EQ(store.state(), pending({{"a", {1}, {2}}}));
     flaky->refusesDeleting = false;
-    EXPECT_EQ(store.recover({memory.step("a", {2})}), ok());
+    EXPECT_EQ(store.recover({memory.step("a", {2})}), Recovery::rolledBack);
     EXPECT_EQ(memory.regions["a"], Bytes{1});
 }
 
@@ -594,7 +594,7 @@ TEST_F(PersistentStoreTest, EmptyAndOddJournals) {
 
     ASSERT_TRUE(files->setJournal(Bytes{0}, "test-1532-PM1234-journal"));
     EXPECT_EQ(store.state(), pending({}));
-    EXPECT_EQ(store.recover(std::vector<Step>{}), ok());
+    EXPECT_EQ(store.recover(std::vector<Step>{}), Recovery::rolledBack);
     EXPECT_FALSE(journalFile());
 
     ASSERT_TRUE(files->setJournal(Bytes{0, 0}, "test-1532-PM1234-journal"));
@@ -629,24 +629,32 @@ TEST_F(PersistentStoreTest, RecoverNeedsAValidStepForEveryEntry) {
     EXPECT_TRUE(journalFile());
 }
 
-TEST_F(PersistentStoreTest, ASharedUnitRollsBackOnlyMemoryThatShowsTheCutWrite) {
-    // The journal may be another unit's of the model: it is rolled back only where the memory
-    // holds part of each side, and memory on one whole side is left as it is.
-    const std::vector<Journal::Entry> entries = {{"a", {1, 2, 3}, {5, 6, 7}}, {"b", {4}, {8}}};
+TEST_F(PersistentStoreTest, ASharedUnitsMemoryDecidesHowItsWriteEnds) {
+    // The journal may be another unit's of the model, so the memory decides, piece by piece:
+    // "a" is written in two records of four bytes (the second a key's slot: key A 00 00 04 0C
+    // goes to Ctrl+B 00 05 01 06), "b" whole. A cut leaves every record old or new; a record
+    // with bytes of both sides or of neither is another unit's, like Alt+B 00 05 04 06.
+    const Bytes oldA{1, 2, 3, 4, 0x00, 0x00, 0x04, 0x0C};
+    const Bytes newA{5, 6, 7, 8, 0x00, 0x05, 0x01, 0x06};
+    const std::vector<Journal::Entry> entries = {{"a", oldA, newA}, {"b", {4}, {8}}};
+    using R = Recovery;
     const struct {
         const char* name;
         Bytes a, b;
-        std::optional<E> error;
-        bool rolledBack;
+        Result<R> outcome;
     } rows[] = {
-        {"every region on the old side", {1, 2, 3}, {4}, std::nullopt, false},
-        {"every region on the new side", {5, 6, 7}, {8}, std::nullopt, false},
-        {"one region old, one new", {5, 6, 7}, {4}, std::nullopt, true},
-        {"one region half written", {5, 2, 3}, {4}, std::nullopt, true},
-        {"a half-written region with the other new", {5, 6, 3}, {8}, std::nullopt, true},
-        {"a byte of neither side", {5, 9, 3}, {4}, E::stale, false},
-        {"a whole other table", {9, 9, 9}, {8}, E::stale, false},
-        {"a content of another length", {1, 2}, {4}, E::stale, false},
+        {"every region on the old side", oldA, {4}, R::untouched},
+        {"every region on the new side", newA, {8}, R::completed},
+        {"one region new, one old", newA, {4}, R::rolledBack},
+        {"the first record written, the second not", {5, 6, 7, 8, 0x00, 0x00, 0x04, 0x0C}, {4},
+         R::rolledBack},
+        {"the second record written, the other region new", {1, 2, 3, 4, 0x00, 0x05, 0x01, 0x06},
+         {8}, R::rolledBack},
+        {"a record with bytes of both sides", {1, 2, 3, 4, 0x00, 0x05, 0x04, 0x06}, {4},
+         fail(E::stale)},
+        {"a record of neither side", {5, 6, 7, 8, 0x00, 0x09, 0x01, 0x06}, {8}, fail(E::stale)},
+        {"a whole other table", Bytes(8, 9), {8}, fail(E::stale)},
+        {"a content of another length", {1, 2}, {4}, fail(E::stale)},
     };
     unit = UnitKey(0x1532, 0x0084, std::nullopt);
     for (const auto& row : rows) {
@@ -655,32 +663,54 @@ TEST_F(PersistentStoreTest, ASharedUnitRollsBackOnlyMemoryThatShowsTheCutWrite) 
         memory.regions = {{"a", row.a}, {"b", row.b}};
         auto store = makeStore();
         ASSERT_TRUE(files->setJournal(*Journal::bytes(entries), "test-1532-84-shared-journal"));
-        const std::vector<Step> steps = {memory.step("a", {5, 6, 7}), memory.step("b", {8})};
-        if (row.error) {
-            EXPECT_EQ(store.recover(steps), fail(*row.error));
-            EXPECT_EQ(store.state(), Journal::State(Journal::Pending{entries}));
-        } else {
-            EXPECT_EQ(store.recover(steps), ok());
-            EXPECT_EQ(store.state(), Journal::State(Journal::None{}));
-        }
-        if (row.rolledBack) {
-            EXPECT_EQ(memory.regions["a"], (Bytes{1, 2, 3}));
+        const std::vector<Step> steps = {memory.step("a", newA).inPieces({4, 4}),
+                                         memory.step("b", {8})};
+        EXPECT_EQ(store.recover(steps), row.outcome);
+        EXPECT_EQ(store.state(), row.outcome ? Journal::State(Journal::None{})
+                                             : Journal::State(Journal::Pending{entries}));
+        if (row.outcome == R::rolledBack) {
+            EXPECT_EQ(memory.regions["a"], oldA);
             EXPECT_EQ(memory.regions["b"], Bytes{4});
+            EXPECT_EQ(memory.settles.size(), 2u) << "both regions settled with their old bytes";
+            continue;
+        }
+        EXPECT_TRUE(memory.writes().empty());
+        EXPECT_EQ(memory.regions["a"], row.a);
+        EXPECT_EQ(memory.regions["b"], row.b);
+        if (row.outcome == R::completed) {
+            // Nothing written; each step settled as after its write, in order.
+            using Settle = std::tuple<std::string, Bytes, Bytes>;
+            EXPECT_EQ(memory.settles,
+                      (std::vector<Settle>{{"a", newA, oldA}, {"b", Bytes{8}, Bytes{4}}}));
         } else {
-            EXPECT_TRUE(memory.writes().empty());
-            EXPECT_EQ(memory.regions["a"], row.a);
-            EXPECT_EQ(memory.regions["b"], row.b);
+            EXPECT_TRUE(memory.settles.empty());
         }
     }
+    // Without pieces the region is one piece: half a region written is another unit's.
+    memory = FakeMemory();
+    memory.regions = {{"a", {5, 6, 7, 8, 0x00, 0x00, 0x04, 0x0C}}, {"b", {4}}};
+    auto whole = makeStore();
+    ASSERT_TRUE(files->setJournal(*Journal::bytes(entries), "test-1532-84-shared-journal"));
+    EXPECT_EQ(whole.recover({memory.step("a", newA), memory.step("b", {8})}), fail(E::stale));
+    EXPECT_TRUE(memory.writes().empty());
+    ASSERT_TRUE(files->setJournal(std::nullopt, "test-1532-84-shared-journal"));
+
     // A unit with a serial rolls its own journal back from any side.
     unit = UnitKey(0x1532, 0x0084, "PM1234");
     memory = FakeMemory();
-    memory.regions = {{"a", {5, 6, 7}}, {"b", {8}}};
+    memory.regions = {{"a", newA}, {"b", {8}}};
     auto store = makeStore();
     ASSERT_TRUE(files->setJournal(*Journal::bytes(entries), "test-1532-PM1234-journal"));
-    EXPECT_EQ(store.recover({memory.step("a", {5, 6, 7}), memory.step("b", {8})}), ok());
-    EXPECT_EQ(memory.regions["a"], (Bytes{1, 2, 3}));
+    EXPECT_EQ(store.recover({memory.step("a", newA), memory.step("b", {8})}), R::rolledBack);
+    EXPECT_EQ(memory.regions["a"], oldA);
     EXPECT_EQ(memory.regions["b"], Bytes{4});
+}
+
+TEST(Step, PiecesOfALength) {
+    const Step step("a", {}, nullptr, nullptr, nullptr);
+    EXPECT_EQ(step.inPiecesOf(4, 10).pieces, (std::vector<std::size_t>{4, 4, 2}));
+    EXPECT_EQ(step.inPiecesOf(4, 8).pieces, (std::vector<std::size_t>{4, 4}));
+    EXPECT_TRUE(step.inPiecesOf(4, 0).pieces.empty());
 }
 
 TEST_F(PersistentStoreTest, SetAsideTakesTheFirstFreeNumber) {

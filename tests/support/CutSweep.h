@@ -1,0 +1,172 @@
+#pragma once
+// CutSweep: the one power-cut sweep that every family with a write journal runs its journaled
+// operations through. The operation runs once whole; then, for every report it sends, again on a
+// fresh unit whose power fails after that report. The device is powered up, a new device object
+// opens it on the same originals folder and recovers a pending journal. Afterwards:
+//   - no journal is left;
+//   - the memory is on one whole side: as before the operation, or as after it (a unit with a
+//     serial always rolls back, so it ends as before once the journal was pending);
+//   - the outcome says which (completed for the new side, untouched or rolled back for the old);
+//   - the device runs what its memory holds, and the files a write created exist exactly when
+//     the memory names them, where the family can tell;
+//   - for a unit without a serial, a second unit of the model with memory of its own, recovered
+//     in place of the cut one, is sent no write: its recovery fails stale, the journal stays.
+// A family adapts its emulator and device object to CutUnit; each row names one operation in
+// one state the device starts from.
+#include <gtest/gtest.h>
+
+#include <cstddef>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "peripherals/Bytes.h"
+#include "peripherals/Result.h"
+#include "peripherals/files/Journal.h"
+#include "peripherals/files/Recovery.h"
+
+namespace cobaltine::testing {
+
+// One unit of a model behind its emulator, with a device object over an originals folder.
+class CutUnit {
+  public:
+    virtual ~CutUnit() = default;
+
+    // Runs the journaled operation on the current device object.
+    [[nodiscard]] virtual Status operate() = 0;
+    // How many reports the emulator has taken, counted as cutPowerAfter counts them.
+    [[nodiscard]] virtual std::size_t reports() const = 0;
+    // How many reports that change the device's state it has taken (for "sent no write").
+    [[nodiscard]] virtual std::size_t writes() const { return reports(); }
+    // The power fails once `count` more reports are taken.
+    virtual void cutPowerAfter(std::size_t count) = 0;
+    // Powers the device up again and opens a new device object on the same originals folder.
+    virtual void reopen() = 0;
+    [[nodiscard]] virtual Result<Journal::State> journalState() = 0;
+    [[nodiscard]] virtual Result<Recovery> recover() = 0;
+    // Every region of memory the operation may write, in a fixed order.
+    [[nodiscard]] virtual std::vector<Bytes> memory() const = 0;
+    // Whether the device runs what its memory holds; none where the emulator cannot tell.
+    [[nodiscard]] virtual std::optional<bool> runsWhatMemoryHolds() const { return std::nullopt; }
+    // Whether exactly the files that the memory names exist; none for a family without files.
+    [[nodiscard]] virtual std::optional<bool> filesAsMemoryNames() const { return std::nullopt; }
+    // Puts a second unit of the model, with memory of its own that is on neither side of the
+    // operation, in place of this one, behind a new device object on the same originals folder.
+    virtual void replaceWithOtherUnit() = 0;
+};
+
+struct CutCase {
+    std::string name;
+    // A fresh unit where the operation starts from; every call gives the same unit and state.
+    std::function<std::unique_ptr<CutUnit>()> make;
+    // The unit has no serial: it shares its model's store, and another unit is tried in its place.
+    bool isShared = false;
+    // For an operation too long to cut after every report: at most this many cuts, spread
+    // evenly, besides the first and last few reports. None cuts after every report.
+    std::optional<std::size_t> spread = std::nullopt;
+};
+
+namespace cutSweep {
+
+inline std::set<std::size_t> cutsOf(std::size_t total, std::optional<std::size_t> spread) {
+    std::set<std::size_t> cuts;
+    if (!spread || total <= *spread + 6) {
+        for (std::size_t k = 0; k < total; ++k)
+            cuts.insert(k);
+        return cuts;
+    }
+    for (std::size_t k = 0; k < 3; ++k) {
+        cuts.insert(k);
+        cuts.insert(total - 1 - k);
+    }
+    for (std::size_t step = 1; step <= *spread; ++step)
+        cuts.insert(total * step / (*spread + 1));
+    return cuts;
+}
+
+inline bool isPending(const Result<Journal::State>& state) {
+    return state && std::holds_alternative<Journal::Pending>(*state);
+}
+
+inline bool isNone(const Result<Journal::State>& state) {
+    return state && std::holds_alternative<Journal::None>(*state);
+}
+
+inline void expectRunsAndFiles(const CutUnit& unit) {
+    if (const auto runs = unit.runsWhatMemoryHolds()) EXPECT_TRUE(*runs) << "runs other content";
+    if (const auto files = unit.filesAsMemoryNames()) EXPECT_TRUE(*files) << "files and memory";
+}
+
+}  // namespace cutSweep
+
+// Runs the sweep of one row; failures name the row and the cut.
+inline void sweepCuts(const CutCase& row) {
+    SCOPED_TRACE(row.name);
+    const std::unique_ptr<CutUnit> whole = row.make();
+    const std::vector<Bytes> before = whole->memory();
+    const std::size_t start = whole->reports();
+    ASSERT_TRUE(whole->operate().has_value()) << "the operation without a cut";
+    const std::vector<Bytes> after = whole->memory();
+    ASSERT_NE(after, before) << "the operation changes the memory";
+    cutSweep::expectRunsAndFiles(*whole);
+    const std::size_t total = whole->reports() - start;
+    ASSERT_GT(total, 0u);
+
+    for (const std::size_t k : cutSweep::cutsOf(total, row.spread)) {
+        SCOPED_TRACE("cut after report " + std::to_string(k) + " of " + std::to_string(total));
+        const std::unique_ptr<CutUnit> unit = row.make();
+        ASSERT_EQ(unit->memory(), before);
+        unit->cutPowerAfter(k);
+        (void)unit->operate();
+        unit->reopen();
+        const auto state = unit->journalState();
+        ASSERT_TRUE(state.has_value());
+        ASSERT_FALSE(std::holds_alternative<Journal::Unreadable>(*state));
+        if (cutSweep::isPending(state)) {
+            const Result<Recovery> outcome = unit->recover();
+            ASSERT_TRUE(outcome.has_value()) << "recovery failed";
+            EXPECT_TRUE(cutSweep::isNone(unit->journalState())) << "a journal is left";
+            const std::vector<Bytes> now = unit->memory();
+            if (!row.isShared) {
+                EXPECT_EQ(*outcome, Recovery::rolledBack);
+                EXPECT_EQ(now, before) << "a unit with a serial rolls back";
+            } else if (*outcome == Recovery::completed) {
+                EXPECT_EQ(now, after) << "completed onto the new side";
+            } else {
+                EXPECT_EQ(now, before) << "undone onto the old side";
+            }
+        } else {
+            const std::vector<Bytes> now = unit->memory();
+            EXPECT_TRUE(now == before || now == after) << "no journal, yet memory on no side";
+        }
+        cutSweep::expectRunsAndFiles(*unit);
+    }
+
+    if (!row.isShared) return;
+    // Another unit of the model behind the same store: its memory is neither side, so the
+    // journal is not its own, and nothing is written to it.
+    for (const std::size_t k : cutSweep::cutsOf(total, row.spread)) {
+        SCOPED_TRACE("another unit, cut after report " + std::to_string(k));
+        const std::unique_ptr<CutUnit> unit = row.make();
+        unit->cutPowerAfter(k);
+        (void)unit->operate();
+        unit->replaceWithOtherUnit();
+        const auto state = unit->journalState();
+        ASSERT_TRUE(state.has_value());
+        if (!cutSweep::isPending(state)) continue;
+        const Result<Journal::State> pending = state;
+        const std::vector<Bytes> own = unit->memory();
+        const std::size_t writes = unit->writes();
+        const Result<Recovery> outcome = unit->recover();
+        EXPECT_EQ(outcome, fail(PeripheralError::stale));
+        EXPECT_EQ(unit->writes(), writes) << "a write reached the other unit";
+        EXPECT_EQ(unit->memory(), own);
+        EXPECT_EQ(unit->journalState(), pending) << "the journal stays for its own unit";
+    }
+}
+
+}  // namespace cobaltine::testing
