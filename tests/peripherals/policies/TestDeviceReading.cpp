@@ -137,7 +137,8 @@ TEST(DeviceReading, NotesAndSetsComeInTheirOrder) {
                                DeviceNote::activationUnconfirmed, DeviceNote::journalPending}));
     EXPECT_EQ(read->persistent, (std::set<Stored>{Stored::rate}));
     EXPECT_EQ(read->restarting, (std::set<Stored>{Stored::activeProfile}));
-    EXPECT_TRUE(read->canRestore);
+    // A restore is not offered while the device's own journal is unsettled.
+    EXPECT_FALSE(read->canRestore);
     EXPECT_EQ(read->means, script->means);
     EXPECT_EQ(read->transient, script->transient);
     EXPECT_EQ(script->calls,
@@ -146,8 +147,11 @@ TEST(DeviceReading, NotesAndSetsComeInTheirOrder) {
 
     script->journal = Journal::State{Journal::Unreadable{}};
     EXPECT_EQ(state(device)->notes.back(), DeviceNote::journalUnreadable);
+    EXPECT_FALSE(state(device)->canRestore);
+    // Once the journal is recovered or set aside the offer comes back.
     script->journal = Journal::State{Journal::None{}};
     EXPECT_EQ(state(device)->notes.back(), DeviceNote::activationUnconfirmed);
+    EXPECT_TRUE(state(device)->canRestore);
 }
 
 TEST(DeviceReading, ExtraReadsFailAsTheirTableSays) {
