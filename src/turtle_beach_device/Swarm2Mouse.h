@@ -258,10 +258,11 @@ class Swarm2Mouse final : public Peripheral,
     // taken before the tables were read.
     [[nodiscard]] Status journaled(const std::vector<Step>& steps);
     // Before the first write of a table through this path: when its table, as the step was
-    // planned from, shows a write of the other path (a pending or set-aside journal, or the last
+    // planned from, shows a write of the other path (a journal set aside there, or the last
     // write recorded there: each record on one side of it), the mouse is one the program wrote
     // through that path, and this path keeps that path's original. A table with a record of
-    // neither side is another mouse's: its own table is its original, kept by the transaction.
+    // neither side is another mouse's: its own table is its original, kept by the transaction;
+    // so too where two cables with different originals are shown, neither surely this mouse's.
     // `before` holds each step's table as planned.
     [[nodiscard]] Status keepFirstOriginals(const std::vector<Step>& steps,
                                             const std::vector<Bytes>& before);
