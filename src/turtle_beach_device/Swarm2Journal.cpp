@@ -1,16 +1,25 @@
-// The Swarm II mouse's write journal over its two paths. Both reach one memory, but the cable
-// files its journal under its serial and the receiver under "shared", and the receiver cannot
-// tell which mouse is behind it: another Burst II Pro may be. So a journal is recovered only
-// through the path that wrote it, and while the other path's journal is pending this path keeps
-// no original and writes no table: its change would be undone by that journal's recovery, or a
-// half-written table would become its original. The user is told to connect the mouse the
-// other way, or may set that journal aside; this path then keeps the writing path's originals of
-// that journal's tables, never the tables the cut left.
+// The Swarm II mouse's write journal and originals over its two paths. Both reach one memory,
+// but the cable files its journal and originals under its serial and the receiver under
+// "shared", and the receiver cannot tell which mouse is behind it: another Burst II Pro may be.
+// So a journal is recovered only through the path that wrote it, and while the other path's
+// journal is pending this path writes no table: its change would be undone by that journal's
+// recovery. The user is told to connect the mouse the other way, or may set that journal aside,
+// which keeps it in the writing path's store.
+//
+// One mouse is often used both ways, so each path keeps originals of the same tables. A path's
+// first write of a table takes the other path's original when the table shows a write of that
+// path (a set-aside journal, or the last write recorded there): the program already changed the
+// mouse through that path, or a cut left its table half-written, and neither is the table as it
+// was before the program wrote to it. A table with a record of neither side is another mouse's,
+// and the table read is its original.
 #include <algorithm>
+#include <cstddef>
 #include <mutex>
 #include <string>
+#include <tuple>
 
 #include "turtle_beach_device/Swarm2Mouse.h"
+#include "turtle_beach_device/Swarm2Record.h"
 
 namespace cobaltine::turtlebeach {
 
@@ -18,43 +27,59 @@ namespace {
 
 namespace swarm2Journal {
 
-// The shared store's record: the listed cable serials, each followed by a line feed.
-std::vector<std::string> serialsOf(const Bytes& record) {
-    std::vector<std::string> serials;
-    std::string line;
-    for (const std::uint8_t byte : record) {
-        if (byte != '\n') {
-            line.push_back(static_cast<char>(byte));
-            continue;
-        }
-        // Only what the unit key keeps unchanged names a cable's files.
-        if (UnitKey::cleanedSerial(line) == line) serials.push_back(line);
-        line.clear();
-    }
-    return serials;
+bool isNone(const Journal::State& state) {
+    return std::holds_alternative<Journal::None>(state);
 }
 
-Bytes recordOf(const std::vector<std::string>& serials) {
-    Bytes record;
-    for (const std::string& serial : serials) {
-        record.insert(record.end(), serial.begin(), serial.end());
-        record.push_back('\n');
-    }
-    return record;
+Swarm2Record recordOf(const PersistentStore& store) {
+    return Swarm2Record::fromBytes(store.made());
 }
 
-// Every byte of the content is, at its place, the entry's previous or wanted byte: the region
-// holds the cut write's before, its after, or a part of each.
-bool holdsOnlyEitherSide(const Bytes& content, const Journal::Entry& entry) {
-    if (content.size() != entry.previous.size() || content.size() != entry.wanted.size())
+bool isTable(std::string_view region) {
+    for (int profile = 0; profile < Swarm2Mouse::profileLimit; ++profile)
+        for (const bool isLayer : {false, true})
+            if (Swarm2Mouse::region(profile, isLayer) == region) return true;
+    return false;
+}
+
+// Every record of the table is, at its place, the write's previous or wanted record: the table
+// holds the write's before, its after or, where a cut stopped the write, records of each. The
+// mouse stores a table record by record, never a part of one.
+bool showsWrite(const Bytes& table, const Journal::Entry& write) {
+    constexpr std::size_t record = std::tuple_size_v<Swarm2::Button::Record>;
+    if (table.empty() || table.size() % record != 0 || table.size() != write.previous.size() ||
+        table.size() != write.wanted.size())
         return false;
-    for (std::size_t i = 0; i < content.size(); ++i)
-        if (content[i] != entry.previous[i] && content[i] != entry.wanted[i]) return false;
+    for (std::size_t at = 0; at < table.size(); at += record) {
+        const auto start = static_cast<std::ptrdiff_t>(at);
+        const auto holds = [&](const Bytes& side) {
+            return std::equal(table.begin() + start,
+                              table.begin() + start + static_cast<std::ptrdiff_t>(record),
+                              side.begin() + start);
+        };
+        if (!holds(write.previous) && !holds(write.wanted)) return false;
+    }
     return true;
 }
 
-bool isNone(const Journal::State& state) {
-    return std::holds_alternative<Journal::None>(state);
+// The writes of a region that a store tells of: its set-aside journals' entries and the last
+// write its record names. (Its pending journal refuses every write here before.) A table's
+// journal always fits one file.
+std::vector<Journal::Entry> writesOf(const PersistentStore& store, std::string_view region) {
+    std::vector<Journal::Entry> found;
+    if (const auto& copies = store.copies()) {
+        for (int n = 1; n <= PersistentStore::asides; ++n) {
+            const auto aside =
+                copies->original(std::string(PersistentStore::journal) + "." + std::to_string(n));
+            if (!aside) continue;
+            if (const auto entries = Journal::entries(*aside))
+                for (const Journal::Entry& entry : *entries)
+                    if (entry.region == region) found.push_back(entry);
+        }
+    }
+    const Swarm2Record record = recordOf(store);
+    if (const Journal::Entry* last = record.write(region)) found.push_back(*last);
+    return found;
 }
 
 }  // namespace swarm2Journal
@@ -72,18 +97,16 @@ std::optional<std::string> Swarm2Mouse::cableSerial() const {
 }
 
 std::vector<std::string> Swarm2Mouse::listedCables() const {
-    return swarm2Journal::serialsOf(memory(std::nullopt).made());
+    return swarm2Journal::recordOf(memory(std::nullopt)).cables;
 }
 
-bool Swarm2Mouse::listCable(const std::string& serial, bool isListed) {
-    std::vector<std::string> serials = listedCables();
-    const bool listed = std::ranges::find(serials, serial) != serials.end();
-    if (listed == isListed) return true;
-    if (isListed)
-        serials.push_back(serial);
-    else
-        std::erase(serials, serial);
-    return memory(std::nullopt).setMade(swarm2Journal::recordOf(serials));
+bool Swarm2Mouse::listCable(const std::string& serial) {
+    PersistentStore shared = memory(std::nullopt);
+    Swarm2Record record = swarm2Journal::recordOf(shared);
+    if (std::ranges::find(record.cables, serial) != record.cables.end()) return true;
+    record.cables.push_back(serial);
+    const auto bytes = record.bytes();
+    return bytes && shared.setMade(*bytes);
 }
 
 std::optional<std::string> Swarm2Mouse::pendingCable() const {
@@ -105,14 +128,71 @@ std::optional<PersistentStore> Swarm2Mouse::otherJournal() const {
     return shared;
 }
 
+std::vector<PersistentStore> Swarm2Mouse::otherStores() const {
+    if (cableSerial()) return {memory(std::nullopt)};
+    std::vector<PersistentStore> stores;
+    for (const std::string& serial : listedCables())
+        stores.push_back(memory(serial));
+    return stores;
+}
+
 Status Swarm2Mouse::journaled(const std::vector<Step>& steps) {
     if (otherJournal()) return fail(PeripheralError::damaged);
+    PersistentStore store = memory();
+    // The transaction would refuse too, but after this write's originals and record were kept.
+    if (!swarm2Journal::isNone(store.state())) return fail(PeripheralError::damaged);
+    std::vector<Bytes> before;
+    for (const Step& step : steps) {
+        const Result<Bytes> table = step.base ? Result<Bytes>(*step.base) : step.read();
+        if (!table) return fail(table.error());
+        before.push_back(*table);
+    }
     const auto serial = cableSerial();
-    // The receiver must be able to find a journal this write may leave behind.
-    if (serial && !listCable(*serial, true)) return fail(PeripheralError::failure);
-    const Status written = memory().transaction(steps);
-    if (serial && swarm2Journal::isNone(memory().state())) (void)listCable(*serial, false);
-    return written;
+    // The receiver must be able to find the journal, originals and record this write leaves.
+    if (serial && !listCable(*serial)) return fail(PeripheralError::failure);
+    if (const Status kept = keepFirstOriginals(steps, before); !kept) return kept;
+    if (!recordWrites(steps, before)) return fail(PeripheralError::failure);
+    return store.transaction(steps);
+}
+
+Status Swarm2Mouse::keepFirstOriginals(const std::vector<Step>& steps,
+                                       const std::vector<Bytes>& before) {
+    std::optional<UnitOriginals> own = memory().copies();
+    if (!own) return fail(PeripheralError::failure);
+    const std::vector<PersistentStore> others = otherStores();
+    for (std::size_t i = 0; i < steps.size(); ++i) {
+        const Step& step = steps[i];
+        if (own->original(step.region)) continue;
+        std::optional<Bytes> taken;
+        bool isAgreed = true;
+        for (const PersistentStore& other : others) {
+            const auto kept = other.original(step.region);
+            if (!kept || !step.isValid(*kept)) continue;
+            const auto writes = swarm2Journal::writesOf(other, step.region);
+            if (std::ranges::none_of(writes, [&](const Journal::Entry& write) {
+                    return swarm2Journal::showsWrite(before[i], write);
+                }))
+                continue;
+            isAgreed = isAgreed && (!taken || *taken == *kept);
+            taken = kept;
+        }
+        // Cables of two mice that both show their writes: neither original is surely this one's.
+        if (!taken || !isAgreed) continue;
+        if (!own->keep(*taken, step.region)) return fail(PeripheralError::failure);
+    }
+    return ok();
+}
+
+bool Swarm2Mouse::recordWrites(const std::vector<Step>& steps, const std::vector<Bytes>& before) {
+    PersistentStore store = memory();
+    Swarm2Record record = swarm2Journal::recordOf(store);
+    // Only tables of the mouse, so the record stays within the journal form's limits.
+    std::erase_if(record.writes,
+                  [](const Journal::Entry& write) { return !swarm2Journal::isTable(write.region); });
+    for (std::size_t i = 0; i < steps.size(); ++i)
+        record.setWrite(Journal::Entry{steps[i].region, before[i], steps[i].wanted});
+    const auto bytes = record.bytes();
+    return bytes && store.setMade(*bytes);
 }
 
 Result<Recovery> Swarm2Mouse::recovered() {
@@ -139,7 +219,7 @@ Result<Recovery> Swarm2Mouse::recovered() {
             if (!*found) continue;
             const auto content = (*found)->read();
             if (!content) return fail(content.error());
-            if (swarm2Journal::holdsOnlyEitherSide(*content, entry)) continue;
+            if (swarm2Journal::showsWrite(*content, entry)) continue;
             readings_->note(Bytes(entry.region.begin(), entry.region.end()),
                             "interrupted write left pending: the table holds neither side",
                             *content);
@@ -147,28 +227,6 @@ Result<Recovery> Swarm2Mouse::recovered() {
         }
     }
     return store.recover(lookup);
-}
-
-bool Swarm2Mouse::adoptOriginals(const PersistentStore& writer) {
-    std::optional<UnitOriginals> own = memory().copies();
-    if (!own) return false;
-    std::vector<std::string> regions;
-    const Journal::State state = writer.state();
-    if (const auto* pending = std::get_if<Journal::Pending>(&state)) {
-        for (const Journal::Entry& entry : pending->entries)
-            regions.push_back(entry.region);
-    } else {
-        // An unreadable journal names no table: any of them may have been cut.
-        for (int profile = 0; profile < profileLimit; ++profile)
-            for (const bool isLayer : {false, true})
-                regions.push_back(region(profile, isLayer));
-    }
-    for (const std::string& name : regions) {
-        if (own->original(name)) continue;
-        const auto kept = writer.original(name);
-        if (kept && !own->keep(*kept, name)) return false;
-    }
-    return true;
 }
 
 Result<Journal::State> Swarm2Mouse::journalState() {
@@ -185,29 +243,16 @@ Result<Recovery> Swarm2Mouse::recoverJournal() {
     // The other path's journal is never rolled back here, onto a mouse that may not be its own.
     if (swarm2Journal::isNone(memory().state()) && otherJournal())
         return fail(PeripheralError::damaged);
-    const Result<Recovery> settled = recovered();
-    if (const auto serial = cableSerial(); settled && serial) (void)listCable(*serial, false);
-    return settled;
+    return recovered();
 }
 
 Status Swarm2Mouse::setJournalAside() {
     const auto held = holdMemory();
-    if (swarm2Journal::isNone(memory().state())) {
-        if (const auto serial = pendingCable()) {
-            PersistentStore cable = memory(*serial);
-            if (!adoptOriginals(cable)) return fail(PeripheralError::failure);
-            const Status aside = cable.setAside();
-            if (aside) (void)listCable(*serial, false);
-            return aside;
-        }
-        if (auto shared = otherJournal()) {
-            if (!adoptOriginals(*shared)) return fail(PeripheralError::failure);
-            return shared->setAside();
-        }
-    }
-    const Status aside = memory().setAside();
-    if (const auto serial = cableSerial(); aside && serial) (void)listCable(*serial, false);
-    return aside;
+    // The other path's journal goes aside in its own store, where this path's first write of a
+    // table it names finds it.
+    if (swarm2Journal::isNone(memory().state()))
+        if (auto other = otherJournal()) return other->setAside();
+    return memory().setAside();
 }
 
 }  // namespace cobaltine::turtlebeach

@@ -235,30 +235,42 @@ class Swarm2Mouse final : public Peripheral,
 
     // A cut on the cable leaves its journal under the cable's serial, where the receiver's
     // shared store does not look. So a cable with a usable serial lists that serial in the
-    // shared store's "made" record while its journal may be pending, and each path finds the
-    // other's pending journal (Swarm2Journal.cpp).
+    // shared store's record (Swarm2Record) before its first write, and each path finds the
+    // other's pending journal, its set-aside journals and its originals (Swarm2Journal.cpp).
     //
     // The usable serial of the cable; none through the receiver or without one.
     [[nodiscard]] std::optional<std::string> cableSerial() const;
     // The serials the shared store lists.
     [[nodiscard]] std::vector<std::string> listedCables() const;
-    // Adds or removes one serial; true when the record then says so. Under holdMemory(), so two
-    // cables listing at once do not drop one.
-    [[nodiscard]] bool listCable(const std::string& serial, bool isListed);
+    // Lists one serial; true when the record then lists it. Under holdMemory(), so two cables
+    // listing at once do not drop one.
+    [[nodiscard]] bool listCable(const std::string& serial);
     // Through the receiver: the first listed cable whose journal is pending or unreadable.
     [[nodiscard]] std::optional<std::string> pendingCable() const;
     // The other path's store while its journal is pending or unreadable: through the receiver a
     // listed cable's, on a cable with a usable serial the receiver's shared one.
     [[nodiscard]] std::optional<PersistentStore> otherJournal() const;
-    // A table write of `memory()` with the cable's listing around it; damaged while the other
-    // path's journal is pending. Under holdMemory(), taken before the tables were read.
+    // The stores of the other path: on a cable with a usable serial the shared one, else every
+    // listed cable's.
+    [[nodiscard]] std::vector<PersistentStore> otherStores() const;
+    // A table write of `memory()` with the cable's listing, the first originals and the record of
+    // the write before it; damaged while either path's journal is pending. Under holdMemory(),
+    // taken before the tables were read.
     [[nodiscard]] Status journaled(const std::vector<Step>& steps);
-    // Before the other path's journal is set aside here: keeps, for each table it names of which
-    // this path keeps no original yet, the original the writing path kept before that write.
-    // The table the cut write left may be half-written and must never become an original.
-    [[nodiscard]] bool adoptOriginals(const PersistentStore& writer);
+    // Before the first write of a table through this path: when its table, as the step was
+    // planned from, shows a write of the other path (a journal set aside there, or the last
+    // write recorded there: each record on one side of it), the mouse is one the program wrote
+    // through that path, and this path keeps that path's original. A table with a record of
+    // neither side is another mouse's: its own table is its original, kept by the transaction;
+    // so too where two cables with different originals are shown, neither surely this mouse's.
+    // `before` holds each step's table as planned.
+    [[nodiscard]] Status keepFirstOriginals(const std::vector<Step>& steps,
+                                            const std::vector<Bytes>& before);
+    // Records each step's write, over its table as planned, in this path's store.
+    [[nodiscard]] bool recordWrites(const std::vector<Step>& steps,
+                                    const std::vector<Bytes>& before);
     // Recovers the unit's pending journal. On a cable with its serial every table is rolled
-    // back, unless a table holds bytes of neither side of its entry: then a change made since
+    // back, unless a table holds a record of neither side of its entry: then a change made since
     // (through the receiver) would be undone, so the journal stays pending and the result is
     // stale. A shared store decides by itself what memory shows the cut write.
     [[nodiscard]] Result<Recovery> recovered();

@@ -1,10 +1,11 @@
 // Runs the Swarm II link over a receiver and a mouse made of arbitrary bytes: every feature
 // report read and every event report comes from the fuzzer, through its reads, records, sends
 // (those the receiver must acknowledge included), release and deferred closes; then the Swarm II
-// mouse's journal recovery and restore over a journal and a kept original made of arbitrary
-// bytes, in front of an emulated mouse. Nothing may abort or read out of bounds; a recovery
-// either clears the journal or leaves it pending, and no button table without the left click on
-// slot 0 ever reaches the mouse.
+// mouse's journal recovery, restore and a first change of a table over a journal, a kept original
+// and the driver's records made of arbitrary bytes, also as a listed cable's original, set-aside
+// journal and record, in front of an emulated mouse. Nothing may abort or read out of bounds; a
+// recovery either clears the journal or leaves it pending, no button table without the left click
+// on slot 0 ever reaches the mouse, and an original the first change keeps is a whole table.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -208,6 +209,14 @@ void fuzzJournal(ByteView journal, ByteView original) {
     (void)memory->setJournal(journal, prefix + "journal");
     (void)memory->keep(original, prefix + "b1");
     (void)memory->keep(original, prefix + "e2");
+    // A listed cable whose original, set-aside journal and record the first change of b2 reads.
+    const std::string cable = "swarm2-10f5-CABLE01-";
+    Bytes listing{'C', 'A', 'B', 'L', 'E', '0', '1', '\n', 0x00};
+    listing.insert(listing.end(), journal.begin(), journal.end());
+    (void)memory->setJournal(listing, prefix + "made");
+    (void)memory->setJournal(ByteView(listing).subspan(8), cable + "made");
+    (void)memory->keep(original, cable + "b2");
+    (void)memory->keep(journal, cable + "journal.1");
     std::vector<Swarm2Link::Job> jobs;
     Swarm2Mouse device(std::make_shared<FeatureExchange>(mouse, Swarm2::format()), false, 0x5027,
                        "Burst II Pro", "", memory, [](Seconds) {}, MonotonicClock::system(),
@@ -221,6 +230,11 @@ void fuzzJournal(ByteView journal, ByteView original) {
         const Status restored = device.restoreOriginal();
         if (original.size() != 32) check(!restored);
         check(swarm2TablesSound(*mouse));
+        (void)device.setInput(InputEntry{3, InputAction::device(DeviceAction::dpiUp)}, 2);
+        check(swarm2TablesSound(*mouse));
+        if (const auto kept = memory->original(prefix + "b2"))
+            check(kept->size() == 32 && (*kept)[0] == 0 && (*kept)[1] == 0 && (*kept)[2] == 1 &&
+                  (*kept)[3] == 1);
     }
 }
 

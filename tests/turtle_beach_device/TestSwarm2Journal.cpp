@@ -1,8 +1,10 @@
 // The Swarm II mouse's two paths, the cable and the receiver, each with a journal of its own: a
 // journal is recovered only through the path that wrote it, and while one path's journal is
 // pending the other keeps no original and writes no table. A journal in the store that every
-// unit shares is rolled back only onto memory that shows its cut write; one set aside on the
-// other path leaves the writer's originals there; and the two paths write one at a time.
+// unit shares is rolled back only onto memory that shows its cut write. A path's first write of a
+// table keeps the other path's original only for a mouse whose table shows that path's last write
+// or set-aside journal, so one mouse used both ways is restored to its factory table, and another
+// mouse keeps its own; and the two paths write one at a time.
 #include <gtest/gtest.h>
 
 #include <array>
@@ -169,7 +171,9 @@ TEST(Swarm2Journal, ACableJournalNeverLandsOnAMouseBehindTheReceiver) {
 // (never a table the cut left half-written) and writes nothing while the receiver's journal is
 // pending, so the receiver's recovery undoes no change made on the cable. Once recovered there
 // (a table the cut left between both sides rolled back, one holding a whole side left as it is),
-// the cable's change is made and stands, and the cable keeps that whole table as its original.
+// the cable's change is made and stands. The table shows the receiver's write, so the cable keeps
+// the receiver's original, the table before the program first wrote to it: neither the table the
+// receiver changed nor one the cut left.
 TEST(Swarm2Journal, AReceiverJournalHoldsTheCableUntilRecoveredThroughTheReceiver) {
     int pending = 0;
     for (const Swarm2Cut& cut : swarm2Cuts(Swarm2Path::receiver, swarm2ReceiverChange)) {
@@ -203,7 +207,9 @@ TEST(Swarm2Journal, AReceiverJournalHoldsTheCableUntilRecoveredThroughTheReceive
         swarm2CarryTables(*receiver.rig.mouse, *cable.mouse);
         ASSERT_TRUE(device->setInput(swarm2CableChange, 1)) << cut.name;
         const Bytes changedTable = cable.mouse->table(0, false);
-        EXPECT_EQ(cable.originals->original(swarm2CableFile("b1")), recovered) << cut.name;
+        const auto shared = receiver.rig.original("b1");
+        ASSERT_TRUE(shared) << cut.name;
+        EXPECT_EQ(cable.originals->original(swarm2CableFile("b1")), shared) << cut.name;
         swarm2CarryTables(*cable.mouse, *receiver.rig.mouse);
         const auto back = receiver.rig.device();
         EXPECT_TRUE(std::holds_alternative<Journal::None>(*back->journalState())) << cut.name;
@@ -260,15 +266,19 @@ TEST(Swarm2Journal, TheCableSetsAReceiverJournalAsideOnlyWhenAsked) {
     EXPECT_TRUE(device->setInput(swarm2CableChange, 1));
 }
 
-// The cable's own recovery: a table holding bytes of only the cut write's two sides is put back;
-// one holding other bytes (a change it cannot know of, made through the receiver before the
-// cable listed its journals) is left alone and the journal stays pending for the user.
+// The cable's own recovery: a table whose every record is one of the cut write's two sides is put
+// back. One holding another record is left alone and the journal stays pending for the user: a
+// change it cannot know of, made through the receiver before the cable listed its journals, or a
+// record mixing bytes of both sides, which the mouse, storing whole records, never leaves.
 TEST(Swarm2Journal, TheCableRecoversOnlyATableItsCutWriteLeft) {
+    enum class Since { nothing, changedElsewhere, mixedRecord };
     struct Case {
         const char* name;
-        bool changedElsewhere;
+        Since since;
     };
-    for (const Case& c : {Case{"half-written", false}, Case{"changed elsewhere", true}}) {
+    for (const Case& c : {Case{"half-written", Since::nothing},
+                          Case{"changed elsewhere", Since::changedElsewhere},
+                          Case{"a record of both sides", Since::mixedRecord}}) {
         Swarm2Rig cable(Swarm2Path::cable);
         const auto first = cable.device(swarm2CableSerial);
         ASSERT_TRUE(first->setInput(swarm2CableChange, 1));
@@ -277,7 +287,7 @@ TEST(Swarm2Journal, TheCableRecoversOnlyATableItsCutWriteLeft) {
         cable.mouse->cutPowerWithinNextTable(4);
         EXPECT_FALSE(cable.device(swarm2CableSerial)->restoreOriginal()) << c.name;
         cable.mouse->powerCycle();
-        if (c.changedElsewhere) {
+        if (c.since == Since::changedElsewhere) {
             // A journal from before the cable listed it: the receiver cannot see it.
             ASSERT_TRUE(cable.originals->setJournal(std::nullopt, "swarm2-10f5-5027-shared-made"));
             Swarm2Rig receiver(Swarm2Path::receiver);
@@ -286,21 +296,29 @@ TEST(Swarm2Journal, TheCableRecoversOnlyATableItsCutWriteLeft) {
             ASSERT_TRUE(receiver.device()->setInput(swarm2ReceiverChange, 1)) << c.name;
             swarm2CarryTables(*receiver.mouse, *cable.mouse);
         }
+        if (c.since == Since::mixedRecord) {
+            // Slot 3, put back by the cut restore: its last byte back to the changed record's.
+            Bytes table = cable.mouse->table(0, false);
+            ASSERT_NE(table[15], before[15]);
+            ASSERT_NE(table[14], before[14]);
+            table[15] = before[15];
+            cable.mouse->setTable(0, false, table);
+        }
         const Bytes found = cable.mouse->table(0, false);
         const auto device = cable.device(swarm2CableSerial);
         ASSERT_TRUE(swarm2IsPending(*device)) << c.name;
         const auto recovered = device->recoverJournal();
-        if (c.changedElsewhere) {
-            EXPECT_EQ(recovered.error(), PeripheralError::stale);
-            EXPECT_EQ(cable.mouse->table(0, false), found);
-            EXPECT_TRUE(swarm2IsPending(*device));
-            EXPECT_TRUE(std::ranges::any_of(device->readings().lines(), [](const std::string& l) {
-                return l.find("interrupted write left pending") != std::string::npos;
-            }));
-        } else {
-            EXPECT_TRUE(recovered);
-            EXPECT_EQ(cable.mouse->table(0, false), before);
+        if (c.since == Since::nothing) {
+            EXPECT_TRUE(recovered) << c.name;
+            EXPECT_EQ(cable.mouse->table(0, false), before) << c.name;
+            continue;
         }
+        EXPECT_EQ(recovered.error(), PeripheralError::stale) << c.name;
+        EXPECT_EQ(cable.mouse->table(0, false), found) << c.name;
+        EXPECT_TRUE(swarm2IsPending(*device)) << c.name;
+        EXPECT_TRUE(std::ranges::any_of(device->readings().lines(), [](const std::string& l) {
+            return l.find("interrupted write left pending") != std::string::npos;
+        })) << c.name;
     }
 }
 
@@ -400,38 +418,135 @@ std::optional<Bytes> swarm2OriginalOn(const Swarm2Rig& rig, const std::string& r
                : rig.original(region);
 }
 
-// A restore cut on one path leaves its table between the two sides and its journal pending. Set
-// aside on the other path, which keeps no original of that table yet, that path takes the
-// original the writing path kept before its first write, never the table the cut left: its first
-// change keeps the factory table, and its restore writes it back.
-TEST(Swarm2Journal, ASetAsideJournalLeavesTheWritersOriginalNeverTheCutTable) {
+// A restore cut on one path after some of its table's records leaves its journal pending and the
+// table before, after or between the two sides. Whichever path sets that journal aside (the other
+// path, which keeps no original of that table yet, or the writing path itself), the other path's
+// first change finds the table that journal names and keeps the original the writing path kept
+// before its first write, never the table the cut left: the factory table, which its restore
+// writes back.
+TEST(Swarm2Journal, ACutTableSetAsideOnEitherPathNeverBecomesAnOriginal) {
     const InputEntry slotFive{5, InputAction::device(DeviceAction::dpiDown)};
     for (const Swarm2Path writer : {Swarm2Path::receiver, Swarm2Path::cable}) {
-        for (const int records : {0, 2, 4, 6, 8}) {
-            const std::string name = (writer == Swarm2Path::cable ? "cable" : "receiver") +
-                                     std::string(" cut after ") + std::to_string(records);
-            Swarm2Rig writing(writer);
-            const Bytes factory = writing.mouse->table(0, false);
-            ASSERT_TRUE(swarm2Device(writing)->setInput(swarm2CableChange, 1)) << name;
-            ASSERT_TRUE(swarm2Device(writing)->setInput(slotFive, 1)) << name;
-            writing.mouse->cutPowerWithinNextTable(records);
-            EXPECT_FALSE(swarm2Device(writing)->restoreOriginal()) << name;
-            writing.mouse->powerCycle();
+        for (const bool isAsideOnWriter : {false, true}) {
+            for (const int records : {0, 2, 4, 6, 8}) {
+                const std::string name =
+                    (writer == Swarm2Path::cable ? "cable" : "receiver") +
+                    std::string(" cut after ") + std::to_string(records) +
+                    (isAsideOnWriter ? ", set aside there" : ", set aside on the other path");
+                Swarm2Rig writing(writer);
+                Swarm2Rig rig(writing.mouse->otherPath());
+                rig.originals = writing.originals;
+                const Bytes factory = writing.mouse->table(0, false);
+                ASSERT_TRUE(swarm2Device(writing)->setInput(swarm2CableChange, 1)) << name;
+                ASSERT_TRUE(swarm2Device(writing)->setInput(slotFive, 1)) << name;
+                writing.mouse->cutPowerWithinNextTable(records);
+                EXPECT_FALSE(swarm2Device(writing)->restoreOriginal()) << name;
+                writing.mouse->powerCycle();
 
-            Swarm2Rig rig(writer == Swarm2Path::cable ? Swarm2Path::receiver : Swarm2Path::cable);
-            rig.originals = writing.originals;
-            swarm2CarryTables(*writing.mouse, *rig.mouse);
-            const auto device = swarm2Device(rig);
-            EXPECT_EQ(device->setInput(swarm2ReceiverChange, 1).error(), PeripheralError::damaged)
-                << name;
-            ASSERT_FALSE(swarm2OriginalOn(rig, "b1")) << name;
-            ASSERT_TRUE(device->setJournalAside()) << name;
-            ASSERT_TRUE(device->setInput(swarm2ReceiverChange, 1)) << name;
-            EXPECT_EQ(swarm2OriginalOn(rig, "b1"), factory) << name;
-            ASSERT_TRUE(device->restoreOriginal()) << name;
-            EXPECT_EQ(rig.mouse->table(0, false), factory) << name;
+                const auto device = swarm2Device(rig);
+                if (isAsideOnWriter) {
+                    ASSERT_TRUE(swarm2Device(writing)->setJournalAside()) << name;
+                } else {
+                    EXPECT_EQ(device->setInput(swarm2ReceiverChange, 1).error(),
+                              PeripheralError::damaged)
+                        << name;
+                    ASSERT_FALSE(swarm2OriginalOn(rig, "b1")) << name;
+                    ASSERT_TRUE(device->setJournalAside()) << name;
+                }
+                ASSERT_TRUE(device->setInput(swarm2ReceiverChange, 1)) << name;
+                EXPECT_EQ(swarm2OriginalOn(rig, "b1"), factory) << name;
+                ASSERT_TRUE(device->restoreOriginal()) << name;
+                EXPECT_EQ(rig.mouse->table(0, false), factory) << name;
+            }
         }
     }
+}
+
+// One mouse changed through one path, then through the other: the second path's first change
+// finds the table the first path last wrote, so it keeps the first path's original, the factory
+// table, never the table changed through the first path. Its restore puts the factory table
+// back, after which neither path offers a restore.
+TEST(Swarm2Journal, OneMouseChangedOnBothPathsIsRestoredToItsFactoryTable) {
+    for (const Swarm2Path first : {Swarm2Path::receiver, Swarm2Path::cable}) {
+        const std::string name = first == Swarm2Path::cable ? "cable first" : "receiver first";
+        Swarm2Rig firstRig(first);
+        Swarm2Rig secondRig(firstRig.mouse->otherPath());
+        secondRig.originals = firstRig.originals;
+        const Bytes factory = firstRig.mouse->table(0, false);
+        const auto firstDevice = swarm2Device(firstRig);
+        const auto secondDevice = swarm2Device(secondRig);
+        ASSERT_TRUE(firstDevice->setInput(swarm2CableChange, 1)) << name;
+        ASSERT_TRUE(secondDevice->setInput(swarm2ReceiverChange, 1)) << name;
+        EXPECT_EQ(swarm2OriginalOn(secondRig, "b1"), factory) << name;
+        ASSERT_TRUE(secondDevice->restoreOriginal()) << name;
+        EXPECT_EQ(secondRig.mouse->table(0, false), factory) << name;
+        EXPECT_EQ(secondDevice->canRestore(), false) << name;
+        EXPECT_EQ(firstDevice->canRestore(), false) << name;
+    }
+}
+
+// Mouse B's restore is cut behind the receiver. On a cable with its serial, the shared journal
+// could be this mouse's own: it is refused until the user sets that journal aside there. The
+// same mouse B, whose table shows that journal, then keeps the shared original, its factory
+// table. Another mouse A, whose slot 6 was set to the middle button before the program wrote to
+// it, holds a record of neither side: it keeps its own table, and its restore puts that back.
+TEST(Swarm2Journal, OnlyTheMouseWhoseTableShowsTheSharedJournalTakesItsOriginal) {
+    const InputEntry slotFive{5, InputAction::device(DeviceAction::dpiDown)};
+    for (const bool isSameMouse : {true, false}) {
+        const std::string name = isSameMouse ? "the same mouse" : "another mouse";
+        Swarm2Rig b(Swarm2Path::receiver);
+        const Bytes factory = b.mouse->table(0, false);
+        ASSERT_TRUE(b.device()->setInput(swarm2CableChange, 1)) << name;
+        ASSERT_TRUE(b.device()->setInput(slotFive, 1)) << name;
+        b.mouse->cutPowerWithinNextTable(4);
+        EXPECT_FALSE(b.device()->restoreOriginal()) << name;
+        b.mouse->powerCycle();
+
+        Swarm2Rig a(Swarm2Path::cable);
+        a.originals = b.originals;
+        if (isSameMouse) {
+            swarm2CarryTables(*b.mouse, *a.mouse);
+        } else {
+            Bytes own = a.mouse->table(0, false);
+            const auto middle = Swarm2::Button::record(InputAction::mouse(MouseButton::middle), 0);
+            ASSERT_TRUE(middle);
+            std::ranges::copy(*middle, own.begin() + 6 * 4);
+            a.mouse->setTable(0, false, own);
+        }
+        const Bytes before = a.mouse->table(0, false);
+        const auto device = a.device(swarm2CableSerial);
+        EXPECT_EQ(device->setInput(swarm2CableChange, 1).error(), PeripheralError::damaged)
+            << name;
+        ASSERT_TRUE(device->setJournalAside()) << name;
+        ASSERT_TRUE(device->setInput(swarm2CableChange, 1)) << name;
+        const Bytes original = isSameMouse ? factory : before;
+        EXPECT_EQ(a.originals->original(swarm2CableFile("b1")), original) << name;
+        ASSERT_TRUE(device->restoreOriginal()) << name;
+        EXPECT_EQ(a.mouse->table(0, false), original) << name;
+    }
+}
+
+// Two mice written through their cables: A, whose slot 6 held the middle button, set back to the
+// back button; B changed in slot 3. Behind the receiver a mouse at the factory table shows both
+// writes, and their originals differ: neither is surely this mouse's, so it keeps its own table.
+TEST(Swarm2Journal, TwoCablesWhoseWritesOneTableShowsGiveNoOriginal) {
+    Swarm2Rig b(Swarm2Path::cable);
+    const Bytes factory = b.mouse->table(0, false);
+    ASSERT_TRUE(b.device("CABLE02")->setInput(swarm2CableChange, 1));
+    Swarm2Rig a(Swarm2Path::cable);
+    a.originals = b.originals;
+    Bytes own = factory;
+    const auto middle = Swarm2::Button::record(InputAction::mouse(MouseButton::middle), 0);
+    ASSERT_TRUE(middle);
+    std::ranges::copy(*middle, own.begin() + 6 * 4);
+    a.mouse->setTable(0, false, own);
+    ASSERT_TRUE(a.device("CABLE01")->setInput(InputEntry{6, InputAction::mouse(MouseButton::back)}, 1));
+    ASSERT_EQ(a.mouse->table(0, false), factory);
+
+    Swarm2Rig receiver(Swarm2Path::receiver);
+    receiver.originals = a.originals;
+    ASSERT_TRUE(receiver.device()->setInput(swarm2ReceiverChange, 1));
+    EXPECT_EQ(receiver.original("b1"), factory);
 }
 
 // One mouse on its cable and behind its receiver at once, each path on a thread of its own
