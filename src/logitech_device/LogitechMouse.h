@@ -147,7 +147,8 @@ class LogitechMouse final : public Peripheral,
     [[nodiscard]] Status send(const Bytes& bytes, const Bytes& address);
     // The journal step that reads, checks and writes the sector.
     [[nodiscard]] Step step(const Bytes& address, const Bytes& wanted);
-    // Writes one sector, its original kept first (write-once), read back and compared.
+    // Writes one sector, its original kept first (write-once), read back and compared; under a
+    // journal of its own when the sector holds usable bytes, so a cut write can be recovered.
     [[nodiscard]] Status put(const Bytes& bytes, const Bytes& address, std::optional<Bytes> base,
                              bool isUnused);
     // Writes the directory, built on the current one.

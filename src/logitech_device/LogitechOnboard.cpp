@@ -163,8 +163,15 @@ Status LogitechMouse::put(const Bytes& bytes, const Bytes& address, std::optiona
     const auto door = store.open(sectorStep.region, sectorStep.read);
     if (!door) return fail(door.error());
     if (!isUnused && !isUsable(address, door->original())) return fail(PeripheralError::failure);
-    const Status written = door->write<Bytes>(bytes, *current, sectorStep.region, sectorStep.write,
-                                              sectorStep.read, {}, std::move(base));
+    // A usable sector is written under a journal of its own: a write cut between its chunks is
+    // recovered whole instead of leaving the mouse on a factory profile. Bytes that are not
+    // usable (an erased sector a profile is created in, listed nowhere) cannot be written back
+    // through the step, and go without one.
+    const Step based = sectorStep.based(std::move(base));
+    const Status written = isUsable(address, *current)
+                               ? store.write(*door, based, *current)
+                               : door->write<Bytes>(bytes, *current, based.region, based.write,
+                                                    based.read, {}, based.base);
     profile_.reset();
     return written;
 }

@@ -2,7 +2,7 @@
 // journaled transaction: after the power comes back, a new mouse object on the same originals
 // folder finds the journal pending, whatever profile the device now runs, and its recovery brings
 // every sector back whole and makes the mouse run the profile it ran before. A single-sector
-// write has no journal; its kept original lets restore put the sector back.
+// write has a journal of its own; a sector left unusable without one is put back by restore.
 #include <gtest/gtest.h>
 
 #include <variant>
@@ -142,7 +142,7 @@ TEST(LogitechCrashSafety, AJournalThatCannotBeRecoveredStaysPendingUntilSetAside
     EXPECT_TRUE(std::holds_alternative<Journal::None>(valueOf(mouse.journalState())));
 }
 
-TEST(LogitechCrashSafety, ACutInsideASingleSectorWriteLeavesTheOriginalToRestore) {
+TEST(LogitechCrashSafety, ACutInsideASingleSectorWriteIsRecoveredThroughItsJournal) {
     for (const Bytes& address : {profileOne, profileTwo}) {
         SCOPED_TRACE(LogitechMouse::part(address));
         EmulatedMouse unit;
@@ -151,18 +151,44 @@ TEST(LogitechCrashSafety, ACutInsideASingleSectorWriteLeavesTheOriginalToRestore
         const Bytes wanted = withFirstStage(*unit.mouse, address, 500);
         unit.device->setFaults({.powerCutAfter = 6});  // the start and five chunks
         EXPECT_EQ(unit.mouse->put(wanted, address, std::nullopt, false),
-                  fail(PeripheralError::timeout));
+                  fail(PeripheralError::damaged));
         EXPECT_NE(unit.memory(at), before);
 
         unit.device->powerCycle();
         LogitechMouse& mouse = unit.connect();
-        EXPECT_TRUE(std::holds_alternative<Journal::None>(valueOf(mouse.journalState())));
+        EXPECT_TRUE(std::holds_alternative<Journal::Pending>(valueOf(mouse.journalState())));
         EXPECT_EQ(valueOf(mouse.copies()).original(LogitechMouse::part(address)), before);
-        ASSERT_EQ(mouse.restoreOriginal(), ok());
+        // The restore waits for the recovery, which puts the sector back as it was.
+        EXPECT_EQ(mouse.restoreOriginal(), fail(PeripheralError::damaged));
+        ASSERT_EQ(mouse.recoverJournal(), Recovery::rolledBack);
         EXPECT_EQ(unit.memory(at), before);
         // The profile that could not run runs again.
         EXPECT_EQ(unit.model().activeProfile, (std::array<std::uint8_t, 2>{0x00, 0x01}));
+        EXPECT_EQ(unit.model().inEffect, unit.memory(0x0001));
     }
+}
+
+TEST(LogitechCrashSafety, ASectorLeftHalfWrittenWithoutAJournalIsPutBackByRestore) {
+    // Profile 1 written once (its original kept), then found half new and half old with no
+    // journal, as a write outside the journal leaves it: the mouse falls back at power-up.
+    EmulatedMouse unit;
+    const Bytes before = unit.memory(0x0001);
+    const Bytes wanted = withFirstStage(*unit.mouse, profileOne, 500);
+    ASSERT_EQ(unit.mouse->put(withFirstStage(*unit.mouse, profileOne, 600), profileOne,
+                              std::nullopt, false),
+              ok());
+    Bytes halfWritten = before;
+    std::copy(wanted.begin(), wanted.begin() + 80, halfWritten.begin());
+    unit.setMemory(0x0001, halfWritten);
+    unit.device->powerCycle();
+    ASSERT_EQ(unit.model().activeProfile[0], 0x01);
+
+    LogitechMouse& mouse = unit.connect();
+    EXPECT_TRUE(std::holds_alternative<Journal::None>(valueOf(mouse.journalState())));
+    ASSERT_EQ(mouse.restoreOriginal(), ok());
+    EXPECT_EQ(unit.memory(0x0001), before);
+    EXPECT_EQ(unit.model().activeProfile, (std::array<std::uint8_t, 2>{0x00, 0x01}));
+    EXPECT_EQ(unit.model().inEffect, before);
 }
 
 }  // namespace

@@ -1,8 +1,8 @@
-// The power-cut sweep over a Logitech mouse's journaled write, the restore of its kept originals:
-// it puts back a setting, an assignment, or both, on the running profile and on another, for a
-// unit with a unit id and for one whose id is all zeros (which shares its store with every unit
-// of its model). After the recovery the mouse runs the profile it ran before, as its memory
-// holds it.
+// The power-cut sweep over a Logitech mouse's journaled writes: a setting and an assignment on the
+// running profile (profile 1, or profile 2), and the restore of kept originals that puts back a
+// setting, an assignment or both, on the running profile and on another; for a unit with a unit
+// id and for one whose id is all zeros (which shares its store with every unit of its model).
+// After the recovery the mouse runs the profile it ran before, as its memory holds it.
 #include <gtest/gtest.h>
 
 #include <array>
@@ -34,36 +34,48 @@ std::shared_ptr<LogitechEmulator> cutReceiver(const UnitID& id,
         std::map<std::uint8_t, LogitechEmulator::Model>{{1, std::move(model)}});
 }
 
-// Changes made through the mouse before the restore, which ends with profile 1 running; the
-// first write of a sector keeps its original.
-void settingOnRunning(LogitechMouse& mouse) {
-    ASSERT_EQ(mouse.setDPI(1200, std::nullopt), ok());
+using Operation = std::function<Status(LogitechMouse&)>;
+
+// Changes made through the mouse; the first write of a sector keeps its original.
+Status setting(LogitechMouse& mouse) {
+    return mouse.setDPI(1200, std::nullopt);
 }
-void assignmentOnRunning(LogitechMouse& mouse) {
-    ASSERT_EQ(mouse.setInput({3, middleButton}, 1), ok());
+// An assignment to the running profile, whose number is its set.
+Status assignment(LogitechMouse& mouse) {
+    const auto layout = mouse.inputLayout();
+    if (!layout || !*layout || !(*layout)->activeSet()) return fail(PeripheralError::notSupported);
+    return mouse.setInput({3, middleButton}, *(*layout)->activeSet());
+}
+Status restore(LogitechMouse& mouse) {
+    return mouse.restoreOriginal();
+}
+
+void nothing(LogitechMouse&) {}
+void runProfileTwo(LogitechMouse& mouse) {
+    ASSERT_EQ(mouse.activateProfile(2), ok());
 }
 // Profile 2 is activated for the change, then profile 1 again.
-Setup onProfileTwo(const std::function<void(LogitechMouse&, int)>& change) {
+Setup onProfileTwo(const Operation& change) {
     return [change](LogitechMouse& mouse) {
         ASSERT_EQ(mouse.activateProfile(2), ok());
-        change(mouse, 2);
+        ASSERT_EQ(change(mouse), ok());
         ASSERT_EQ(mouse.activateProfile(1), ok());
     };
 }
-const Setup settingOnAnother = onProfileTwo(
-    [](LogitechMouse& mouse, int) { ASSERT_EQ(mouse.setDPI(1200, std::nullopt), ok()); });
-const Setup assignmentOnAnother = onProfileTwo([](LogitechMouse& mouse, int profile) {
-    ASSERT_EQ(mouse.setInput({3, middleButton}, profile), ok());
-});
+Setup onRunning(const Operation& change) {
+    return [change](LogitechMouse& mouse) { ASSERT_EQ(change(mouse), ok()); };
+}
 
-// A mouse behind the receiver whose journaled operation is the restore.
+// A mouse behind the receiver, brought by a setup to the state an operation starts from.
 class LogitechCutUnit final : public cobaltine::testing::CutUnit {
   public:
-    LogitechCutUnit(const UnitID& id, const Setup& setup) : id_(id), unit_(cutReceiver(id)) {
+    LogitechCutUnit(const UnitID& id, const Setup& setup, Operation operation)
+        : id_(id), operation_(std::move(operation)), unit_(cutReceiver(id)) {
         setup(*unit_.mouse);
+        running_ = unit_.model().activeProfile;
     }
 
-    Status operate() override { return unit_.mouse->restoreOriginal(); }
+    Status operate() override { return operation_(*unit_.mouse); }
     std::size_t reports() const override {
         return static_cast<std::size_t>(unit_.device->writeCount());
     }
@@ -84,12 +96,12 @@ class LogitechCutUnit final : public cobaltine::testing::CutUnit {
             sectors.push_back(model.memory.at(address));
         return sectors;
     }
-    // It runs the profile it ran before the restore, profile 1, with the settings its memory
-    // holds (not a factory profile it fell back to, nor a sector loaded before a rewrite).
+    // It runs the profile it ran before the operation, with the settings its memory holds (not
+    // a factory profile it fell back to, nor a sector loaded before it was rewritten).
     std::optional<bool> runsWhatMemoryHolds() const override {
         const auto model = unit_.model();
-        return model.activeProfile == std::array<std::uint8_t, 2>{0x00, 0x01} &&
-               model.inEffect == model.memory.at(0x0001);
+        return model.activeProfile == running_ &&
+               model.inEffect == model.memory.at(static_cast<std::uint16_t>(running_[1]));
     }
     // A unit of the same model and id whose profiles hold other stages and timers.
     void replaceWithOtherUnit() override {
@@ -103,38 +115,53 @@ class LogitechCutUnit final : public cobaltine::testing::CutUnit {
 
   private:
     UnitID id_;
+    Operation operation_;
     EmulatedMouse unit_;
+    std::array<std::uint8_t, 2> running_{};
 };
 
 struct Row {
     std::string what;
     Setup setup;
+    Operation operation;
 };
 
-TEST(LogitechCutSweep, ARestoreCutAfterEveryRequestIsRecoveredWholeAndRunsWhatMemoryHolds) {
-    const std::vector<Row> rows{
-        {"a setting on the running profile", settingOnRunning},
-        {"a setting on another profile", settingOnAnother},
-        {"an assignment on the running profile", assignmentOnRunning},
-        {"an assignment on another profile", assignmentOnAnother},
-        {"an assignment on the running profile and a setting on another",
-         [](LogitechMouse& mouse) {
-             assignmentOnRunning(mouse);
-             settingOnAnother(mouse);
-         }},
-    };
+// Sweeps every row with a unit id and with an all-zero one.
+void sweepRows(const std::vector<Row>& rows) {
     for (const Row& row : rows) {
         for (const bool isShared : {false, true}) {
             const UnitID id = isShared ? zeroID : ownID;
             cobaltine::testing::sweepCuts(cobaltine::testing::CutCase{
-                .name = "the restore of " + row.what + (isShared ? ", unit id all zeros" : ""),
-                .make = [id, setup = row.setup]() -> std::unique_ptr<cobaltine::testing::CutUnit> {
-                    return std::make_unique<LogitechCutUnit>(id, setup);
+                .name = row.what + (isShared ? ", unit id all zeros" : ""),
+                .make = [id, row]() -> std::unique_ptr<cobaltine::testing::CutUnit> {
+                    return std::make_unique<LogitechCutUnit>(id, row.setup, row.operation);
                 },
                 .isShared = isShared,
             });
         }
     }
+}
+
+TEST(LogitechCutSweep, ASettingOrAnAssignmentCutAfterEveryRequestIsRecoveredWhole) {
+    sweepRows({
+        {"a setting on the running profile 1", nothing, setting},
+        {"a setting on the running profile 2", runProfileTwo, setting},
+        {"an assignment on the running profile 1", nothing, assignment},
+        {"an assignment on the running profile 2", runProfileTwo, assignment},
+    });
+}
+
+TEST(LogitechCutSweep, ARestoreCutAfterEveryRequestIsRecoveredWhole) {
+    sweepRows({
+        {"the restore of an assignment on the running profile", onRunning(assignment), restore},
+        {"the restore of a setting on another profile", onProfileTwo(setting), restore},
+        {"the restore of an assignment on the running profile and a setting on another",
+         [](LogitechMouse& mouse) {
+             onRunning(assignment)(mouse);
+             onProfileTwo(setting)(mouse);
+         },
+         restore},
+    });
 }
 
 }  // namespace
