@@ -102,12 +102,18 @@ std::uint16_t addressOf(const LogitechEmulator::Model& model) {
     return static_cast<std::uint16_t>((model.activeProfile[0] << 8) | model.activeProfile[1]);
 }
 
+// The device loads its running profile from memory: those are the settings in effect until it
+// loads it again.
+void load(LogitechEmulator::Model& model) {
+    const auto found = model.memory.find(addressOf(model));
+    model.inEffect = found == model.memory.end() ? Bytes() : found->second;
+}
+
 // The running profile's default stage, or 0 when it is out of its stages.
 std::uint8_t defaultStage(const LogitechEmulator::Model& model) {
-    const auto found = model.memory.find(addressOf(model));
-    if (found == model.memory.end()) return 0;
-    const std::uint8_t stage = found->second[2];
-    return stage < stagesOf(found->second).size() ? stage : 0;
+    if (model.inEffect.size() != sectorBytes) return 0;
+    const std::uint8_t stage = model.inEffect[2];
+    return stage < stagesOf(model.inEffect).size() ? stage : 0;
 }
 
 LogitechEmulator::Model receiverModel() {
@@ -123,8 +129,10 @@ LogitechEmulator::Model receiverModel() {
 LogitechEmulator::LogitechEmulator(Mode mode, std::map<std::uint8_t, Model> paired)
     : mode_(mode), devices_(std::move(paired)), observers_(ReportObservers::make()) {
     if (mode_ == Mode::receiver) devices_.try_emplace(receiverIndex, receiverModel());
-    for (auto& [index, model] : devices_)
+    for (auto& [index, model] : devices_) {
         fillMemory(model);
+        load(model);
+    }
     if (mode_ == Mode::bluetooth) {
         repeats_ = true;
         connection_ = Connection::bluetooth;
@@ -198,6 +206,7 @@ void LogitechEmulator::powerCycle() {
             (running == model.memory.end() || !isSealedSector(running->second)))
             model.activeProfile = {static_cast<std::uint8_t>(firstFactory >> 8),
                                    static_cast<std::uint8_t>(firstFactory & 0xFF)};
+        load(model);
         model.activeStage = defaultStage(model);
     }
 }
@@ -274,6 +283,7 @@ void LogitechEmulator::setSlotError(std::uint8_t index, std::uint8_t code) {
 void LogitechEmulator::setModel(std::uint8_t index, Model model) {
     std::lock_guard guard(lock_);
     fillMemory(model);
+    load(model);
     devices_[index] = std::move(model);
 }
 
@@ -512,9 +522,8 @@ std::optional<std::pair<Bytes, std::uint8_t>> LogitechEmulator::executeLocked(
             std::vector<std::uint16_t> stages;
             if (faults_.sensorStages) {
                 stages = *faults_.sensorStages;
-            } else if (const auto running = model.memory.find(addressOf(model));
-                       running != model.memory.end()) {
-                stages = stagesOf(running->second);
+            } else {
+                stages = stagesOf(model.inEffect);
             }
             Bytes payload{parameter(request, 0), parameter(request, 1)};
             for (std::size_t k = 0; k < 6; ++k)
@@ -552,9 +561,8 @@ std::optional<std::pair<Bytes, std::uint8_t>> LogitechEmulator::executeLocked(
                             static_cast<std::uint8_t>(model.rateMask & 0xFF)});
         if (function == 2) {
             if (faults_.reportsRate) return replied({*faults_.reportsRate});
-            const auto running = model.memory.find(addressOf(model));
-            if (model.isOnboard && running != model.memory.end())
-                return replied({running->second[parameter(request, 0) == 1 ? 0 : 1]});
+            if (model.isOnboard && model.inEffect.size() == sectorBytes)
+                return replied({model.inEffect[parameter(request, 0) == 1 ? 0 : 1]});
             return replied({model.rateIndex});
         }
         if (function == 3) {
@@ -615,10 +623,8 @@ std::optional<std::pair<Bytes, std::uint8_t>> LogitechEmulator::executeLocked(
 }
 
 std::pair<std::uint16_t, std::uint16_t> LogitechEmulator::sensorOf(const Model& model) {
-    const auto running = model.memory.find(addressOf(model));
-    if (model.isOnboard && running != model.memory.end() &&
-        model.activeStage < stagesOf(running->second).size()) {
-        const Bytes& sector = running->second;
+    if (model.isOnboard && model.activeStage < stagesOf(model.inEffect).size()) {
+        const Bytes& sector = model.inEffect;
         const std::size_t at = 4 + 5 * std::size_t{model.activeStage};
         return {static_cast<std::uint16_t>(sector[at] | (sector[at + 1] << 8)),
                 static_cast<std::uint16_t>(sector[at + 2] | (sector[at + 3] << 8))};
@@ -663,6 +669,7 @@ std::optional<std::pair<Bytes, std::uint8_t>> LogitechEmulator::onboardLocked(
         const bool isFactory = high == 0x01 && low >= 1 && low <= model.factoryProfiles;
         if (!isUser && !isFactory) return refused(invalidArgument);
         model.activeProfile = {high, low};
+        load(model);
         model.activeStage = defaultStage(model);
         if (const auto at = indexOfLocked(model, onboardProfilesID))
             events_.push_back(Bytes{shortID, index, *at, 0x00, high, low, 0x00});
@@ -710,10 +717,8 @@ std::optional<std::pair<Bytes, std::uint8_t>> LogitechEmulator::onboardLocked(
     case 0x0B:
         return replied({model.activeStage});
     case 0x0C: {
-        const auto running = model.memory.find(addressOf(model));
         const std::uint8_t stage = parameter(request, 0);
-        if (running == model.memory.end() || stage >= stagesOf(running->second).size())
-            return refused(invalidArgument);
+        if (stage >= stagesOf(model.inEffect).size()) return refused(invalidArgument);
         model.activeStage = stage;
         return accepted({});
     }

@@ -11,7 +11,9 @@
 // information, mode, active profile and its activation (with its profile event), the active DPI
 // stage, and the onboard memory of 255-byte sectors (directory 0x0000, user profiles 0x0001 to
 // 0x00NN, factory profiles from 0x0101), read 16 bytes at an offset of at most 239 and written by
-// start, 16-byte chunks applied as they arrive, and end.
+// start, 16-byte chunks applied whole as they arrive, and end. The sensor, its preset list, the
+// onboard report rate and the stages run the settings in effect: the running profile as the
+// device loaded it at its activation or power-up, not a later write to its sector.
 //
 // Strict as a device: only 20-byte requests of report 0x11 are answered; a request at an index
 // where no device answers gets the receiver's HID++ 1.0 error (code 8 by default, or the slot's
@@ -139,6 +141,10 @@ class LogitechEmulator final : public ReportTransport, public ReportEmulator {
         // profiles gets the standard memory: profiles 1 and 2 enabled and written, the other
         // user sectors erased (all 0xFF), and the factory profiles.
         std::map<std::uint16_t, Bytes> memory{};
+        // The settings in effect: the running profile's sector as the device loaded it, at its
+        // activation or at power-up; a write to the running sector takes effect only at the
+        // next of them. The emulator loads it (also from a model given to setModel).
+        Bytes inEffect{};
     };
 
     // A sealed profile sector with these DPI stages (x = y, at most five), the left, right,
@@ -208,7 +214,8 @@ class LogitechEmulator final : public ReportTransport, public ReportEmulator {
 
     void setFaults(Faults faults);
     // The power comes back: the fault of a cut ends, a write under way is dropped, and a device
-    // whose active user profile no longer passes its CRC runs its first factory profile.
+    // whose active user profile no longer passes its CRC runs its first factory profile. Each
+    // device loads its running profile from memory.
     void powerCycle();
     // State-changing requests accepted: profile activation, write start, chunk and end, stage
     // selection.
@@ -255,8 +262,8 @@ class LogitechEmulator final : public ReportTransport, public ReportEmulator {
         std::uint8_t index, Model& model, std::uint16_t feature, const Request& request);
     [[nodiscard]] std::optional<std::uint8_t> indexOfLocked(const Model& model,
                                                             std::uint16_t feature) const;
-    // The DPI the sensor runs (x, y): the active stage of the running profile in onboard mode,
-    // else the host-mode values.
+    // The DPI the sensor runs (x, y): the active stage of the running profile's settings in
+    // effect in onboard mode, else the host-mode values.
     [[nodiscard]] static std::pair<std::uint16_t, std::uint16_t> sensorOf(const Model& model);
     // A written DPI as the sensor stores it (clamped when the fault says so).
     [[nodiscard]] std::uint16_t clampedDPI(std::uint16_t dpi) const;

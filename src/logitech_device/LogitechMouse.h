@@ -147,7 +147,8 @@ class LogitechMouse final : public Peripheral,
     [[nodiscard]] Status send(const Bytes& bytes, const Bytes& address);
     // The journal step that reads, checks and writes the sector.
     [[nodiscard]] Step step(const Bytes& address, const Bytes& wanted);
-    // Writes one sector, its original kept first (write-once), read back and compared.
+    // Writes one sector, its original kept first (write-once), read back and compared; under a
+    // journal of its own when the sector holds usable bytes, so a cut write can be recovered.
     [[nodiscard]] Status put(const Bytes& bytes, const Bytes& address, std::optional<Bytes> base,
                              bool isUnused);
     // Writes the directory, built on the current one.
@@ -176,7 +177,10 @@ class LogitechMouse final : public Peripheral,
     [[nodiscard]] Result<bool> canRestore() override;
     [[nodiscard]] Status restoreOriginal() override;
 
-    // JournaledDevice
+    // JournaledDevice. The journal shows whatever profile the device runs; a recovery that
+    // rewrote sectors or found a completed write re-activates as the restore does, so the mouse
+    // runs the profile it ran before (after a cut that made it fall back to a factory profile,
+    // the first recovered profile that is enabled).
     [[nodiscard]] Result<Journal::State> journalState() override;
     [[nodiscard]] Result<Recovery> recoverJournal() override;
     [[nodiscard]] Status setJournalAside() override;
@@ -304,6 +308,11 @@ class LogitechMouse final : public Peripheral,
     [[nodiscard]] Result<bool> isOnboard();
     // Writes a usable original over sector bytes that are not usable, outside the journal.
     [[nodiscard]] Status rewrite(const Change& change);
+    // Makes the device run the rewritten sectors, which it loads only when a profile is
+    // activated: the active profile (`active`) when it is among them; on a device that runs no
+    // user profile (a factory one, after a cut), the first of them that is enabled.
+    [[nodiscard]] Status reactivate(const std::optional<Bytes>& active,
+                                    const std::vector<Bytes>& rewritten);
     // One probe line of the diagnostic report; payload indexes in `hidden` are written XX.
     [[nodiscard]] std::string line(std::string_view label, Feature feature, std::uint8_t function,
                                    const Bytes& parameters, std::pair<int, int> hidden);

@@ -129,7 +129,7 @@ Status LogitechMouse::send(const Bytes& bytes, const Bytes& address) {
 }
 
 Step LogitechMouse::step(const Bytes& address, const Bytes& wanted) {
-    return Step(
+    const Step sectorStep(
         part(address), wanted,
         [this, address](const Bytes& bytes) { return isUsable(address, bytes); },
         [this, address]() -> Result<Bytes> {
@@ -142,6 +142,8 @@ Step LogitechMouse::step(const Bytes& address, const Bytes& wanted) {
             if (!isUsable(address, bytes)) return fail(PeripheralError::invalidValue);
             return send(bytes, address);
         });
+    // The sector reaches the device in its 16-byte chunks, each taken whole.
+    return sectorStep.inPiecesOf(OnboardProfile::chunkSize, OnboardProfile::sectorSize);
 }
 
 Status LogitechMouse::put(const Bytes& bytes, const Bytes& address, std::optional<Bytes> base,
@@ -161,8 +163,15 @@ Status LogitechMouse::put(const Bytes& bytes, const Bytes& address, std::optiona
     const auto door = store.open(sectorStep.region, sectorStep.read);
     if (!door) return fail(door.error());
     if (!isUnused && !isUsable(address, door->original())) return fail(PeripheralError::failure);
-    const Status written = door->write<Bytes>(bytes, *current, sectorStep.region, sectorStep.write,
-                                              sectorStep.read, {}, std::move(base));
+    // A usable sector is written under a journal of its own: a write cut between its chunks is
+    // recovered whole instead of leaving the mouse on a factory profile. Bytes that are not
+    // usable (an erased sector a profile is created in, listed nowhere) cannot be written back
+    // through the step, and go without one.
+    const Step based = sectorStep.based(std::move(base));
+    const Status written = isUsable(address, *current)
+                               ? store.write(*door, based, *current)
+                               : door->write<Bytes>(bytes, *current, based.region, based.write,
+                                                    based.read, {}, based.base);
     profile_.reset();
     return written;
 }
@@ -305,11 +314,17 @@ Status LogitechMouse::restoreOriginal() {
     differs_.reset();
     profile_.reset();
 
-    if (*active) {
-        const bool isChanged = std::ranges::any_of(
-            **list, [&](const Change& change) { return change.place == **active; });
-        return isChanged ? reload(**active) : ok();
-    }
+    if (!*active) return reactivate(std::nullopt, rewritten);
+    std::vector<Bytes> changedPlaces;
+    for (const Change& change : **list)
+        changedPlaces.push_back(change.place);
+    return reactivate(*active, changedPlaces);
+}
+
+Status LogitechMouse::reactivate(const std::optional<Bytes>& active,
+                                 const std::vector<Bytes>& rewritten) {
+    if (active)
+        return std::ranges::find(rewritten, *active) != rewritten.end() ? reload(*active) : ok();
     const auto enabled = enabledProfiles();
     if (!enabled) return fail(enabled.error());
     for (const Bytes& place : rewritten)
@@ -334,11 +349,35 @@ Result<Recovery> LogitechMouse::recoverJournal() {
     auto unit = copies();
     if (!unit) return fail(unit.error());
     PersistentStore store(std::move(*unit));
-    return store.recover([this](const Journal::Entry& entry) -> Result<std::optional<Step>> {
+    const auto placeOf = [this](const Journal::Entry& entry) -> std::optional<Bytes> {
         for (const Bytes& place : places())
-            if (part(place) == entry.region) return std::optional(step(place, entry.wanted));
-        return std::optional<Step>();
-    });
+            if (part(place) == entry.region) return place;
+        return std::nullopt;
+    };
+    std::vector<Bytes> recovered;
+    const Journal::State state = store.state();
+    if (const auto* pending = std::get_if<Journal::Pending>(&state))
+        for (const Journal::Entry& entry : pending->entries)
+            if (const auto place = placeOf(entry)) recovered.push_back(*place);
+    const Result<Recovery> outcome =
+        store.recover([&](const Journal::Entry& entry) -> Result<std::optional<Step>> {
+            const auto place = placeOf(entry);
+            if (!place) return std::optional<Step>();
+            return std::optional(step(*place, entry.wanted));
+        });
+    if (!outcome || *outcome == Recovery::untouched) return outcome;
+
+    // The device loads a profile only when it is activated or powered up, and a cut may have
+    // made it fall back to a factory profile: like the restore, the recovery makes it run the
+    // sectors it rewrote, or the new side a completed write left.
+    profile_.reset();
+    enabled_.reset();
+    const auto onboard = isOnboard();
+    if (!onboard) return fail(onboard.error());
+    if (!*onboard) return outcome;
+    const Status reactivated = reactivate(*loaded, recovered);
+    if (!reactivated) return fail(reactivated.error());
+    return outcome;
 }
 
 Status LogitechMouse::setJournalAside() {

@@ -4,7 +4,8 @@
 // the one before); the rest is the device's side of a
 // transport (tests/fuzz/ScriptedReports.h) for the mouse's sector reads and profile operations.
 // The journal is handed, as a pending journal, to a mouse on the HID++ emulator, whose recovery
-// may write only usable sectors. Nothing may read out of bounds, abort or hang.
+// may write only usable sectors and, when it ends well, leaves the running profile in effect as
+// its memory holds it. Nothing may read out of bounds, abort or hang.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -110,8 +111,13 @@ void recoverOnEmulator(ByteView journal) {
     const auto before = device->model(1)->memory;
     LogitechMouse mouse(
         device, std::make_shared<JournalOriginals>(Bytes(journal.begin(), journal.end())), clock);
-    (void)mouse.recoverJournal();
-    for (const auto& [address, bytes] : device->model(1)->memory) {
+    const bool recovered = mouse.recoverJournal().has_value();
+    const auto after = *device->model(1);
+    // A recovery that ends well leaves the mouse running its profile as memory holds it.
+    if (recovered && after.activeProfile[0] == 0x00)
+        check(after.inEffect ==
+              after.memory.at(static_cast<std::uint16_t>(after.activeProfile[1])));
+    for (const auto& [address, bytes] : after.memory) {
         if (bytes == before.at(address)) continue;
         const Bytes place{static_cast<std::uint8_t>(address >> 8),
                           static_cast<std::uint8_t>(address & 0xFF)};

@@ -144,6 +144,56 @@ TEST(LogitechEmulator, RefusesMemoryRequestsOutsideTheRules) {
     EXPECT_EQ(device->writeCount(), 4);
 }
 
+TEST(LogitechEmulator, RunsTheProfileAsItLoadedItUntilItLoadsItAgain) {
+    const auto device = Emulator::receiver();
+    constexpr std::uint8_t extendedDPI = 7;  // feature indexes of the standard mouse
+    constexpr std::uint8_t onboard = 8;
+    const auto request = [&](std::uint8_t feature, std::uint8_t function, Bytes parameters) {
+        return answers(*device,
+                       longRequest(1, feature, static_cast<std::uint8_t>(function << 4 | 0x0E),
+                                   std::move(parameters)));
+    };
+    // Profile 1's sector written: start, sixteen chunks (the last one padded), end.
+    const auto writeProfileOne = [&](const Bytes& sector) {
+        request(onboard, 6, {0x00, 0x01, 0, 0, 0, 0xFF});
+        for (std::size_t at = 0; at < sector.size(); at += 16) {
+            const auto from = sector.begin() + static_cast<std::ptrdiff_t>(at);
+            Bytes chunk(from, from + static_cast<std::ptrdiff_t>(
+                                         std::min<std::size_t>(16, sector.size() - at)));
+            chunk.resize(16, 0xFF);
+            request(onboard, 7, chunk);
+        }
+        request(onboard, 8, {});
+        EXPECT_EQ(device->model(1)->memory.at(0x0001), sector);
+    };
+    // The sensor's preset list: the first two stages in effect, high byte first.
+    const auto presets = [&] {
+        const auto replies = request(extendedDPI, 3, {0x00, 0x00});
+        EXPECT_EQ(replies.size(), 1u);
+        return replies.empty() ? Bytes() : Bytes(replies[0].begin() + 6, replies[0].begin() + 10);
+    };
+    const Bytes loaded = device->model(1)->memory.at(0x0001);
+    const Bytes rewritten = Emulator::profileSector({1000, 2000});
+    EXPECT_EQ(device->model(1)->inEffect, loaded);
+    EXPECT_EQ(presets(), (Bytes{0x01, 0x90, 0x03, 0x20}));  // 400, 800
+
+    // The running sector rewritten: memory holds the new stages, the device runs the old ones
+    // until the profile is activated again.
+    writeProfileOne(rewritten);
+    EXPECT_EQ(device->model(1)->inEffect, loaded);
+    EXPECT_EQ(presets(), (Bytes{0x01, 0x90, 0x03, 0x20}));
+    request(onboard, 3, {0x00, 0x01});
+    EXPECT_EQ(device->model(1)->inEffect, rewritten);
+    EXPECT_EQ(presets(), (Bytes{0x03, 0xE8, 0x07, 0xD0}));  // 1000, 2000
+
+    // Or until the power comes back.
+    writeProfileOne(loaded);
+    EXPECT_EQ(device->model(1)->inEffect, rewritten);
+    device->powerCycle();
+    EXPECT_EQ(device->model(1)->inEffect, loaded);
+    EXPECT_EQ(presets(), (Bytes{0x01, 0x90, 0x03, 0x20}));
+}
+
 TEST(LogitechEmulator, ShowsItsCollectionsAsAHidNode) {
     for (const auto mode : {Emulator::Mode::receiver, Emulator::Mode::bluetooth}) {
         const Emulator device(mode, {});

@@ -64,8 +64,8 @@ TEST(LogitechPointer, HostModeShowsAVerticalDPIOnlyWhenTheSensorKeepsADifferentO
         std::optional<int> vertical;
         std::uint8_t sentY;  // low byte of the y written with a vertical value of 2000
     };
-    for (const Case& c : {Case{0, std::nullopt, 0}, Case{1600, std::nullopt, 0xD0},
-                          Case{2400, 2400, 0xD0}}) {
+    for (const Case& c :
+         {Case{0, std::nullopt, 0}, Case{1600, std::nullopt, 0xD0}, Case{2400, 2400, 0xD0}}) {
         SCOPED_TRACE(c.y);
         EmulatedMouse unit;
         toHostMode(unit, c.y);
@@ -151,9 +151,8 @@ TEST(LogitechPointer, OnboardSettingsComeFromTheActiveProfile) {
     EXPECT_EQ(settings.stageCount, (ClosedRange{4, 4}));
     EXPECT_EQ(settings.stageSlots, (std::vector<std::uint8_t>{1, 2, 3, 4}));
     EXPECT_FALSE(settings.liftOff);
-    EXPECT_EQ(settings.editable,
-              (std::set{PointerSetting::dpi, PointerSetting::stageValues,
-                        PointerSetting::activeStage}));
+    EXPECT_EQ(settings.editable, (std::set{PointerSetting::dpi, PointerSetting::stageValues,
+                                           PointerSetting::activeStage}));
 
     // A factory profile running: nothing may be written.
     changeModel(unit, [](Emulator::Model& m) { m.activeProfile = {0x01, 0x01}; });
@@ -171,8 +170,7 @@ TEST(LogitechPointer, OnboardSetDPIEditsTheRunningStageAndSelectsItAgain) {
     ASSERT_EQ(unit.mouse->setDPI(1000, std::nullopt), ok());
     const Bytes after = unit.memory(0x0001);
     // Stage 2 (from offset 14): x and y 1000; stage 1 (offset 9), which byte 2 names, untouched.
-    EXPECT_EQ(Bytes(after.begin() + 14, after.begin() + 19),
-              (Bytes{0xE8, 0x03, 0xE8, 0x03, 0x00}));
+    EXPECT_EQ(Bytes(after.begin() + 14, after.begin() + 19), (Bytes{0xE8, 0x03, 0xE8, 0x03, 0x00}));
     EXPECT_EQ(Bytes(after.begin() + 9, after.begin() + 14),
               Bytes(before.begin() + 9, before.begin() + 14));
     EXPECT_EQ(unit.model().activeStage, 2);
@@ -212,9 +210,9 @@ TEST(LogitechPointer, TheDPIIsTheRunningStagesAfterEveryStageOperation) {
         step.run();
         const auto settings = valueOf(unit.mouse->pointerSettings());
         ASSERT_TRUE(settings.stages);
-        const auto running = std::ranges::find_if(
-            settings.stages->stages,
-            [&](const Stage& stage) { return stage.id == settings.stages->activeID; });
+        const auto running = std::ranges::find_if(settings.stages->stages, [&](const Stage& stage) {
+            return stage.id == settings.stages->activeID;
+        });
         ASSERT_NE(running, settings.stages->stages.end());
         EXPECT_EQ(settings.dpi, step.dpi);
         EXPECT_EQ(running->dpi, step.dpi);
@@ -233,8 +231,8 @@ TEST(LogitechPointer, StageListsAreCheckedBeforeAnyWrite) {
         {"three stages for four", DPIStages(1, {{1, 400}, {2, 800}, {3, 1600}}, 1),
          PeripheralError::invalidValue},
         {"active id not listed", DPIStages(7, standardStages, 1), PeripheralError::invalidValue},
-        {"a colour", DPIStages(1, {{1, 400, std::nullopt, RGB{1, 2, 3}}, {2, 800}, {3, 1600},
-                                   {4, 3200}}, 1),
+        {"a colour",
+         DPIStages(1, {{1, 400, std::nullopt, RGB{1, 2, 3}}, {2, 800}, {3, 1600}, {4, 3200}}, 1),
          PeripheralError::invalidValue},
         {"outside the range", DPIStages(1, {{1, 50}, {2, 800}, {3, 1600}, {4, 3200}}, 1),
          PeripheralError::invalidValue},
@@ -256,9 +254,9 @@ TEST(LogitechPointer, StageListsAreCheckedBeforeAnyWrite) {
     // A new value with a vertical one: y follows only where the profile keeps a y.
     patchProfileOne(unit, 0, std::nullopt);
     unit.connect();
-    ASSERT_EQ(unit.mouse->setDPIStages(
-                  DPIStages(1, {{1, 500, 700}, {2, 800}, {3, 1600}, {4, 3200}}, 1)),
-              ok());
+    ASSERT_EQ(
+        unit.mouse->setDPIStages(DPIStages(1, {{1, 500, 700}, {2, 800}, {3, 1600}, {4, 3200}}, 1)),
+        ok());
     const Bytes after = unit.memory(0x0001);
     EXPECT_EQ(Bytes(after.begin() + 4, after.begin() + 9), (Bytes{0xF4, 0x01, 0x00, 0x00, 0x00}));
 }
@@ -292,7 +290,7 @@ TEST(LogitechPointer, LiftOffComesFromTheActiveStagesByte) {
     EXPECT_EQ(valueOf(unit.mouse->pointerSettings()).liftOff->level, 1);
 }
 
-TEST(LogitechPointer, ACutInsideAStageWriteIsUndoneByTheKeptOriginal) {
+TEST(LogitechPointer, ACutInsideAStageWriteIsUndoneByItsJournal) {
     EmulatedMouse unit;
     const Bytes before = unit.memory(0x0001);
     unit.device->setFaults({.powerCutAfter = 6});
@@ -304,8 +302,9 @@ TEST(LogitechPointer, ACutInsideAStageWriteIsUndoneByTheKeptOriginal) {
     EXPECT_EQ(valueOf(unit.mouse->copies()).original("0001"), before);
 
     LogitechMouse& mouse = unit.connect();
-    ASSERT_EQ(mouse.restoreOriginal(), ok());
+    ASSERT_EQ(mouse.recoverJournal(), Recovery::rolledBack);
     EXPECT_EQ(unit.memory(0x0001), before);
+    EXPECT_EQ(valueOf(mouse.pointerSettings()).dpi, 800);
 }
 
 }  // namespace

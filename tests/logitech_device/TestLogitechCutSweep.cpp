@@ -1,0 +1,168 @@
+// The power-cut sweep over a Logitech mouse's journaled writes: a setting and an assignment on the
+// running profile (profile 1, or profile 2), and the restore of kept originals that puts back a
+// setting, an assignment or both, on the running profile and on another; for a unit with a unit
+// id and for one whose id is all zeros (which shares its store with every unit of its model).
+// After the recovery the mouse runs the profile it ran before, as its memory holds it.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "support/CutSweep.h"
+#include "tests/logitech_device/EmulatedMouse.h"
+
+namespace cobaltine::logitech {
+namespace {
+
+using UnitID = std::array<std::uint8_t, 4>;
+using Setup = std::function<void(LogitechMouse&)>;
+
+const UnitID ownID{0x1A, 0x2B, 0x3C, 0x4D};
+const UnitID zeroID{0x00, 0x00, 0x00, 0x00};
+const InputAction middleButton = InputAction::mouse(MouseButton::middle);
+
+std::shared_ptr<LogitechEmulator> cutReceiver(const UnitID& id,
+                                              std::map<std::uint16_t, Bytes> memory = {}) {
+    LogitechEmulator::Model model;
+    model.unitID = id;
+    model.memory = std::move(memory);
+    return std::make_shared<LogitechEmulator>(
+        LogitechEmulator::Mode::receiver,
+        std::map<std::uint8_t, LogitechEmulator::Model>{{1, std::move(model)}});
+}
+
+using Operation = std::function<Status(LogitechMouse&)>;
+
+// Changes made through the mouse; the first write of a sector keeps its original.
+Status setting(LogitechMouse& mouse) {
+    return mouse.setDPI(1200, std::nullopt);
+}
+// An assignment to the running profile, whose number is its set.
+Status assignment(LogitechMouse& mouse) {
+    const auto layout = mouse.inputLayout();
+    if (!layout || !*layout || !(*layout)->activeSet()) return fail(PeripheralError::notSupported);
+    return mouse.setInput({3, middleButton}, *(*layout)->activeSet());
+}
+Status restore(LogitechMouse& mouse) {
+    return mouse.restoreOriginal();
+}
+
+void nothing(LogitechMouse&) {}
+void runProfileTwo(LogitechMouse& mouse) {
+    ASSERT_EQ(mouse.activateProfile(2), ok());
+}
+// Profile 2 is activated for the change, then profile 1 again.
+Setup onProfileTwo(const Operation& change) {
+    return [change](LogitechMouse& mouse) {
+        ASSERT_EQ(mouse.activateProfile(2), ok());
+        ASSERT_EQ(change(mouse), ok());
+        ASSERT_EQ(mouse.activateProfile(1), ok());
+    };
+}
+Setup onRunning(const Operation& change) {
+    return [change](LogitechMouse& mouse) { ASSERT_EQ(change(mouse), ok()); };
+}
+
+// A mouse behind the receiver, brought by a setup to the state an operation starts from.
+class LogitechCutUnit final : public cobaltine::testing::CutUnit {
+  public:
+    LogitechCutUnit(const UnitID& id, const Setup& setup, Operation operation)
+        : id_(id), operation_(std::move(operation)), unit_(cutReceiver(id)) {
+        setup(*unit_.mouse);
+        running_ = unit_.model().activeProfile;
+    }
+
+    Status operate() override { return operation_(*unit_.mouse); }
+    std::size_t reports() const override {
+        return static_cast<std::size_t>(unit_.device->writeCount());
+    }
+    void cutPowerAfter(std::size_t count) override {
+        unit_.device->setFaults({.powerCutAfter = static_cast<int>(count)});
+    }
+    void reopen() override {
+        unit_.device->powerCycle();
+        unit_.connect();
+    }
+    Result<Journal::State> journalState() override { return unit_.mouse->journalState(); }
+    Result<Recovery> recover() override { return unit_.mouse->recoverJournal(); }
+    // The directory and the five user profile sectors.
+    std::vector<Bytes> memory() const override {
+        const auto model = unit_.model();
+        std::vector<Bytes> sectors;
+        for (std::uint16_t address = 0x0000; address <= 0x0005; ++address)
+            sectors.push_back(model.memory.at(address));
+        return sectors;
+    }
+    // It runs the profile it ran before the operation, with the settings its memory holds (not
+    // a factory profile it fell back to, nor a sector loaded before it was rewritten).
+    std::optional<bool> runsWhatMemoryHolds() const override {
+        const auto model = unit_.model();
+        return model.activeProfile == running_ &&
+               model.inEffect == model.memory.at(static_cast<std::uint16_t>(running_[1]));
+    }
+    // A unit of the same model and id whose profiles hold other stages and timers.
+    void replaceWithOtherUnit() override {
+        auto memory = cutReceiver(id_)->model(1)->memory;
+        memory[0x0001] = LogitechEmulator::profileSector({1000, 2000});
+        memory[0x0002] = LogitechEmulator::profileSector({500, 1500}, 900);
+        unit_.device = cutReceiver(id_, std::move(memory));
+        unit_.device->setElapse([clock = unit_.clock](Seconds span) { clock->advance(span); });
+        unit_.connect();
+    }
+
+  private:
+    UnitID id_;
+    Operation operation_;
+    EmulatedMouse unit_;
+    std::array<std::uint8_t, 2> running_{};
+};
+
+struct Row {
+    std::string what;
+    Setup setup;
+    Operation operation;
+};
+
+// Sweeps every row with a unit id and with an all-zero one.
+void sweepRows(const std::vector<Row>& rows) {
+    for (const Row& row : rows) {
+        for (const bool isShared : {false, true}) {
+            const UnitID id = isShared ? zeroID : ownID;
+            cobaltine::testing::sweepCuts(cobaltine::testing::CutCase{
+                .name = row.what + (isShared ? ", unit id all zeros" : ""),
+                .make = [id, row]() -> std::unique_ptr<cobaltine::testing::CutUnit> {
+                    return std::make_unique<LogitechCutUnit>(id, row.setup, row.operation);
+                },
+                .isShared = isShared,
+            });
+        }
+    }
+}
+
+TEST(LogitechCutSweep, ASettingOrAnAssignmentCutAfterEveryRequestIsRecoveredWhole) {
+    sweepRows({
+        {"a setting on the running profile 1", nothing, setting},
+        {"a setting on the running profile 2", runProfileTwo, setting},
+        {"an assignment on the running profile 1", nothing, assignment},
+        {"an assignment on the running profile 2", runProfileTwo, assignment},
+    });
+}
+
+TEST(LogitechCutSweep, ARestoreCutAfterEveryRequestIsRecoveredWhole) {
+    sweepRows({
+        {"the restore of an assignment on the running profile", onRunning(assignment), restore},
+        {"the restore of a setting on another profile", onProfileTwo(setting), restore},
+        {"the restore of an assignment on the running profile and a setting on another",
+         [](LogitechMouse& mouse) {
+             onRunning(assignment)(mouse);
+             onProfileTwo(setting)(mouse);
+         },
+         restore},
+    });
+}
+
+}  // namespace
+}  // namespace cobaltine::logitech
