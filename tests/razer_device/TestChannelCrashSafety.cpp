@@ -59,6 +59,10 @@ TEST(ChannelCrashSafety, EveryJournaledWriteCutAfterEachReportEndsWhole) {
          [](Channel& channel) {
              return channel.setActuation(20, std::vector{0x6E, 0x7E}, std::nullopt);
          }},
+        {"a profile created", twoProfiles(),
+         [](Channel& channel) { return channel.createProfile(3); }},
+        {"a profile deleted", withActiveProfile(Model::nagaV3ProWired(), 1),
+         [](Channel& channel) { return channel.deleteProfile(2); }},
         {"rapid trigger, profile 2 active", withActiveProfile(Model::analogKeyboard(), 2),
          [](Channel& channel) {
              return channel.setRapidTrigger(RapidTrigger(true, 5), std::vector{0x6E}, std::nullopt);
