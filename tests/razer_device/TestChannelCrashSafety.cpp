@@ -1,6 +1,7 @@
-// Power cuts in the middle of the channel's journaled writes, cut after each report, with a
-// serial and with a serial of zeros: after the power comes back a new channel on the same
-// originals folder ends the write whole, and the device runs what its memory holds.
+// Power cuts in the middle of the channel's writes of its memory (journaled transactions, and a
+// profile created or deleted by one verified write), cut after each report, with a serial and with
+// a serial of zeros: after the power comes back a new channel on the same originals folder ends
+// the write whole, and the device runs what its memory holds.
 #include <functional>
 #include <variant>
 
@@ -44,7 +45,7 @@ Status twoTables(Channel& channel) {
         {channel.tableStep(1, fileOf(one)), channel.tableStep(2, fileOf(two))});
 }
 
-TEST(ChannelCrashSafety, EveryJournaledWriteCutAfterEachReportEndsWhole) {
+TEST(ChannelCrashSafety, EveryWriteOfMemoryCutAfterEachReportEndsWhole) {
     const struct {
         std::string name;
         Model model;
