@@ -192,12 +192,26 @@ void RazerEmulator::powerCycle() {
     std::lock_guard guard(lock_);
     isPowered_ = true;
     faults_ = Faults{};
-    std::erase_if(values_, [this](const auto& entry) {
-        return model_.lost.contains(registerOf(entry.first[0], entry.first[1])->setting);
-    });
-    for (const auto& [key, value] : powerOn_)
-        if (model_.lost.contains(registerOf(key[0], key[1])->setting)) values_[key] = value;
     if (model_.lost.contains(Setting::profiles)) storedProfiles_ = model_.storedProfiles;
+    const auto isLost = [this](const Bytes& key) {
+        return model_.lost.contains(registerOf(key[0], key[1])->setting);
+    };
+    // A store that is not stored (a profile deleted since) has no values to lose.
+    const auto isHeld = [this](const Bytes& key) { return !isPerStore(key) || isStore(key[2]); };
+    // Lost values go back to their power-on values; those of a profile created since, to the
+    // power-on values of the settings in effect.
+    std::erase_if(values_, [&isLost](const auto& entry) { return isLost(entry.first); });
+    for (const auto& [key, value] : powerOn_)
+        if (isLost(key) && isHeld(key)) values_[key] = value;
+    for (const std::uint8_t profile : storedProfiles_) {
+        for (const auto& [key, value] : powerOn_) {
+            if (!isLost(key) || !isPerStore(key) || key[2] != 0) continue;
+            Bytes own = key;
+            Bytes held = value;
+            own[2] = held[0] = profile;
+            values_.try_emplace(std::move(own), std::move(held));
+        }
+    }
     current_ = zeroReport();
     previous_ = zeroReport();
     written_.clear();

@@ -197,6 +197,11 @@ class RazerEmulator final : public ControlTransport {
     [[nodiscard]] std::optional<Bytes> stored(Setting setting, const Bytes& address) const;
     // Everything a read can return now, by class, read id and address.
     [[nodiscard]] std::map<Bytes, Bytes> contents() const;
+    // Whether the device runs what its active profile holds: a mouse runs the button actions in
+    // effect (store 0), which must be the active profile's; a keyboard with polling slots runs
+    // the rate of slot 0, which must be its active profile's slot's. A keyboard runs its active
+    // profile's keys as they are.
+    [[nodiscard]] bool runsActiveProfile() const;
 
     [[nodiscard]] AnyStatus send(ByteView report) override;
     [[nodiscard]] AnyResult<Bytes> receive() override;

@@ -1,5 +1,6 @@
 // The emulated device's onboard profiles: creating one in a free slot, deleting a stored one
 // that is not active, and activating one, which makes its values the settings in effect.
+#include <algorithm>
 #include <utility>
 
 #include "emulators/razer/RazerEmulator.h"
@@ -58,6 +59,26 @@ std::optional<std::uint8_t> RazerEmulator::changeProfiles(const Report& request)
         return isPerStore(entry.first) && entry.first[2] == profile;
     });
     return std::nullopt;
+}
+
+bool RazerEmulator::runsActiveProfile() const {
+    std::lock_guard guard(lock_);
+    const std::uint8_t profile = values_.at(keyOf(Setting::activeProfile, {}))[0];
+    // The same value with the store byte (the first) left out; a value only one has differs.
+    const auto same = [this](const Bytes& inEffect, const Bytes& held) {
+        const auto a = values_.find(inEffect);
+        const auto b = values_.find(held);
+        if (a == values_.end() || b == values_.end()) return a == b;
+        return std::equal(a->second.begin() + 1, a->second.end(), b->second.begin() + 1,
+                          b->second.end());
+    };
+    if (!model_.isKeyboard)
+        for (const auto& [id, action] : model_.buttons)
+            if (!same(keyOf(Setting::buttons, Bytes{inEffect, id}),
+                      keyOf(Setting::buttons, Bytes{profile, id})))
+                return false;
+    return same(keyOf(Setting::pollingSlot, Bytes{inEffect}),
+                keyOf(Setting::pollingSlot, Bytes{profile}));
 }
 
 void RazerEmulator::activate(std::uint8_t profile) {

@@ -66,6 +66,20 @@ std::optional<ButtonAction> actionOf(const std::vector<ButtonEntry>& entries, st
     return found->action;
 }
 
+// A table's entries laid out as the id and the action's block each: the pieces in which a table
+// write reaches the device, one button (or key) per report, at fixed places.
+std::optional<Bytes> laidOutEntries(const Bytes& bytes) {
+    const auto entries = ButtonFiles::entries(bytes);
+    if (!entries) return std::nullopt;
+    Bytes laid;
+    for (const ButtonEntry& entry : *entries) {
+        laid.push_back(entry.id);
+        const Bytes block = entry.action.block();
+        laid.insert(laid.end(), block.begin(), block.end());
+    }
+    return laid;
+}
+
 Status sent(const Result<std::monostate>& result) {
     if (!result) return fail(result.error());
     return ok();
@@ -216,15 +230,19 @@ Status Channel::settleTable(std::uint8_t profile, const Bytes& now, const Bytes&
 }
 
 // A table is read button by button, a read that stops once the job is cancelled; within a
-// step it runs to its end.
+// step it runs to its end. The device takes it one entry at a time, each entry whole.
 Step Channel::tableStep(std::uint8_t profile, Bytes wanted) {
-    return Step(
+    const auto entries = ButtonFiles::entries(wanted);
+    const std::vector<std::size_t> pieces(entries ? entries->size() : 0,
+                                          1 + ButtonAction::blockLength);
+    const Step step(
         tableRegion(profile), std::move(wanted), isButtonFile,
         toItsEnd([this, profile] { return readTable(profile); }),
         toItsEnd([this, profile](const Bytes& bytes) { return writeTable(profile, bytes); }),
         toItsEnd([this, profile](const Bytes& now, const Bytes& before) {
             return settleTable(profile, now, before);
         }));
+    return step.inPiecesLaidOut(laidOutEntries, pieces);
 }
 
 Step Channel::step(PollingSlot slot, Bytes wanted) {

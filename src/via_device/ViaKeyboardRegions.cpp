@@ -195,7 +195,7 @@ Result<std::optional<Step>> ViaKeyboard::step(std::string_view region, Bytes wan
     if (!layers) return fail(layers.error());
     const int size = layers->value_or(0) * Via::layerBytes;
     const std::string name(region);
-    return std::optional(Step(
+    Step made(
         name, std::move(wanted),
         [name, size](const Bytes& bytes) { return isSound(bytes, name, size); },
         [this, name] { return contents(name); },
@@ -203,7 +203,10 @@ Result<std::optional<Step>> ViaKeyboard::step(std::string_view region, Bytes wan
             // Only sound contents reach the keyboard.
             if (!isSound(bytes, name, size)) return fail(PeripheralError::invalidValue);
             return store(bytes, name);
-        }));
+        });
+    // The keymap reaches the keyboard one keycode per report; a settings record in one report.
+    if (region == keymapRegion) return made.inPiecesOf(2, static_cast<std::size_t>(size));
+    return made;
 }
 
 Result<Secured> ViaKeyboard::keymap() {

@@ -1,9 +1,10 @@
 // Runs the Razer channel's journal recovery and its restore of kept originals over what came from
-// disk, against an emulated mouse or keyboard: a journal file (raw bytes, or entries made of edits
-// of the regions the device holds) and the active profile's kept originals (edits of the same).
-// Nothing may abort or read out of bounds. A recovery leaves every region the journal names as
-// its previous bytes, or leaves the journal pending; a restore leaves nothing more to restore, or
-// changes nothing on the device.
+// disk, against an emulated mouse or keyboard with a serial or with one of zeros: a journal file
+// (raw bytes, or entries made of edits of the regions the device holds) and the active profile's
+// kept originals (edits of the same). Nothing may abort or read out of bounds. A recovery leaves
+// every region the journal names on one side of it (its previous bytes, or for a unit without a
+// serial whose memory held the new side, its wanted bytes), or leaves the journal pending; a
+// restore leaves nothing more to restore, or changes nothing on the device.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -59,8 +60,9 @@ std::map<std::string, Bytes> razerRegions(Channel& channel) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     if (size < 1) return 0;
     const ByteView rest(data + 1, size - 1);
-    const RazerEmulator::Model model = data[0] & 0x01 ? RazerEmulator::Model::analogKeyboard()
-                                                      : RazerEmulator::Model::nagaV3ProWired();
+    RazerEmulator::Model model = data[0] & 0x01 ? RazerEmulator::Model::analogKeyboard()
+                                                : RazerEmulator::Model::nagaV3ProWired();
+    if (data[0] & 0x04) model.serial = "000000000000";  // a unit shared by its model
     auto device = std::make_shared<RazerEmulator>(model);
     Channel channel(device, model.productID, model.name, std::make_shared<MemoryOriginals>(),
                     [](Seconds) {});
@@ -92,8 +94,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 (void)unit.setJournal(ByteView(*file), PersistentStore::journal);
     }
 
-    // Recovery: every region named once reads as its previous bytes (as its step compares them);
-    // or the journal is still there.
+    // Recovery: every region named once reads as the side it ended on (as its step compares, and
+    // where it lays its content out, judges them); or the journal is still there.
     const auto pending = channel.journalState();
     expect(pending.has_value());
     const auto recovered = channel.recoverJournal();
@@ -107,7 +109,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             const auto step = channel.step(entry.region, {});
             expect(step.has_value());
             const auto bytes = step->read();
-            expect(bytes.has_value() && step->matches(*bytes, entry.previous));
+            const Bytes& side = *recovered == Recovery::completed ? entry.wanted : entry.previous;
+            expect(bytes.has_value() && (step->matches(*bytes, side) ||
+                                         (step->layOut && step->layOut(*bytes) &&
+                                          step->layOut(*bytes) == step->layOut(side))));
         }
     } else if (!std::holds_alternative<Journal::None>(*pending)) {
         expect(!std::holds_alternative<Journal::None>(*state));

@@ -9,6 +9,7 @@
 
 #include "emulators/razer/RazerEmulator.h"
 #include "peripherals/contract/MonotonicClock.h"
+#include "razer_device/ButtonFiles.h"
 #include "razer_device/Channel.h"
 #include "razer_protocol/Report.h"
 #include "tests/support/FakeControlTransport.h"
@@ -75,6 +76,19 @@ inline std::vector<std::pair<int, int>> actionWrites(const RazerEmulator& device
         if (r.commandClass == 0x02 && (r.commandID == 0x0C || r.commandID == 0x0D))
             writes.emplace_back(r.arguments[0], r.arguments[1]);
     return writes;
+}
+
+// Changes the buttons (or keys) of a profile through the journal, as the input editor does.
+inline Status changeTable(Channel& channel, std::uint8_t profile,
+                          const std::vector<ButtonEntry>& changes) {
+    const auto table = channel.buttonTable(profile);
+    if (!table || !*table) return fail(PeripheralError::invalidResponse);
+    const auto bytes = ButtonFiles::data((*table)->applying(changes).entries());
+    if (!bytes) return fail(PeripheralError::invalidValue);
+    if (const auto kept = channel.original(**table, true); !kept) return fail(kept.error());
+    auto memory = channel.memory();
+    if (!memory) return fail(memory.error());
+    return memory->transaction(std::vector<Step>{channel.tableStep(profile, *bytes)});
 }
 
 // A channel over a scripted transport: `script` gives the polls that answer each request.

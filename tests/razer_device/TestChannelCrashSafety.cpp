@@ -1,6 +1,7 @@
-// Power cuts in the middle of the channel's journaled writes. After the power comes back, a new
-// channel on the same originals folder finds the journal pending and its recovery, through the
-// steps named in the journal, brings every region back byte for byte.
+// Power cuts in the middle of the channel's writes of its memory (journaled transactions, and a
+// profile created or deleted by one verified write), cut after each report, with a serial and with
+// a serial of zeros: after the power comes back a new channel on the same originals folder ends
+// the write whole, and the device runs what its memory holds.
 #include <functional>
 #include <variant>
 
@@ -9,24 +10,25 @@
 #include "razer_device/ButtonFiles.h"
 #include "tests/razer_device/EmulatedModels.h"
 #include "tests/razer_device/EmulatedUnit.h"
+#include "tests/razer_device/RazerCutUnit.h"
 
 namespace cobaltine::razer {
 namespace {
 
 using testing::EmulatedUnit;
 using testing::nagaFilePrefix;
+using testing::RazerCutUnit;
 using testing::twoProfiles;
+using testing::withActiveProfile;
 using Model = RazerEmulator::Model;
 using A = ButtonAction;
 
-struct Transaction {
-    std::string name;
-    Model model;
-    std::function<Status(Channel&)> run;
-};
-
 Bytes fileOf(const ButtonTable& table) {
     return ButtonFiles::data(table.entries()).value();
+}
+
+Status nothing(Channel&) {
+    return ok();
 }
 
 // Profile 1 (active, so mirrored into the settings in effect) and profile 2 change together.
@@ -43,54 +45,34 @@ Status twoTables(Channel& channel) {
         {channel.tableStep(1, fileOf(one)), channel.tableStep(2, fileOf(two))});
 }
 
-TEST(ChannelCrashSafety, RecoveryAfterAPowerCutBringsEveryRegionBack) {
-    const std::vector<Transaction> transactions{
-        {"polling slots", Model::highFrequencyKeyboard(),
+TEST(ChannelCrashSafety, EveryWriteOfMemoryCutAfterEachReportEndsWhole) {
+    const struct {
+        std::string name;
+        Model model;
+        RazerCutUnit::Operation operation;
+    } operations[] = {
+        {"two button tables, the active profile's and another's", twoProfiles(), twoTables},
+        {"polling slots", Model::analogKeyboard(),
          [](Channel& channel) { return channel.setPolling(Bytes{0x02}); }},
-        {"two button tables", twoProfiles(), twoTables},
-        {"two travel batches", Model::analogKeyboard(),
+        {"polling slots, profile 2 active", withActiveProfile(Model::analogKeyboard(), 2),
+         [](Channel& channel) { return channel.setPolling(Bytes{0x02}); }},
+        {"actuation of two travel batches", Model::analogKeyboard(),
          [](Channel& channel) {
              return channel.setActuation(20, std::vector{0x6E, 0x7E}, std::nullopt);
          }},
+        {"a profile created", twoProfiles(),
+         [](Channel& channel) { return channel.createProfile(3); }},
+        {"a profile deleted", withActiveProfile(Model::nagaV3ProWired(), 1),
+         [](Channel& channel) { return channel.deleteProfile(2); }},
+        {"rapid trigger, profile 2 active", withActiveProfile(Model::analogKeyboard(), 2),
+         [](Channel& channel) {
+             return channel.setRapidTrigger(RapidTrigger(true, 5), std::vector{0x6E}, std::nullopt);
+         }},
     };
-    for (const Transaction& t : transactions) {
-        SCOPED_TRACE(t.name);
-        // The writes of the whole transaction when the power stays.
-        EmulatedUnit whole(t.model);
-        const auto unchanged = whole.device->contents();
-        ASSERT_EQ(t.run(*whole.channel), ok());
-        const int writes = whole.device->writeCount();
-        ASSERT_GE(writes, 2);
-        EXPECT_NE(whole.device->contents(), unchanged);
-        EXPECT_TRUE(std::holds_alternative<Journal::None>(whole.channel->memory()->state()));
-
-        for (int k = 0; k < writes; ++k) {
-            SCOPED_TRACE("power cut after " + std::to_string(k) + " writes");
-            EmulatedUnit unit(t.model);
-            const auto before = unit.device->contents();
-            unit.device->setFaults({.powerCutAfter = k});
-            EXPECT_FALSE(t.run(*unit.channel).has_value());
-            EXPECT_EQ(unit.device->writeCount(), k);
-
-            unit.device->powerCycle();
-            Channel& channel = unit.connect();
-            auto memory = channel.memory();
-            ASSERT_TRUE(memory.has_value());
-            // No write, no journal: the cut came before the transaction began.
-            const bool begun = k > 0;
-            ASSERT_EQ(std::holds_alternative<Journal::Pending>(memory->state()), begun);
-            if (begun) {
-                EXPECT_EQ(
-                    memory->recover(
-                        [&channel](const Journal::Entry& entry) -> Result<std::optional<Step>> {
-                            return channel.step(entry.region, entry.wanted);
-                        }),
-                    Recovery::rolledBack);
-                EXPECT_TRUE(std::holds_alternative<Journal::None>(memory->state()));
-            }
-            EXPECT_EQ(unit.device->contents(), before);
-        }
-    }
+    for (const auto& operation : operations)
+        for (const bool isShared : {false, true})
+            cobaltine::testing::sweepCuts(RazerCutUnit::row(
+                operation.name, operation.model, nothing, operation.operation, isShared));
 }
 
 TEST(ChannelCrashSafety, ACutDuringADeletionLeavesTheTableKept) {

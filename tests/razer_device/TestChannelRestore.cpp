@@ -10,15 +10,19 @@
 #include "razer_device/ButtonFiles.h"
 #include "tests/razer_device/EmulatedModels.h"
 #include "tests/razer_device/EmulatedUnit.h"
+#include "tests/razer_device/RazerCutUnit.h"
 
 namespace cobaltine::razer {
 namespace {
 
 using cobaltine::testing::readFile;
 using cobaltine::testing::writeFile;
+using testing::changeTable;
 using testing::EmulatedChannel;
 using testing::EmulatedUnit;
+using testing::RazerCutUnit;
 using testing::twoProfiles;
+using testing::withActiveProfile;
 using Model = RazerEmulator::Model;
 using A = ButtonAction;
 
@@ -26,19 +30,6 @@ const std::string mousePrefix = "razer-1532-PM2313H12345678-";
 const std::string keyboardPrefix = "razer-1532-PM2405K00000042-";
 const Bytes slotCode8000{0x01};
 const Bytes slotCode4000{0x02};
-
-// Changes the buttons (or keys) of a profile through the journal, as the input editor does.
-Status changeTable(Channel& channel, std::uint8_t profile,
-                   const std::vector<ButtonEntry>& changes) {
-    const auto table = channel.buttonTable(profile);
-    if (!table || !*table) return fail(PeripheralError::invalidResponse);
-    const auto bytes = ButtonFiles::data((*table)->applying(changes).entries());
-    if (!bytes) return fail(PeripheralError::invalidValue);
-    if (const auto kept = channel.original(**table, true); !kept) return fail(kept.error());
-    auto memory = channel.memory();
-    if (!memory) return fail(memory.error());
-    return memory->transaction(std::vector<Step>{channel.tableStep(profile, *bytes)});
-}
 
 // A keyboard's polling slots and both kinds of travel batch changed in profile 1.
 Status changeMemory(Channel& channel) {
@@ -291,6 +282,33 @@ TEST(ChannelRestore, ARestoreCutShortByThePowerIsRecoveredFromItsJournal) {
         // The originals are still kept, so the restore can run again.
         EXPECT_EQ(channel.canRestore(), true);
     }
+}
+
+// A restore of the active profile cut after each report, with a serial and with a serial of
+// zeros: a mouse's buttons, mirrored into the settings in effect, with profile 1 or 2 active; a
+// keyboard's polling slots, travel batches and keys.
+TEST(ChannelRestore, ARestoreCutAfterEachReportEndsWhole) {
+    const std::vector<ButtonEntry> buttons{{4, A::dpiUp()}, {5, A::dpiDown()}};
+    const struct {
+        std::string name;
+        Model model;
+        RazerCutUnit::Operation setUp;
+    } restores[] = {
+        {"mouse buttons", Model::nagaV3ProWired(),
+         [&](Channel& channel) { return changeTable(channel, 1, buttons); }},
+        {"mouse buttons, profile 2 active, profile 1 changed too",
+         withActiveProfile(Model::nagaV3ProWired(), 2),
+         [&](Channel& channel) {
+             if (auto s = changeTable(channel, 1, {{4, A::profile()}}); !s) return s;
+             return changeTable(channel, 2, buttons);
+         }},
+        {"keyboard keys, polling and travel", Model::analogKeyboard(), changeKeyboard},
+    };
+    for (const auto& restore : restores)
+        for (const bool isShared : {false, true})
+            cobaltine::testing::sweepCuts(RazerCutUnit::row(
+                restore.name, restore.model, restore.setUp,
+                [](Channel& channel) { return channel.restoreOriginal(); }, isShared));
 }
 
 TEST(ChannelRestore, AJournalThatCannotBeRecoveredIsSetAside) {

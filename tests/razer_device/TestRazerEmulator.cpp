@@ -55,6 +55,23 @@ TEST(RazerEmulator, APowerCycleBringsBackWhatIsLostAndKeepsTheRest) {
     EXPECT_EQ(mouse.channel.send(commands::idleSeconds()), 600);
 }
 
+TEST(RazerEmulator, AProfileCreatedOrDeletedSincePowerOnLosesWhatTheOthersLose) {
+    auto model = Model::nagaV3ProWired();  // loses its DPI
+    model.storedProfiles = {1, 2};
+    EmulatedChannel mouse(model);
+    ASSERT_EQ(mouse.channel.send(commands::deleteProfile(2)).has_value(), true);
+    ASSERT_EQ(mouse.channel.send(commands::createProfile(3)).has_value(), true);
+    ASSERT_EQ(mouse.channel.write({commands::setDPI(3200, 3200)}, commands::dpi(),
+                                  std::vector<int>{3200, 3200}),
+              ok());
+    mouse.device->powerCycle();
+    // The new profile's DPI is back at the power-on DPI; the deleted one holds none.
+    Bytes powerOn = mouse.device->stored(Setting::dpi, {1}).value();
+    powerOn[0] = 3;
+    EXPECT_EQ(mouse.device->stored(Setting::dpi, {3}), powerOn);
+    EXPECT_EQ(mouse.device->stored(Setting::dpi, {2}), std::nullopt);
+}
+
 TEST(RazerEmulator, APowerCutFailsEverySendUntilPowerReturns) {
     EmulatedChannel mouse(Model::nagaV3ProWired());
     mouse.device->setFaults({.powerCutAfter = 1});

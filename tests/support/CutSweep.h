@@ -1,7 +1,8 @@
 #pragma once
 // CutSweep: the one power-cut sweep that every family with a write journal runs its journaled
-// operations through. The operation runs once whole; then, for every report it sends, again on a
-// fresh unit whose power fails after that report. The device is powered up, a new device object
+// operations through. The operation runs once whole; then again on a fresh unit whose power fails
+// before its first report, and on one for every report it sends, the last one included, whose
+// power fails right after that report. The device is powered up, a new device object
 // opens it on the same originals folder and recovers a pending journal. Afterwards:
 //   - no journal is left;
 //   - the memory is on one whole side: as before the operation, or as after it (a unit with a
@@ -75,13 +76,13 @@ namespace cutSweep {
 inline std::set<std::size_t> cutsOf(std::size_t total, std::optional<std::size_t> spread) {
     std::set<std::size_t> cuts;
     if (!spread || total <= *spread + 6) {
-        for (std::size_t k = 0; k < total; ++k)
+        for (std::size_t k = 0; k <= total; ++k)
             cuts.insert(k);
         return cuts;
     }
     for (std::size_t k = 0; k < 3; ++k) {
         cuts.insert(k);
-        cuts.insert(total - 1 - k);
+        cuts.insert(total - k);
     }
     for (std::size_t step = 1; step <= *spread; ++step)
         cuts.insert(total * step / (*spread + 1));

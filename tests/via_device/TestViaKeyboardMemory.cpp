@@ -9,11 +9,13 @@
 #include "peripherals/files/OriginalFiles.h"
 #include "tests/peripherals/TemporaryFolder.h"
 #include "tests/via_device/ViaBench.h"
+#include "tests/via_device/ViaCutUnit.h"
 #include "via_device/ViaKeyboard.h"
 
 using namespace cobaltine;
 using namespace cobaltine::via;
 using namespace cobaltine::testing;
+using cobaltine::via::testing::ViaCutUnit;
 
 namespace {
 
@@ -399,77 +401,70 @@ TEST(ViaKeyboardMemory, EmulatorFaultsLeaveTheRegionAsItWasAndNoJournal) {
     EXPECT_EQ(keyboard.inputTable(0).error(), PeripheralError::notSupported);
 }
 
-// For every cut point of a write: the journal stays pending when the cut came before the end,
-// and recovery on a new keyboard object brings every region back byte for byte.
-TEST(ViaKeyboardMemory, PowerCutsAreRecovered) {
-    struct Memory {
-        Bytes keymap, sleep;
-        std::pair<std::uint8_t, std::uint8_t> debounce;
-        bool operator==(const Memory&) const = default;
-    };
-    const auto memoryOf = [](const ViaEmulator& emulator) {
-        return Memory{emulator.keymap(), emulator.sleepRecord(), emulator.debounce()};
-    };
-    using Write = std::function<Status(ViaKeyboard&)>;
+// Every journaled write cut after each of its reports, with a serial and without one: a new
+// keyboard object ends the write whole, and another keyboard of the model is sent nothing.
+TEST(ViaKeyboardMemory, EveryJournaledWriteCutAfterEachReportEndsWhole) {
+    using Write = ViaCutUnit::Operation;
     const Write firstKey = [](ViaKeyboard& k) {
         return k.setInput(InputEntry{firstSlot(k), InputAction::key(0, 0x3A)}, 0);
     };
     const Write nothing = [](ViaKeyboard&) { return ok(); };
     const struct {
         std::string name;
-        Write before;  // run first, uncut
-        Write write;   // cut after each of its writes
+        Write setUp;
+        Write operation;
     } writes[] = {
         {"first key", nothing, firstKey},
-        {"later key", firstKey,
+        {"later key, on another layer", firstKey,
          [](ViaKeyboard& k) {
              return k.setInput(InputEntry{firstSlot(k), InputAction::key(0, 0x3B)}, 2);
-         }},
-        {"ten keys", firstKey,
-         [](ViaKeyboard& k) {
-             const std::vector<InputEntry> entries = tenKeys(k);
-             return allWritten(k.setInputs(entries, 0), entries.size());
          }},
         {"sleep", nothing, [](ViaKeyboard& k) { return k.setPower(PowerSetting::idle, 600); }},
         {"debounce", nothing,
          [](ViaKeyboard& k) { return k.setSwitch(SwitchSetting::debounceRelease, 9); }},
+        {"restore of two keys, sleep and debounce",
+         [](ViaKeyboard& k) {
+             std::vector<InputEntry> keys = tenKeys(k);
+             keys.erase(keys.begin() + 2, keys.end());
+             if (auto s = allWritten(k.setInputs(keys, 0), keys.size()); !s) return s;
+             if (auto s = k.setPower(PowerSetting::idle, 600); !s) return s;
+             return k.setSwitch(SwitchSetting::debouncePress, 9);
+         },
+         [](ViaKeyboard& k) { return k.restoreOriginal(); }},
     };
-    for (const auto& row : writes) {
-        SCOPED_TRACE(row.name);
-        ViaUnit probe;
-        ViaKeyboard counting = probe.keyboard();
-        ASSERT_TRUE(row.before(counting).has_value());
-        const int before = probe.bench.emulator->writesStored();
-        const std::size_t sentBefore = probe.bench.emulator->requests().size();
-        ASSERT_TRUE(row.write(counting).has_value());
-        const int count = probe.bench.emulator->writesStored() - before;
-        const std::vector<Bytes> requests = probe.bench.emulator->requests();
-        const std::vector<Bytes> sent(
-            requests.begin() + static_cast<std::ptrdiff_t>(sentBefore), requests.end());
-        ASSERT_GT(count, 0);
-        for (int k = 0; k < count; ++k) {
-            SCOPED_TRACE(k);
-            ViaUnit unit;
-            Memory start;
-            {
-                ViaKeyboard keyboard = unit.keyboard();
-                ASSERT_TRUE(row.before(keyboard).has_value());
-                start = memoryOf(*unit.bench.emulator);
-                ASSERT_TRUE(keyboard.journalState().has_value());
-                ViaEmulator::Faults faults;
-                faults.powerCutAfter = unit.bench.emulator->writesStored() + k;
-                unit.bench.emulator->setFaults(faults);
-                EXPECT_FALSE(row.write(keyboard).has_value());
-            }
-            unit.bench.emulator->powerCycle();
-            ViaKeyboard fresh = unit.keyboard();
-            EXPECT_TRUE(isPending(fresh));
-            ASSERT_TRUE(fresh.recoverJournal().has_value());
-            // Each key of a batch is its own write: those before the cut stay written.
-            start.keymap = withSetKeys(start.keymap, sent, k);
-            EXPECT_EQ(memoryOf(*unit.bench.emulator), start);
-            EXPECT_FALSE(isPending(fresh));
+    for (const auto& row : writes)
+        for (const bool isShared : {false, true})
+            sweepCuts(ViaCutUnit::row(row.name, row.setUp, row.operation, isShared));
+}
+
+// A batch of keys is a write per key: the keys before a cut stay written, the cut one is
+// recovered.
+TEST(ViaKeyboardMemory, APowerCutInABatchOfKeysKeepsTheKeysBeforeIt) {
+    ViaUnit probe;
+    ViaKeyboard counting = probe.keyboard();
+    const std::vector<InputEntry> entries = tenKeys(counting);
+    const std::size_t sentBefore = probe.bench.emulator->requests().size();
+    ASSERT_TRUE(allWritten(counting.setInputs(entries, 0), entries.size()).has_value());
+    const int count = probe.bench.emulator->writesStored();
+    const std::vector<Bytes> requests = probe.bench.emulator->requests();
+    const std::vector<Bytes> sent(requests.begin() + static_cast<std::ptrdiff_t>(sentBefore),
+                                  requests.end());
+    ASSERT_EQ(count, 10);
+    for (int k = 0; k < count; ++k) {
+        SCOPED_TRACE(k);
+        ViaUnit unit;
+        Bytes keymap = unit.bench.emulator->keymap();
+        {
+            ViaKeyboard keyboard = unit.keyboard();
+            unit.bench.emulator->setFaults({.powerCutAfter = k});
+            EXPECT_FALSE(allWritten(keyboard.setInputs(tenKeys(keyboard), 0), 10).has_value());
         }
+        unit.bench.emulator->powerCycle();
+        ViaKeyboard fresh = unit.keyboard();
+        EXPECT_TRUE(isPending(fresh));
+        ASSERT_TRUE(fresh.recoverJournal().has_value());
+        EXPECT_EQ(unit.bench.emulator->keymap(), withSetKeys(keymap, sent, k));
+        EXPECT_FALSE(isPending(fresh));
     }
 }
 

@@ -63,6 +63,19 @@ std::optional<SidesShown> sidesShown(const Bytes& content, const Journal::Entry&
     return shown;
 }
 
+// What a step's region shows of the entry: laid out where the step lays its content out and all
+// three contents have that form, else the bytes as read, as a whole.
+std::optional<SidesShown> sidesShown(const Step& step, const Bytes& content,
+                                     const Journal::Entry& entry) {
+    if (!step.layOut) return sidesShown(content, entry, step.pieces);
+    auto now = step.layOut(content);
+    auto before = step.layOut(entry.previous);
+    auto after = step.layOut(entry.wanted);
+    if (!now || !before || !after) return sidesShown(content, entry, {});
+    return sidesShown(*now, Journal::Entry{entry.region, std::move(*before), std::move(*after)},
+                      step.pieces);
+}
+
 static_assert(PersistentStore::largestJournalFile == Folder::maximumSize,
               "a journal file is as large as the store keeps");
 
@@ -319,7 +332,7 @@ Result<Recovery> PersistentStore::recover(const Lookup& lookup) {
         if (isShared) {
             const Result<Bytes> content = (*found)->read();
             if (!content) return fail(content.error());
-            const auto sides = sidesShown(*content, entry, (*found)->pieces);
+            const auto sides = sidesShown(**found, *content, entry);
             if (!sides) return fail(PeripheralError::stale);
             shown.previous = shown.previous || sides->previous;
             shown.wanted = shown.wanted || sides->wanted;

@@ -83,11 +83,12 @@ class PersistentStore {
     // Ends the pending journal's write whole, then deletes the journal. A unit with a serial
     // rolls every region back to its previous bytes and settles it: rolledBack. A unit without
     // one shares its store with every unit of its model, so its memory decides, judged piece by
-    // piece (Step::pieces), each piece whole on one side: memory that shows the cut (some piece
-    // still old, some already new) is rolled back; memory on the whole new side is written
-    // nothing and every step settled as after its write: completed; memory on the whole old side
-    // is left as it is: untouched. A piece holding bytes of both sides, or of neither, is another
-    // unit's or changed since: stale, nothing written and the journal kept.
+    // piece (Step::pieces, in the content laid out by Step::layOut where a step has one), each
+    // piece whole on one side: memory that shows the cut (some piece still old, some already new)
+    // is rolled back; memory on the whole new side is written nothing and every step settled as
+    // after its write: completed; memory on the whole old side is left as it is: untouched. A
+    // piece holding bytes of both sides, or of neither, is another unit's or changed since:
+    // stale, nothing written and the journal kept.
     [[nodiscard]] Result<Recovery> recover(const std::vector<Step>& steps);
     [[nodiscard]] Result<Recovery> recover(const Lookup& lookup);
     // Keeps the journal's bytes as they are under the first free "journal.N", then deletes it.

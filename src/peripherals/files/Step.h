@@ -22,6 +22,9 @@ struct Step {
     // Run after the region changed from the old bytes (second) to the new ones (first).
     using Settle = std::function<Status(const Bytes& now, const Bytes& before)>;
     using Matches = std::function<bool(const Bytes& current, const Bytes& base)>;
+    // A content laid out with every piece at the same place on both sides; none when the
+    // content has no such form.
+    using LayOut = std::function<std::optional<Bytes>(const Bytes&)>;
 
     // An empty `settle` means the region needs none; an empty `matches` is byte equality.
     Step(std::string region, Bytes wanted, IsValid isValid, Read read, Write write,
@@ -49,6 +52,9 @@ struct Step {
     // device holds each piece whole on one side, old or new, never mixed. Bytes past the last
     // length form one more piece; none means the whole region is one piece.
     std::vector<std::size_t> pieces;
+    // For a region whose bytes encode each piece to a length of its own (a file of records, say),
+    // the content laid out so that `pieces` count in the laid-out bytes; empty: the bytes as read.
+    LayOut layOut;
 
     // A copy with another base (none removes it).
     [[nodiscard]] Step based(std::optional<Bytes> on) const {
@@ -60,6 +66,12 @@ struct Step {
     [[nodiscard]] Step inPieces(std::vector<std::size_t> lengths) const {
         Step copy = *this;
         copy.pieces = std::move(lengths);
+        return copy;
+    }
+    // A copy whose pieces count in the content laid out by `by`.
+    [[nodiscard]] Step inPiecesLaidOut(LayOut by, std::vector<std::size_t> lengths) const {
+        Step copy = inPieces(std::move(lengths));
+        copy.layOut = std::move(by);
         return copy;
     }
     // A copy written in pieces of `length` bytes each, the last one shorter where the region

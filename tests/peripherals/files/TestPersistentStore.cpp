@@ -3,6 +3,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <charconv>
 #include <map>
 #include <set>
 #include <string>
@@ -704,6 +706,58 @@ TEST_F(PersistentStoreTest, ASharedUnitsMemoryDecidesHowItsWriteEnds) {
     EXPECT_EQ(store.recover({memory.step("a", newA), memory.step("b", {8})}), R::rolledBack);
     EXPECT_EQ(memory.regions["a"], oldA);
     EXPECT_EQ(memory.regions["b"], Bytes{4});
+}
+
+TEST_F(PersistentStoreTest, ASharedUnitsRecordsOfTheirOwnLengthsAreJudgedLaidOut) {
+    // A region of numbers in text, "1,200", written one number at a time: each number is a
+    // piece, whose text has a length of its own, so the pieces are judged laid out as one byte
+    // per number.
+    const auto text = [](std::string_view s) { return Bytes(s.begin(), s.end()); };
+    const Step::LayOut numbers = [](const Bytes& bytes) -> std::optional<Bytes> {
+        const std::string all(bytes.begin(), bytes.end());
+        Bytes laid;
+        for (std::size_t start = 0;;) {
+            const std::size_t end = std::min(all.find(',', start), all.size());
+            int value = 0;
+            const auto [stop, error] = std::from_chars(all.data() + start, all.data() + end, value);
+            if (error != std::errc() || stop != all.data() + end || value > 255)
+                return std::nullopt;
+            laid.push_back(static_cast<std::uint8_t>(value));
+            if (end == all.size()) return laid;
+            start = end + 1;
+        }
+    };
+    const Bytes before = text("1,200");
+    const Bytes after = text("100,2");
+    using R = Recovery;
+    const struct {
+        const char* name;
+        std::string content;
+        Result<R> outcome;
+    } rows[] = {
+        {"old", "1,200", R::untouched},
+        {"new", "100,2", R::completed},
+        {"the first number written", "100,200", R::rolledBack},
+        {"the second number written", "1,2", R::rolledBack},
+        {"a number of neither side", "7,200", fail(E::stale)},
+        {"more numbers", "1,200,3", fail(E::stale)},
+        {"no numbers", "1;200", fail(E::stale)},
+    };
+    unit = UnitKey(0x1532, 0x0084, std::nullopt);
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        memory = FakeMemory();
+        memory.regions = {{"a", text(row.content)}};
+        auto store = makeStore();
+        ASSERT_TRUE(files->setJournal(*Journal::bytes({{"a", before, after}}),
+                                      "test-1532-84-shared-journal"));
+        EXPECT_EQ(store.recover({memory.step("a", after).inPiecesLaidOut(numbers, {1, 1})}),
+                  row.outcome);
+        EXPECT_EQ(memory.regions["a"], row.outcome == R::rolledBack ? before : text(row.content));
+        if (!row.outcome) {
+            ASSERT_TRUE(files->setJournal(std::nullopt, "test-1532-84-shared-journal"));
+        }
+    }
 }
 
 TEST(Step, PiecesOfALength) {
