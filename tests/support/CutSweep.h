@@ -97,8 +97,12 @@ inline bool isNone(const Result<Journal::State>& state) {
 }
 
 inline void expectRunsAndFiles(const CutUnit& unit) {
-    if (const auto runs = unit.runsWhatMemoryHolds()) EXPECT_TRUE(*runs) << "runs other content";
-    if (const auto files = unit.filesAsMemoryNames()) EXPECT_TRUE(*files) << "files and memory";
+    if (const auto runs = unit.runsWhatMemoryHolds()) {
+        EXPECT_TRUE(*runs) << "runs other content";
+    }
+    if (const auto files = unit.filesAsMemoryNames()) {
+        EXPECT_TRUE(*files) << "files and memory";
+    }
 }
 
 }  // namespace cutSweep
