@@ -291,6 +291,7 @@ void Kone2Emulator::setGlobal(Bytes bytes) {
 void Kone2Emulator::setActiveProfile(int profile) {
     std::lock_guard guard(lock_);
     active_ = profile;
+    effective_ = settings_.at(static_cast<std::size_t>(profile));
 }
 
 void Kone2Emulator::setFirmware(std::uint8_t version) {

@@ -47,6 +47,7 @@ class Kone2Emulator final : public FeatureTransport {
     void setSettings(int profile, Bytes bytes);
     void setButtons(int profile, Bytes bytes);
     void setGlobal(Bytes bytes);
+    // Puts the mouse on a profile as after power-up: it runs that profile's stored settings.
     void setActiveProfile(int profile);
     void setFirmware(std::uint8_t version);
     // Puts the right click (record 00 00 02 01) on slot 0 of a profile's base records, the sum

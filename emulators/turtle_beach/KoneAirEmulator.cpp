@@ -107,6 +107,11 @@ void KoneAirEmulator::setFaults(Faults faults) {
     faults_ = std::move(faults);
 }
 
+void KoneAirEmulator::cutPowerAfter(int writes) {
+    std::lock_guard guard(lock_);
+    faults_.powerCutAfter = writes_ + writes;
+}
+
 void KoneAirEmulator::setElapse(std::function<void(Seconds)> elapse) {
     std::lock_guard guard(lock_);
     elapse_ = std::move(elapse);

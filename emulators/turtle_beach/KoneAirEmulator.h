@@ -67,6 +67,8 @@ class KoneAirEmulator final : public ReportTransport, public ReportEmulator {
 
     [[nodiscard]] const Model& model() const { return model_; }
     void setFaults(Faults faults);
+    // The power goes after this many more accepted write reports (the fault powerCutAfter).
+    void cutPowerAfter(int writes);
     void setElapse(std::function<void(Seconds)> elapse);
     // The power comes back after a cut: stored profiles stay, the power saving is off again and
     // the active profile is selected.

@@ -9,12 +9,13 @@ Result<Journal::State> Kone2Mouse::journalState() {
 
 Result<Recovery> Kone2Mouse::recoverJournal() {
     // Every entry is matched to its block's step, whose soundness test the store applies to the
-    // entry's bytes before any of them goes back to the mouse. A settings block rolled back takes
-    // its profile again, so the mouse ends on the profile it ran before the write; when it will
-    // not stay there the journal stays pending (`damaged`).
+    // entry's bytes before any of them goes back to the mouse. The step carries the entry's new
+    // bytes, so a settings block settles only when its two sides differ. A settings block rolled
+    // back, or found whole on its new side, takes its profile again, so the mouse runs what the
+    // block holds; when it will not stay there the journal stays pending (`damaged`).
     const Result<Recovery> recovered =
         store().recover([this](const Journal::Entry& entry) -> Result<std::optional<Step>> {
-            return regionStep(entry.region, {});
+            return regionStep(entry.region, entry.wanted);
         });
     emptyPass();
     return recovered;

@@ -135,9 +135,9 @@ class Kone2Mouse final : public Peripheral,
     [[nodiscard]] Step step(Kone2::Block block, int profile, Bytes wanted);
     [[nodiscard]] Step globalStep(Bytes wanted);
     [[nodiscard]] Status reload(int profile, bool changed);
-    // The settle of a settings block rolled back from the journal: activates `profile` when the
-    // block changed, whichever profile runs now, and puts it back once when the mouse lands
-    // elsewhere; `damaged` when it still does.
+    // The settle of a settings block recovered from the journal, rolled back or found whole on
+    // its new side: activates `profile` when the block changed, whichever profile runs now, and
+    // puts it back once when the mouse lands elsewhere; `damaged` when it still does.
     [[nodiscard]] Status reinstate(int profile, bool changed);
     // Activates `profile` and gives the index the mouse reports afterwards; the pass is emptied.
     [[nodiscard]] Result<int> switchTo(int profile);

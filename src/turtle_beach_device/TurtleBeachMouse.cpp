@@ -4,6 +4,7 @@
 #include "turtle_beach_device/TurtleBeachMouse.h"
 
 #include <algorithm>
+#include <memory>
 
 #include <fmt/format.h>
 
@@ -215,33 +216,48 @@ Status TurtleBeachMouse::store(const Bytes& bytes, int number) {
     const auto entry =
         Kone::Request::entry(number, ByteView(bytes.data(), Kone::Profile::entryLength));
     if (!entry) return fail(PeripheralError::invalidValue);
+    // A record's blocks go first and its table entry last: an empty slot becomes a profile only
+    // with the last report, so a write cut short never leaves a profile of blocks that are
+    // partly another's, which not even the journal could tell from a profile of its own.
+    if (const auto record = Kone::Profile::make(bytes))
+        for (const Kone::Block block :
+             {Kone::Block::sensor, Kone::Block::light, Kone::Block::functions, Kone::Block::entries,
+              Kone::Block::shifted}) {
+            const auto request = Kone::Request::blockWrite(block, record->block(block));
+            if (!request) return fail(PeripheralError::invalidValue);
+            if (auto written = link_.attempt(*request); !written) return fail(written.error());
+        }
     if (auto written = link_.attempt(*entry); !written) return fail(written.error());
-    const auto record = Kone::Profile::make(bytes);
-    if (!record) return ok();
-    for (const Kone::Block block : {Kone::Block::sensor, Kone::Block::light, Kone::Block::functions,
-                                    Kone::Block::entries, Kone::Block::shifted}) {
-        const auto request = Kone::Request::blockWrite(block, record->block(block));
-        if (!request) return fail(PeripheralError::invalidValue);
-        if (auto written = link_.attempt(*request); !written) return fail(written.error());
-    }
     return ok();
 }
 
 Step TurtleBeachMouse::step(int number, Bytes bytes, const std::optional<Kone::Profile>& over) {
-    const Bytes wanted = bytes;
+    // The light bytes an effect such as automatic turns by itself differ on every read. A slot
+    // that shows the effect of the wanted record, of the record the write was planned from, or
+    // of the slot as this step first read it, reads with that record's bytes there: so the
+    // contents read before the write, after it and in a recovery compare as the same side.
+    const auto wanted = Kone::Profile::make(bytes);
+    const auto first = std::make_shared<std::optional<Kone::Profile>>();
     return Step(
-        koneAirStore::regionOf(number), std::move(bytes),
-        [number](const Bytes& contents) { return isSound(contents, number); },
-        [this, number, wanted]() -> Result<Bytes> {
-            auto read = contents(number);
-            if (!read) return read;
-            const auto mine = Kone::Profile::make(*read);
-            const auto theirs = Kone::Profile::make(wanted);
-            if (mine && theirs) return mine->settled(*theirs).bytes();
-            return read;
-        },
-        [this, number](const Bytes& contents) { return store(contents, number); }, {},
-        over ? std::optional(over->bytes()) : std::nullopt, isAlike);
+               koneAirStore::regionOf(number), std::move(bytes),
+               [number](const Bytes& contents) { return isSound(contents, number); },
+               [this, number, wanted, over, first]() -> Result<Bytes> {
+                   auto read = contents(number);
+                   if (!read) return read;
+                   auto mine = Kone::Profile::make(*read);
+                   if (!mine) return read;
+                   for (const auto& like : {wanted, over, *first})
+                       if (like) mine = mine->settled(*like);
+                   if (!*first) *first = mine;
+                   return mine->bytes();
+               },
+               [this, number](const Bytes& contents) { return store(contents, number); }, {},
+               over ? std::optional(over->bytes()) : std::nullopt, isAlike)
+        // The mouse takes the table entry and each block of a record whole.
+        .inPieces({Kone::Profile::entryLength, Kone::blockLength(Kone::Block::sensor),
+                   Kone::blockLength(Kone::Block::light), Kone::blockLength(Kone::Block::functions),
+                   Kone::blockLength(Kone::Block::entries),
+                   Kone::blockLength(Kone::Block::shifted)});
 }
 
 bool TurtleBeachMouse::isAlike(const Bytes& a, const Bytes& b) {

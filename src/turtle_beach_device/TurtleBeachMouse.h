@@ -211,6 +211,10 @@ class TurtleBeachMouse final : public Peripheral,
     // Whether two contents of a slot hold the same settings: records compare in their steady
     // form, so the light bytes the mouse moves by itself are no difference.
     [[nodiscard]] static bool isAlike(const Bytes& a, const Bytes& b);
+    // The journaled step that writes slot `number`, planned from `over` (its base) when given.
+    // Its read takes the light bytes the mouse turns by itself from the wanted record, from
+    // `over`, or from the slot as the step first read it, whichever shows the slot's effect, so
+    // that each side reads alike on every read.
     [[nodiscard]] Step step(int number, Bytes bytes, const std::optional<Kone::Profile>& over);
     [[nodiscard]] Status write(const Step& step);
     [[nodiscard]] Result<UnitOriginals> copies() const;

@@ -86,10 +86,16 @@ Result<Journal::State> TurtleBeachMouse::journalState() {
 Result<Recovery> TurtleBeachMouse::recoverJournal() {
     auto unit = copies();
     if (!unit) return fail(unit.error());
-    std::vector<Step> steps;
-    for (int i = 1; i <= slotCount; ++i)
-        steps.push_back(step(i, {}, std::nullopt));
-    return PersistentStore(std::move(*unit)).recover(steps);
+    // Each slot is read as its write read it, with the entry's two sides: the light bytes the
+    // mouse turns by itself read as the side whose effect the slot shows.
+    return PersistentStore(std::move(*unit))
+        .recover([this](const Journal::Entry& entry) -> Result<std::optional<Step>> {
+            for (int i = 1; i <= slotCount; ++i)
+                if (entry.region == "p" + std::to_string(i))
+                    return std::optional(
+                        step(i, entry.wanted, Kone::Profile::make(entry.previous)));
+            return std::optional<Step>();
+        });
 }
 
 Status TurtleBeachMouse::setJournalAside() {

@@ -3,6 +3,7 @@
 // over an originals folder of the test's own, and readers of what reached the mouse.
 #include <algorithm>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "emulators/turtle_beach/Kone2Emulator.h"
@@ -17,11 +18,13 @@ namespace cobaltine::turtlebeach::testing {
 struct Kone2Rig {
     static constexpr const char* serial = "K2A0017342";
 
-    explicit Kone2Rig(int productID = Kone2Emulator::productID)
-        : mouse(std::make_shared<Kone2Emulator>()),
+    // `unit` is the serial the device source reports; empty for a unit without one.
+    explicit Kone2Rig(int productID = Kone2Emulator::productID, std::string unit = serial)
+        : unit(std::move(unit)),
+          mouse(std::make_shared<Kone2Emulator>()),
           exchange(std::make_shared<FeatureExchange>(mouse, Kone2::format())),
           originals(std::make_shared<OriginalFiles>(folder.store())),
-          device(std::make_unique<Kone2Mouse>(exchange, productID, "ROCCAT Kone II", serial,
+          device(std::make_unique<Kone2Mouse>(exchange, productID, "ROCCAT Kone II", this->unit,
                                               originals, pause())) {}
 
     [[nodiscard]] Kone2Link::Pause pause() {
@@ -30,8 +33,8 @@ struct Kone2Rig {
 
     // A new mouse object on the same emulator and folder, as after a restart.
     void reopen() {
-        device = std::make_unique<Kone2Mouse>(exchange, Kone2Emulator::productID,
-                                              "ROCCAT Kone II", serial, originals, pause());
+        device = std::make_unique<Kone2Mouse>(exchange, Kone2Emulator::productID, "ROCCAT Kone II",
+                                              unit, originals, pause());
     }
 
     // The set reports that reached the mouse with this first byte.
@@ -42,6 +45,7 @@ struct Kone2Rig {
         return list;
     }
 
+    std::string unit;
     cobaltine::testing::TemporaryFolder folder;
     std::shared_ptr<Kone2Emulator> mouse;
     std::shared_ptr<FeatureExchange> exchange;

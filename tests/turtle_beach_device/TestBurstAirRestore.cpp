@@ -5,6 +5,7 @@
 
 #include <set>
 
+#include "BurstAirCutUnit.h"
 #include "BurstAirMemoryRig.h"
 #include "peripherals/policies/DeviceReading.h"
 
@@ -35,33 +36,6 @@ Bytes burstRestoreButtonsVariant(const BurstAirEmulator& mouse, std::uint8_t pro
 std::string burstRestoreHex(const Bytes& bytes) {
     return fmt::format("{:02x}", fmt::join(bytes, " "));
 }
-
-// The originals folder, noting after how many reports to the mouse the journal was written and
-// when it was removed.
-class BurstRestoreWatch final : public OriginalStore {
-  public:
-    BurstRestoreWatch(std::shared_ptr<OriginalStore> inner, std::function<std::size_t()> count)
-        : inner_(std::move(inner)), count_(std::move(count)) {}
-
-    bool keep(ByteView bytes, std::string_view name) override { return inner_->keep(bytes, name); }
-    std::optional<Bytes> original(std::string_view name) const override {
-        return inner_->original(name);
-    }
-    std::optional<Bytes> journal(std::string_view name) const override {
-        return inner_->journal(name);
-    }
-    bool setJournal(std::optional<ByteView> bytes, std::string_view name) override {
-        (bytes ? written : removed) = count_();
-        return inner_->setJournal(bytes, name);
-    }
-
-    std::optional<std::size_t> written;
-    std::optional<std::size_t> removed;
-
-  private:
-    std::shared_ptr<OriginalStore> inner_;
-    std::function<std::size_t()> count_;
-};
 
 }  // namespace
 
@@ -248,101 +222,37 @@ TEST(BurstAirRestore, ARefreshReadsEachBlockOnce) {
     EXPECT_TRUE(distinct.contains({burstRestoreButtons, 0, 0}));
 }
 
-TEST(BurstAirRestore, APowerCutLeavesEveryRegionWholeOrItsJournalToRecover) {
-    using Prepare = std::function<void(BurstAirMouse&)>;
-    using Operation = std::function<Status(BurstAirMouse&)>;
-    const Prepare nothing = [](BurstAirMouse&) {};
-    const Prepare changed = [](BurstAirMouse& d) {
-        ASSERT_TRUE(d.setDPI(3200, std::nullopt).has_value());
-        ASSERT_TRUE(
-            d.setInput(InputEntry{1, InputAction::mouse(MouseButton::middle)}, 1).has_value());
+// A cut after every report of each journaled write, through the cable and the receiver; the
+// mouse has no serial, so its memory decides how recovery ends and another unit is not written.
+TEST(BurstAirRestore, APowerCutLeavesEveryRegionWholeOnOneSide) {
+    using Connection = BurstAirEmulator::Connection;
+    const BurstAirCutUnit::Prepare nothing = [](BurstAirMemoryRig&) {};
+    const BurstAirCutUnit::Operation setDPI = [](BurstAirMouse& d) {
+        return d.setDPI(3200, std::nullopt);
     };
-    const struct {
-        const char* name;
-        Prepare prepare;
-        Operation operation;
-    } rows[] = {
-        {"setDPI", nothing, [](BurstAirMouse& d) { return d.setDPI(3200, std::nullopt); }},
-        {"setInput", nothing,
-         [](BurstAirMouse& d) {
-             return d.setInput(InputEntry{1, InputAction::mouse(MouseButton::middle)}, 1);
-         }},
-        {"restoreOriginal", changed, [](BurstAirMouse& d) { return d.restoreOriginal(); }},
+    const auto middleOn = [](int set) {
+        return [set](BurstAirMouse& d) {
+            return d.setInput(InputEntry{1, InputAction::mouse(MouseButton::middle)}, set);
+        };
     };
-    const std::vector<std::string> regions{"s1", "b1"};
-
-    // One rig, its mouse object over a watched originals folder.
-    struct Run {
-        BurstAirMemoryRig rig;
-        std::shared_ptr<BurstRestoreWatch> watch;
-        std::unique_ptr<BurstAirMouse> device;
-        Run() {
-            watch = std::make_shared<BurstRestoreWatch>(
-                rig.originals, [mouse = rig.mouse] { return mouse->received().size(); });
-            reopen();
-        }
-        void reopen() {
-            device = std::make_unique<BurstAirMouse>(rig.exchange, 0x5002, "Burst II Air", watch,
-                                                     rig.pause(), rig.clock);
-        }
-        std::map<std::string, Bytes> memory() const {
-            std::map<std::string, Bytes> list;
-            for (const char* region : {"s1", "b1"})
-                list[region] = burstRestoreRegion(*rig.mouse, region);
-            return list;
-        }
+    const std::vector<cobaltine::testing::CutCase> rows{
+        BurstAirCutUnit::row("setDPI", Connection::cable, nothing, setDPI),
+        BurstAirCutUnit::row("setDPI through the receiver", Connection::receiver, nothing, setDPI),
+        BurstAirCutUnit::row("setDPI on profile 2", Connection::cable,
+                             BurstAirCutUnit::secondActive, setDPI),
+        BurstAirCutUnit::row("setInput on the active profile", Connection::cable, nothing,
+                             middleOn(1)),
+        BurstAirCutUnit::row("setInput on another profile", Connection::cable, nothing,
+                             middleOn(2)),
+        BurstAirCutUnit::row(
+            "restoreOriginal of two profiles", Connection::cable,
+            [middleOn](BurstAirMemoryRig& rig) {
+                ASSERT_TRUE(rig.device->setDPI(3200, std::nullopt));
+                ASSERT_TRUE(middleOn(1)(*rig.device));
+                ASSERT_TRUE(middleOn(2)(*rig.device));
+            },
+            [](BurstAirMouse& d) { return d.restoreOriginal(); }),
     };
-
-    for (const auto& row : rows) {
-        SCOPED_TRACE(row.name);
-        // The run without a cut: how many reports, and when the journal came and went.
-        Run whole;
-        row.prepare(*whole.device);
-        const auto before = whole.memory();
-        const std::size_t start = whole.rig.mouse->received().size();
-        whole.watch->written.reset();
-        whole.watch->removed.reset();
-        ASSERT_TRUE(row.operation(*whole.device).has_value());
-        const auto after = whole.memory();
-        ASSERT_NE(before, after);
-        const std::size_t reports = whole.rig.mouse->received().size() - start;
-        ASSERT_TRUE(whole.watch->written && whole.watch->removed);
-        const std::size_t journaled = *whole.watch->written - start;
-        const std::size_t removed = *whole.watch->removed - start;
-        ASSERT_LT(journaled, removed);
-
-        int pendings = 0;
-        for (std::size_t k = 0; k < reports; ++k) {
-            SCOPED_TRACE(k);
-            Run cut;
-            row.prepare(*cut.device);
-            ASSERT_EQ(cut.memory(), before);
-            cut.rig.mouse->cutPowerAfter(static_cast<int>(k));
-            EXPECT_FALSE(row.operation(*cut.device).has_value());
-            cut.rig.mouse->powerCycle();
-            cut.reopen();
-
-            const auto state = cut.device->journalState();
-            ASSERT_TRUE(state.has_value());
-            const bool pending = std::holds_alternative<Journal::Pending>(*state);
-            // The k-th report is the last taken, and its answer is lost: the journal is pending
-            // when that report came after the journal's writing and no later than its removal.
-            EXPECT_EQ(pending, k > journaled && k <= removed);
-            if (pending) {
-                ++pendings;
-                // Memory cut between its two sides is rolled back; memory on one whole side
-                // (the write had not begun, or had gone through) is left as it is.
-                const auto cutMemory = cut.memory();
-                ASSERT_TRUE(cut.device->recoverJournal().has_value());
-                EXPECT_EQ(cut.memory(), cutMemory == after ? after : before);
-                EXPECT_TRUE(std::holds_alternative<Journal::None>(*cut.device->journalState()));
-            } else {
-                for (const std::string& region : regions) {
-                    const Bytes now = burstRestoreRegion(*cut.rig.mouse, region);
-                    EXPECT_TRUE(now == before.at(region) || now == after.at(region)) << region;
-                }
-            }
-        }
-        EXPECT_GT(pendings, 0);
-    }
+    for (const auto& row : rows)
+        cobaltine::testing::sweepCuts(row);
 }

@@ -1,27 +1,13 @@
-// The Kone II's journaled block writes: a power cut at every report of a write, recovery from
-// the journal a new mouse object finds, and a stuck journal set aside.
+// The Kone II's write journal: entries that are not sound blocks, recovery from the journal a new
+// mouse object finds, and a stuck journal set aside.
 #include <gtest/gtest.h>
 
-#include "Kone2PowerCut.h"
 #include "Kone2Rig.h"
 
 namespace cobaltine::turtlebeach {
 namespace {
 
 using testing::Kone2Rig;
-
-TEST(Kone2Journal, APowerCutLeavesTheBlockWholeOrItsJournalToRecover) {
-    const auto activeProfile1 = [](Kone2Rig& rig) { rig.mouse->setActiveProfile(1); };
-    for (const testing::Kone2PowerCutCase& row : {
-             testing::Kone2PowerCutCase{"setDPI on the active profile, with its reload",
-                                        activeProfile1,
-                                        [](Kone2Mouse& m) { return m.setDPI(1200, std::nullopt); }},
-             testing::Kone2PowerCutCase{
-                 "setSwitch", activeProfile1,
-                 [](Kone2Mouse& m) { return m.setSwitch(SwitchSetting::debounce, 8); }},
-         })
-        testing::kone2SweepPowerCuts(row);
-}
 
 TEST(Kone2Journal, AnUnsoundJournalEntryIsNeverWrittenBack) {
     Kone2Rig rig;

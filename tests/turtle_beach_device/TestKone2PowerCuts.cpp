@@ -1,41 +1,48 @@
-// The Kone II's button, lighting and restore writes cut short by a power cut at every report:
-// the journal a new mouse object finds brings every block back.
+// The Kone II's journaled writes through the power-cut sweep: a cut after every report, with a
+// serial and without one; recovered on a new mouse object, every block is on one side of the
+// write and the mouse runs the settings its active profile stores.
 #include <gtest/gtest.h>
 
-#include "Kone2PowerCut.h"
-#include "Kone2Rig.h"
+#include "Kone2CutUnit.h"
 
 namespace cobaltine::turtlebeach {
 namespace {
 
-using testing::Kone2PowerCutCase;
+using testing::Kone2CutUnit;
 using testing::Kone2Rig;
 
-TEST(Kone2PowerCuts, ButtonsLightingAndRestoreLeaveTheirBlocksWholeOrAJournalToRecover) {
+TEST(Kone2PowerCuts, EveryJournaledWriteEndsOnOneSideRunningWhatItStores) {
     const auto activeProfile1 = [](Kone2Rig& rig) { rig.mouse->setActiveProfile(1); };
-    const std::vector<Kone2PowerCutCase> cases{
-        {"setInput on the active profile's layer", activeProfile1,
-         [](Kone2Mouse& m) {
-             return m.setInput({4, InputAction::key(0, 0x05)}, 18);
-         }},
-        {"setEffect on the active profile, with its reload", activeProfile1,
-         [](Kone2Mouse& m) {
-             return m.setEffect(LightEffect(LightEffect::Kind::breathing, {RGB{0, 0, 255}}),
-                                {LightZone{0, std::nullopt}, LightZone{1, std::nullopt},
-                                 LightZone{2, std::nullopt}},
-                                std::nullopt);
-         }},
-        {"restoreOriginal of the global, settings and buttons blocks",
-         [](Kone2Rig& rig) {
-             rig.mouse->setActiveProfile(1);
-             ASSERT_TRUE(rig.device->setSwitch(SwitchSetting::debounce, 8).has_value());
-             ASSERT_TRUE(rig.device->setDPI(1200, std::nullopt).has_value());
-             ASSERT_TRUE(rig.device->setInput({4, InputAction::key(0, 0x05)}, 2).has_value());
-         },
-         [](Kone2Mouse& m) { return m.restoreOriginal(); }},
+    std::vector<cobaltine::testing::CutCase> cases;
+    const auto add = [&cases](const std::string& name, const Kone2CutUnit::Prepare& prepare,
+                              const Kone2CutUnit::Operation& operation) {
+        for (auto& row : Kone2CutUnit::rows(name, prepare, operation))
+            cases.push_back(std::move(row));
     };
-    for (const Kone2PowerCutCase& row : cases)
-        testing::kone2SweepPowerCuts(row);
+    add("setDPI on the active profile, with its reload", activeProfile1,
+        [](Kone2Mouse& m) { return m.setDPI(1200, std::nullopt); });
+    add("setEffect on the active profile, with its reload", activeProfile1, [](Kone2Mouse& m) {
+        return m.setEffect(
+            LightEffect(LightEffect::Kind::breathing, {RGB{0, 0, 255}}),
+            {LightZone{0, std::nullopt}, LightZone{1, std::nullopt}, LightZone{2, std::nullopt}},
+            std::nullopt);
+    });
+    add("setSwitch, the global block", activeProfile1,
+        [](Kone2Mouse& m) { return m.setSwitch(SwitchSetting::debounce, 8); });
+    add("setInput on the active profile's layer", activeProfile1, [](Kone2Mouse& m) {
+        return m.setInput({4, InputAction::key(0, 0x05)}, 18);
+    });
+    add(
+        "restoreOriginal of the global, settings and buttons blocks",
+        [](Kone2Rig& rig) {
+            rig.mouse->setActiveProfile(1);
+            ASSERT_TRUE(rig.device->setSwitch(SwitchSetting::debounce, 8).has_value());
+            ASSERT_TRUE(rig.device->setDPI(1200, std::nullopt).has_value());
+            ASSERT_TRUE(rig.device->setInput({4, InputAction::key(0, 0x05)}, 2).has_value());
+        },
+        [](Kone2Mouse& m) { return m.restoreOriginal(); });
+    for (const auto& row : cases)
+        cobaltine::testing::sweepCuts(row);
 }
 
 }  // namespace

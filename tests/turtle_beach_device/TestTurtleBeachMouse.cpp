@@ -24,14 +24,16 @@ bool isKoneAirSelect(ByteView report) {
 
 // The record the requests from the `from`-th on wrote: the table entry, then each block as sent.
 Bytes koneAirWrittenRecord(const std::vector<Bytes>& requests, std::size_t from) {
-    Bytes record;
+    Bytes entry;
+    Bytes blocks;
     for (std::size_t i = from; i < requests.size(); ++i) {
         const Bytes& r = requests[i];
         if (r[0] != 0x10) continue;
-        if (r[1] == 0x11) record.assign(r.begin() + 5, r.begin() + 10);
-        if (r[1] == 0x50) record.insert(record.end(), r.begin() + 4, r.begin() + 4 + r[2]);
+        if (r[1] == 0x11) entry.assign(r.begin() + 5, r.begin() + 10);
+        if (r[1] == 0x50) blocks.insert(blocks.end(), r.begin() + 4, r.begin() + 4 + r[2]);
     }
-    return record;
+    entry.insert(entry.end(), blocks.begin(), blocks.end());
+    return entry;
 }
 
 // Profile 1 under the automatic effect, whose colours the mouse turns by itself.

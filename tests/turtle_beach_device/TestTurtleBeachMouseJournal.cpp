@@ -1,106 +1,62 @@
-// A power cut after every accepted report of each journaled write: once the transaction has begun
-// the journal stays pending, and recovery puts every slot back byte for byte.
+// The Kone Pro Air's journaled writes through the power-cut sweep: a cut after every accepted
+// report, with a serial and without one, on fixed light and under an effect whose colours the
+// mouse turns by itself; recovered on a new mouse object, every slot is on one side of the write.
 #include <gtest/gtest.h>
 
-#include "KoneAirRig.h"
-#include "peripherals/EnumNames.h"
+#include "KoneAirCutUnit.h"
 
 using namespace cobaltine;
 using namespace cobaltine::turtlebeach;
+using cobaltine::turtlebeach::testing::KoneAirCutUnit;
 using cobaltine::turtlebeach::testing::KoneAirRig;
 
 namespace {
 
-using KoneAirOperation = std::function<Status(TurtleBeachMouse&)>;
-
-struct KoneAirCut {
-    const char* name;
-    std::function<void(KoneAirRig&)> prepare;
-    KoneAirOperation operation;
-};
-
-std::vector<KoneAirCut> koneAirCuts() {
-    const auto nothing = [](KoneAirRig&) {};
-    return {
-        {"setDPI", nothing, [](TurtleBeachMouse& m) { return m.setDPI(1200, std::nullopt); }},
-        {"debounce over three profiles", nothing,
-         [](TurtleBeachMouse& m) { return m.setSwitch(SwitchSetting::debounce, 7); }},
-        {"createProfile", nothing, [](TurtleBeachMouse& m) { return m.createProfile(4); }},
-        {"deleteProfile", nothing, [](TurtleBeachMouse& m) { return m.deleteProfile(3); }},
-        {"restoreOriginal",
-         [](KoneAirRig& rig) {
-             ASSERT_TRUE(rig.device->setDPI(1500, std::nullopt));
-             ASSERT_TRUE(rig.device->deleteProfile(3));
-         },
-         [](TurtleBeachMouse& m) { return m.restoreOriginal(); }},
+std::vector<cobaltine::testing::CutCase> koneAirCutCases() {
+    const auto fixed = [](KoneAirRig&) {};
+    const KoneAirCutUnit::Prepare turning = KoneAirCutUnit::turning;
+    const auto secondActive = [](KoneAirRig& rig) {
+        KoneAirCutUnit::turning(rig);
+        rig.mouse->setActive(2);
     };
+    std::vector<cobaltine::testing::CutCase> cases;
+    const auto add = [&cases](const std::string& name, const KoneAirCutUnit::Prepare& prepare,
+                              const KoneAirCutUnit::Operation& operation) {
+        for (auto& row : KoneAirCutUnit::rows(name, prepare, operation))
+            cases.push_back(std::move(row));
+    };
+    const auto setDPI = [](TurtleBeachMouse& m) { return m.setDPI(1200, std::nullopt); };
+    add("setDPI", fixed, setDPI);
+    add("setDPI under a turning effect", turning, setDPI);
+    add("setDPI on profile 2 under a turning effect", secondActive, setDPI);
+    add("setEffect from the turning effect to a fixed one", turning, [](TurtleBeachMouse& m) {
+        return m.setEffect(LightEffect(LightEffect::Kind::fixed, {RGB{0, 0, 255}}),
+                           {LightZone{0, std::nullopt}, LightZone{1, std::nullopt}}, std::nullopt);
+    });
+    add("setInput under a turning effect", turning, [](TurtleBeachMouse& m) {
+        return m.setInput(InputEntry{3, InputAction::mouse(MouseButton::middle)}, 1);
+    });
+    add("debounce over three profiles under a turning effect", turning,
+        [](TurtleBeachMouse& m) { return m.setSwitch(SwitchSetting::debounce, 7); });
+    add("createProfile under a turning effect", turning,
+        [](TurtleBeachMouse& m) { return m.createProfile(4); });
+    add("deleteProfile under a turning effect", turning,
+        [](TurtleBeachMouse& m) { return m.deleteProfile(3); });
+    add(
+        "restoreOriginal under a turning effect",
+        [](KoneAirRig& rig) {
+            KoneAirCutUnit::turning(rig);
+            ASSERT_TRUE(rig.device->identify());
+            ASSERT_TRUE(rig.device->setDPI(1500, std::nullopt));
+            ASSERT_TRUE(rig.device->deleteProfile(3));
+        },
+        [](TurtleBeachMouse& m) { return m.restoreOriginal(); });
+    return cases;
 }
 
 }  // namespace
 
-TEST(TurtleBeachMouseJournal, EveryCutIsPendingAndRecovered) {
-    // A mouse with a serial rolls its own journal back from wherever the cut left it. One
-    // without shares its journal with every unit of the model, so recovery rolls back only a
-    // memory cut between the write's two sides, and leaves one on a whole side as it is.
-    for (const char* serial : {"KA0001", ""}) {
-        const bool isShared = *serial == 0;
-        // Cuts that left the memory between the write's two sides, to be rolled back.
-        int rolledBack = 0;
-        for (const KoneAirCut& cut : koneAirCuts()) {
-            SCOPED_TRACE(std::string(cut.name) + (isShared ? ", no serial" : ""));
-            // How many reports the whole operation has the mouse accept, how many of them (the
-            // selections of the reads) come before its first record write opens the
-            // transaction, and the slots it leaves.
-            int reports = 0;
-            int reading = 0;
-            std::vector<Bytes> written;
-            {
-                KoneAirRig rig({.serialNumber = serial});
-                ASSERT_TRUE(rig.device->identify());
-                cut.prepare(rig);
-                const int before = rig.mouse->writesStored();
-                const std::size_t sent = rig.sent();
-                ASSERT_EQ(cut.operation(*rig.device), ok());
-                reports = rig.mouse->writesStored() - before;
-                written = rig.slots();
-                for (const auto& [prefix, command] : rig.commands(sent)) {
-                    if (prefix != 0x10) continue;
-                    if (command == 0x11) break;
-                    ++reading;
-                }
-            }
-            ASSERT_GT(reports, reading);
-            for (int k = 0; k < reports; ++k) {
-                SCOPED_TRACE(k);
-                KoneAirRig rig({.serialNumber = serial});
-                ASSERT_TRUE(rig.device->identify());
-                cut.prepare(rig);
-                const auto slots = rig.slots();
-                rig.mouse->setFaults({.powerCutAfter = rig.mouse->writesStored() + k});
-                EXPECT_FALSE(cut.operation(*rig.device));
-                rig.mouse->powerCycle();
-                rig.reopen();
-                ASSERT_TRUE(rig.device->identify());
-                const auto cutSlots = rig.slots();
-                const auto pending = rig.device->journalState();
-                ASSERT_TRUE(pending);
-                const bool isPending = std::holds_alternative<Journal::Pending>(*pending);
-                EXPECT_EQ(isPending, k >= reading);
-                if (isPending) {
-                    const auto recovered = rig.device->recoverJournal();
-                    ASSERT_TRUE(recovered.has_value()) << toText(recovered.error());
-                }
-                const auto after = rig.device->journalState();
-                ASSERT_TRUE(after);
-                EXPECT_TRUE(std::holds_alternative<Journal::None>(*after));
-                if (isShared && cutSlots == written) {
-                    EXPECT_EQ(rig.slots(), written);
-                } else {
-                    EXPECT_EQ(rig.slots(), slots);
-                    if (cutSlots != slots) ++rolledBack;
-                }
-            }
-        }
-        EXPECT_GT(rolledBack, 0) << "some cut leaves the memory between its two sides";
-    }
+TEST(TurtleBeachMouseJournal, EveryJournaledWriteEndsOnOneSide) {
+    for (const auto& row : koneAirCutCases())
+        cobaltine::testing::sweepCuts(row);
 }

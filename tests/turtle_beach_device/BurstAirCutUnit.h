@@ -1,0 +1,82 @@
+#pragma once
+// BurstAirCutUnit: an emulated Burst II Air and its mouse object as the power-cut sweep drives
+// them. The mouse has no serial: every unit of the model shares one store. The power fails after a
+// number of set reports; memory is every profile's sensor and buttons block.
+#include <functional>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "BurstAirMemoryRig.h"
+#include "TurtleBeachCutUnit.h"
+
+namespace cobaltine::turtlebeach::testing {
+
+class BurstAirCutUnit final : public TurtleBeachCutUnit<BurstAirMemoryRig, BurstAirMouse> {
+  public:
+    static constexpr std::uint8_t sensorBlock = 0x02;
+    static constexpr std::uint8_t buttonsBlock = 0x03;
+    static constexpr std::uint8_t profileBlock = 0x01;
+
+    BurstAirCutUnit(BurstAirEmulator::Connection connection, const Prepare& prepare,
+                    Operation operation)
+        : TurtleBeachCutUnit(prepare, std::move(operation), connection) {}
+
+    // A row of the sweep.
+    [[nodiscard]] static cobaltine::testing::CutCase row(const std::string& name,
+                                                         BurstAirEmulator::Connection connection,
+                                                         const Prepare& prepare,
+                                                         const Operation& operation) {
+        return {
+            .name = name,
+            .make =
+                [=] { return std::make_unique<BurstAirCutUnit>(connection, prepare, operation); },
+            .isShared = true};
+    }
+
+    // Puts the mouse on another profile (index 1) than its first.
+    static void secondActive(BurstAirMemoryRig& rig) {
+        Bytes profiles = rig.mouse->block(profileBlock);
+        profiles[0] = 1;
+        rig.mouse->setBlock(profileBlock, 0, 0, profiles);
+    }
+
+    [[nodiscard]] std::size_t reports() const override { return rig_.mouse->received().size(); }
+    // The write headers and commits that reached the mouse; reads are transfers too.
+    [[nodiscard]] std::size_t writes() const override {
+        return rig_.written().size() + static_cast<std::size_t>(rig_.transfers(0xC0));
+    }
+    [[nodiscard]] std::vector<Bytes> memory() const override {
+        std::vector<Bytes> blocks;
+        for (std::uint8_t p = 0; p < BurstAirEmulator::profileCount; ++p) {
+            blocks.push_back(rig_.mouse->block(sensorBlock, p, 1));
+            blocks.push_back(rig_.mouse->block(buttonsBlock, p, 0));
+        }
+        return blocks;
+    }
+    // Another Burst II Air on the same profile whose every profile has angle snapping on and
+    // the middle click on its layer's last slot, which no operation of the sweep writes.
+    void replaceWithOtherUnit() override {
+        const Bytes profiles = rig_.mouse->block(profileBlock);
+        const BurstAirEmulator::Connection connection = rig_.mouse->connection();
+        rig_.mouse = std::make_shared<BurstAirEmulator>(connection);
+        rig_.exchange = std::make_shared<FeatureExchange>(
+            rig_.mouse, connection == BurstAirEmulator::Connection::lowEnergy
+                            ? BurstAir::LowEnergy::format()
+                            : BurstAir::format());
+        rig_.mouse->setBlock(profileBlock, 0, 0, profiles);
+        for (std::uint8_t p = 0; p < BurstAirEmulator::profileCount; ++p) {
+            Bytes sensor = rig_.mouse->block(sensorBlock, p, 1);
+            sensor[37] = 1;
+            rig_.mouse->setBlock(sensorBlock, p, 1, sensor);
+            Bytes buttons = rig_.mouse->block(buttonsBlock, p);
+            buttons[62] = 0x03;
+            buttons[63] = 0x01;
+            rig_.mouse->setBlock(buttonsBlock, p, 0, buttons);
+        }
+        rig_.reopen();
+    }
+};
+
+}  // namespace cobaltine::turtlebeach::testing

@@ -1,0 +1,102 @@
+#pragma once
+// KoneAirCutUnit: an emulated Kone Pro Air and its mouse object as the power-cut sweep drives
+// them. The power fails after a number of accepted write reports (reads do not count). Memory is
+// every slot's contents with the light bytes the mouse turns by itself set aside; the mouse runs
+// what its memory holds when it is back on its active profile after reading another one.
+#include <functional>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "KoneAirRig.h"
+#include "TurtleBeachCutUnit.h"
+
+namespace cobaltine::turtlebeach::testing {
+
+class KoneAirCutUnit final : public TurtleBeachCutUnit<KoneAirRig, TurtleBeachMouse> {
+  public:
+    // The light block's offset in a record, its automatic effect's code, and the colour bytes
+    // that effect turns.
+    static constexpr std::size_t lightAt = 25;
+    static constexpr std::uint8_t automatic = 0x09;
+    static constexpr std::size_t turnsFrom = 5;
+    static constexpr std::size_t turnsTo = 10;
+
+    // A unit with this serial (empty: none), brought by `prepare` to where `operation` starts.
+    KoneAirCutUnit(const std::string& serial, const Prepare& prepare, Operation operation)
+        : TurtleBeachCutUnit(prepare, std::move(operation),
+                             KoneAirEmulator::Model{.serialNumber = serial}) {
+        (void)rig_.device->identify();
+    }
+
+    // A row of the sweep: the operation with a serial and without one.
+    [[nodiscard]] static std::vector<cobaltine::testing::CutCase> rows(const std::string& name,
+                                                                       const Prepare& prepare,
+                                                                       const Operation& operation) {
+        return withAndWithoutSerial<KoneAirCutUnit>(
+            name, "KA0001", [prepare, operation](const std::string& serial) {
+                return std::make_unique<KoneAirCutUnit>(serial, prepare, operation);
+            });
+    }
+
+    // Every used slot shows the automatic effect, whose colours the mouse turns on every read.
+    static void turning(KoneAirRig& rig) {
+        for (int n = 1; n <= rig.mouse->model().profiles; ++n) {
+            Bytes light = rig.mouse->block(n, 1);
+            light[0] = automatic;
+            rig.mouse->setBlock(n, 1, light);
+        }
+        rig.mouse->setFaults({.drivesAutomatic = true});
+    }
+
+    [[nodiscard]] std::size_t reports() const override {
+        return static_cast<std::size_t>(rig_.mouse->writesStored());
+    }
+    // The write requests that change the mouse's memory or the profile it runs; a selection
+    // only aims the reads of another profile, and is undone after them.
+    [[nodiscard]] std::size_t writes() const override {
+        std::size_t count = 0;
+        for (const Bytes& request : rig_.mouse->requests())
+            if (request.size() > 1 && request[0] == 0x10 && request[1] != 0x13) ++count;
+        return count;
+    }
+    // The new mouse object learns the product first, which its journal is filed under.
+    void reopen() override {
+        TurtleBeachCutUnit::reopen();
+        (void)rig_.device->identify();
+    }
+    [[nodiscard]] std::vector<Bytes> memory() const override {
+        std::vector<Bytes> slots = rig_.slots();
+        for (Bytes& slot : slots)
+            if (slot.size() == KoneAirEmulator::recordLength && slot[lightAt] == automatic)
+                std::fill(slot.begin() + lightAt + turnsFrom, slot.begin() + lightAt + turnsTo + 1,
+                          0);
+        return slots;
+    }
+    [[nodiscard]] std::optional<bool> runsWhatMemoryHolds() const override {
+        return rig_.mouse->selected() == rig_.mouse->active();
+    }
+    // Another Kone Pro Air without a serial on the same active profile, with profiles 1 to 4 of
+    // its own: each lights up after 9 idle minutes, which no operation of the sweep writes.
+    void replaceWithOtherUnit() override {
+        const int active = rig_.mouse->active();
+        rig_.mouse = std::make_shared<KoneAirEmulator>(KoneAirEmulator::Model{.serialNumber = ""});
+        rig_.mouse->setElapse([clock = rig_.clock](Seconds span) { clock->advance(span); });
+        for (int n = 1; n <= 4; ++n) {
+            Bytes record{0x01, static_cast<std::uint8_t>(n), 0x00, 0x00, 0x00};
+            for (std::uint8_t id = 0; id < 5; ++id) {
+                const Bytes block = rig_.mouse->block(n, id);
+                record.insert(record.end(), block.begin(), block.end());
+            }
+            record[Kone::Profile::entryLength + 17] = 9;
+            rig_.mouse->setSlot(n, record);
+        }
+        rig_.mouse->setActive(active);
+        rig_.gate = std::make_shared<KoneAirGate>(rig_.mouse);
+        rig_.reopen();
+        (void)rig_.device->identify();
+    }
+};
+
+}  // namespace cobaltine::turtlebeach::testing

@@ -1,0 +1,63 @@
+#pragma once
+// TurtleBeachCutUnit: what the cut units of the Turtle Beach mice share for the power-cut sweep:
+// a rig holding the emulated mouse and its device object, the operation the sweep cuts, the
+// device object's journal, and the emulator's power cut. Each mouse adds how its emulator counts
+// reports and shows its memory.
+#include <functional>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "tests/support/CutSweep.h"
+
+namespace cobaltine::turtlebeach::testing {
+
+template <class Rig, class Device>
+class TurtleBeachCutUnit : public cobaltine::testing::CutUnit {
+  public:
+    using Prepare = std::function<void(Rig&)>;
+    using Operation = std::function<Status(Device&)>;
+
+    [[nodiscard]] Status operate() override { return operation_(*rig_.device); }
+    [[nodiscard]] Result<Journal::State> journalState() override {
+        return rig_.device->journalState();
+    }
+    [[nodiscard]] Result<Recovery> recover() override { return rig_.device->recoverJournal(); }
+    void cutPowerAfter(std::size_t count) override {
+        rig_.mouse->cutPowerAfter(static_cast<int>(count));
+    }
+    // The power comes back and a new device object opens the mouse, as after a restart.
+    void reopen() override {
+        rig_.mouse->powerCycle();
+        rig_.reopen();
+    }
+
+  protected:
+    // Builds the rig from `args`, then brings it by `prepare` to where `operation` starts.
+    template <class... Args>
+    TurtleBeachCutUnit(const Prepare& prepare, Operation operation, Args&&... args)
+        : rig_(std::forward<Args>(args)...), operation_(std::move(operation)) {
+        prepare(rig_);
+    }
+
+    Rig rig_;
+
+  private:
+    Operation operation_;
+};
+
+// The rows of one operation: on a unit with `serial`, and on one without a serial.
+template <class Unit>
+[[nodiscard]] std::vector<cobaltine::testing::CutCase> withAndWithoutSerial(
+    const std::string& name, const std::string& serial,
+    const std::function<std::unique_ptr<Unit>(const std::string&)>& make) {
+    std::vector<cobaltine::testing::CutCase> rows;
+    for (const std::string& unit : {serial, std::string()})
+        rows.push_back({.name = name + (unit.empty() ? ", no serial" : ""),
+                        .make = [make, unit] { return make(unit); },
+                        .isShared = unit.empty()});
+    return rows;
+}
+
+}  // namespace cobaltine::turtlebeach::testing
