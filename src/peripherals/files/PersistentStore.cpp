@@ -25,9 +25,14 @@ struct SidesShown {
 };
 
 // Piece by piece where both sides have the content's length (each piece whole on one side),
-// else the region as a whole; none when a piece holds bytes of both sides, or of neither.
+// else the region as a whole; none when a piece holds bytes of both sides, or of neither. What
+// the device holds only while a write of the region is under way shows the cut itself.
 std::optional<SidesShown> sidesShown(const Bytes& content, const Journal::Entry& entry,
-                                     const std::vector<std::size_t>& pieces) {
+                                     const Step& step) {
+    if (step.duringWrite && content == *step.duringWrite && content != entry.previous &&
+        content != entry.wanted)
+        return SidesShown{.previous = true, .wanted = true};
+    const std::vector<std::size_t>& pieces = step.pieces;
     SidesShown shown;
     const bool piecewise = content.size() == entry.previous.size() &&
                            content.size() == entry.wanted.size();
@@ -319,7 +324,7 @@ Result<Recovery> PersistentStore::recover(const Lookup& lookup) {
         if (isShared) {
             const Result<Bytes> content = (*found)->read();
             if (!content) return fail(content.error());
-            const auto sides = sidesShown(*content, entry, (*found)->pieces);
+            const auto sides = sidesShown(*content, entry, **found);
             if (!sides) return fail(PeripheralError::stale);
             shown.previous = shown.previous || sides->previous;
             shown.wanted = shown.wanted || sides->wanted;

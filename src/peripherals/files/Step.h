@@ -49,6 +49,10 @@ struct Step {
     // device holds each piece whole on one side, old or new, never mixed. Bytes past the last
     // length form one more piece; none means the whole region is one piece.
     std::vector<std::size_t> pieces;
+    // What the region holds while a write of it is under way, where that is neither side (a file
+    // the device empties as its write begins and fills once the last byte came). Memory holding
+    // it shows a cut write of the region. None where the device holds every piece on one side.
+    std::optional<Bytes> duringWrite;
 
     // A copy with another base (none removes it).
     [[nodiscard]] Step based(std::optional<Bytes> on) const {
