@@ -113,7 +113,8 @@ class CorsairCutUnit final : public testing::CutUnit {
         const auto kinds = CorsairPeripheral::structure(
             [&](std::uint16_t id, int at) -> Result<std::vector<Bytes>> {
                 const auto found = files.find(id);
-                if (at != position || found == files.end() || found->second.empty())
+                const bool isRunning = id == BragiProfile::listFile || at == position;
+                if (!isRunning || found == files.end() || found->second.empty())
                     return std::vector<Bytes>{};
                 return std::vector<Bytes>{found->second};
             });
