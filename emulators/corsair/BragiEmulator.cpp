@@ -100,6 +100,7 @@ void BragiEmulator::powerCycle() {
     std::lock_guard guard(lock_);
     isOff_ = false;
     faults_.powerCutAfter.reset();
+    faults_.powerCutTaking.reset();
     handedOut_.clear();
     open_.reset();
     config_.receiver[modeID] = 1;
@@ -128,6 +129,15 @@ int BragiEmulator::stateChanges() const {
 std::map<std::uint16_t, Bytes> BragiEmulator::files() const {
     std::lock_guard guard(lock_);
     return config_.files;
+}
+
+std::optional<std::uint16_t> BragiEmulator::runningProfile() const {
+    std::lock_guard guard(lock_);
+    const auto active = config_.peripheral.find(activeProfileID);
+    const auto profiles = profilesLocked();
+    if (active == config_.peripheral.end() || active->second >= profiles.size())
+        return std::nullopt;
+    return profiles[active->second];
 }
 
 std::optional<std::uint32_t> BragiEmulator::property(std::uint8_t address, std::uint16_t id) const {
@@ -235,6 +245,7 @@ Bytes BragiEmulator::frameLocked(std::uint8_t address, std::uint8_t marker, std:
 }
 
 std::vector<Bytes> BragiEmulator::answerLocked(ByteView report) {
+    if (faults_.powerCutTaking && stateChanges_ >= *faults_.powerCutTaking) isOff_ = true;
     if (isOff_ || report.size() != static_cast<std::size_t>(config_.length)) return {};
     const bool isClassic = config_.framing == Framing::classic;
     std::uint8_t address = 0;
@@ -324,11 +335,13 @@ std::vector<Bytes> BragiEmulator::answerLocked(ByteView report) {
     }
 
     if (changesState(order)) ++stateChanges_;
-    if (const auto refused = refusalLocked(order, payload)) {
-        deliver(address, 0x00, Answer{.status = *refused});
-        return reports;
+    const auto refused = refusalLocked(order, payload);
+    const auto answer = refused ? std::optional(Answer{.status = *refused})
+                                : executeLocked(address, order, payload);
+    if (faults_.powerCutTaking && stateChanges_ >= *faults_.powerCutTaking) {
+        isOff_ = true;
+        return {};
     }
-    const auto answer = executeLocked(address, order, payload);
     if (!answer) return reports;
     deliver(address, 0x00, *answer);
     return reports;

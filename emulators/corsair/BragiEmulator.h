@@ -106,6 +106,10 @@ class BragiEmulator final : public ReportTransport, public ReportEmulator {
         bool otherHost = false;                           // another program holds mode 2
         RateRestart rateRestart = RateRestart::none;  // a polling-rate change restarts the receiver
         std::optional<int> powerCutAfter{};  // state-changing requests before the power fails
+        // The power fails as the state-changing request that makes this many is taken: it is
+        // stored, but neither it nor any later request is answered (a device unplugged right
+        // after a write reached it). At once when that many were taken already.
+        std::optional<int> powerCutTaking{};
     };
 
     // One request as received.
@@ -133,6 +137,9 @@ class BragiEmulator final : public ReportTransport, public ReportEmulator {
     // Requests that changed (or would have changed) state: sets, writes, creations, deletions.
     [[nodiscard]] int stateChanges() const;
     [[nodiscard]] std::map<std::uint16_t, Bytes> files() const;
+    // The profile file the device runs: its profile list's entry at the active profile; none
+    // when the list names no profile there.
+    [[nodiscard]] std::optional<std::uint16_t> runningProfile() const;
     // A property's stored value at the address (0: the receiver or the wired peripheral).
     [[nodiscard]] std::optional<std::uint32_t> property(std::uint8_t address,
                                                         std::uint16_t id) const;

@@ -186,7 +186,7 @@ Step CorsairPeripheral::step(const Change& change, bool creates, BragiLink::File
                             kind == BragiProfile::Kind::action;
     const bool creating = creates || change.deletes();
     BragiLink::Files* access = &files;
-    return Step(
+    Step fileStep(
         change.region, change.wanted,
         [kind, mayBeEmpty](const Bytes& current) {
             return current.empty() ? mayBeEmpty : BragiProfile::isSound(current, kind);
@@ -198,6 +198,10 @@ Step CorsairPeripheral::step(const Change& change, bool creates, BragiLink::File
             if (!BragiProfile::isSound(bytes, kind)) return fail(PeripheralError::invalidValue);
             return access->replace(id, bytes, creating);
         });
+    // The device empties a file as a write of it begins and fills it once the last byte came,
+    // so an empty file where both sides have content is one whose write was cut.
+    fileStep.duringWrite = Bytes{};
+    return fileStep;
 }
 
 Status CorsairPeripheral::commit(const std::vector<Change>& planned, Tree& tree,

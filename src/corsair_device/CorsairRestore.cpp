@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <map>
+#include <optional>
 #include <set>
 
 #include "corsair_device/CorsairPeripheral.h"
@@ -63,6 +64,21 @@ std::vector<Change> onceEach(const std::vector<Change>& plan) {
     return once;
 }
 
+// A restore that shortens the list past the profile in use would leave the device on a position
+// its list no longer names from the list's write on (and, cut there, without a profile by which
+// to find its journal): the position the restore ends on, valid in both lists, is made active
+// before any file is written. None where the position in use stays listed.
+std::optional<std::uint32_t> activeBeforehand(const CorsairPeripheral::Copies& unit) {
+    const auto keptList = unit.originals.original(listRegion);
+    if (!keptList) return std::nullopt;
+    const std::vector<std::uint16_t> target = BragiProfile::profileFiles(*keptList);
+    const auto index = static_cast<std::size_t>(unit.stored.index);
+    if (target.empty() || index < target.size() || index >= unit.stored.files.size())
+        return std::nullopt;
+    const auto found = std::find(target.begin(), target.end(), unit.stored.files[index]);
+    return static_cast<std::uint32_t>(found == target.end() ? 0 : found - target.begin());
+}
+
 }  // namespace corsairrestore
 
 Result<bool> CorsairPeripheral::canRestore() {
@@ -90,6 +106,9 @@ Status CorsairPeripheral::restoreOriginal() {
     if (!kept(unit.originals, unit.product, unit.stored))
         return fail(PeripheralError::notSupported);
     forget();
+    if (const auto position = corsairrestore::activeBeforehand(unit))
+        if (auto activated = apply({Bragi::Change::activeProfile(*position)}); !activated)
+            return activated;
     auto listed = link_->files<std::vector<std::uint16_t>>(
         [&](BragiLink::Files& files) -> Result<std::vector<std::uint16_t>> {
             auto changes = restoration(unit.originals, unit.product, unit.stored, files);

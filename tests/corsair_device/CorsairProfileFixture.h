@@ -10,14 +10,14 @@
 #include <string>
 #include <vector>
 
+#include "CorsairDeviceFixture.h"
 #include "CorsairFileDeeds.h"
-#include "CorsairPowerCuts.h"
 #include "emulators/corsair/CorsairFactoryFiles.h"
 #include "emulators/corsair/CorsairPresets.h"
 
 namespace cobaltine::corsair {
 
-class CorsairProfileFixture : public CorsairPowerCutFixture {
+class CorsairProfileFixture : public CorsairDeviceFixture {
   protected:
     static constexpr int nightswordProduct = 0x2B1C;
     static constexpr std::uint16_t activeProfileProperty = 0x006E;

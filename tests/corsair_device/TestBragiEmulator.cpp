@@ -151,6 +151,17 @@ TEST_F(BragiEmulatorTest, APowerCycleRestoresModeAndVolatileSettingsAndKeepsFile
     EXPECT_EQ(device->files().at(0x000F), (Bytes{1, 2}));
 }
 
+// The profile it runs is the one its list names at its active position; none past the list.
+TEST_F(BragiEmulatorTest, RunsTheProfileItsListNamesAtTheActivePosition) {
+    Config config = wiredConfig();
+    config.files = {{0x000F, {0x00, 0x00, 0x02, 0x00, 0x00, 0x01, 0x00, 0x02}}};
+    config.peripheral[0x006E] = 1;
+    connect(config);
+    EXPECT_EQ(device->runningProfile(), 0x0200);
+    device->setProperty(0, 0x006E, 2);
+    EXPECT_EQ(device->runningProfile(), std::nullopt);
+}
+
 TEST_F(BragiEmulatorTest, LiesWhenToldTo) {
     Config config = wiredConfig();
     config.files = {{0x000F, {1, 2}}};

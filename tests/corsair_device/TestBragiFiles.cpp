@@ -227,7 +227,8 @@ TEST_F(BragiFilesTest, AFailingBodyStillGivesHostControlBack) {
 }
 
 // A file takes the bytes of a write only once all the bytes announced at its start arrived: a
-// power cut or a close before then leaves it empty, and the close is refused.
+// power cut or a close before then leaves it empty, and the close is refused; a cut as the last
+// bytes are taken leaves the file whole.
 TEST_F(BragiFilesTest, AFileCutMidWriteIsLeftEmptyAndPowerCycleKeepsFiles) {
     BragiLink& link = held({{profileFile, {1}}, {ownFile, {2}}});
     const Bytes file = counting(300);
@@ -249,6 +250,15 @@ TEST_F(BragiFilesTest, AFileCutMidWriteIsLeftEmptyAndPowerCycleKeepsFiles) {
     EXPECT_EQ(link.replace(ownFile, file, false), fail(PeripheralError::failure));
     EXPECT_EQ(orders().back(), 0x05);
     EXPECT_EQ(device->files().at(ownFile), Bytes{});
+
+    // The power fails as the last chunk is taken: the file holds every byte, and neither that
+    // chunk nor anything after it is answered.
+    device->setProperty(0, 0x0003, 2);
+    device->setFaults(Faults{.powerCutTaking = device->stateChanges() + 6});  // 55 + 5 chunks
+    EXPECT_EQ(link.replace(ownFile, file, false), fail(PeripheralError::timeout));
+    EXPECT_TRUE(device->isPoweredOff());
+    device->powerCycle();
+    EXPECT_EQ(device->files().at(ownFile), file);
 }
 
 TEST_F(BragiFilesTest, AContinueWritePastTheAnnouncedSizeIsRefusedAndStoresNothing) {

@@ -1,65 +1,86 @@
 #include <gtest/gtest.h>
 
-#include <functional>
-#include <string>
+#include <fmt/format.h>
 
-#include "CorsairPowerCuts.h"
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "CorsairCutUnit.h"
+#include "CorsairDeviceFixture.h"
+#include "emulators/corsair/CorsairFactoryFiles.h"
 #include "emulators/corsair/CorsairPresets.h"
 #include "peripherals/files/Journal.h"
 
 namespace cobaltine::corsair {
 
-namespace {
-
-struct JournaledWrite {
-    std::string name;
-    BragiEmulator::Config (*config)();
-    int product;
-    std::function<Status(CorsairPeripheral&)> write;
+class CorsairJournalTest : public CorsairDeviceFixture {
+  protected:
+    // A NIGHTSWORD on its cable with two factory profiles, whose serial is filler: it shares its
+    // originals with every unit of its model.
+    static Config withoutSerial() {
+        Config config = CorsairPresets::model(0x2B1C, true);
+        config.files = CorsairFactoryFiles::files(0x2B1C, 2, CorsairCutUnit::fillerSerial);
+        return config;
+    }
 };
 
-BragiEmulator::Config clipperWithTrigger() {
-    return CorsairPresets::clipper(true);
-}
-
-const std::vector<JournaledWrite>& journaledWrites() {
-    static const std::vector<JournaledWrite> writes{
-        {"stored stages", CorsairPresets::storedStages, 0x2B1C,
-         [](CorsairPeripheral& mouse) {
-             return mouse.setDPIStages(
-                 DPIStages(1, {DPIStages::Stage(1, 1000), DPIStages::Stage(2, 1600)}, 1));
-         }},
-        {"hold stage", CorsairPresets::storedStages, 0x2B1C,
-         [](CorsairPeripheral& mouse) { return mouse.setHoldStage(HoldStage(500, false)); }},
-        {"actuation with release", clipperWithTrigger, 0x2B31,
-         [](CorsairPeripheral& keyboard) {
-             return keyboard.setActuation(30, std::vector<int>{0x10, 0x11}, 1);
-         }},
-        {"rapid trigger", clipperWithTrigger, 0x2B31,
-         [](CorsairPeripheral& keyboard) {
-             return keyboard.setRapidTrigger(RapidTrigger(true, 4), std::vector<int>{0x10}, 1);
-         }},
-    };
-    return writes;
-}
-
-}  // namespace
-
-class CorsairJournalTest : public CorsairPowerCutFixture {};
-
-TEST_F(CorsairJournalTest, EveryPowerCutIsRecoveredByteForByte) {
-    for (const JournaledWrite& journaled : journaledWrites()) {
-        const int partial = expectEveryCutRecovered(CorsairPowerCut{
-            .name = journaled.name,
-            .config = journaled.config,
-            .prepare = nullptr,
-            .write = journaled.write,
-        });
-        // The stored profile's properties file takes two reports: a cut between them leaves a
-        // file holding only the bytes received.
-        if (journaled.name == "stored stages") {
-            EXPECT_GT(partial, 0);
+// A unit whose serial is filler created its third profile whole, but the journal stayed: the
+// device was unplugged right after the last file write, or the program stopped before deleting
+// the journal. The device holds the new side whole, so the recovery completes the creation:
+// the files the list names stay, and a new device object runs the third profile on them.
+TEST_F(CorsairJournalTest, ACompletedCreationKeepsTheFilesTheListNames) {
+    store = std::make_shared<OriginalFiles>(folder.root() / "whole");
+    ASSERT_TRUE(open(withoutSerial()).createProfile(3));
+    const auto created = device->files();
+    const auto writes = fileWrites();
+    for (const bool isUnplugged : {true, false}) {
+        SCOPED_TRACE(isUnplugged ? "unplugged after the last file write"
+                                 : "stopped before the journal went");
+        store = std::make_shared<OriginalFiles>(folder.root() /
+                                                (isUnplugged ? "unplugged" : "stopped"));
+        auto& mouse = open(withoutSerial());
+        const auto before = device->files();
+        ASSERT_TRUE(mouse.profileState());
+        device->clearRequests();
+        std::vector<Journal::Entry> entries;
+        if (isUnplugged) {
+            // The host-mode switch, then every file write: the power fails as the last is taken.
+            device->setFaults(Faults{.powerCutTaking = device->stateChanges() + 1 + writes});
+            EXPECT_FALSE(mouse.createProfile(3));
+        } else {
+            ASSERT_TRUE(mouse.createProfile(3));
+            for (const auto& [id, bytes] : created)
+                if (!before.contains(id))
+                    entries.push_back(
+                        {.region = fmt::format("file-{:x}", id), .previous = {}, .wanted = bytes});
+            entries.push_back({.region = "0-f",
+                               .previous = before.at(BragiProfile::listFile),
+                               .wanted = created.at(BragiProfile::listFile)});
+            auto copies = mouse.copies();
+            ASSERT_TRUE(copies && *copies);
+            ASSERT_TRUE(UnitOriginals((**copies).originals)
+                            .setJournal(*Journal::bytes(entries), PersistentStore::journal));
         }
+        ASSERT_EQ(device->files(), created);
+
+        device->powerCycle();
+        auto& again = reopen();
+        ASSERT_TRUE(std::holds_alternative<Journal::Pending>(*again.journalState()));
+        EXPECT_EQ(again.recoverJournal(), Recovery::completed);
+        EXPECT_TRUE(std::holds_alternative<Journal::None>(*again.journalState()));
+        EXPECT_EQ(device->files(), created);
+
+        auto& next = reopen();
+        auto state = next.profileState();
+        ASSERT_TRUE(state && *state);
+        EXPECT_EQ((*state)->stored, (std::vector<int>{1, 2, 3}));
+        ASSERT_TRUE(next.activateProfile(3));
+        const auto running = device->runningProfile();
+        const auto files = device->files();
+        ASSERT_TRUE(running && files.contains(*running));
+        EXPECT_EQ(BragiProfile::name(files.at(*running)), "Profile 3");
+        EXPECT_TRUE(next.inputTable(3)) << "the third profile's files are there";
     }
 }
 

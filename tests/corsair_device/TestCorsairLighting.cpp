@@ -6,9 +6,9 @@
 #include <utility>
 #include <vector>
 
+#include "CorsairDeviceFixture.h"
 #include "CorsairFileDeeds.h"
 #include "CorsairKeptOriginals.h"
-#include "CorsairPowerCuts.h"
 #include "corsair_device/files/BragiEffect.h"
 #include "corsair_device/files/CorsairLighting.h"
 #include "emulators/corsair/CorsairFactoryFiles.h"
@@ -29,7 +29,7 @@ constexpr std::uint16_t lightingEffectFile =
 
 }  // namespace
 
-class CorsairLightingTest : public CorsairPowerCutFixture {
+class CorsairLightingTest : public CorsairDeviceFixture {
   protected:
     // The NIGHTSWORD on its cable with profile lighting at `brightness` tenths.
     static Config profileLit(std::uint32_t brightness = 1000) {
@@ -329,44 +329,6 @@ TEST_F(CorsairLightingTest, ARelightLeavesTheDevicesOwnEffectFilesUnlisted) {
         ASSERT_TRUE(reopen().restoreOriginal());
         EXPECT_EQ(device->files(), before);
     }
-}
-
-// A relight that creates an effect file and one that drops an own effect file: a power cut after
-// any of their state-changing requests leaves either no change, the whole change, or a pending
-// journal that brings every file back byte for byte and removes a created file again.
-TEST_F(CorsairLightingTest, EveryPowerCutOfARelightIsRecovered) {
-    const LightEffect blue(LightEffect::Kind::fixed, {{0, 0, 0xFF}});
-    const LightEffect red(LightEffect::Kind::fixed, {{0xFF, 0, 0x20}});
-    const LightEffect green(LightEffect::Kind::fixed, {{0, 0xFF, 0}});
-    const auto zonesOfDevice = [](CorsairPeripheral& peripheral) {
-        auto state = peripheral.lightingState();
-        return state ? zonesOf(*state) : std::vector<LightZone>{};
-    };
-    // Two own effect files for LEDs 1 and 0 ahead of the factory file, now driving LED 2 only.
-    store = std::make_shared<OriginalFiles>(folder.root() / "prepared");
-    auto& preparing = open(profileLit());
-    const auto zones = zonesOfDevice(preparing);
-    ASSERT_EQ(zones.size(), 3U);
-    ASSERT_TRUE(preparing.setEffect(blue, {zones[0]}, std::nullopt));
-    ASSERT_TRUE(preparing.setEffect(red, {zones[1]}, std::nullopt));
-    Config prepared = profileLit();
-    prepared.files = device->files();
-
-    const auto relight = [](std::string name, Config config, std::vector<LightZone> lit,
-                            LightEffect effect) {
-        return CorsairPowerCut{
-            .name = std::move(name),
-            .config = [config] { return config; },
-            .prepare =
-                [](CorsairPeripheral& peripheral) { ASSERT_TRUE(peripheral.lightingState()); },
-            .write =
-                [lit, effect](CorsairPeripheral& peripheral) {
-                    return peripheral.setEffect(effect, lit, std::nullopt);
-                },
-        };
-    };
-    expectEveryCutRecovered(relight("creates", profileLit(), {zones[0]}, blue));
-    expectEveryCutRecovered(relight("drops", prepared, {zones[0], zones[1]}, green));
 }
 
 }  // namespace cobaltine::corsair

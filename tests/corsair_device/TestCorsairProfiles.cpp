@@ -266,16 +266,4 @@ TEST_F(CorsairProfilesTest, AListChangedOnTheDeviceIsStale) {
     }
 }
 
-TEST_F(CorsairProfilesTest, EveryPowerCutOfACreationOrDeletionIsRecovered) {
-    const std::vector<CorsairPowerCut> cuts{
-        {"create", [] { return nightsword(); }, nullptr,
-         [](CorsairPeripheral& mouse) { return mouse.createProfile(4); }},
-        {"delete", [] { return nightsword(); },
-         [](CorsairPeripheral& mouse) { ASSERT_TRUE(mouse.createProfile(4)); },
-         [](CorsairPeripheral& mouse) { return mouse.deleteProfile(4); }},
-    };
-    for (const CorsairPowerCut& cut : cuts)
-        expectEveryCutRecovered(cut);
-}
-
 }  // namespace cobaltine::corsair

@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "CorsairCut.h"
 #include "CorsairDeviceFixture.h"
 #include "CorsairFileDeeds.h"
-#include "CorsairWriteSpan.h"
 #include "emulators/corsair/CorsairFactoryFiles.h"
 #include "emulators/corsair/CorsairPresets.h"
 #include "peripherals/files/Journal.h"
@@ -273,9 +273,8 @@ TEST_F(CorsairRemapTest, RemapRefusalsWriteNothing) {
     }
 }
 
-// A power cut after any state-changing request of a remap leaves either no change, the whole
-// change, or a pending journal that brings every file back byte for byte and removes the files
-// the remap created.
+// A remap that deletes its action file and one that adds an assignments file, through the
+// shared power-cut sweep, on a unit with a serial and on one whose serial is filler.
 TEST_F(CorsairRemapTest, EveryPowerCutOfARemapIsRecovered) {
     struct Edit {
         const char* name;
@@ -289,35 +288,17 @@ TEST_F(CorsairRemapTest, EveryPowerCutOfARemapIsRecovered) {
         {"a new action without assignments file", unassignedClipper(), 4,
          InputAction::key(0, 0x05)},
     };
-    for (const Edit& edit : edits) {
-        SCOPED_TRACE(edit.name);
-        store = std::make_shared<OriginalFiles>(folder.root() / fmt::format("{} whole", edit.name));
-        auto& whole = open(edit.config);
-        ASSERT_TRUE(whole.inputTable(1));
-        const auto before = device->files();
-        device->clearRequests();
-        ASSERT_TRUE(whole.remap(edit.slot, edit.action, 0));
-        const auto finished = device->files();
-        ASSERT_NE(before, finished);
-        const auto span = CorsairWriteSpan::of(device->requests());
-        ASSERT_TRUE(span.firstFileWrite);
-
-        for (int k = 0; k < span.total; ++k) {
-            SCOPED_TRACE(k);
-            store =
-                std::make_shared<OriginalFiles>(folder.root() / fmt::format("{} {}", edit.name, k));
-            auto& cut = open(edit.config);
-            ASSERT_TRUE(cut.inputTable(1));
-            device->clearRequests();
-            // The count runs from the emulator's start; the cut comes after k requests of the
-            // remap.
-            device->setFaults(Faults{.powerCutAfter = device->stateChanges() + k});
-            EXPECT_FALSE(cut.remap(edit.slot, edit.action, 0));
-            const auto afterCut = device->files();
-            device->powerCycle();
-            expectRecovered(reopen(), *device, span.isJournaledAt(k), afterCut, before, finished);
-        }
-    }
+    for (const Edit& edit : edits)
+        for (const bool isShared : {false, true})
+            testing::sweepCuts(CorsairCut{
+                .name = edit.name,
+                .config = [config = edit.config] { return config; },
+                .prepare =
+                    [](CorsairPeripheral& peripheral) { ASSERT_TRUE(peripheral.inputTable(1)); },
+                .edit =
+                    [slot = edit.slot, action = edit.action](CorsairPeripheral& peripheral) {
+                        return peripheral.remap(slot, action, 0);
+                    }}.row(isShared, folder.root()));
 }
 
 }  // namespace cobaltine::corsair

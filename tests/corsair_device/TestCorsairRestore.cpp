@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "CorsairCut.h"
 #include "CorsairKeptOriginals.h"
 #include "CorsairProfileFixture.h"
 #include "corsair_device/files/BragiAssignmentFormat.h"
@@ -47,21 +48,17 @@ class CorsairRestoreTest : public CorsairProfileFixture {
         return config;
     }
 
-    // The restore of the device `changed` describes, each run starting from the originals kept
-    // in the folder `kept`.
-    CorsairPowerCut restoringFrom(const std::string& name, const Config& changed,
-                                  const std::filesystem::path& kept) {
-        return CorsairPowerCut{
+    // The restore of the device `changed` describes on a unit with a serial, each run starting
+    // from the originals kept in the folder `kept`, through the shared power-cut sweep.
+    void sweepRestore(const std::string& name, const Config& changed,
+                      const std::filesystem::path& kept, std::optional<std::size_t> spread) {
+        testing::sweepCuts(CorsairCut{
             .name = name,
             .config = [changed] { return changed; },
-            .prepare =
-                [this, kept](CorsairPeripheral&) {
-                    std::filesystem::create_directories(store->directory);
-                    std::filesystem::copy(kept, store->directory,
-                                          std::filesystem::copy_options::recursive);
-                },
-            .write = [](CorsairPeripheral& peripheral) { return peripheral.restoreOriginal(); },
-        };
+            .edit = [](CorsairPeripheral& peripheral) { return peripheral.restoreOriginal(); },
+            .spread = spread,
+            .kept = kept}
+                               .row(false, folder.root() / "cuts"));
     }
 
     // From the device `withOwnProfile` describes: the own profile deleted (its originals kept),
@@ -333,7 +330,7 @@ TEST_F(CorsairRestoreTest, ARestoreAfterFortyFiveRemappedKeys) {
     Config changed = factory;
     changed.files = device->files();
 
-    expectEveryCutRecovered(restoringFrom("restore of many keys", changed, remapped));
+    sweepRestore("restore of many keys", changed, remapped, std::nullopt);
 
     store = std::make_shared<OriginalFiles>(remapped);
     auto& again = open(changed);
@@ -369,9 +366,7 @@ TEST_F(CorsairRestoreTest, ARestoreOfFiveProfilesWithEveryKeyRemapped) {
     Config changed = factory;
     changed.files = device->files();
 
-    CorsairPowerCut restore = restoringFrom("restore of five profiles", changed, remapped);
-    restore.spread = 6;
-    expectEveryCutRecovered(restore);
+    sweepRestore("restore of five profiles", changed, remapped, 6);
 
     store = std::make_shared<OriginalFiles>(remapped);
     auto& again = open(changed);
@@ -397,16 +392,6 @@ TEST_F(CorsairRestoreTest, AProbedMouseMakesNoRestoreOfTheKeyboardBeside) {
 
     auto& keyboard = open(CorsairPresets::clipperKeyboard());
     EXPECT_EQ(keyboard.canRestore(), false);
-}
-
-TEST_F(CorsairRestoreTest, EveryPowerCutOfARestoreIsRecovered) {
-    const Config original = withOwnProfile();
-    expectEveryCutRecovered(CorsairPowerCut{
-        .name = "restore",
-        .config = [original] { return original; },
-        .prepare = &CorsairRestoreTest::replaceOwnProfile,
-        .write = [](CorsairPeripheral& mouse) { return mouse.restoreOriginal(); },
-    });
 }
 
 }  // namespace cobaltine::corsair

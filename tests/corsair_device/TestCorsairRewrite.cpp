@@ -10,7 +10,8 @@
 #include <set>
 #include <vector>
 
-#include "CorsairPowerCuts.h"
+#include "CorsairCut.h"
+#include "CorsairDeviceFixture.h"
 #include "emulators/corsair/CorsairFactoryFiles.h"
 #include "emulators/corsair/CorsairPresets.h"
 #include "peripherals/files/Journal.h"
@@ -68,7 +69,7 @@ BragiEmulator::Config probedMouse() {
 
 }  // namespace corsair_rewrite_test
 
-class CorsairRewriteTest : public CorsairPowerCutFixture {
+class CorsairRewriteTest : public CorsairDeviceFixture {
   protected:
     // Every property of both targets as the device holds it now.
     [[nodiscard]] std::map<std::pair<int, std::uint16_t>, std::optional<std::uint32_t>> properties(
@@ -417,11 +418,9 @@ TEST_F(CorsairRewriteTest, PersistentAndRestartingSets) {
     EXPECT_EQ(held.restarting(), std::set<Stored>{});
 }
 
-// A refile of the effect, inputs and actuation listings, cut by a power failure after each of
-// its state-changing requests in turn, then a power cycle and a new device object on the same
-// originals: the journal is pending exactly when the cut came after it was written, and
-// recovering it brings every file back byte for byte, half-written ones included; the profile
-// list reads as before.
+// A refile of the effect, inputs and actuation listings through the shared power-cut sweep: it
+// writes back what the device holds, and every cut, half-written files included, ends with the
+// files as they were, on a unit with a serial and on one whose serial is filler.
 TEST_F(CorsairRewriteTest, EveryPowerCutOfARefileIsRecovered) {
     // The analog keyboard with 25 adjustable keys: its actuation and release files take two
     // reports each.
@@ -441,25 +440,22 @@ TEST_F(CorsairRewriteTest, EveryPowerCutOfARefileIsRecovered) {
         const char* name;
         Config config;
         Stored key;
-        bool splitsFiles;
     };
     const std::vector<Refiled> refiles{
-        {"effect", CorsairPresets::model(0x2B1C, true), Stored::effect, false},
-        {"inputs", CorsairPresets::model(0x2B1C, true), Stored::inputs, false},
-        {"actuation", longTravel, Stored::actuation, true},
+        {"effect", CorsairPresets::model(0x2B1C, true), Stored::effect},
+        {"inputs", CorsairPresets::model(0x2B1C, true), Stored::inputs},
+        {"actuation", longTravel, Stored::actuation},
     };
-    for (const Refiled& refiled : refiles) {
-        const Stored key = refiled.key;
-        const int partial = expectEveryCutRecovered(CorsairPowerCut{
-            .name = refiled.name,
-            .config = [config = refiled.config] { return config; },
-            .prepare = nullptr,
-            .write = [key](CorsairPeripheral& peripheral) { return peripheral.rewrite(key); },
-        });
-        // Files longer than one report are written in several: a cut between them leaves a
-        // file holding only the bytes received, which the recovery writes whole again.
-        EXPECT_EQ(partial > 0, refiled.splitsFiles) << refiled.name;
-    }
+    // A file longer than one report is empty from the first of its reports until the last came.
+    for (const Refiled& refiled : refiles)
+        for (const bool isShared : {false, true})
+            testing::sweepCuts(CorsairCut{
+                .name = fmt::format("refile of {}", refiled.name),
+                .config = [config = refiled.config] { return config; },
+                .edit = [key = refiled.key](
+                            CorsairPeripheral& peripheral) { return peripheral.rewrite(key); },
+                .keepsMemory = true}
+                                   .row(isShared, folder.root()));
 }
 
 // A journal that does not decode reads as unreadable; recovering it fails damaged without a

@@ -69,6 +69,9 @@ struct CutCase {
     // For an operation too long to cut after every report: at most this many cuts, spread
     // evenly, besides the first and last few reports. None cuts after every report.
     std::optional<std::size_t> spread = std::nullopt;
+    // The operation writes back what the memory holds (a probe's rewrite): the memory stays as
+    // it was, and every cut must leave it so.
+    bool keepsMemory = false;
 };
 
 namespace cutSweep {
@@ -116,7 +119,11 @@ inline void sweepCuts(const CutCase& row) {
     const std::size_t start = whole->reports();
     ASSERT_TRUE(whole->operate().has_value()) << "the operation without a cut";
     const std::vector<Bytes> after = whole->memory();
-    ASSERT_NE(after, before) << "the operation changes the memory";
+    if (row.keepsMemory) {
+        ASSERT_EQ(after, before) << "the operation writes back what the memory holds";
+    } else {
+        ASSERT_NE(after, before) << "the operation changes the memory";
+    }
     cutSweep::expectRunsAndFiles(*whole);
     const std::size_t total = whole->reports() - start;
     ASSERT_GT(total, 0u);

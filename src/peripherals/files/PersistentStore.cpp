@@ -26,8 +26,8 @@ struct SidesShown {
 
 // Piece by piece where both sides have the content's length (each piece whole on one side),
 // else the region as a whole; none when a piece holds bytes of both sides, or of neither.
-std::optional<SidesShown> sidesShown(const Bytes& content, const Journal::Entry& entry,
-                                     const std::vector<std::size_t>& pieces) {
+std::optional<SidesShown> piecesShown(const Bytes& content, const Journal::Entry& entry,
+                                      const std::vector<std::size_t>& pieces) {
     SidesShown shown;
     const bool piecewise = content.size() == entry.previous.size() &&
                            content.size() == entry.wanted.size();
@@ -63,17 +63,21 @@ std::optional<SidesShown> sidesShown(const Bytes& content, const Journal::Entry&
     return shown;
 }
 
-// What a step's region shows of the entry: laid out where the step lays its content out and all
-// three contents have that form, else the bytes as read, as a whole.
+// What a step's region shows of the entry: what the device holds only while a write of the
+// region is under way shows the cut itself; else the pieces, laid out where the step lays its
+// content out and all three contents have that form, else the bytes as read.
 std::optional<SidesShown> sidesShown(const Step& step, const Bytes& content,
                                      const Journal::Entry& entry) {
-    if (!step.layOut) return sidesShown(content, entry, step.pieces);
+    if (step.duringWrite && content == *step.duringWrite && content != entry.previous &&
+        content != entry.wanted)
+        return SidesShown{.previous = true, .wanted = true};
+    if (!step.layOut) return piecesShown(content, entry, step.pieces);
     auto now = step.layOut(content);
     auto before = step.layOut(entry.previous);
     auto after = step.layOut(entry.wanted);
-    if (!now || !before || !after) return sidesShown(content, entry, {});
-    return sidesShown(*now, Journal::Entry{entry.region, std::move(*before), std::move(*after)},
-                      step.pieces);
+    if (!now || !before || !after) return piecesShown(content, entry, {});
+    return piecesShown(*now, Journal::Entry{entry.region, std::move(*before), std::move(*after)},
+                       step.pieces);
 }
 
 static_assert(PersistentStore::largestJournalFile == Folder::maximumSize,

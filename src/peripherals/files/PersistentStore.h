@@ -88,7 +88,8 @@ class PersistentStore {
     // is rolled back; memory on the whole new side is written nothing and every step settled as
     // after its write: completed; memory on the whole old side is left as it is: untouched. A
     // piece holding bytes of both sides, or of neither, is another unit's or changed since:
-    // stale, nothing written and the journal kept.
+    // stale, nothing written and the journal kept; except a region that holds what the device
+    // shows only while its write is under way (Step::duringWrite), which shows the cut.
     [[nodiscard]] Result<Recovery> recover(const std::vector<Step>& steps);
     [[nodiscard]] Result<Recovery> recover(const Lookup& lookup);
     // Keeps the journal's bytes as they are under the first free "journal.N", then deletes it.

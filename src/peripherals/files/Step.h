@@ -55,6 +55,10 @@ struct Step {
     // For a region whose bytes encode each piece to a length of its own (a file of records, say),
     // the content laid out so that `pieces` count in the laid-out bytes; empty: the bytes as read.
     LayOut layOut;
+    // What the region holds while a write of it is under way, where that is neither side (a file
+    // the device empties as its write begins and fills once the last byte came). Memory holding
+    // it shows a cut write of the region. None where the device holds every piece on one side.
+    std::optional<Bytes> duringWrite;
 
     // A copy with another base (none removes it).
     [[nodiscard]] Step based(std::optional<Bytes> on) const {

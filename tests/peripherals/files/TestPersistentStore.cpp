@@ -697,6 +697,31 @@ TEST_F(PersistentStoreTest, ASharedUnitsMemoryDecidesHowItsWriteEnds) {
     EXPECT_TRUE(memory.writes().empty());
     ASSERT_TRUE(files->setJournal(std::nullopt, "test-1532-84-shared-journal"));
 
+    // A region the device empties while writing it (a file): empty memory shows the cut write
+    // itself and is rolled back, whatever side the other regions are on. Where the step does
+    // not say so, empty memory is of neither side.
+    for (const bool isEmptiedWhileWritten : {true, false}) {
+        for (const Bytes& b : {Bytes{4}, Bytes{8}}) {
+            SCOPED_TRACE(isEmptiedWhileWritten ? "emptied while written" : "not said");
+            memory = FakeMemory();
+            memory.regions = {{"a", {}}, {"b", b}};
+            auto emptied = makeStore();
+            ASSERT_TRUE(files->setJournal(*Journal::bytes(entries), "test-1532-84-shared-journal"));
+            Step a = memory.step("a", newA);
+            if (isEmptiedWhileWritten) a.duringWrite = Bytes{};
+            const auto outcome = emptied.recover({a, memory.step("b", {8})});
+            if (isEmptiedWhileWritten) {
+                EXPECT_EQ(outcome, R::rolledBack);
+                EXPECT_EQ(memory.regions["a"], oldA);
+                EXPECT_EQ(memory.regions["b"], Bytes{4});
+            } else {
+                EXPECT_EQ(outcome, fail(E::stale));
+                EXPECT_TRUE(memory.writes().empty());
+                ASSERT_TRUE(files->setJournal(std::nullopt, "test-1532-84-shared-journal"));
+            }
+        }
+    }
+
     // A unit with a serial rolls its own journal back from any side.
     unit = UnitKey(0x1532, 0x0084, "PM1234");
     memory = FakeMemory();

@@ -1,0 +1,51 @@
+#pragma once
+// CorsairCut: one journaled edit of a Corsair device for the shared power-cut sweep, where it
+// starts and what it does, and the sweep's row of it on a unit with a serial or on one whose
+// serial is filler (a unit that shares its originals with every unit of its model).
+#include <fmt/format.h>
+
+#include <cstddef>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "CorsairCutUnit.h"
+#include "support/CutSweep.h"
+
+namespace cobaltine::corsair {
+
+struct CorsairCut {
+    std::string name;
+    std::function<BragiEmulator::Config()> config;
+    CorsairCutUnit::Prepare prepare = nullptr;
+    CorsairCutUnit::Edit edit = nullptr;
+    std::optional<std::size_t> spread = std::nullopt;
+    // Originals earlier edits kept, which every unit starts from.
+    std::optional<std::filesystem::path> kept = std::nullopt;
+    // The edit writes back what the device holds (a probe's rewrite).
+    bool keepsMemory = false;
+
+    // The row of the sweep; each unit keeps its originals in a new folder under `root`.
+    [[nodiscard]] testing::CutCase row(bool isShared, const std::filesystem::path& root) const {
+        auto units = std::make_shared<int>(0);
+        const std::string kind = isShared ? "without a serial" : "with one";
+        return testing::CutCase{
+            .name = fmt::format("{} {}", name, kind),
+            .make =
+                [cut = *this, isShared, units, folder = root / fmt::format("{} {}", name, kind)] {
+                    BragiEmulator::Config start = cut.config();
+                    if (isShared) start = CorsairCutUnit::withoutSerial(std::move(start));
+                    return std::make_unique<CorsairCutUnit>(std::move(start), cut.prepare, cut.edit,
+                                                            folder / std::to_string(++*units),
+                                                            cut.kept);
+                },
+            .isShared = isShared,
+            .spread = spread,
+            .keepsMemory = keepsMemory,
+        };
+    }
+};
+
+}  // namespace cobaltine::corsair

@@ -1,0 +1,232 @@
+#pragma once
+// CorsairCutUnit: a Corsair device behind a Bragi emulator, with a device object over an originals
+// folder of its own, for the shared power-cut sweep. A report is a state-changing request (a
+// property set, a file write, creation or deletion); the power fails as the cut's last one is
+// taken, so its answer and every later one are lost. The memory is the device's file store; what
+// the device runs is the profile its active position names in its list, whose files must all be
+// there and sound. Files the program creates or deletes must be there exactly when a profile of
+// the list names them.
+#include <fmt/format.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "corsair_device/CorsairPeripheral.h"
+#include "emulators/corsair/BragiEmulator.h"
+#include "emulators/corsair/CorsairFactoryFiles.h"
+#include "peripherals/files/OriginalFiles.h"
+#include "support/CutSweep.h"
+#include "support/FakeClock.h"
+
+namespace cobaltine::corsair {
+
+class CorsairCutUnit final : public testing::CutUnit {
+  public:
+    using Edit = std::function<Status(CorsairPeripheral&)>;
+    using Prepare = std::function<void(CorsairPeripheral&)>;
+
+    // The serial a unit without one of its own reports: factory filler, no unit's.
+    static constexpr const char* fillerSerial = "000000000000";
+
+    // A device `config` describes, brought to where the edit starts by `prepare` (earlier edits,
+    // keeping originals in `folder`, which starts as a copy of `kept`), its profile read so every
+    // run sends the same requests.
+    CorsairCutUnit(BragiEmulator::Config config, const Prepare& prepare, Edit edit,
+                   const std::filesystem::path& folder,
+                   const std::optional<std::filesystem::path>& kept = std::nullopt)
+        : edit_(std::move(edit)),
+          store_(std::make_shared<OriginalFiles>(folder)),
+          length_(config.length),
+          powerOn_(config) {
+        if (kept) {
+            std::filesystem::create_directories(folder);
+            std::filesystem::copy(*kept, folder, std::filesystem::copy_options::recursive);
+        }
+        plug(std::move(config));
+        if (prepare) prepare(*peripheral_);
+        EXPECT_TRUE(peripheral_->profileState());
+        powerOn_.files = device_->files();
+        powerOn_.peripheral[activeProfileProperty] =
+            device_->property(0, activeProfileProperty).value_or(0);
+    }
+
+    // `config` for a unit that reports no serial of its own.
+    static BragiEmulator::Config withoutSerial(BragiEmulator::Config config) {
+        config.files[CorsairFactoryFiles::serialID] = CorsairFactoryFiles::serialFile(fillerSerial);
+        return config;
+    }
+
+    [[nodiscard]] Status operate() override { return edit_(*peripheral_); }
+    [[nodiscard]] std::size_t reports() const override {
+        return static_cast<std::size_t>(device_->stateChanges());
+    }
+    // Host mode, which every file session takes and gives back, changes nothing kept.
+    [[nodiscard]] std::size_t writes() const override {
+        std::size_t count = 0;
+        for (const auto& request : device_->requests()) {
+            const bool setsMode = request.order == 0x01 && request.payload.size() > 1 &&
+                                  request.payload[0] == modeProperty && request.payload[1] == 0;
+            const bool changes = request.order == 0x01 || request.order == 0x06 ||
+                                 request.order == 0x07 || request.order == 0x0B ||
+                                 request.order == 0x0C;
+            if (changes && !setsMode) ++count;
+        }
+        return count;
+    }
+    void cutPowerAfter(std::size_t count) override {
+        device_->setFaults(BragiEmulator::Faults{.powerCutTaking = device_->stateChanges() +
+                                                                   static_cast<int>(count)});
+    }
+    void reopen() override {
+        device_->powerCycle();
+        open();
+    }
+    [[nodiscard]] Result<Journal::State> journalState() override {
+        return peripheral_->journalState();
+    }
+    [[nodiscard]] Result<Recovery> recover() override { return peripheral_->recoverJournal(); }
+    // Every file with its id in front, in id order.
+    [[nodiscard]] std::vector<Bytes> memory() const override {
+        std::vector<Bytes> files;
+        for (const auto& [id, bytes] : device_->files()) {
+            Bytes file{static_cast<std::uint8_t>(id), static_cast<std::uint8_t>(id >> 8)};
+            file.insert(file.end(), bytes.begin(), bytes.end());
+            files.push_back(std::move(file));
+        }
+        return files;
+    }
+    // The profile the device runs is listed, and every file it reaches is there and sound.
+    [[nodiscard]] std::optional<bool> runsWhatMemoryHolds() const override {
+        const auto running = device_->runningProfile();
+        if (!running) return false;
+        const auto files = device_->files();
+        const auto list = files.find(BragiProfile::listFile);
+        if (list == files.end()) return false;
+        const auto position = positionIn(list->second, *running);
+        const auto kinds = CorsairPeripheral::structure(
+            [&](std::uint16_t id, int at) -> Result<std::vector<Bytes>> {
+                const auto found = files.find(id);
+                const bool isRunning = id == BragiProfile::listFile || at == position;
+                if (!isRunning || found == files.end() || found->second.empty())
+                    return std::vector<Bytes>{};
+                return std::vector<Bytes>{found->second};
+            });
+        if (!kinds) return false;
+        for (const auto& [id, kind] : *kinds) {
+            if (kind == BragiProfile::Kind::list) continue;
+            if (kind == BragiProfile::Kind::profile && id != *running) continue;
+            const auto found = files.find(id);
+            if (found == files.end() || !BragiProfile::isSound(found->second, kind)) return false;
+        }
+        return true;
+    }
+    // Every file a profile names is there with content; a file the edit brought is named.
+    [[nodiscard]] std::optional<bool> filesAsMemoryNames() const override {
+        const auto files = device_->files();
+        const auto uses = BragiProfile::uses([&files](std::uint16_t id) -> Result<Bytes> {
+            const auto found = files.find(id);
+            return found == files.end() ? Bytes{} : found->second;
+        });
+        if (!uses) return false;
+        std::set<std::uint16_t> named;
+        for (const auto& profile : uses->profiles)
+            for (const auto& [id, count] : profile)
+                if (id != 0) named.insert(id);
+        for (const std::uint16_t id : named) {
+            const auto found = files.find(id);
+            if (found == files.end() || found->second.empty()) return false;
+        }
+        for (const auto& [id, bytes] : files)
+            if (!powerOn_.files.contains(id) && !named.contains(id)) return false;
+        return true;
+    }
+    // The same model as the unit was where the edit starts, with its own content in every file:
+    // other list and lights heads, profile file bytes the device does not read, stage values,
+    // colours, key bytes, action codes and key travel.
+    void replaceWithOtherUnit() override {
+        BragiEmulator::Config config = powerOn_;
+        config.files = ownContent(powerOn_.files);
+        plug(std::move(config));
+    }
+
+    [[nodiscard]] BragiEmulator& device() { return *device_; }
+
+  private:
+    static constexpr std::uint8_t modeProperty = 0x03;
+    static constexpr std::uint16_t activeProfileProperty = 0x006E;
+
+    static int positionIn(ByteView list, std::uint16_t profile) {
+        const auto listed = BragiProfile::profileFiles(list);
+        for (std::size_t at = 0; at < listed.size(); ++at)
+            if (listed[at] == profile) return static_cast<int>(at);
+        return -1;
+    }
+
+    static std::map<std::uint16_t, Bytes> ownContent(std::map<std::uint16_t, Bytes> files) {
+        const auto kinds = CorsairPeripheral::structure(
+            [&files](std::uint16_t id, int) -> Result<std::vector<Bytes>> {
+                const auto found = files.find(id);
+                if (found == files.end() || found->second.empty()) return std::vector<Bytes>{};
+                return std::vector<Bytes>{found->second};
+            });
+        EXPECT_TRUE(kinds);
+        if (!kinds) return files;
+        using Kind = BragiProfile::Kind;
+        for (const auto& [id, kind] : *kinds) {
+            Bytes& file = files[id];
+            if (file.empty()) continue;
+            switch (kind) {
+                case Kind::list:
+                case Kind::profile:
+                case Kind::lights:
+                    file[0] ^= 0x5A;  // not read by the device
+                    break;
+                case Kind::properties:
+                    if (file.size() > 6) file[6] ^= 0x01;  // the first value
+                    break;
+                case Kind::effect:
+                    if (file.size() > 8) file[8] ^= 0x5A;  // the first colour's blue
+                    break;
+                case Kind::keys:
+                case Kind::action:
+                case Kind::actuation:
+                case Kind::trigger:
+                    file.back() ^= 0x02;  // the last key's bits, code or travel
+                    break;
+                case Kind::assignments:
+                    break;  // its records name the files above
+            }
+        }
+        return files;
+    }
+
+    void plug(BragiEmulator::Config config) {
+        device_ = std::make_shared<BragiEmulator>(std::move(config));
+        device_->setElapse([clock = clock_](Seconds span) { clock->advance(span); });
+        open();
+    }
+
+    void open() {
+        peripheral_ = std::make_unique<CorsairPeripheral>(
+            device_, length_, "M", false, true, store_, "AB12",
+            [clock = clock_](Seconds span) { clock->advance(span); }, clock_);
+    }
+
+    Edit edit_;
+    std::shared_ptr<OriginalFiles> store_;
+    int length_;
+    std::shared_ptr<FakeClock> clock_ = std::make_shared<FakeClock>();
+    // The device where the edit starts.
+    BragiEmulator::Config powerOn_;
+    std::shared_ptr<BragiEmulator> device_;
+    std::unique_ptr<CorsairPeripheral> peripheral_;
+};
+
+}  // namespace cobaltine::corsair

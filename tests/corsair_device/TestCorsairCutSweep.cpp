@@ -1,0 +1,205 @@
+// Every journaled write of a Corsair device through the shared power-cut sweep: stages, an
+// effect, an assignment, key travel, a profile created and one deleted, and restores of
+// originals; from the first profile and from another one where the edit reads or copies the
+// profile in use; each on a unit with a serial and on one whose serial is filler.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "CorsairCut.h"
+#include "emulators/corsair/CorsairPresets.h"
+#include "peripherals/TemporaryFolder.h"
+
+namespace cobaltine::corsair {
+
+namespace {
+
+using Config = BragiEmulator::Config;
+
+constexpr int sweepNightsword = 0x2B1C;
+constexpr std::uint16_t sweepActiveProfile = 0x006E;
+
+// The NIGHTSWORD on its cable with its three factory profiles, the one at `active` in use.
+Config sweepMouse(int active = 0) {
+    Config config = CorsairPresets::model(sweepNightsword, true);
+    config.peripheral[sweepActiveProfile] = static_cast<std::uint32_t>(active);
+    return config;
+}
+
+// The NIGHTSWORD keeping its stages in two stored profiles, the one at `active` in use.
+Config sweepStages(int active = 0) {
+    Config config = CorsairPresets::storedStages();
+    config.peripheral[sweepActiveProfile] = static_cast<std::uint32_t>(active);
+    return config;
+}
+
+// The device `config` describes once `edits` ran on it, with originals kept elsewhere and then
+// gone: files this program made that no kept original accounts for.
+Config afterEdits(Config config, const std::function<void(CorsairPeripheral&)>& edits) {
+    cobaltine::testing::TemporaryFolder scratch;
+    auto device = std::make_shared<BragiEmulator>(config);
+    auto clock = std::make_shared<FakeClock>();
+    device->setElapse([clock](Seconds span) { clock->advance(span); });
+    CorsairPeripheral peripheral(
+        device, config.length, "M", false, true, std::make_shared<OriginalFiles>(scratch.store()),
+        "AB12", [clock](Seconds span) { clock->advance(span); }, clock);
+    edits(peripheral);
+    config.files = device->files();
+    return config;
+}
+
+// Two factory profiles and a third this program made, at ids above the first free ones (files
+// were in the way then).
+Config withOwnThirdProfile() {
+    constexpr std::uint16_t firstFree = CorsairPeripheral::firstNewFile;
+    constexpr std::uint16_t inTheWay = 7;
+    Config config = sweepMouse();
+    config.files = CorsairFactoryFiles::files(sweepNightsword, 2, CorsairPresets::factorySerial);
+    for (std::uint16_t id = firstFree; id < firstFree + inTheWay; ++id)
+        config.files[id] = Bytes{0x01};
+    config =
+        afterEdits(config, [](CorsairPeripheral& mouse) { ASSERT_TRUE(mouse.createProfile(3)); });
+    for (std::uint16_t id = firstFree; id < firstFree + inTheWay; ++id)
+        config.files.erase(id);
+    return config;
+}
+
+// The light zones of the profile in use.
+std::vector<LightZone> sweepZones(CorsairPeripheral& peripheral) {
+    std::vector<LightZone> zones;
+    if (auto state = peripheral.lightingState())
+        for (const auto& zone : state->zones)
+            zones.push_back(zone.zone);
+    return zones;
+}
+
+// The first `count` light zones of the profile in use take `effect`.
+Status sweepLighting(CorsairPeripheral& peripheral, std::size_t count, const LightEffect& effect) {
+    std::vector<LightZone> zones = sweepZones(peripheral);
+    if (zones.size() < count) return fail(PeripheralError::invalidValue);
+    zones.erase(zones.begin() + static_cast<std::ptrdiff_t>(count), zones.end());
+    return peripheral.setEffect(effect, zones, std::nullopt);
+}
+
+// Two effect files of this program's for the first two zones, ahead of the factory one, which
+// now lights the third only.
+Config withOwnEffects() {
+    return afterEdits(sweepMouse(), [](CorsairPeripheral& mouse) {
+        ASSERT_TRUE(mouse.setEffect(LightEffect(LightEffect::Kind::fixed, {{0, 0, 0xFF}}),
+                                    {sweepZones(mouse).at(0)}, std::nullopt));
+        ASSERT_TRUE(mouse.setEffect(LightEffect(LightEffect::Kind::fixed, {{0xFF, 0, 0x20}}),
+                                    {sweepZones(mouse).at(1)}, std::nullopt));
+    });
+}
+
+// The first light zone of the profile in use turns blue: a new effect file.
+Status blueFirstZone(CorsairPeripheral& peripheral) {
+    return sweepLighting(peripheral, 1, LightEffect(LightEffect::Kind::fixed, {{0, 0, 0xFF}}));
+}
+
+// Slot 3 of the profile in use types the letter B.
+Status letterB(CorsairPeripheral& peripheral) {
+    auto state = peripheral.profileState();
+    if (!state) return fail(state.error());
+    if (!*state) return fail(PeripheralError::invalidValue);
+    return peripheral.setInput({3, InputAction::key(0, 0x05)}, (*state)->active);
+}
+
+std::vector<CorsairCut> sweptEdits() {
+    const auto stages = [](CorsairPeripheral& mouse) {
+        return mouse.setDPIStages(
+            DPIStages(1, {DPIStages::Stage(1, 1000), DPIStages::Stage(2, 1600)}));
+    };
+    const auto hold = [](CorsairPeripheral& mouse) {
+        return mouse.setHoldStage(HoldStage(500, false));
+    };
+    const auto create = [](CorsairPeripheral& mouse) { return mouse.createProfile(4); };
+    const auto restore = [](CorsairPeripheral& mouse) { return mouse.restoreOriginal(); };
+    const Config own = withOwnThirdProfile();
+    // Writes of many files are cut at a spread of their reports.
+    constexpr std::size_t many = 8;
+    return {
+        {.name = "stored stages", .config = [] { return sweepStages(); }, .edit = stages},
+        {.name = "stored stages of the second profile",
+         .config = [] { return sweepStages(1); },
+         .edit = stages},
+        {.name = "hold stage", .config = [] { return sweepStages(); }, .edit = hold},
+        {.name = "an effect", .config = [] { return sweepMouse(); }, .edit = blueFirstZone},
+        {.name = "an effect of the second profile",
+         .config = [] { return sweepMouse(1); },
+         .edit = blueFirstZone},
+        // Both zones of the two own effect files turn green: the factory file takes them
+        // back, and the own files go.
+        {.name = "an effect dropping effect files",
+         .config = [lit = withOwnEffects()] { return lit; },
+         .edit =
+             [](CorsairPeripheral& mouse) {
+                 return sweepLighting(mouse, 2,
+                                      LightEffect(LightEffect::Kind::fixed, {{0, 0xFF, 0}}));
+             }},
+        {.name = "an assignment", .config = [] { return sweepMouse(); }, .edit = letterB},
+        {.name = "an assignment of the second profile",
+         .config = [] { return sweepMouse(1); },
+         .edit = letterB},
+        {.name = "actuation",
+         .config = [] { return CorsairPresets::clipper(true); },
+         .edit =
+             [](CorsairPeripheral& keyboard) {
+                 return keyboard.setActuation(30, std::vector<int>{0x10, 0x11}, 1);
+             }},
+        {.name = "rapid trigger",
+         .config = [] { return CorsairPresets::clipper(true); },
+         .edit =
+             [](CorsairPeripheral& keyboard) {
+                 return keyboard.setRapidTrigger(RapidTrigger(true, 4), std::vector<int>{0x10}, 1);
+             }},
+        {.name = "a profile created",
+         .config = [] { return sweepMouse(); },
+         .edit = create,
+         .spread = many},
+        {.name = "a profile created from the second",
+         .config = [] { return sweepMouse(1); },
+         .edit = create,
+         .spread = many},
+        {.name = "a profile deleted",
+         .config = [] { return sweepMouse(); },
+         .prepare = [](CorsairPeripheral& mouse) { ASSERT_TRUE(mouse.createProfile(4)); },
+         .edit = [](CorsairPeripheral& mouse) { return mouse.deleteProfile(4); },
+         .spread = many},
+        // The profile in use goes with the list this program lengthened.
+        {.name = "a restore of the list",
+         .config = [] { return sweepMouse(); },
+         .prepare =
+             [](CorsairPeripheral& mouse) {
+                 ASSERT_TRUE(mouse.createProfile(4));
+                 ASSERT_TRUE(mouse.activateProfile(4));
+             },
+         .edit = restore,
+         .spread = many},
+        // A profile this program made, deleted and replaced by another one in use: the restore
+        // brings the first back in its place and removes the replacement.
+        {.name = "a restore of a replaced profile",
+         .config = [own] { return own; },
+         .prepare =
+             [](CorsairPeripheral& mouse) {
+                 ASSERT_TRUE(mouse.deleteProfile(3));
+                 ASSERT_TRUE(mouse.createProfile(3));
+                 ASSERT_TRUE(mouse.activateProfile(3));
+             },
+         .edit = restore,
+         .spread = many},
+    };
+}
+
+}  // namespace
+
+TEST(CorsairCutSweep, EveryJournaledEditIsRecoveredWhole) {
+    const cobaltine::testing::TemporaryFolder folder;
+    for (const CorsairCut& cut : sweptEdits())
+        for (const bool isShared : {false, true})
+            testing::sweepCuts(cut.row(isShared, folder.root()));
+}
+
+}  // namespace cobaltine::corsair
