@@ -6,8 +6,6 @@
 // the device runs is the profile its active position names in its list, whose files must all be
 // there and sound. Files the program creates or deletes must be there exactly when a profile of
 // the list names them.
-#include <fmt/format.h>
-
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -155,8 +153,6 @@ class CorsairCutUnit final : public testing::CutUnit {
         config.files = ownContent(powerOn_.files);
         plug(std::move(config));
     }
-
-    [[nodiscard]] BragiEmulator& device() { return *device_; }
 
   private:
     static constexpr std::uint8_t modeProperty = 0x03;
