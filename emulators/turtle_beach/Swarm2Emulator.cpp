@@ -439,6 +439,7 @@ AnyStatus Swarm2Emulator::setFeature(ByteView report) {
         const std::uint8_t code = report[1];
         const ByteView payload = report.subspan(2);
         const bool byReceiver = connection_ == Connection::receiver;
+        const bool powerGoes = countStoresLocked(code);
 
         if (code == sessionOrder) {
             // The cable has no sessions; the receiver answers them unless silent.
@@ -485,6 +486,10 @@ AnyStatus Swarm2Emulator::setFeature(ByteView report) {
         if (powerLeft_ && --*powerLeft_ <= 0) {
             powerLeft_.reset();
             isPoweredOff_ = true;
+        }
+        if (powerGoes) {
+            isPoweredOff_ = true;
+            tornRecords_.reset();
         }
     }
     deliver(outbox);
@@ -622,10 +627,39 @@ void Swarm2Emulator::cutPowerWithinNextTable(int records) {
     tornRecords_ = records;
 }
 
+std::size_t Swarm2Emulator::stores() const {
+    const std::lock_guard hold(memory_->lock);
+    return stores_;
+}
+
+void Swarm2Emulator::cutPowerAfterStores(int stores) {
+    const std::lock_guard hold(memory_->lock);
+    if (stores <= 0) {
+        isPoweredOff_ = true;
+        storesLeft_.reset();
+    } else {
+        storesLeft_ = stores;
+    }
+}
+
+bool Swarm2Emulator::countStoresLocked(std::uint8_t code) {
+    using namespace swarm2Emulation;
+    const int taken = code == buttonsOrder || code == layerOrder ? slots : 1;
+    stores_ += static_cast<std::size_t>(taken);
+    if (!storesLeft_) return false;
+    // The cut comes inside this table: only its first records are stored.
+    if (*storesLeft_ < taken) tornRecords_ = *storesLeft_;
+    *storesLeft_ -= taken;
+    if (*storesLeft_ > 0) return false;
+    storesLeft_.reset();
+    return true;
+}
+
 void Swarm2Emulator::powerCycle() {
     const std::lock_guard hold(memory_->lock);
     isPoweredOff_ = false;
     powerLeft_.reset();
+    storesLeft_.reset();
     isOpen_ = false;
     answer_.reset();
     liftOffArmed_ = false;

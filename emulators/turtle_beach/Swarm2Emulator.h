@@ -93,6 +93,12 @@ class Swarm2Emulator final : public FeatureTransport,
     // The power goes while the mouse stores the next button or layer table: only its first
     // `records` records take their new value, and every exchange fails until powerCycle().
     void cutPowerWithinNextTable(int records);
+    // The mouse stores a button or layer table record by record and any other report at once:
+    // the stores it has taken, one per record of a table order and one per other report.
+    [[nodiscard]] std::size_t stores() const;
+    // After `stores` more stores, counted as stores() counts them, every exchange fails until
+    // powerCycle(): a cut inside a table order leaves its first records new and the rest old.
+    void cutPowerAfterStores(int stores);
     // Power returns: memory stays, sessions closed, power saving back off.
     void powerCycle();
 
@@ -116,6 +122,8 @@ class Swarm2Emulator final : public FeatureTransport,
     void rateNoticeLocked(int hertz, std::vector<Bytes>& outbox);
     [[nodiscard]] int wirelessRateLocked() const;
     void deliver(const std::vector<Bytes>& outbox);
+    // Counts the stores of a report with this order code; true when the power goes after it.
+    bool countStoresLocked(std::uint8_t code);
 
     const Connection connection_;
     // The mouse's memory and the lock that guards it and every field below.
@@ -140,6 +148,8 @@ class Swarm2Emulator final : public FeatureTransport,
     std::optional<int> dpiClamp_;
     std::optional<int> powerLeft_;
     std::optional<int> tornRecords_;
+    std::size_t stores_ = 0;
+    std::optional<int> storesLeft_;
     bool isPoweredOff_ = false;
 
     std::vector<Bytes> received_;

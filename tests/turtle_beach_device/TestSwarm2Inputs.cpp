@@ -222,78 +222,45 @@ TEST(Swarm2Inputs, ATableChangedUnderAWriteIsRefusedNeverOverwritten) {
     }
 }
 
-// A power cut after each report of a journaled write, on a cable without a usable serial: the
-// journal is pending whenever the cut came inside the transaction, and recovery leaves no journal
-// and no table between the write's two sides. Memory that holds the whole change stays changed;
-// any other is put back byte for byte.
-TEST(Swarm2Inputs, EveryCutInsideAJournaledWriteRecovers) {
-    struct Write {
-        const char* name;
-        std::function<Status(Swarm2Mouse&)> run;
-        std::function<void(Swarm2Rig&)> prepare;
-    };
-    const std::vector<Write> writes{
-        {"setInput",
-         [](Swarm2Mouse& m) {
-             return m.setInput(InputEntry{3, InputAction::device(DeviceAction::dpiUp)}, 1);
-         },
-         [](Swarm2Rig&) {}},
-        {"rewrite inputs", [](Swarm2Mouse& m) { return m.rewrite(Stored::inputs); },
-         [](Swarm2Rig&) {}},
-        {"restoreOriginal", [](Swarm2Mouse& m) { return m.restoreOriginal(); },
-         [](Swarm2Rig& rig) {
-             ASSERT_TRUE(rig.device()->setInput(
-                 InputEntry{3, InputAction::device(DeviceAction::dpiUp)}, 1));
-             ASSERT_TRUE(rig.device()->setInput(
-                 InputEntry{4, InputAction::device(DeviceAction::dpiDown)}, 17));
-         }},
-    };
-    for (const Write& write : writes) {
-        // How many reports the whole write sends, and the tables it leaves.
-        int reports = 0;
-        Bytes changedButtons;
-        Bytes changedLayer;
-        {
-            Swarm2Rig rig(Swarm2Rig::Connection::cable);
-            write.prepare(rig);
-            const auto mark = rig.mark();
-            ASSERT_TRUE(write.run(*rig.device())) << write.name;
-            reports = static_cast<int>(rig.mark() - mark);
-            changedButtons = rig.mouse->table(0, false);
-            changedLayer = rig.mouse->table(0, true);
-        }
-        int recovered = 0;
-        for (int k = 1; k < reports; ++k) {
-            Swarm2Rig rig(Swarm2Rig::Connection::cable);
-            write.prepare(rig);
-            const Bytes buttons = rig.mouse->table(0, false);
-            const Bytes layer = rig.mouse->table(0, true);
-            rig.mouse->cutPowerAfter(k);
-            const auto mark = rig.mark();
-            const Status result = write.run(*rig.device());
-            const bool tableSent = std::ranges::any_of(
-                rig.sentSince(mark), [](const Bytes& r) { return r[1] == 0x15 || r[1] == 0x16; });
-            rig.mouse->powerCycle();
-            const auto device = rig.device();
-            const auto state = device->journalState();
-            ASSERT_TRUE(state);
-            if (!result && tableSent) {
-                ASSERT_TRUE(std::holds_alternative<Journal::Pending>(*state))
-                    << write.name << " cut after " << k;
-                const bool wentThrough = rig.mouse->table(0, false) == changedButtons &&
-                                         rig.mouse->table(0, true) == changedLayer;
-                ASSERT_TRUE(device->recoverJournal()) << write.name << " cut after " << k;
-                ++recovered;
-                EXPECT_EQ(rig.mouse->table(0, false), wentThrough ? changedButtons : buttons)
-                    << write.name << " " << k;
-                EXPECT_EQ(rig.mouse->table(0, true), wentThrough ? changedLayer : layer)
-                    << write.name << " " << k;
-            }
-            EXPECT_TRUE(std::holds_alternative<Journal::None>(*device->journalState()))
-                << write.name << " cut after " << k;
-        }
-        EXPECT_GT(recovered, 0) << write.name;
+// A power cut after each report of the inputs probe, which writes both tables of the active
+// profile with the bytes they hold, on a cable without a usable serial: the journal is pending
+// whenever the cut came inside the transaction, and recovery leaves no journal and both tables as
+// they were. (The journaled writes that change a table go through the cut sweep.)
+TEST(Swarm2Inputs, EveryCutInsideTheInputsProbeRecovers) {
+    const auto probe = [](Swarm2Mouse& m) { return m.rewrite(Stored::inputs); };
+    // How many reports the whole probe sends.
+    int reports = 0;
+    {
+        Swarm2Rig rig(Swarm2Rig::Connection::cable);
+        const auto mark = rig.mark();
+        ASSERT_TRUE(probe(*rig.device()));
+        reports = static_cast<int>(rig.mark() - mark);
     }
+    int recovered = 0;
+    for (int k = 1; k < reports; ++k) {
+        Swarm2Rig rig(Swarm2Rig::Connection::cable);
+        const Bytes buttons = rig.mouse->table(0, false);
+        const Bytes layer = rig.mouse->table(0, true);
+        rig.mouse->cutPowerAfter(k);
+        const auto mark = rig.mark();
+        const Status result = probe(*rig.device());
+        const bool tableSent = std::ranges::any_of(
+            rig.sentSince(mark), [](const Bytes& r) { return r[1] == 0x15 || r[1] == 0x16; });
+        rig.mouse->powerCycle();
+        const auto device = rig.device();
+        const auto state = device->journalState();
+        ASSERT_TRUE(state);
+        if (!result && tableSent) {
+            ASSERT_TRUE(std::holds_alternative<Journal::Pending>(*state)) << "cut after " << k;
+            ASSERT_TRUE(device->recoverJournal()) << "cut after " << k;
+            ++recovered;
+        }
+        EXPECT_EQ(rig.mouse->table(0, false), buttons) << "cut after " << k;
+        EXPECT_EQ(rig.mouse->table(0, true), layer) << "cut after " << k;
+        EXPECT_TRUE(std::holds_alternative<Journal::None>(*device->journalState()))
+            << "cut after " << k;
+    }
+    EXPECT_GT(recovered, 0);
 }
 
 }  // namespace

@@ -325,11 +325,11 @@ TEST(Swarm2Journal, TheCableRecoversOnlyATableItsCutWriteLeft) {
 // Through a store that every Burst II Pro shares (behind the receiver, or on a cable without a
 // usable serial) mouse A changes slot 5 from its factory table, or restores slots 3 and 5 it
 // changed before; the write is cut after each record of the table, so the changed slots fall on
-// both sides of the cut. A's own recovery leaves it on one whole side, with no journal. Another
-// mouse, B, at its factory table or with a change of its own in another slot, behind the
-// receiver or on such a cable, is sent no table by a recovery there and keeps its table: its
-// memory never shows A's cut write. At the factory table it holds one whole side, so the journal
-// goes; with its own change it holds bytes of neither side, so the journal stays.
+// both sides of the cut. (A's own recovery is the cut sweep's.) Another mouse, B, at its factory
+// table or with a change of its own in another slot, behind the receiver or on such a cable,
+// whichever path A was on, is sent no table by a recovery there and keeps its table: its memory
+// never shows A's cut write. At the factory table it holds one whole side, so the journal goes;
+// with its own change it holds bytes of neither side, so the journal stays.
 TEST(Swarm2Journal, ASharedJournalIsRolledBackOnlyOntoMemoryThatShowsTheCut) {
     const InputEntry slotFive{5, InputAction::device(DeviceAction::dpiDown)};
     std::vector<Swarm2Cut> cuts;
@@ -350,18 +350,10 @@ TEST(Swarm2Journal, ASharedJournalIsRolledBackOnlyOntoMemoryThatShowsTheCut) {
         for (const Swarm2Cut& cut : cuts) {
             const std::string name =
                 cut.name + (pathOfA == Swarm2Path::cable ? " on the cable" : " by receiver");
-            {
-                Swarm2CutWrite a(pathOfA, cut, noSerial);
-                ASSERT_TRUE(a.isPending) << name;
-                const Bytes found = a.rig.mouse->table(0, false);
-                const auto device = swarm2Device(a.rig, noSerial);
-                ASSERT_TRUE(device->recoverJournal()) << name;
-                EXPECT_EQ(a.rig.mouse->table(0, false), a.recovered(found)) << name;
-                EXPECT_FALSE(swarm2IsPending(*device)) << name;
-            }
             for (const Swarm2Path pathOfB : {Swarm2Path::receiver, Swarm2Path::cable}) {
                 for (const bool hasOwnChange : {false, true}) {
                     Swarm2CutWrite a(pathOfA, cut, noSerial);
+                    ASSERT_TRUE(a.isPending) << name;
                     Swarm2Rig b(pathOfB);
                     b.originals = a.rig.originals;
                     Bytes table = b.mouse->table(0, false);
