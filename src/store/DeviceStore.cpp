@@ -152,11 +152,13 @@ void DeviceStore::update(const std::string& id, const std::function<void(Device&
                                  [&](const Link& link) { return link.device.id == id; });
     if (it == all.end()) return;
     const auto index = static_cast<std::size_t>(it - all.begin());
+    const bool wasJournalNoted = isJournalNoted(it->device);
     Device changed = it->device;
     change(changed);
     if (changed != it->device)
         links.change([&](std::vector<Link>& entries) { entries[index].device = changed; });
     forgetResolvedJournal(changed);
+    if (wasJournalNoted && !isJournalNoted(changed)) probeAfterJournal(changed.id);
 }
 
 DeviceStore::Absence DeviceStore::absence(bool isAfterWrite) {

@@ -634,6 +634,12 @@ class DeviceStore {
   private:
     // Clears a stored journal failure that the device's journal no longer calls for.
     void forgetResolvedJournal(const Device& device);
+    // Whether the device's state notes a journal, its own or its other connection's, that
+    // refuses the writes of its settings.
+    [[nodiscard]] static bool isJournalNoted(const Device& device);
+    // Probes the device again as soon as such a journal is recovered or set aside: the probes it
+    // refused put probing off.
+    void probeAfterJournal(const std::string& id);
     [[nodiscard]] MonotonicClock::TimePoint now() const { return services_.executor.clock().now(); }
 
     Services services_;

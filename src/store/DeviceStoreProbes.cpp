@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 
+#include "peripherals/device/DeviceNote.h"
 #include "peripherals/policies/Probing.h"
 #include "runtime/JobAwaiter.h"
 #include "store/DeviceStore.h"
@@ -95,6 +96,16 @@ void DeviceStore::record(Probe::Outcome outcome, const Stored& setting, const st
         static_cast<std::size_t>(it - all.begin()), [&](Findings& findings, const auto& hasMeans) {
             return findings.record(outcome, setting, version(), wallNow(), hasMeans(setting));
         });
+}
+
+bool DeviceStore::isJournalNoted(const Device& device) {
+    return std::ranges::any_of(device.state.notes, device_note::isAboutJournal);
+}
+
+void DeviceStore::probeAfterJournal(const std::string& id) {
+    // The failures counted while the journal refused every write say nothing of the settings.
+    deferred.erase(id);
+    discover(id, false);
 }
 
 bool DeviceStore::canRediscover() const {

@@ -4,6 +4,7 @@
 
 #include "device_hid/ObservedInput.h"
 #include "peripherals/EnumNames.h"
+#include "peripherals/device/DeviceNote.h"
 #include "peripherals/files/UserFiles.h"
 #include "peripherals/input/KeyFunction.h"
 #include "peripherals/input/MouseButton.h"
@@ -71,6 +72,18 @@ std::optional<Lock> InputsModel::lock() const {
     const auto it = locks.find(Stored::inputs);
     if (it == locks.end()) return std::nullopt;
     return it->second;
+}
+
+std::optional<Connection> InputsModel::journalElsewhere() const {
+    const auto device = environment_.store->selected();
+    if (!device) return std::nullopt;
+    const auto& notes = device->state.notes;
+    const auto has = [&](DeviceNote note) {
+        return std::find(notes.begin(), notes.end(), note) != notes.end();
+    };
+    if (has(DeviceNote::journalElsewhereWired)) return Connection::wired;
+    if (has(DeviceNote::journalElsewhereWireless)) return Connection::wireless;
+    return std::nullopt;
 }
 
 bool InputsModel::isEditable() const {

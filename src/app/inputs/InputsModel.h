@@ -22,6 +22,7 @@
 #include "app/inputs/IdentifyListener.h"
 #include "app/inputs/InputsStore.h"
 #include "app/inputs/Localizer.h"
+#include "peripherals/device/Connection.h"
 #include "peripherals/device/ProfileState.h"
 #include "peripherals/input/InputAction.h"
 #include "peripherals/input/InputEntry.h"
@@ -90,6 +91,9 @@ class InputsModel : public std::enable_shared_from_this<InputsModel> {
     [[nodiscard]] bool isEditable() const;
     // The lock on the selected device's input assignments, none when they are free.
     [[nodiscard]] std::optional<Lock> lock() const;
+    // The connection, by cable or through the receiver, whose interrupted write is still pending
+    // and refuses every write of the selected device's assignments here; none without one.
+    [[nodiscard]] std::optional<Connection> journalElsewhere() const;
     [[nodiscard]] bool isLocked(int slot) const;
     // The DPI of a DPI stage of the selected device, for action titles.
     [[nodiscard]] std::optional<int> stageDPI(int stage) const;

@@ -20,6 +20,11 @@ std::string SelectionCardModel::footnoteKey(const std::string& explanation) cons
     if (model_.isEditable() || !model_.table()) return explanation;
     const auto lock = model_.lock();
     if (!lock) return "buttons.readOnly";
+    // The check cannot write while the other connection's journal is pending: what ends it.
+    if (*lock == Lock::checking)
+        if (const auto elsewhere = model_.journalElsewhere())
+            return *elsewhere == Connection::wired ? "buttons.elsewhere.wired"
+                                                   : "buttons.elsewhere.wireless";
     return "lock." + lock->name();
 }
 

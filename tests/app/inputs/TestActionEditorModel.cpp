@@ -111,6 +111,45 @@ TEST_F(ActionEditorModelTest, TheFootnoteSaysWhyTheMapCannotBeEdited) {
     EXPECT_EQ(SelectionCardModel(*empty).footnoteKey("x"), "x");
 }
 
+// While the other connection's interrupted write is pending, the check of the assignments is
+// refused every time: the footnote names that connection and what ends the wait, instead of
+// checking on and on. Its own journal, or another lock, keeps the lock's own reason.
+TEST_F(ActionEditorModelTest, ACheckTheOtherConnectionsJournalRefusesSaysWhatEndsIt) {
+    auto model = editing();
+    const SelectionCardModel card(*model);
+    const struct {
+        const char* name;
+        std::vector<DeviceNote> notes;
+        std::optional<Finding> verdict;
+        const char* footnote;
+    } cases[] = {
+        {"the cable's",
+         {DeviceNote::journalElsewhereWired},
+         std::nullopt,
+         "buttons.elsewhere.wired"},
+        {"the receiver's",
+         {DeviceNote::journalElsewhereWireless},
+         std::nullopt,
+         "buttons.elsewhere.wireless"},
+        {"none pending", {}, std::nullopt, "lock.checking"},
+        {"its own pending", {DeviceNote::journalPending}, std::nullopt, "lock.checking"},
+        {"refused before", {DeviceNote::journalElsewhereWired}, Finding::rejected, "lock.rejected"},
+        {"proven before",
+         {DeviceNote::journalElsewhereWired},
+         Finding::editable,
+         "buttons.explanation"},
+    };
+    for (const auto& c : cases) {
+        store->device = editedDevice(editorLayout());
+        store->device->state.notes = c.notes;
+        if (c.verdict)
+            store->device->findings->verdicts[Stored::inputs.name()] = *c.verdict;
+        else
+            store->device->findings->verdicts.erase(Stored::inputs.name());
+        EXPECT_EQ(card.footnoteKey("buttons.explanation"), c.footnote) << c.name;
+    }
+}
+
 TEST_F(ActionEditorModelTest, GroupsFollowTheCatalogueAndKeepAnUnlistedCurrentActionLast) {
     auto table = editorTable();
     table.entries[1].action = InputAction::vendor("turbo", {1, 2});

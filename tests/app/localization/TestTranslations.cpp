@@ -145,6 +145,8 @@ constexpr ListedKey listedKeys[] = {
     {"buttons.confirmSystem.detail", ""},
     {"buttons.discard", ""},
     {"buttons.duplicateButton", ""},
+    {"buttons.elsewhere.wired", ""},
+    {"buttons.elsewhere.wireless", ""},
     {"buttons.explanation", ""},
     {"buttons.file.malformed", ""},
     {"buttons.file.tooLarge", ""},

@@ -1,0 +1,105 @@
+// The road of a Turtle Beach Burst II Pro behind its receiver while the write its cable began is
+// cut and pending: the store's probe of the button assignments is refused there, and the
+// assignments stay to be checked. Once that journal is set aside through the receiver, or
+// recovered on the cable, the store checks them again at once, without waiting out the pause that
+// the refused probes set.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "peripherals/policies/DeviceReading.h"
+#include "peripherals/policies/Refresh.h"
+#include "tests/store/WriteFixture.h"
+#include "tests/turtle_beach_device/Swarm2Rig.h"
+
+using namespace cobaltine;
+using namespace cobaltine::testing;
+using turtlebeach::testing::Swarm2Rig;
+
+namespace {
+
+const std::string cableSerial = "CABLE01";
+// Time enough for a refresh to read the state in full again, well within the pause of 30 s that
+// a first refused probe sets.
+constexpr Seconds wholeReadPeriod{Refresh::shortest + 1};
+
+// One mouse on both paths: its cable's assignment of slot 3 cut before any record was stored,
+// so the cable's journal is pending, and its receiver over the same memory and originals folder.
+struct CutOnTheCable {
+    Swarm2Rig cable{Swarm2Rig::Connection::cable};
+    Swarm2Rig receiver{cable.mouse->otherPath()};
+
+    CutOnTheCable() {
+        receiver.originals = cable.originals;
+        cable.mouse->cutPowerWithinNextTable(0);
+        EXPECT_FALSE(cable.device(cableSerial)
+                         ->setInput(InputEntry{3, InputAction::device(DeviceAction::dpiUp)}, 1));
+        cable.mouse->powerCycle();
+    }
+};
+
+// Findings that call every setting of the state editable but the button assignments, which are
+// still to be checked.
+Findings allButInputs(const DeviceState& state) {
+    Findings findings;
+    for (const auto& [setting, lock] : state.locks(Findings{}, DeviceStore::version()))
+        if (setting != Stored::inputs) findings.verdicts[setting.name()] = Finding::editable;
+    return findings;
+}
+
+// A refresh pass that reads every device in full.
+Task<bool> refreshed(DeviceStore* store) {
+    co_await store->refresh(DeviceStore::Pace::everything);
+    co_return true;
+}
+
+std::optional<Lock> inputsLock(const WriteFixture& f) {
+    const auto& device = f.link().device;
+    const auto locks = device.state.locks(device.findings, DeviceStore::version());
+    const auto it = locks.find(Stored::inputs);
+    if (it == locks.end()) return std::nullopt;
+    return it->second;
+}
+
+}  // namespace
+
+TEST(DeviceStoreSwarm2, AssignmentsRefusedForTheCablesJournalAreCheckedOnceItIsResolved) {
+    for (const bool isSetAside : {true, false}) {
+        SCOPED_TRACE(isSetAside ? "set aside through the receiver" : "recovered on the cable");
+        CutOnTheCable mouse;
+        std::shared_ptr<Peripheral> receiver = mouse.receiver.device();
+        const auto read = state(*receiver);
+        ASSERT_TRUE(read);
+        WriteFixture f(allButInputs(*read), receiver);
+        ASSERT_EQ(std::ranges::count(f.shown().notes, DeviceNote::journalElsewhereWired), 1);
+
+        // The probe is refused: still to be checked, the cable named, and probing put off.
+        f.store->discover(f.id, true);
+        ASSERT_TRUE(f.drained());
+        EXPECT_EQ(inputsLock(f), Lock::checking);
+        EXPECT_EQ(f.store->notices.get().at(f.id), "change.elsewhere.wired");
+        ASSERT_TRUE(f.store->deferred.contains(f.id));
+        // A state read meanwhile finds the journal still there and probes nothing.
+        f.executor.advance(wholeReadPeriod);
+        ASSERT_EQ(f.run(refreshed(f.store.get())), true);
+        ASSERT_TRUE(f.drained());
+        EXPECT_EQ(inputsLock(f), Lock::checking);
+
+        if (isSetAside) {
+            f.store->setJournalAside();
+        } else {
+            ASSERT_TRUE(mouse.cable.device(cableSerial)->recoverJournal());
+            f.executor.advance(wholeReadPeriod);
+            ASSERT_EQ(f.run(refreshed(f.store.get())), true);
+        }
+        // The pause the refused probe set has not passed: the check runs because the journal is
+        // gone.
+        ASSERT_TRUE(f.drained());
+        EXPECT_EQ(f.shown().notes, std::vector<DeviceNote>{});
+        EXPECT_EQ((*f.link().device.findings)[Stored::inputs], Finding::editable);
+        EXPECT_EQ(inputsLock(f), std::nullopt);
+        EXPECT_FALSE(f.store->deferred.contains(f.id));
+        EXPECT_FALSE(f.store->notices.get().contains(f.id));
+    }
+}
