@@ -36,6 +36,7 @@ bool isFailure(Probe::Outcome outcome) {
 }  // namespace
 
 void DeviceStore::discover(const std::string& id, bool isArrival) {
+    if (isQuitting_) return;
     if (isArrival) {
         probing.erase(id);
         deferred.erase(id);
@@ -68,7 +69,7 @@ void DeviceStore::discover(const std::string& id, bool isArrival) {
             return probed(this, token, id, setting, std::move(peripheral), std::move(worker));
         };
         item.confirm = [] {};
-        queued.add(std::move(item), id, "discover." + setting.name());
+        queued.add(std::move(item), id, probeKey(setting));
     }
     drain();
 }
