@@ -127,8 +127,7 @@ Task<std::optional<Travel>> DeviceStore::keyTravel(int key) {
     co_return *travel;
 }
 
-Task<bool> DeviceStore::beginDirectWrite(std::stop_token token, std::string id,
-                                         std::string key) {
+Task<bool> DeviceStore::beginDirectWrite(std::stop_token token, std::string id, std::string key) {
     for (;;) {
         if (token.stop_requested()) co_return false;
         if (session.beginWriting()) {

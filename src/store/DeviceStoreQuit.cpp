@@ -110,9 +110,8 @@ Task<QuitOutcome> DeviceStore::quit(double seconds) {
     // probe again, and each would hold the quit for a write and two reads of its device.
     for (const auto& dropped : queued.dropKeys(probeKeyPrefix))
         if (const auto it = probing.find(dropped.device); it != probing.end())
-            std::erase_if(it->second, [&](const Stored& setting) {
-                return probeKey(setting) == dropped.key;
-            });
+            std::erase_if(it->second,
+                          [&](const Stored& setting) { return probeKey(setting) == dropped.key; });
     // Heard on the main executor when the last device has answered; the jobs hold it weakly, as
     // they may answer after this task ended.
     const auto left = std::make_shared<Signal>(services_.executor);

@@ -17,8 +17,8 @@ std::vector<std::string> QuitOutcome::lines() const {
                                            item.key, item.device));
                 break;
             case Open::Kind::queued:
-                said.push_back(fmt::format("quit: the write of \"{}\" to {} was not made",
-                                           item.key, item.device));
+                said.push_back(fmt::format("quit: the write of \"{}\" to {} was not made", item.key,
+                                           item.device));
                 break;
         }
     }

@@ -115,7 +115,7 @@ TEST(DeviceStoreQuit, DevicesLeaveTheirModesTogetherWithinTheLimit) {
     // Each device that had not left is named.
     using Open = QuitOutcome::Open;
     EXPECT_EQ((*done)->open, (std::vector<Open>{{Open::Kind::leaving, links[0].device.id, ""},
-                                               {Open::Kind::leaving, links[1].device.id, ""}}));
+                                                {Open::Kind::leaving, links[1].device.id, ""}}));
     for (const auto& script : scripts)
         script->release("leaveTemporaryMode");
     // Devices that answer in time end quit at once.
@@ -254,7 +254,9 @@ TEST(DeviceStoreQuit, QuitWritesWhatIsQueuedWithinItsLimitAndNamesWhatItLeftOpen
         // The device's worker is held: the device is not asked to leave before the write ends.
         {"the first write never answers",
          "setDPI",
-         {{Open::Kind::leaving, ""}, {Open::Kind::writing, "dpi"}, {Open::Kind::queued, "liftOff"}}},
+         {{Open::Kind::leaving, ""},
+          {Open::Kind::writing, "dpi"},
+          {Open::Kind::queued, "liftOff"}}},
         // The same the other way round: the write after the one under way waits for the leaving.
         {"the device never leaves its temporary mode",
          "leaveTemporaryMode",
@@ -270,8 +272,8 @@ TEST(DeviceStoreQuit, QuitWritesWhatIsQueuedWithinItsLimitAndNamesWhatItLeftOpen
         f.store->setLiftOff(0);
         const auto done = startQuit(f);
         // The store's clock stands still: what answers lets quit end at once.
-        const bool isEnded =
-            f.executor.runUntil([&] { return done->has_value(); }, Seconds{c.open.empty() ? 5.0 : 0.3});
+        const bool isEnded = f.executor.runUntil([&] { return done->has_value(); },
+                                                 Seconds{c.open.empty() ? 5.0 : 0.3});
         EXPECT_EQ(isEnded, c.open.empty());
         if (c.open.empty()) {
             EXPECT_TRUE((*done)->isDone());

@@ -143,10 +143,10 @@ TEST(WriteQueue, EntriesOfAKeyPrefixAreDroppedAndNamed) {
     queue.add(2, "a", "dpi");
     queue.add(3, "b", "discover.dpi");
     queue.add(4, "b", "discovery");
-    EXPECT_EQ(queue.named(), (std::vector<Named>{{"a", "discover.rate"},
-                                                 {"a", "dpi"},
-                                                 {"b", "discover.dpi"},
-                                                 {"b", "discovery"}}));
+    EXPECT_EQ(
+        queue.named(),
+        (std::vector<Named>{
+            {"a", "discover.rate"}, {"a", "dpi"}, {"b", "discover.dpi"}, {"b", "discovery"}}));
     EXPECT_EQ(queue.dropKeys("discover."),
               (std::vector<Named>{{"a", "discover.rate"}, {"b", "discover.dpi"}}));
     EXPECT_TRUE(queue.dropKeys("discover.").empty());
