@@ -554,8 +554,9 @@ class DeviceStore {
     //
     // From then on the store writes only what was asked for: the setting probes not begun are
     // dropped and no new one is queued (nobody is left to learn from them, and each is a write
-    // and two reads of the device), and the drain reads no device back after its writes (nobody
-    // is left to see what it would publish). A write under way is waited for, probe or not.
+    // and two reads of the device), a probe under way stops before it writes, and the drain
+    // reads no device back after its writes (nobody is left to see what it would publish). A
+    // write under way is waited for, a probe's too once it wrote.
     Task<QuitOutcome> quit(double seconds);
     // The same asking for a quit that cannot run the main executor (the display went): asks every
     // linked device in a temporary mode to leave it, all at once on their own workers, and waits
@@ -657,6 +658,9 @@ class DeviceStore {
     Signal writesEnded_;
     // Set by quit(), for the rest of the run.
     bool isQuitting_ = false;
+    // The probes' jobs see this one as their job's token: asked at quit and when the store goes,
+    // it stops a probe under way before it writes.
+    std::stop_source probeStop_;
     // The write under way, a drain's item or a direct write; none between writes.
     std::optional<WriteQueue<QueueItem>::Named> writing_;
     // The serial of the next absence.

@@ -300,35 +300,49 @@ TEST(DeviceStoreQuit, QuitWritesWhatIsQueuedWithinItsLimitAndNamesWhatItLeftOpen
 }
 
 // Setting probes queued before the quit are not begun once it starts, and none is queued
-// afterwards; the probe under way ends, and the change queued behind the probes is written. With
-// every probe run first, the quit of a device with many unchecked settings took its whole limit.
+// afterwards; the probe under way stops before it writes, or ends once it wrote, and the change
+// queued behind the probes is written. With every probe run first, the quit of a device with many
+// unchecked settings took its whole limit.
 TEST(DeviceStoreQuit, QuitBeginsNoProbeAndWritesTheChangeQueuedBehindThem) {
     using Prober = FakeDevice<PointerDevice, ProbingDevice, TemporaryModeDevice>;
-    auto script = std::make_shared<FakeScript>();
-    script->pointer = mousePointer();
-    // The DPI is known editable; the other pointer settings are still to be checked.
-    WriteFixture f(editable({dpiKey}), std::make_shared<Prober>(script), script);
-    f.store->discover(f.id, true);
-    const std::size_t probes = f.store->probing[f.id].size();
-    ASSERT_GE(probes, 3u);
-    f.script->hang("rewrite");
-    ASSERT_TRUE(f.runUntilHanging("rewrite"));
-    f.store->setDPI(1200, std::nullopt);
+    struct Case {
+        const char* name;
+        const char* hung;      // where the first probe is when the quit starts
+        std::size_t rewrites;  // the probe's write, made or not
+    };
+    const Case cases[] = {
+        {"reading the state before its write", "pointerSettings", 0},
+        {"writing", "rewrite", 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto script = std::make_shared<FakeScript>();
+        script->pointer = mousePointer();
+        // The DPI is known editable; the other pointer settings are still to be checked.
+        WriteFixture f(editable({dpiKey}), std::make_shared<Prober>(script), script);
+        f.store->discover(f.id, true);
+        ASSERT_GE(f.store->probing[f.id].size(), 3u);
+        f.script->hang(c.hung);
+        ASSERT_TRUE(f.runUntilHanging(c.hung));
+        f.store->setDPI(1200, std::nullopt);
 
-    const auto done = startQuit(f);
-    f.executor.runUntilIdle();
-    // A state read (as the refresh makes) queues no probe any more.
-    f.store->discover(f.id, false);
-    f.script->release("rewrite");
-    ASSERT_TRUE(f.executor.runUntil([&] { return done->has_value(); }, Seconds{5}));
-    EXPECT_TRUE((*done)->isDone());
-    const std::vector<std::string> writes = f.writes();
-    ASSERT_EQ(writes.size(), 2u) << ::testing::PrintToString(writes);
-    EXPECT_TRUE(writes[0].starts_with("rewrite("));
-    EXPECT_EQ(writes[1], "setDPI(1200,none)");
-    const std::vector<std::string> calls = f.script->callsSoFar();
-    EXPECT_EQ(std::count(calls.begin(), calls.end(), "leaveTemporaryMode"), 1);
-    EXPECT_TRUE(f.store->queued.isEmpty());
-    // The dropped probes are not taken for running: a later run probes them again.
-    EXPECT_TRUE(f.store->probing[f.id].empty());
+        const auto done = startQuit(f);
+        f.executor.runUntilIdle();
+        // A state read (as the refresh makes) queues no probe any more.
+        f.store->discover(f.id, false);
+        f.script->release(c.hung);
+        ASSERT_TRUE(f.executor.runUntil([&] { return done->has_value(); }, Seconds{5}));
+        EXPECT_TRUE((*done)->isDone());
+        const std::vector<std::string> writes = f.writes();
+        ASSERT_EQ(writes.size(), c.rewrites + 1) << ::testing::PrintToString(writes);
+        if (c.rewrites == 1) {
+            EXPECT_TRUE(writes.front().starts_with("rewrite("));
+        }
+        EXPECT_EQ(writes.back(), "setDPI(1200,none)");
+        const std::vector<std::string> calls = f.script->callsSoFar();
+        EXPECT_EQ(std::count(calls.begin(), calls.end(), "leaveTemporaryMode"), 1);
+        EXPECT_TRUE(f.store->queued.isEmpty());
+        // The probes not made are not taken for running: a later run probes them again.
+        EXPECT_TRUE(f.store->probing[f.id].empty());
+    }
 }
