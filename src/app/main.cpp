@@ -88,15 +88,19 @@ int main(int argc, char** argv) {
     }
     const std::optional<DemoSet> demoSet = commandLine->demo;
     const bool isDemo = demoSet.has_value();
+    // The interface language, which the message below is written in as well.
+    Defaults defaults(Defaults::directory());
+    Language language(defaults);
+    Language::setShared(&language);
     // Qt aborts when it cannot reach its platform; say instead how to run without a display.
     if (!DisplayCheck::canOpen(DisplayCheck::processEnvironment(), arguments)) {
-        const std::string program = argc > 0 ? argv[0] : "cobaltine";
-        // The demo argument as it was given.
-        std::string demo;
-        for (const auto& argument : arguments)
-            if (isDemo && (argument == "--demo" || argument.starts_with("--demo=")))
-                demo = " " + argument;
-        std::fputs(DisplayCheck::message(program + demo).c_str(), stderr);
+        // The program as it was started, and the demo argument as it was given.
+        std::vector<std::string> command{argc > 0 ? argv[0] : "cobaltine"};
+        const auto demo = std::find_if(arguments.rbegin(), arguments.rend(), [](const auto& a) {
+            return a == "--demo" || a.starts_with("--demo=");
+        });
+        if (isDemo && demo != arguments.rend()) command.push_back(*demo);
+        std::fputs(DisplayCheck::message(command).c_str(), stderr);
         return 1;
     }
     QApplication application(argc, argv);
@@ -156,9 +160,6 @@ int main(int argc, char** argv) {
         if (demo) demo->removeFolder();
     });
     QtExecutor executor;
-    Defaults defaults(Defaults::directory());
-    Language language(defaults);
-    Language::setShared(&language);
     // Qt's own dialogs (the file dialog, the standard buttons) follow the interface language.
     QtTranslations qtTexts;
     RenderPass qtLanguage(executor, [&language, &qtTexts] { qtTexts.use(language.shownCode()); });

@@ -78,6 +78,7 @@
 #include "runtime/Task.h"
 #include "store/Defaults.h"
 #include "store/Observation.h"
+#include "store/QuitOutcome.h"
 #include "store/SideEffect.h"
 #include "store/SoftwareKeyboards.h"
 #include "store/WriteOutcome.h"
@@ -455,8 +456,14 @@ class DeviceStore {
   public:
     // Probes, remembered choices, journal recovery and originals, lighting.
     //
-    // Setting probes: queues a probe of every setting of the device still to be checked.
+    // Setting probes: queues a probe of every setting of the device still to be checked; none
+    // once the store quits.
     void discover(const std::string& id, bool isArrival);
+    // A probe's key in the write queue: the prefix and the setting's name.
+    static constexpr std::string_view probeKeyPrefix = "discover.";
+    [[nodiscard]] static std::string probeKey(const Stored& setting) {
+        return std::string(probeKeyPrefix) + setting.name();
+    }
     // Whether a probe of the setting may run now (not while the device's probing is put off).
     [[nodiscard]] bool mayProbe(const Stored& setting, const std::string& id);
     // Learns from a probe's outcome; failures put the device's probing off.
@@ -516,9 +523,10 @@ class DeviceStore {
     Task<bool> manageProfile(ProfileOperation operation);
 
   private:
-    // Waits, without blocking the main executor, until no drain runs, then begins writing; woken
-    // when a write session ends. False when the store is gone (`token` stopped) before that.
-    Task<bool> beginDirectWrite(std::stop_token token);
+    // Waits, without blocking the main executor, until no drain runs, then begins writing `key`
+    // to the device `id`; woken when a write session ends. False when the store is gone (`token`
+    // stopped) before that.
+    Task<bool> beginDirectWrite(std::stop_token token, std::string id, std::string key);
     // Ends a direct write and drains what was queued meanwhile.
     void endDirectWrite();
     // Whether the linked device `id` has `setting` locked now (none such: false). A direct write
@@ -541,15 +549,23 @@ class DeviceStore {
     // The quit path, without blocking the main executor: asks every linked device in a
     // temporary mode to leave it, all at once on their own workers, and meanwhile lets the drain
     // write what is queued; ends when both are done or `seconds` on the store's clock have
-    // passed, whichever comes first. Devices still working then are left to the end of the
-    // process, never waited for.
-    Task<void> quit(double seconds);
+    // passed, whichever comes first, and names what was left open then. Devices still working
+    // are left to the end of the process, never waited for.
+    //
+    // From then on the store writes only what was asked for: the setting probes not begun are
+    // dropped and no new one is queued (nobody is left to learn from them, and each is a write
+    // and two reads of the device), a probe under way stops before it writes, and the drain
+    // reads no device back after its writes (nobody is left to see what it would publish). A
+    // write under way is waited for, a probe's too once it wrote.
+    Task<QuitOutcome> quit(double seconds);
     // The same asking for a quit that cannot run the main executor (the display went): asks every
     // linked device in a temporary mode to leave it, all at once on their own workers, and waits
     // on the calling thread, the main executor's, at most `seconds` of real time for their
-    // answers. Writes still queued are not waited for. True when every device answered in time;
-    // devices still working then are left to the end of the process.
-    bool leaveTemporaryModes(double seconds);
+    // answers. Writes still queued are not waited for. Names the devices that had not answered
+    // in time; devices still working then are left to the end of the process.
+    QuitOutcome leaveTemporaryModes(double seconds);
+    // Whether quit() has begun.
+    [[nodiscard]] bool isQuitting() const { return isQuitting_; }
     // Asks the Bluetooth sources for access.
     void requestBluetooth();
     // The Bluetooth LE source's access; undetermined without one.
@@ -646,6 +662,13 @@ class DeviceStore {
     Observed<std::optional<std::string>> selection_;
     // Wakes the tasks that wait for the write session to end.
     Signal writesEnded_;
+    // Set by quit(), for the rest of the run.
+    bool isQuitting_ = false;
+    // The probes' jobs see this one as their job's token: asked at quit and when the store goes,
+    // it stops a probe under way before it writes.
+    std::stop_source probeStop_;
+    // The write under way, a drain's item or a direct write; none between writes.
+    std::optional<WriteQueue<QueueItem>::Named> writing_;
     // The serial of the next absence.
     std::uint64_t absences_ = 0;
 };

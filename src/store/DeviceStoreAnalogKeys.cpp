@@ -127,10 +127,13 @@ Task<std::optional<Travel>> DeviceStore::keyTravel(int key) {
     co_return *travel;
 }
 
-Task<bool> DeviceStore::beginDirectWrite(std::stop_token token) {
+Task<bool> DeviceStore::beginDirectWrite(std::stop_token token, std::string id, std::string key) {
     for (;;) {
         if (token.stop_requested()) co_return false;
-        if (session.beginWriting()) co_return true;
+        if (session.beginWriting()) {
+            writing_ = WriteQueue<QueueItem>::Named{std::move(id), std::move(key)};
+            co_return true;
+        }
         // Another waiter may take the session first: look again after each wake.
         const bool woken = co_await writesEnded_.wait(token);
         if (!woken) co_return false;  // the store is gone
@@ -138,6 +141,7 @@ Task<bool> DeviceStore::beginDirectWrite(std::stop_token token) {
 }
 
 void DeviceStore::endDirectWrite() {
+    writing_.reset();
     endWriting();
     if (!queued.isEmpty()) drain();
 }
@@ -159,7 +163,7 @@ Task<bool> DeviceStore::manageProfile(ProfileOperation operation) {
     if (isLocked(id, Stored::activeProfile)) co_return false;
 
     // A drain's side-effect test would take this write for an effect of its own.
-    const bool isWriting = co_await beginDirectWrite(token);
+    const bool isWriting = co_await beginDirectWrite(token, id, "profile");
     if (!isWriting) co_return false;  // the store is gone
     const bool isLockedNow = isLocked(id, Stored::activeProfile);
     const auto worker = isLockedNow ? nullptr : workerOf(id);

@@ -63,7 +63,7 @@ Task<Result<InputResult>> DeviceStore::setInputs(std::vector<InputEntry> entries
     if (!isSoftware(*link)) settings.push_back(Stored::inputs);
 
     // A drain's side-effect test would take these assignments for an effect of its own write.
-    const bool isWriting = co_await beginDirectWrite(token);
+    const bool isWriting = co_await beginDirectWrite(token, id, "inputs");
     if (!isWriting) co_return fail(PeripheralError::cancelled);  // the store is gone
     // A verdict recorded meanwhile (an earlier batch that failed) may lock them now.
     const bool isLockedNow = isLocked(id, Stored::inputs);

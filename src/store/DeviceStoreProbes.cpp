@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 
+#include "peripherals/contract/JobCancellation.h"
 #include "peripherals/device/DeviceNote.h"
 #include "peripherals/policies/Probing.h"
 #include "runtime/JobAwaiter.h"
@@ -14,12 +15,15 @@ namespace {
 
 // The probe of one setting: asks whether it may run, probes on the device's worker and
 // records the outcome, all but the probe itself on the main executor; records nothing once the
-// store is gone (`token` stopped).
-Task<WriteOutcome> probed(DeviceStore* store, std::stop_token token, std::string id, Stored setting,
-                          std::shared_ptr<Peripheral> device,
+// store is gone (`token` stopped). `stop` ends the probe before it writes.
+Task<WriteOutcome> probed(DeviceStore* store, std::stop_token token, std::stop_token stop,
+                          std::string id, Stored setting, std::shared_ptr<Peripheral> device,
                           std::shared_ptr<DeviceWorker> worker) {
     if (!store->mayProbe(setting, id)) co_return WriteOutcome::written();
-    auto job = [device, setting] { return probe(*device, setting); };
+    auto job = [device, setting, stop] {
+        const JobCancellation stopping(stop);
+        return probe(*device, setting);
+    };
     const Probe::Outcome outcome = co_await onDevice(*worker, std::move(job));
     if (token.stop_requested()) co_return WriteOutcome::silenced();
     store->record(outcome, setting, id);
@@ -37,6 +41,7 @@ bool isFailure(Probe::Outcome outcome) {
 }  // namespace
 
 void DeviceStore::discover(const std::string& id, bool isArrival) {
+    if (isQuitting_) return;
     if (isArrival) {
         probing.erase(id);
         deferred.erase(id);
@@ -63,13 +68,13 @@ void DeviceStore::discover(const std::string& id, bool isArrival) {
     probing[id].insert(candidates.begin(), candidates.end());
     for (const Stored& setting : device.state.probingOrder(candidates)) {
         QueueItem item;
-        item.write = [this, token = tasks_.get_token(), id, setting](
+        item.write = [this, token = tasks_.get_token(), stop = probeStop_.get_token(), id, setting](
                          std::shared_ptr<Peripheral> peripheral,
                          std::shared_ptr<DeviceWorker> worker) {
-            return probed(this, token, id, setting, std::move(peripheral), std::move(worker));
+            return probed(this, token, stop, id, setting, std::move(peripheral), std::move(worker));
         };
         item.confirm = [] {};
-        queued.add(std::move(item), id, "discover." + setting.name());
+        queued.add(std::move(item), id, probeKey(setting));
     }
     drain();
 }

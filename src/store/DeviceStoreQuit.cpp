@@ -19,30 +19,56 @@
 namespace cobaltine {
 namespace {
 
-// Counts the devices still to answer; the last one to answer calls `onDone`. Shared with the
-// jobs, which may outlive the wait.
-struct Countdown {
-    Countdown(int devices, std::function<void()> onDone)
-        : left(devices), onDone(std::move(onDone)) {}
-    void answered() {
-        if (left.fetch_sub(1) == 1 && onDone) onDone();
-    }
-    [[nodiscard]] bool isDone() const { return left.load() == 0; }
+// The devices still to answer; the last one to answer calls `onDone`. Shared with the jobs,
+// which may outlive the wait.
+class Countdown {
+  public:
+    Countdown(std::vector<std::string> devices, std::function<void()> onDone)
+        : devices_(std::move(devices)),
+          answered_(devices_.size(), false),
+          left_(static_cast<int>(devices_.size())),
+          onDone_(std::move(onDone)) {}
 
-    std::atomic<int> left;
-    const std::function<void()> onDone;  // on the thread of the last answer
+    // The device at `index` answered. Any thread.
+    void answered(std::size_t index) {
+        {
+            const std::lock_guard guard(lock_);
+            answered_[index] = true;
+        }
+        if (left_.fetch_sub(1) == 1 && onDone_) onDone_();
+    }
+    [[nodiscard]] bool isDone() const { return left_.load() == 0; }
+    // Those that have not answered yet, in the order they were asked.
+    [[nodiscard]] std::vector<QuitOutcome::Open> notAnswered() const {
+        std::vector<QuitOutcome::Open> open;
+        const std::lock_guard guard(lock_);
+        for (std::size_t index = 0; index < devices_.size(); ++index)
+            if (!answered_[index])
+                open.push_back({QuitOutcome::Open::Kind::leaving, devices_[index], {}});
+        return open;
+    }
+
+  private:
+    const std::vector<std::string> devices_;
+    mutable std::mutex lock_;
+    std::vector<bool> answered_;
+    std::atomic<int> left_;
+    const std::function<void()> onDone_;  // on the thread of the last answer
 };
 
 // Asks every device of `links` to leave its temporary mode, all at once, each on its own worker.
 std::shared_ptr<Countdown> askToLeave(const std::vector<DeviceStore::Link>& links,
                                       std::function<void()> onDone) {
-    auto countdown = std::make_shared<Countdown>(static_cast<int>(links.size()), std::move(onDone));
-    for (const DeviceStore::Link& link : links) {
-        auto job = [device = link.peripheral, countdown] {
+    std::vector<std::string> devices;
+    for (const DeviceStore::Link& link : links)
+        devices.push_back(link.device.id);
+    auto countdown = std::make_shared<Countdown>(std::move(devices), std::move(onDone));
+    for (std::size_t index = 0; index < links.size(); ++index) {
+        auto job = [device = links[index].peripheral, countdown, index] {
             (void)capability<TemporaryModeDevice>(*device)->leaveTemporaryMode();
-            countdown->answered();
+            countdown->answered(index);
         };
-        if (!link.worker->post(std::move(job))) countdown->answered();
+        if (!links[index].worker->post(std::move(job))) countdown->answered(index);
     }
     return countdown;
 }
@@ -76,9 +102,17 @@ std::vector<DeviceStore::Link> DeviceStore::temporaryModeLinks() {
     return leaving;
 }
 
-Task<void> DeviceStore::quit(double seconds) {
+Task<QuitOutcome> DeviceStore::quit(double seconds) {
     const std::stop_token token = tasks_.get_token();
     const auto deadline = MonotonicClock::deadline(now(), Seconds{seconds});
+    isQuitting_ = true;
+    probeStop_.request_stop();
+    // The probes not begun yet: the findings they would teach serve no later run that could not
+    // probe again, and each would hold the quit for a write and two reads of its device.
+    for (const auto& dropped : queued.dropKeys(probeKeyPrefix))
+        if (const auto it = probing.find(dropped.device); it != probing.end())
+            std::erase_if(it->second,
+                          [&](const Stored& setting) { return probeKey(setting) == dropped.key; });
     // Heard on the main executor when the last device has answered; the jobs hold it weakly, as
     // they may answer after this task ended.
     const auto left = std::make_shared<Signal>(services_.executor);
@@ -89,21 +123,34 @@ Task<void> DeviceStore::quit(double seconds) {
         });
     };
     const auto countdown = leaving.empty() ? nullptr : askToLeave(leaving, std::move(onLeft));
+    // What is open when the time passed: the devices not left, then the writes not made.
+    const auto leftOpen = [&] {
+        QuitOutcome outcome;
+        if (countdown) outcome.open = countdown->notAnswered();
+        if (token.stop_requested()) return outcome;  // the store is gone
+        if (writing_)
+            outcome.open.push_back(
+                {QuitOutcome::Open::Kind::writing, writing_->device, writing_->key});
+        for (const auto& entry : queued.named())
+            outcome.open.push_back({QuitOutcome::Open::Kind::queued, entry.device, entry.key});
+        return outcome;
+    };
     // The devices leave their modes and the drain writes at the same time: the two waits share
     // one time limit.
     while (countdown && !countdown->isDone()) {
         const bool woken = co_await left->wait(token, deadline);
-        if (!woken) co_return;  // the time passed, or the store is gone
+        if (!woken) co_return leftOpen();  // the time passed, or the store is gone
     }
     while (!session.beginReading()) {
         const bool woken = co_await writesEnded_.wait(token, deadline);
-        if (!woken) co_return;
+        if (!woken) co_return leftOpen();
     }
+    co_return QuitOutcome{};
 }
 
-bool DeviceStore::leaveTemporaryModes(double seconds) {
+QuitOutcome DeviceStore::leaveTemporaryModes(double seconds) {
     const std::vector<Link> leaving = temporaryModeLinks();
-    if (leaving.empty()) return true;
+    if (leaving.empty()) return {};
     // Shared with the jobs, which may answer after this wait gave up.
     struct Answered {
         std::mutex lock;
@@ -112,7 +159,7 @@ bool DeviceStore::leaveTemporaryModes(double seconds) {
     };
     const auto answered = std::make_shared<Answered>();
     // The jobs hold the countdown.
-    askToLeave(leaving, [answered] {
+    const auto countdown = askToLeave(leaving, [answered] {
         {
             const std::lock_guard guard(answered->lock);
             answered->isDone = true;
@@ -120,8 +167,10 @@ bool DeviceStore::leaveTemporaryModes(double seconds) {
         answered->changed.notify_all();
     });
     std::unique_lock guard(answered->lock);
-    return answered->changed.wait_for(guard, std::chrono::duration<double>(seconds),
-                                      [&] { return answered->isDone; });
+    const bool isDone = answered->changed.wait_for(guard, std::chrono::duration<double>(seconds),
+                                                   [&] { return answered->isDone; });
+    if (isDone) return {};
+    return QuitOutcome{countdown->notAnswered()};
 }
 
 void DeviceStore::requestBluetooth() {

@@ -103,6 +103,7 @@ Task<void> DeviceStore::draining(std::stop_token token) {
             co_return;
         }
         const std::string id = next->device;
+        const std::string key = next->key;
         QueueItem item = std::move(next->item);
 
         const auto& all = links.get();
@@ -118,6 +119,7 @@ Task<void> DeviceStore::draining(std::stop_token token) {
         const Link link = *std::find_if(
             all.begin(), all.end(), [&](const Link& l) { return l.device.id == id && !l.absence; });
         const std::shared_ptr<Peripheral> device = link.peripheral;
+        writing_ = WriteQueue<QueueItem>::Named{id, key};
 
         const auto locks = link.device.state.locks(link.device.findings, version());
         std::vector<Stored> unproven;
@@ -183,8 +185,10 @@ Task<void> DeviceStore::draining(std::stop_token token) {
             }
         }
 
-        // The read-back waits for the device's last queued item.
-        if (queued.hasPending(id)) continue;
+        writing_.reset();
+        // The read-back waits for the device's last queued item. Once the store quits nobody is
+        // left to see what it would publish, and the quit waits for the drain.
+        if (queued.hasPending(id) || isQuitting_) continue;
         auto job = [device] { return state(*device); };
         auto read = co_await onDevice(*worker, std::move(job));
         if (token.stop_requested()) co_return;

@@ -2,6 +2,7 @@
 #include <chrono>
 #include <future>
 #include <mutex>
+#include <ostream>
 #include <thread>
 
 #include <gtest/gtest.h>
@@ -15,6 +16,20 @@ using namespace cobaltine::testing;
 namespace {
 
 using Temporary = FakeDevice<TemporaryModeDevice>;
+
+}  // namespace
+
+namespace cobaltine {
+
+// What was left open, readable in a failure message.
+void PrintTo(const QuitOutcome::Open& open, std::ostream* out) {
+    static constexpr const char* kinds[] = {"leaving", "writing", "queued"};
+    *out << kinds[static_cast<int>(open.kind)] << " " << open.device << " \"" << open.key << "\"";
+}
+
+}  // namespace cobaltine
+
+namespace {
 
 Task<void> reading(std::function<Task<std::vector<std::string>>()> read,
                    std::shared_ptr<std::optional<std::vector<std::string>>> out) {
@@ -57,16 +72,10 @@ class AskedSource final : public DeviceSource {
     std::vector<std::thread::id> askers_;
 };
 
-// The quit path at its limit, 2.0 s; true once it ended.
-Task<bool> quitting(DeviceStore* store) {
-    co_await store->quit(2.0);
-    co_return true;
-}
-
-// Spawns the quit path; what it holds once quit ended.
-std::shared_ptr<std::optional<bool>> startQuit(StoreFixture& f) {
-    auto done = std::make_shared<std::optional<bool>>();
-    spawn(f.executor, into(quitting(f.store.get()), done));
+// Spawns the quit path at its limit, 2.0 s; what it left open, once it ended.
+std::shared_ptr<std::optional<QuitOutcome>> startQuit(StoreFixture& f) {
+    auto done = std::make_shared<std::optional<QuitOutcome>>();
+    spawn(f.executor, into(f.store->quit(2.0), done));
     return done;
 }
 
@@ -77,7 +86,8 @@ TEST(DeviceStoreQuit, WithoutTemporaryModesOrQueuedWritesQuitEndsAtOnce) {
     f.store->links.set(linksOf({{}}));
     const auto done = startQuit(f);
     // The store's clock stands still.
-    EXPECT_TRUE(f.executor.runUntil([&] { return done->has_value(); }, Seconds{5}));
+    ASSERT_TRUE(f.executor.runUntil([&] { return done->has_value(); }, Seconds{5}));
+    EXPECT_TRUE((*done)->isDone());
 }
 
 TEST(DeviceStoreQuit, DevicesLeaveTheirModesTogetherWithinTheLimit) {
@@ -101,12 +111,17 @@ TEST(DeviceStoreQuit, DevicesLeaveTheirModesTogetherWithinTheLimit) {
     f.executor.advance(Seconds{1.9});
     EXPECT_FALSE(done->has_value());
     f.executor.advance(Seconds{0.1});
-    EXPECT_TRUE(done->has_value());
+    ASSERT_TRUE(done->has_value());
+    // Each device that had not left is named.
+    using Open = QuitOutcome::Open;
+    EXPECT_EQ((*done)->open, (std::vector<Open>{{Open::Kind::leaving, links[0].device.id, ""},
+                                                {Open::Kind::leaving, links[1].device.id, ""}}));
     for (const auto& script : scripts)
         script->release("leaveTemporaryMode");
     // Devices that answer in time end quit at once.
     const auto again = startQuit(f);
-    EXPECT_TRUE(f.executor.runUntil([&] { return again->has_value(); }, Seconds{5}));
+    ASSERT_TRUE(f.executor.runUntil([&] { return again->has_value(); }, Seconds{5}));
+    EXPECT_TRUE((*again)->isDone());
 }
 
 // Without the main executor (the display went): the devices are asked on their workers and waited
@@ -124,7 +139,7 @@ TEST(DeviceStoreQuit, LeavingWithoutTheExecutorWaitsForTheDevicesAtMostItsLimit)
     f.store->links.set(links);
     // Devices that answer end the wait at once.
     auto started = std::chrono::steady_clock::now();
-    EXPECT_TRUE(f.store->leaveTemporaryModes(2.0));
+    EXPECT_TRUE(f.store->leaveTemporaryModes(2.0).isDone());
     EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(1));
     for (const auto& script : scripts)
         EXPECT_EQ(script->callsSoFar(), std::vector<std::string>{"leaveTemporaryMode"});
@@ -132,8 +147,11 @@ TEST(DeviceStoreQuit, LeavingWithoutTheExecutorWaitsForTheDevicesAtMostItsLimit)
     // One that never answers holds it for the limit, not longer.
     scripts[1]->hang("leaveTemporaryMode");
     started = std::chrono::steady_clock::now();
-    EXPECT_FALSE(f.store->leaveTemporaryModes(0.3));
+    const QuitOutcome outcome = f.store->leaveTemporaryModes(0.3);
     const auto waited = std::chrono::steady_clock::now() - started;
+    // It is named.
+    EXPECT_EQ(outcome.open, (std::vector<QuitOutcome::Open>{
+                                {QuitOutcome::Open::Kind::leaving, links[1].device.id, ""}}));
     EXPECT_GE(waited, std::chrono::milliseconds(300));
     EXPECT_LT(waited, std::chrono::seconds(2));
     EXPECT_TRUE(scripts[1]->waitUntilHanging("leaveTemporaryMode", std::chrono::seconds(5)));
@@ -220,48 +238,111 @@ TEST(DeviceStoreQuit, AReportSourceAskedWhenTheStoreGoesGivesNothing) {
     EXPECT_FALSE(out->value());
 }
 
-// Quit as a task: a change made just before quitting is written, and the devices leave their
-// temporary modes meanwhile; a device that does not answer holds quit up to its limit only.
-TEST(DeviceStoreQuit, QuitWritesWhatIsQueuedWithinItsLimit) {
+// Quit as a task: the changes made just before quitting are written and the devices leave their
+// temporary modes meanwhile, with nothing read back, as nobody is left to see it. A device call
+// that never answers holds quit up to its limit only, and what was left open is named.
+TEST(DeviceStoreQuit, QuitWritesWhatIsQueuedWithinItsLimitAndNamesWhatItLeftOpen) {
     using TemporaryMouse = FakeDevice<PointerDevice, TemporaryModeDevice>;
+    using Open = QuitOutcome::Open;
     struct Case {
         const char* name;
-        std::vector<std::string> hung;  // device calls that never answer
+        std::string hung;  // the device call that never answers; none when empty
+        std::vector<std::pair<Open::Kind, std::string>> open;  // what is left open, by key
     };
     const Case cases[] = {
-        {"every device answers", {}},
-        {"the write never answers", {"setDPI"}},
-        {"the device never leaves its temporary mode", {"leaveTemporaryMode"}},
+        {"every device answers", "", {}},
+        // The device's worker is held: the device is not asked to leave before the write ends.
+        {"the first write never answers",
+         "setDPI",
+         {{Open::Kind::leaving, ""},
+          {Open::Kind::writing, "dpi"},
+          {Open::Kind::queued, "liftOff"}}},
+        // The same the other way round: the write after the one under way waits for the leaving.
+        {"the device never leaves its temporary mode",
+         "leaveTemporaryMode",
+         {{Open::Kind::leaving, ""}, {Open::Kind::writing, "liftOff"}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         auto script = std::make_shared<FakeScript>();
         script->pointer = mousePointer();
         WriteFixture f(editable(mouseSettings()), std::make_shared<TemporaryMouse>(script), script);
-        for (const std::string& operation : c.hung)
-            f.script->hang(operation);
+        if (!c.hung.empty()) f.script->hang(c.hung);
         f.store->setDPI(1200, std::nullopt);
-        auto done = std::make_shared<std::optional<bool>>();
-        spawn(f.executor, into(quitting(f.store.get()), done));
+        f.store->setLiftOff(0);
+        const auto done = startQuit(f);
         // The store's clock stands still: what answers lets quit end at once.
-        const bool isDone = f.executor.runUntil([&] { return done->has_value(); },
-                                                Seconds{c.hung.empty() ? 5.0 : 0.3});
-        EXPECT_EQ(isDone, c.hung.empty());
-        if (c.hung.empty()) {
-            // Written, read back, and the mode left.
+        const bool isEnded = f.executor.runUntil([&] { return done->has_value(); },
+                                                 Seconds{c.open.empty() ? 5.0 : 0.3});
+        EXPECT_EQ(isEnded, c.open.empty());
+        if (c.open.empty()) {
+            EXPECT_TRUE((*done)->isDone());
+            // Written, the mode left, and nothing read after the writes.
+            EXPECT_EQ(f.writes(), (std::vector<std::string>{"setDPI(1200,none)", "setLiftOff(0)"}));
             const std::vector<std::string> calls = f.script->callsSoFar();
-            for (const char* call : {"setDPI(1200,none)", "leaveTemporaryMode"})
-                EXPECT_NE(std::find(calls.begin(), calls.end(), call), calls.end()) << call;
+            EXPECT_EQ(std::count(calls.begin(), calls.end(), "leaveTemporaryMode"), 1);
+            const auto written = std::find(calls.begin(), calls.end(), "setDPI(1200,none)");
+            EXPECT_EQ(std::count(written, calls.end(), "pointerSettings"), 0);
+            EXPECT_EQ(f.shownDPI(), 1200);
             EXPECT_TRUE(f.store->session.beginReading());
-            // The read-back ran: the fake kept its DPI, and the shown one went back to it.
-            EXPECT_EQ(f.shownDPI(), 800);
             continue;
         }
         f.executor.advance(Seconds{1.5});
         EXPECT_FALSE(done->has_value());
         f.executor.advance(Seconds{0.5});
-        EXPECT_TRUE(done->has_value());
-        for (const std::string& operation : c.hung)
-            f.script->release(operation);
+        ASSERT_TRUE(done->has_value());
+        std::vector<Open> open;
+        for (const auto& [kind, key] : c.open)
+            open.push_back({kind, f.id, key});
+        EXPECT_EQ((*done)->open, open);
+        f.script->release(c.hung);
+    }
+}
+
+// Setting probes queued before the quit are not begun once it starts, and none is queued
+// afterwards; the probe under way stops before it writes, or ends once it wrote, and the change
+// queued behind the probes is written. With every probe run first, the quit of a device with many
+// unchecked settings took its whole limit.
+TEST(DeviceStoreQuit, QuitBeginsNoProbeAndWritesTheChangeQueuedBehindThem) {
+    using Prober = FakeDevice<PointerDevice, ProbingDevice, TemporaryModeDevice>;
+    struct Case {
+        const char* name;
+        const char* hung;      // where the first probe is when the quit starts
+        std::size_t rewrites;  // the probe's write, made or not
+    };
+    const Case cases[] = {
+        {"reading the state before its write", "pointerSettings", 0},
+        {"writing", "rewrite", 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto script = std::make_shared<FakeScript>();
+        script->pointer = mousePointer();
+        // The DPI is known editable; the other pointer settings are still to be checked.
+        WriteFixture f(editable({dpiKey}), std::make_shared<Prober>(script), script);
+        f.store->discover(f.id, true);
+        ASSERT_GE(f.store->probing[f.id].size(), 3u);
+        f.script->hang(c.hung);
+        ASSERT_TRUE(f.runUntilHanging(c.hung));
+        f.store->setDPI(1200, std::nullopt);
+
+        const auto done = startQuit(f);
+        f.executor.runUntilIdle();
+        // A state read (as the refresh makes) queues no probe any more.
+        f.store->discover(f.id, false);
+        f.script->release(c.hung);
+        ASSERT_TRUE(f.executor.runUntil([&] { return done->has_value(); }, Seconds{5}));
+        EXPECT_TRUE((*done)->isDone());
+        const std::vector<std::string> writes = f.writes();
+        ASSERT_EQ(writes.size(), c.rewrites + 1) << ::testing::PrintToString(writes);
+        if (c.rewrites == 1) {
+            EXPECT_TRUE(writes.front().starts_with("rewrite("));
+        }
+        EXPECT_EQ(writes.back(), "setDPI(1200,none)");
+        const std::vector<std::string> calls = f.script->callsSoFar();
+        EXPECT_EQ(std::count(calls.begin(), calls.end(), "leaveTemporaryMode"), 1);
+        EXPECT_TRUE(f.store->queued.isEmpty());
+        // The probes not made are not taken for running: a later run probes them again.
+        EXPECT_TRUE(f.store->probing[f.id].empty());
     }
 }

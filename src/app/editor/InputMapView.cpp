@@ -17,6 +17,7 @@
 #include "app/kit/Choice.h"
 #include "app/kit/KitFont.h"
 #include "app/kit/KitLabel.h"
+#include "app/kit/MenuButton.h"
 #include "app/kit/Segmented.h"
 #include "app/kit/SystemSymbol.h"
 #include "app/localization/Tr.h"
@@ -124,9 +125,8 @@ QWidget* InputMapView::makeFooter() {
     connect(open_, &QPushButton::clicked, this, [this] { open(); });
     save_ = new QPushButton;
     connect(save_, &QPushButton::clicked, this, [this] { save(); });
-    restore_ = new QToolButton;
-    restore_->setPopupMode(QToolButton::InstantPopup);
-    restore_->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    // Wide enough for its label and its arrow in every language.
+    restore_ = new MenuButton;
     auto* restoreItems = new QMenu(restore_);
     restoreItems->addAction(QString(), this, [this] {
         model_->stage(model_->original().value_or(std::vector<InputEntry>{}));

@@ -11,6 +11,7 @@
 #include "app/kit/Card.h"
 #include "app/kit/CurrentTheme.h"
 #include "app/kit/KitFont.h"
+#include "app/kit/MenuButton.h"
 #include "app/kit/ToggleRow.h"
 #include "app/localization/Tr.h"
 
@@ -37,8 +38,7 @@ KeysView::KeysView(InputMapEnvironment environment, std::shared_ptr<InputsModel>
     groupRow_ = new QWidget;
     auto* groups = new QHBoxLayout(groupRow_);
     groups->setContentsMargins(0, 0, 0, 0);
-    groupMenu_ = new QToolButton;
-    groupMenu_->setPopupMode(QToolButton::InstantPopup);
+    groupMenu_ = new MenuButton;
     groupMenu_->setMenu(new QMenu(groupMenu_));
     multiple_ = new QLabel;
     multiple_->setFont(kitFont(12));

@@ -4,24 +4,38 @@
 #include <QTimer>
 #include <chrono>
 #include <memory>
+#include <optional>
+#include <string>
 
+#include "runtime/Log.h"
 #include "runtime/Task.h"
 
 namespace cobaltine {
 
 namespace {
 
+const Log& lifecycleLog() {
+    static const Log log("shell");
+    return log;
+}
+
 // What the store's quit task tells the waiting loop; shared with the task, which may outlive the
 // wait when the guard ended it.
 struct QuitWait {
-    bool isEnded = false;
-    QEventLoop* loop = nullptr;  // none once the wait is over
+    std::optional<QuitOutcome> outcome;  // none until the store's quit ended
+    QEventLoop* loop = nullptr;          // none once the wait is over
 };
 
-Task<void> endingWait(Task<void> quitting, std::shared_ptr<QuitWait> wait) {
-    co_await std::move(quitting);
-    wait->isEnded = true;
+Task<void> endingWait(Task<QuitOutcome> quitting, std::shared_ptr<QuitWait> wait) {
+    wait->outcome = co_await std::move(quitting);
     if (wait->loop) wait->loop->quit();
+}
+
+// Logs what was left open; true when nothing was.
+bool isDone(const QuitOutcome& outcome) {
+    for (const std::string& line : outcome.lines())
+        lifecycleLog().notice("{}", line);
+    return outcome.isDone();
 }
 
 }  // namespace
@@ -51,13 +65,17 @@ bool DeviceStoreLifecycle::quit(double seconds) {
     wait->loop = &loop;
     // The task starts through a post, so it has not ended yet. User input is held back until
     // the loop ends, so no click or key acts during the wait.
-    if (!wait->isEnded) loop.exec(QEventLoop::ExcludeUserInputEvents);
+    if (!wait->outcome) loop.exec(QEventLoop::ExcludeUserInputEvents);
     wait->loop = nullptr;
-    return wait->isEnded;
+    if (!wait->outcome) {
+        lifecycleLog().notice("quit: the store's quit had not ended");
+        return false;
+    }
+    return isDone(*wait->outcome);
 }
 
 bool DeviceStoreLifecycle::leaveTemporaryModes(double seconds) {
-    return store_.leaveTemporaryModes(seconds);
+    return isDone(store_.leaveTemporaryModes(seconds));
 }
 
 }  // namespace cobaltine

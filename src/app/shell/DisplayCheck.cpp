@@ -3,6 +3,9 @@
 #include <fmt/format.h>
 #include <cstdlib>
 
+#include "app/localization/Tr.h"
+#include "app/shell/ShellQuoting.h"
+
 namespace cobaltine {
 
 namespace {
@@ -52,14 +55,19 @@ bool DisplayCheck::canOpen(const Environment& environment,
     }
 }
 
-std::string DisplayCheck::message(std::string_view command) {
+std::string DisplayCheck::message(const std::vector<std::string>& command) {
+    // Quoted, so that a folder name with a space or a quote survives pasting the line.
+    std::string quoted;
+    for (const std::string& word : command) {
+        if (!quoted.empty()) quoted += ' ';
+        quoted += shellQuoted(word);
+    }
     // The address "disabled:" names no bus: left unset, the D-Bus library would start a bus of its
     // own through the virtual display (dbus-launch), which leaves its files in the home folder.
     return fmt::format(
-        "No display: Cobaltine needs a graphical session (DISPLAY or WAYLAND_DISPLAY).\n"
-        "Without one, run it under a virtual display, without a session bus:\n"
-        "  DBUS_SESSION_BUS_ADDRESS=disabled: xvfb-run -a -s '-screen 0 1280x800x24' {}\n",
-        command);
+        "{}\n{}\n  DBUS_SESSION_BUS_ADDRESS=disabled: xvfb-run -a -s '-screen 0 1280x800x24' {}\n",
+        cobaltine::tr("display.missing").toStdString(),
+        cobaltine::tr("display.virtual").toStdString(), quoted);
 }
 
 }  // namespace cobaltine

@@ -27,8 +27,9 @@ class DisplayCheck {
     [[nodiscard]] static bool canOpen(const Environment& environment,
                                       const std::vector<std::string>& arguments);
 
-    // The lines the program prints when it cannot; `command` is how to start it again.
-    [[nodiscard]] static std::string message(std::string_view command);
+    // The lines the program prints when it cannot, in the interface language; `command` is how
+    // to start it again, the program first, each word quoted for the shell in the line.
+    [[nodiscard]] static std::string message(const std::vector<std::string>& command);
 };
 
 }  // namespace cobaltine

@@ -16,12 +16,13 @@ class StoreLifecycle {
     virtual void hurry() = 0;
     // Returns once the devices have left their temporary modes and what was queued is written,
     // or once `seconds` passed. The main executor keeps running meanwhile (the drain writes on
-    // it); user input is held back. False when the store's quit had not ended by then.
+    // it); user input is held back. False when something was left open by then: a device that
+    // had not left its temporary mode, or a write not made; each is logged.
     virtual bool quit(double seconds) = 0;
     // The same leaving for a quit without the event loop (the display went): asks every device
     // in a temporary mode to leave it on its own worker and blocks the calling thread, the main
     // executor's, until they answered or `seconds` passed; nothing queued is written. False when
-    // a device had not answered by then.
+    // a device had not answered by then; each such device is logged.
     virtual bool leaveTemporaryModes(double seconds) = 0;
 };
 

@@ -27,6 +27,19 @@ QScrollArea* scrollArea(QWidget* parent) {
     return area;
 }
 
+// What the page frame scrolls. A page whose rows wrap or stack as they narrow is as tall as its
+// height at the frame's width, which the scroll area asks for; its minimum height, every row at
+// its narrowest, is far more than that, and taken as the least height it showed a scroll bar
+// over blank space on a page that fits.
+class PageFrameStack final : public QWidget {
+  public:
+    [[nodiscard]] QSize minimumSizeHint() const override {
+        QSize size = QWidget::minimumSizeHint();
+        if (layout() != nullptr && layout()->hasHeightForWidth()) size.setHeight(0);
+        return size;
+    }
+};
+
 // The page frame: a vertical scroll area around a stack, leading-aligned, with the window's
 // spacing and padding. Its scroll bar shows only while the page is taller than the window.
 QScrollArea* framed(QWidget* content) {
@@ -35,7 +48,7 @@ QScrollArea* framed(QWidget* content) {
     frame->setFrameShape(QFrame::NoFrame);
     frame->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     frame->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    auto* inner = new QWidget;
+    auto* inner = new PageFrameStack;
     auto* stack = new QVBoxLayout(inner);
     stack->setContentsMargins(MainView::padding, MainView::padding, MainView::padding,
                               MainView::padding);

@@ -1,5 +1,6 @@
 #include "peripherals/policies/Probing.h"
 
+#include "peripherals/contract/JobCancellation.h"
 #include "peripherals/device/ProbingDevice.h"
 #include "peripherals/policies/DeviceReading.h"
 #include "peripherals/policies/Restore.h"
@@ -32,8 +33,14 @@ Probe::Outcome probe(Peripheral& device, const Stored& key) {
     ProbingDevice* prober = capability<ProbingDevice>(device);
     if (!prober) return Outcome::unprobed;
 
+    // A job asked to stop (the program quits) ends before anything is written, and nothing is
+    // learnt.
+    if (jobCancelled()) return Outcome::unknown;
     const auto before = state(device);
-    if (!before) return Outcome::unknown;
+    if (!before || jobCancelled()) return Outcome::unknown;
+    // From the write on the probe runs to its end, even asked to stop, so that what the write
+    // changed besides the setting is put back.
+    const JobCancellation uncancelled{std::stop_token()};
 
     const Classified rewrite = classify(prober->rewrite(key));
     // An unanswered write is silent only while the device still answers otherwise.

@@ -13,7 +13,9 @@
 
 namespace cobaltine {
 
-// `unprobed`, without device traffic, for a device that cannot rewrite settings.
+// `unprobed`, without device traffic, for a device that cannot rewrite settings. A job asked to
+// stop (jobCancelled) ends as `unknown` as long as nothing was written; once the setting is
+// written the probe runs to its end.
 [[nodiscard]] Probe::Outcome probe(Peripheral& device, const Stored& key);
 
 // Writes each key back from `target`, in the restoring order, going on past a failed write, and

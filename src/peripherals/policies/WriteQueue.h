@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -13,10 +14,18 @@ namespace cobaltine {
 template <class Item>
 class WriteQueue {
   public:
-    // What `next` hands out: the device identifier and what the store needs for the write.
+    // What `next` hands out: the device identifier, the setting key and what the store needs
+    // for the write.
     struct Pending {
         std::string device;
+        std::string key;
         Item item;
+    };
+    // Names one entry: its device identifier and setting key.
+    struct Named {
+        std::string device;
+        std::string key;
+        friend bool operator==(const Named&, const Named&) = default;
     };
 
     [[nodiscard]] bool isEmpty() const { return items_.empty(); }
@@ -32,7 +41,7 @@ class WriteQueue {
         if (items_.empty()) return std::nullopt;
         Entry first = std::move(items_.front());
         items_.erase(items_.begin());
-        return Pending{std::move(first.device), std::move(first.item)};
+        return Pending{std::move(first.device), std::move(first.key), std::move(first.item)};
     }
 
     [[nodiscard]] bool hasPending(const std::string& device) const {
@@ -43,6 +52,26 @@ class WriteQueue {
     // Removes every entry of the device; the others keep their order.
     void drop(const std::string& device) {
         std::erase_if(items_, [&](const Entry& e) { return e.device == device; });
+    }
+
+    // Removes every entry whose key begins with `prefix` and names them, oldest first; the others
+    // keep their order.
+    std::vector<Named> dropKeys(std::string_view prefix) {
+        std::vector<Named> dropped;
+        std::erase_if(items_, [&](const Entry& e) {
+            if (!e.key.starts_with(prefix)) return false;
+            dropped.push_back(Named{e.device, e.key});
+            return true;
+        });
+        return dropped;
+    }
+
+    // Every entry, oldest first.
+    [[nodiscard]] std::vector<Named> named() const {
+        std::vector<Named> entries;
+        for (const Entry& e : items_)
+            entries.push_back(Named{e.device, e.key});
+        return entries;
     }
 
   private:

@@ -74,13 +74,15 @@ TEST(TableWording, EachLanguageKeepsToOneFormOfAddress) {
             << "zh-Hans " << key << ": " << text;
 }
 
-// The rights notice and the Menu key's cap were English under every language; French and
-// Italian write "Menu" themselves.
+// The rights notice, the Menu key's cap and the hint printed without a display were English
+// under every language; French and Italian write "Menu" themselves.
 TEST(TableWording, NoEnglishLeftUnderAnotherLanguage) {
     const StringTable english = wordingTable(englishCode);
     const std::map<std::string, std::vector<std::string>> translatedIn{
         {"about.rights", {"de", "fr", "es", "it", "ru", "zh-Hans"}},
         {"key.menu", {"de", "es", "ru", "zh-Hans"}},
+        {"display.missing", {"de", "fr", "es", "it", "ru", "zh-Hans"}},
+        {"display.virtual", {"de", "fr", "es", "it", "ru", "zh-Hans"}},
     };
     for (const auto& [key, codes] : translatedIn) {
         const std::string* reference = english.find(key);

@@ -209,6 +209,8 @@ constexpr ListedKey listedKeys[] = {
     {"discovery.again", ""},
     {"discovery.detail", ""},
     {"discovery.title", "s"},
+    {"display.missing", ""},
+    {"display.virtual", ""},
     {"duration.long", ""},
     {"duration.medium", ""},
     {"duration.short", ""},

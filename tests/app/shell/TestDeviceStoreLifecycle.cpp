@@ -5,6 +5,10 @@
 #include <QTimer>
 #include <memory>
 #include <optional>
+#include <string>
+#include <vector>
+
+#include <fmt/format.h>
 
 #include <gtest/gtest.h>
 
@@ -13,13 +17,15 @@
 #include "app/shell/DeviceStoreLifecycle.h"
 #include "emulators/razer/RazerBluetoothEmulator.h"
 #include "razer_device/RazerBluetoothMouse.h"
+#include "runtime/LogCapture.h"
 #include "tests/store/WriteFixture.h"
 
 namespace cobaltine {
 namespace {
 
 // A store on the application's own executor, over one emulated Razer mouse (on a fake clock of
-// its own, which its waits move), linked and selected as discovery would leave it.
+// its own, which its waits move), linked and selected as discovery would leave it. Its pointer
+// settings but the DPI are still to be checked.
 struct EmulatedMouseStore {
     testing::TemporaryFolder folder;
     QtExecutor executor;
@@ -40,9 +46,16 @@ struct EmulatedMouseStore {
         DeviceStore::Link link = testing::linkOf({});
         link.peripheral = mouse;
         link.device.state = *state(*mouse);
-        link.device.findings = testing::editable(Stored::all());
+        std::vector<Stored> known;
+        for (const Stored& setting : Stored::all())
+            if (setting.name() == testing::dpiKey.name() || !setting.name().starts_with("pointer."))
+                known.push_back(setting);
+        link.device.findings = testing::editable(known);
         store.links.set({link});
         store.setSelection(link.device.id);
+    }
+    [[nodiscard]] const DeviceStore::Device& device() const {
+        return store.links.get().front().device;
     }
     // What the mouse itself holds, read afresh through its driver.
     [[nodiscard]] std::optional<int> heldDPI() const {
@@ -60,12 +73,17 @@ void runUntilQuit(const std::function<void()>& onQuit) {
     QObject::disconnect(connection);
 }
 
+// The change is written before the loop ends; the setting probes queued behind it are not begun,
+// so the quit does not wait for them.
 TEST(DeviceStoreLifecycle, AChangeQueuedJustBeforeQuittingReachesTheDeviceBeforeTheLoopEnds) {
     EmulatedMouseStore f;
     ASSERT_TRUE(f.mouse);
     ASSERT_EQ(f.heldDPI(), 800);
     DeviceStoreLifecycle lifecycle(f.executor, f.store);
     f.store.setDPI(1600, std::nullopt);
+    f.store.discover(f.device().id, true);
+    ASSERT_FALSE(f.store.probing[f.device().id].empty());
+    const std::optional<Findings> findings = f.device().findings;
     // Queued, not yet written: the drain starts on the event loop.
     ASSERT_EQ(f.heldDPI(), 800);
 
@@ -77,10 +95,8 @@ TEST(DeviceStoreLifecycle, AChangeQueuedJustBeforeQuittingReachesTheDeviceBefore
     });
     EXPECT_EQ(ended, true);
     EXPECT_EQ(f.heldDPI(), 1600);
-    // Read back as well: the store shows what the device holds.
-    const auto& shown = f.store.links.get().front().device.state.pointer;
-    ASSERT_TRUE(shown);
-    EXPECT_EQ(shown->dpi, 1600);
+    // No probe ran: the findings learnt nothing.
+    EXPECT_EQ(f.device().findings, findings);
 }
 
 // Runs a manual executor from Qt's event loop, as the application's executor runs there, moving
@@ -99,7 +115,9 @@ class ExecutorPump {
     QTimer timer_;
 };
 
-TEST(DeviceStoreLifecycle, ADeviceThatNeverAnswersHoldsQuitNoLongerThanItsLimit) {
+// A device call that never answers: the quit ends at its limit, answers false and logs what was
+// left open.
+TEST(DeviceStoreLifecycle, ADeviceThatNeverAnswersHoldsQuitNoLongerThanItsLimitAndIsNamed) {
     using TemporaryMouse = testing::FakeDevice<PointerDevice, TemporaryModeDevice>;
     struct Case {
         const char* name;
@@ -107,12 +125,30 @@ TEST(DeviceStoreLifecycle, ADeviceThatNeverAnswersHoldsQuitNoLongerThanItsLimit)
         Seconds step;      // how far the store's clock moves at each turn of the loop
         double limit;      // seconds
         bool isEnded;      // the store's quit ended (else the loop's own guard ended the wait)
+        std::vector<std::string> logged;  // "{}" stands for the device's id
     };
     const Case cases[] = {
-        {"the write never answers", "setDPI", Seconds{0.25}, 2.0, true},
-        {"the mode is never left", "leaveTemporaryMode", Seconds{0.25}, 2.0, true},
+        // The device's worker is held by the write, so it is not asked to leave either.
+        {"the write never answers",
+         "setDPI",
+         Seconds{0.25},
+         2.0,
+         true,
+         {"quit: {} had not left its temporary mode",
+          "quit: the write of \"dpi\" to {} had not ended"}},
+        {"the mode is never left",
+         "leaveTemporaryMode",
+         Seconds{0.25},
+         2.0,
+         true,
+         {"quit: {} had not left its temporary mode"}},
         // The store's quit never ends: the guard, on real time, ends the wait anyway.
-        {"the store's clock stands still", "setDPI", Seconds{0}, 0.05, false},
+        {"the store's clock stands still",
+         "setDPI",
+         Seconds{0},
+         0.05,
+         false,
+         {"quit: the store's quit had not ended"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -123,11 +159,16 @@ TEST(DeviceStoreLifecycle, ADeviceThatNeverAnswersHoldsQuitNoLongerThanItsLimit)
         script->hang(c.hung);
         f.store->setDPI(1200, std::nullopt);
         const auto start = f.executor.fakeClock().now();
+        LogCapture log;
         {
             DeviceStoreLifecycle lifecycle(f.executor, *f.store);
             ExecutorPump pump(f.executor, c.step);
-            EXPECT_EQ(lifecycle.quit(c.limit), c.isEnded);
+            EXPECT_FALSE(lifecycle.quit(c.limit));
         }
+        std::vector<std::string> logged;
+        for (const std::string& line : c.logged)
+            logged.push_back(fmt::format(fmt::runtime(line), f.id));
+        EXPECT_EQ(log.messages("shell"), logged);
         if (c.isEnded) {
             // Ended by the store at its limit, on its clock: not before, and at the first turn
             // after.

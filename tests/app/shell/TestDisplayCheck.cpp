@@ -1,10 +1,13 @@
+#include <QProcess>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 #include "app/shell/DisplayCheck.h"
+#include "app/shell/ShellQuoting.h"
 
 namespace cobaltine {
 namespace {
@@ -54,13 +57,68 @@ TEST(DisplayCheck, OpensOnlyAPlatformWhoseDisplayIsThere) {
 }
 
 // The hint runs the command under a virtual display with the session bus disabled: under a bare
-// xvfb-run the D-Bus library would otherwise start a bus of its own through that display.
+// xvfb-run the D-Bus library would otherwise start a bus of its own through that display. The
+// words of the command are quoted for the shell.
 TEST(DisplayCheck, TheMessageRunsTheCommandUnderAVirtualDisplayWithoutASessionBus) {
-    EXPECT_EQ(DisplayCheck::message("/opt/cobaltine --demo=all"),
+    EXPECT_EQ(DisplayCheck::message({"/opt/my bin/cobaltine", "--demo=all"}),
               "No display: Cobaltine needs a graphical session (DISPLAY or WAYLAND_DISPLAY).\n"
               "Without one, run it under a virtual display, without a session bus:\n"
               "  DBUS_SESSION_BUS_ADDRESS=disabled: xvfb-run -a -s '-screen 0 1280x800x24' "
-              "/opt/cobaltine --demo=all\n");
+              "/opt/my\\ bin/cobaltine --demo=all\n");
+}
+
+// Words quoted as bash's `printf %q` quotes them.
+TEST(ShellQuoting, QuotesAsPrintfQDoes) {
+    const std::pair<std::string, std::string> cases[] = {
+        {"/usr/bin/cobaltine", "/usr/bin/cobaltine"},
+        {"--demo=all", "--demo=all"},
+        {"a:b@c%d+e.f_g-h", "a:b@c%d+e.f_g-h"},
+        {"", "''"},
+        {"my bin/cobaltine", "my\\ bin/cobaltine"},
+        {"it's", "it\\'s"},
+        {"say \"hi\"", "say\\ \\\"hi\\\""},
+        {"a\\b", "a\\\\b"},
+        {"$HOME`x`;|&()<>!{}*[?]^,",
+         "\\$HOME\\`x\\`\\;\\|\\&\\(\\)\\<\\>\\!\\{\\}\\*\\[\\?\\]\\^\\,"},
+        // A tilde expands at the start and after = or :; a hash begins a comment at the start.
+        {"~x", "\\~x"},
+        {"x~y", "x~y"},
+        {"a=~b:~c", "a=\\~b:\\~c"},
+        {"#a", "\\#a"},
+        {"a#", "a#"},
+        {"é ü", "é\\ ü"},
+        // A control character takes the $'...' form for the whole word.
+        {"a\nb", "$'a\\nb'"},
+        {"it's\t x", "$'it\\'s\\t x'"},
+        {"\x01\x1b\x7f\\", "$'\\001\\E\\177\\\\'"},
+    };
+    for (const auto& [word, quoted] : cases)
+        EXPECT_EQ(shellQuoted(word), quoted) << word;
+}
+
+// Each quoted word, given to a shell, comes back as it was: to a POSIX sh every word without a
+// control character, to bash every word.
+TEST(ShellQuoting, AShellReadsEachWordBackWhole) {
+    const std::vector<std::string> words{
+        "my bin's/cobaltine", "", "--demo=all", "a\"b\\c$d`e`", "~/x #y", "é", "{a,b}*?"};
+    const auto echoed = [](const char* shell, const std::vector<std::string>& given) {
+        QString line = "printf '<%s>\\n'";
+        QString expected;
+        for (const std::string& word : given) {
+            line += " " + QString::fromStdString(shellQuoted(word));
+            expected += "<" + QString::fromStdString(word) + ">\n";
+        }
+        QProcess process;
+        process.start(shell, {"-c", line});
+        EXPECT_TRUE(process.waitForFinished(10000));
+        EXPECT_EQ(QString::fromUtf8(process.readAllStandardOutput()), expected)
+            << line.toStdString();
+    };
+    echoed("sh", words);
+    std::vector<std::string> controls = words;
+    controls.push_back("a\nb");
+    controls.push_back("tab\there 'quoted'");
+    echoed("bash", controls);
 }
 
 }  // namespace

@@ -21,6 +21,8 @@
 
 #include <gtest/gtest.h>
 
+#include "app/localization/StringTable.h"
+#include "app/localization/TranslationTables.h"
 #include "app/shell/CommandLine.h"
 #include "app/shell/DisplayCheck.h"
 #include "app/shell/RunningVersion.h"
@@ -312,8 +314,8 @@ class HeadlessCompositor {
         environment.insert("XDG_RUNTIME_DIR", runtimeFolder);
         server_.setProcessEnvironment(environment);
         server_.setProcessChannelMode(QProcess::MergedChannels);
-        server_.start("weston", {"--backend=headless-backend.so", "--socket=" + socket,
-                                 "--idle-time=0"});
+        server_.start("weston",
+                      {"--backend=headless-backend.so", "--socket=" + socket, "--idle-time=0"});
         if (!server_.waitForStarted(5000)) return;
         const QString path = runtimeFolder + "/" + socket;
         if (testing::processEventsUntil([&] { return QFileInfo::exists(path); }, 10000))
@@ -445,14 +447,107 @@ TEST(Program, WithoutADisplayItStopsWithTheMessageAndExitsOne) {
     QProcessEnvironment environment = session.environment();
     for (const char* variable : {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY"})
         environment.remove(variable);
+    // In the language of these tests.
+    environment.insert("LANGUAGE", "en");
     auto program = session.start({"--demo"}, environment);
     ASSERT_TRUE(program->waitForFinished(10000));
     // Not Qt's abort: the message alone, and status 1.
     EXPECT_EQ(program->exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(program->exitCode(), 1);
     EXPECT_EQ(program->readAllStandardError().toStdString(),
-              DisplayCheck::message(programPath().toStdString() + " --demo"));
+              DisplayCheck::message({programPath().toStdString(), "--demo"}));
     EXPECT_EQ(session.temporaryFiles(), QStringList{});
+}
+
+// The command of a no-display hint: its last line, without the indentation.
+QString hintCommand(const QByteArray& said) {
+    return QString::fromUtf8(said.trimmed().split('\n').back()).trimmed();
+}
+
+// Runs the line as a user pasting it into `sh -c` in the folder, with a stand-in xvfb-run first
+// on the PATH that prints the session bus address it was given and then each argument, one a line.
+QStringList pastedIntoSh(const QString& line, const QString& folder) {
+    QTemporaryDir bin;
+    QFile standIn(bin.filePath("xvfb-run"));
+    EXPECT_TRUE(standIn.open(QIODevice::WriteOnly));
+    standIn.write("#!/bin/sh\nprintf '%s\\n' \"$DBUS_SESSION_BUS_ADDRESS\" \"$@\"\n");
+    standIn.close();
+    standIn.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                           QFileDevice::ExeOwner);
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("PATH", bin.path() + ":" + environment.value("PATH"));
+    environment.remove("DBUS_SESSION_BUS_ADDRESS");
+    QProcess shell;
+    shell.setProcessEnvironment(environment);
+    shell.setWorkingDirectory(folder);
+    shell.start("sh", {"-c", line});
+    EXPECT_TRUE(shell.waitForFinished(10000));
+    EXPECT_EQ(shell.exitCode(), 0) << shell.readAllStandardError().toStdString();
+    return QString::fromUtf8(shell.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
+}
+
+// What the stand-in xvfb-run prints for the hint's command: no session bus, the virtual screen,
+// then the command's words.
+QStringList underTheVirtualDisplay(const QStringList& command) {
+    return QStringList{"disabled:", "-a", "-s", "-screen 0 1280x800x24"} + command;
+}
+
+// Started from a folder whose name has a space and a quote, without a display: the hint's line,
+// pasted into a shell in the same folder, starts the same program with its demo argument under a
+// virtual display. The hint is in the interface language.
+TEST(Program, WithoutADisplayTheHintStartsTheProgramFromAFolderWithASpaceAndAQuote) {
+    REQUIRE_PROGRAM();
+    ProgramSession session(false);
+    QTemporaryDir top;
+    const QString folder = "my bin's";
+    ASSERT_TRUE(QDir(top.path()).mkpath(folder));
+    ASSERT_TRUE(QFile::link(QFileInfo(programPath()).absoluteFilePath(),
+                            top.filePath(folder + "/cobaltine")));
+    QProcessEnvironment environment = session.environment();
+    for (const char* variable : {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY"})
+        environment.remove(variable);
+    environment.insert("LANGUAGE", "de");
+    QProcess program;
+    program.setProcessEnvironment(environment);
+    program.setWorkingDirectory(top.path());
+    program.start(folder + "/cobaltine", {"--demo=all"});
+    ASSERT_TRUE(program.waitForFinished(10000));
+    EXPECT_EQ(program.exitCode(), 1);
+    const QByteArray said = program.readAllStandardError();
+    const auto german = StringTable::load(TranslationTables::builtInFolder, "de");
+    ASSERT_TRUE(german.has_value());
+    ASSERT_NE(german->find("display.missing"), nullptr);
+    EXPECT_TRUE(said.startsWith(QByteArray::fromStdString(*german->find("display.missing"))))
+        << said.data();
+    EXPECT_EQ(pastedIntoSh(hintCommand(said), top.path()),
+              underTheVirtualDisplay({folder + "/cobaltine", "--demo=all"}))
+        << said.data();
+}
+
+// scripts/run without a display, started from another folder out of a checkout whose folder
+// name has a space and a quote: the hint's line, pasted into a shell there, starts the same
+// script with its argument.
+TEST(RunScript, WithoutADisplayTheHintStartsTheScriptFromAnotherFolder) {
+    const QString root = qEnvironmentVariable("COBALTINE_SOURCE_ROOT");
+    if (root.isEmpty()) GTEST_SKIP() << "COBALTINE_SOURCE_ROOT names no checkout";
+    QTemporaryDir top;
+    const QString checkout = top.filePath("my checkout's");
+    ASSERT_TRUE(QDir(top.path()).mkpath("my checkout's/scripts"));
+    ASSERT_TRUE(QDir(top.path()).mkpath("elsewhere"));
+    ASSERT_TRUE(QFile::copy(root + "/scripts/run", checkout + "/scripts/run"));
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    for (const char* variable : {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY"})
+        environment.remove(variable);
+    QProcess script;
+    script.setProcessEnvironment(environment);
+    script.setWorkingDirectory(top.filePath("elsewhere"));
+    script.start("bash", {"../my checkout's/scripts/run", "--demo=all"});
+    ASSERT_TRUE(script.waitForFinished(10000));
+    EXPECT_EQ(script.exitCode(), 1);
+    const QByteArray said = script.readAllStandardError();
+    EXPECT_EQ(pastedIntoSh(hintCommand(said), top.filePath("elsewhere")),
+              underTheVirtualDisplay({checkout + "/scripts/run", "--demo=all"}))
+        << said.data();
 }
 
 // --help, --version and a refused argument answer at once, on a computer with no display.

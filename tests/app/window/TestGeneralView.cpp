@@ -7,6 +7,9 @@
 #include <QCheckBox>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScopeGuard>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <filesystem>
 #include <fstream>
 
@@ -14,7 +17,9 @@
 #include "app/kit/SegmentButton.h"
 #include "app/kit/ToggleRow.h"
 #include "app/localization/Tr.h"
+#include "app/shell/AppDelegate.h"
 #include "app/window/GeneralView.h"
+#include "app/window/MainView.h"
 #include "runtime/Signal.h"
 #include "tests/app/shell/Remapping.h"
 #include "tests/app_updates/SignedFeeds.h"
@@ -300,4 +305,37 @@ TEST(GeneralView, ALoginSwitchWhoseEntryCannotBeWrittenEndsOff) {
     page.settle();
     EXPECT_TRUE(page.preferences->opensAtLogin());
     EXPECT_TRUE(writable.controls().login->box()->isChecked());
+}
+
+// The general page in the main window at its smallest size, in English and in German: the page
+// fits, so its frame shows no scroll bar (there was one over about 21 blank pixels).
+TEST(GeneralView, FitsTheSmallestWindowWithoutAScrollBar) {
+    for (const char* code : {"en", "de"}) {
+        SCOPED_TRACE(code);
+        GeneralPage page;
+        Language shown{page.defaults, {.uiLanguages = {code}, .systemLocale = QLocale(code)}};
+        const auto restore = qScopeGuard(
+            [previous = Language::setShared(&shown)] { Language::setShared(previous); });
+        AppState state(page.defaults);
+        state.setSection(MainSection::general);
+        PanelSource source;
+        source.inputs = [] { return PanelInputs{}; };
+        source.notes = [] { return NotesContext{}; };
+        MainPages pages;
+        pages.application.remapper = &page.remapper;
+        pages.application.preferences = page.preferences.get();
+        pages.application.updates = &page.updates;
+        pages.application.executor = &page.executor;
+        MainView main(source, state, std::move(pages));
+        main.resize(AppDelegate::minimumWindowSize);
+        main.show();
+        page.settle();
+        ASSERT_NE(dynamic_cast<GeneralView*>(main.page()), nullptr);
+        auto* frame = main.detail()->findChild<QScrollArea*>();
+        ASSERT_NE(frame, nullptr);
+        EXPECT_FALSE(frame->verticalScrollBar()->isVisible())
+            << "page " << frame->widget()->height() << " in " << frame->viewport()->height()
+            << ", minimum " << frame->widget()->minimumSizeHint().height() << ", at its width "
+            << frame->widget()->heightForWidth(frame->viewport()->width());
+    }
 }

@@ -134,6 +134,30 @@ TEST(WriteQueue, ANewerValueReplacesTheOlderAndGoesToTheBack) {
     EXPECT_FALSE(queue.next().has_value());
 }
 
+// Entries are named by device and key, and those whose key begins with a prefix can be dropped
+// alone, the others keeping their order.
+TEST(WriteQueue, EntriesOfAKeyPrefixAreDroppedAndNamed) {
+    using Named = WriteQueue<int>::Named;
+    WriteQueue<int> queue;
+    queue.add(1, "a", "discover.rate");
+    queue.add(2, "a", "dpi");
+    queue.add(3, "b", "discover.dpi");
+    queue.add(4, "b", "discovery");
+    EXPECT_EQ(
+        queue.named(),
+        (std::vector<Named>{
+            {"a", "discover.rate"}, {"a", "dpi"}, {"b", "discover.dpi"}, {"b", "discovery"}}));
+    EXPECT_EQ(queue.dropKeys("discover."),
+              (std::vector<Named>{{"a", "discover.rate"}, {"b", "discover.dpi"}}));
+    EXPECT_TRUE(queue.dropKeys("discover.").empty());
+    const auto first = queue.next();
+    ASSERT_TRUE(first);
+    EXPECT_EQ(first->device, "a");
+    EXPECT_EQ(first->key, "dpi");
+    EXPECT_EQ(first->item, 2);
+    EXPECT_EQ(queue.named(), (std::vector<Named>{{"b", "discovery"}}));
+}
+
 TEST(Session, AReadingTakenBeforeAWriteIsDiscarded) {
     Session session;
     const auto before = session.beginReading();

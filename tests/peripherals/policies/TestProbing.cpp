@@ -1,5 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <optional>
+#include <stop_token>
+#include <thread>
+
+#include "peripherals/contract/JobCancellation.h"
 #include "peripherals/policies/Probing.h"
 #include "tests/peripherals/StateFixtures.h"
 #include "tests/support/FakeDevice.h"
@@ -132,6 +137,59 @@ TEST(Probing, ChangesOutsideEverySettingAreSideEffectsWithoutRestore) {
     };
     Prober hosting(hosts);
     EXPECT_EQ(probe(hosting, rate), O::editable);
+}
+
+// A probe whose job is asked to stop (the program quits) ends without writing as long as it has
+// not written; once it wrote it reads the state again and settles what its write changed.
+TEST(Probing, AProbeAskedToStopEndsBeforeItWritesElseRunsToItsEnd) {
+    // Asked before it began: the device is not touched.
+    {
+        auto script = readable();
+        Prober device(script);
+        std::stop_source stop;
+        stop.request_stop();
+        const JobCancellation job(stop.get_token());
+        EXPECT_EQ(probe(device, rate), O::unknown);
+        EXPECT_TRUE(script->calls.empty());
+    }
+    // Asked while it read the state before its write: nothing is written.
+    {
+        auto script = readable();
+        Prober device(script);
+        std::stop_source stop;
+        script->hang("rateState");
+        std::optional<O> outcome;
+        std::thread worker([&] {
+            const JobCancellation job(stop.get_token());
+            outcome = probe(device, rate);
+        });
+        ASSERT_TRUE(script->waitUntilHanging("rateState"));
+        stop.request_stop();
+        script->release("rateState");
+        worker.join();
+        EXPECT_EQ(outcome, O::unknown);
+        EXPECT_EQ(std::count(script->calls.begin(), script->calls.end(), "rewrite(rate)"), 0);
+    }
+    // Asked as it wrote, the write changing a stage colour: the colour is put back all the same.
+    {
+        auto script = readable();
+        FakeScript* s = script.get();
+        std::stop_source stop;
+        script->afterWrite = [s, &stop](const std::string& call) {
+            if (call == "rewrite(rate)") {
+                stop.request_stop();
+                s->pointer->stages->stages[1].color = RGB{7, 7, 7};
+            }
+            if (call.starts_with("setDPIStages")) s->pointer = fullState().pointer.value();
+        };
+        Prober device(script);
+        const JobCancellation job(stop.get_token());
+        EXPECT_EQ(probe(device, rate), O::sideEffect);
+        EXPECT_EQ(std::count(script->calls.begin(), script->calls.end(),
+                             "setDPIStages(active:2,stages:2,profile:1)"),
+                  1);
+        EXPECT_EQ(std::count(script->calls.begin(), script->calls.end(), "rateState"), 3);
+    }
 }
 
 TEST(Probing, SettleRestoresInOrderAndAlwaysReadsTheState) {

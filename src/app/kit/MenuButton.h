@@ -1,0 +1,22 @@
+#pragma once
+// MenuButton: a button with a text that opens its menu at a press, showing the platform's menu
+// arrow. Its width keeps room for the arrow beside the text, whatever the text: a plain tool
+// button measures its text alone, and the arrow, drawn in its trailing corner, then covers the
+// last letter of a long text ("Wiederherstellen").
+#include <QToolButton>
+
+namespace cobaltine {
+
+class MenuButton : public QToolButton {
+  public:
+    explicit MenuButton(QWidget* parent = nullptr);
+
+    [[nodiscard]] QSize sizeHint() const override;
+    [[nodiscard]] QSize minimumSizeHint() const override;
+
+  private:
+    // The width the style gives the menu arrow.
+    [[nodiscard]] int arrowWidth() const;
+};
+
+}  // namespace cobaltine
