@@ -16,7 +16,9 @@ int main(int argc, char** argv) {
 
     // The shared language of every test: the built-in English table, numbers in English, and
     // user defaults of its own that no test reads.
-    QTemporaryDir folder;
+    static QTemporaryDir folder;
+    // A death test's child may end through quick_exit, which runs no destructor.
+    std::at_quick_exit([] { folder.remove(); });
     cobaltine::Defaults defaults(folder.path().toStdString());
     cobaltine::Language language(
         defaults, {.uiLanguages = {"en-US"}, .systemLocale = QLocale(QLocale::English)});

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdio>
+#include <filesystem>
 #include <memory>
 #include <thread>
 
@@ -97,6 +98,9 @@ void loseTheDisplay(const char* text, QtMsgType type, LossFrom from) {
         std::fprintf(stderr, "after the steps: runs %d, lamps handed back %s, mapping undos %ld\n",
                      runs.load(), scene.emulator->isAutonomous() ? "yes" : "no",
                      scene.mappingUndos());
+        // The process ends without destructors: the scene's folder goes here.
+        std::error_code error;
+        std::filesystem::remove_all(scene.folder.root(), error);
     });
     loss.setSteps(
         scene.executor,
