@@ -78,11 +78,9 @@ std::optional<Connection> InputsModel::journalElsewhere() const {
     const auto device = environment_.store->selected();
     if (!device) return std::nullopt;
     const auto& notes = device->state.notes;
-    const auto has = [&](DeviceNote note) {
-        return std::find(notes.begin(), notes.end(), note) != notes.end();
-    };
-    if (has(DeviceNote::journalElsewhereWired)) return Connection::wired;
-    if (has(DeviceNote::journalElsewhereWireless)) return Connection::wireless;
+    for (const Connection written : {Connection::wired, Connection::wireless})
+        if (std::ranges::find(notes, device_note::journalElsewhere(written)) != notes.end())
+            return written;
     return std::nullopt;
 }
 
