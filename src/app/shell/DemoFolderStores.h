@@ -5,6 +5,7 @@
 // being removed would leave a file behind, and one after it would make the folder again. Closing
 // waits for every file operation under way and refuses all later ones (as a store that cannot
 // write: false or none), so nothing writes into the folder from then on.
+#include <atomic>
 #include <filesystem>
 #include <shared_mutex>
 
@@ -37,7 +38,9 @@ class DemoFolderStores final : public OriginalStore, public ConfirmationStore {
     ConfirmationFiles confirmations_;
     // Operations hold it shared; closing takes it alone.
     mutable std::shared_mutex gate_;
-    bool isClosed_ = false;
+    // Looked at before the gate, so that no operation begins once closing has, and again inside
+    // it, for one that passed the first look just before.
+    std::atomic<bool> isClosed_ = false;
 };
 
 }  // namespace cobaltine

@@ -1,4 +1,5 @@
 #include <QTemporaryDir>
+#include <atomic>
 #include <chrono>
 #include <filesystem>
 #include <string>
@@ -52,6 +53,38 @@ TEST(DemoFolderStores, NothingIsWrittenOnceClosedSoTheRemovedFolderStaysGone) {
     EXPECT_FALSE(stores.keep(Bytes{1}, "late"));
     EXPECT_EQ(stores.original("late"), std::nullopt);
     EXPECT_FALSE(std::filesystem::exists(folder));
+}
+
+// Devices still being opened read their originals without pause, from many workers at once, and
+// their reads overlap: closing must not wait for a moment when none is reading, which may not come
+// before the workers end.
+TEST(DemoFolderStores, ClosingEndsWhileReadsKeepComing) {
+    QTemporaryDir root;
+    DemoFolderStores stores(root.path().toStdString());
+    ASSERT_TRUE(stores.keep(Bytes{1, 2, 3}, "mouse.dpi"));
+    std::atomic<bool> isDone = false;
+    std::vector<std::thread> workers;
+    for (int worker = 0; worker < 16; ++worker)
+        workers.emplace_back([&] {
+            while (!isDone)
+                (void)stores.original("mouse.dpi");
+        });
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    const auto started = std::chrono::steady_clock::now();
+    std::thread closing([&] {
+        stores.close();
+        isDone = true;
+    });
+    // Well above the time one read takes, well below the test's own limit.
+    while (!isDone && std::chrono::steady_clock::now() - started < std::chrono::seconds(10))
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    const bool closedInTime = isDone;
+    isDone = true;
+    closing.join();
+    for (auto& worker : workers)
+        worker.join();
+    EXPECT_TRUE(closedInTime);
+    EXPECT_EQ(stores.original("mouse.dpi"), std::nullopt);
 }
 
 }  // namespace
