@@ -120,10 +120,16 @@ bool waitForOutput(QProcess& process, QByteArray& seen, const QByteArray& text,
            seen.contains(text);
 }
 
+// The process has ended, or ends within `milliseconds`. QProcess::waitForFinished answers false
+// for a process whose end an earlier wait already saw, which a quick quit makes likely.
+bool waitForEnd(QProcess& process, int milliseconds) {
+    return process.state() == QProcess::NotRunning || process.waitForFinished(milliseconds);
+}
+
 // The program ended through its quit path: status 0, the quit path's line, no demo folder left.
 void expectEndedThroughTheQuitPath(QProcess& program, QByteArray& seen,
                                    const ProgramSession& session) {
-    ASSERT_TRUE(program.waitForFinished(10000));
+    ASSERT_TRUE(waitForEnd(program, 10000));
     seen += program.readAllStandardError();
     EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(program.exitCode(), 0);
@@ -275,7 +281,7 @@ void expectALostDisplayEndsTheProgram(ProgramSession& session,
     ASSERT_EQ(session.temporaryFiles().size(), 1) << seen.data();
     (void)waitForOutput(*program, seen, "never printed", after);
     endDisplay();
-    ASSERT_TRUE(program->waitForFinished(15000)) << after << " ms";
+    ASSERT_TRUE(waitForEnd(*program, 15000)) << after << " ms";
     seen += program->readAllStandardError();
     EXPECT_EQ(program->exitStatus(), QProcess::NormalExit) << after << " ms";
     EXPECT_EQ(program->exitCode(), 1) << after << " ms\n" << seen.data();
@@ -403,7 +409,7 @@ TEST(Program, AnEndingSignalWhileTheDemoDevicesAreStillWritingLeavesNoFolder) {
         // The folder's removal follows that line. A process already gone has no id (never 0,
         // which would signal this test's own process group).
         if (const auto id = static_cast<pid_t>(program->processId()); id > 0) ::kill(id, second);
-        ASSERT_TRUE(program->waitForFinished(15000)) << when;
+        ASSERT_TRUE(waitForEnd(*program, 15000)) << when;
         seen += program->readAllStandardError();
         EXPECT_EQ(program->exitStatus(), QProcess::NormalExit) << when;
         EXPECT_EQ(program->exitCode(), 0) << when;
