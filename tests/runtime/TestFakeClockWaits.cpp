@@ -3,6 +3,7 @@
 #include <condition_variable>
 #include <future>
 #include <mutex>
+#include <thread>
 
 #include "tests/support/FakeClock.h"
 
@@ -56,6 +57,34 @@ TEST(FakeClockWaits, AMoveJustAfterTheWaitBeginsIsNotLost) {
         ASSERT_EQ(timed.wait_for(std::chrono::seconds(10)), std::future_status::ready);
         EXPECT_FALSE(timed.get());
     }
+}
+
+// A thread whose deadline the clock has passed is leaving its wait, however late it is scheduled:
+// it no longer counts as waiting, so a test that moves the clock while threads wait (offQueue)
+// does not move it again for the same wait.
+TEST(FakeClockWaits, AWaitPastItsDeadlineNoLongerCountsWhileItLeaves) {
+    ClockWaitBench bench;
+    std::promise<void> leave;
+    const std::shared_future<void> left = leave.get_future().share();
+    const auto deadline = MonotonicClock::deadline(bench.clock.now(), Seconds{2});
+    auto timed = std::async(std::launch::async, [&] {
+        std::unique_lock guard(bench.lock);
+        return bench.clock.waitUntil(guard, bench.changed, deadline, [&] {
+            // Held here once the deadline has passed, as a thread not yet scheduled would be.
+            if (bench.clock.now() >= deadline) left.wait();
+            return false;
+        });
+    });
+    ASSERT_TRUE(bench.clock.awaitWaiting(1, Seconds{10}));
+    EXPECT_EQ(bench.clock.waiting(), 1u);
+    // The move may wait for the held thread's lock to wake it: it runs beside the test.
+    auto moved = std::async(std::launch::async, [&] { bench.clock.advance(Seconds{2}); });
+    while (bench.clock.now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    EXPECT_EQ(bench.clock.waiting(), 0u);
+    leave.set_value();
+    moved.get();
+    EXPECT_FALSE(timed.get());
 }
 
 }  // namespace

@@ -72,7 +72,8 @@ TEST(ThreadExecutor, DestroyedWithTimersPendingRunsNone) {
 }
 
 // A watched pipe: each byte written wakes the thread, which reads it; the interest, asked again
-// before every wait, stops asking for input after the second byte and asks for a deadline instead.
+// before every wait, stops asking for input after the second byte and asks for a deadline instead,
+// then, once that deadline was served, for nothing, so the test's unwatch may come at any time.
 TEST(ThreadExecutor, WatchServesADescriptorAndAsksItsInterestBeforeEachWait) {
     int ends[2];
     ASSERT_EQ(::pipe(ends), 0);
@@ -86,6 +87,7 @@ TEST(ThreadExecutor, WatchServesADescriptorAndAsksItsInterestBeforeEachWait) {
             [&]() -> ThreadExecutor::Interest {
                 ++asked;
                 if (ready.size() < 2) return {.events = POLLIN};
+                if (ready.size() >= 3) return {};
                 return {.events = 0,
                         .deadline = executor.clock().now() + std::chrono::milliseconds(10)};
             },

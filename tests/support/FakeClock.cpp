@@ -49,6 +49,7 @@ bool FakeClock::waitUntil(std::unique_lock<std::mutex>& lock, std::condition_var
     auto waiter = std::make_shared<Waiter>();
     waiter->lock = lock.mutex();
     waiter->condition = &condition;
+    waiter->deadline = deadline;
     {
         std::lock_guard guard(waitersLock_);
         waiters_.insert(waiter);
@@ -78,8 +79,11 @@ bool FakeClock::waitUntil(std::unique_lock<std::mutex>& lock, std::condition_var
 }
 
 std::size_t FakeClock::waiting() const {
+    const TimePoint moment = now();
     std::lock_guard guard(waitersLock_);
-    return waiters_.size();
+    return static_cast<std::size_t>(std::count_if(
+        waiters_.begin(), waiters_.end(),
+        [&](const auto& waiter) { return waiter->deadline > moment; }));
 }
 
 bool FakeClock::awaitWaiting(std::size_t count, Seconds within) const {

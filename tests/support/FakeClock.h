@@ -29,7 +29,9 @@ class FakeClock final : public MonotonicClock {
     bool waitUntil(std::unique_lock<std::mutex>& lock, std::condition_variable& condition,
                    TimePoint deadline, const std::function<bool()>& ready) const override;
 
-    // Threads waiting on this clock now.
+    // Threads waiting on this clock for a moment it has not reached. A thread whose deadline has
+    // passed is leaving its wait and is not counted, so a test that moves the clock while threads
+    // wait moves it once for each wait, however slowly that thread is scheduled.
     [[nodiscard]] std::size_t waiting() const;
     // Waits in real time, at most `within`, until at least `count` threads wait on this clock.
     bool awaitWaiting(std::size_t count, Seconds within) const;
@@ -41,6 +43,7 @@ class FakeClock final : public MonotonicClock {
         bool alive = true;
         std::mutex* lock = nullptr;
         std::condition_variable* condition = nullptr;
+        TimePoint deadline;
     };
 
     // Wakes every waiter: each is notified under its own lock, so a waiter that has checked the
