@@ -2,6 +2,7 @@
 // the caller chose another, so the tests need no display. Texts are looked up strictly: a key
 // missing from the English table fails the test that shows it.
 #include <QApplication>
+#include <QSettings>
 #include <QTemporaryDir>
 #include <cstdlib>
 
@@ -19,6 +20,11 @@ int main(int argc, char** argv) {
     static QTemporaryDir folder;
     // A death test's child may end through quick_exit, which runs no destructor.
     std::at_quick_exit([] { folder.remove(); });
+    // Qt's own settings (the file dialogs' QtProject.conf) are kept here too. Qt fixes their
+    // folder at first use, so a test that names its own XDG_CONFIG_HOME for a while would have
+    // them written into its removed folder later, making it anew in /tmp.
+    for (const auto format : {QSettings::NativeFormat, QSettings::IniFormat})
+        QSettings::setPath(format, QSettings::UserScope, folder.filePath("qt"));
     cobaltine::Defaults defaults(folder.path().toStdString());
     cobaltine::Language language(
         defaults, {.uiLanguages = {"en-US"}, .systemLocale = QLocale(QLocale::English)});
