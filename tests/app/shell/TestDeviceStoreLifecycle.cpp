@@ -74,25 +74,31 @@ void runUntilQuit(const std::function<void()>& onQuit) {
 }
 
 // The change is written before the loop ends; the setting probes queued behind it are not begun,
-// so the quit does not wait for them.
+// so the quit does not wait for them. The change and the probes are queued on the quit's own turn
+// of the loop, so the quit begins before the drain has finished any write, however the threads
+// are scheduled.
 TEST(DeviceStoreLifecycle, AChangeQueuedJustBeforeQuittingReachesTheDeviceBeforeTheLoopEnds) {
     EmulatedMouseStore f;
     ASSERT_TRUE(f.mouse);
     ASSERT_EQ(f.heldDPI(), 800);
     DeviceStoreLifecycle lifecycle(f.executor, f.store);
-    f.store.setDPI(1600, std::nullopt);
-    f.store.discover(f.device().id, true);
-    ASSERT_FALSE(f.store.probing[f.device().id].empty());
     const std::optional<Findings> findings = f.device().findings;
-    // Queued, not yet written: the drain starts on the event loop.
-    ASSERT_EQ(f.heldDPI(), 800);
 
+    bool wereProbesQueued = false;
+    std::optional<int> heldWhenQueued;
     std::optional<bool> ended;
     runUntilQuit([&] {
+        f.store.setDPI(1600, std::nullopt);
+        f.store.discover(f.device().id, true);
+        wereProbesQueued = !f.store.probing[f.device().id].empty();
+        // Queued, not yet written: the drain starts on the event loop.
+        heldWhenQueued = f.heldDPI();
         // Another quit while waiting (a second SIGTERM, the menu) does not cut the wait short.
         QTimer::singleShot(0, qApp, [] { QCoreApplication::quit(); });
         ended = lifecycle.quit(AppDelegate::quitWait);
     });
+    EXPECT_TRUE(wereProbesQueued);
+    EXPECT_EQ(heldWhenQueued, 800);
     EXPECT_EQ(ended, true);
     EXPECT_EQ(f.heldDPI(), 1600);
     // No probe ran: the findings learnt nothing.
