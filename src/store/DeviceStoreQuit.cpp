@@ -1,6 +1,5 @@
 // Around the devices rather than their settings: leaving temporary modes at quit, asking the
 // Bluetooth sources for access, and what the diagnostic report reads of the selected device.
-#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <functional>
@@ -26,18 +25,31 @@ class Countdown {
     Countdown(std::vector<std::string> devices, std::function<void()> onDone)
         : devices_(std::move(devices)),
           answered_(devices_.size(), false),
-          left_(static_cast<int>(devices_.size())),
+          left_(devices_.size()),
           onDone_(std::move(onDone)) {}
 
     // The device at `index` answered. Any thread.
     void answered(std::size_t index) {
+        bool isLast = false;
         {
             const std::lock_guard guard(lock_);
             answered_[index] = true;
+            isLast = --left_ == 0;
         }
-        if (left_.fetch_sub(1) == 1 && onDone_) onDone_();
+        changed_.notify_all();
+        if (isLast && onDone_) onDone_();
     }
-    [[nodiscard]] bool isDone() const { return left_.load() == 0; }
+    [[nodiscard]] bool isDone() const {
+        const std::lock_guard guard(lock_);
+        return left_ == 0;
+    }
+    // Waits on the calling thread, at most `seconds` of real time, for every answer; true when
+    // they all came.
+    [[nodiscard]] bool awaitAll(double seconds) const {
+        std::unique_lock guard(lock_);
+        return changed_.wait_for(guard, std::chrono::duration<double>(seconds),
+                                 [&] { return left_ == 0; });
+    }
     // Those that have not answered yet, in the order they were asked.
     [[nodiscard]] std::vector<QuitOutcome::Open> notAnswered() const {
         std::vector<QuitOutcome::Open> open;
@@ -51,8 +63,9 @@ class Countdown {
   private:
     const std::vector<std::string> devices_;
     mutable std::mutex lock_;
+    mutable std::condition_variable changed_;
     std::vector<bool> answered_;
-    std::atomic<int> left_;
+    std::size_t left_;
     const std::function<void()> onDone_;  // on the thread of the last answer
 };
 
@@ -151,25 +164,9 @@ Task<QuitOutcome> DeviceStore::quit(double seconds) {
 QuitOutcome DeviceStore::leaveTemporaryModes(double seconds) {
     const std::vector<Link> leaving = temporaryModeLinks();
     if (leaving.empty()) return {};
-    // Shared with the jobs, which may answer after this wait gave up.
-    struct Answered {
-        std::mutex lock;
-        std::condition_variable changed;
-        bool isDone = false;
-    };
-    const auto answered = std::make_shared<Answered>();
-    // The jobs hold the countdown.
-    const auto countdown = askToLeave(leaving, [answered] {
-        {
-            const std::lock_guard guard(answered->lock);
-            answered->isDone = true;
-        }
-        answered->changed.notify_all();
-    });
-    std::unique_lock guard(answered->lock);
-    const bool isDone = answered->changed.wait_for(guard, std::chrono::duration<double>(seconds),
-                                                   [&] { return answered->isDone; });
-    if (isDone) return {};
+    // The jobs hold the countdown, and may answer after this wait gave up.
+    const auto countdown = askToLeave(leaving, nullptr);
+    if (countdown->awaitAll(seconds)) return {};
     return QuitOutcome{countdown->notAnswered()};
 }
 
