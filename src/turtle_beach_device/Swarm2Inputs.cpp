@@ -171,24 +171,42 @@ Status Swarm2Mouse::setInput(const InputEntry& entry, int set) {
     return journaled({step(index, isLayer, edited.bytes()).based(table->bytes())});
 }
 
+// Puts back every table the program changed on this mouse through either path: with this
+// path's original, or, for a table this path never wrote, with the other path's where the table
+// shows that path's write (otherOriginal). That original is then kept here too, so the table
+// counts as restored on both paths. A table of another mouse is left as it is.
 Status Swarm2Mouse::restoreOriginal() {
     const auto held = holdMemory();
+    // The other path's pending journal may name a table this restore would read as the mouse's,
+    // and its recovery would undo what the restore writes: refused until it is resolved there.
+    if (otherJournal()) return fail(PeripheralError::damaged);
     const auto all = tables();
     if (!all) return fail(all.error());
     const PersistentStore store = memory();
+    const std::vector<PersistentStore> others = otherStores();
+    const auto otherKeeps = [&others](const std::string& named) {
+        return std::ranges::any_of(others, [&named](const PersistentStore& other) {
+            return other.original(named).has_value();
+        });
+    };
     bool anyKept = false;
     std::vector<Step> steps;
     for (const auto& [profile, isLayer] : *all) {
-        auto original = store.original(region(profile, isLayer));
-        if (!original) continue;
-        anyKept = true;
-        Step back = step(profile, isLayer, std::move(*original));
+        const std::string name = region(profile, isLayer);
+        std::optional<Bytes> original = store.original(name);
+        // Only a table some path kept an original of is read.
+        if (!original && !otherKeeps(name)) continue;
+        const Step table = step(profile, isLayer, {});
         // A kept original comes from disk: one that is no table of this mouse is refused before
         // anything is encoded or sent.
-        if (!back.isValid(back.wanted)) return fail(PeripheralError::invalidValue);
-        const auto current = back.read();
+        if (original && !table.isValid(*original)) return fail(PeripheralError::invalidValue);
+        const auto current = table.read();
         if (!current) return fail(current.error());
-        if (*current != back.wanted) steps.push_back(back.based(*current));
+        if (!original) original = otherOriginal(table, *current);
+        if (!original) continue;
+        anyKept = true;
+        if (*current != *original)
+            steps.push_back(step(profile, isLayer, std::move(*original)).based(*current));
     }
     if (!anyKept) return fail(PeripheralError::notSupported);
     if (steps.empty()) return ok();

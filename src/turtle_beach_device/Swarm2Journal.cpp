@@ -155,29 +155,34 @@ Status Swarm2Mouse::journaled(const std::vector<Step>& steps) {
     return store.transaction(steps);
 }
 
+std::optional<Bytes> Swarm2Mouse::otherOriginal(const Step& step, const Bytes& table) const {
+    std::optional<Bytes> taken;
+    bool isAgreed = true;
+    for (const PersistentStore& other : otherStores()) {
+        const auto kept = other.original(step.region);
+        if (!kept || !step.isValid(*kept)) continue;
+        const auto writes = swarm2Journal::writesOf(other, step.region);
+        if (std::ranges::none_of(writes, [&](const Journal::Entry& write) {
+                return swarm2Journal::showsWrite(table, write);
+            }))
+            continue;
+        isAgreed = isAgreed && (!taken || *taken == *kept);
+        taken = kept;
+    }
+    // Cables of two mice that both show their writes: neither original is surely this one's.
+    if (!isAgreed) return std::nullopt;
+    return taken;
+}
+
 Status Swarm2Mouse::keepFirstOriginals(const std::vector<Step>& steps,
                                        const std::vector<Bytes>& before) {
     std::optional<UnitOriginals> own = memory().copies();
     if (!own) return fail(PeripheralError::failure);
-    const std::vector<PersistentStore> others = otherStores();
     for (std::size_t i = 0; i < steps.size(); ++i) {
         const Step& step = steps[i];
         if (own->original(step.region)) continue;
-        std::optional<Bytes> taken;
-        bool isAgreed = true;
-        for (const PersistentStore& other : others) {
-            const auto kept = other.original(step.region);
-            if (!kept || !step.isValid(*kept)) continue;
-            const auto writes = swarm2Journal::writesOf(other, step.region);
-            if (std::ranges::none_of(writes, [&](const Journal::Entry& write) {
-                    return swarm2Journal::showsWrite(before[i], write);
-                }))
-                continue;
-            isAgreed = isAgreed && (!taken || *taken == *kept);
-            taken = kept;
-        }
-        // Cables of two mice that both show their writes: neither original is surely this one's.
-        if (!taken || !isAgreed) continue;
+        const std::optional<Bytes> taken = otherOriginal(step, before[i]);
+        if (!taken) continue;
         if (!own->keep(*taken, step.region)) return fail(PeripheralError::failure);
     }
     return ok();

@@ -257,12 +257,14 @@ class Swarm2Mouse final : public Peripheral,
     // the write before it; damaged while either path's journal is pending. Under holdMemory(),
     // taken before the tables were read.
     [[nodiscard]] Status journaled(const std::vector<Step>& steps);
-    // Before the first write of a table through this path: when its table, as the step was
-    // planned from, shows a write of the other path (a journal set aside there, or the last
-    // write recorded there: each record on one side of it), the mouse is one the program wrote
-    // through that path, and this path keeps that path's original. A table with a record of
-    // neither side is another mouse's: its own table is its original, kept by the transaction;
-    // so too where two cables with different originals are shown, neither surely this mouse's.
+    // The other path's original of the step's table when the table, as `table` holds it, shows
+    // a write of that path (a journal set aside there, or the last write recorded there: each
+    // record on one side of it): the mouse is one the program wrote through that path. None for
+    // a table with a record of neither side (another mouse's), and none where two cables with
+    // different originals are shown, neither surely this mouse's.
+    [[nodiscard]] std::optional<Bytes> otherOriginal(const Step& step, const Bytes& table) const;
+    // Before the first write of a table through this path, keeps the other path's original where
+    // it is this mouse's (otherOriginal); otherwise the transaction keeps the table itself.
     // `before` holds each step's table as planned.
     [[nodiscard]] Status keepFirstOriginals(const std::vector<Step>& steps,
                                             const std::vector<Bytes>& before);

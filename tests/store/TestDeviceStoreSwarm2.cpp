@@ -2,7 +2,7 @@
 // cut and pending: the store's probe of the button assignments is refused there, and the
 // assignments stay to be checked. Once that journal is set aside through the receiver, or
 // recovered on the cable, the store checks them again at once, without waiting out the pause that
-// the refused probes set.
+// the refused probes set. And one restore on the cable for what both paths changed.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -102,4 +102,36 @@ TEST(DeviceStoreSwarm2, AssignmentsRefusedForTheCablesJournalAreCheckedOnceItIsR
         EXPECT_FALSE(f.store->deferred.contains(f.id));
         EXPECT_FALSE(f.store->notices.get().contains(f.id));
     }
+}
+
+// One Burst II Pro changed through its receiver (slot 3 of its buttons, slot 5 of its layer) and
+// then on its cable (slot 6 of its buttons): the store's restore on the cable puts both tables
+// back, and afterwards neither path's state offers a restore.
+TEST(DeviceStoreSwarm2, ARestoreOnTheCableLeavesNoRestoreOfferedOnEitherPath) {
+    Swarm2Rig receiver{Swarm2Rig::Connection::receiver};
+    Swarm2Rig cable{receiver.mouse->otherPath()};
+    cable.originals = receiver.originals;
+    const Bytes buttons = cable.mouse->table(0, false);
+    const Bytes layer = cable.mouse->table(0, true);
+    {
+        const auto wireless = receiver.device();
+        ASSERT_TRUE(wireless->setInput(InputEntry{3, InputAction::device(DeviceAction::dpiUp)}, 1));
+        ASSERT_TRUE(
+            wireless->setInput(InputEntry{5, InputAction::device(DeviceAction::dpiDown)}, 17));
+    }
+    std::shared_ptr<turtlebeach::Swarm2Mouse> wired = cable.device(cableSerial);
+    ASSERT_TRUE(wired->setInput(InputEntry{6, InputAction::mouse(MouseButton::middle)}, 1));
+    const auto read = state(*wired);
+    ASSERT_TRUE(read);
+    WriteFixture f(allButInputs(*read), wired);
+    ASSERT_TRUE(f.shown().canRestore);
+
+    f.store->restoreOriginal();
+    ASSERT_TRUE(f.drained());
+    EXPECT_EQ(cable.mouse->table(0, false), buttons);
+    EXPECT_EQ(cable.mouse->table(0, true), layer);
+    EXPECT_FALSE(f.shown().canRestore);
+    const auto wireless = state(*receiver.device());
+    ASSERT_TRUE(wireless);
+    EXPECT_FALSE(wireless->canRestore);
 }

@@ -46,6 +46,8 @@ struct Swarm2SweptOperation {
     // Assignments through the driver before the operation, as (set, entry).
     std::vector<std::pair<int, InputEntry>> before;
     std::function<Status(Swarm2Mouse&)> run;
+    // Assignments through the mouse's other path, before those above.
+    std::vector<std::pair<int, InputEntry>> beforeElsewhere;
 };
 
 // Puts an action into slot 3 of the tables, as the mouse held it before the program wrote to it.
@@ -70,6 +72,7 @@ class Swarm2CutUnit final : public CutUnit {
           rig_(std::make_unique<Swarm2Rig>(path_.connection)) {
         rig_->mouse->setProfiles(operation_.active, Swarm2Emulator::profileLimit, 0);
         swarm2HoldInSlot(*rig_->mouse, operation_.tables, swarm2KeyA);
+        assignElsewhere();
         device_ = open(*rig_);
         for (const auto& [set, entry] : operation_.before) {
             EXPECT_TRUE(device_->setInput(entry, set)) << operation_.name;
@@ -116,6 +119,25 @@ class Swarm2CutUnit final : public CutUnit {
     }
 
   private:
+    // Runs the assignments of the other path on this mouse over the same originals folder: behind
+    // the receiver for a cable with its serial; on a cable with its serial through the receiver
+    // and on a cable without one, which files in the receiver's store.
+    void assignElsewhere() {
+        if (operation_.beforeElsewhere.empty()) return;
+        const bool isOtherTheReceiver =
+            path_.connection == Swarm2Rig::Connection::cable && !path_.isShared;
+        const auto reached = rig_->mouse->otherPath();
+        // A cable without a serial reaches another cable of the mouse through the receiver's.
+        Swarm2Rig elsewhere(isOtherTheReceiver ||
+                                    reached->connection() == Swarm2Rig::Connection::cable
+                                ? reached
+                                : reached->otherPath());
+        elsewhere.originals = rig_->originals;
+        const auto device = isOtherTheReceiver ? elsewhere.device() : elsewhere.device("CABLE01");
+        for (const auto& [set, entry] : operation_.beforeElsewhere) {
+            EXPECT_TRUE(device->setInput(entry, set)) << operation_.name;
+        }
+    }
     [[nodiscard]] Swarm2Rig& current() const { return other_ ? *other_ : *rig_; }
     [[nodiscard]] std::unique_ptr<Swarm2Mouse> open(Swarm2Rig& rig) const {
         return path_.connection == Swarm2Rig::Connection::cable ? rig.device(path_.serial)
@@ -131,9 +153,10 @@ class Swarm2CutUnit final : public CutUnit {
 };
 
 // Each journaled table write: an assignment in the active profile's button table, in another
-// profile's (the same table while profile 2 is active) and in the layer table; and a restore of
+// profile's (the same table while profile 2 is active) and in the layer table; a restore of
 // three tables, two records in each of the first two, so that a cut between records leaves a
-// table that shows the cut.
+// table that shows the cut; and a restore after the other path changed two tables and this path
+// one of them, which writes the table only the other path changed with that path's original.
 std::vector<Swarm2SweptOperation> swarm2SweptOperations() {
     const auto assign = [](int set) {
         return [set](Swarm2Mouse& m) {
@@ -146,14 +169,21 @@ std::vector<Swarm2SweptOperation> swarm2SweptOperations() {
     const InputEntry ctrlB{swarm2SweptSlot, swarm2CtrlB};
     const InputEntry dpiDown{5, InputAction::device(DeviceAction::dpiDown)};
     return {
-        {"an assignment in the active profile's buttons", 0, {buttons}, {}, assign(1)},
-        {"an assignment in another profile's buttons", 1, {buttons}, {}, assign(1)},
-        {"an assignment in the active profile's layer", 0, {layer}, {}, assign(17)},
+        {"an assignment in the active profile's buttons", 0, {buttons}, {}, assign(1), {}},
+        {"an assignment in another profile's buttons", 1, {buttons}, {}, assign(1), {}},
+        {"an assignment in the active profile's layer", 0, {layer}, {}, assign(17), {}},
         {"a restore of the active profile's tables and another's buttons",
          0,
          {buttons, layer, otherButtons},
          {{1, ctrlB}, {1, dpiDown}, {17, ctrlB}, {17, dpiDown}, {2, ctrlB}},
-         [](Swarm2Mouse& m) { return m.restoreOriginal(); }},
+         [](Swarm2Mouse& m) { return m.restoreOriginal(); },
+         {}},
+        {"a restore of the tables the other path changed",
+         0,
+         {buttons, layer},
+         {{1, dpiDown}},
+         [](Swarm2Mouse& m) { return m.restoreOriginal(); },
+         {{1, ctrlB}, {17, ctrlB}}},
     };
 }
 

@@ -477,6 +477,56 @@ TEST(Swarm2Journal, OneMouseChangedOnBothPathsIsRestoredToItsFactoryTable) {
     }
 }
 
+// Through the first path slot 3 of profile 1's buttons and slot 5 of its layer are changed; then,
+// through the second path, slot 6 of its buttons. On one mouse the second path's restore puts
+// back both tables, the layer with the first path's original, which the second path then keeps
+// too, and neither path offers a restore any more. Another mouse behind the receiver, whose layer
+// holds a record the first path's write never saw (slot 2: the middle button), is the first or
+// the second: a restore through the second path leaves its layer or the cable mouse's as it is.
+TEST(Swarm2Journal, ARestoreOnEitherPathPutsBackWhatBothPathsChangedOnOneMouse) {
+    const InputEntry slotFive{5, InputAction::device(DeviceAction::dpiDown)};
+    for (const Swarm2Path first : {Swarm2Path::receiver, Swarm2Path::cable}) {
+        for (const bool isSameMouse : {true, false}) {
+            const std::string name = (first == Swarm2Path::cable ? "cable" : "receiver") +
+                                     std::string(" first, ") +
+                                     (isSameMouse ? "one mouse" : "another mouse");
+            const Swarm2Path second =
+                first == Swarm2Path::cable ? Swarm2Path::receiver : Swarm2Path::cable;
+            Swarm2Rig firstRig(first);
+            Swarm2Rig secondRig =
+                isSameMouse ? Swarm2Rig(firstRig.mouse->otherPath()) : Swarm2Rig(second);
+            secondRig.originals = firstRig.originals;
+            if (!isSameMouse) {
+                Swarm2Rig& behindReceiver = first == Swarm2Path::receiver ? firstRig : secondRig;
+                Bytes layer = behindReceiver.mouse->table(0, true);
+                const auto middle =
+                    Swarm2::Button::record(InputAction::mouse(MouseButton::middle), 0);
+                ASSERT_TRUE(middle);
+                std::ranges::copy(*middle, layer.begin() + 2 * 4);
+                behindReceiver.mouse->setTable(0, true, layer);
+            }
+            const Bytes buttons = secondRig.mouse->table(0, false);
+            const Bytes layer = secondRig.mouse->table(0, true);
+            const auto firstDevice = swarm2Device(firstRig);
+            const auto secondDevice = swarm2Device(secondRig);
+            ASSERT_TRUE(firstDevice->setInput(swarm2CableChange, 1)) << name;
+            ASSERT_TRUE(firstDevice->setInput(slotFive, 17)) << name;
+            ASSERT_TRUE(secondDevice->setInput(swarm2ReceiverChange, 1)) << name;
+            ASSERT_EQ(secondRig.mouse->table(0, true) != layer, isSameMouse) << name;
+
+            ASSERT_TRUE(secondDevice->restoreOriginal()) << name;
+            EXPECT_EQ(secondRig.mouse->table(0, false), buttons) << name;
+            EXPECT_EQ(secondRig.mouse->table(0, true), layer) << name;
+            EXPECT_EQ(secondDevice->canRestore(), false) << name;
+            // The other mouse still holds the first path's changes, and may still be restored.
+            EXPECT_EQ(firstDevice->canRestore(), !isSameMouse) << name;
+            if (isSameMouse) {
+                EXPECT_EQ(swarm2OriginalOn(secondRig, "e1"), layer) << name;
+            }
+        }
+    }
+}
+
 // Mouse B's restore is cut behind the receiver. On a cable with its serial, the shared journal
 // could be this mouse's own: it is refused until the user sets that journal aside there. The
 // same mouse B, whose table shows that journal, then keeps the shared original, its factory
