@@ -47,7 +47,8 @@ class Kone2Emulator final : public FeatureTransport {
     void setSettings(int profile, Bytes bytes);
     void setButtons(int profile, Bytes bytes);
     void setGlobal(Bytes bytes);
-    // Puts the mouse on a profile as after power-up: it runs that profile's stored settings.
+    // Puts the mouse on a profile as after power-up, or as the user choosing it with the
+    // mouse's profile button: it runs that profile's stored settings.
     void setActiveProfile(int profile);
     void setFirmware(std::uint8_t version);
     // Puts the right click (record 00 00 02 01) on slot 0 of a profile's base records, the sum

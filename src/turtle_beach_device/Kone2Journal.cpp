@@ -11,8 +11,9 @@ Result<Recovery> Kone2Mouse::recoverJournal() {
     // Every entry is matched to its block's step, whose soundness test the store applies to the
     // entry's bytes before any of them goes back to the mouse. The step carries the entry's new
     // bytes, so a settings block settles only when its two sides differ. A settings block rolled
-    // back, or found whole on its new side, takes its profile again, so the mouse runs what the
-    // block holds; when it will not stay there the journal stays pending (`damaged`).
+    // back, or found whole on its new side, is taken again where its profile runs, so the mouse
+    // runs what the block holds; another profile running stays. When the mouse will not stay on
+    // the profile taken again the journal stays pending (`damaged`).
     const Result<Recovery> recovered =
         store().recover([this](const Journal::Entry& entry) -> Result<std::optional<Step>> {
             return regionStep(entry.region, entry.wanted);

@@ -183,10 +183,8 @@ Step Kone2Mouse::globalStep(Bytes wanted) {
 
 Status Kone2Mouse::reload(int profile, bool changed) {
     if (!changed) return ok();
-    const auto before = link_->read(Kone2::Report::profile);
-    if (!before) return fail(before.error());
-    const auto index = Kone2::active(*before);
-    if (!index) return fail(PeripheralError::invalidResponse);
+    const auto index = running();
+    if (!index) return fail(index.error());
     if (*index != profile) return ok();
     const auto now = switchTo(profile);
     if (!now) return fail(now.error());
@@ -197,30 +195,38 @@ Status Kone2Mouse::reload(int profile, bool changed) {
 
 Status Kone2Mouse::reinstate(int profile, bool changed) {
     if (!changed) return ok();
-    // Unlike reload, the profile is taken whichever one runs now: the write being rolled back
-    // may itself have left the mouse on another profile, and a journal's settings block is
-    // always that of the profile the mouse was running.
+    // As the write's own settle, only a profile the mouse runs takes its block again: another
+    // profile running now may be one the user chose on the mouse after the cut, and stays.
+    const auto index = running();
+    if (!index) return fail(index.error());
+    if (*index != profile) return ok();
+    // Unlike reload, an activation that lands elsewhere and comes back is no failure: recovery
+    // has nothing to undo, it only has to leave the mouse running the block.
     const auto now = switchTo(profile);
     if (!now) return fail(now.error());
     if (*now == profile || putBack(profile)) return ok();
     return fail(PeripheralError::damaged);
 }
 
+Result<int> Kone2Mouse::running() {
+    const auto bytes = link_->read(Kone2::Report::profile);
+    if (!bytes) return fail(bytes.error());
+    const auto index = Kone2::active(*bytes);
+    if (!index) return fail(PeripheralError::invalidResponse);
+    return *index;
+}
+
 Result<int> Kone2Mouse::switchTo(int profile) {
     emptyPass();
     if (const Status activated = link_->activate(profile); !activated)
         return fail(activated.error());
-    const auto after = link_->read(Kone2::Report::profile);
-    if (!after) return fail(after.error());
-    const auto now = Kone2::active(*after);
-    if (!now) return fail(PeripheralError::invalidResponse);
-    return *now;
+    return running();
 }
 
 bool Kone2Mouse::putBack(int profile) {
     (void)link_->activate(profile);
-    const auto bytes = link_->read(Kone2::Report::profile);
-    return bytes && Kone2::active(*bytes) == profile;
+    const auto now = running();
+    return now && *now == profile;
 }
 
 Status Kone2Mouse::write(const Step& step) {

@@ -136,9 +136,11 @@ class Kone2Mouse final : public Peripheral,
     [[nodiscard]] Step globalStep(Bytes wanted);
     [[nodiscard]] Status reload(int profile, bool changed);
     // The settle of a settings block recovered from the journal, rolled back or found whole on
-    // its new side: activates `profile` when the block changed, whichever profile runs now, and
+    // its new side: activates `profile` again when the block changed and the mouse runs it, and
     // puts it back once when the mouse lands elsewhere; `damaged` when it still does.
     [[nodiscard]] Status reinstate(int profile, bool changed);
+    // The index of the profile the mouse runs, read from the mouse (not the pass).
+    [[nodiscard]] Result<int> running();
     // Activates `profile` and gives the index the mouse reports afterwards; the pass is emptied.
     [[nodiscard]] Result<int> switchTo(int profile);
     // Activates `profile` again after an activation landed elsewhere; true when the mouse then

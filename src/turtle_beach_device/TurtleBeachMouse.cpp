@@ -4,6 +4,7 @@
 #include "turtle_beach_device/TurtleBeachMouse.h"
 
 #include <algorithm>
+#include <initializer_list>
 #include <memory>
 
 #include <fmt/format.h>
@@ -23,6 +24,21 @@ constexpr std::uint8_t usedMark = 1;
 
 std::string regionOf(int number) {
     return "p" + std::to_string(number);
+}
+
+// A record read with its self-driven light bytes as they compare: kept as read where they are
+// those of one of `likes` that runs the same effect (the mouse holds that record's side), else
+// taken from the first of `likes` that runs it, else the record as read.
+Kone::Profile settledRead(const Kone::Profile& read,
+                          std::initializer_list<const std::optional<Kone::Profile>*> likes) {
+    std::optional<Kone::Profile> taken;
+    for (const std::optional<Kone::Profile>* like : likes) {
+        if (!*like || !read.drivenLike(**like)) continue;
+        Kone::Profile settled = read.settled(**like);
+        if (settled == read) return read;
+        if (!taken) taken = std::move(settled);
+    }
+    return taken.value_or(read);
 }
 
 }  // namespace koneAirStore
@@ -232,10 +248,13 @@ Status TurtleBeachMouse::store(const Bytes& bytes, int number) {
 }
 
 Step TurtleBeachMouse::step(int number, Bytes bytes, const std::optional<Kone::Profile>& over) {
-    // The light bytes an effect such as automatic turns by itself differ on every read. A slot
-    // that shows the effect of the wanted record, of the record the write was planned from, or
-    // of the slot as this step first read it, reads with that record's bytes there: so the
-    // contents read before the write, after it and in a recovery compare as the same side.
+    // The light bytes an effect such as automatic turns by itself differ on every read; under
+    // the battery effect they hold the brightness too. Where they read as those of the wanted
+    // record, of the slot as this step first read it or of the record the write was planned
+    // from, each of the same effect, they stay as read: the mouse holds that side, and the
+    // brightness it holds is what the write answers on. Where they read as none, they are taken
+    // from the first of these that shows the effect, the wanted record before the others: so
+    // the contents read before the write, after it and in a recovery compare as one side.
     const auto wanted = Kone::Profile::make(bytes);
     const auto first = std::make_shared<std::optional<Kone::Profile>>();
     return Step(
@@ -246,10 +265,10 @@ Step TurtleBeachMouse::step(int number, Bytes bytes, const std::optional<Kone::P
                    if (!read) return read;
                    auto mine = Kone::Profile::make(*read);
                    if (!mine) return read;
-                   for (const auto& like : {wanted, over, *first})
-                       if (like) mine = mine->settled(*like);
-                   if (!*first) *first = mine;
-                   return mine->bytes();
+                   const Kone::Profile settled =
+                       koneAirStore::settledRead(*mine, {&wanted, first.get(), &over});
+                   if (!*first) *first = settled;
+                   return settled.bytes();
                },
                [this, number](const Bytes& contents) { return store(contents, number); }, {},
                over ? std::optional(over->bytes()) : std::nullopt, isAlike)

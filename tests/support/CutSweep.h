@@ -10,6 +10,8 @@
 //   - the outcome says which (completed for the new side, untouched or rolled back for the old);
 //   - the device runs what its memory holds, and the files a write created exist exactly when
 //     the memory names them, where the family can tell;
+//   - where the user acted on the device between the power coming back and the recovery, it
+//     still runs what the user chose;
 //   - for a unit without a serial, a second unit of the model with memory of its own, recovered
 //     in place of the cut one, is sent no write: its recovery fails stale, the journal stays.
 // A family adapts its emulator and device object to CutUnit; each row names one operation in
@@ -55,6 +57,11 @@ class CutUnit {
     [[nodiscard]] virtual std::optional<bool> runsWhatMemoryHolds() const { return std::nullopt; }
     // Whether exactly the files that the memory names exist; none for a family without files.
     [[nodiscard]] virtual std::optional<bool> filesAsMemoryNames() const { return std::nullopt; }
+    // What the user does on the device once its power is back, before the recovery (another
+    // profile chosen with a button on it, say); nothing by default.
+    virtual void userActsMeanwhile() {}
+    // Whether the device still runs what the user chose there; none where the user did nothing.
+    [[nodiscard]] virtual std::optional<bool> keepsUsersChoice() const { return std::nullopt; }
     // Puts a second unit of the model, with memory of its own that is on neither side of the
     // operation, in place of this one, behind a new device object on the same originals folder.
     virtual void replaceWithOtherUnit() = 0;
@@ -107,6 +114,9 @@ inline void expectRunsAndFiles(const CutUnit& unit) {
     if (const auto files = unit.filesAsMemoryNames()) {
         EXPECT_TRUE(*files) << "files and memory";
     }
+    if (const auto choice = unit.keepsUsersChoice()) {
+        EXPECT_TRUE(*choice) << "what the user chose on the device is undone";
+    }
 }
 
 }  // namespace cutSweep
@@ -135,6 +145,7 @@ inline void sweepCuts(const CutCase& row) {
         unit->cutPowerAfter(k);
         (void)unit->operate();
         unit->reopen();
+        unit->userActsMeanwhile();
         const auto state = unit->journalState();
         ASSERT_TRUE(state.has_value());
         ASSERT_FALSE(std::holds_alternative<Journal::Unreadable>(*state));

@@ -4,6 +4,7 @@
 // memory holds when the settings in effect are the active profile's stored settings block.
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -15,18 +16,32 @@ namespace cobaltine::turtlebeach::testing {
 
 class Kone2CutUnit final : public TurtleBeachCutUnit<Kone2Rig, Kone2Mouse> {
   public:
-    // A unit with this serial (empty: none), brought by `prepare` to where `operation` starts.
-    Kone2CutUnit(const std::string& serial, const Prepare& prepare, Operation operation)
-        : TurtleBeachCutUnit(prepare, std::move(operation), Kone2Emulator::productID, serial) {}
+    // A unit with this serial (empty: none), brought by `prepare` to where `operation` starts;
+    // once the power is back after a cut, the user chooses profile `chosen` on the mouse.
+    Kone2CutUnit(const std::string& serial, const Prepare& prepare, Operation operation,
+                 std::optional<int> chosen = std::nullopt)
+        : TurtleBeachCutUnit(prepare, std::move(operation), Kone2Emulator::productID, serial),
+          chosen_(chosen) {}
 
     // A row of the sweep: the operation with a serial and without one.
-    [[nodiscard]] static std::vector<cobaltine::testing::CutCase> rows(const std::string& name,
-                                                                       const Prepare& prepare,
-                                                                       const Operation& operation) {
+    [[nodiscard]] static std::vector<cobaltine::testing::CutCase> rows(
+        const std::string& name, const Prepare& prepare, const Operation& operation,
+        std::optional<int> chosen = std::nullopt) {
         return withAndWithoutSerial<Kone2CutUnit>(
-            name, Kone2Rig::serial, [prepare, operation](const std::string& serial) {
-                return std::make_unique<Kone2CutUnit>(serial, prepare, operation);
+            name, Kone2Rig::serial, [prepare, operation, chosen](const std::string& serial) {
+                return std::make_unique<Kone2CutUnit>(serial, prepare, operation, chosen);
             });
+    }
+
+    // The user presses the mouse's profile button until the chosen profile runs.
+    void userActsMeanwhile() override {
+        if (!chosen_) return;
+        rig_.mouse->setActiveProfile(*chosen_);
+        hasChosen_ = true;
+    }
+    [[nodiscard]] std::optional<bool> keepsUsersChoice() const override {
+        if (!hasChosen_) return std::nullopt;
+        return rig_.mouse->activeProfile() == *chosen_;
     }
 
     [[nodiscard]] std::size_t reports() const override { return rig_.mouse->traffic().size(); }
@@ -68,6 +83,10 @@ class Kone2CutUnit final : public TurtleBeachCutUnit<Kone2Rig, Kone2Mouse> {
         rig_.mouse->setActiveProfile(active);
         rig_.reopen();
     }
+
+  private:
+    std::optional<int> chosen_;
+    bool hasChosen_ = false;
 };
 
 }  // namespace cobaltine::turtlebeach::testing

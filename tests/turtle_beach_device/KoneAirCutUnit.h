@@ -22,6 +22,9 @@ class KoneAirCutUnit final : public TurtleBeachCutUnit<KoneAirRig, TurtleBeachMo
     static constexpr std::uint8_t automatic = 0x09;
     static constexpr std::size_t turnsFrom = 5;
     static constexpr std::size_t turnsTo = 10;
+    // The battery effect's code, and the light byte of the brightness.
+    static constexpr std::uint8_t battery = 0x0A;
+    static constexpr std::size_t brightness = 3;
 
     // A unit with this serial (empty: none), brought by `prepare` to where `operation` starts.
     KoneAirCutUnit(const std::string& serial, const Prepare& prepare, Operation operation)

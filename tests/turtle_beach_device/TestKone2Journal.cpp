@@ -47,46 +47,76 @@ TEST(Kone2Journal, AnUnsoundJournalEntryIsNeverWrittenBack) {
 }
 
 // A settings write whose re-activation and the switch back both land on profile 3 leaves a
-// pending journal; recovering it, even from a new mouse object, must end on the profile the mouse
-// was running with its old settings, or say it could not.
-TEST(Kone2Journal, RecoveryEndsOnTheProfileTheMouseWasRunning) {
-    struct Kone2StrayCase {
-        int strays;  // activations that land on profile 3, the write's two first
-        std::vector<int> activations;
-        std::optional<PeripheralError> recovered;  // none: recovery succeeds
-    };
-    for (const Kone2StrayCase& row : {
-             Kone2StrayCase{2, {3, 3, 0}, std::nullopt},
-             Kone2StrayCase{3, {3, 3, 3, 0}, std::nullopt},
-             Kone2StrayCase{4, {3, 3, 3, 3}, PeripheralError::damaged},
-         }) {
-        SCOPED_TRACE(row.strays);
+// pending journal. Recovering it, even from a new mouse object, puts profile 0's block back; the
+// mouse runs profile 3 then, which it cannot tell from a profile the user chose, so it stays there.
+TEST(Kone2Journal, RecoveryAfterAStrayActivationLeavesTheRunningProfile) {
+    for (const int strays : {2, 3, 4}) {  // activations that land on profile 3
+        SCOPED_TRACE(strays);
         Kone2Rig rig;
         const Bytes before = rig.mouse->settings(0);
-        const Bytes running = rig.mouse->effective();
-        rig.mouse->setStrayActivations(3, row.strays);
+        rig.mouse->setStrayActivations(3, strays);
         const Status written = rig.device->setDPI(1600, std::nullopt);
         ASSERT_FALSE(written.has_value());
         EXPECT_EQ(written.error(), PeripheralError::damaged);
-        EXPECT_EQ(rig.mouse->settings(0), before);
         ASSERT_TRUE(std::holds_alternative<Journal::Pending>(*rig.device->journalState()));
+        ASSERT_EQ(rig.mouse->activeProfile(), 3);
 
         rig.reopen();
-        const auto recovered = rig.device->recoverJournal();
-        EXPECT_EQ(rig.mouse->activations(), row.activations);
+        EXPECT_EQ(rig.device->recoverJournal(), Recovery::rolledBack);
+        EXPECT_EQ(rig.mouse->activations(), (std::vector<int>{3, 3}));
         EXPECT_EQ(rig.mouse->settings(0), before);
-        if (row.recovered) {
-            ASSERT_FALSE(recovered.has_value());
-            EXPECT_EQ(recovered.error(), *row.recovered);
-            EXPECT_NE(rig.mouse->activeProfile(), 0);
-            EXPECT_TRUE(std::holds_alternative<Journal::Pending>(*rig.device->journalState()));
-            // Once the mouse follows again, the journal still brings it back.
-            ASSERT_TRUE(rig.device->recoverJournal().has_value());
-        } else {
-            EXPECT_TRUE(recovered.has_value());
-        }
-        EXPECT_EQ(rig.mouse->activeProfile(), 0);
-        EXPECT_EQ(rig.mouse->effective(), running);
+        EXPECT_EQ(rig.mouse->activeProfile(), 3);
+        EXPECT_EQ(rig.mouse->effective(), rig.mouse->settings(3));
+        EXPECT_TRUE(std::holds_alternative<Journal::None>(*rig.device->journalState()));
+    }
+}
+
+// A DPI change on profile 0 cut once its block is stored; before the recovery the user chooses
+// profile 1 on the mouse. Completed (no serial) or rolled back (a serial), the recovery leaves
+// the mouse on profile 1, and takes profile 0 again only where the mouse still runs it.
+TEST(Kone2Journal, RecoveryLeavesTheProfileTheUserChose) {
+    // How many reports the write takes up to and with its settings block.
+    const int upToBlock = [] {
+        Kone2Rig probe;
+        const std::size_t start = probe.mouse->traffic().size();
+        EXPECT_TRUE(probe.device->setDPI(1600, std::nullopt).has_value());
+        const auto traffic = probe.mouse->traffic();
+        for (std::size_t i = start; i < traffic.size(); ++i)
+            if (traffic[i] == std::pair<std::uint8_t, bool>{0x06, true})
+                return static_cast<int>(i - start + 1);
+        return 0;
+    }();
+    ASSERT_GT(upToBlock, 0);
+    struct Kone2ChoiceCase {
+        std::string unit;
+        int chosen;  // the profile the user runs before the recovery
+        Recovery outcome;
+    };
+    for (const Kone2ChoiceCase& row : {
+             Kone2ChoiceCase{Kone2Rig::serial, 1, Recovery::rolledBack},
+             Kone2ChoiceCase{"", 1, Recovery::completed},
+             Kone2ChoiceCase{Kone2Rig::serial, 0, Recovery::rolledBack},
+             Kone2ChoiceCase{"", 0, Recovery::completed},
+         }) {
+        SCOPED_TRACE(row.unit + " on profile " + std::to_string(row.chosen));
+        Kone2Rig rig(Kone2Emulator::productID, row.unit);
+        const Bytes before = rig.mouse->settings(0);
+        rig.mouse->cutPowerAfter(upToBlock);
+        EXPECT_FALSE(rig.device->setDPI(1600, std::nullopt).has_value());
+        rig.mouse->powerCycle();
+        const Bytes cut = rig.mouse->settings(0);
+        ASSERT_NE(cut, before);
+        rig.mouse->setActiveProfile(row.chosen);
+        const std::size_t activated = rig.mouse->activations().size();
+
+        rig.reopen();
+        ASSERT_TRUE(std::holds_alternative<Journal::Pending>(*rig.device->journalState()));
+        EXPECT_EQ(rig.device->recoverJournal(), row.outcome);
+        EXPECT_EQ(rig.mouse->settings(0), row.outcome == Recovery::completed ? cut : before);
+        EXPECT_EQ(rig.mouse->activeProfile(), row.chosen);
+        EXPECT_EQ(rig.mouse->effective(), rig.mouse->settings(row.chosen));
+        // Profile 0 running takes its recovered block once; profile 1 is not switched at all.
+        EXPECT_EQ(rig.mouse->activations().size() - activated, row.chosen == 0 ? 1u : 0u);
         EXPECT_TRUE(std::holds_alternative<Journal::None>(*rig.device->journalState()));
     }
 }

@@ -1,6 +1,7 @@
 // The Kone II's journaled writes through the power-cut sweep: a cut after every report, with a
 // serial and without one; recovered on a new mouse object, every block is on one side of the
-// write and the mouse runs the settings its active profile stores.
+// write and the mouse runs the settings its active profile stores, also on a profile the user
+// chose on the mouse before the recovery.
 #include <gtest/gtest.h>
 
 #include "Kone2CutUnit.h"
@@ -15,12 +16,15 @@ TEST(Kone2PowerCuts, EveryJournaledWriteEndsOnOneSideRunningWhatItStores) {
     const auto activeProfile1 = [](Kone2Rig& rig) { rig.mouse->setActiveProfile(1); };
     std::vector<cobaltine::testing::CutCase> cases;
     const auto add = [&cases](const std::string& name, const Kone2CutUnit::Prepare& prepare,
-                              const Kone2CutUnit::Operation& operation) {
-        for (auto& row : Kone2CutUnit::rows(name, prepare, operation))
+                              const Kone2CutUnit::Operation& operation,
+                              std::optional<int> chosen = std::nullopt) {
+        for (auto& row : Kone2CutUnit::rows(name, prepare, operation, chosen))
             cases.push_back(std::move(row));
     };
     add("setDPI on the active profile, with its reload", activeProfile1,
         [](Kone2Mouse& m) { return m.setDPI(1200, std::nullopt); });
+    add("setDPI on the active profile, the user choosing profile 3 before the recovery",
+        activeProfile1, [](Kone2Mouse& m) { return m.setDPI(1200, std::nullopt); }, 3);
     add("setEffect on the active profile, with its reload", activeProfile1, [](Kone2Mouse& m) {
         return m.setEffect(
             LightEffect(LightEffect::Kind::breathing, {RGB{0, 0, 255}}),
@@ -41,6 +45,14 @@ TEST(Kone2PowerCuts, EveryJournaledWriteEndsOnOneSideRunningWhatItStores) {
             ASSERT_TRUE(rig.device->setInput({4, InputAction::key(0, 0x05)}, 2).has_value());
         },
         [](Kone2Mouse& m) { return m.restoreOriginal(); });
+    add(
+        "restoreOriginal, the user choosing profile 0 before the recovery",
+        [](Kone2Rig& rig) {
+            rig.mouse->setActiveProfile(1);
+            ASSERT_TRUE(rig.device->setDPI(1200, std::nullopt).has_value());
+            ASSERT_TRUE(rig.device->setInput({4, InputAction::key(0, 0x05)}, 2).has_value());
+        },
+        [](Kone2Mouse& m) { return m.restoreOriginal(); }, 0);
     for (const auto& row : cases)
         cobaltine::testing::sweepCuts(row);
 }

@@ -1,6 +1,7 @@
 // The Kone Pro Air's journaled writes through the power-cut sweep: a cut after every accepted
-// report, with a serial and without one, on fixed light and under an effect whose colours the
-// mouse turns by itself; recovered on a new mouse object, every slot is on one side of the write.
+// report, with a serial and without one, on fixed light, under an effect whose colours the mouse
+// turns by itself and under the battery effect, whose light bytes hold the brightness; recovered
+// on a new mouse object, every slot is on one side of the write.
 #include <gtest/gtest.h>
 
 #include "KoneAirCutUnit.h"
@@ -19,6 +20,20 @@ std::vector<cobaltine::testing::CutCase> koneAirCutCases() {
         KoneAirCutUnit::turning(rig);
         rig.mouse->setActive(2);
     };
+    // Every used slot under the battery effect at this brightness; `turning`: the automatic
+    // effect instead, whose colours the mouse turns.
+    const auto lit = [](std::uint8_t brightness, bool turning = false) {
+        return [brightness, turning](KoneAirRig& rig) {
+            if (turning) KoneAirCutUnit::turning(rig);
+            for (int n = 1; n <= rig.mouse->model().profiles; ++n) {
+                Bytes light = rig.mouse->block(n, 1);
+                if (!turning) light[0] = KoneAirCutUnit::battery;
+                light[KoneAirCutUnit::brightness] = brightness;
+                rig.mouse->setBlock(n, 1, light);
+            }
+        };
+    };
+    const std::vector<LightZone> zones{LightZone{0, std::nullopt}, LightZone{1, std::nullopt}};
     std::vector<cobaltine::testing::CutCase> cases;
     const auto add = [&cases](const std::string& name, const KoneAirCutUnit::Prepare& prepare,
                               const KoneAirCutUnit::Operation& operation) {
@@ -33,6 +48,20 @@ std::vector<cobaltine::testing::CutCase> koneAirCutCases() {
         return m.setEffect(LightEffect(LightEffect::Kind::fixed, {RGB{0, 0, 255}}),
                            {LightZone{0, std::nullopt}, LightZone{1, std::nullopt}}, std::nullopt);
     });
+    add("setBrightness under the battery effect, whose light bytes hold the brightness",
+        lit(100), [zones](TurtleBeachMouse& m) { return m.setBrightness(40, zones, std::nullopt); });
+    add("setEffect to the battery effect again, at another brightness", lit(80),
+        [zones](TurtleBeachMouse& m) {
+            return m.setEffect(LightEffect(LightEffect::Kind::battery), zones, std::nullopt);
+        });
+    add("setEffect from the battery effect to a fixed one", lit(80), [zones](TurtleBeachMouse& m) {
+        return m.setEffect(LightEffect(LightEffect::Kind::fixed, {RGB{0, 0, 255}}), zones,
+                           std::nullopt);
+    });
+    add("setEffect from the turning effect to the battery one", lit(80, true),
+        [zones](TurtleBeachMouse& m) {
+            return m.setEffect(LightEffect(LightEffect::Kind::battery), zones, std::nullopt);
+        });
     add("setInput under a turning effect", turning, [](TurtleBeachMouse& m) {
         return m.setInput(InputEntry{3, InputAction::mouse(MouseButton::middle)}, 1);
     });

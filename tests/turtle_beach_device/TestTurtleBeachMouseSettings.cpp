@@ -10,6 +10,19 @@ using cobaltine::turtlebeach::testing::KoneAirRig;
 namespace {
 
 const std::vector<LightZone> koneAirZones{LightZone(0), LightZone(1)};
+const LightEffect koneAirBattery(LightEffect::Kind::battery);
+const LightEffect koneAirAutomatic(LightEffect::Kind::automatic);
+const LightEffect koneAirBlue(LightEffect::Kind::fixed, {RGB{0, 0, 255}});
+
+// Profile 1 lit with the effect of `code` at `brightness`, its colours 10 20 30 and 40 50 60;
+// `turning`: the mouse turns the automatic effect's colours by itself.
+std::function<void(KoneAirEmulator&)> koneAirLight(std::uint8_t code, std::uint8_t brightness,
+                                                   bool turning) {
+    return [=](KoneAirEmulator& mouse) {
+        mouse.setBlock(1, 1, Bytes{code, 0, 0, brightness, 5, 10, 20, 30, 40, 50, 60});
+        if (turning) mouse.setFaults({.drivesAutomatic = true});
+    };
+}
 
 // One setter against a fresh mouse: the result, and what profile 1 holds after it (or, for a
 // refusal, that nothing was written).
@@ -146,6 +159,29 @@ TEST(TurtleBeachMouseSettings, Setters) {
          ok(),
          1,
          {{0, 0x09}, {3, 40}}},
+        // Under the battery effect the brightness lies among the light bytes that effect lets
+        // the mouse drive: the answer follows what the mouse holds there.
+        {"brightness 40 under the battery effect at 100", koneAirLight(0x0A, 100, false),
+         [](TurtleBeachMouse& m) { return m.setBrightness(40, koneAirZones, 1); }, ok(), 1,
+         {{0, 0x0A}, {3, 40}}},
+        {"the battery effect again at brightness 80", koneAirLight(0x0A, 80, false),
+         [](TurtleBeachMouse& m) { return m.setEffect(koneAirBattery, koneAirZones, 1); }, ok(),
+         1, {{0, 0x0A}, {3, 100}}},
+        {"from the battery effect to a fixed one", koneAirLight(0x0A, 80, false),
+         [](TurtleBeachMouse& m) { return m.setEffect(koneAirBlue, koneAirZones, 1); }, ok(), 1,
+         {{0, 0x01}, {3, 80}, {5, 0}, {7, 255}, {10, 255}}},
+        {"from the battery effect to the automatic one, turning", koneAirLight(0x0A, 80, true),
+         [](TurtleBeachMouse& m) { return m.setEffect(koneAirAutomatic, koneAirZones, 1); },
+         ok(), 1, {{0, 0x09}, {3, 80}}},
+        {"from the automatic effect, turning, to the battery one", koneAirLight(0x09, 80, true),
+         [](TurtleBeachMouse& m) { return m.setEffect(koneAirBattery, koneAirZones, 1); }, ok(),
+         1, {{0, 0x0A}, {3, 100}}},
+        {"from the automatic effect, turning, to a fixed one", koneAirLight(0x09, 80, true),
+         [](TurtleBeachMouse& m) { return m.setEffect(koneAirBlue, koneAirZones, 1); }, ok(), 1,
+         {{0, 0x01}, {3, 80}, {5, 0}, {7, 255}, {10, 255}}},
+        {"from a fixed effect to the automatic one, turning", koneAirLight(0x01, 80, true),
+         [](TurtleBeachMouse& m) { return m.setEffect(koneAirAutomatic, koneAirZones, 1); },
+         ok(), 1, {{0, 0x09}, {3, 80}}},
         {"power value", none,
          [](TurtleBeachMouse& m) { return m.setPower(PowerSetting::idle, 60); },
          fail(PeripheralError::notSupported)},

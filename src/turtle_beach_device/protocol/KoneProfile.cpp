@@ -95,11 +95,15 @@ Profile Profile::steady() const {
     return copy;
 }
 
+bool Profile::drivenLike(const Profile& other) const {
+    const std::uint8_t code = block(Block::light)[0];
+    return Light::selfDriven().contains(code) && other.block(Block::light)[0] == code;
+}
+
 Profile Profile::settled(const Profile& other) const {
     Profile copy = *this;
-    const std::uint8_t code = block(Block::light)[0];
-    const auto range = Light::selfDriven().find(code);
-    if (range == Light::selfDriven().end() || other.block(Block::light)[0] != code) return copy;
+    if (!drivenLike(other)) return copy;
+    const auto range = Light::selfDriven().find(block(Block::light)[0]);
     const std::size_t light = offset(Block::light);
     for (int i = range->second.lower; i <= range->second.upper; ++i)
         copy.bytes_[light + static_cast<std::size_t>(i)] =

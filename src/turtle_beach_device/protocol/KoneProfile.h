@@ -46,6 +46,8 @@ class Profile {
     // A copy with the light bytes that the mouse changes by itself under the present effect set
     // to zero: what a comparison must ignore.
     [[nodiscard]] Profile steady() const;
+    // Whether this profile runs an effect with self-driven light bytes and `other` runs the same.
+    [[nodiscard]] bool drivenLike(const Profile& other) const;
     // A copy whose self-driven light bytes are taken from `other` when both run the same
     // self-driven effect; else this profile unchanged.
     [[nodiscard]] Profile settled(const Profile& other) const;
