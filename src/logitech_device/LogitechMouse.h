@@ -180,7 +180,8 @@ class LogitechMouse final : public Peripheral,
     // JournaledDevice. The journal shows whatever profile the device runs; a recovery that
     // rewrote sectors or found a completed write re-activates as the restore does, so the mouse
     // runs the profile it ran before (after a cut that made it fall back to a factory profile,
-    // the first recovered profile that is enabled).
+    // the one the journal names as left running, else the first recovered profile that is
+    // enabled).
     [[nodiscard]] Result<Journal::State> journalState() override;
     [[nodiscard]] Result<Recovery> recoverJournal() override;
     [[nodiscard]] Status setJournalAside() override;
@@ -310,9 +311,12 @@ class LogitechMouse final : public Peripheral,
     [[nodiscard]] Status rewrite(const Change& change);
     // Makes the device run the rewritten sectors, which it loads only when a profile is
     // activated: the active profile (`active`) when it is among them; on a device that runs no
-    // user profile (a factory one, after a cut), the first of them that is enabled.
+    // user profile (a factory one, after a cut), the profile the whole write leaves running
+    // (`leftRunning`, which a restore's journal names) while it is usable, else the first of
+    // the rewritten sectors that is enabled.
     [[nodiscard]] Status reactivate(const std::optional<Bytes>& active,
-                                    const std::vector<Bytes>& rewritten);
+                                    const std::vector<Bytes>& rewritten,
+                                    const std::optional<Bytes>& leftRunning = std::nullopt);
     // One probe line of the diagnostic report; payload indexes in `hidden` are written XX.
     [[nodiscard]] std::string line(std::string_view label, Feature feature, std::uint8_t function,
                                    const Bytes& parameters, std::pair<int, int> hidden);

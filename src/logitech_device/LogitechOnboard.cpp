@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "logitech_device/LogitechMouse.h"
+#include "logitech_device/protocol/RunningNote.h"
 #include "peripherals/files/PersistentStore.h"
 
 namespace cobaltine::logitech {
@@ -308,7 +309,10 @@ Status LogitechMouse::restoreOriginal() {
         auto unit = copies();
         if (!unit) return fail(unit.error());
         PersistentStore store(std::move(*unit));
-        const Status written = store.transaction(steps);
+        // Steps are journaled only while a user profile runs, and the whole restore leaves it
+        // running: the journal keeps it for a recovery that finds the mouse fallen back.
+        const Status written = store.transaction(steps, PersistentStore::Bound::bounded,
+                                                 RunningNote{(**active)[1]}.bytes());
         if (!written) return written;
     }
     differs_.reset();
@@ -322,9 +326,15 @@ Status LogitechMouse::restoreOriginal() {
 }
 
 Status LogitechMouse::reactivate(const std::optional<Bytes>& active,
-                                 const std::vector<Bytes>& rewritten) {
+                                 const std::vector<Bytes>& rewritten,
+                                 const std::optional<Bytes>& leftRunning) {
     if (active)
         return std::ranges::find(rewritten, *active) != rewritten.end() ? reload(*active) : ok();
+    if (leftRunning) {
+        const auto bytes = sector(*leftRunning);
+        if (!bytes) return fail(bytes.error());
+        if (*bytes && isUsable(*leftRunning, **bytes)) return reload(*leftRunning);
+    }
     const auto enabled = enabledProfiles();
     if (!enabled) return fail(enabled.error());
     for (const Bytes& place : rewritten)
@@ -355,27 +365,39 @@ Result<Recovery> LogitechMouse::recoverJournal() {
         return std::nullopt;
     };
     std::vector<Bytes> recovered;
+    // The profile the whole write leaves running, where its journal names one (a restore's
+    // does; a journal of an older version of this driver does not). A note that does not read
+    // strictly as one of this mouse's profiles is not ours: nothing is written.
+    std::optional<Bytes> leftRunning;
     const Journal::State state = store.state();
-    if (const auto* pending = std::get_if<Journal::Pending>(&state))
+    if (const auto* pending = std::get_if<Journal::Pending>(&state)) {
         for (const Journal::Entry& entry : pending->entries)
             if (const auto place = placeOf(entry)) recovered.push_back(*place);
-    const Result<Recovery> outcome =
-        store.recover([&](const Journal::Entry& entry) -> Result<std::optional<Step>> {
+        if (const auto note = Journal::note(pending->entries)) {
+            const auto running = RunningNote::make(*note, userProfiles_.value_or(0));
+            if (!running) return fail(PeripheralError::damaged);
+            leftRunning = userSector(running->running);
+        }
+    }
+    const Result<Recovery> outcome = store.recover(
+        [&](const Journal::Entry& entry) -> Result<std::optional<Step>> {
             const auto place = placeOf(entry);
             if (!place) return std::optional<Step>();
             return std::optional(step(*place, entry.wanted));
-        });
+        },
+        PersistentStore::Note::read);
     if (!outcome || *outcome == Recovery::untouched) return outcome;
 
     // The device loads a profile only when it is activated or powered up, and a cut may have
     // made it fall back to a factory profile: like the restore, the recovery makes it run the
-    // sectors it rewrote, or the new side a completed write left.
+    // sectors it rewrote, or the new side a completed write left, on the profile the whole
+    // write leaves running.
     profile_.reset();
     enabled_.reset();
     const auto onboard = isOnboard();
     if (!onboard) return fail(onboard.error());
     if (!*onboard) return outcome;
-    const Status reactivated = reactivate(*loaded, recovered);
+    const Status reactivated = reactivate(*loaded, recovered, leftRunning);
     if (!reactivated) return fail(reactivated.error());
     return outcome;
 }

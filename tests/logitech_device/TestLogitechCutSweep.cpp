@@ -1,8 +1,9 @@
 // The power-cut sweep over a Logitech mouse's journaled writes: a setting and an assignment on the
 // running profile (profile 1, or profile 2), and the restore of kept originals that puts back a
-// setting, an assignment or both, on the running profile and on another; for a unit with a unit
-// id and for one whose id is all zeros (which shares its store with every unit of its model).
-// After the recovery the mouse runs the profile it ran before, as its memory holds it.
+// setting, an assignment or both, on the running profile and on another, while profile 1 runs
+// or while profile 2 does; for a unit with a unit id and for one whose id is all zeros (which
+// shares its store with every unit of its model). After the recovery the mouse runs the profile
+// it ran before, as its memory holds it, also where the cut made it fall back to its factory one.
 #include <gtest/gtest.h>
 
 #include <array>
@@ -159,6 +160,15 @@ TEST(LogitechCutSweep, ARestoreCutAfterEveryRequestIsRecoveredWhole) {
          [](LogitechMouse& mouse) {
              onRunning(assignment)(mouse);
              onProfileTwo(setting)(mouse);
+         },
+         restore},
+        // Profile 1's sector is put back first: a cut inside profile 2's write leaves the mouse
+        // on its factory profile, and the recovery must bring profile 2 back, not profile 1.
+        {"the restore of a setting on profile 1 and one on profile 2, while profile 2 runs",
+         [](LogitechMouse& mouse) {
+             onRunning(setting)(mouse);
+             runProfileTwo(mouse);
+             onRunning(setting)(mouse);
          },
          restore},
     });

@@ -102,6 +102,12 @@ std::optional<std::vector<Journal::Entry>> Journal::entries(ByteView bytes) {
     return entries;
 }
 
+std::optional<Bytes> Journal::note(const std::vector<Entry>& entries) {
+    for (const Entry& entry : entries)
+        if (isNote(entry)) return entry.wanted;
+    return std::nullopt;
+}
+
 std::optional<std::vector<Bytes>> Journal::files(const std::vector<Entry>& entries,
                                                  std::size_t largest) {
     if (auto whole = bytes(entries); whole && whole->size() <= largest)

@@ -23,10 +23,17 @@
 //
 // The journal's entries are those of the links in order. Every journal the one-file form holds
 // is still written in that form, byte for byte.
+//
+// A transaction may carry a note of its driver for the journal's recovery (which profile the
+// whole write leaves running, say): one more entry, last, named `noteRegion`, with no previous
+// bytes and the note as its wanted bytes. No region takes that name (names beginning with
+// "journal." are reserved), and recovery writes nothing for it. A journal without one reads as
+// before.
 #include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <variant>
 #include <vector>
 
@@ -56,6 +63,13 @@ struct Journal {
         friend bool operator==(const Unreadable&, const Unreadable&) = default;
     };
     using State = std::variant<Pending, None, Unreadable>;
+
+    // The name of the entry that carries a transaction's note.
+    static constexpr std::string_view noteRegion = "journal.note";
+    // Whether the entry is a note rather than a region's write.
+    [[nodiscard]] static bool isNote(const Entry& entry) { return entry.region == noteRegion; }
+    // The note among the entries; none without one.
+    [[nodiscard]] static std::optional<Bytes> note(const std::vector<Entry>& entries);
 
     // What the head of a chained journal names.
     struct Chain {

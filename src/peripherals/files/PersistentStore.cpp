@@ -217,7 +217,8 @@ bool PersistentStore::undo(const std::vector<Undo>& list) {
     return true;
 }
 
-Status PersistentStore::transaction(const std::vector<Step>& steps, Bound bound) {
+Status PersistentStore::transaction(const std::vector<Step>& steps, Bound bound,
+                                    std::optional<Bytes> note) {
     if (!copies_) return fail(PeripheralError::failure);
     if (!std::holds_alternative<Journal::None>(state())) return fail(PeripheralError::damaged);
     if (bound == Bound::bounded && steps.size() > maximumSteps)
@@ -250,6 +251,8 @@ Status PersistentStore::transaction(const std::vector<Step>& steps, Bound bound)
     entries.reserve(steps.size());
     for (std::size_t i = 0; i < steps.size(); ++i)
         entries.push_back(Journal::Entry{steps[i].region, prepared[i].previous, steps[i].wanted});
+    if (note)
+        entries.push_back(Journal::Entry{std::string(Journal::noteRegion), {}, std::move(*note)});
     if (!writeJournal(entries)) return fail(PeripheralError::failure);
 
     std::size_t written = 0;
@@ -307,19 +310,28 @@ bool PersistentStore::settleAll(const std::vector<Step>& steps,
     return true;
 }
 
-Result<Recovery> PersistentStore::recover(const std::vector<Step>& steps) {
-    return recover([&steps](const Journal::Entry& entry) -> Result<std::optional<Step>> {
-        for (const Step& step : steps)
-            if (step.region == entry.region) return step;
-        return std::optional<Step>();
-    });
+Result<Recovery> PersistentStore::recover(const std::vector<Step>& steps, Note note) {
+    return recover(
+        [&steps](const Journal::Entry& entry) -> Result<std::optional<Step>> {
+            for (const Step& step : steps)
+                if (step.region == entry.region) return step;
+            return std::optional<Step>();
+        },
+        note);
 }
 
-Result<Recovery> PersistentStore::recover(const Lookup& lookup) {
+Result<Recovery> PersistentStore::recover(const Lookup& lookup, Note note) {
     const Journal::State current = state();
     if (std::holds_alternative<Journal::None>(current)) return fail(PeripheralError::failure);
     if (std::holds_alternative<Journal::Unreadable>(current)) return fail(PeripheralError::damaged);
-    const auto& entries = std::get<Journal::Pending>(current).entries;
+    // A note the driver reads is its own; only the regions' entries are written back.
+    std::vector<Journal::Entry> entries;
+    std::size_t notes = 0;
+    for (const Journal::Entry& entry : std::get<Journal::Pending>(current).entries) {
+        if (note == Note::read && Journal::isNote(entry)) ++notes;
+        else entries.push_back(entry);
+    }
+    if (notes > 1) return fail(PeripheralError::damaged);
 
     // Units without a serial share their files with every unit of the model, so the journal
     // may be another unit's: the memory decides. Every region is read first, and nothing is

@@ -48,6 +48,9 @@ class PersistentStore {
 
     // Maps a journal entry to the driver's step for its region (none: the driver has none).
     using Lookup = std::function<Result<std::optional<Step>>(const Journal::Entry&)>;
+    // Whether the recovering driver reads a transaction's note (Journal::note) itself. A driver
+    // that does not is given the note as any other entry, which no step takes: damaged.
+    enum class Note { unread, read };
 
     // Without copies every write fails with failure and the journal state is none.
     explicit PersistentStore(std::optional<UnitOriginals> copies) : copies_(std::move(copies)) {}
@@ -72,8 +75,10 @@ class PersistentStore {
 
     // Writes every step's region as one transaction: all regions take their wanted bytes, or
     // all hold their previous ones, or the journal stays pending and the result is damaged.
-    [[nodiscard]] Status transaction(const std::vector<Step>& steps,
-                                     Bound bound = Bound::bounded);
+    // A `note` travels in the journal for the driver's recovery (Journal::note), beside the
+    // regions' entries.
+    [[nodiscard]] Status transaction(const std::vector<Step>& steps, Bound bound = Bound::bounded,
+                                     std::optional<Bytes> note = std::nullopt);
     // Writes one part of a region secured earlier (one key of a keymap, say) under a journal
     // naming only that part: the step's region is the door's region or a name beginning with it
     // and a dot ("keymap.0.5" inside "keymap"), and `previous` is what the part holds now. The
@@ -89,9 +94,12 @@ class PersistentStore {
     // after its write: completed; memory on the whole old side is left as it is: untouched. A
     // piece holding bytes of both sides, or of neither, is another unit's or changed since:
     // stale, nothing written and the journal kept; except a region that holds what the device
-    // shows only while its write is under way (Step::duringWrite), which shows the cut.
-    [[nodiscard]] Result<Recovery> recover(const std::vector<Step>& steps);
-    [[nodiscard]] Result<Recovery> recover(const Lookup& lookup);
+    // shows only while its write is under way (Step::duringWrite), which shows the cut. A note
+    // the driver reads names no region: the regions alone are looked up, judged and written, as
+    // for a journal without one; more than one note is damaged.
+    [[nodiscard]] Result<Recovery> recover(const std::vector<Step>& steps,
+                                           Note note = Note::unread);
+    [[nodiscard]] Result<Recovery> recover(const Lookup& lookup, Note note = Note::unread);
     // Keeps the journal's bytes as they are under the first free "journal.N", then deletes it.
     [[nodiscard]] Status setAside();
 

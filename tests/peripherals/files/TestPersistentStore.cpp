@@ -438,6 +438,59 @@ TEST_F(PersistentStoreTest, DamagedLeavesTheJournalPendingForRecovery) {
     EXPECT_EQ(store.recover(steps), fail(E::failure)) << "nothing left to recover";
 }
 
+// A transaction's note travels last in its journal for the driver's recovery; recovery writes,
+// judges and settles the regions alone, as for a journal without one.
+TEST_F(PersistentStoreTest, ATransactionsNoteTravelsInItsJournalAndNamesNoRegion) {
+    const Bytes note{'n', 1};
+    const Journal::Entry noteEntry{std::string(Journal::noteRegion), {}, note};
+    memory.regions = {{"a", {1}}, {"b", {2}}};
+    memory.garbles = {{"b", {0xEE}}};
+    auto store = makeStore();
+    const std::vector<Step> steps{memory.step("a", {5}), memory.step("b", {6})};
+    EXPECT_EQ(store.transaction(steps, PersistentStore::Bound::bounded, note), fail(E::damaged));
+    const std::vector<Journal::Entry> entries{{"a", {1}, {5}}, {"b", {2}, {6}}, noteEntry};
+    ASSERT_EQ(store.state(), pending(entries));
+    EXPECT_EQ(Journal::note(entries), note);
+    EXPECT_EQ(Journal::note({{"a", {1}, {5}}}), std::nullopt);
+    EXPECT_FALSE(store.original(Journal::noteRegion)) << "no original is kept for a note";
+
+    // A driver that reads no note has no step for it.
+    EXPECT_EQ(store.recover(steps), fail(E::damaged));
+    EXPECT_EQ(store.state(), pending(entries));
+
+    memory.garbles.clear();
+    memory.settles.clear();
+    EXPECT_EQ(store.recover(steps, PersistentStore::Note::read), Recovery::rolledBack);
+    EXPECT_EQ(memory.regions, (std::map<std::string, Bytes>{{"a", {1}}, {"b", {2}}}));
+    EXPECT_EQ(memory.settles.size(), 2u);
+    EXPECT_EQ(store.state(), Journal::State(Journal::None{}));
+
+    // A unit without a serial: the note is of neither side, and the regions alone decide.
+    unit = UnitKey(0x1532, 0x0084, std::nullopt);
+    for (const auto& [a, b, outcome] :
+         {std::tuple{Bytes{5}, Bytes{6}, Recovery::completed},
+          std::tuple{Bytes{1}, Bytes{2}, Recovery::untouched}}) {
+        memory = FakeMemory();
+        memory.regions = {{"a", a}, {"b", b}};
+        auto shared = makeStore();
+        ASSERT_TRUE(files->setJournal(*Journal::bytes(entries), "test-1532-84-shared-journal"));
+        EXPECT_EQ(shared.recover({memory.step("a", {5}), memory.step("b", {6})},
+                                 PersistentStore::Note::read),
+                  outcome);
+        EXPECT_TRUE(memory.writes().empty());
+    }
+
+    // Two notes are no journal this store writes.
+    memory = FakeMemory();
+    memory.regions = {{"a", {5}}, {"b", {6}}};
+    auto twice = makeStore();
+    const auto doubled = Journal::bytes({{"a", {1}, {5}}, noteEntry, noteEntry});
+    ASSERT_TRUE(files->setJournal(*doubled, "test-1532-84-shared-journal"));
+    EXPECT_EQ(twice.recover({memory.step("a", {5})}, PersistentStore::Note::read),
+              fail(E::damaged));
+    EXPECT_TRUE(memory.log.empty());
+}
+
 // One part of a secured region (one key of a keymap) is written under a journal of that part
 // alone, read back, and undone or left pending as a transaction's step would be.
 TEST_F(PersistentStoreTest, APartOfASecuredRegionIsJournaledAlone) {
