@@ -102,7 +102,8 @@ Result<Recovery> CorsairPeripheral::recoverJournal() {
     CorsairRestoreRecord::remove(unit.originals);
     if (restore) {
         // Memory left on the old side untouched may be another unit's: nothing is written to it.
-        if (recovered->outcome != Recovery::untouched)
+        // A list without profiles has none to run.
+        if (recovered->outcome != Recovery::untouched && !recovered->listed.empty())
             if (auto ran = runRestored(*restore, recovered->listed); !ran) return fail(ran.error());
     }
     return recovered->outcome;
