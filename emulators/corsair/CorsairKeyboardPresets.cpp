@@ -57,4 +57,10 @@ BragiEmulator::Config clipperKeyboard(int profiles) {
     return config;
 }
 
+BragiEmulator::Config unassignedClipper() {
+    auto config = model(0x2B31, true);
+    drawKeys(config, CorsairKeyboards::clipperMini60ISO(), true);
+    return config;
+}
+
 }  // namespace cobaltine::corsair::CorsairPresets

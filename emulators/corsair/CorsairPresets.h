@@ -77,5 +77,8 @@ inline constexpr std::uint16_t triggerFile = 0x0112;
 // A CLIPPER PRO MINI 60 HE on its cable with `profiles` factory profiles (profile lighting, v3
 // assignments, travel files), each keys file holding every key of its drawing.
 [[nodiscard]] BragiEmulator::Config clipperKeyboard(int profiles = factoryProfiles);
+// The CLIPPER of `clipperKeyboard()` whose profiles name no assignments file: an assignment
+// made on the device adds one.
+[[nodiscard]] BragiEmulator::Config unassignedClipper();
 
 }  // namespace cobaltine::corsair::CorsairPresets

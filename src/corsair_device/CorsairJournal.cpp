@@ -19,7 +19,10 @@ Status CorsairPeripheral::setJournalAside() {
     auto copied = copies();
     if (!copied) return fail(copied.error());
     if (!*copied) return PersistentStore(std::nullopt).setAside();
-    return PersistentStore((*copied)->originals).setAside();
+    auto setAside = PersistentStore((*copied)->originals).setAside();
+    // A restore's record serves only the journal it was kept beside.
+    if (setAside) CorsairRestoreRecord::remove((*copied)->originals);
+    return setAside;
 }
 
 Result<Recovery> CorsairPeripheral::recoverJournal() {
@@ -31,9 +34,15 @@ Result<Recovery> CorsairPeripheral::recoverJournal() {
     std::vector<Journal::Entry> entries;
     const Journal::State state = store.state();
     if (const auto* pending = std::get_if<Journal::Pending>(&state)) entries = pending->entries;
+    // A restore that changed the list recorded where it ends; its journal ends it there too.
+    const auto restore = CorsairRestoreRecord::of(unit.originals, entries);
     forget();
-    auto recovered = link_->files<Recovery>(
-        [&](BragiLink::Files& files) -> Result<Recovery> {
+    struct Recovered {
+        Recovery outcome;
+        std::vector<std::uint16_t> listed;
+    };
+    auto recovered = link_->files<Recovered>(
+        [&](BragiLink::Files& files) -> Result<Recovered> {
             auto kinds = CorsairPeripheral::kinds(entries, unit.originals, unit.product, files);
             if (!kinds) return fail(kinds.error());
             // An entry whose file or kind is in doubt gets no step: recover then fails damaged
@@ -58,23 +67,46 @@ Result<Recovery> CorsairPeripheral::recoverJournal() {
             };
             const auto done = store.recover(lookup);
             if (!done) return fail(done.error());
+            // The record of the files the program made ends as the write's own side leaves it:
+            // a completed write has its created files recorded before it began, and its deleted
+            // ones leave the record now; an undone write's created files leave it.
+            std::vector<std::uint16_t> gone;
+            for (const Journal::Entry& entry : entries) {
+                const bool leaves = *done == Recovery::completed ? entry.wanted.empty()
+                                                                 : entry.previous.empty();
+                if (const auto id = file(entry.region); id && leaves) gone.push_back(*id);
+            }
             // A completed write keeps the files it created: the files it wrote name them.
-            if (*done == Recovery::completed) return *done;
             // A file the transaction created reads empty whether or not its first write came,
             // so the roll-back leaves a created file in place, and a write never begun may
             // have made it before it was cut: delete it now that the files left name it no more.
-            for (const Journal::Entry& entry : entries) {
-                if (!entry.previous.empty()) continue;
-                const auto id = file(entry.region);
-                if (!id) continue;
-                if (auto discarded = files.discard(*id); !discarded)
-                    return fail(discarded.error());
+            if (*done != Recovery::completed)
+                for (const Journal::Entry& entry : entries) {
+                    if (!entry.previous.empty()) continue;
+                    const auto id = file(entry.region);
+                    if (!id) continue;
+                    if (auto discarded = files.discard(*id); !discarded)
+                        return fail(discarded.error());
+                }
+            note(unit.originals, {}, gone);
+            Recovered ended{.outcome = *done, .listed = {}};
+            if (restore) {
+                auto list = files.read(BragiProfile::listFile);
+                if (!list) return fail(list.error());
+                ended.listed = BragiProfile::profileFiles(*list);
             }
-            return *done;
+            return ended;
         },
         BragiLink::Counting::uncounted);
     if (!recovered) return fail(recovered.error());
-    return *recovered;
+    CorsairRestoreRecord::remove(unit.originals);
+    if (restore) {
+        // Memory left on the old side untouched may be another unit's: nothing is written to it.
+        // A list without profiles has none to run.
+        if (recovered->outcome != Recovery::untouched && !recovered->listed.empty())
+            if (auto ran = runRestored(*restore, recovered->listed); !ran) return fail(ran.error());
+    }
+    return recovered->outcome;
 }
 
 }  // namespace cobaltine::corsair

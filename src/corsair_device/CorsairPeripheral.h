@@ -15,6 +15,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <string_view>
 #include <tuple>
 #include <utility>
 #include <vector>
@@ -24,6 +25,7 @@
 #include "corsair_device/CorsairFileChange.h"
 #include "corsair_device/CorsairFileTree.h"
 #include "corsair_device/CorsairPointer.h"
+#include "corsair_device/CorsairRestoreRecord.h"
 #include "corsair_device/CorsairStages.h"
 #include "corsair_device/files/BragiProfile.h"
 #include "peripherals/Result.h"
@@ -299,6 +301,8 @@ class CorsairPeripheral final : public Peripheral,
     // The first id of the program's own range that edits hand out, and the last that it knows.
     static constexpr std::uint16_t firstNewFile = 28000;
     static constexpr std::uint16_t lastNewFile = 28396;
+    // The region of the profile list file.
+    static constexpr std::string_view listRegion = "0-f";
 
     // Properties, keys, lights (effects), assignments (actions), in this order.
     [[nodiscard]] static const std::vector<CorsairFileBranch>& branches();
@@ -407,6 +411,10 @@ class CorsairPeripheral final : public Peripheral,
     // originals, and putting every kept original back as one journaled transaction.
     [[nodiscard]] Result<bool> canRestore() override;
     [[nodiscard]] Status restoreOriginal() override;
+    // The last step of a restore, finished or ended by journal recovery: the device runs the
+    // position `record` names in `listed`; written only where it runs another one.
+    [[nodiscard]] Status runRestored(const CorsairRestoreRecord& record,
+                                     const std::vector<std::uint16_t>& listed);
     // The changes that bring the profile set back to its kept originals: re-created profiles,
     // each profile's files, the list, then the removed profiles, each file once. Only reads.
     [[nodiscard]] static Result<std::vector<Change>> restoration(const UnitOriginals& originals,

@@ -10,8 +10,6 @@ namespace cobaltine::corsair {
 
 namespace corsairregions {
 
-constexpr std::string_view listRegion = "0-f";
-
 // The files a profile owns: the profile file, its properties, lights, assignments and keys
 // files, then its key-travel files.
 std::vector<std::uint16_t> ownFiles(std::uint16_t profileFile, const BragiProfile::Parts& parts) {
@@ -35,14 +33,14 @@ CorsairPeripheral::Namer CorsairPeripheral::namer(const UnitOriginals& originals
     // The slot: the profile's position in the kept list; its current one when no list is kept;
     // none for a profile the kept list does not hold.
     std::optional<std::size_t> slot = static_cast<std::size_t>(std::max(index, 0));
-    if (const auto list = originals.original(corsairregions::listRegion)) {
+    if (const auto list = originals.original(listRegion)) {
         const auto kept = BragiProfile::profileFiles(*list);
         const auto found = std::find(kept.begin(), kept.end(), profileFile);
         slot = found == kept.end() ? std::nullopt
                                    : std::optional(static_cast<std::size_t>(found - kept.begin()));
     }
     return [slot, profileFile](std::uint16_t id) -> std::string {
-        if (id == BragiProfile::listFile) return std::string(corsairregions::listRegion);
+        if (id == BragiProfile::listFile) return std::string(listRegion);
         if (!slot) return fmt::format("n{}-{:x}", profileFile, id);
         return fmt::format("{}-{:x}", *slot, id);
     };
@@ -76,7 +74,7 @@ std::optional<std::uint16_t> CorsairPeripheral::file(std::string_view region) {
 
 bool CorsairPeripheral::kept(const UnitOriginals& originals, int product,
                              const BragiProfile& stored) {
-    if (originals.original(corsairregions::listRegion)) return true;
+    if (originals.original(listRegion)) return true;
     for (std::size_t p = 0; p < stored.files.size() && p < stored.parts.size(); ++p) {
         const auto name = namer(originals, product, static_cast<int>(p), stored);
         for (const std::uint16_t id : corsairregions::ownFiles(stored.files[p], stored.parts[p]))
@@ -94,7 +92,7 @@ Result<bool> CorsairPeripheral::changed(const UnitOriginals& originals, int prod
         if (!now) return fail(now.error());
         return *now != original;
     };
-    if (const auto list = originals.original(corsairregions::listRegion)) {
+    if (const auto list = originals.original(listRegion)) {
         auto differs = differsFrom(BragiProfile::listFile, *list);
         if (!differs || *differs) return differs;
     }

@@ -3,6 +3,7 @@
 // profile's action, assignments and keys files.
 #include <algorithm>
 #include <optional>
+#include <variant>
 #include <vector>
 
 #include "corsair_device/CorsairPeripheral.h"
@@ -195,11 +196,16 @@ Status CorsairPeripheral::remap(int slot, const std::optional<InputAction>& acti
         if (deletesReleased)
             changes.push_back(Change::edit(*plan.released, names(*plan.released), Bytes{},
                                            BragiProfile::Kind::action));
-        if (auto committed = commit(changes, tree, unit.originals, files); !committed)
+        // The files the write creates are recorded before it begins, so that a write cut and
+        // completed by journal recovery leaves them recorded as a finished one does (recovery
+        // takes them out where it undoes the write); a write undone whole takes them out here.
+        note(unit.originals, created, {});
+        if (auto committed = commit(changes, tree, unit.originals, files); !committed) {
+            if (std::holds_alternative<Journal::None>(PersistentStore(unit.originals).state()))
+                note(unit.originals, {}, created);
             return fail(committed.error());
-        std::vector<std::uint16_t> gone;
-        if (deletesReleased) gone.push_back(*plan.released);
-        note(unit.originals, created, gone);
+        }
+        if (deletesReleased) note(unit.originals, {}, {*plan.released});
         return true;
     });
     if (!written) return fail(written.error());

@@ -7,6 +7,7 @@
 #include <map>
 #include <optional>
 #include <set>
+#include <variant>
 
 #include "corsair_device/CorsairPeripheral.h"
 
@@ -17,11 +18,9 @@ namespace corsairrestore {
 using Change = CorsairPeripheral::Change;
 using Kind = BragiProfile::Kind;
 
-constexpr std::string_view listRegion = "0-f";
-
 // The region of a file of the profile at `slot` of the list being restored.
 std::string slotRegion(std::size_t slot, std::uint16_t id) {
-    if (id == BragiProfile::listFile) return std::string(listRegion);
+    if (id == BragiProfile::listFile) return std::string(CorsairPeripheral::listRegion);
     return fmt::format("{}-{:x}", slot, id);
 }
 
@@ -69,7 +68,7 @@ std::vector<Change> onceEach(const std::vector<Change>& plan) {
 // to find its journal): the position the restore ends on, valid in both lists, is made active
 // before any file is written. None where the position in use stays listed.
 std::optional<std::uint32_t> activeBeforehand(const CorsairPeripheral::Copies& unit) {
-    const auto keptList = unit.originals.original(listRegion);
+    const auto keptList = unit.originals.original(CorsairPeripheral::listRegion);
     if (!keptList) return std::nullopt;
     const std::vector<std::uint16_t> target = BragiProfile::profileFiles(*keptList);
     const auto index = static_cast<std::size_t>(unit.stored.index);
@@ -105,10 +104,25 @@ Status CorsairPeripheral::restoreOriginal() {
     const Copies unit = std::move(**copied);
     if (!kept(unit.originals, unit.product, unit.stored))
         return fail(PeripheralError::notSupported);
+    // Beside a journal that recovery is still to end, the transaction would refuse; nothing is
+    // written (no profile made active beforehand) and that journal's record is left as it is.
+    if (!std::holds_alternative<Journal::None>(PersistentStore(unit.originals).state()))
+        return fail(PeripheralError::damaged);
     forget();
+    // The profile that was active stays active where the restored list holds it; the first one
+    // when the restore removed it. A restore that changes the list records it before its first
+    // write, so that a recovery of its journal ends it the same way.
+    const CorsairRestoreRecord record{
+        .active = unit.stored.files[static_cast<std::size_t>(unit.stored.index)],
+        .list = unit.stored.files};
+    const auto keptList = unit.originals.original(listRegion);
+    const bool changesList = keptList && BragiProfile::profileFiles(*keptList) != record.list;
+    if (changesList && !record.keep(unit.originals)) return fail(PeripheralError::failure);
     if (const auto position = corsairrestore::activeBeforehand(unit))
-        if (auto activated = apply({Bragi::Change::activeProfile(*position)}); !activated)
+        if (auto activated = apply({Bragi::Change::activeProfile(*position)}); !activated) {
+            CorsairRestoreRecord::remove(unit.originals);
             return activated;
+        }
     auto listed = link_->files<std::vector<std::uint16_t>>(
         [&](BragiLink::Files& files) -> Result<std::vector<std::uint16_t>> {
             auto changes = restoration(unit.originals, unit.product, unit.stored, files);
@@ -133,14 +147,17 @@ Status CorsairPeripheral::restoreOriginal() {
         // first write, so a bound would refuse the restore of many changed files outright.
         // It reads only files the profile list reaches and files it puts back.
         BragiLink::Counting::uncounted);
+    // The record stays only beside a journal that recovery is still to end.
+    if (changesList &&
+        std::holds_alternative<Journal::None>(PersistentStore(unit.originals).state()))
+        CorsairRestoreRecord::remove(unit.originals);
     if (!listed) return fail(listed.error());
+    return runRestored(record, *listed);
+}
 
-    // The profile that was active stays active where it is now listed; the first one when the
-    // restore removed it.
-    const std::uint16_t wasActive = unit.stored.files[static_cast<std::size_t>(unit.stored.index)];
-    const auto found = std::find(listed->begin(), listed->end(), wasActive);
-    const auto position =
-        static_cast<std::uint32_t>(found == listed->end() ? 0 : found - listed->begin());
+Status CorsairPeripheral::runRestored(const CorsairRestoreRecord& record,
+                                      const std::vector<std::uint16_t>& listed) {
+    const std::uint32_t position = record.position(listed);
     auto active = link_->number(Bragi::Property::activeProfile, Bragi::Target::peripheral, 1);
     if (!active) return fail(active.error());
     if (*active && **active == position) return ok();
@@ -162,7 +179,7 @@ Result<std::vector<CorsairPeripheral::Change>> CorsairPeripheral::restoration(
     std::vector<Change> recreated;
     std::vector<Change> relisted;
     std::vector<Change> removed;
-    if (const auto keptList = originals.original(corsairrestore::listRegion);
+    if (const auto keptList = originals.original(listRegion);
         keptList && *keptList != *listBytes) {
         target = BragiProfile::profileFiles(*keptList);
         for (std::size_t slot = 0; slot < target.size(); ++slot) {
@@ -177,7 +194,7 @@ Result<std::vector<CorsairPeripheral::Change>> CorsairPeripheral::restoration(
             recreated.push_back(std::move(change));
         }
         relisted.push_back(rewriting(BragiProfile::listFile,
-                                     std::string(corsairrestore::listRegion), *keptList,
+                                     std::string(CorsairPeripheral::listRegion), *keptList,
                                      Kind::list));
         for (std::size_t position = 0; position < current.size(); ++position) {
             const std::uint16_t profile = current[position];

@@ -26,6 +26,8 @@ struct CorsairCut {
     std::optional<std::filesystem::path> kept = std::nullopt;
     // The edit writes back what the device holds (a probe's rewrite).
     bool keepsMemory = false;
+    // After each recovery a restore puts back the memory as the unit came.
+    bool restoresAfter = false;
 
     // The row of the sweep; each unit keeps its originals in a new folder under `root`.
     [[nodiscard]] testing::CutCase row(bool isShared, const std::filesystem::path& root) const {
@@ -44,6 +46,7 @@ struct CorsairCut {
             .isShared = isShared,
             .spread = spread,
             .keepsMemory = keepsMemory,
+            .restoresAfter = restoresAfter,
         };
     }
 };

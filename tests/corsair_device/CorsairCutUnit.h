@@ -48,6 +48,7 @@ class CorsairCutUnit final : public testing::CutUnit {
             std::filesystem::copy(*kept, folder, std::filesystem::copy_options::recursive);
         }
         plug(std::move(config));
+        original_ = memory();
         if (prepare) prepare(*peripheral_);
         EXPECT_TRUE(peripheral_->profileState());
         powerOn_.files = device_->files();
@@ -145,6 +146,16 @@ class CorsairCutUnit final : public testing::CutUnit {
             if (!powerOn_.files.contains(id) && !named.contains(id)) return false;
         return true;
     }
+    // The profile file the device runs; empty where its active position names none.
+    [[nodiscard]] std::optional<Bytes> running() const override {
+        const auto profile = device_->runningProfile();
+        if (!profile) return Bytes{};
+        return Bytes{static_cast<std::uint8_t>(*profile), static_cast<std::uint8_t>(*profile >> 8)};
+    }
+    [[nodiscard]] Status restore() override { return peripheral_->restoreOriginal(); }
+    [[nodiscard]] Result<bool> canRestore() override { return peripheral_->canRestore(); }
+    // The memory as the unit came, before the edits that brought it to where the edit starts.
+    [[nodiscard]] std::vector<Bytes> originalMemory() const override { return original_; }
     // The same model as the unit was where the edit starts, with its own content in every file:
     // other list and lights heads, profile file bytes the device does not read, stage values,
     // colours, key bytes, action codes and key travel.
@@ -221,6 +232,7 @@ class CorsairCutUnit final : public testing::CutUnit {
     std::shared_ptr<FakeClock> clock_ = std::make_shared<FakeClock>();
     // The device where the edit starts.
     BragiEmulator::Config powerOn_;
+    std::vector<Bytes> original_;
     std::shared_ptr<BragiEmulator> device_;
     std::unique_ptr<CorsairPeripheral> peripheral_;
 };

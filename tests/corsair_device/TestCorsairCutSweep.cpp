@@ -1,7 +1,8 @@
 // Every journaled write of a Corsair device through the shared power-cut sweep: stages, an
 // effect, an assignment, key travel, a profile created and one deleted, and restores of
 // originals; from the first profile and from another one where the edit reads or copies the
-// profile in use; each on a unit with a serial and on one whose serial is filler.
+// profile in use; each on a unit with a serial and on one whose serial is filler; and each
+// followed by a restore of originals after its recovery.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -143,6 +144,13 @@ std::vector<CorsairCut> sweptEdits() {
         {.name = "an assignment of the second profile",
          .config = [] { return sweepMouse(1); },
          .edit = letterB},
+        // The profile names no assignments file: the assignment adds one, and an action file.
+        {.name = "an assignment added",
+         .config = [] { return CorsairPresets::unassignedClipper(); },
+         .edit =
+             [](CorsairPeripheral& keyboard) {
+                 return keyboard.setInput({4, InputAction::key(0, 0x05)}, 1);
+             }},
         {.name = "actuation",
          .config = [] { return CorsairPresets::clipper(true); },
          .edit =
@@ -195,11 +203,16 @@ std::vector<CorsairCut> sweptEdits() {
 
 }  // namespace
 
+// Each recovery is followed by a restore of originals: a write completed by recovery leaves what
+// a finished one leaves, so the restore puts every file back as the unit came and then offers
+// none.
 TEST(CorsairCutSweep, EveryJournaledEditIsRecoveredWhole) {
     const cobaltine::testing::TemporaryFolder folder;
-    for (const CorsairCut& cut : sweptEdits())
+    for (CorsairCut cut : sweptEdits()) {
+        cut.restoresAfter = true;
         for (const bool isShared : {false, true})
             testing::sweepCuts(cut.row(isShared, folder.root()));
+    }
 }
 
 }  // namespace cobaltine::corsair

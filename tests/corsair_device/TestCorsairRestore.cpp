@@ -7,9 +7,11 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <variant>
 #include <vector>
 
 #include "CorsairCut.h"
+#include "CorsairCutUnit.h"
 #include "CorsairKeptOriginals.h"
 #include "CorsairProfileFixture.h"
 #include "corsair_device/files/BragiAssignmentFormat.h"
@@ -377,6 +379,76 @@ TEST_F(CorsairRestoreTest, ARestoreOfFiveProfilesWithEveryKeyRemapped) {
     EXPECT_EQ(device->property(0, activeProfileProperty), 0U);
     EXPECT_TRUE(CorsairPeripheral::made(originalsOf(again)).empty());
     EXPECT_EQ(again.canRestore(), false);
+}
+
+// A write cut as its last file write was taken, before its journal went: a unit with a serial
+// rolls it back, one whose serial is filler completes it. Either way it ends as the whole write
+// or as before it, the profile it runs included; then a restore puts every file back as the
+// unit came and offers no other. Cases: an assignment that adds an assignments file and an
+// action file to a profile that had none, and the restore of a replaced profile that was active.
+TEST_F(CorsairRestoreTest, AWriteRecoveredAtItsLastFileIsRestoredWhole) {
+    struct Case {
+        const char* name;
+        std::function<Config()> config;
+        CorsairCutUnit::Prepare prepare;
+        CorsairCutUnit::Edit edit;
+    };
+    const Config own = withOwnProfile();
+    const std::vector<Case> cases{
+        {"an assignment added", [] { return CorsairPresets::unassignedClipper(); }, nullptr,
+         [](CorsairPeripheral& keyboard) {
+             return keyboard.setInput({4, InputAction::key(0, 0x05)}, 1);
+         }},
+        {"a restore of a replaced profile", [own] { return own; }, replaceOwnProfile,
+         [](CorsairPeripheral& mouse) { return mouse.restoreOriginal(); }},
+    };
+    int units = 0;
+    for (const Case& c : cases) {
+        for (const bool isShared : {false, true}) {
+            SCOPED_TRACE(fmt::format("{} {}", c.name, isShared ? "without a serial" : "with one"));
+            const auto make = [&] {
+                Config config = c.config();
+                if (isShared) config = CorsairCutUnit::withoutSerial(std::move(config));
+                return std::make_unique<CorsairCutUnit>(std::move(config), c.prepare, c.edit,
+                                                        folder.root() / std::to_string(++units));
+            };
+            const auto whole = make();
+            const std::optional<Bytes> ranBefore = whole->running();
+            const std::size_t start = whole->reports();
+            ASSERT_TRUE(whole->operate());
+            const std::size_t total = whole->reports() - start;
+            const std::vector<Bytes> after = whole->memory();
+            const std::optional<Bytes> ranAfter = whole->running();
+
+            // The last cut that leaves the journal pending: every file written, none answered.
+            std::unique_ptr<CorsairCutUnit> unit;
+            for (std::size_t cut = total; cut > 0 && !unit; --cut) {
+                auto tried = make();
+                tried->cutPowerAfter(cut);
+                (void)tried->operate();
+                tried->reopen();
+                const auto state = tried->journalState();
+                if (state && std::holds_alternative<Journal::Pending>(*state))
+                    unit = std::move(tried);
+            }
+            ASSERT_TRUE(unit) << "no cut leaves the journal pending";
+            const std::vector<Bytes> before = make()->memory();
+            ASSERT_EQ(unit->memory(), after) << "every file was written";
+
+            const auto outcome = unit->recover();
+            ASSERT_TRUE(outcome);
+            if (isShared) {
+                EXPECT_EQ(*outcome, Recovery::completed);
+                EXPECT_EQ(unit->memory(), after);
+                EXPECT_EQ(unit->running(), ranAfter);
+            } else {
+                EXPECT_EQ(*outcome, Recovery::rolledBack);
+                EXPECT_EQ(unit->memory(), before);
+                EXPECT_EQ(unit->running(), ranBefore);
+            }
+            testing::cutSweep::expectRestoredWhole(*unit);
+        }
+    }
 }
 
 // The mouse and the keyboard on one originals store are two units: probing the mouse keeps

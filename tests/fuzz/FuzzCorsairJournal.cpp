@@ -1,10 +1,12 @@
 // Reads what a Corsair device's journal recovery reads from disk and from the device, all from the
-// fuzzer's bytes: region names, the "made" record, kept originals, journal entries and the device's
-// files. Every outcome is a value or an error, never an abort: a region name gives its id or none,
-// a made record its ids, the structural analysis kinds only for ids that some view reaches, and
-// the plan of a restore names each file once and writes only sound content.
+// fuzzer's bytes: region names, the "made" record, a restore's record, kept originals, journal
+// entries and the device's files. Every outcome is a value or an error, never an abort: a region
+// name gives its id or none, a made record its ids, a restore's record its profile and list, the
+// structural analysis kinds only for ids that some view reaches, and the plan of a restore names
+// each file once and writes only sound content.
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -117,6 +119,23 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         demand(noted.size() % 2 == 0);
         for (std::size_t i = 2; i < noted.size(); i += 2)
             demand((noted[i - 2] | noted[i - 1] << 8) < (noted[i] | noted[i + 1] << 8));
+    }
+
+    // The same bytes as a restore's record: whole ids read back as they stand, and the record
+    // serves a journal only where that journal writes the kept list over the list it names.
+    if (const auto record = CorsairRestoreRecord::fromBytes(chunks.made)) {
+        demand(record->bytes() == chunks.made);
+        demand(record->position(record->list) < record->list.size());
+        demand(record->keep(originals));
+        if (const auto served = CorsairRestoreRecord::of(originals, chunks.entries)) {
+            demand(*served == *record);
+            demand(std::ranges::any_of(chunks.entries, [&](const Journal::Entry& entry) {
+                return entry.region == CorsairPeripheral::listRegion &&
+                       BragiProfile::profileFiles(entry.previous) == record->list;
+            }));
+        }
+        CorsairRestoreRecord::remove(originals);
+        demand(!CorsairRestoreRecord::of(originals, chunks.entries));
     }
 
     // The structure of the files as given, with every id it names reachable from the list.

@@ -1,9 +1,10 @@
 // Runs the Corsair device object's journal recovery over what came from disk, against a Bragi
 // emulator holding a mouse's or a keyboard's factory files: a journal (raw bytes, or entries made
 // of edits of the files the device holds, under the names of its kept originals) and kept
-// originals (edits of the same). Nothing may abort, read out of bounds or hang. A recovery leaves
-// every file the journal names once as its previous bytes (a file the transaction created gone),
-// or leaves the journal pending.
+// originals (edits of the same), and a restore's record beside the journal. Nothing may abort,
+// read out of bounds or hang. A recovery leaves every file the journal names once as its previous
+// bytes (a file the transaction created gone) and the device on a listed profile, its record
+// gone, or leaves the journal pending.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -82,6 +83,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (!entries.empty())
             if (const auto file = Journal::bytes(entries))
                 (void)unit.setJournal(ByteView(*file), PersistentStore::journal);
+        // Bit 4: a restore's record beside the journal, naming the list an entry of the list
+        // file started from and, as the profile in use, a file id from the input.
+        for (const Journal::Entry& entry : entries) {
+            const auto listed = BragiProfile::profileFiles(entry.previous);
+            if (!(data[0] & 0x10) || entry.region != CorsairPeripheral::listRegion ||
+                listed.empty())
+                continue;
+            const std::uint16_t active = rest.size() >= 2 ? (rest[0] | rest[1] << 8) : listed[0];
+            (void)CorsairRestoreRecord{.active = active, .list = listed}.keep(unit);
+            break;
+        }
     }
 
     const Journal::State pending = PersistentStore(unit).state();
@@ -91,6 +103,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::map<std::uint16_t, Bytes> after = device->files();
     if (recovered) {
         affirm(std::holds_alternative<Journal::None>(*state));
+        // A restore's record ends with its journal, and a device whose list names a profile
+        // runs one of them.
+        affirm(!unit.journal(CorsairRestoreRecord::name));
+        if (!BragiProfile::profileFiles(corsairFile(device->files(), BragiProfile::listFile))
+                 .empty())
+            affirm(device->runningProfile().has_value());
         const auto& entries = std::get<Journal::Pending>(pending).entries;
         std::map<std::uint16_t, int> named;
         for (const Journal::Entry& entry : entries)

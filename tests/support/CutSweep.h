@@ -13,7 +13,11 @@
 //   - where the user acted on the device between the power coming back and the recovery, it
 //     still runs what the user chose;
 //   - for a unit without a serial, a second unit of the model with memory of its own, recovered
-//     in place of the cut one, is sent no write: its recovery fails stale, the journal stays.
+//     in place of the cut one, is sent no write: its recovery fails stale, the journal stays;
+//   - where the family tells what the device runs beside its memory (its profile in use), a
+//     completed recovery leaves it as the whole operation does, a roll-back as it was before;
+//   - for a row that restores afterwards, a restore of originals after each recovery puts back
+//     the memory as it was before the program first wrote it, and then none is offered.
 // A family adapts its emulator and device object to CutUnit; each row names one operation in
 // one state the device starts from.
 #include <gtest/gtest.h>
@@ -65,6 +69,14 @@ class CutUnit {
     // Puts a second unit of the model, with memory of its own that is on neither side of the
     // operation, in place of this one, behind a new device object on the same originals folder.
     virtual void replaceWithOtherUnit() = 0;
+    // What the device runs beside its memory (its profile in use, say); none where the family
+    // does not tell.
+    [[nodiscard]] virtual std::optional<Bytes> running() const { return std::nullopt; }
+    // The family's restore of originals, whether it is offered, and the memory as it was before
+    // the program first wrote to it; for rows that restore afterwards.
+    [[nodiscard]] virtual Status restore() { return fail(PeripheralError::notSupported); }
+    [[nodiscard]] virtual Result<bool> canRestore() { return fail(PeripheralError::notSupported); }
+    [[nodiscard]] virtual std::vector<Bytes> originalMemory() const { return {}; }
 };
 
 struct CutCase {
@@ -79,6 +91,9 @@ struct CutCase {
     // The operation writes back what the memory holds (a probe's rewrite): the memory stays as
     // it was, and every cut must leave it so.
     bool keepsMemory = false;
+    // After each cut and its recovery, the restore of originals puts back the memory as it was
+    // before the program first wrote it, and then no restore is offered.
+    bool restoresAfter = false;
 };
 
 namespace cutSweep {
@@ -107,6 +122,17 @@ inline bool isNone(const Result<Journal::State>& state) {
     return state && std::holds_alternative<Journal::None>(*state);
 }
 
+// A restore where one is offered puts every original back, and none is offered after it.
+inline void expectRestoredWhole(CutUnit& unit) {
+    const Result<bool> offered = unit.canRestore();
+    ASSERT_TRUE(offered.has_value());
+    if (*offered) {
+        ASSERT_TRUE(unit.restore().has_value()) << "the restore after the recovery";
+    }
+    EXPECT_EQ(unit.memory(), unit.originalMemory()) << "the restore puts back the originals";
+    EXPECT_EQ(unit.canRestore(), false) << "a restore is offered after the restore";
+}
+
 inline void expectRunsAndFiles(const CutUnit& unit) {
     if (const auto runs = unit.runsWhatMemoryHolds()) {
         EXPECT_TRUE(*runs) << "runs other content";
@@ -126,9 +152,11 @@ inline void sweepCuts(const CutCase& row) {
     SCOPED_TRACE(row.name);
     const std::unique_ptr<CutUnit> whole = row.make();
     const std::vector<Bytes> before = whole->memory();
+    const std::optional<Bytes> ranBefore = whole->running();
     const std::size_t start = whole->reports();
     ASSERT_TRUE(whole->operate().has_value()) << "the operation without a cut";
     const std::vector<Bytes> after = whole->memory();
+    const std::optional<Bytes> ranAfter = whole->running();
     if (row.keepsMemory) {
         ASSERT_EQ(after, before) << "the operation writes back what the memory holds";
     } else {
@@ -162,11 +190,19 @@ inline void sweepCuts(const CutCase& row) {
             } else {
                 EXPECT_EQ(now, before) << "undone onto the old side";
             }
+            if (const auto ran = unit->running()) {
+                if (*outcome == Recovery::completed) {
+                    EXPECT_EQ(ran, ranAfter) << "completed, yet runs other than the whole write";
+                } else if (*outcome == Recovery::rolledBack) {
+                    EXPECT_EQ(ran, ranBefore) << "rolled back, yet runs other than before";
+                }
+            }
         } else {
             const std::vector<Bytes> now = unit->memory();
             EXPECT_TRUE(now == before || now == after) << "no journal, yet memory on no side";
         }
         cutSweep::expectRunsAndFiles(*unit);
+        if (row.restoresAfter) cutSweep::expectRestoredWhole(*unit);
     }
 
     if (!row.isShared) return;
