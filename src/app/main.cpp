@@ -107,7 +107,8 @@ int main(int argc, char** argv) {
     QApplication::setApplicationName("Cobaltine");
     QApplication::setOrganizationDomain("cobaltine.org");
     QApplication::setDesktopFileName("org.cobaltine.Cobaltine");
-    // The application lives in the tray: closing its last window does not end it.
+    // The application lives in the tray: closing its last window does not end it. Without a tray
+    // host the delegate quits as the main window closes.
     QApplication::setQuitOnLastWindowClosed(false);
     // Key caps are named after the user's keyboard layout, read once on first need: the X
     // server's keyboard on X11, else the system's keyboard settings.

@@ -72,11 +72,10 @@ InputMapView::InputMapView(InputMapEnvironment environment, std::shared_ptr<Inpu
     name_->setFont(kitFont(14, QFont::DemiBold));
     header_->addWidget(name_);
     header_->addStretch(1);
-    profileMenu_ = new QToolButton;
+    // Wide enough for the circle and its arrow beside it.
+    profileMenu_ = new MenuButton;
     profileMenu_->setIcon(symbolIcon("ellipsis.circle"));
     profileMenu_->setAutoRaise(true);
-    profileMenu_->setPopupMode(QToolButton::InstantPopup);
-    profileMenu_->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     // The items stay while the page lives: one may be running its confirmation.
     auto* items = new QMenu(profileMenu_);
     using Command = InputMapPageModel::ProfileCommand;

@@ -6,6 +6,7 @@
 
 #include "app/kit/KitFont.h"
 #include "app/kit/KitLabel.h"
+#include "app/kit/NoteButton.h"
 #include "app/localization/Tr.h"
 #include "app/panel/ClearLater.h"
 
@@ -33,15 +34,13 @@ void Notice::setContext(const NoticeContext& context) {
                                        [](const Theme&) { return warningRed(); }));
     }
     if (context.canRestore) {
-        restore_ = new QPushButton(cobaltine::tr("restore.title"));
-        restore_->setFont(kitFont(11));
+        restore_ = new NoteButton(cobaltine::tr("restore.title"));
         restore_->setEnabled(!context.isBusy);
         QObject::connect(restore_, &QPushButton::clicked, this, [this] { confirmRestore(); });
         stack_->addWidget(restore_, 0, Qt::AlignLeft);
     } else if (context.holdsRestorePlace) {
         // The same button, never shown: its place is exactly what the offer will take.
-        auto* place = new QPushButton(cobaltine::tr("restore.title"));
-        place->setFont(kitFont(11));
+        auto* place = new NoteButton(cobaltine::tr("restore.title"));
         QSizePolicy policy = place->sizePolicy();
         policy.setRetainSizeWhenHidden(true);
         place->setSizePolicy(policy);

@@ -7,21 +7,11 @@
 #include "app/kit/Card.h"
 #include "app/kit/KitFont.h"
 #include "app/kit/KitLabel.h"
+#include "app/kit/NoteButton.h"
 #include "app/localization/Tr.h"
 #include "app/panel/ClearLater.h"
 
 namespace cobaltine {
-
-namespace {
-
-QPushButton* smallButton(const QString& title, QWidget* parent) {
-    auto* button = new QPushButton(title, parent);
-    button->setFont(kitFont(11));
-    button->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
-    return button;
-}
-
-}  // namespace
 
 SectionNotes::SectionNotes(Form form, Read read, Perform perform, Confirm confirm, QWidget* parent)
     : QWidget(parent),
@@ -62,7 +52,7 @@ void SectionNotes::render() {
             cobaltine::tr(row.textKey), font, KitLabel::Fit::wrap,
             row.isRed ? KitLabel::Colour(red) : KitLabel::Colour(&KitLabel::secondary)));
         if (row.hasRecover) {
-            QPushButton* recover = smallButton(cobaltine::tr("journal.recover"), body);
+            QPushButton* recover = new NoteButton(cobaltine::tr("journal.recover"), body);
             recover->setEnabled(!context.isBusy);
             QObject::connect(recover, &QPushButton::clicked, this, [this] {
                 const auto action = recoverAction(read_ ? read_() : NotesContext{});
@@ -75,7 +65,7 @@ void SectionNotes::render() {
                 lines->addWidget(
                     new KitLabel(cobaltine::tr(*row.failureKey), font, KitLabel::Fit::wrap, red));
             }
-            QPushButton* aside = smallButton(cobaltine::tr("journal.setAside"), body);
+            QPushButton* aside = new NoteButton(cobaltine::tr("journal.setAside"), body);
             aside->setEnabled(!context.isBusy);
             QObject::connect(aside, &QPushButton::clicked, this, [this] { setAside(); });
             lines->addWidget(aside, 0, Qt::AlignLeft);

@@ -120,9 +120,8 @@ AppDelegate::AppDelegate(Services services)
     settingsAction_ = menu_->addAction(QString(), [this] { openSettings(); });
     settingsAction_->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Comma));
     updatesAction_ = menu_->addAction(QString(), [this] { checkForUpdates(); });
-    quitAction_ = menu_->addAction(QString(), [this] {
-        if (services_.quit && !isQuitting_) services_.quit();
-    });
+    quitAction_ = menu_->addAction(QString(), [this] { requestQuit(); });
+    // The menu's shortcut, which the main window and the pinned panel take too.
     quitAction_->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
 }
 
@@ -318,6 +317,7 @@ void AppDelegate::open(MainSection section) {
         auto* layout = new QVBoxLayout(window);
         layout->setContentsMargins(0, 0, 0, 0);
         layout->addWidget(mainView());
+        window->addAction(quitAction_);
         centre(*window);
         watch(*window);
         window_ = window;
@@ -350,6 +350,7 @@ void AppDelegate::pin(bool isPinned) {
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSizeConstraint(QLayout::SetFixedSize);
     layout->addWidget(panelView());
+    panel->addAction(quitAction_);
     if (topLeft) panel->move(*topLeft);
     fitToScreen(*panel);
     panel->adjustSize();
@@ -546,7 +547,14 @@ void AppDelegate::willClose(QWidget* surface) {
         if (const auto& inputs = state_.inputs()) inputs->setIdentifying(false);
         window_ = nullptr;
         surface->deleteLater();
+        // Without a tray host nothing would show that the application still runs, nor lead back
+        // into it; without a session bus a second start would even be refused. So it quits.
+        if (!services_.tray.isAvailable()) later([this] { requestQuit(); });
     }
+}
+
+void AppDelegate::requestQuit() {
+    if (services_.quit && !isQuitting_) services_.quit();
 }
 
 void AppDelegate::becameActive() {

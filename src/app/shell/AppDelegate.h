@@ -9,6 +9,9 @@
 //   click arrives just after that press: a click within `closeGrace` of such a close counts as a
 //   click on the shown popup and only closes it.
 // - A right click is the tray host's: it opens the menu (settings, check for updates, quit).
+//   The menu's quit shortcut, Ctrl+Q, quits from the main window and the pinned panel as well.
+// - Without a tray host, closing the main window quits: nothing else would show the application
+//   or lead back into it.
 // - The popup's panel is made when the popup first shows, and kept from then on.
 // - The store is watched while any surface is visible, exposed and not minimized; that is
 //   recomputed on every show, hide, expose, state change and close of a surface.
@@ -167,6 +170,8 @@ class AppDelegate {
     [[nodiscard]] std::function<std::map<int, LightEffect>(const std::string&)> lightingEffects();
     // Runs on the next turn while the delegate exists.
     void later(std::function<void()> step);
+    // Asks the application to quit, which then takes the quit path; nothing once it has begun.
+    void requestQuit();
 
     Services services_;
     std::unique_ptr<SurfaceEvents> events_;

@@ -1,6 +1,6 @@
 // The input map page and its views as widgets: clicks select rows and keys, Return applies, the
 // save dialog's proposal, the page's tasks, the travel read and the seams of the remapper, the
-// permission help and the deletion's confirmation.
+// permission help, the deletion's confirmation and the profile menu's arrow.
 #include <QApplication>
 #include <QFontMetricsF>
 #include <QLabel>
@@ -20,6 +20,7 @@
 #include "app/localization/Tr.h"
 #include "tests/app/editor/KeyPress.h"
 #include "tests/app/inputs/InputsModelFixture.h"
+#include "tests/app/kit/MenuArrow.h"
 #include "tests/app/kit/MouseClick.h"
 
 namespace cobaltine {
@@ -243,6 +244,24 @@ TEST_F(InputMapViewTest, PermissionHelpAndTheDeletionsConfirmation) {
     EXPECT_EQ(store->profileOperations, 1);
     EXPECT_EQ(store->tableReads.size(), reads + 1);
     EXPECT_EQ(store->tableReads.back(), 1);  // the default set
+}
+
+// The profile menu's "⋯" circle, as the page lays it out, keeps its menu arrow clear of the
+// circle. A plain tool button, as wide as the circle, drew the arrow over its outline.
+TEST_F(InputMapViewTest, TheProfileMenusArrowKeepsClearOfItsCircle) {
+    auto page = shownPage(editedLayout(), editedTable());
+    ProfileState profiles;
+    profiles.active = 1;
+    profiles.stored = {1, 2};
+    profiles.slots = {1, 2};
+    store->device->state.profiles = profiles;
+    model->setMessage("profiles");  // a change the page hears
+    executor.runUntilIdle();
+    QCoreApplication::processEvents();
+    QToolButton* menu = page->profileMenu();
+    ASSERT_TRUE(menu->isVisible());
+    testing::expectArrowClearOfFace({.icon = menu->icon(), .autoRaise = menu->autoRaise()},
+                                    menu->size(), *menu->style());
 }
 
 // The hint and the explanation under the keyboard follow the device's analog keys and the

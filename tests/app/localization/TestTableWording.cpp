@@ -1,6 +1,6 @@
 // The wording of the built-in tables: one form of address in each language that has two, no
-// English left in the texts of another language, and the access help for a device the udev rule
-// does not list.
+// English left in the texts of another language, recovering a write worded unlike restoring the
+// originals, and the access help for a device the udev rule does not list.
 #include <QString>
 #include <algorithm>
 #include <map>
@@ -92,6 +92,27 @@ TEST(TableWording, NoEnglishLeftUnderAnotherLanguage) {
             const std::string* text = table.find(key);
             ASSERT_NE(text, nullptr) << code << " " << key;
             EXPECT_NE(*text, *reference) << code << " " << key;
+        }
+    }
+}
+
+// Recovering an interrupted write and restoring the device's original settings (its settings, or
+// its button assignments in the input editor) are different actions, and their buttons can
+// stand on one screen: neither's text holds the other's. German, Russian and Chinese called
+// both "Wiederherstellen", "Восстановить" and "恢复".
+TEST(TableWording, RecoveringAWriteReadsUnlikeRestoringTheOriginals) {
+    for (const auto& language : offeredLanguages) {
+        const StringTable table = wordingTable(language.code);
+        const std::string* recover = table.find("journal.recover");
+        ASSERT_NE(recover, nullptr) << language.code;
+        const QString recovering = QString::fromStdString(*recover).toCaseFolded();
+        for (const char* key : {"restore.title", "buttons.restore"}) {
+            const std::string* restore = table.find(key);
+            ASSERT_NE(restore, nullptr) << language.code << " " << key;
+            const QString restoring = QString::fromStdString(*restore).toCaseFolded();
+            EXPECT_FALSE(restoring.contains(recovering) || recovering.contains(restoring))
+                << language.code << ": \"" << *recover << "\" and " << key << " \"" << *restore
+                << "\"";
         }
     }
 }

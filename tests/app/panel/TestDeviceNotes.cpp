@@ -1,16 +1,25 @@
 // Device notes and notices: the note keys by connection, the section filter, the rows of a
-// pending or unreadable journal and the confirmations of setting it aside and restoring.
+// pending or unreadable journal, the confirmations of setting it aside and restoring, and the
+// room of their buttons' texts.
 #include <QApplication>
+#include <QImage>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QTimer>
+#include <QVBoxLayout>
+#include <optional>
+#include <utility>
 
 #include <gtest/gtest.h>
 
+#include "app/localization/Language.h"
+#include "app/localization/LanguageCode.h"
 #include "app/panel/DeviceNoteText.h"
 #include "app/panel/NoteRows.h"
 #include "app/panel/Notice.h"
 #include "app/panel/SectionNotes.h"
+#include "tests/app/kit/DifferingColumns.h"
 
 namespace cobaltine {
 namespace {
@@ -263,6 +272,59 @@ TEST(NoticeWidget, ANoticeDeletedWhileItsDialogIsOpenRestoresNothing) {
     notice->restoreButton()->click();
     EXPECT_TRUE(performed.empty());
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+}
+
+// The columns of a push button of `size` in the button's font and style where its text is drawn:
+// where it differs from the same button without a text.
+std::optional<std::pair<int, int>> noteTextColumns(const QPushButton& shown) {
+    const auto drawn = [&](const QString& text) {
+        QPushButton button(text);
+        button.setStyle(shown.style());
+        button.setFont(shown.font());
+        button.setFixedSize(shown.size());
+        return button.grab().toImage();
+    };
+    return testing::differingColumns(drawn(shown.text()), drawn(QString()));
+}
+
+// The buttons of a pending journal (recover, set aside) and of a notice (restore), as the notes
+// and the notice lay them out in the panel and in the main window: in every language the text
+// keeps room to either edge. "Beiseitelegen" filled its button edge to edge.
+TEST(NoteButtons, TheirTextsKeepRoomToTheEdgesInEveryLanguage) {
+    constexpr int room = 8;
+    for (const auto& language : offeredLanguages) {
+        QTemporaryDir folder;
+        Defaults defaults(folder.path().toStdString());
+        Language shownLanguage(defaults, {.uiLanguages = {QString::fromUtf8(language.code)},
+                                          .systemLocale = QLocale(QLocale::English)});
+        Language* previous = Language::setShared(&shownLanguage);
+        for (const auto form : {SectionNotes::Form::compact, SectionNotes::Form::full}) {
+            NotesContext context = selectedWired(true, "journal.unrecovered");
+            QWidget surface;
+            surface.setFixedWidth(form == SectionNotes::Form::compact ? 340 : 600);
+            auto* column = new QVBoxLayout(&surface);
+            auto* notes = new SectionNotes(form, [&] { return context; }, {});
+            notes->setNotes({DeviceNote::journalPending});
+            column->addWidget(notes);
+            auto* notice = new Notice(form == SectionNotes::Form::compact ? 12 : 13, {}, {});
+            notice->setContext({.notice = "change.damaged", .canRestore = true, .isBusy = false});
+            column->addWidget(notice);
+            surface.show();
+            QCoreApplication::processEvents();
+            std::vector<QPushButton*> buttons = notes->buttons();
+            ASSERT_EQ(buttons.size(), 2U);
+            buttons.push_back(notice->restoreButton());
+            for (const QPushButton* button : buttons) {
+                SCOPED_TRACE(std::string(language.code) + " \"" + button->text().toStdString() +
+                             "\"");
+                const auto text = noteTextColumns(*button);
+                ASSERT_TRUE(text.has_value());
+                EXPECT_GE(text->first, room) << button->width() << " wide";
+                EXPECT_GE(button->width() - 1 - text->second, room) << button->width() << " wide";
+            }
+        }
+        Language::setShared(previous);
+    }
 }
 
 }  // namespace

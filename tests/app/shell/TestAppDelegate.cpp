@@ -9,6 +9,7 @@
 #include <QScreen>
 #include <QWindow>
 #include <algorithm>
+#include <functional>
 #include <thread>
 #include <vector>
 
@@ -421,10 +422,56 @@ TEST(AppDelegate, ReopenShowsTheLastSectionOrTheInputsPage) {
     EXPECT_EQ(f.delegate->state().section(), MainSection::about);
 }
 
-TEST(AppDelegate, WithoutATrayHostLaunchOpensTheMainWindow) {
-    ShellFixture f(false);
-    ASSERT_NE(f.delegate->window(), nullptr);
-    EXPECT_EQ(f.delegate->state().section(), MainSection::device(DeviceSection::inputs));
+// Without a tray host the main window opens by itself, and closing it quits: nothing else would
+// show the application or lead back into it. With a tray host closing it quits nothing. It kept
+// running with no window and no icon.
+TEST(AppDelegate, WithoutATrayHostTheMainWindowOpensAndClosingItQuits) {
+    for (const bool hasTray : {false, true}) {
+        SCOPED_TRACE(hasTray ? "tray host" : "no tray host");
+        ShellFixture f(hasTray);
+        if (hasTray) {
+            EXPECT_EQ(f.delegate->window(), nullptr);
+            f.delegate->reopen();
+            f.settle();
+        }
+        QWidget* window = f.delegate->window();
+        ASSERT_NE(window, nullptr);
+        EXPECT_EQ(f.delegate->state().section(), MainSection::device(DeviceSection::inputs));
+        window->close();
+        f.settle();
+        EXPECT_EQ(f.delegate->window(), nullptr);
+        EXPECT_EQ(f.quits, hasTray ? 0 : 1);
+    }
+}
+
+// Ctrl+Q pressed in the main window and in the pinned panel quits as the tray menu's Quit does.
+// Only the menu had the shortcut, which reached nothing while the menu was closed.
+TEST(AppDelegate, CtrlQQuitsFromTheMainWindowAndThePinnedPanel) {
+    const std::function<QWidget*(ShellFixture&)> surfaces[] = {
+        [](ShellFixture& f) {
+            f.delegate->open(MainSection::general);
+            f.settle();
+            return f.delegate->window();
+        },
+        [](ShellFixture& f) {
+            f.delegate->state().setPinned(true);
+            f.settle();
+            return f.delegate->pinnedPanel();
+        },
+    };
+    for (const auto& show : surfaces) {
+        ShellFixture f;
+        QWidget* surface = show(f);
+        ASSERT_NE(surface, nullptr);
+        surface->activateWindow();
+        ASSERT_TRUE(testing::processEventsUntil([&] { return surface->isActiveWindow(); }));
+        QWidget* focus = surface->focusWidget() ? surface->focusWidget() : surface;
+        // Sent, not from the platform: Qt offers it to the shortcuts first, as a typed key.
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_Q, Qt::ControlModifier, QStringLiteral("q"));
+        QApplication::sendEvent(focus, &press);
+        f.settle();
+        EXPECT_EQ(f.quits, 1) << surface->windowTitle().toStdString();
+    }
 }
 
 TEST(AppDelegate, ActivationWakeAndQuitReachTheStore) {

@@ -15,8 +15,11 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <csignal>
+#include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -26,9 +29,12 @@
 #include "app/shell/CommandLine.h"
 #include "app/shell/DisplayCheck.h"
 #include "app/shell/RunningVersion.h"
+#include "app/shell/ShellQuoting.h"
 #include "app/shell/TerminationSignal.h"
+#include "store/Defaults.h"
 #include "tests/app/shell/PrivateBus.h"
 #include "tests/app/shell/VirtualDisplay.h"
+#include "tests/app/shell/X11Window.h"
 
 namespace cobaltine {
 namespace {
@@ -233,6 +239,41 @@ TEST(Program, TheTrayMenusQuitEndsTheDemoAndLeavesNoFolder) {
     expectEndedThroughTheQuitPath(*program, seen, session);
     host.terminate();
     host.waitForFinished(5000);
+}
+
+// Without a tray host (a desktop without a status area, here a bare Xvfb without a session bus)
+// the program opens its main window. Closing it, as a window manager's close button does, quits
+// through the quit path, since with no icon nothing would show that the program still runs; so
+// does Ctrl+Q typed into it. Either left the program running, with no window and no icon.
+TEST(Program, WithoutATrayHostClosingTheMainWindowOrCtrlQQuitsThroughTheQuitPath) {
+    REQUIRE_PROGRAM();
+    constexpr std::uint8_t keyQ = 24;  // the X key code of Q (evdev 16, plus 8)
+    const std::function<void(const testing::X11Window&)> ways[] = {
+        [](const testing::X11Window& window) { window.close(); },
+        [](const testing::X11Window& window) { window.type(keyQ, XCB_MOD_MASK_CONTROL); },
+    };
+    for (const auto& quit : ways) {
+        testing::VirtualDisplay display;
+        if (!display.isRunning()) GTEST_SKIP() << "no Xvfb to run the program on";
+        ProgramSession session(false);
+        QProcessEnvironment environment = session.environment();
+        environment.insert("QT_QPA_PLATFORM", "xcb");
+        environment.insert("DISPLAY", display.name());
+        auto program = session.start({"--demo"}, environment);
+        QByteArray seen;
+        ASSERT_TRUE(
+            waitForOutput(*program, seen, "Cobaltine: started with simulated devices", 15000))
+            << seen.data();
+        std::optional<testing::X11Window> window;
+        ASSERT_TRUE(testing::processEventsUntil(
+            [&] {
+                window = testing::X11Window::titled(display.name(), "Cobaltine");
+                return window.has_value();
+            },
+            15000));
+        quit(*window);
+        expectEndedThroughTheQuitPath(*program, seen, session);
+    }
 }
 
 // A logout: SIGTERM arrives as the X server ends, and the quit path meets a broken display
@@ -530,30 +571,80 @@ TEST(Program, WithoutADisplayTheHintStartsTheProgramFromAFolderWithASpaceAndAQuo
         << said.data();
 }
 
+// A script of the fake checkout that stands in for one of the real checkout's and writes the
+// arguments it was given, one a line, to `said`.
+void standInScript(const QString& path, const QString& said) {
+    QFile script(path);
+    ASSERT_TRUE(script.open(QIODevice::WriteOnly));
+    script.write(QByteArray::fromStdString("#!/bin/sh\nprintf '%s\\n' \"$@\" > " +
+                                           shellQuoted(said.toStdString()) + "\n"));
+    script.close();
+    script.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                          QFileDevice::ExeOwner);
+}
+
 // scripts/run without a display, started from another folder out of a checkout whose folder
-// name has a space and a quote: the hint's line, pasted into a shell there, starts the same
-// script with its argument.
-TEST(RunScript, WithoutADisplayTheHintStartsTheScriptFromAnotherFolder) {
+// name has a space and a quote: after setting up (with the virtual display) and building, it has
+// the program say so, in the interface language the program chooses (the one kept in its
+// settings, else the desktop's), and the hint's line, pasted into a shell there, starts the same
+// script with its argument. It printed an English hint of its own under every language.
+TEST(RunScript, WithoutADisplayTheProgramGivesTheHintInTheInterfaceLanguage) {
+    REQUIRE_PROGRAM();
     const QString root = qEnvironmentVariable("COBALTINE_SOURCE_ROOT");
     if (root.isEmpty()) GTEST_SKIP() << "COBALTINE_SOURCE_ROOT names no checkout";
-    QTemporaryDir top;
-    const QString checkout = top.filePath("my checkout's");
-    ASSERT_TRUE(QDir(top.path()).mkpath("my checkout's/scripts"));
-    ASSERT_TRUE(QDir(top.path()).mkpath("elsewhere"));
-    ASSERT_TRUE(QFile::copy(root + "/scripts/run", checkout + "/scripts/run"));
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    for (const char* variable : {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY"})
-        environment.remove(variable);
-    QProcess script;
-    script.setProcessEnvironment(environment);
-    script.setWorkingDirectory(top.filePath("elsewhere"));
-    script.start("bash", {"../my checkout's/scripts/run", "--demo=all"});
-    ASSERT_TRUE(script.waitForFinished(10000));
-    EXPECT_EQ(script.exitCode(), 1);
-    const QByteArray said = script.readAllStandardError();
-    EXPECT_EQ(pastedIntoSh(hintCommand(said), top.filePath("elsewhere")),
-              underTheVirtualDisplay({checkout + "/scripts/run", "--demo=all"}))
-        << said.data();
+    struct Row {
+        const char* desktop;                // LANGUAGE
+        std::optional<std::string> chosen;  // kept in the settings
+        const char* shown;
+    };
+    const Row rows[] = {{"de", std::nullopt, "de"}, {"de", "fr", "fr"}, {"en", std::nullopt, "en"}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(std::string(row.desktop) + " " + row.chosen.value_or("-"));
+        ProgramSession session(false);
+        if (row.chosen) {
+            Defaults(std::filesystem::path(
+                         session.home.filePath("config/org.cobaltine.Cobaltine").toStdString()))
+                .setString("language", *row.chosen);
+        }
+        QTemporaryDir top;
+        const QString checkout = top.filePath("my checkout's");
+        ASSERT_TRUE(QDir(top.path()).mkpath("my checkout's/scripts"));
+        ASSERT_TRUE(QDir(top.path()).mkpath("my checkout's/build/release/src/app"));
+        ASSERT_TRUE(QDir(top.path()).mkpath("elsewhere"));
+        ASSERT_TRUE(QFile::copy(root + "/scripts/run", checkout + "/scripts/run"));
+        standInScript(checkout + "/scripts/setup", top.filePath("setup said"));
+        standInScript(checkout + "/scripts/release-build", top.filePath("build said"));
+        ASSERT_TRUE(QFile::link(QFileInfo(programPath()).absoluteFilePath(),
+                                checkout + "/build/release/src/app/cobaltine"));
+        QProcessEnvironment environment = session.environment();
+        for (const char* variable : {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY"})
+            environment.remove(variable);
+        environment.insert("LANGUAGE", row.desktop);
+        QProcess script;
+        script.setProcessEnvironment(environment);
+        script.setWorkingDirectory(top.filePath("elsewhere"));
+        script.start("bash", {"../my checkout's/scripts/run", "--demo=all"});
+        ASSERT_TRUE(script.waitForFinished(10000));
+        EXPECT_EQ(script.exitCode(), 1);
+        const QByteArray said = script.readAllStandardError();
+        const auto table = StringTable::load(TranslationTables::builtInFolder, row.shown);
+        ASSERT_TRUE(table.has_value());
+        for (const char* key : {"display.missing", "display.virtual"}) {
+            ASSERT_NE(table->find(key), nullptr) << key;
+            EXPECT_TRUE(said.contains(QByteArray::fromStdString(*table->find(key) + "\n")))
+                << key << "\n" << said.data();
+        }
+        EXPECT_EQ(pastedIntoSh(hintCommand(said), top.filePath("elsewhere")),
+                  underTheVirtualDisplay({checkout + "/scripts/run", "--demo=all"}))
+            << said.data();
+        QFile setup(top.filePath("setup said"));
+        ASSERT_TRUE(setup.open(QIODevice::ReadOnly));
+        EXPECT_EQ(setup.readAll(), "--display\n");
+        QFile build(top.filePath("build said"));
+        ASSERT_TRUE(build.open(QIODevice::ReadOnly));
+        EXPECT_EQ(build.readAll(), "cobaltine\n");
+        EXPECT_EQ(session.temporaryFiles(), QStringList{});
+    }
 }
 
 // --help, --version and a refused argument answer at once, on a computer with no display.
