@@ -19,8 +19,7 @@ template FMT_API auto thousands_sep_impl(locale_ref) -> thousands_sep_result<wch
 template FMT_API auto decimal_point_impl(locale_ref) -> wchar_t;
 #if FMT_VERSION >= 100000
 // fmt 10 leaves the formatting into a buffer of char to its compiled part as well (fmt 9 compiles
-// it in every unit that formats). Without it here a program links only where link-time
-// optimisation happened to inline every call of it.
+// it in every unit that formats): without it here no program that formats links.
 template FMT_API void vformat_to(buffer<char>&, string_view, typename vformat_args<>::type,
                                  locale_ref);
 #endif
