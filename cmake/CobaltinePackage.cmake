@@ -1,6 +1,7 @@
 # The Debian package of the program: its install rules, the files Debian asks of every package,
-# and CPack's DEB generator. `cpack` in the release build writes Cobaltine-<version>-<build>.deb;
-# scripts/package builds and checks it.
+# and CPack's DEB generator. `cpack` in the release build writes
+# Cobaltine-<version>-<build>-<system>.deb, <system> the release it is built on and for (debian12,
+# debian13); scripts/package builds and checks it.
 
 include("${CMAKE_CURRENT_LIST_DIR}/CobaltineOwnGit.cmake")
 
@@ -17,6 +18,23 @@ if(CMAKE_INSTALL_PREFIX_INITIALIZED_TO_DEFAULT)
   set(CMAKE_INSTALL_PREFIX "/usr" CACHE PATH "Install prefix" FORCE)
 endif()
 include(GNUInstallDirs)
+
+# The package's libraries are this system's (dpkg-shlibdeps names them as this release calls
+# them), so it is for this release: its name says which ("debian13"), and its changelog names the
+# release's codename as the distribution it is built for.
+cmake_host_system_information(RESULT cobaltine_system_id QUERY DISTRIB_ID)
+cmake_host_system_information(RESULT cobaltine_system_version QUERY DISTRIB_VERSION_ID)
+cmake_host_system_information(RESULT COBALTINE_DISTRIBUTION QUERY DISTRIB_VERSION_CODENAME)
+if(cobaltine_system_version STREQUAL "")
+  # A release not yet numbered (Debian's testing) by its codename.
+  set(cobaltine_system_version "${COBALTINE_DISTRIBUTION}")
+endif()
+set(COBALTINE_SYSTEM "${cobaltine_system_id}${cobaltine_system_version}")
+if(NOT COBALTINE_SYSTEM MATCHES "^[a-z][a-z0-9.]*$" OR NOT COBALTINE_DISTRIBUTION MATCHES "^[a-z]+$")
+  message(FATAL_ERROR "The package is named after this system's release: /etc/os-release has no "
+                      "ID and VERSION_ID or VERSION_CODENAME of the usual form "
+                      "(found \"${COBALTINE_SYSTEM}\", \"${COBALTINE_DISTRIBUTION}\")")
+endif()
 
 set(cobaltine_packaging "${PROJECT_SOURCE_DIR}/packaging")
 set(cobaltine_debian "${PROJECT_BINARY_DIR}/debian")
@@ -105,8 +123,9 @@ set(CPACK_PACKAGE_NAME cobaltine)
 set(CPACK_DEBIAN_PACKAGE_NAME cobaltine)
 set(CPACK_PACKAGE_VERSION "${PROJECT_VERSION}")
 set(CPACK_DEBIAN_PACKAGE_RELEASE "${COBALTINE_BUILD}")
-# The name the update check looks for: "Cobaltine-[0-9.]+-[0-9]+\.deb".
-set(CPACK_DEBIAN_FILE_NAME "Cobaltine-${PROJECT_VERSION}-${COBALTINE_BUILD}.deb")
+# The update check offers only a download named "Cobaltine-[0-9.]+-[0-9]+\.deb": the feed
+# publishes the package under that name, without the release (README, "Install").
+set(CPACK_DEBIAN_FILE_NAME "Cobaltine-${PROJECT_VERSION}-${COBALTINE_BUILD}-${COBALTINE_SYSTEM}.deb")
 set(CPACK_PACKAGING_INSTALL_PREFIX "/usr")
 set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)

@@ -17,5 +17,11 @@ template FMT_API auto thousands_sep_impl(locale_ref) -> thousands_sep_result<cha
 template FMT_API auto decimal_point_impl(locale_ref) -> char;
 template FMT_API auto thousands_sep_impl(locale_ref) -> thousands_sep_result<wchar_t>;
 template FMT_API auto decimal_point_impl(locale_ref) -> wchar_t;
+#if FMT_VERSION >= 100000
+// fmt 10 leaves the formatting into a buffer of char to its compiled part as well (fmt 9 compiles
+// it in every unit that formats): without it here no program that formats links.
+template FMT_API void vformat_to(buffer<char>&, string_view, typename vformat_args<>::type,
+                                 locale_ref);
+#endif
 }  // namespace detail
 FMT_END_NAMESPACE
