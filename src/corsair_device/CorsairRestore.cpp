@@ -9,6 +9,7 @@
 #include <set>
 
 #include "corsair_device/CorsairPeripheral.h"
+#include "peripherals/policies/RestoreOffer.h"
 
 namespace cobaltine::corsair {
 
@@ -95,6 +96,7 @@ Result<bool> CorsairPeripheral::canRestore() {
         return false;
     }
     if (!*stored) return false;
+    if (const auto allowed = allowsRestore(*this); !allowed || !*allowed) return allowed;
     return differs_;
 }
 
