@@ -10,6 +10,7 @@
 #include <variant>
 
 #include "corsair_device/CorsairPeripheral.h"
+#include "peripherals/policies/RestoreOffer.h"
 
 namespace cobaltine::corsair {
 
@@ -94,6 +95,7 @@ Result<bool> CorsairPeripheral::canRestore() {
         return false;
     }
     if (!*stored) return false;
+    if (const auto allowed = allowsRestore(*this); !allowed || !*allowed) return allowed;
     return differs_;
 }
 

@@ -8,6 +8,7 @@
 #include "logitech_device/LogitechMouse.h"
 #include "logitech_device/protocol/RunningNote.h"
 #include "peripherals/files/PersistentStore.h"
+#include "peripherals/policies/RestoreOffer.h"
 
 namespace cobaltine::logitech {
 
@@ -252,6 +253,7 @@ Result<bool> LogitechMouse::canRestore() {
     const auto onboard = isOnboard();
     if (!onboard) return fail(onboard.error());
     if (!*onboard) return false;
+    if (const auto allowed = allowsRestore(*this); !allowed || !*allowed) return allowed;
     if (differs_) return *differs_;
     const auto list = changed();
     if (!list) return fail(list.error());

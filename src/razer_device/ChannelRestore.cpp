@@ -4,6 +4,7 @@
 // before the first write, and those that differ are written back in one journaled transaction.
 #include <algorithm>
 
+#include "peripherals/policies/RestoreOffer.h"
 #include "razer_device/ButtonFiles.h"
 #include "razer_device/Channel.h"
 
@@ -79,6 +80,7 @@ Result<std::vector<Step>> Channel::changed() {
 
 Result<bool> Channel::canRestore() {
     if (!hasOriginals(originals_, name_)) return false;
+    if (const auto allowed = allowsRestore(*this); !allowed || !*allowed) return allowed;
     const auto active = probeActiveProfile();
     if (!active) return fail(active.error());
     if (!*active) return false;

@@ -16,6 +16,24 @@ std::string journalKey(const UnitKey& unit) {
     return std::string(journalPrefix) + unit.text();
 }
 
+// How a recovery ended: the key of the user's notice and the words of the store's log.
+struct RecoveryTold {
+    std::string_view notice;
+    std::string_view logged;
+};
+
+RecoveryTold recoveryTold(Recovery recovery) {
+    switch (recovery) {
+        case Recovery::completed:
+            return {"journal.completed", "completado"};
+        case Recovery::untouched:
+            return {"journal.untouched", "sin empezar, queda como estaba"};
+        case Recovery::rolledBack:
+            break;
+    }
+    return {"journal.undone", "deshecho"};
+}
+
 // Recovers the journal on the device's worker and records how it went before the drain sees it;
 // records nothing once the store is gone (`token` stopped).
 Task<WriteOutcome> recovered(DeviceStore* store, std::stop_token token, std::string id,
@@ -31,16 +49,15 @@ Task<WriteOutcome> recovered(DeviceStore* store, std::stop_token token, std::str
     if (!status) co_return WriteOutcome::failed(PeripheralError::notSupported);
     if (*status) {
         store->setJournalFailure(std::nullopt, id);
-        // The user is told whether the interrupted change now stands or was taken back.
-        const bool completed = **status == Recovery::completed;
+        // The user is told whether the interrupted change now stands, was taken back, or never
+        // reached the device.
+        const RecoveryTold told = recoveryTold(**status);
         std::string name;
         for (const Device& listed : store->devices())
             if (listed.id == id) name = listed.name;
         DeviceStore::trace().notice("{}: cambio interrumpido {}", Log::privately(name),
-                                    completed                             ? "completado"
-                                    : **status == Recovery::untouched ? "sin empezar, queda como estaba"
-                                                                          : "deshecho");
-        co_return WriteOutcome::written(completed ? "journal.completed" : "journal.undone");
+                                    told.logged);
+        co_return WriteOutcome::written(std::string(told.notice));
     }
     store->setJournalFailure(journalFailure(status->error()), id);
     co_return WriteOutcome::failed(status->error());

@@ -123,7 +123,14 @@ Task<void> DeviceStore::askRestorable(std::shared_ptr<Peripheral> device, std::s
     // A read-back or a queued write knows better than this answer.
     if (generation.get() != noted || queued.hasPending(id)) co_return;
     const bool canRestore = *answer;
-    update(id, [canRestore](Device& record) { record.state.canRestore = canRestore; });
+    update(id, [canRestore](Device& record) {
+        // Whatever the device answers, no restore is offered beside a journal that is pending or
+        // unreadable: the restore would refuse to write until it is recovered or set aside.
+        const bool isJournalUnsettled = std::ranges::any_of(record.state.notes, [](DeviceNote n) {
+            return n == DeviceNote::journalPending || n == DeviceNote::journalUnreadable;
+        });
+        record.state.canRestore = canRestore && !isJournalUnsettled;
+    });
 }
 
 void DeviceStore::retryLater() {

@@ -6,6 +6,7 @@
 #include <fmt/ranges.h>
 
 #include "peripherals/EnumNames.h"
+#include "peripherals/policies/RestoreOffer.h"
 #include "turtle_beach_device/BurstAirMouse.h"
 
 namespace cobaltine::turtlebeach {
@@ -49,6 +50,7 @@ Result<std::vector<Step>> BurstAirMouse::regions() {
 
 Result<bool> BurstAirMouse::canRestore() {
     if (!link_->path()) return false;
+    if (const auto allowed = allowsRestore(*this); !allowed || !*allowed) return allowed;
     const auto all = regions();
     if (!all) return fail(all.error());
     const PersistentStore memory = store();

@@ -4,6 +4,7 @@
 #include <fmt/ranges.h>
 
 #include "peripherals/EnumNames.h"
+#include "peripherals/policies/RestoreOffer.h"
 #include "turtle_beach_device/Kone2Mouse.h"
 #include "turtle_beach_device/protocol/Kone2Light.h"
 
@@ -45,6 +46,7 @@ Result<std::vector<Step>> Kone2Mouse::changed(int profile) {
 }
 
 Result<bool> Kone2Mouse::canRestore() {
+    if (const auto allowed = allowsRestore(*this); !allowed || !*allowed) return allowed;
     const auto profile = active();
     if (!profile) return fail(profile.error());
     const auto steps = changed(*profile);

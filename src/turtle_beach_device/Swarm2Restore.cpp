@@ -1,11 +1,14 @@
 // Whether the Swarm II mouse differs from the originals kept of its tables: the restore is
-// offered only then, and not while the other path's journal is pending, which refuses it.
+// offered only then, and not while this path's or the other path's journal is pending, which
+// refuses it.
+#include "peripherals/policies/RestoreOffer.h"
 #include "turtle_beach_device/Swarm2Mouse.h"
 
 namespace cobaltine::turtlebeach {
 
 Result<bool> Swarm2Mouse::canRestore() {
     if (otherJournal()) return false;
+    if (const auto allowed = allowsRestore(*this); !allowed || !*allowed) return allowed;
     const auto all = tables();
     if (!all) return fail(all.error());
     const PersistentStore store = memory();

@@ -4,6 +4,7 @@
 #include <fmt/ranges.h>
 
 #include "peripherals/EnumNames.h"
+#include "peripherals/policies/RestoreOffer.h"
 #include "turtle_beach_device/TurtleBeachMouse.h"
 
 namespace cobaltine::turtlebeach {
@@ -59,16 +60,15 @@ Result<std::vector<Step>> TurtleBeachMouse::restoration() {
 }
 
 Result<bool> TurtleBeachMouse::canRestore() {
-    if (differs_) return *differs_;
-    const auto steps = restoration();
-    if (steps) {
-        differs_ = !steps->empty();
-        return *differs_;
+    if (!differs_) {
+        const auto steps = restoration();
+        // A mouse out of reach says so; what the restore would refuse is not offered.
+        if (!steps && isUnreachable(steps.error())) return fail(steps.error());
+        differs_ = steps && !steps->empty();
     }
-    // A mouse out of reach says so; what the restore would refuse is not offered.
-    if (isUnreachable(steps.error())) return fail(steps.error());
-    differs_ = false;
-    return false;
+    if (!*differs_) return false;
+    // Asked once the slots were read: the product read with them names the unit's journal.
+    return allowsRestore(*this);
 }
 
 Status TurtleBeachMouse::restoreOriginal() {

@@ -10,6 +10,7 @@
 
 #include <fmt/format.h>
 
+#include "peripherals/policies/RestoreOffer.h"
 #include "via_device/ViaKeyboard.h"
 
 namespace cobaltine::via {
@@ -267,6 +268,7 @@ Result<std::optional<std::vector<Step>>> ViaKeyboard::changed() {
 }
 
 Result<bool> ViaKeyboard::canRestore() {
+    if (const auto allowed = allowsRestore(*this); !allowed || !*allowed) return allowed;
     if (differs_) return *differs_;
     const auto steps = changed();
     if (!steps) return fail(steps.error());

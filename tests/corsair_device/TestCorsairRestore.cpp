@@ -17,6 +17,7 @@
 #include "corsair_device/files/BragiAssignmentFormat.h"
 #include "corsair_device/files/FileBytes.h"
 #include "peripherals/files/PersistentStore.h"
+#include "tests/support/RestoreOffer.h"
 
 namespace cobaltine::corsair {
 
@@ -122,6 +123,13 @@ TEST_F(CorsairRestoreTest, AListKeptAsItIsPlansNothing) {
     device->clearRequests();
     EXPECT_TRUE(mouse.restoreOriginal());
     EXPECT_FALSE(wroteAnything());
+}
+
+TEST_F(CorsairRestoreTest, NoRestoreIsOfferedBesideAPendingOrUnreadableJournal) {
+    auto& mouse = open(withOwnProfile());
+    replaceOwnProfile(mouse);
+    cobaltine::testing::expectNoRestoreOfferBesideJournal(
+        mouse, store->directory / (originalsOf(mouse).prefix() + "journal"));
 }
 
 // The kept list is [A, B, own] and the device's [A, B, new], the new profile active: the own

@@ -6,6 +6,7 @@
 
 #include "logitech_device/protocol/OnboardProfile.h"
 #include "tests/logitech_device/EmulatedMouse.h"
+#include "tests/support/RestoreOffer.h"
 
 namespace cobaltine::logitech {
 namespace {
@@ -137,6 +138,13 @@ TEST(LogitechOnboard, TheFirstOriginalIsKeptAndRestoreBringsItBack) {
     // Originals equal to the device: an empty list, nothing to restore.
     EXPECT_EQ(valueOf(unit.mouse->changed()), std::vector<LogitechMouse::Change>{});
     EXPECT_EQ(valueOf(unit.mouse->canRestore()), false);
+}
+
+TEST(LogitechOnboard, NoRestoreIsOfferedBesideAPendingOrUnreadableJournal) {
+    EmulatedMouse unit;
+    ASSERT_EQ(unit.mouse->put(editedSecond(*unit.mouse, 500), second, std::nullopt, false), ok());
+    cobaltine::testing::expectNoRestoreOfferBesideJournal(
+        *unit.mouse, unit.folder.store() / "logitech-46d-1a2b3c4d-journal");
 }
 
 TEST(LogitechOnboard, AWriteTheDeviceDoesNotKeepIsReported) {

@@ -11,6 +11,7 @@
 #include "tests/razer_device/EmulatedModels.h"
 #include "tests/razer_device/EmulatedUnit.h"
 #include "tests/razer_device/RazerCutUnit.h"
+#include "tests/support/RestoreOffer.h"
 
 namespace cobaltine::razer {
 namespace {
@@ -311,12 +312,18 @@ TEST(ChannelRestore, ARestoreCutAfterEachReportEndsWhole) {
                 [](Channel& channel) { return channel.restoreOriginal(); }, isShared));
 }
 
-TEST(ChannelRestore, AJournalThatCannotBeRecoveredIsSetAside) {
-    EmulatedUnit unit(Model::analogKeyboard());
+// A keyboard's memory changed, then a restore of it cut short by the power, which leaves its
+// journal pending; the keyboard is powered up again.
+void cutRestoreOfChangedKeyboard(EmulatedUnit& unit) {
     ASSERT_EQ(changeMemory(*unit.channel), ok());
     unit.device->setFaults({.powerCutAfter = 2});
     ASSERT_FALSE(unit.channel->restoreOriginal().has_value());
     unit.device->powerCycle();
+}
+
+TEST(ChannelRestore, AJournalThatCannotBeRecoveredIsSetAside) {
+    EmulatedUnit unit(Model::analogKeyboard());
+    ASSERT_NO_FATAL_FAILURE(cutRestoreOfChangedKeyboard(unit));
     // The recovery is cut short too: the journal stays.
     unit.device->setFaults({.powerCutAfter = 0});
     ASSERT_FALSE(unit.connect().recoverJournal().has_value());
@@ -330,6 +337,14 @@ TEST(ChannelRestore, AJournalThatCannotBeRecoveredIsSetAside) {
     EXPECT_EQ(readFile(unit.file(keyboardPrefix, "journal.1")), journal);
     EXPECT_TRUE(std::holds_alternative<Journal::None>(*channel.journalState()));
     EXPECT_EQ(channel.recoverJournal(), fail(PeripheralError::failure));
+}
+
+TEST(ChannelRestore, NoRestoreIsOfferedBesideAPendingOrUnreadableJournal) {
+    EmulatedUnit unit(Model::analogKeyboard());
+    // The changes the cut restore left stay to be restored.
+    ASSERT_NO_FATAL_FAILURE(cutRestoreOfChangedKeyboard(unit));
+    cobaltine::testing::expectNoRestoreOfferBesideJournal(unit.connect(),
+                                                          unit.file(keyboardPrefix, "journal"));
 }
 
 }  // namespace

@@ -57,9 +57,9 @@ TEST(DeviceStoreJournal, RecoveryRecordsHowItWent) {
     }
 }
 
-// The notice after a recovery says whether the interrupted change now stands or was taken back,
-// and the store's log says the same.
-TEST(DeviceStoreJournal, ARecoveryTellsWhetherTheChangeWasCompletedOrUndone) {
+// The notice after a recovery says whether the interrupted change now stands, was taken back or
+// never reached the device, and the store's log says the same.
+TEST(DeviceStoreJournal, ARecoveryTellsWhetherTheChangeWasCompletedUndoneOrNeverMade) {
     const struct {
         Recovery recovery;
         const char* notice;
@@ -67,7 +67,7 @@ TEST(DeviceStoreJournal, ARecoveryTellsWhetherTheChangeWasCompletedOrUndone) {
     } rows[] = {
         {Recovery::completed, "journal.completed", "cambio interrumpido completado"},
         {Recovery::rolledBack, "journal.undone", "cambio interrumpido deshecho"},
-        {Recovery::untouched, "journal.undone", "cambio interrumpido sin empezar"},
+        {Recovery::untouched, "journal.untouched", "cambio interrumpido sin empezar"},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(toText(row.recovery));
@@ -81,6 +81,36 @@ TEST(DeviceStoreJournal, ARecoveryTellsWhetherTheChangeWasCompletedOrUndone) {
         EXPECT_TRUE(std::ranges::any_of(lines, [&](const std::string& line) {
             return line.find(row.logged) != std::string::npos;
         }));
+    }
+}
+
+// A restore is not offered beside the journal; once the journal is recovered or set aside, the
+// read-back after it offers the restore again.
+TEST(DeviceStoreJournal, TheRestoreIsOfferedAgainOnceTheJournalIsResolved) {
+    const struct {
+        const char* name;
+        Journal::State journal;
+        DeviceNote note;
+        void (DeviceStore::*resolve)();
+    } rows[] = {
+        {"recovered", Journal::Pending{}, DeviceNote::journalPending, &DeviceStore::recoverJournal},
+        {"set aside", Journal::Unreadable{}, DeviceNote::journalUnreadable,
+         &DeviceStore::setJournalAside},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        JournalFixture f({row.note});
+        f.script->notes = {};
+        f.script->journal = row.journal;
+        f.script->canRestore = true;
+        f.script->afterWrite = [script = f.script.get()](const std::string&) {
+            script->journal = Journal::None{};
+        };
+        EXPECT_FALSE(f.link().device.state.canRestore);
+        (f.store.get()->*row.resolve)();
+        ASSERT_TRUE(f.runDrain());
+        EXPECT_TRUE(f.link().device.state.notes.empty());
+        EXPECT_TRUE(f.link().device.state.canRestore);
     }
 }
 

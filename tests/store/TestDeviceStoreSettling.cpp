@@ -13,6 +13,12 @@ double secondsOf(const ManualExecutor& executor) {
     return std::chrono::duration<double>(executor.clock().now().time_since_epoch()).count();
 }
 
+// Waits in real time (5 s at most) until the device is asked something.
+void settlingAwaitsQuestion(FakeScript& script) {
+    for (int i = 0; i < 500 && script.callsSoFar().empty(); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+}
+
 }  // namespace
 
 TEST(DeviceStoreSettling, AsleepAnswersInARowLetACandidateDoze) {
@@ -234,8 +240,7 @@ TEST(DeviceStoreSettling, ARestorabilityAnswerIsDroppedWhenFresherStateCame) {
         ASSERT_EQ(f.store->links.get().size(), 1u) << c.name;
         // The question reaches the device (which answers nothing to the executor meanwhile).
         f.executor.runUntilIdle();
-        for (int i = 0; i < 500 && script->callsSoFar().empty(); ++i)
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        settlingAwaitsQuestion(*script);
         ASSERT_EQ(script->callsSoFar(), std::vector<std::string>{"canRestore"}) << c.name;
         const std::string id = f.store->links.get()[0].device.id;
         f.store->update(id, [](DeviceStore::Device& device) { device.state.canRestore = false; });
@@ -244,6 +249,42 @@ TEST(DeviceStoreSettling, ARestorabilityAnswerIsDroppedWhenFresherStateCame) {
         script->release("canRestore");
         f.executor.runPosted(Seconds{5});
         EXPECT_EQ(f.store->links.get()[0].device.state.canRestore, c.canRestore) << c.name;
+    }
+}
+
+// The restore refuses to write while the device's own journal is pending or unreadable: an
+// arrival never publishes an offer beside such a journal, whatever the device answers.
+TEST(DeviceStoreSettling, NoRestoreIsOfferedBesideAPendingOrUnreadableJournal) {
+    struct Case {
+        const char* name;
+        Journal::State journal;
+        std::vector<DeviceNote> notes;  // what the opening read noted of it
+        bool canRestore;
+    };
+    const Case cases[] = {
+        {"no journal", Journal::None{}, {}, true},
+        {"journal pending", Journal::Pending{}, {DeviceNote::journalPending}, false},
+        {"journal unreadable", Journal::Unreadable{}, {DeviceNote::journalUnreadable}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        StoreFixture f;
+        auto script = std::make_shared<FakeScript>();
+        script->canRestore = true;
+        script->journal = c.journal;
+        script->hang("canRestore");
+        DeviceStore::Link link = linkOf({.location = 1});
+        link.peripheral = std::make_shared<FakeDevice<RestorableDevice, JournaledDevice>>(script);
+        link.device.state.notes = c.notes;
+        f.store->candidates = {link.candidate};
+        f.store->settle({{link}, {}});
+        ASSERT_EQ(f.store->links.get().size(), 1u);
+        f.executor.runUntilIdle();
+        settlingAwaitsQuestion(*script);
+        ASSERT_EQ(script->callsSoFar(), std::vector<std::string>{"canRestore"});
+        script->release("canRestore");
+        f.executor.runPosted(Seconds{5});
+        EXPECT_EQ(f.store->links.get()[0].device.state.canRestore, c.canRestore);
     }
 }
 

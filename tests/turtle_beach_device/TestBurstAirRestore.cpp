@@ -8,10 +8,12 @@
 #include "BurstAirCutUnit.h"
 #include "BurstAirMemoryRig.h"
 #include "peripherals/policies/DeviceReading.h"
+#include "tests/support/RestoreOffer.h"
 
 using namespace cobaltine;
 using namespace cobaltine::turtlebeach;
 using namespace cobaltine::turtlebeach::testing;
+using cobaltine::testing::expectNoRestoreOfferBesideJournal;
 
 namespace {
 
@@ -85,6 +87,14 @@ TEST(BurstAirRestore, OriginalsThatDifferAreWrittenBackAlone) {
         EXPECT_EQ(device.canRestore(), false);
         EXPECT_TRUE(rig.mouse->received().empty());
     }
+}
+
+TEST(BurstAirRestore, NoRestoreIsOfferedBesideAPendingOrUnreadableJournal) {
+    BurstAirMemoryRig rig;
+    ASSERT_TRUE(
+        rig.originals->keep(burstRestoreButtonsVariant(*rig.mouse, 0), burstRestorePrefix + "b1"));
+    expectNoRestoreOfferBesideJournal(*rig.device,
+                                      rig.folder.store() / (burstRestorePrefix + "journal"));
 }
 
 TEST(BurstAirRestore, TheJournalRecoversThroughTheRegionsSteps) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "Kone2Rig.h"
+#include "tests/support/RestoreOffer.h"
 
 namespace cobaltine::turtlebeach {
 namespace {
@@ -44,6 +45,18 @@ TEST(Kone2Journal, AnUnsoundJournalEntryIsNeverWrittenBack) {
     EXPECT_NE(rig.mouse->global(), before);
     ASSERT_TRUE(rig.device->setSwitch(SwitchSetting::debounce, 4).has_value());
     EXPECT_EQ(rig.mouse->global(), before);
+}
+
+TEST(Kone2Journal, NoRestoreIsOfferedBesideAPendingOrUnreadableJournal) {
+    Kone2Rig rig;
+    ASSERT_TRUE(rig.device->setDPI(1200, std::nullopt).has_value());
+    rig.mouse->cutPowerAfter(7);  // after the new global block is taken
+    ASSERT_FALSE(rig.device->setSwitch(SwitchSetting::debounce, 8).has_value());
+    rig.mouse->powerCycle();
+    rig.reopen();
+    const std::string prefix = rig.device->store().copies()->prefix();
+    cobaltine::testing::expectNoRestoreOfferBesideJournal(
+        *rig.device, rig.folder.store() / (prefix + "journal"));
 }
 
 // A settings write whose re-activation and the switch back both land on profile 3 leaves a

@@ -15,6 +15,7 @@
 
 #include "Swarm2Rig.h"
 #include "peripherals/policies/DeviceReading.h"
+#include "tests/support/RestoreOffer.h"
 
 namespace cobaltine::turtlebeach::testing {
 namespace {
@@ -399,6 +400,23 @@ TEST(Swarm2Journal, TheRestoreIsNotOfferedWhileTheOtherPathsJournalIsPending) {
         EXPECT_EQ(device->restoreOriginal().error(), PeripheralError::damaged);
         ASSERT_TRUE(device->setJournalAside());
         EXPECT_EQ(device->canRestore(), true);
+    }
+}
+
+TEST(Swarm2Journal, TheRestoreIsNotOfferedWhileThePathsOwnJournalIsPendingOrUnreadable) {
+    for (const Swarm2Path path : {Swarm2Path::cable, Swarm2Path::receiver}) {
+        SCOPED_TRACE(path == Swarm2Path::cable ? "cable" : "receiver");
+        Swarm2Rig rig(path);
+        ASSERT_TRUE(swarm2Device(rig)->setInput(swarm2CableChange, 1));
+        rig.mouse->cutPowerWithinNextTable(8);
+        ASSERT_FALSE(swarm2Device(rig)->setInput(swarm2ReceiverChange, 1));
+        rig.mouse->powerCycle();
+        const auto device = swarm2Device(rig);
+        ASSERT_TRUE(swarm2IsPending(*device));
+        const std::string journal = path == Swarm2Path::cable ? swarm2CableFile("journal")
+                                                              : "swarm2-10f5-5027-shared-journal";
+        cobaltine::testing::expectNoRestoreOfferBesideJournal(*device,
+                                                              rig.folder.store() / journal);
     }
 }
 

@@ -5,6 +5,7 @@
 
 #include "KoneAirRig.h"
 #include "peripherals/EnumNames.h"
+#include "tests/support/RestoreOffer.h"
 
 using namespace cobaltine;
 using namespace cobaltine::turtlebeach;
@@ -196,6 +197,18 @@ TEST(TurtleBeachMouse, RestoresOnlyTheSlotsWithOriginals) {
     EXPECT_EQ(rig.mouse->slot(3), third);
     // A slot without an original is no difference: the offer is gone.
     EXPECT_EQ(rig.device->canRestore(), false);
+}
+
+TEST(TurtleBeachMouse, NoRestoreIsOfferedBesideAPendingOrUnreadableJournal) {
+    KoneAirRig rig;
+    ASSERT_TRUE(rig.device->setDPI(1500, std::nullopt));
+    // A DPI change cut after its third report leaves the journal pending.
+    rig.mouse->cutPowerAfter(3);
+    ASSERT_FALSE(rig.device->setDPI(1200, std::nullopt));
+    rig.mouse->powerCycle();
+    rig.reopen();
+    cobaltine::testing::expectNoRestoreOfferBesideJournal(
+        *rig.device, rig.folder.store() / "kone-1e7d-KA0001-journal");
 }
 
 // A probe rewrites the active record unchanged: its original is kept, and equal.

@@ -8,6 +8,7 @@
 
 #include "peripherals/files/OriginalFiles.h"
 #include "tests/peripherals/TemporaryFolder.h"
+#include "tests/support/RestoreOffer.h"
 #include "tests/via_device/ViaBench.h"
 #include "tests/via_device/ViaCutUnit.h"
 #include "via_device/ViaKeyboard.h"
@@ -135,6 +136,14 @@ TEST(ViaKeyboardMemory, NoKeptOriginalsMeansNothingToRestoreAndAKeyWriteAsksAgai
     EXPECT_FALSE(isPending(keyboard));
     ASSERT_TRUE(keyboard.restoreOriginal().has_value());
     EXPECT_FALSE(keyboard.canRestore().value());
+}
+
+TEST(ViaKeyboardMemory, NoRestoreIsOfferedBesideAPendingOrUnreadableJournal) {
+    ViaUnit unit;
+    ViaKeyboard keyboard = unit.keyboard();
+    const int slot = firstSlot(keyboard);
+    ASSERT_TRUE(keyboard.setInput(InputEntry{slot, InputAction::key(0, 0x3A)}, 0).has_value());
+    expectNoRestoreOfferBesideJournal(keyboard, unit.folder.store() / "via-3434-X1-journal");
 }
 
 TEST(ViaKeyboardMemory, AKeymapStoreThatPutsBackTheOriginalPassesWhateverTheWord) {

@@ -29,6 +29,7 @@
 #include "peripherals/input/SoftwareKeysDevice.h"
 #include "peripherals/input/StandardSoftwareKeys.h"
 #include "peripherals/policies/OnePass.h"
+#include "peripherals/policies/RestoreOffer.h"
 
 namespace cobaltine {
 namespace {
@@ -220,9 +221,7 @@ Result<DeviceState> wholeState(Peripheral& device, bool restoring) {
     if (JournaledDevice* journaled = capability<JournaledDevice>(device)) {
         const auto journal = journaled->journalState();
         if (!journal) return fail(journal.error());
-        // A restore refuses to write while the device's own journal is unsettled, so it is not
-        // offered until that journal is recovered or set aside.
-        if (!std::holds_alternative<Journal::None>(*journal)) whole.canRestore = false;
+        if (!allowsRestore(*journal)) whole.canRestore = false;
         if (std::holds_alternative<Journal::Unreadable>(*journal))
             whole.notes.push_back(DeviceNote::journalUnreadable);
         else if (std::holds_alternative<Journal::Pending>(*journal))

@@ -335,6 +335,7 @@ constexpr ListedKey listedKeys[] = {
     {"journal.undone", ""},
     {"journal.unreadable", ""},
     {"journal.unrecovered", ""},
+    {"journal.untouched", ""},
     {"key.backspace", ""},
     {"key.capsLock", ""},
     {"key.down", ""},

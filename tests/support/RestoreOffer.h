@@ -1,0 +1,48 @@
+#pragma once
+// expectNoRestoreOfferBesideJournal: the restore offer of a device that holds changes a restore
+// would undo, while its own write journal is pending or unreadable. A restore refuses to write
+// then, so canRestore() answers false; once the journal is recovered, or an unreadable one set
+// aside, the offer is back. `journal` is the file of the device's journal in its originals
+// folder: the one a cut left, or, where there is none, a journal of no entries written there.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "peripherals/Result.h"
+#include "tests/peripherals/TemporaryFolder.h"
+
+namespace cobaltine::testing {
+
+// The journal files in an originals folder: "journal" after a unit's prefix.
+inline std::vector<std::filesystem::path> journalFilesIn(const std::filesystem::path& folder) {
+    std::vector<std::filesystem::path> found;
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+        if (entry.path().filename().string().ends_with("-journal")) found.push_back(entry.path());
+    return found;
+}
+
+// `Device` is a driver's device object: a RestorableDevice and a JournaledDevice.
+template <class Device>
+void expectNoRestoreOfferBesideJournal(Device& device, const std::filesystem::path& journal) {
+    // A journal of no entries, and bytes that are no journal (an entry count with no entry).
+    if (!std::filesystem::exists(journal)) writeFile(journal, Bytes{0x00});
+    const Bytes pending = readFile(journal);
+    const Bytes broken{0x01};
+
+    EXPECT_EQ(device.canRestore(), false) << "journal pending";
+    writeFile(journal, broken);
+    EXPECT_EQ(device.canRestore(), false) << "journal unreadable";
+
+    writeFile(journal, pending);
+    ASSERT_TRUE(device.recoverJournal().has_value());
+    EXPECT_EQ(device.canRestore(), true) << "journal recovered";
+
+    writeFile(journal, broken);
+    EXPECT_EQ(device.canRestore(), false) << "journal unreadable again";
+    ASSERT_EQ(device.setJournalAside(), ok());
+    EXPECT_EQ(device.canRestore(), true) << "journal set aside";
+}
+
+}  // namespace cobaltine::testing
