@@ -113,9 +113,11 @@ struct ProgramSession {
     }
 };
 
-// Waits until the process wrote the text to its error output, keeping what it read.
+// Waits until the process wrote the text to its error output, keeping what it read. The bound
+// is generous: a sanitizer build starting beside a whole parallel test run can take over 8 s to
+// say it started, and the wait ends as soon as the text comes.
 bool waitForOutput(QProcess& process, QByteArray& seen, const QByteArray& text,
-                   int milliseconds = 8000) {
+                   int milliseconds = 30000) {
     return testing::processEventsUntil(
                [&] {
                    process.waitForReadyRead(20);
