@@ -204,8 +204,10 @@ TEST(SectionNotesWidget, ButtonsDisabledWhileBusy) {
 TEST(SectionNotesWidget, AnActionUnderWayDisablesItsButtonsAndSaysSo) {
     const QString line = cobaltine::tr("device.actionUnderWay");
     const auto says = [&](const QWidget& widget) {
-        for (const KitLabel* label : widget.findChildren<KitLabel*>())
-            if (label->isVisibleTo(&widget) && label->text() == line) return true;
+        for (const QWidget* child : widget.findChildren<QWidget*>()) {
+            const auto* label = dynamic_cast<const KitLabel*>(child);
+            if (label && label->isVisibleTo(&widget) && label->text() == line) return true;
+        }
         return false;
     };
     for (const auto form : {SectionNotes::Form::compact, SectionNotes::Form::full}) {
