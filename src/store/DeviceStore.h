@@ -446,8 +446,15 @@ class DeviceStore {
         const std::vector<Stored>& settings, Peripheral& device, const DeviceState& before);
 
   private:
-    // The drain: takes the queued items in order until the queue is empty.
+    // The drain: takes the queued items in order until the queue is empty, or, when only probes
+    // are left and a direct write waits, hands the session to the direct write.
     Task<void> draining(std::stop_token token);
+    // Something the user asked waits: the probe under way stops at its next step.
+    void stopProbeUnderWay();
+    // Marks the device's notice action under way once the change path queued it.
+    void beginAction(const std::string& id, std::string_view key);
+    // Ends the device's notice actions under way (after its read-back, or when it was dropped).
+    void endActions(const std::string& id);
     // Ends a drain or a direct write and wakes the tasks waiting for the write session.
     void endWriting();
     // The link's worker, made when the link has none yet.
@@ -459,15 +466,37 @@ class DeviceStore {
     // Setting probes: queues a probe of every setting of the device still to be checked; none
     // once the store quits.
     void discover(const std::string& id, bool isArrival);
+    // Probes wait behind every write the user asked for, whenever it was queued; among them
+    // those of the device on screen go first.
+    //
     // A probe's key in the write queue: the prefix and the setting's name.
     static constexpr std::string_view probeKeyPrefix = "discover.";
     [[nodiscard]] static std::string probeKey(const Stored& setting) {
         return std::string(probeKeyPrefix) + setting.name();
     }
+    // The notice of a probe that changed other settings and could not put them back: it tells
+    // what the device showed, as the user changed nothing.
+    static constexpr std::string_view probeUnrestoredNotice = "probe.unrestored";
     // Whether a probe of the setting may run now (not while the device's probing is put off).
     [[nodiscard]] bool mayProbe(const Stored& setting, const std::string& id);
     // Learns from a probe's outcome; failures put the device's probing off.
     void record(Probe::Outcome outcome, const Stored& setting, const std::string& id);
+    // The stop of the probe beginning now: asked at once while the store quits, later when
+    // something the user asked waits or the store quits.
+    [[nodiscard]] std::stop_token beginProbe();
+    // The probe under way ended.
+    void endProbe() { probeUnderWay_.reset(); }
+    // A probe stopped before it learnt anything: put back at the head of the probes, or, once
+    // the store quits, not made.
+    void probeStopped(const Stored& setting, const std::string& id);
+    // A probe refused because a journal of the device is pending (its own or its other
+    // connection's): neither a failure nor a notice. The device's other probes would be refused
+    // the same way and are not made either; they are queued again once the journal is recovered
+    // or set aside.
+    void probeHeldBack(const Stored& setting, const std::string& id);
+    // On the device's worker: a journal of the device, its own or its other connection's, is
+    // pending or unreadable, so the device refuses every write of its settings.
+    [[nodiscard]] static bool isJournalOpen(Peripheral& device);
     // The selected device has a model and findings, which `rediscover` throws away.
     [[nodiscard]] bool canRediscover() const;
     void rediscover();
@@ -487,6 +516,13 @@ class DeviceStore {
     void recoverJournal();
     void setJournalAside();
     void restoreOriginal();
+    // The change keys of the notice actions: recovering or setting aside the journal, restoring
+    // the originals.
+    static constexpr std::string_view journalAction = "journal";
+    static constexpr std::string_view restoreAction = "restore";
+    // Whether the device's notice action of that key was asked for and has not ended: it is
+    // queued or written, or the read-back that shows what it did is still to be published.
+    [[nodiscard]] bool isUnderWay(const std::string& id, std::string_view key) const;
     // "journal.unrecovered" or "journal.foreign" for the selected device, else none.
     [[nodiscard]] std::optional<std::string> journalFailure() const;
     [[nodiscard]] JournalExits journalExits(const Device& device) const;
@@ -554,9 +590,9 @@ class DeviceStore {
     //
     // From then on the store writes only what was asked for: the setting probes not begun are
     // dropped and no new one is queued (nobody is left to learn from them, and each is a write
-    // and two reads of the device), a probe under way stops before it writes, and the drain
-    // reads no device back after its writes (nobody is left to see what it would publish). A
-    // write under way is waited for, a probe's too once it wrote.
+    // and two reads of the device), a probe under way stops at its next step and puts back what
+    // it wrote, and the drain reads no device back after its writes (nobody is left to see what
+    // it would publish). A write under way is waited for.
     Task<QuitOutcome> quit(double seconds);
     // The same asking for a quit that cannot run the main executor (the display went): asks every
     // linked device in a temporary mode to leave it, all at once on their own workers, and waits
@@ -620,6 +656,8 @@ class DeviceStore {
     // Per device id, how many restores of its originals were written: what the device holds
     // changed under every view that read it.
     Observed<std::map<std::string, int>> restored{registrar, {}};
+    // Per device id, the keys of the notice actions under way (`journalAction`, `restoreAction`).
+    Observed<std::map<std::string, std::set<std::string>>> actions{registrar, {}};
     std::function<Task<void>()> onTick;
     std::map<std::string, std::shared_ptr<DeviceSource>> sources;
     std::map<std::string, std::vector<DeviceCandidate>> discovered;
@@ -648,6 +686,8 @@ class DeviceStore {
     WriteQueue<QueueItem> queued;
 
   private:
+    // The queue item of the probe of one setting of the device.
+    [[nodiscard]] QueueItem probeItem(const std::string& id, const Stored& setting);
     // Clears a stored journal failure that the device's journal no longer calls for.
     void forgetResolvedJournal(const Device& device);
     // Whether the device's state notes a journal, its own or its other connection's, that
@@ -664,9 +704,16 @@ class DeviceStore {
     Signal writesEnded_;
     // Set by quit(), for the rest of the run.
     bool isQuitting_ = false;
-    // The probes' jobs see this one as their job's token: asked at quit and when the store goes,
-    // it stops a probe under way before it writes.
-    std::stop_source probeStop_;
+    // The stop of the probe under way, seen by its job as the job's token; none between probes.
+    // Asked at quit, when the store goes, and when something the user asked waits: the probe
+    // stops at its next step.
+    std::optional<std::stop_source> probeUnderWay_;
+    // How many direct writes wait for the write session; the drain hands it over once only
+    // probes are left.
+    int directWaiting_ = 0;
+    // The drains' notices still to be published with their device's read-back; kept when a
+    // drain hands the session to a direct write, dropped when the queue is empty.
+    std::map<std::string, std::string> unpublished_;
     // The write under way, a drain's item or a direct write; none between writes.
     std::optional<WriteQueue<QueueItem>::Named> writing_;
     // The serial of the next absence.

@@ -128,12 +128,16 @@ Task<std::optional<Travel>> DeviceStore::keyTravel(int key) {
 }
 
 Task<bool> DeviceStore::beginDirectWrite(std::stop_token token, std::string id, std::string key) {
+    if (token.stop_requested()) co_return false;
+    // The drain hands the session over once only probes are left, the one under way stopped.
+    ++directWaiting_;
     for (;;) {
-        if (token.stop_requested()) co_return false;
         if (session.beginWriting()) {
+            --directWaiting_;
             writing_ = WriteQueue<QueueItem>::Named{std::move(id), std::move(key)};
             co_return true;
         }
+        stopProbeUnderWay();
         // Another waiter may take the session first: look again after each wake.
         const bool woken = co_await writesEnded_.wait(token);
         if (!woken) co_return false;  // the store is gone

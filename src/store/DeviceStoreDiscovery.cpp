@@ -14,7 +14,7 @@ DeviceStore::~DeviceStore() {
     sources.clear();
     // Every task ends at its next wait without touching the store.
     tasks_.request_stop();
-    probeStop_.request_stop();
+    stopProbeUnderWay();
     if (retry.wait) retry.wait->request_stop();
     if (watcher) watcher->request_stop();
     for (auto& [candidate, listener] : listeners)

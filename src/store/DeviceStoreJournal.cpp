@@ -113,11 +113,12 @@ void DeviceStore::recoverJournal() {
     if (!device) return;
     const std::string id = device->id;
     change(
-        "journal", [](Device&) {}, {},
+        std::string(journalAction), [](Device&) {}, {},
         [this, token = tasks_.get_token(), id](std::shared_ptr<Peripheral> peripheral,
                                                std::shared_ptr<DeviceWorker> worker) {
             return recovered(this, token, id, std::move(peripheral), std::move(worker));
         });
+    beginAction(id, journalAction);
 }
 
 void DeviceStore::setJournalAside() {
@@ -125,18 +126,28 @@ void DeviceStore::setJournalAside() {
     if (!device || !journalExits(*device).canSetAside) return;
     const std::string id = device->id;
     change(
-        "journal", [](Device&) {}, {},
+        std::string(journalAction), [](Device&) {}, {},
         writing(on<JournaledDevice>([](JournaledDevice& j) { return j.setJournalAside(); })),
         [this, id] { setJournalFailure(std::nullopt, id); });
+    beginAction(id, journalAction);
 }
 
 void DeviceStore::restoreOriginal() {
     const auto device = selected();
     if (!device) return;
     change(
-        "restore", [](Device&) {}, {},
+        std::string(restoreAction), [](Device&) {}, {},
         writing(on<RestorableDevice>([](RestorableDevice& r) { return r.restoreOriginal(); })),
         [this, id = device->id] { restored.change([&](auto& counts) { ++counts[id]; }); });
+    beginAction(device->id, restoreAction);
+}
+
+void DeviceStore::beginAction(const std::string& id, std::string_view key) {
+    const auto entries = queued.named();
+    if (std::ranges::find(entries, WriteQueue<QueueItem>::Named{id, std::string(key)}) ==
+        entries.end())
+        return;  // the change path queued nothing
+    actions.change([&](auto& underWay) { underWay[id].insert(std::string(key)); });
 }
 
 }  // namespace cobaltine

@@ -92,6 +92,15 @@ std::optional<std::string> DeviceStore::elsewhereNotice(Peripheral& device) {
                                             : "change.elsewhere.wireless";
 }
 
+bool DeviceStore::isJournalOpen(Peripheral& device) {
+    JournaledDevice* journaled = capability<JournaledDevice>(device);
+    if (!journaled) return false;
+    const auto own = journaled->journalState();
+    if (own && !std::holds_alternative<Journal::None>(*own)) return true;
+    const auto elsewhere = journaled->journalElsewhere();
+    return elsewhere && *elsewhere;
+}
+
 Result<std::optional<SideEffect>> DeviceStore::sideEffect(const std::vector<Stored>& settings,
                                                           Peripheral& device,
                                                           const DeviceState& before) {

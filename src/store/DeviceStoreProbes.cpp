@@ -13,23 +13,45 @@
 namespace cobaltine {
 namespace {
 
+// What one probe came to on the device's worker: none when it stopped before it learnt anything;
+// whether a journal of the device refused its write.
+struct ProbeRun {
+    std::optional<Probe::Outcome> outcome;
+    bool isJournalOpen = false;
+};
+
 // The probe of one setting: asks whether it may run, probes on the device's worker and
 // records the outcome, all but the probe itself on the main executor; records nothing once the
-// store is gone (`token` stopped). `stop` ends the probe before it writes.
-Task<WriteOutcome> probed(DeviceStore* store, std::stop_token token, std::stop_token stop,
-                          std::string id, Stored setting, std::shared_ptr<Peripheral> device,
+// store is gone (`token` stopped). The probe stops at its next step when asked (the store quits,
+// or something the user asked waits).
+Task<WriteOutcome> probed(DeviceStore* store, std::stop_token token, std::string id, Stored setting,
+                          std::shared_ptr<Peripheral> device,
                           std::shared_ptr<DeviceWorker> worker) {
     if (!store->mayProbe(setting, id)) co_return WriteOutcome::written();
-    auto job = [device, setting, stop] {
+    auto job = [device, setting, stop = store->beginProbe()] {
         const JobCancellation stopping(stop);
-        return probe(*device, setting);
+        ProbeRun run{probeUnlessStopped(*device, setting)};
+        if (run.outcome == Probe::Outcome::damaged)
+            run.isJournalOpen = DeviceStore::isJournalOpen(*device);
+        return run;
     };
-    const Probe::Outcome outcome = co_await onDevice(*worker, std::move(job));
+    const ProbeRun run = co_await onDevice(*worker, std::move(job));
     if (token.stop_requested()) co_return WriteOutcome::silenced();
-    store->record(outcome, setting, id);
-    if (outcome == Probe::Outcome::damaged)
+    store->endProbe();
+    if (!run.outcome) {
+        store->probeStopped(setting, id);
+        co_return WriteOutcome::silenced();
+    }
+    // Refused for a journal, which the device's own notice names: nothing learnt of the setting.
+    if (run.isJournalOpen) {
+        store->probeHeldBack(setting, id);
+        co_return WriteOutcome::silenced();
+    }
+    store->record(*run.outcome, setting, id);
+    if (run.outcome == Probe::Outcome::damaged)
         co_return WriteOutcome::failed(PeripheralError::damaged);
-    if (outcome == Probe::Outcome::unrestored) co_return WriteOutcome::failed(SideEffect{false});
+    if (run.outcome == Probe::Outcome::unrestored)
+        co_return WriteOutcome::failed(SideEffect{false});
     co_return WriteOutcome::written();
 }
 
@@ -51,6 +73,9 @@ void DeviceStore::discover(const std::string& id, bool isArrival) {
         return l.device.id == id && !l.absence && !l.isPartial;
     });
     if (it == all.end() || !it->device.findings) return;
+    // A journal refuses every write of the device's settings: its probes wait until it is
+    // recovered or set aside.
+    if (isJournalNoted(it->device)) return;
     const auto index = static_cast<std::size_t>(it - all.begin());
     if (const auto deferral = deferred.find(id);
         deferral != deferred.end() && deferral->second.until > now())
@@ -66,17 +91,47 @@ void DeviceStore::discover(const std::string& id, bool isArrival) {
         if (lock == Lock::checking && !probing[id].contains(setting)) candidates.insert(setting);
     if (candidates.empty()) return;
     probing[id].insert(candidates.begin(), candidates.end());
-    for (const Stored& setting : device.state.probingOrder(candidates)) {
-        QueueItem item;
-        item.write = [this, token = tasks_.get_token(), stop = probeStop_.get_token(), id, setting](
-                         std::shared_ptr<Peripheral> peripheral,
-                         std::shared_ptr<DeviceWorker> worker) {
-            return probed(this, token, stop, id, setting, std::move(peripheral), std::move(worker));
-        };
-        item.confirm = [] {};
-        queued.add(std::move(item), id, probeKey(setting));
-    }
+    for (const Stored& setting : device.state.probingOrder(candidates))
+        queued.add(probeItem(id, setting), id, probeKey(setting),
+                   WriteQueue<QueueItem>::Priority::background);
     drain();
+}
+
+DeviceStore::QueueItem DeviceStore::probeItem(const std::string& id, const Stored& setting) {
+    QueueItem item;
+    item.write = [this, token = tasks_.get_token(), id, setting](
+                     std::shared_ptr<Peripheral> peripheral, std::shared_ptr<DeviceWorker> worker) {
+        return probed(this, token, id, setting, std::move(peripheral), std::move(worker));
+    };
+    item.confirm = [] {};
+    return item;
+}
+
+std::stop_token DeviceStore::beginProbe() {
+    probeUnderWay_.emplace();
+    if (isQuitting_) probeUnderWay_->request_stop();
+    return probeUnderWay_->get_token();
+}
+
+void DeviceStore::stopProbeUnderWay() {
+    if (probeUnderWay_) probeUnderWay_->request_stop();
+}
+
+void DeviceStore::probeStopped(const Stored& setting, const std::string& id) {
+    if (isQuitting_) {
+        if (const auto it = probing.find(id); it != probing.end()) it->second.erase(setting);
+        return;
+    }
+    queued.putBack(probeItem(id, setting), id, probeKey(setting));
+}
+
+void DeviceStore::probeHeldBack(const Stored& setting, const std::string& id) {
+    const auto it = probing.find(id);
+    if (it == probing.end()) return;
+    it->second.erase(setting);
+    for (const auto& dropped : queued.dropKeys(probeKeyPrefix, id))
+        std::erase_if(it->second,
+                      [&](const Stored& other) { return probeKey(other) == dropped.key; });
 }
 
 bool DeviceStore::mayProbe(const Stored& setting, const std::string& id) {

@@ -119,7 +119,7 @@ Task<QuitOutcome> DeviceStore::quit(double seconds) {
     const std::stop_token token = tasks_.get_token();
     const auto deadline = MonotonicClock::deadline(now(), Seconds{seconds});
     isQuitting_ = true;
-    probeStop_.request_stop();
+    stopProbeUnderWay();
     // The probes not begun yet: the findings they would teach serve no later run that could not
     // probe again, and each would hold the quit for a write and two reads of its device.
     for (const auto& dropped : queued.dropKeys(probeKeyPrefix))

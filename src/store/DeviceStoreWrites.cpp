@@ -63,7 +63,18 @@ void DeviceStore::change(const std::string& key, const std::function<void(Device
     };
     item.settings = locking;
     queued.add(std::move(item), device.id, key);
+    // What the user asked goes before every probe not begun, and the one under way stops.
+    stopProbeUnderWay();
     drain();
+}
+
+void DeviceStore::endActions(const std::string& id) {
+    if (actions.get().contains(id)) actions.change([&](auto& entries) { entries.erase(id); });
+}
+
+bool DeviceStore::isUnderWay(const std::string& id, std::string_view key) const {
+    const auto it = actions.get().find(id);
+    return it != actions.get().end() && it->second.contains(std::string(key));
 }
 
 void DeviceStore::drain() {
@@ -92,19 +103,29 @@ std::shared_ptr<DeviceWorker> DeviceStore::workerOf(const std::string& id) {
 Task<void> DeviceStore::draining(std::stop_token token) {
     // Started after the store was gone: touch nothing of it.
     if (token.stop_requested()) co_return;
-    // The notices of this run, published with each device's read-back.
-    std::map<std::string, std::string> table;
+    // The notices published with each device's read-back.
+    std::map<std::string, std::string>& table = unpublished_;
     // Whether the last item handled was written.
     bool isWritten = false;
     for (;;) {
-        auto next = queued.next();
+        // A direct write the user asked for goes before the probes.
+        if (directWaiting_ > 0 && !queued.hasOrdinary() && !queued.isEmpty()) {
+            endWriting();
+            co_return;
+        }
+        // Among the probes, those of the device on screen first.
+        const auto shown = selected();
+        auto next = queued.next(shown ? std::optional(shown->id) : std::nullopt);
         if (!next) {
+            table.clear();
+            if (!actions.get().empty()) actions.set({});
             endWriting();
             co_return;
         }
         const std::string id = next->device;
         const std::string key = next->key;
         QueueItem item = std::move(next->item);
+        const bool isProbe = key.starts_with(probeKeyPrefix);
 
         const auto& all = links.get();
         const auto live = std::find_if(
@@ -112,6 +133,7 @@ Task<void> DeviceStore::draining(std::stop_token token) {
         if (live == all.end()) {
             if (switching.get().contains(id))
                 switching.change([&](std::set<std::string>& ids) { ids.erase(id); });
+            if (!queued.hasPending(id)) endActions(id);
             continue;
         }
         const auto worker = workerOf(id);
@@ -170,7 +192,9 @@ Task<void> DeviceStore::draining(std::stop_token token) {
             } else {
                 if (const auto error = outcome.error()) {
                     std::string key = notice(*error);
-                    if (*error == PeripheralError::damaged) {
+                    // A probe changed nothing the user asked for: its notice tells what the
+                    // device showed, not that a change was refused.
+                    if (*error == PeripheralError::damaged && !isProbe) {
                         auto job = [device] { return elsewhereNotice(*device); };
                         auto elsewhere = co_await onDevice(*worker, std::move(job));
                         if (token.stop_requested()) co_return;
@@ -179,16 +203,20 @@ Task<void> DeviceStore::draining(std::stop_token token) {
                     table[id] = std::move(key);
                     record(*error, item.settings, id);
                 } else if (const auto effect = outcome.sideEffect()) {
-                    table[id] = notice(*effect);
+                    table[id] = isProbe ? std::string(probeUnrestoredNotice) : notice(*effect);
                 }
                 isWritten = false;
             }
         }
 
         writing_.reset();
-        // The read-back waits for the device's last queued item. Once the store quits nobody is
-        // left to see what it would publish, and the quit waits for the drain.
-        if (queued.hasPending(id) || isQuitting_) continue;
+        // The read-back waits for the device's last queued item; after what the user asked, only
+        // for the last one the user asked, as the probes behind it may take long. Once the store
+        // quits nobody is left to see what it would publish, and the quit waits for the drain.
+        const auto isFollowed = [&] {
+            return isProbe ? queued.hasPending(id) : queued.hasOrdinary(id);
+        };
+        if (isFollowed() || isQuitting_) continue;
         auto job = [device] { return state(*device); };
         auto read = co_await onDevice(*worker, std::move(job));
         if (token.stop_requested()) co_return;
@@ -200,21 +228,25 @@ Task<void> DeviceStore::draining(std::stop_token token) {
             continue;
         if (!read) {
             queued.drop(id);
+            endActions(id);
             leave(link, isWritten);
             continue;
         }
         // An item queued during the read: its own read-back publishes.
-        if (queued.hasPending(id)) continue;
+        if (isFollowed()) continue;
         generation.set(generation.get() + 1);
         update(id, [&](Device& d) { d.state = std::move(*read); });
         auto published = notices.get();
         if (const auto entry = table.find(id); entry != table.end()) {
             published[id] = entry->second;
             table.erase(entry);
-        } else {
+        } else if (!isProbe) {
+            // What the user asked went well. A probe's read-back keeps the notice the user's
+            // last write left: that write had a read-back of its own.
             published.erase(id);
         }
         notices.set(std::move(published));
+        endActions(id);
         reapply(id);
     }
 }

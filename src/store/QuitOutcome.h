@@ -2,6 +2,7 @@
 // QuitOutcome: what the store's quit had left open when its time limit passed: the devices still
 // leaving their temporary modes, the write under way and the writes still queued, in that order.
 // Empty when everything ended in time.
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -24,6 +25,11 @@ struct QuitOutcome {
     std::vector<Open> open;
 
     [[nodiscard]] bool isDone() const { return open.empty(); }
+    // Whether a device had not left its temporary mode.
+    [[nodiscard]] bool isLeaving() const {
+        return std::any_of(open.begin(), open.end(),
+                           [](const Open& item) { return item.kind == Open::Kind::leaving; });
+    }
     // One log line for each thing left open, in order.
     [[nodiscard]] std::vector<std::string> lines() const;
 };

@@ -70,7 +70,8 @@ TEST(DeviceStoreProbes, OutcomesTeachTheFindingsAndShowTheirNotices) {
         {"kept", {}, false, Finding::editable, {}, false},
         {"refused", {PeripheralError::failure}, false, Finding::rejected, {}, false},
         {"damaged", {PeripheralError::damaged}, false, {}, "change.damaged", true},
-        {"unrestored", {}, true, {}, "change.unrestored", true},
+        // The user changed nothing: the notice says what the probe found.
+        {"unrestored", {}, true, {}, "probe.unrestored", true},
     };
     for (const Case& c : cases) {
         ProbeFixture f;
@@ -160,4 +161,52 @@ TEST(DeviceStoreProbes, RediscoveringThrowsTheFindingsAwayAndProbesAgain) {
     ASSERT_TRUE(f.runDrain());
     EXPECT_EQ(f.probes(), 1);
     EXPECT_EQ((*f.link().device.findings)[dpiKey], Finding::editable);
+}
+
+// A probe refused because a journal of the device is pending (its own, or its other
+// connection's) says nothing of the setting: it is neither a failure nor a notice of a refused
+// change, and it is made once the journal is recovered or set aside. With the journal shown, no
+// probe is queued meanwhile. The refusal was taken for the user's change refused, and put probing
+// off.
+TEST(DeviceStoreProbes, AProbeRefusedForAPendingJournalWaitsForIt) {
+    using JournalProber = FakeDevice<PointerDevice, ProbingDevice, JournaledDevice>;
+    const struct {
+        const char* name;
+        std::optional<Connection> elsewhere;
+        bool isOwn;
+        DeviceNote note;
+    } cases[] = {
+        {"the cable's journal", Connection::wired, false, DeviceNote::journalElsewhereWired},
+        {"its own journal", std::nullopt, true, DeviceNote::journalPending},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto script = ProbeFixture::scripted();
+        WriteFixture f(Findings{}, std::make_shared<JournalProber>(script), script);
+        // The journal appeared after the device's state was read.
+        f.script->journalElsewhere = c.elsewhere;
+        if (c.isOwn) f.script->journal = Journal::State{Journal::Pending{}};
+        f.script->failures["rewrite"] = {PeripheralError::damaged};
+        f.store->discover(f.id, true);
+        ASSERT_TRUE(f.drained());
+        EXPECT_FALSE(f.store->notices.get().contains(f.id));
+        EXPECT_FALSE(f.store->deferred.contains(f.id));
+        EXPECT_TRUE(f.store->probing[f.id].empty());
+        EXPECT_FALSE((*f.link().device.findings)[dpiKey].has_value());
+        ASSERT_EQ(std::ranges::count(f.shown().notes, c.note), 1);
+        // Shown now: nothing is queued while it stays.
+        f.store->discover(f.id, false);
+        EXPECT_TRUE(f.store->queued.isEmpty());
+
+        // Resolved: the setting is probed at once.
+        f.script->journalElsewhere = std::optional<Connection>{};
+        f.script->journal = Journal::State{Journal::None{}};
+        f.script->failures.clear();
+        const auto read = state(*f.device);
+        ASSERT_TRUE(read);
+        f.store->update(f.id, [&](DeviceStore::Device& d) { d.state = *read; });
+        ASSERT_TRUE(f.drained());
+        EXPECT_EQ((*f.link().device.findings)[dpiKey], Finding::editable);
+        EXPECT_FALSE(f.store->notices.get().contains(f.id));
+    }
 }

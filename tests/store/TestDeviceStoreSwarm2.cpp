@@ -74,12 +74,13 @@ TEST(DeviceStoreSwarm2, AssignmentsRefusedForTheCablesJournalAreCheckedOnceItIsR
         WriteFixture f(allButInputs(*read), receiver);
         ASSERT_EQ(std::ranges::count(f.shown().notes, DeviceNote::journalElsewhereWired), 1);
 
-        // The probe is refused: still to be checked, the cable named, and probing put off.
+        // No probe while the cable's journal is shown: still to be checked, with no notice of a
+        // refused change and probing not put off.
         f.store->discover(f.id, true);
         ASSERT_TRUE(f.drained());
         EXPECT_EQ(inputsLock(f), Lock::checking);
-        EXPECT_EQ(f.store->notices.get().at(f.id), "change.elsewhere.wired");
-        ASSERT_TRUE(f.store->deferred.contains(f.id));
+        EXPECT_FALSE(f.store->notices.get().contains(f.id));
+        EXPECT_FALSE(f.store->deferred.contains(f.id));
         // A state read meanwhile finds the journal still there and probes nothing.
         f.executor.advance(wholeReadPeriod);
         ASSERT_EQ(f.run(refreshed(f.store.get())), true);
@@ -93,8 +94,7 @@ TEST(DeviceStoreSwarm2, AssignmentsRefusedForTheCablesJournalAreCheckedOnceItIsR
             f.executor.advance(wholeReadPeriod);
             ASSERT_EQ(f.run(refreshed(f.store.get())), true);
         }
-        // The pause the refused probe set has not passed: the check runs because the journal is
-        // gone.
+        // The check runs as soon as the journal is gone.
         ASSERT_TRUE(f.drained());
         EXPECT_EQ(f.shown().notes, std::vector<DeviceNote>{});
         EXPECT_EQ((*f.link().device.findings)[Stored::inputs], Finding::editable);

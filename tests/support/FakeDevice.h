@@ -27,6 +27,7 @@
 #include <vector>
 
 #include "peripherals/contract/AsyncStream.h"
+#include "peripherals/contract/JobCancellation.h"
 #include "peripherals/contract/ListedDevice.h"
 #include "peripherals/device/AnalogKeyDevice.h"
 #include "peripherals/device/AudioDevice.h"
@@ -110,6 +111,9 @@ struct FakeScript {
     // Reads of an operation by call ("pointerSettings") answer these in turn, none giving the
     // scripted value; the last entry then stays. Only reads that can fail take them.
     std::map<std::string, std::vector<std::optional<PeripheralError>>> readFailures;
+    // Reads that can fail fail `cancelled` while the job they run in is asked to stop, as a
+    // device that reads in many requests stops between two of them.
+    bool readsStop = false;
     // Every call, in order: the operation name, then its arguments where they matter.
     std::vector<std::string> calls;
     // Called after a write has been logged and before it returns (to change what later reads
@@ -131,6 +135,9 @@ struct FakeScript {
     T read(const std::string& call, const T& value) {
         std::unique_lock guard(lock);
         calls.push_back(call);
+        if constexpr (requires { T(fail(PeripheralError::failure)); }) {
+            if (readsStop && jobCancelled()) return fail(PeripheralError::cancelled);
+        }
         waitWhileHanging(guard, call);
         if constexpr (requires { T(fail(PeripheralError::failure)); }) {
             auto it = readFailures.find(call);

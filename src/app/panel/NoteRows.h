@@ -23,6 +23,8 @@ struct NotesContext {
     JournalExits exits;                     // of the selected device; nothing without one
     std::optional<std::string> failureKey;  // "journal.unrecovered" or "journal.foreign"
     bool isBusy = false;
+    // A recovery or set-aside of the selected device's journal was asked for and has not ended.
+    bool isJournalUnderWay = false;
 
     [[nodiscard]] bool isSelected() const { return selected.has_value(); }
 

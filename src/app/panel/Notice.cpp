@@ -9,6 +9,7 @@
 #include "app/kit/NoteButton.h"
 #include "app/localization/Tr.h"
 #include "app/panel/ClearLater.h"
+#include "app/panel/UnderWayLine.h"
 
 namespace cobaltine {
 
@@ -35,9 +36,10 @@ void Notice::setContext(const NoticeContext& context) {
     }
     if (context.canRestore) {
         restore_ = new NoteButton(cobaltine::tr("restore.title"));
-        restore_->setEnabled(!context.isBusy);
+        restore_->setEnabled(!context.isBusy && !context.isRestoring);
         QObject::connect(restore_, &QPushButton::clicked, this, [this] { confirmRestore(); });
         stack_->addWidget(restore_, 0, Qt::AlignLeft);
+        if (context.isRestoring) stack_->addWidget(underWayLine(kitFont(size_)));
     } else if (context.holdsRestorePlace) {
         // The same button, never shown: its place is exactly what the offer will take.
         auto* place = new NoteButton(cobaltine::tr("restore.title"));

@@ -23,6 +23,8 @@ struct NoticeContext {
     std::optional<std::string> notice;  // the key of the selected device's notice
     bool canRestore = false;            // the selected link's device can restore its originals
     bool isBusy = false;
+    // A restore was asked for and has not ended: the button is disabled, with a line saying so.
+    bool isRestoring = false;
     // The restore button's place is kept while it is not offered (the device keeps originals,
     // so a write may make it appear).
     bool holdsRestorePlace = false;

@@ -23,6 +23,7 @@ struct PanelInputs {
     bool isBusy = false;
     std::optional<std::string> notice = {};
     bool canRestore = false;  // the selected link's device can restore its originals
+    bool isRestoring = false;  // a restore of them was asked for and has not ended
     bool isRemapperEnabled = false;
     std::optional<std::string> availableUpdate = {};  // the version offered
     // The selected link's candidate id while its device's input layout is accessible.

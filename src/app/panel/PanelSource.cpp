@@ -17,6 +17,7 @@ PanelSource panelSource(DeviceStore& store, std::function<bool()> remapperEnable
                            .isBusy = store.isBusy(),
                            .notice = notice.notice,
                            .canRestore = notice.canRestore,
+                           .isRestoring = notice.isRestoring,
                            .isRemapperEnabled = remapperEnabled && remapperEnabled(),
                            .availableUpdate = availableUpdate ? availableUpdate() : std::nullopt,
                            .inputsIdentity = inputsIdentity(store)};

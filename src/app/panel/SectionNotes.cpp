@@ -10,6 +10,7 @@
 #include "app/kit/NoteButton.h"
 #include "app/localization/Tr.h"
 #include "app/panel/ClearLater.h"
+#include "app/panel/UnderWayLine.h"
 
 namespace cobaltine {
 
@@ -53,7 +54,7 @@ void SectionNotes::render() {
             row.isRed ? KitLabel::Colour(red) : KitLabel::Colour(&KitLabel::secondary)));
         if (row.hasRecover) {
             QPushButton* recover = new NoteButton(cobaltine::tr("journal.recover"), body);
-            recover->setEnabled(!context.isBusy);
+            recover->setEnabled(!context.isBusy && !context.isJournalUnderWay);
             QObject::connect(recover, &QPushButton::clicked, this, [this] {
                 const auto action = recoverAction(read_ ? read_() : NotesContext{});
                 if (action && perform_) perform_(*action);
@@ -66,10 +67,12 @@ void SectionNotes::render() {
                     new KitLabel(cobaltine::tr(*row.failureKey), font, KitLabel::Fit::wrap, red));
             }
             QPushButton* aside = new NoteButton(cobaltine::tr("journal.setAside"), body);
-            aside->setEnabled(!context.isBusy);
+            aside->setEnabled(!context.isBusy && !context.isJournalUnderWay);
             QObject::connect(aside, &QPushButton::clicked, this, [this] { setAside(); });
             lines->addWidget(aside, 0, Qt::AlignLeft);
         }
+        if ((row.hasRecover || row.hasSetAside) && context.isJournalUnderWay)
+            lines->addWidget(underWayLine(font));
         if (isCompact) {
             stack_->addWidget(body);
             body->show();

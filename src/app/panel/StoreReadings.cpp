@@ -11,6 +11,7 @@ NotesContext notesContext(const DeviceStore& store) {
     context.connection = selected->connection;
     context.exits = store.journalExits(*selected);
     context.failureKey = store.journalFailure();
+    context.isJournalUnderWay = store.isUnderWay(selected->id, DeviceStore::journalAction);
     return context;
 }
 
@@ -18,7 +19,8 @@ NoticeContext noticeContext(const DeviceStore& store) {
     const auto link = store.selectedLink();
     return {.notice = store.notice(),
             .canRestore = link && link->device.state.canRestore,
-            .isBusy = store.isBusy()};
+            .isBusy = store.isBusy(),
+            .isRestoring = link && store.isUnderWay(link->device.id, DeviceStore::restoreAction)};
 }
 
 std::optional<std::uint64_t> inputsIdentity(const DeviceStore& store) {

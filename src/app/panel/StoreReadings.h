@@ -10,9 +10,11 @@
 
 namespace cobaltine {
 
-// The selected device's connection, its journal's ways out and failure key, and the busy flag.
+// The selected device's connection, its journal's ways out and failure key, the busy flag and
+// whether an action on its journal is under way.
 [[nodiscard]] NotesContext notesContext(const DeviceStore& store);
-// The selected device's notice and whether its link's device can restore its originals.
+// The selected device's notice, whether its link's device can restore its originals, and whether
+// a restore of them is under way.
 [[nodiscard]] NoticeContext noticeContext(const DeviceStore& store);
 // The id of the selected link's candidate while the link's device has an accessible input
 // layout: the identity the input editor's model follows.

@@ -31,11 +31,12 @@ Task<void> endingWait(Task<QuitOutcome> quitting, std::shared_ptr<QuitWait> wait
     if (wait->loop) wait->loop->quit();
 }
 
-// Logs what was left open; true when nothing was.
+// Logs what was left open, each on its own line; true unless a device had not left its
+// temporary mode (a write left open is named by its line alone).
 bool isDone(const QuitOutcome& outcome) {
     for (const std::string& line : outcome.lines())
         lifecycleLog().notice("{}", line);
-    return outcome.isDone();
+    return !outcome.isLeaving();
 }
 
 }  // namespace

@@ -16,8 +16,9 @@ class StoreLifecycle {
     virtual void hurry() = 0;
     // Returns once the devices have left their temporary modes and what was queued is written,
     // or once `seconds` passed. The main executor keeps running meanwhile (the drain writes on
-    // it); user input is held back. False when something was left open by then: a device that
-    // had not left its temporary mode, or a write not made; each is logged.
+    // it); user input is held back. Each thing left open by then is logged: a device that had
+    // not left its temporary mode, a write under way or not made. False when a device had not
+    // left its temporary mode.
     virtual bool quit(double seconds) = 0;
     // The same leaving for a quit without the event loop (the display went): asks every device
     // in a temporary mode to leave it on its own worker and blocks the calling thread, the main

@@ -210,8 +210,10 @@ void MainView::renderDetail(const MainWindowModel& model, const PanelInputs& inp
     }
 
     if (detail.device && (devicePage_ || editorStatus_)) {
-        const NoticeContext notice{
-            .notice = inputs.notice, .canRestore = inputs.canRestore, .isBusy = inputs.isBusy};
+        const NoticeContext notice{.notice = inputs.notice,
+                                   .canRestore = inputs.canRestore,
+                                   .isBusy = inputs.isBusy,
+                                   .isRestoring = inputs.isRestoring};
         if (devicePage_) {
             devicePage_->update(
                 {.device = *detail.device,

@@ -27,26 +27,53 @@ Classified classify(const Status& rewritten) {
             error == PeripheralError::timeout};
 }
 
+// Whether a rewrite that ended so may have left the setting other than it was: it verified, or
+// it sent nothing.
+bool mayHaveChanged(const Status& rewritten) {
+    if (rewritten) return false;
+    const PeripheralError error = rewritten.error();
+    return error != PeripheralError::notSupported && error != PeripheralError::invalidValue &&
+           error != PeripheralError::cancelled;
+}
+
 }  // namespace
 
 Probe::Outcome probe(Peripheral& device, const Stored& key) {
+    return probeUnlessStopped(device, key).value_or(Outcome::unknown);
+}
+
+std::optional<Probe::Outcome> probeUnlessStopped(Peripheral& device, const Stored& key) {
     ProbingDevice* prober = capability<ProbingDevice>(device);
     if (!prober) return Outcome::unprobed;
 
-    // A job asked to stop (the program quits) ends before anything is written, and nothing is
-    // learnt.
-    if (jobCancelled()) return Outcome::unknown;
+    // Asked to stop (the program quits, or the user's own write waits): nothing is written and
+    // nothing learnt.
+    if (jobCancelled()) return std::nullopt;
     const auto before = state(device);
-    if (!before || jobCancelled()) return Outcome::unknown;
-    // From the write on the probe runs to its end, even asked to stop, so that what the write
-    // changed besides the setting is put back.
-    const JobCancellation uncancelled{std::stop_token()};
+    if (jobCancelled()) return std::nullopt;
+    if (!before) return Outcome::unknown;
 
-    const Classified rewrite = classify(prober->rewrite(key));
+    // The device honours a stop inside the write only where nothing is left half-done (a journal
+    // step runs to its end whatever becomes of the job).
+    const Status rewritten = prober->rewrite(key);
+    // Stopped before the state after the write was read: only the setting itself was written,
+    // and it is put back at once unless the write verified it.
+    const auto stopped = [&]() -> std::optional<Outcome> {
+        const JobCancellation uncancelled{std::stop_token()};
+        if (mayHaveChanged(rewritten)) (void)restore(device, key, *before);
+        return std::nullopt;
+    };
+    const Classified rewrite = classify(rewritten);
+    if (rewrite.timedOut && jobCancelled()) return stopped();
     // An unanswered write is silent only while the device still answers otherwise.
     if (rewrite.timedOut && !device.identify()) return Outcome::unknown;
 
+    // A device that reads its state in many steps stops between two of them.
     const auto after = state(device);
+    if (!after && jobCancelled()) return stopped();
+    // From here the probe runs to its end, so that what the write changed besides the setting
+    // is put back.
+    const JobCancellation uncancelled{std::stop_token()};
     if (!after) return rewrite.fallback;
     if (after->hasSameContent(*before)) return rewrite.result;
 

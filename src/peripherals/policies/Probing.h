@@ -14,9 +14,17 @@
 namespace cobaltine {
 
 // `unprobed`, without device traffic, for a device that cannot rewrite settings. A job asked to
-// stop (jobCancelled) ends as `unknown` as long as nothing was written; once the setting is
-// written the probe runs to its end.
+// stop (jobCancelled) ends as `unknown`, as below.
 [[nodiscard]] Probe::Outcome probe(Peripheral& device, const Stored& key);
+
+// The same probe, ending at its next step when the job is asked to stop (jobCancelled): before
+// its write, or inside it where the device stops with nothing half-done, it ends at once; after
+// its write, when its reading of the state stopped (or the write went unanswered), it writes the
+// setting back from the state read before, unless the write verified that the setting holds that
+// value, and ends. None when it stopped so: it learnt nothing. Once the state after the write is
+// read, it runs to its end, putting back the other settings the write changed.
+[[nodiscard]] std::optional<Probe::Outcome> probeUnlessStopped(Peripheral& device,
+                                                               const Stored& key);
 
 // Writes each key back from `target`, in the restoring order, going on past a failed write, and
 // returns the state read afterwards; none when that reading fails.

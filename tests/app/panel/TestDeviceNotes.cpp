@@ -13,6 +13,8 @@
 
 #include <gtest/gtest.h>
 
+#include "app/kit/KitLabel.h"
+#include "app/localization/Tr.h"
 #include "app/localization/Language.h"
 #include "app/localization/LanguageCode.h"
 #include "app/panel/DeviceNoteText.h"
@@ -204,6 +206,37 @@ TEST(SectionNotesWidget, ButtonsDisabledWhileBusy) {
     const auto buttons = notes.buttons();
     ASSERT_EQ(buttons.size(), 1u);  // set aside only
     EXPECT_FALSE(buttons[0]->isEnabled());
+}
+
+// A recovery, a set-aside or a restore asked for and not ended: its buttons are disabled and a
+// line says it is under way, in the panel's list and on the main window's cards alike.
+TEST(SectionNotesWidget, AnActionUnderWayDisablesItsButtonsAndSaysSo) {
+    const QString line = cobaltine::tr("device.actionUnderWay");
+    const auto says = [&](const QWidget& widget) {
+        for (const QWidget* child : widget.findChildren<QWidget*>()) {
+            const auto* label = dynamic_cast<const KitLabel*>(child);
+            if (label && label->isVisibleTo(&widget) && label->text() == line) return true;
+        }
+        return false;
+    };
+    for (const auto form : {SectionNotes::Form::compact, SectionNotes::Form::full}) {
+        NotesContext context = selectedWired(true);
+        SectionNotes notes(form, [&] { return context; }, {});
+        notes.setNotes({DeviceNote::journalPending});
+        EXPECT_FALSE(says(notes));
+        context.isJournalUnderWay = true;
+        notes.setNotes({DeviceNote::journalPending});
+        const auto buttons = notes.buttons();
+        ASSERT_EQ(buttons.size(), 2u);
+        EXPECT_FALSE(buttons[0]->isEnabled());
+        EXPECT_FALSE(buttons[1]->isEnabled());
+        EXPECT_TRUE(says(notes));
+    }
+    Notice notice(13, {}, [] { return std::optional<std::string>("hid.1"); });
+    notice.setContext({.notice = "change.damaged", .canRestore = true, .isRestoring = true});
+    ASSERT_NE(notice.restoreButton(), nullptr);
+    EXPECT_FALSE(notice.restoreButton()->isEnabled());
+    EXPECT_TRUE(says(notice));
 }
 
 TEST(NoticeWidget, RestoreConfirmedGivesOneRestore) {

@@ -188,5 +188,27 @@ TEST(DeviceStoreLifecycle, ADeviceThatNeverAnswersHoldsQuitNoLongerThanItsLimitA
     }
 }
 
+// A write left open on a device without a temporary mode is named by its own line; the devices
+// all left their modes, so the quit answers true and no line says they did not finish.
+TEST(DeviceStoreLifecycle, AWriteLeftOpenAloneDoesNotCountAsDevicesUnfinished) {
+    auto script = std::make_shared<testing::FakeScript>();
+    script->pointer = testing::mousePointer();
+    testing::WriteFixture f(testing::editable(testing::mouseSettings()),
+                            std::make_shared<testing::Mouse>(script), script);
+    script->hang("setDPI");
+    f.store->setDPI(1200, std::nullopt);
+    LogCapture log;
+    {
+        DeviceStoreLifecycle lifecycle(f.executor, *f.store);
+        ExecutorPump pump(f.executor, Seconds{0.25});
+        EXPECT_TRUE(lifecycle.quit(2.0));
+    }
+    EXPECT_EQ(log.messages("shell"),
+              std::vector<std::string>{
+                  fmt::format("quit: the write of \"dpi\" to {} had not ended", f.id)});
+    EXPECT_TRUE(script->waitUntilHanging("setDPI"));
+    script->release("setDPI");
+}
+
 }  // namespace
 }  // namespace cobaltine

@@ -134,6 +134,37 @@ TEST(WriteQueue, ANewerValueReplacesTheOlderAndGoesToTheBack) {
     EXPECT_FALSE(queue.next().has_value());
 }
 
+// Background entries wait behind every ordinary one, whenever it was queued; among themselves
+// those of the preferred device go first, each device's in its order, and one put back after it
+// was taken comes first again unless a newer value of it was queued meanwhile.
+TEST(WriteQueue, BackgroundEntriesWaitBehindOrdinaryOnesAndThePreferredDeviceGoesFirst) {
+    using Priority = WriteQueue<int>::Priority;
+    WriteQueue<int> queue;
+    queue.add(1, "a", "discover.dpi", Priority::background);
+    queue.add(2, "a", "discover.rate", Priority::background);
+    queue.add(3, "b", "discover.dpi", Priority::background);
+    queue.add(4, "b", "discover.rate", Priority::background);
+    EXPECT_FALSE(queue.hasOrdinary());
+    queue.add(5, "b", "dpi");
+    queue.add(6, "a", "journal");
+    EXPECT_TRUE(queue.hasOrdinary());
+    const auto taken = [&](const std::optional<std::string>& preferred) {
+        const auto next = queue.next(preferred);
+        return next ? next->item : 0;
+    };
+    EXPECT_EQ(taken("b"), 5);
+    EXPECT_EQ(taken("b"), 6);
+    EXPECT_EQ(taken("b"), 3);
+    queue.putBack(3, "b", "discover.dpi");
+    EXPECT_EQ(taken(std::nullopt), 3);
+    EXPECT_EQ(taken("c"), 1);
+    queue.add(7, "a", "discover.rate", Priority::background);
+    queue.putBack(2, "a", "discover.rate");  // a newer one waits: not put back
+    EXPECT_EQ(taken("a"), 7);
+    EXPECT_EQ(taken("a"), 4);
+    EXPECT_EQ(taken("a"), 0);
+}
+
 // Entries are named by device and key, and those whose key begins with a prefix can be dropped
 // alone, the others keeping their order.
 TEST(WriteQueue, EntriesOfAKeyPrefixAreDroppedAndNamed) {

@@ -140,7 +140,8 @@ TEST(Probing, ChangesOutsideEverySettingAreSideEffectsWithoutRestore) {
 }
 
 // A probe whose job is asked to stop (the program quits) ends without writing as long as it has
-// not written; once it wrote it reads the state again and settles what its write changed.
+// not written; once it wrote, a state read after the write that ends settles what its write
+// changed.
 TEST(Probing, AProbeAskedToStopEndsBeforeItWritesElseRunsToItsEnd) {
     // Asked before it began: the device is not touched.
     {
@@ -212,4 +213,39 @@ TEST(Probing, SettleRestoresInOrderAndAlwaysReadsTheState) {
 
     script->rate = fail(E::timeout);
     EXPECT_FALSE(settle(device, {rate}, target).has_value());
+}
+
+// Asked to stop as it wrote, on a device whose state read stops when asked: the probe ends
+// without learning anything, and writes the setting back from the state before unless its write
+// verified it. It used to read the whole state again however long that took.
+TEST(Probing, AProbeWhoseReadAfterTheWriteStopsPutsTheSettingBack) {
+    const struct {
+        const char* name;
+        std::vector<E> rewrite;
+        Calls writes;
+    } cases[] = {
+        {"verified", {}, {"rewrite(rate)"}},
+        {"not verified", {E::unverified}, {"rewrite(rate)", "setPollingRate(1000)"}},
+        {"unanswered", {E::timeout}, {"rewrite(rate)", "setPollingRate(1000)"}},
+        {"not sent", {E::notSupported}, {"rewrite(rate)"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto script = readable();
+        script->failures["rewrite"] = c.rewrite;
+        // The second reading, after the write, stops.
+        script->readFailures["rateState"] = {std::nullopt, E::cancelled};
+        std::stop_source stop;
+        script->afterWrite = [&stop](const std::string& call) {
+            if (call == "rewrite(rate)") stop.request_stop();
+        };
+        Prober device(script);
+        const JobCancellation job(stop.get_token());
+        EXPECT_EQ(probeUnlessStopped(device, rate), std::nullopt);
+        Calls writes;
+        for (const std::string& call : script->calls)
+            if (call.starts_with("rewrite") || call.starts_with("set")) writes.push_back(call);
+        EXPECT_EQ(writes, c.writes);
+        EXPECT_EQ(std::count(script->calls.begin(), script->calls.end(), "identify"), 0);
+    }
 }
