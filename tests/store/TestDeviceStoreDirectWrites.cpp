@@ -18,20 +18,7 @@ struct DirectFixture : WriteFixture {
   private:
     explicit DirectFixture(const std::shared_ptr<FakeScript>& given)
         : WriteFixture(editable(settings()), std::make_shared<Combined>(given), given) {}
-    static std::shared_ptr<FakeScript> scripted() {
-        auto script = std::make_shared<FakeScript>();
-        script->pointer = mousePointer();
-        ProfileState profiles;
-        profiles.active = 1;
-        profiles.stored = {1, 2};
-        profiles.creatable = {3};
-        script->profiles = profiles;
-        script->inputLayout = std::optional(InputLayout(
-            InputLayout::Fields{.slots = {1, 2},
-                                .editable = {InputAction::Kind::mouse, InputAction::Kind::disabled},
-                                .isSoftware = false}));
-        return script;
-    }
+    static std::shared_ptr<FakeScript> scripted() { return profiledMouseScript(); }
     static std::vector<Stored> settings() {
         std::vector<Stored> all = mouseSettings();
         all.push_back(Stored::activeProfile);

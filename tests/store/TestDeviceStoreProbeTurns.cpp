@@ -35,21 +35,6 @@ class WriteLog {
     std::vector<std::string> writes_;
 };
 
-std::shared_ptr<FakeScript> proberScript() {
-    auto script = std::make_shared<FakeScript>();
-    script->pointer = mousePointer();
-    ProfileState profiles;
-    profiles.active = 1;
-    profiles.stored = {1, 2};
-    profiles.creatable = {3};
-    script->profiles = profiles;
-    script->inputLayout = std::optional(InputLayout(
-        InputLayout::Fields{.slots = {1, 2},
-                            .editable = {InputAction::Kind::mouse, InputAction::Kind::disabled},
-                            .isSoftware = false}));
-    return script;
-}
-
 // The DPI, the active profile and the assignments are known editable; the other pointer
 // settings are still to be checked, so each arrival queues their probes.
 Findings turnFindings() {
@@ -60,11 +45,11 @@ Findings turnFindings() {
 // location: another probing device, or a mouse whose journal is pending with a failed recovery,
 // so that recovering, setting aside and restoring are all offered.
 struct TurnsFixture : WriteFixture {
-    std::shared_ptr<FakeScript> other = proberScript();
+    std::shared_ptr<FakeScript> other = profiledMouseScript();
     std::string otherId;
     WriteLog log;
 
-    explicit TurnsFixture(bool isOtherProbing = false) : TurnsFixture(proberScript(), isOtherProbing) {}
+    explicit TurnsFixture(bool isOtherProbing = false) : TurnsFixture(profiledMouseScript(), isOtherProbing) {}
 
   private:
     TurnsFixture(const std::shared_ptr<FakeScript>& given, bool isOtherProbing)

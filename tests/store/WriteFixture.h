@@ -65,6 +65,23 @@ inline DeviceStore::Write ending(WriteOutcome outcome, std::shared_ptr<int> runs
     };
 }
 
+// A mouse with two stored profiles (1 active, 3 creatable) and two assignable buttons, for the
+// writes that call the device directly (assignments, profile operations).
+inline std::shared_ptr<FakeScript> profiledMouseScript() {
+    auto script = std::make_shared<FakeScript>();
+    script->pointer = mousePointer();
+    ProfileState profiles;
+    profiles.active = 1;
+    profiles.stored = {1, 2};
+    profiles.creatable = {3};
+    script->profiles = profiles;
+    script->inputLayout = std::optional(InputLayout(
+        InputLayout::Fields{.slots = {1, 2},
+                            .editable = {InputAction::Kind::mouse, InputAction::Kind::disabled},
+                            .isSoftware = false}));
+    return script;
+}
+
 struct WriteFixture : StoreFixture {
     std::shared_ptr<FakeScript> script = std::make_shared<FakeScript>();
     std::shared_ptr<Peripheral> device;
