@@ -35,7 +35,12 @@ struct KeystrokeScene {
         column->addWidget(editor);
         editor->show();
         window.adjustSize();
+        // Made active directly, not asked of a window system the tests may not have; the call is
+        // deprecated in newer Qt, which offers no direct replacement.
+        QT_WARNING_PUSH
+        QT_WARNING_DISABLE_DEPRECATED
         QApplication::setActiveWindow(&window);
+        QT_WARNING_POP
     }
 };
 

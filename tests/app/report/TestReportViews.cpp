@@ -15,6 +15,7 @@
 #include "tests/app/report/FakeReportStore.h"
 #include "tests/peripherals/TemporaryFolder.h"
 #include "tests/support/ManualExecutor.h"
+#include "tests/app/kit/ChildrenOfType.h"
 
 namespace cobaltine {
 namespace {
@@ -151,7 +152,7 @@ TEST_F(ReportViews, CardWhileReadingAndAfterThreePresses) {
 
 TEST_F(ReportViews, AboutPageCardsFollowTheSelection) {
     auto page = about();
-    EXPECT_EQ(page->content()->findChildren<Card*>(Qt::FindDirectChildrenOnly).size(), 2);
+    EXPECT_EQ(testing::childrenOfType<Card>(*page->content(), Qt::FindDirectChildrenOnly).size(), 2u);
     EXPECT_EQ(page->rediscoverButton(), nullptr);
     EXPECT_EQ(page->notesCard(), nullptr);
     EXPECT_FALSE(page->reportCard()->isEnabled());

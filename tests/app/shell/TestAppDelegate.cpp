@@ -25,6 +25,7 @@
 #include "tests/app/shell/PrivateBus.h"
 #include "tests/device_hid/HidDevices.h"
 #include "tests/store/StoreFixture.h"
+#include "tests/app/kit/ChildrenOfType.h"
 
 namespace cobaltine {
 namespace {
@@ -389,7 +390,7 @@ TEST(AppDelegate, TheMainWindowOpensOnASectionAndIsDroppedOnClose) {
     EXPECT_EQ(f.delegate->state().section(), MainSection::general);
     EXPECT_TRUE(f.delegate->updates().isConfirming());
     // The window's content is the main view, rendered in the pass: it shows the new section.
-    const auto* view = window->findChild<MainView*>();
+    const auto* view = testing::childOfType<MainView>(*window);
     ASSERT_NE(view, nullptr);
     EXPECT_EQ(view->pageSection(), MainSection::general);
 
@@ -621,7 +622,7 @@ TEST(AppDelegate, ActivationChecksThePermissionsPageAgain) {
     f.backend->setFaults(node.name, {.openRefused = EACCES});
     f.delegate->open(MainSection::permissions);
     f.settle();
-    auto* view = dynamic_cast<MainView*>(f.delegate->window()->findChild<MainView*>());
+    auto* view = testing::childOfType<MainView>(*f.delegate->window());
     ASSERT_NE(view, nullptr);
     auto* page = dynamic_cast<PermissionsView*>(view->page());
     ASSERT_NE(page, nullptr);
