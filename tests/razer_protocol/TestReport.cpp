@@ -131,6 +131,6 @@ TEST_F(CommandDeathTest, RefusesFramesBeyondTheArgumentArea) {
     const Bytes eightyOne(81, 0x00);
     EXPECT_DEATH(Report(0, 0, 81, 0, 0), "data size");
     EXPECT_DEATH(Report(0, 0, 80, 0, 0, eightyOne), "arguments");
-    EXPECT_DEATH(WriteCommand::write(0, 0, 2, {1, 2, 3}, false), "longer than its data size");
-    EXPECT_DEATH(WriteCommand::write(0, 0, 81, {}, false), "data size above 80");
+    EXPECT_DEATH((void)WriteCommand::write(0, 0, 2, {1, 2, 3}, false), "longer than its data size");
+    EXPECT_DEATH((void)WriteCommand::write(0, 0, 81, {}, false), "data size above 80");
 }
