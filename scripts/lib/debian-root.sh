@@ -140,3 +140,25 @@ in_root() {
     shift
     exec chroot "$root" "$@"' bash "$root" "${binds[@]}" -- env -i "${environment[@]}" "$@"
 }
+
+# build_root_with_tree <release> <source tree>: prints the path of the release's build root, made
+# on first use (kept in the cache folder above), brought up to date with its release as a machine of
+# that release would be, with the source tree as it is (edits not yet committed as well) in
+# /root/cobaltine, without its builds and its git folder. Only files whose content differs are
+# copied, and they get the time of the copy: the root's own build folders stay, and their next
+# build sees every changed file as newer than what it built before, also an edit older than that
+# build. Its log goes to standard error. scripts/package builds the release's package there and
+# scripts/test runs the tests there.
+build_root_with_tree() {
+  local release="$1" source="$2"
+  local build_root="$debian_cache/$release/build-root"
+  if [ ! -d "$build_root" ]; then
+    echo "making the $release build root in $build_root" >&2
+    make_root "$release" "$build_root" >&2 || return 1
+  fi
+  in_root "$build_root" -- sh -c 'apt-get update -q && apt-get dist-upgrade -y -q' >&2 || return 1
+  mkdir -p "$build_root/root/cobaltine"
+  rsync --recursive --links --checksum --delete --exclude=/build --exclude=/.git \
+    "$source/" "$build_root/root/cobaltine/" || return 1
+  printf '%s\n' "$build_root"
+}

@@ -48,7 +48,9 @@ class Dropdown : public QComboBox {
     // The pop-up list is made when it first opens. QComboBox makes it at every font change, to
     // hand it the font, and when asked to fit its entries; a font is set on every dropdown as it
     // is built, so each would otherwise keep a list view, its frame and scroll bars for a list
-    // most are never opened for.
+    // most are never opened for. Qt 6.8 and later make it themselves as soon as an entry becomes
+    // the current one, so there every dropdown has its list from the start, and the font it
+    // gets here again when it opens is the one it already has.
     void showPopup() override {
         QAbstractItemView* list = view();  // makes the list
         list->window()->setFont(font());

@@ -483,10 +483,12 @@ void gadget(LinuxHidBackend& backend, Events& events) {
         std::nullopt, false,
         [](std::shared_ptr<FeatureExchange>, DeviceCandidate, HIDInterface,
            std::shared_ptr<OriginalStore>) { return std::make_shared<testing::MadeDevice>(); })};
+    // The lists before their monitor, so that the monitor, which may still hear the gadget leave,
+    // ends first.
+    Lists unclaimedLists;
     SystemMonitor unclaimed(
         std::make_shared<LinuxHidBackend>(LinuxHidBackend::Paths{.events = "kernel"}), 0x1209,
         Claims({bench}, [](SystemPermission) { return true; }));
-    Lists unclaimedLists;
     unclaimed.start([&unclaimedLists](std::vector<DeviceCandidate> list) {
         unclaimedLists.add(std::move(list));
     });
