@@ -36,6 +36,17 @@ if(NOT COBALTINE_SYSTEM MATCHES "^[a-z][a-z0-9.]*$" OR NOT COBALTINE_DISTRIBUTIO
                       "(found \"${COBALTINE_SYSTEM}\", \"${COBALTINE_DISTRIBUTION}\")")
 endif()
 
+# The package of this release that holds Qt Svg's image format and icon engine plugins, through
+# which Qt draws the program's SVG symbols: libqt6svg6 up to Debian 12, qt6-svg-plugins from
+# Debian 13 on. The package depends on it, and the program names it when a plugin does not load
+# (app/shell/SvgPluginCheck); scripts/package reads it from the cache.
+if(cobaltine_system_id STREQUAL "debian" AND cobaltine_system_version MATCHES "^[0-9]+$" AND
+   cobaltine_system_version LESS 13)
+  set(COBALTINE_SVG_PLUGIN_PACKAGE libqt6svg6 CACHE INTERNAL "The package of Qt Svg's plugins")
+else()
+  set(COBALTINE_SVG_PLUGIN_PACKAGE qt6-svg-plugins CACHE INTERNAL "The package of Qt Svg's plugins")
+endif()
+
 set(cobaltine_packaging "${PROJECT_SOURCE_DIR}/packaging")
 set(cobaltine_debian "${PROJECT_BINARY_DIR}/debian")
 set(cobaltine_doc "${CMAKE_INSTALL_DATAROOTDIR}/doc/cobaltine")
@@ -134,10 +145,13 @@ set(CPACK_PACKAGE_DESCRIPTION_SUMMARY
     "settings of gaming mice, keyboards, receivers and headsets")
 set(CPACK_PACKAGE_DESCRIPTION "${description}")
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-# Besides the libraries the program links, which dpkg-shlibdeps finds: Qt loads the icons' SVG
-# files through a plugin of Qt Svg, which the program never links directly, and the texts of its
-# own dialogs in the interface language from Qt's translation catalogues.
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "libqt6svg6, qt6-translations-l10n")
+# Besides the libraries the program links, which dpkg-shlibdeps finds: Qt draws the icons' SVG
+# files through the plugins of Qt Svg (COBALTINE_SVG_PLUGIN_PACKAGE, above), which the program
+# never links directly, and the texts of its own dialogs in the interface language from Qt's
+# translation catalogues.
+set(cobaltine_depends libqt6svg6 "${COBALTINE_SVG_PLUGIN_PACKAGE}" qt6-translations-l10n)
+list(REMOVE_DUPLICATES cobaltine_depends)
+list(JOIN cobaltine_depends ", " CPACK_DEBIAN_PACKAGE_DEPENDS)
 # The diagnostic report is mailed through the desktop's mail program with xdg-email.
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "xdg-utils")
 set(CPACK_STRIP_FILES ON)
