@@ -6,6 +6,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <fmt/format.h>
@@ -64,10 +65,15 @@ struct EmulatedMouseStore {
     }
 };
 
-// Runs the application's event loop until it is asked to quit, with `onQuit` on its aboutToQuit.
+// Runs the application's event loop until it is asked to quit, with `onQuit` on its aboutToQuit,
+// once, as the application's quit path runs: Qt 6.8 emits aboutToQuit again for a quit asked
+// while `onQuit` waits in the event loop.
 void runUntilQuit(const std::function<void()>& onQuit) {
-    const auto connection =
-        QObject::connect(qApp, &QCoreApplication::aboutToQuit, qApp, [&] { onQuit(); });
+    bool quitting = false;
+    const auto connection = QObject::connect(qApp, &QCoreApplication::aboutToQuit, qApp, [&] {
+        if (std::exchange(quitting, true)) return;
+        onQuit();
+    });
     QTimer::singleShot(0, qApp, [] { QCoreApplication::quit(); });
     QApplication::exec();
     QObject::disconnect(connection);
