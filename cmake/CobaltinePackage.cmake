@@ -14,7 +14,8 @@ endif()
 # debian13): the program reads that release's update feed and offers only that release's package
 # (src/app/shell/UpdateSettings.h). scripts/package sets it; empty, a build outside a package, reads
 # the feed without a release.
-set(COBALTINE_PACKAGE_RELEASE "" CACHE STRING "System release of the package, such as debian12; empty: none")
+set(COBALTINE_PACKAGE_RELEASE "" CACHE STRING
+    "System release the program is built for, as its package's name gives it (debian12); empty: none")
 if(NOT COBALTINE_PACKAGE_RELEASE MATCHES "^([a-z][a-z0-9.]*)?$")
   message(FATAL_ERROR "COBALTINE_PACKAGE_RELEASE must be a release as the package's name gives it "
                       "(debian12), not \"${COBALTINE_PACKAGE_RELEASE}\"")

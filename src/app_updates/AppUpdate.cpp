@@ -41,7 +41,8 @@ bool isPackageName(std::string_view name, std::string_view release) {
     name.remove_prefix(packageWord.size());
     name.remove_suffix(packageEnding.size());
     if (!release.empty()) {
-        if (!name.ends_with(release) || !name.substr(0, name.size() - release.size()).ends_with('-'))
+        if (!name.ends_with(release) ||
+            !name.substr(0, name.size() - release.size()).ends_with('-'))
             return false;
         name.remove_suffix(release.size() + 1);
     }

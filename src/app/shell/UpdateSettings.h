@@ -6,7 +6,8 @@
 // Each release has a feed of its own, beside the others in one folder, since a package installs
 // only on the release it is built for: "appcast-<release>.xml" lists the packages
 // "Cobaltine-<version>-<build>-<release>.deb" (AppUpdate::isOffered). A program built outside a
-// package knows no release: it reads "appcast.xml" and is offered "Cobaltine-<version>-<build>.deb".
+// package knows no release: it reads "appcast.xml" and is offered
+// "Cobaltine-<version>-<build>.deb".
 #include <string>
 #include <string_view>
 

@@ -431,8 +431,7 @@ TEST(UpdateSettings, EachReleaseReadsItsOwnFeed) {
         EXPECT_EQ(settings->updateKey, none.updateKey);
     }
     EXPECT_EQ(none.downloadAddress, "https://cobaltine.org/cobaltine/descargas/Cobaltine.deb");
-    EXPECT_EQ(AppUpdate::decodeBase64(none.updateKey).value_or(Bytes{}).size(),
-              AppUpdate::keySize);
+    EXPECT_EQ(AppUpdate::decodeBase64(none.updateKey).value_or(Bytes{}).size(), AppUpdate::keySize);
 }
 
 // The program's own settings are those of the release its build was configured for. The test
@@ -471,7 +470,8 @@ TEST(UpdateSettings, TheConfiguredReleaseIsCompiledIn) {
     ASSERT_EQ(status, 0) << output;
     QFile header(build.filePath("debian13/src/app/generated/app/shell/PackageRelease.h"));
     ASSERT_TRUE(header.open(QIODevice::ReadOnly));
-    EXPECT_TRUE(header.readAll().contains("static constexpr std::string_view name = \"debian13\";"));
+    EXPECT_TRUE(
+        header.readAll().contains("static constexpr std::string_view name = \"debian13\";"));
 
     const auto [refused, said] = configure(build.filePath("malformed"), "debian 13");
     EXPECT_NE(refused, 0);
