@@ -10,6 +10,16 @@ set(COBALTINE_BUILD "" CACHE STRING "Build number in decimal digits (the Debian 
 if(NOT COBALTINE_BUILD MATCHES "^[0-9]*$")
   message(FATAL_ERROR "COBALTINE_BUILD must be decimal digits, not \"${COBALTINE_BUILD}\"")
 endif()
+# The system release the program is built for, as its package's name gives it (debian12,
+# debian13): the program reads that release's update feed and offers only that release's package
+# (src/app/shell/UpdateSettings.h). scripts/package sets it; empty, a build outside a package, reads
+# the feed without a release.
+set(COBALTINE_PACKAGE_RELEASE "" CACHE STRING
+    "System release the program is built for, as its package's name gives it (debian12); empty: none")
+if(NOT COBALTINE_PACKAGE_RELEASE MATCHES "^([a-z][a-z0-9.]*)?$")
+  message(FATAL_ERROR "COBALTINE_PACKAGE_RELEASE must be a release as the package's name gives it "
+                      "(debian12), not \"${COBALTINE_PACKAGE_RELEASE}\"")
+endif()
 set(COBALTINE_MAINTAINER "Cobaltine maintainers <maintainers@cobaltine.org>"
     CACHE STRING "Maintainer of the Debian package")
 
@@ -134,8 +144,8 @@ set(CPACK_PACKAGE_NAME cobaltine)
 set(CPACK_DEBIAN_PACKAGE_NAME cobaltine)
 set(CPACK_PACKAGE_VERSION "${PROJECT_VERSION}")
 set(CPACK_DEBIAN_PACKAGE_RELEASE "${COBALTINE_BUILD}")
-# The update check offers only a download named "Cobaltine-[0-9.]+-[0-9]+\.deb": the feed
-# publishes the package under that name, without the release (README, "Install").
+# The update check of a program built for the release (COBALTINE_PACKAGE_RELEASE) offers a download
+# only under this name (README, "Install").
 set(CPACK_DEBIAN_FILE_NAME "Cobaltine-${PROJECT_VERSION}-${COBALTINE_BUILD}-${COBALTINE_SYSTEM}.deb")
 set(CPACK_PACKAGING_INSTALL_PREFIX "/usr")
 set(CPACK_DEBIAN_PACKAGE_SECTION utils)

@@ -35,11 +35,17 @@ bool isShortVersion(std::string_view text) {
     return parts == 2 || parts == 3;
 }
 
-// "Cobaltine-[0-9.]+-[0-9]+\.deb" as a whole.
-bool isPackageName(std::string_view name) {
+// "Cobaltine-[0-9.]+-[0-9]+-<release>\.deb" as a whole, without "-<release>" for an empty one.
+bool isPackageName(std::string_view name, std::string_view release) {
     if (!name.starts_with(packageWord) || !name.ends_with(packageEnding)) return false;
     name.remove_prefix(packageWord.size());
     name.remove_suffix(packageEnding.size());
+    if (!release.empty()) {
+        if (!name.ends_with(release) ||
+            !name.substr(0, name.size() - release.size()).ends_with('-'))
+            return false;
+        name.remove_suffix(release.size() + 1);
+    }
     // The digits and dots cannot hold a hyphen, so the last hyphen ends them.
     const std::size_t hyphen = name.rfind('-');
     if (hyphen == std::string_view::npos) return false;
@@ -172,9 +178,9 @@ bool AppUpdate::isNewer(std::optional<std::string_view> thanBuild,
     return true;
 }
 
-bool AppUpdate::isOffered(std::string_view under) const {
+bool AppUpdate::isOffered(std::string_view under, std::string_view release) const {
     if (!download || !download->starts_with(under)) return false;
-    return isPackageName(std::string_view(*download).substr(under.size()));
+    return isPackageName(std::string_view(*download).substr(under.size()), release);
 }
 
 bool AppUpdate::isAuthentic(ByteView data, ByteView publicKey) const {

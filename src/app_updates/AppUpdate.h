@@ -55,8 +55,11 @@ struct AppUpdate {
     [[nodiscard]] bool isNewer(std::optional<std::string_view> thanBuild,
                                std::span<const std::int64_t> system) const;
     // Whether the download address lies in the directory `under` (an address ending in a slash)
-    // and the rest of it is exactly a package name "Cobaltine-<digits and dots>-<digits>.deb".
-    [[nodiscard]] bool isOffered(std::string_view under) const;
+    // and the rest of it is exactly the package name of the system `release` (such as
+    // "debian12"): "Cobaltine-<digits and dots>-<digits>-<release>.deb", a package that installs
+    // on that release only; for an empty release (a program built outside a package)
+    // "Cobaltine-<digits and dots>-<digits>.deb".
+    [[nodiscard]] bool isOffered(std::string_view under, std::string_view release) const;
     // Whether `data` is exactly `length` bytes and the release's signature verifies over it.
     [[nodiscard]] bool isAuthentic(ByteView data, ByteView publicKey) const;
 

@@ -243,13 +243,46 @@ TEST(AppUpdateOfferedTest, OnlyAPackageNameInTheDirectoryIsOffered) {
         {under + "cobaltine-1.4.2-57.deb", false},
         {under + "Cobaltine-1.4.2-57.deb.deb", false},
         {under + "xCobaltine-1.4.2-57.deb", false},
+        // A program built outside a package knows no release: a release's package is not its.
+        {under + "Cobaltine-1.4.2-57-debian12.deb", false},
         {under, false},
         {std::nullopt, false},
     };
     for (const auto& c : cases) {
         AppUpdate release;
         release.download = c.download;
-        EXPECT_EQ(release.isOffered(under), c.isOffered) << c.download.value_or("none");
+        EXPECT_EQ(release.isOffered(under, ""), c.isOffered) << c.download.value_or("none");
+    }
+}
+
+// A program built for a system release is offered that release's package only: the package of
+// another release, or one without a release, would not install there.
+TEST(AppUpdateOfferedTest, AProgramOfAReleaseIsOfferedThatReleasesPackageOnly) {
+    const std::string under = "https://example.test/cobaltine/descargas/";
+    struct Case {
+        std::string name;
+        bool isOffered;
+    };
+    const std::vector<Case> cases{
+        {"Cobaltine-1.4.2-57-debian13.deb", true},
+        {"Cobaltine-1-2-debian13.deb", true},
+        {"Cobaltine-1.4.2-57-debian12.deb", false},
+        {"Cobaltine-1.4.2-57.deb", false},
+        {"Cobaltine-1.4.2-57-debian1.deb", false},
+        {"Cobaltine-1.4.2-57-debian133.deb", false},
+        {"Cobaltine-1.4.2-57debian13.deb", false},
+        {"Cobaltine-1.4.2-57--debian13.deb", false},
+        {"Cobaltine-1.4.2-debian13.deb", false},
+        {"Cobaltine--debian13.deb", false},
+        {"Cobaltine-debian13.deb", false},
+        {"Cobaltine-1.4.2-57-debian13.deb?mirror=1", false},
+        {"Cobaltine-1.4.2-57-debian13.dmg", false},
+        {"sub/Cobaltine-1.4.2-57-debian13.deb", false},
+    };
+    for (const auto& c : cases) {
+        AppUpdate release;
+        release.download = under + c.name;
+        EXPECT_EQ(release.isOffered(under, "debian13"), c.isOffered) << c.name;
     }
 }
 

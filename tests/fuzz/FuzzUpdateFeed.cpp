@@ -28,7 +28,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         for (const auto& item : *items) {
             if (item.build < 0 || item.build > 999999999) std::abort();
             if (item.signature && item.signature->size() != AppUpdate::signatureSize) std::abort();
-            (void)item.isOffered("https://example.test/cobaltine/descargas/");
+            (void)item.isOffered("https://example.test/cobaltine/descargas/", "");
+            (void)item.isOffered("https://example.test/cobaltine/descargas/", "debian12");
             (void)item.isNewer("120", std::vector<std::int64_t>{6, 1, 0});
         }
     }

@@ -1,7 +1,15 @@
 #pragma once
-// UpdateSettings: where the update feed and the packages are fetched from, and the key their
-// signatures verify with. The built-in values are the maker's; tests hand in their own.
+// UpdateSettings: where the update feed and the packages are fetched from, the key their
+// signatures verify with, and the system release whose packages are offered. The built-in values
+// are the maker's, for the release the program is built for; tests hand in their own.
+//
+// Each release has a feed of its own, beside the others in one folder, since a package installs
+// only on the release it is built for: "appcast-<release>.xml" lists the packages
+// "Cobaltine-<version>-<build>-<release>.deb" (AppUpdate::isOffered). A program built outside a
+// package knows no release: it reads "appcast.xml" and is offered
+// "Cobaltine-<version>-<build>.deb".
 #include <string>
+#include <string_view>
 
 namespace cobaltine {
 
@@ -12,14 +20,23 @@ struct UpdateSettings {
     std::string downloadAddress;
     // The 44-character base64 text of the 32-byte Ed25519 public key of the maker's releases.
     std::string updateKey;
+    // The system release whose packages are offered, as their names give it ("debian12"); empty
+    // for a program built outside a package.
+    std::string release;
 
-    [[nodiscard]] static UpdateSettings builtIn() {
-        return UpdateSettings{
-            .feedAddress = "https://cobaltine.org/cobaltine/appcast.xml",
-            .downloadAddress = "https://cobaltine.org/cobaltine/descargas/Cobaltine.deb",
-            .updateKey = "qy+mWRCA7gygGehMVBySilpCpUkyRDUn1vTcj+zB3dc=",
-        };
+    bool operator==(const UpdateSettings&) const = default;
+
+    // The maker's feed of a release's packages (of the packageless build for an empty release).
+    // Usable at compile time, where builtIn() fixes its own.
+    [[nodiscard]] static constexpr std::string feedAddressOf(std::string_view release) {
+        std::string address = "https://cobaltine.org/cobaltine/appcast";
+        if (!release.empty()) address.append("-").append(release);
+        return address.append(".xml");
     }
+    // The maker's settings for a program built for `release`.
+    [[nodiscard]] static UpdateSettings forRelease(std::string_view release);
+    // The maker's settings for the release this program is built for (PackageRelease).
+    [[nodiscard]] static UpdateSettings builtIn();
 };
 
 }  // namespace cobaltine

@@ -97,8 +97,8 @@ Task<void> Updates::download() {
 
     std::error_code error;
     const auto key = updateKey();
-    if (directory.empty() || !release.isOffered(directory) || folder.empty() ||
-        !std::filesystem::is_directory(folder, error) || !key) {
+    if (directory.empty() || !release.isOffered(directory, services_.settings.release) ||
+        folder.empty() || !std::filesystem::is_directory(folder, error) || !key) {
         status_.set(failed);
         co_return;
     }

@@ -4,8 +4,9 @@
 // the running program and allowed on the running kernel, and publishes the outcome as `status`.
 // It checks by itself at most once a week when the user allows it (`tick`, which the store's
 // 180 s loop awaits), and on request from the general page (`check(manual)`); `download` fetches
-// the newer release's Debian package, saves it into the Downloads folder once its signature
-// verifies, and opens it with the desktop's handler.
+// the newer release's Debian package, only the one of the system release the program is built for
+// (UpdateSettings), saves it into the Downloads folder once its signature verifies, and opens it
+// with the desktop's handler.
 //
 // - A check while a check runs returns at once and changes and writes nothing. Any other check
 //   stores its time under "updates.last" (seconds since 1970), whatever its outcome.

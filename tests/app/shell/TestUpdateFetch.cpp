@@ -189,7 +189,8 @@ class UpdatesOverHttpsTest : public UpdateFetchTest {
             .settings = {.feedAddress = server.address("/cobaltine/appcast.xml").toStdString(),
                          .downloadAddress =
                              server.address("/cobaltine/descargas/Cobaltine.deb").toStdString(),
-                         .updateKey = key.publicKeyText()},
+                         .updateKey = key.publicKeyText(),
+                         .release = ""},
             .running = {"1.4.1", "56", {6, 1, 0}},
             .transfer =
                 [fetcher](std::string address, std::int64_t limit) {

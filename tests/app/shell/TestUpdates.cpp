@@ -1,3 +1,6 @@
+#include <QFile>
+#include <QProcess>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <chrono>
 #include <filesystem>
@@ -8,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include "app/shell/PackageRelease.h"
 #include "app/shell/Updates.h"
 #include "runtime/Signal.h"
 #include "tests/app_updates/SignedFeeds.h"
@@ -46,6 +50,8 @@ struct UpdatesFixture {
     bool isMetered = false;
     std::filesystem::path downloads = root / "Downloads";
     std::vector<std::filesystem::path> opened;
+    // The system release the program is built for; none, as a build outside a package.
+    std::string packageRelease;
 
     UpdatesFixture() { std::filesystem::create_directory(downloads); }
 
@@ -55,7 +61,8 @@ struct UpdatesFixture {
             .defaults = defaults,
             .settings = {.feedAddress = "https://example.test/cobaltine/appcast.xml",
                          .downloadAddress = std::string(updatesDirectory) + "Cobaltine.deb",
-                         .updateKey = key.publicKeyText()},
+                         .updateKey = key.publicKeyText(),
+                         .release = packageRelease},
             .running = running,
             .transfer = [this](
                             std::string address,
@@ -230,7 +237,8 @@ TEST(Updates, AWrongUpdateKeyFailsWithoutARequest) {
                                       .defaults = f.defaults,
                                       .settings = {.feedAddress = "https://example.test/feed",
                                                    .downloadAddress = "",
-                                                   .updateKey = "AAAA"},
+                                                   .updateKey = "AAAA",
+                                                   .release = ""},
                                       .running = f.running,
                                       .transfer = nullptr,
                                       .isMetered = nullptr,
@@ -341,6 +349,36 @@ TEST(UpdatesDownload, EveryFailureWritesAndOpensNothing) {
     }
 }
 
+// A program built for a system release downloads only that release's package; another
+// release's, or one without a release, fails before any request, as it would not install there.
+TEST(UpdatesDownload, AProgramOfAReleaseDownloadsThatReleasesPackageOnly) {
+    struct Case {
+        std::string name;
+        bool isDownloaded;
+    };
+    const std::vector<Case> cases{
+        {"Cobaltine-1.4.2-57-debian13.deb", true},
+        {"Cobaltine-1.4.2-57-debian12.deb", false},
+        {"Cobaltine-1.4.2-57.deb", false},
+    };
+    for (const auto& c : cases) {
+        UpdatesFixture f;
+        f.packageRelease = "debian13";
+        Updates updates = f.make();
+        f.offer("57", "1.4.2", "package", c.name);
+        f.run(updates.check(true));
+        ASSERT_TRUE(updates.found()) << c.name;
+        f.answer = bytesOf("package");
+        f.run(updates.download());
+        EXPECT_EQ(updates.status().state,
+                  c.isDownloaded ? UpdateState::downloaded : UpdateState::downloadFailed)
+            << c.name;
+        EXPECT_EQ(f.requests.size(), c.isDownloaded ? 2u : 1u) << c.name;
+        EXPECT_EQ(f.opened.size(), c.isDownloaded ? 1u : 0u) << c.name;
+        EXPECT_EQ(std::filesystem::exists(f.downloads / c.name), c.isDownloaded) << c.name;
+    }
+}
+
 TEST(UpdatesDownload, AReleaseWithoutALengthFailsForAnyBody) {
     UpdatesFixture f;
     Updates updates = f.make();
@@ -374,6 +412,70 @@ TEST(UpdatesDownload, ASecondCallDuringADownloadIsIgnored) {
     f.executor.runUntilIdle();
     EXPECT_EQ(updates.status().state, UpdateState::downloaded);
     EXPECT_EQ(f.opened.size(), 1u);
+}
+
+// Each system release reads a feed of its own, beside the others; a program built outside a
+// package reads the feed without a release. The rest of the settings is the same for all.
+TEST(UpdateSettings, EachReleaseReadsItsOwnFeed) {
+    const auto none = UpdateSettings::forRelease("");
+    const auto debian12 = UpdateSettings::forRelease("debian12");
+    const auto debian13 = UpdateSettings::forRelease("debian13");
+    EXPECT_EQ(none.feedAddress, "https://cobaltine.org/cobaltine/appcast.xml");
+    EXPECT_EQ(debian12.feedAddress, "https://cobaltine.org/cobaltine/appcast-debian12.xml");
+    EXPECT_EQ(debian13.feedAddress, "https://cobaltine.org/cobaltine/appcast-debian13.xml");
+    EXPECT_EQ(none.release, "");
+    EXPECT_EQ(debian12.release, "debian12");
+    EXPECT_EQ(debian13.release, "debian13");
+    for (const auto* settings : {&debian12, &debian13}) {
+        EXPECT_EQ(settings->downloadAddress, none.downloadAddress);
+        EXPECT_EQ(settings->updateKey, none.updateKey);
+    }
+    EXPECT_EQ(none.downloadAddress, "https://cobaltine.org/cobaltine/descargas/Cobaltine.deb");
+    EXPECT_EQ(AppUpdate::decodeBase64(none.updateKey).value_or(Bytes{}).size(), AppUpdate::keySize);
+}
+
+// The program's own settings are those of the release its build was configured for. The test
+// build is configured without one, as a build outside a package is: it reads the feed without a
+// release and is offered only a package without one, as before there were feeds per release.
+TEST(UpdateSettings, TheBuiltInSettingsAreThoseOfTheBuildsRelease) {
+    EXPECT_EQ(UpdateSettings::builtIn(), UpdateSettings::forRelease(PackageRelease::name));
+    EXPECT_EQ(PackageRelease::name, "");
+    const auto settings = UpdateSettings::builtIn();
+    EXPECT_EQ(settings.feedAddress, "https://cobaltine.org/cobaltine/appcast.xml");
+    const std::string directory = Updates::directoryOf(settings.downloadAddress);
+    AppUpdate release;
+    release.download = directory + "Cobaltine-1.4.2-57.deb";
+    EXPECT_TRUE(release.isOffered(directory, settings.release));
+    release.download = directory + "Cobaltine-1.4.2-57-debian12.deb";
+    EXPECT_FALSE(release.isOffered(directory, settings.release));
+}
+
+// The release comes from the build: configuring the tree with COBALTINE_PACKAGE_RELEASE (as
+// scripts/package does) writes it into the program's sources, and a malformed one stops there.
+TEST(UpdateSettings, TheConfiguredReleaseIsCompiledIn) {
+    const QString root = qEnvironmentVariable("COBALTINE_SOURCE_ROOT");
+    if (root.isEmpty()) GTEST_SKIP() << "COBALTINE_SOURCE_ROOT names no checkout";
+    const QString cmake = QStandardPaths::findExecutable("cmake");
+    ASSERT_FALSE(cmake.isEmpty());
+    const auto configure = [&](const QString& folder, const QString& release) {
+        QProcess process;
+        process.setProcessChannelMode(QProcess::MergedChannels);
+        process.start(cmake, {"-S", root, "-B", folder, "-G", "Ninja", "-DCOBALTINE_TESTS=OFF",
+                              "-DCOBALTINE_PACKAGE_RELEASE=" + release});
+        EXPECT_TRUE(process.waitForFinished(120000));
+        return std::pair{process.exitCode(), process.readAll().toStdString()};
+    };
+    QTemporaryDir build;
+    const auto [status, output] = configure(build.filePath("debian13"), "debian13");
+    ASSERT_EQ(status, 0) << output;
+    QFile header(build.filePath("debian13/src/app/generated/app/shell/PackageRelease.h"));
+    ASSERT_TRUE(header.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(
+        header.readAll().contains("static constexpr std::string_view name = \"debian13\";"));
+
+    const auto [refused, said] = configure(build.filePath("malformed"), "debian 13");
+    EXPECT_NE(refused, 0);
+    EXPECT_NE(said.find("COBALTINE_PACKAGE_RELEASE must be a release"), std::string::npos) << said;
 }
 
 TEST(RunningVersion, TheKernelReleaseGivesThreeNumbers) {
