@@ -1,5 +1,7 @@
 #include "app/shell/DeviceStoreLifecycle.h"
 
+#include <QCoreApplication>
+#include <QEvent>
 #include <QEventLoop>
 #include <QTimer>
 #include <chrono>
@@ -30,6 +32,27 @@ Task<void> endingWait(Task<QuitOutcome> quitting, std::shared_ptr<QuitWait> wait
     wait->outcome = co_await std::move(quitting);
     if (wait->loop) wait->loop->quit();
 }
+
+// Holds back the application's quit requests while the quit waits for the store. Qt 6.8 and
+// later emit aboutToQuit, where the wait runs, from inside the first quit, and a second quit asked
+// meanwhile (another signal, the menu's Quit) would end every event loop, the wait's as well, so
+// what was queued just before quitting would never be written. The application is quitting
+// already: the request has nothing left to do. (Qt 6.4 emits aboutToQuit after its loop has ended,
+// where a quit does nothing.)
+class QuitRequestsHeldDuringTheWait final : public QObject {
+  public:
+    QuitRequestsHeldDuringTheWait() { QCoreApplication::instance()->installEventFilter(this); }
+    ~QuitRequestsHeldDuringTheWait() override {
+        QCoreApplication::instance()->removeEventFilter(this);
+    }
+    QuitRequestsHeldDuringTheWait(const QuitRequestsHeldDuringTheWait&) = delete;
+    QuitRequestsHeldDuringTheWait& operator=(const QuitRequestsHeldDuringTheWait&) = delete;
+
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        return watched == QCoreApplication::instance() && event->type() == QEvent::Quit;
+    }
+};
 
 // Logs what was left open, each on its own line; true unless a device had not left its
 // temporary mode (a write left open is named by its line alone).
@@ -65,8 +88,11 @@ bool DeviceStoreLifecycle::quit(double seconds) {
         std::chrono::duration<double>(seconds + quitGrace)));
     wait->loop = &loop;
     // The task starts through a post, so it has not ended yet. User input is held back until
-    // the loop ends, so no click or key acts during the wait.
-    if (!wait->outcome) loop.exec(QEventLoop::ExcludeUserInputEvents);
+    // the loop ends, so no click or key acts during the wait, and so is another quit.
+    if (!wait->outcome) {
+        const QuitRequestsHeldDuringTheWait held;
+        loop.exec(QEventLoop::ExcludeUserInputEvents);
+    }
     wait->loop = nullptr;
     if (!wait->outcome) {
         lifecycleLog().notice("quit: the store's quit had not ended");

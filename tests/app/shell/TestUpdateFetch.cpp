@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <fstream>
 #include <optional>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -35,6 +36,18 @@ std::shared_ptr<const UpdateFetch> fetchOver(Executor& executor, const QSslConfi
     return std::make_shared<const UpdateFetch>(executor, [network] { return network; });
 }
 
+// The values of a request head's header lines named `name`, whose case does not count (Qt 6.8
+// sends the names in small letters, 6.4 as they were set).
+std::vector<QByteArray> headerValues(const QByteArray& head, const QByteArray& name) {
+    std::vector<QByteArray> values;
+    for (const QByteArray& line : head.split('\n')) {
+        const qsizetype colon = line.indexOf(':');
+        if (colon > 0 && line.left(colon).compare(name, Qt::CaseInsensitive) == 0)
+            values.push_back(line.mid(colon + 1).trimmed());
+    }
+    return values;
+}
+
 class UpdateFetchTest : public ::testing::Test {
   protected:
     void SetUp() override { ASSERT_TRUE(server.isReady()) << "the loopback server did not start"; }
@@ -63,9 +76,11 @@ TEST_F(UpdateFetchTest, A200BodyArrivesWithTheTwoHeaders) {
     ASSERT_EQ(server.requests().size(), 1u);
     const QByteArray head = server.requests()[0];
     EXPECT_TRUE(head.startsWith("GET /cobaltine/appcast.xml HTTP/1.1\r\n")) << head.toStdString();
-    EXPECT_TRUE(head.contains("\r\nUser-Agent: Cobaltine/1.4.1\r\n")) << head.toStdString();
-    EXPECT_TRUE(head.contains("\r\nAccept-Language: en\r\n")) << head.toStdString();
-    EXPECT_FALSE(head.contains("Cookie")) << head.toStdString();
+    EXPECT_EQ(headerValues(head, "User-Agent"), std::vector<QByteArray>{"Cobaltine/1.4.1"})
+        << head.toStdString();
+    EXPECT_EQ(headerValues(head, "Accept-Language"), std::vector<QByteArray>{"en"})
+        << head.toStdString();
+    EXPECT_TRUE(headerValues(head, "Cookie").empty()) << head.toStdString();
 }
 
 TEST_F(UpdateFetchTest, ARedirectIsTheAnswerAndItsTargetIsNeverAsked) {
