@@ -590,9 +590,10 @@ class DeviceStore {
     //
     // From then on the store writes only what was asked for: the setting probes not begun are
     // dropped and no new one is queued (nobody is left to learn from them, and each is a write
-    // and two reads of the device), a probe under way stops at its next step and puts back what
-    // it wrote, and the drain reads no device back after its writes (nobody is left to see what
-    // it would publish). A write under way is waited for.
+    // and two reads of the device), a probe under way stops at its next step (once it wrote,
+    // after reading the device once more and putting back what its write changed), and the
+    // drain reads no device back after its writes (nobody is left to see what it would
+    // publish). A write under way is waited for.
     Task<QuitOutcome> quit(double seconds);
     // The same asking for a quit that cannot run the main executor (the display went): asks every
     // linked device in a temporary mode to leave it, all at once on their own workers, and waits

@@ -23,7 +23,8 @@ struct ProbeRun {
 // The probe of one setting: asks whether it may run, probes on the device's worker and
 // records the outcome, all but the probe itself on the main executor; records nothing once the
 // store is gone (`token` stopped). The probe stops at its next step when asked (the store quits,
-// or something the user asked waits).
+// or something the user asked waits); once it wrote, only after putting back what its write
+// changed. Stopped so, it learnt nothing unless the device was left changed or failed.
 Task<WriteOutcome> probed(DeviceStore* store, std::stop_token token, std::string id, Stored setting,
                           std::shared_ptr<Peripheral> device,
                           std::shared_ptr<DeviceWorker> worker) {

@@ -2,7 +2,11 @@
 // probed device or of another one, a notice action, a direct write. The probe under way stops at
 // its next step and is made again later; among the probes those of the device on screen go first.
 #include <algorithm>
+#include <functional>
+#include <map>
 #include <mutex>
+#include <set>
+#include <string>
 
 #include <gtest/gtest.h>
 
@@ -19,8 +23,11 @@ using JournalTarget = FakeDevice<PointerDevice, JournaledDevice, RestorableDevic
 // The writes of both devices, in the order the devices received them, each named by its device.
 class WriteLog {
   public:
-    void watch(FakeScript& script, std::string name) {
-        script.afterWrite = [this, name](const std::string& call) {
+    // `effect` is what the device does on each write besides (under the script's lock).
+    void watch(FakeScript& script, std::string name,
+               std::function<void(FakeScript&, const std::string&)> effect = {}) {
+        script.afterWrite = [this, name, effect, device = &script](const std::string& call) {
+            if (effect) effect(*device, call);
             const std::lock_guard guard(lock_);
             writes_.push_back(name + ":" + call);
         };
@@ -177,4 +184,150 @@ TEST(DeviceStoreProbeTurns, TheProbesOfTheDeviceOnScreenGoFirst) {
     EXPECT_TRUE(std::all_of(order.begin(), order.begin() + other,
                             [](const std::string& w) { return w.starts_with("other:"); }))
         << ::testing::PrintToString(order);
+}
+
+namespace {
+
+// Where a probe is when it is asked to stop.
+enum class ProbeStop {
+    readingBefore,  // reading the state before its write
+    insideWrite,    // in its write, which the device stops with nothing sent (`cancelled`)
+    asWritten,      // in its write, which the device sends all the same
+    readingAfter,   // reading the state after its write
+};
+
+// What asks the probe under way to stop.
+enum class ProbeStopper { userWrite, quit };
+
+// The probed device, set up as one case of AStoppedProbeEndsAsTheSameProbeUnstopped says: its
+// rewrite of the lift-off also sets the DPI to 1600; only the lift-off and the stage values are
+// still to be checked, the lift-off first.
+struct StoppedProbeCase {
+    const char* name;
+    ProbeStop stop;
+    bool isUnanswered;      // the lift-off's rewrite goes unanswered
+    bool readsStop;         // the device's state reads stop when asked
+    bool isPutBackRefused;  // the device refuses to take the DPI back
+};
+
+void setUpStoppedProbe(TurnsFixture& f, const StoppedProbeCase& c) {
+    f.store->links.change([](std::vector<DeviceStore::Link>& links) {
+        links[0].device.findings = editable({dpiKey, Stored::pointer(PointerSetting::activeStage),
+                                             Stored::pointer(PointerSetting::stageColors),
+                                             Stored::pointer(PointerSetting::hold),
+                                             Stored::activeProfile, Stored::inputs});
+    });
+    f.script->readsStop = c.readsStop;
+    f.script->writesStop = c.stop == ProbeStop::insideWrite;
+    if (c.isPutBackRefused) f.script->failures["setDPI"] = {PeripheralError::failure};
+    f.log.watch(*f.script, "probed", [c](FakeScript& device, const std::string& call) {
+        if (call.starts_with("rewrite(")) {
+            if (call == "rewrite(pointer.liftOff)") device.pointer->dpi = 1600;
+            if (call == "rewrite(pointer.liftOff)" && c.isUnanswered)
+                device.failures["rewrite"] = {PeripheralError::timeout};
+            else
+                device.failures.erase("rewrite");
+        }
+        if (call.starts_with("setDPI(800") && !c.isPutBackRefused) device.pointer->dpi = 800;
+    });
+}
+
+// Drives the probe of the lift-off to where the case stops it, and has `ask` stop it there.
+void stopProbeOfLiftOff(TurnsFixture& f, ProbeStop stop, const std::function<void()>& ask) {
+    const std::string blocked = stop == ProbeStop::readingBefore || stop == ProbeStop::readingAfter
+                                    ? "pointerSettings"
+                                    : "rewrite";
+    if (stop == ProbeStop::readingAfter) {
+        f.script->hang("rewrite");
+        ASSERT_TRUE(f.runUntilHanging("rewrite"));
+        f.script->hang("pointerSettings");
+        f.script->release("rewrite");
+    } else {
+        f.script->hang(blocked);
+    }
+    ASSERT_TRUE(f.runUntilHanging(blocked));
+    ask();
+    f.executor.runUntilIdle();
+    f.script->release(blocked);
+}
+
+// How the probed device ended: its DPI, its notice, its locks, whether its probing is put off and
+// its probes still to be made.
+struct ProbedEnd {
+    std::optional<int> dpi;
+    std::optional<std::string> notice;
+    std::map<Stored, Lock> locks;
+    bool isDeferred = false;
+    std::set<Stored> probing;
+    friend bool operator==(const ProbedEnd&, const ProbedEnd&) = default;
+};
+
+ProbedEnd probedEnd(TurnsFixture& f) {
+    const auto& notices = f.store->notices.get();
+    const auto notice = notices.find(f.id);
+    return {f.script->pointer->dpi,
+            notice == notices.end() ? std::nullopt : std::optional(notice->second),
+            f.shown().locks(f.link().device.findings, DeviceStore::version()),
+            f.store->deferred.contains(f.id), f.store->probing[f.id]};
+}
+
+}  // namespace
+
+// A probe asked to stop leaves the device as the same probe leaves it unstopped, and learns
+// nothing wrong: stopped once its write may have reached the device, it reads the state once
+// more and puts back every setting that changed (or says it could not), records nothing and is
+// made again later from the state it found; stopped inside its write, with nothing sent, it is
+// no failure. Stopped by the user's write on another device, the store ends as it ends with no
+// stop (device, notice, locks, deferral, probes left); stopped by the quit, the quit ends within
+// its limit, the device as unstopped and only a failed put-back learnt. A stopped probe used to
+// put back the lift-off alone and leave the DPI at 1600 (after which its second run called the
+// lift-off editable), and a write answering `cancelled` put probing off.
+TEST(DeviceStoreProbeTurns, AStoppedProbeEndsAsTheSameProbeUnstopped) {
+    const StoppedProbeCase cases[] = {
+        {"before its write", ProbeStop::readingBefore, false, false, false},
+        {"inside its write", ProbeStop::insideWrite, false, false, false},
+        {"after its unanswered write", ProbeStop::asWritten, true, false, false},
+        {"while the state after its write is read", ProbeStop::readingAfter, false, true, false},
+        {"with its put-back refused", ProbeStop::readingAfter, false, true, true},
+    };
+    for (const StoppedProbeCase& c : cases) {
+        TurnsFixture unstopped(true);
+        setUpStoppedProbe(unstopped, c);
+        unstopped.store->discover(unstopped.id, true);
+        ASSERT_TRUE(unstopped.drained());
+        const ProbedEnd reference = probedEnd(unstopped);
+
+        for (const ProbeStopper stopper : {ProbeStopper::userWrite, ProbeStopper::quit}) {
+            SCOPED_TRACE(std::string(c.name) +
+                         (stopper == ProbeStopper::quit ? ", by the quit" : ", by a user's write"));
+            TurnsFixture f(true);
+            setUpStoppedProbe(f, c);
+            f.store->discover(f.id, true);
+            auto quitting = std::make_shared<std::optional<QuitOutcome>>();
+            stopProbeOfLiftOff(f, c.stop, [&] {
+                if (stopper == ProbeStopper::quit) {
+                    spawn(f.executor, into(f.store->quit(2.0), quitting));
+                } else {
+                    f.store->setSelection(f.otherId);
+                    f.store->setDPI(1200, std::nullopt);
+                }
+            });
+            if (stopper == ProbeStopper::userWrite) {
+                ASSERT_TRUE(f.drained());
+                EXPECT_EQ(probedEnd(f), reference);
+                continue;
+            }
+            // The store's clock stands still: the quit ends within its limit, nothing left open.
+            ASSERT_TRUE(f.executor.runUntil([&] { return quitting->has_value(); }, Seconds{5}));
+            EXPECT_TRUE((*quitting)->isDone());
+            const ProbedEnd end = probedEnd(f);
+            EXPECT_EQ(end.dpi, reference.dpi);
+            EXPECT_TRUE(end.probing.empty());
+            // Nothing learnt, unless the device was left changed.
+            const Lock liftOff = end.locks.at(liftOffKey);
+            EXPECT_EQ(liftOff,
+                      c.isPutBackRefused ? reference.locks.at(liftOffKey) : Lock::checking);
+            EXPECT_EQ(end.isDeferred, c.isPutBackRefused);
+        }
+    }
 }

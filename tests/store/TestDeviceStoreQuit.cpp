@@ -347,44 +347,35 @@ TEST(DeviceStoreQuit, QuitBeginsNoProbeAndWritesTheChangeQueuedBehindThem) {
     }
 }
 
-// The quit begins while a probe writes: the probe does not read the state after its write (a
-// read that would last past the quit's limit), puts the setting back when its write did not
-// verify it, and the quit ends with nothing left open and its clock standing still. The probe
-// read the state again to its end, and the quit waited out its limit.
-TEST(DeviceStoreQuit, AProbeThatWroteStopsAtItsNextStepAndTheQuitEndsInTime) {
-    const struct {
-        const char* name;
-        std::vector<PeripheralError> rewrite;
-        bool isPutBack;
-    } cases[] = {
-        {"its write verified", {}, false},
-        {"its write did not verify", {PeripheralError::unverified}, true},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        auto script = std::make_shared<FakeScript>();
-        script->pointer = mousePointer();
-        script->readsStop = true;
-        using Prober = FakeDevice<PointerDevice, ProbingDevice, TemporaryModeDevice>;
-        WriteFixture f(editable({dpiKey}), std::make_shared<Prober>(script), script);
-        f.script->failures["rewrite"] = c.rewrite;
-        f.store->discover(f.id, true);
-        f.script->hang("rewrite");
-        ASSERT_TRUE(f.runUntilHanging("rewrite"));
-        const auto done = startQuit(f);
-        f.executor.runUntilIdle();
-        // Were the state read after the write made, it would wait here.
-        f.script->hang("pointerSettings");
-        f.script->release("rewrite");
-        ASSERT_TRUE(f.executor.runUntil([&] { return done->has_value(); }, Seconds{5}));
-        EXPECT_TRUE((*done)->isDone()) << ::testing::PrintToString((*done)->open);
-        const std::vector<std::string> writes = f.writes();
-        ASSERT_EQ(writes.size(), c.isPutBack ? 2u : 1u) << ::testing::PrintToString(writes);
-        EXPECT_TRUE(writes.front().starts_with("rewrite("));
-        if (c.isPutBack) {
-            EXPECT_TRUE(writes.back().starts_with("set"));
-        }
-        EXPECT_TRUE(f.store->probing[f.id].empty());
-        f.script->release("pointerSettings");
-    }
+// The quit begins while a probe writes: the probe still reads the state once more after its
+// write, to put back what the write changed, and the quit waits for it within its limit. Where
+// that reading outlasts the limit, the quit ends then and names the probe as the write under
+// way. The probe used to end without reading the state after its write, leaving on the device
+// what that write changed besides its own setting.
+TEST(DeviceStoreQuit, TheQuitWaitsWithinItsLimitForAProbeThatWroteToPutBackItsChange) {
+    auto script = std::make_shared<FakeScript>();
+    script->pointer = mousePointer();
+    script->readsStop = true;
+    using Prober = FakeDevice<PointerDevice, ProbingDevice>;
+    WriteFixture f(editable({dpiKey}), std::make_shared<Prober>(script), script);
+    f.store->discover(f.id, true);
+    f.script->hang("rewrite");
+    ASSERT_TRUE(f.runUntilHanging("rewrite"));
+    const auto done = startQuit(f);
+    f.executor.runUntilIdle();
+    f.script->hang("pointerSettings");
+    f.script->release("rewrite");
+    // The state after the write is read although the probe was asked to stop.
+    ASSERT_TRUE(f.runUntilHanging("pointerSettings"));
+    f.executor.advance(Seconds{1.9});
+    EXPECT_FALSE(done->has_value());
+    f.executor.advance(Seconds{0.1});
+    ASSERT_TRUE(done->has_value());
+    ASSERT_EQ((*done)->open.size(), 1u) << ::testing::PrintToString((*done)->open);
+    EXPECT_EQ((*done)->open.front().kind, QuitOutcome::Open::Kind::writing);
+    EXPECT_EQ((*done)->open.front().device, f.id);
+    EXPECT_TRUE((*done)->open.front().key.starts_with(DeviceStore::probeKeyPrefix));
+    f.script->release("pointerSettings");
+    ASSERT_TRUE(f.drained());
+    EXPECT_TRUE(f.store->probing[f.id].empty());
 }

@@ -114,6 +114,9 @@ struct FakeScript {
     // Reads that can fail fail `cancelled` while the job they run in is asked to stop, as a
     // device that reads in many requests stops between two of them.
     bool readsStop = false;
+    // Writes answer `cancelled` with nothing written when the job they run in was asked to stop
+    // by the time they would be sent, as a device that honours a stop inside its write.
+    bool writesStop = false;
     // Every call, in order: the operation name, then its arguments where they matter.
     std::vector<std::string> calls;
     // Called after a write has been logged and before it returns (to change what later reads
@@ -124,6 +127,7 @@ struct FakeScript {
         std::unique_lock guard(lock);
         calls.push_back(call);
         waitWhileHanging(guard, call);
+        if (writesStop && jobCancelled()) return fail(PeripheralError::cancelled);
         if (afterWrite) afterWrite(call);
         auto it = failures.find(operation);
         if (it == failures.end() || it->second.empty()) return ok();

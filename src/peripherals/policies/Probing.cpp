@@ -27,13 +27,50 @@ Classified classify(const Status& rewritten) {
             error == PeripheralError::timeout};
 }
 
-// Whether a rewrite that ended so may have left the setting other than it was: it verified, or
-// it sent nothing.
-bool mayHaveChanged(const Status& rewritten) {
-    if (rewritten) return false;
+// Whether a rewrite that ended so may have reached the device: every result but those of a
+// write the device did not send.
+bool wasSent(const Status& rewritten) {
+    if (rewritten) return true;
     const PeripheralError error = rewritten.error();
     return error != PeripheralError::notSupported && error != PeripheralError::invalidValue &&
            error != PeripheralError::cancelled;
+}
+
+// What a probe asked to stop after its write still reports: what tells that the device failed or
+// was left changed (`unknown`, `damaged`, `unrestored`). A verdict on the setting is dropped, as
+// the probe runs again later from the state it found.
+std::optional<Outcome> afterStop(Outcome outcome) {
+    switch (outcome) {
+        case Outcome::unknown:
+        case Outcome::damaged:
+        case Outcome::unrestored:
+            return outcome;
+        case Outcome::editable:
+        case Outcome::rejected:
+        case Outcome::unprobed:
+        case Outcome::silent:
+        case Outcome::sideEffect:
+            return std::nullopt;
+    }
+    return std::nullopt;
+}
+
+// The probe from its write's result on: the identity check after a timeout, the state after the
+// write and the put-back of every setting that changed.
+Outcome afterRewrite(Peripheral& device, const Status& rewritten, const DeviceState& before) {
+    const Classified rewrite = classify(rewritten);
+    // An unanswered write is silent only while the device still answers otherwise.
+    if (rewrite.timedOut && !device.identify()) return Outcome::unknown;
+    const auto after = state(device);
+    if (!after) return rewrite.fallback;
+    if (after->hasSameContent(before)) return rewrite.result;
+
+    // Once the state changed, the write's own result no longer matters.
+    const std::set<Stored> changed = after->differences(before);
+    if (changed.empty()) return Outcome::sideEffect;  // a change no setting key covers
+    const auto restored = settle(device, changed, before);
+    if (restored && restored->hasSameContent(before)) return Outcome::sideEffect;
+    return Outcome::unrestored;
 }
 
 }  // namespace
@@ -55,34 +92,18 @@ std::optional<Probe::Outcome> probeUnlessStopped(Peripheral& device, const Store
 
     // The device honours a stop inside the write only where nothing is left half-done (a journal
     // step runs to its end whatever becomes of the job).
+    const std::stop_token stop = JobCancellation::current();
     const Status rewritten = prober->rewrite(key);
-    // Stopped before the state after the write was read: only the setting itself was written,
-    // and it is put back at once unless the write verified it.
-    const auto stopped = [&]() -> std::optional<Outcome> {
+    // Stopped with nothing sent (inside the write, or refused before it): nothing to put back.
+    if (stop.stop_requested() && !wasSent(rewritten)) return std::nullopt;
+    // Whatever stops it from here, the probe reads the state once more and puts back everything
+    // its write changed, as the device must be left as the probe found it.
+    const Outcome outcome = [&] {
         const JobCancellation uncancelled{std::stop_token()};
-        if (mayHaveChanged(rewritten)) (void)restore(device, key, *before);
-        return std::nullopt;
-    };
-    const Classified rewrite = classify(rewritten);
-    if (rewrite.timedOut && jobCancelled()) return stopped();
-    // An unanswered write is silent only while the device still answers otherwise.
-    if (rewrite.timedOut && !device.identify()) return Outcome::unknown;
-
-    // A device that reads its state in many steps stops between two of them.
-    const auto after = state(device);
-    if (!after && jobCancelled()) return stopped();
-    // From here the probe runs to its end, so that what the write changed besides the setting
-    // is put back.
-    const JobCancellation uncancelled{std::stop_token()};
-    if (!after) return rewrite.fallback;
-    if (after->hasSameContent(*before)) return rewrite.result;
-
-    // Once the state changed, the write's own result no longer matters.
-    const std::set<Stored> changed = after->differences(*before);
-    if (changed.empty()) return Outcome::sideEffect;  // a change no setting key covers
-    const auto restored = settle(device, changed, *before);
-    if (restored && restored->hasSameContent(*before)) return Outcome::sideEffect;
-    return Outcome::unrestored;
+        return afterRewrite(device, rewritten, *before);
+    }();
+    if (stop.stop_requested()) return afterStop(outcome);
+    return outcome;
 }
 
 std::optional<DeviceState> settle(Peripheral& device, const std::set<Stored>& keys,

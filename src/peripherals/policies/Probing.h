@@ -14,15 +14,16 @@
 namespace cobaltine {
 
 // `unprobed`, without device traffic, for a device that cannot rewrite settings. A job asked to
-// stop (jobCancelled) ends as `unknown`, as below.
+// stop (jobCancelled) ends as `unknown` where it learnt nothing, as below.
 [[nodiscard]] Probe::Outcome probe(Peripheral& device, const Stored& key);
 
-// The same probe, ending at its next step when the job is asked to stop (jobCancelled): before
-// its write, or inside it where the device stops with nothing half-done, it ends at once; after
-// its write, when its reading of the state stopped (or the write went unanswered), it writes the
-// setting back from the state read before, unless the write verified that the setting holds that
-// value, and ends. None when it stopped so: it learnt nothing. Once the state after the write is
-// read, it runs to its end, putting back the other settings the write changed.
+// The same probe, for a job that may be asked to stop (jobCancelled). Asked before its write, or
+// inside it where the device stops with nothing sent (the rewrite fails `cancelled`), it ends at
+// once. Asked once its write may have reached the device, it still reads the state once more
+// without the stop and puts back every setting that changed, as the probe does unstopped, so the
+// device is left as the probe found it. None when it stopped so: it learnt nothing of the setting
+// and is to run again from that state. What says the device failed or was left changed
+// (`unknown`, `damaged`, `unrestored`) is reported all the same.
 [[nodiscard]] std::optional<Probe::Outcome> probeUnlessStopped(Peripheral& device,
                                                                const Stored& key);
 

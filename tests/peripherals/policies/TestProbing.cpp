@@ -139,60 +139,6 @@ TEST(Probing, ChangesOutsideEverySettingAreSideEffectsWithoutRestore) {
     EXPECT_EQ(probe(hosting, rate), O::editable);
 }
 
-// A probe whose job is asked to stop (the program quits) ends without writing as long as it has
-// not written; once it wrote, a state read after the write that ends settles what its write
-// changed.
-TEST(Probing, AProbeAskedToStopEndsBeforeItWritesElseRunsToItsEnd) {
-    // Asked before it began: the device is not touched.
-    {
-        auto script = readable();
-        Prober device(script);
-        std::stop_source stop;
-        stop.request_stop();
-        const JobCancellation job(stop.get_token());
-        EXPECT_EQ(probe(device, rate), O::unknown);
-        EXPECT_TRUE(script->calls.empty());
-    }
-    // Asked while it read the state before its write: nothing is written.
-    {
-        auto script = readable();
-        Prober device(script);
-        std::stop_source stop;
-        script->hang("rateState");
-        std::optional<O> outcome;
-        std::thread worker([&] {
-            const JobCancellation job(stop.get_token());
-            outcome = probe(device, rate);
-        });
-        ASSERT_TRUE(script->waitUntilHanging("rateState"));
-        stop.request_stop();
-        script->release("rateState");
-        worker.join();
-        EXPECT_EQ(outcome, O::unknown);
-        EXPECT_EQ(std::count(script->calls.begin(), script->calls.end(), "rewrite(rate)"), 0);
-    }
-    // Asked as it wrote, the write changing a stage colour: the colour is put back all the same.
-    {
-        auto script = readable();
-        FakeScript* s = script.get();
-        std::stop_source stop;
-        script->afterWrite = [s, &stop](const std::string& call) {
-            if (call == "rewrite(rate)") {
-                stop.request_stop();
-                s->pointer->stages->stages[1].color = RGB{7, 7, 7};
-            }
-            if (call.starts_with("setDPIStages")) s->pointer = fullState().pointer.value();
-        };
-        Prober device(script);
-        const JobCancellation job(stop.get_token());
-        EXPECT_EQ(probe(device, rate), O::sideEffect);
-        EXPECT_EQ(std::count(script->calls.begin(), script->calls.end(),
-                             "setDPIStages(active:2,stages:2,profile:1)"),
-                  1);
-        EXPECT_EQ(std::count(script->calls.begin(), script->calls.end(), "rateState"), 3);
-    }
-}
-
 TEST(Probing, SettleRestoresInOrderAndAlwaysReadsTheState) {
     auto script = readable();
     FakeDevice<PointerDevice, RateDevice, ProfileDevice> device(script);
@@ -215,37 +161,109 @@ TEST(Probing, SettleRestoresInOrderAndAlwaysReadsTheState) {
     EXPECT_FALSE(settle(device, {rate}, target).has_value());
 }
 
-// Asked to stop as it wrote, on a device whose state read stops when asked: the probe ends
-// without learning anything, and writes the setting back from the state before unless its write
-// verified it. It used to read the whole state again however long that took.
-TEST(Probing, AProbeWhoseReadAfterTheWriteStopsPutsTheSettingBack) {
+// A probe asked to stop learns nothing, and leaves the device as the same probe leaves it when
+// nothing stops it. The device's rewrite of the lift-off also sets the DPI to 1600, and its state
+// reads stop when asked. Before the write, or inside it where the device stops with nothing sent,
+// the probe ends at once; once its write may have reached the device it reads the state once
+// more, whatever the stop, and puts the DPI back. Only a failed put-back is reported. The probe
+// used to put back only the lift-off, and only where its write did not verify; it went on after
+// a write that answered `cancelled`.
+TEST(Probing, AStoppedProbeLeavesTheDeviceAsTheSameProbeUnstopped) {
+    // Where the stop is asked: inside the write as it is sent, or as the write returns.
+    enum class Stop { never, atOnce, readingBefore, insideWrite, asWritten, readingAfter };
+    const Calls none;
+    const Calls rewritten{"rewrite(pointer.liftOff)"};
+    const Calls putBack{"rewrite(pointer.liftOff)", "setDPI(800,none)"};
     const struct {
         const char* name;
+        Stop stop;
         std::vector<E> rewrite;
+        bool isSent;  // the rewrite, when it goes out, reaches the device and sets the DPI
+        bool isPutBackRefused;
+        std::optional<O> outcome;
         Calls writes;
+        long stateReads;  // reads of the whole state, the one before the write included
     } cases[] = {
-        {"verified", {}, {"rewrite(rate)"}},
-        {"not verified", {E::unverified}, {"rewrite(rate)", "setPollingRate(1000)"}},
-        {"unanswered", {E::timeout}, {"rewrite(rate)", "setPollingRate(1000)"}},
-        {"not sent", {E::notSupported}, {"rewrite(rate)"}},
+        {"asked before it began", Stop::atOnce, {}, true, false, std::nullopt, none, 0},
+        {"asked while it read the state before", Stop::readingBefore, {}, true, false,
+         std::nullopt, none, 1},
+        {"asked inside its write, which stops", Stop::insideWrite, {}, true, false, std::nullopt,
+         rewritten, 1},
+        {"asked as its write was not sent", Stop::asWritten, {E::notSupported}, false, false,
+         std::nullopt, rewritten, 1},
+        {"asked as its write went unanswered", Stop::asWritten, {E::timeout}, true, false,
+         std::nullopt, putBack, 3},
+        {"asked as its write did not verify", Stop::asWritten, {E::unverified}, true, false,
+         std::nullopt, putBack, 3},
+        {"asked while it read the state after a verified write", Stop::readingAfter, {}, true,
+         false, std::nullopt, putBack, 3},
+        {"asked while it read the state after, the put-back refused", Stop::readingAfter, {},
+         true, true, O::unrestored, putBack, 3},
     };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
+    const auto run = [](const auto& c, Stop when) {
         auto script = readable();
+        FakeScript* s = script.get();
+        script->readsStop = true;
+        script->writesStop = true;
+        // The rewrite answers as the case says; the put-back of the DPI takes unless refused.
         script->failures["rewrite"] = c.rewrite;
-        // The second reading, after the write, stops.
-        script->readFailures["rateState"] = {std::nullopt, E::cancelled};
+        if (c.isPutBackRefused) script->failures["setDPI"] = {E::failure};
         std::stop_source stop;
-        script->afterWrite = [&stop](const std::string& call) {
-            if (call == "rewrite(rate)") stop.request_stop();
+        script->afterWrite = [s, &c, &stop, when](const std::string& call) {
+            if (call.starts_with("rewrite(") && when == Stop::asWritten) stop.request_stop();
+            if (call.starts_with("rewrite(") && c.isSent) s->pointer->dpi = 1600;
+            if (call.starts_with("setDPI(800") && !c.isPutBackRefused) s->pointer->dpi = 800;
         };
         Prober device(script);
-        const JobCancellation job(stop.get_token());
-        EXPECT_EQ(probeUnlessStopped(device, rate), std::nullopt);
+        if (when == Stop::atOnce) stop.request_stop();
+        // The operation that blocks while the stop is asked.
+        const std::string blocked = when == Stop::insideWrite ? "rewrite" : "pointerSettings";
+        const bool isBlocking =
+            when == Stop::readingBefore || when == Stop::insideWrite || when == Stop::readingAfter;
+        if (when == Stop::readingAfter) {
+            script->hang("rewrite");
+        } else if (isBlocking) {
+            script->hang(blocked);
+        }
+        std::optional<O> outcome;
+        std::thread worker([&] {
+            const JobCancellation job(stop.get_token());
+            outcome = probeUnlessStopped(device, Stored::pointer(PointerSetting::liftOff));
+        });
+        if (when == Stop::readingAfter) {
+            EXPECT_TRUE(script->waitUntilHanging("rewrite"));
+            script->hang("pointerSettings");
+            script->release("rewrite");
+        }
+        if (isBlocking) {
+            EXPECT_TRUE(script->waitUntilHanging(blocked));
+            stop.request_stop();
+            script->release(blocked);
+        }
+        worker.join();
         Calls writes;
         for (const std::string& call : script->calls)
             if (call.starts_with("rewrite") || call.starts_with("set")) writes.push_back(call);
+        const long reads =
+            std::count(script->calls.begin(), script->calls.end(), "pointerSettings");
+        return std::tuple(outcome, writes, script->pointer->dpi, reads);
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto [outcome, writes, dpi, reads] = run(c, c.stop);
+        EXPECT_EQ(outcome, c.outcome);
         EXPECT_EQ(writes, c.writes);
-        EXPECT_EQ(std::count(script->calls.begin(), script->calls.end(), "identify"), 0);
+        EXPECT_EQ(reads, c.stateReads);
+        // The device ends as the same probe leaves it unstopped.
+        const auto unstopped = run(c, Stop::never);
+        EXPECT_EQ(dpi, std::get<2>(unstopped));
     }
+    // The probe that knows no stop calls a stopped one `unknown`.
+    auto script = readable();
+    Prober device(script);
+    std::stop_source stop;
+    stop.request_stop();
+    const JobCancellation job(stop.get_token());
+    EXPECT_EQ(probe(device, rate), O::unknown);
+    EXPECT_TRUE(script->calls.empty());
 }
