@@ -14,6 +14,7 @@
 #include <thread>
 
 #include "Swarm2Rig.h"
+#include "Swarm2TwoMice.h"
 #include "peripherals/policies/DeviceReading.h"
 #include "tests/support/RestoreOffer.h"
 
@@ -543,6 +544,82 @@ TEST(Swarm2Journal, ARestoreOnEitherPathPutsBackWhatBothPathsChangedOnOneMouse) 
             }
         }
     }
+}
+
+// One mouse changed through one path only: the other path, which never wrote, offers the restore
+// too, and its restore puts the table back; then neither path offers one.
+TEST(Swarm2Journal, APathOffersARestoreExactlyWhenItsRestoreWouldChangeSomething) {
+    for (const Swarm2Path changer : {Swarm2Path::receiver, Swarm2Path::cable}) {
+        SCOPED_TRACE(changer == Swarm2Path::cable ? "changed on the cable"
+                                                  : "changed through the receiver");
+        Swarm2Rig changing(changer);
+        Swarm2Rig asked(changing.mouse->otherPath());
+        asked.originals = changing.originals;
+        const Bytes factory = asked.mouse->table(0, false);
+        const auto writer = swarm2Device(changing);
+        const auto other = swarm2Device(asked);
+        EXPECT_EQ(other->canRestore(), false);
+        ASSERT_TRUE(writer->setInput(swarm2CableChange, 1));
+        EXPECT_EQ(other->canRestore(), true);
+        ASSERT_TRUE(other->restoreOriginal());
+        EXPECT_EQ(asked.mouse->table(0, false), factory);
+        EXPECT_EQ(other->canRestore(), false);
+        EXPECT_EQ(writer->canRestore(), false);
+    }
+}
+
+// B is changed behind its receiver first, so the shared store keeps B's buttons as their
+// original. Then A's buttons are changed behind A's receiver, and A's layer on A's cable.
+// Whichever of A's paths is asked, the restore puts back A's layer and leaves A's buttons as
+// they are: the only original kept of them is B's, which the program cannot tie to A. Neither of
+// A's paths offers a restore afterwards, and B is untouched. Without B's change (one mouse with
+// its originals alone in the store) the restore puts both tables back over either path.
+TEST(Swarm2Journal, ARestoreWritesIntoAMouseOnlyOriginalsTakenFromThatMouse) {
+    const InputEntry slotFive{5, InputAction::device(DeviceAction::dpiDown)};
+    for (const bool isBChanged : {false, true}) {
+        for (const Swarm2Path asked : {Swarm2Path::cable, Swarm2Path::receiver}) {
+            const std::string name =
+                std::string(isBChanged ? "B changed first" : "one mouse changed") + ", asked " +
+                (asked == Swarm2Path::cable ? "on A's cable" : "behind A's receiver");
+            Swarm2TwoMice mice;
+            if (isBChanged) {
+                ASSERT_TRUE(mice.b.device()->setInput(swarm2ReceiverChange, 1)) << name;
+            }
+            const Bytes bNow = mice.b.mouse->table(0, false);
+            const auto receiver = mice.aReceiver.device();
+            const auto cable = mice.aCable.device(swarm2CableSerial);
+            ASSERT_TRUE(receiver->setInput(swarm2CableChange, 1)) << name;
+            const Bytes changed = mice.aReceiver.mouse->table(0, false);
+            ASSERT_TRUE(cable->setInput(slotFive, 17)) << name;
+
+            Swarm2Mouse& device = asked == Swarm2Path::cable ? *cable : *receiver;
+            EXPECT_EQ(device.canRestore(), true) << name;
+            ASSERT_TRUE(device.restoreOriginal()) << name;
+            EXPECT_EQ(mice.aReceiver.mouse->table(0, false), isBChanged ? changed : mice.aButtons)
+                << name;
+            EXPECT_EQ(mice.aReceiver.mouse->table(0, true), mice.aLayer) << name;
+            EXPECT_EQ(cable->canRestore(), false) << name;
+            EXPECT_EQ(receiver->canRestore(), false) << name;
+            EXPECT_EQ(mice.b.mouse->table(0, false), bNow) << name;
+        }
+    }
+}
+
+// The same two mice, B changed first and then A's buttons behind A's receiver: A's cable then
+// changes A's buttons for the first time. Neither B's original nor A's table, which shows the
+// program's write over it, is A's table as it was before the program wrote to it: the cable
+// restores neither, and A's slot 7 never takes B's record.
+TEST(Swarm2Journal, AFirstWriteOnTheCableTakesNoOtherMousesOriginalFromTheSharedStore) {
+    Swarm2TwoMice mice;
+    ASSERT_TRUE(mice.b.device()->setInput(swarm2ReceiverChange, 1));
+    ASSERT_TRUE(mice.aReceiver.device()->setInput(swarm2CableChange, 1));
+    const auto cable = mice.aCable.device(swarm2CableSerial);
+    ASSERT_TRUE(cable->setInput(InputEntry{5, InputAction::device(DeviceAction::dpiDown)}, 1));
+    const Bytes changed = mice.aCable.mouse->table(0, false);
+    EXPECT_NE(mice.aCable.originals->original(swarm2CableFile("b1")), mice.bButtons);
+    EXPECT_EQ(cable->canRestore(), false);
+    EXPECT_EQ(cable->restoreOriginal().error(), PeripheralError::notSupported);
+    EXPECT_EQ(mice.aCable.mouse->table(0, false), changed);
 }
 
 // Mouse B's restore is cut behind the receiver. On a cable with its serial, the shared journal
