@@ -73,8 +73,8 @@ bool showsWrite(const Bytes& table, const Journal::Entry& write) {
 }
 
 bool showsAny(const Bytes& table, const std::vector<Journal::Entry>& writes) {
-    return std::ranges::any_of(writes,
-                               [&table](const Journal::Entry& write) { return showsWrite(table, write); });
+    return std::ranges::any_of(
+        writes, [&table](const Journal::Entry& write) { return showsWrite(table, write); });
 }
 
 // The writes of a region that a store tells of: its set-aside journals' entries and the last
@@ -231,8 +231,7 @@ std::vector<std::string> Swarm2Mouse::untiedBy(const std::vector<Step>& steps,
         if (otherOriginal(step, before[i])) continue;
         const bool showsUntied = std::ranges::any_of(others, [&](const PersistentStore& other) {
             return swarm2Journal::recordOf(other).isUntied(step.region) &&
-                   swarm2Journal::showsAny(before[i],
-                                           swarm2Journal::writesOf(other, step.region));
+                   swarm2Journal::showsAny(before[i], swarm2Journal::writesOf(other, step.region));
         });
         if (showsUntied) untied.push_back(step.region);
     }

@@ -286,7 +286,8 @@ class Swarm2Mouse final : public Peripheral,
                                             const std::vector<Bytes>& before);
     // Records each step's write, over its table as planned, and the tables the write unties, in
     // this path's store.
-    [[nodiscard]] bool recordWrites(const std::vector<Step>& steps, const std::vector<Bytes>& before,
+    [[nodiscard]] bool recordWrites(const std::vector<Step>& steps,
+                                    const std::vector<Bytes>& before,
                                     const std::vector<std::string>& untied);
     // The writes that put back every table of this mouse whose original the program holds: this
     // path's own where it is this mouse's (ownOriginal), else the other path's (otherOriginal).

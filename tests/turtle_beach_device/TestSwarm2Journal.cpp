@@ -475,24 +475,33 @@ TEST(Swarm2Journal, ACutTableSetAsideOnEitherPathNeverBecomesAnOriginal) {
 
 // One mouse changed through one path, then through the other: the second path's first change
 // finds the table the first path last wrote, so it keeps the first path's original, the factory
-// table, never the table changed through the first path. Its restore puts the factory table
-// back, after which neither path offers a restore.
-TEST(Swarm2Journal, OneMouseChangedOnBothPathsIsRestoredToItsFactoryTable) {
+// table, never the table changed through the first path. Or changed through the first path only:
+// the second path, which never wrote, offers the restore too. Either way the second path's
+// restore puts the factory table back, after which neither path offers a restore.
+TEST(Swarm2Journal, OneMouseChangedOnOneOrBothPathsIsRestoredToItsFactoryTable) {
     for (const Swarm2Path first : {Swarm2Path::receiver, Swarm2Path::cable}) {
-        const std::string name = first == Swarm2Path::cable ? "cable first" : "receiver first";
-        Swarm2Rig firstRig(first);
-        Swarm2Rig secondRig(firstRig.mouse->otherPath());
-        secondRig.originals = firstRig.originals;
-        const Bytes factory = firstRig.mouse->table(0, false);
-        const auto firstDevice = swarm2Device(firstRig);
-        const auto secondDevice = swarm2Device(secondRig);
-        ASSERT_TRUE(firstDevice->setInput(swarm2CableChange, 1)) << name;
-        ASSERT_TRUE(secondDevice->setInput(swarm2ReceiverChange, 1)) << name;
-        EXPECT_EQ(swarm2OriginalOn(secondRig, "b1"), factory) << name;
-        ASSERT_TRUE(secondDevice->restoreOriginal()) << name;
-        EXPECT_EQ(secondRig.mouse->table(0, false), factory) << name;
-        EXPECT_EQ(secondDevice->canRestore(), false) << name;
-        EXPECT_EQ(firstDevice->canRestore(), false) << name;
+        for (const bool isSecondChanging : {true, false}) {
+            const std::string name =
+                (first == Swarm2Path::cable ? "cable first" : "receiver first") +
+                std::string(isSecondChanging ? ", then the other" : " only");
+            Swarm2Rig firstRig(first);
+            Swarm2Rig secondRig(firstRig.mouse->otherPath());
+            secondRig.originals = firstRig.originals;
+            const Bytes factory = firstRig.mouse->table(0, false);
+            const auto firstDevice = swarm2Device(firstRig);
+            const auto secondDevice = swarm2Device(secondRig);
+            EXPECT_EQ(secondDevice->canRestore(), false) << name;
+            ASSERT_TRUE(firstDevice->setInput(swarm2CableChange, 1)) << name;
+            if (isSecondChanging) {
+                ASSERT_TRUE(secondDevice->setInput(swarm2ReceiverChange, 1)) << name;
+                EXPECT_EQ(swarm2OriginalOn(secondRig, "b1"), factory) << name;
+            }
+            EXPECT_EQ(secondDevice->canRestore(), true) << name;
+            ASSERT_TRUE(secondDevice->restoreOriginal()) << name;
+            EXPECT_EQ(secondRig.mouse->table(0, false), factory) << name;
+            EXPECT_EQ(secondDevice->canRestore(), false) << name;
+            EXPECT_EQ(firstDevice->canRestore(), false) << name;
+        }
     }
 }
 
@@ -543,28 +552,6 @@ TEST(Swarm2Journal, ARestoreOnEitherPathPutsBackWhatBothPathsChangedOnOneMouse) 
                 EXPECT_EQ(swarm2OriginalOn(secondRig, "e1"), layer) << name;
             }
         }
-    }
-}
-
-// One mouse changed through one path only: the other path, which never wrote, offers the restore
-// too, and its restore puts the table back; then neither path offers one.
-TEST(Swarm2Journal, APathOffersARestoreExactlyWhenItsRestoreWouldChangeSomething) {
-    for (const Swarm2Path changer : {Swarm2Path::receiver, Swarm2Path::cable}) {
-        SCOPED_TRACE(changer == Swarm2Path::cable ? "changed on the cable"
-                                                  : "changed through the receiver");
-        Swarm2Rig changing(changer);
-        Swarm2Rig asked(changing.mouse->otherPath());
-        asked.originals = changing.originals;
-        const Bytes factory = asked.mouse->table(0, false);
-        const auto writer = swarm2Device(changing);
-        const auto other = swarm2Device(asked);
-        EXPECT_EQ(other->canRestore(), false);
-        ASSERT_TRUE(writer->setInput(swarm2CableChange, 1));
-        EXPECT_EQ(other->canRestore(), true);
-        ASSERT_TRUE(other->restoreOriginal());
-        EXPECT_EQ(asked.mouse->table(0, false), factory);
-        EXPECT_EQ(other->canRestore(), false);
-        EXPECT_EQ(writer->canRestore(), false);
     }
 }
 
