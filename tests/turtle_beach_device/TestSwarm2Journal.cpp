@@ -675,11 +675,14 @@ TEST(Swarm2Journal, TwoCablesWhoseWritesOneTableShowsGiveNoOriginal) {
 
 // One mouse on its cable and behind its receiver at once, each path on a thread of its own
 // changing its own slot over and over: one path writes the memory at a time, so every change
-// reports success and is on the mouse afterwards, and no journal is left.
+// reports success and is on the mouse afterwards, and no journal is left. Each path's writes
+// start from the other's, all from one original: the receiver's restore still puts back the
+// factory table.
 TEST(Swarm2Journal, TwoPathsChangingOneMouseAtOnceLoseNoChange) {
     Swarm2Rig cable(Swarm2Path::cable);
     Swarm2Rig receiver(cable.mouse->otherPath());
     receiver.originals = cable.originals;
+    const Bytes factory = cable.mouse->table(0, false);
     const auto wired = cable.device(swarm2CableSerial);
     const auto wireless = receiver.device();
     struct Lane {
@@ -726,6 +729,9 @@ TEST(Swarm2Journal, TwoPathsChangingOneMouseAtOnceLoseNoChange) {
         EXPECT_FALSE(swarm2IsPending(*device));
         EXPECT_EQ(*device->journalElsewhere(), std::nullopt);
     }
+    ASSERT_TRUE(wireless->restoreOriginal());
+    EXPECT_EQ(receiver.mouse->table(0, false), factory);
+    EXPECT_EQ(wired->canRestore(), false);
 }
 
 }  // namespace
