@@ -439,6 +439,10 @@ class DeviceStore {
     // which recovery over that connection or setting that journal aside ends; none when the
     // device has no such journal, or a pending journal of its own.
     [[nodiscard]] static std::optional<std::string> elsewhereNotice(Peripheral& device);
+    // On the device's worker after a write failed `damaged`: while the device's own journal is
+    // pending, "change.journalPending", which points to the recover button of that journal's note
+    // (no restore is offered beside it); otherwise the notice of elsewhereNotice.
+    [[nodiscard]] static std::optional<std::string> journalNotice(Peripheral& device);
     // On the device's worker after writing `settings`: the other settings that changed are put
     // back from `before`. None when nothing else changed; fails when the state after the write
     // cannot be read, which proves nothing either way.

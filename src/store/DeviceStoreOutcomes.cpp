@@ -92,6 +92,14 @@ std::optional<std::string> DeviceStore::elsewhereNotice(Peripheral& device) {
                                             : "change.elsewhere.wireless";
 }
 
+std::optional<std::string> DeviceStore::journalNotice(Peripheral& device) {
+    JournaledDevice* journaled = capability<JournaledDevice>(device);
+    if (!journaled) return std::nullopt;
+    const auto own = journaled->journalState();
+    if (own && std::holds_alternative<Journal::Pending>(*own)) return "change.journalPending";
+    return elsewhereNotice(device);
+}
+
 bool DeviceStore::isJournalOpen(Peripheral& device) {
     JournaledDevice* journaled = capability<JournaledDevice>(device);
     if (!journaled) return false;

@@ -195,7 +195,7 @@ Task<void> DeviceStore::draining(std::stop_token token) {
                     // A probe changed nothing the user asked for: its notice tells what the
                     // device showed, not that a change was refused.
                     if (*error == PeripheralError::damaged && !isProbe) {
-                        auto job = [device] { return elsewhereNotice(*device); };
+                        auto job = [device] { return journalNotice(*device); };
                         auto elsewhere = co_await onDevice(*worker, std::move(job));
                         if (token.stop_requested()) co_return;
                         if (elsewhere) key = std::move(*elsewhere);

@@ -171,15 +171,7 @@ Status Swarm2Mouse::setInput(const InputEntry& entry, int set) {
     return journaled({step(index, isLayer, edited.bytes()).based(table->bytes())});
 }
 
-// Puts back every table the program changed on this mouse through either path: with this
-// path's original, or, for a table this path never wrote, with the other path's where the table
-// shows that path's write (otherOriginal). That original is then kept here too, so the table
-// counts as restored on both paths. A table of another mouse is left as it is.
-Status Swarm2Mouse::restoreOriginal() {
-    const auto held = holdMemory();
-    // The other path's pending journal may name a table this restore would read as the mouse's,
-    // and its recovery would undo what the restore writes: refused until it is resolved there.
-    if (otherJournal()) return fail(PeripheralError::damaged);
+Result<std::optional<std::vector<Step>>> Swarm2Mouse::restoreSteps() {
     const auto all = tables();
     if (!all) return fail(all.error());
     const PersistentStore store = memory();
@@ -193,24 +185,43 @@ Status Swarm2Mouse::restoreOriginal() {
     std::vector<Step> steps;
     for (const auto& [profile, isLayer] : *all) {
         const std::string name = region(profile, isLayer);
-        std::optional<Bytes> original = store.original(name);
+        const std::optional<Bytes> kept = store.original(name);
         // Only a table some path kept an original of is read.
-        if (!original && !otherKeeps(name)) continue;
+        if (!kept && !otherKeeps(name)) continue;
         const Step table = step(profile, isLayer, {});
         // A kept original comes from disk: one that is no table of this mouse is refused before
         // anything is encoded or sent.
-        if (original && !table.isValid(*original)) return fail(PeripheralError::invalidValue);
+        if (kept && !table.isValid(*kept)) return fail(PeripheralError::invalidValue);
         const auto current = table.read();
         if (!current) return fail(current.error());
+        std::optional<Bytes> original = kept ? ownOriginal(table, *current) : std::nullopt;
         if (!original) original = otherOriginal(table, *current);
+        // An original the program cannot tie to this mouse may be another mouse's: the table is
+        // left as it is.
         if (!original) continue;
         anyKept = true;
         if (*current != *original)
             steps.push_back(step(profile, isLayer, std::move(*original)).based(*current));
     }
-    if (!anyKept) return fail(PeripheralError::notSupported);
-    if (steps.empty()) return ok();
-    return journaled(steps);
+    if (!anyKept) return std::optional<std::vector<Step>>();
+    return std::optional(std::move(steps));
+}
+
+// Puts back every table the program changed on this mouse through either path: with this
+// path's original, or, for a table whose original this path does not hold for this mouse, with
+// the other path's where the table shows that path's write (otherOriginal). That original is
+// then kept here too where this path has none, so the table counts as restored on both paths.
+// A table of another mouse is left as it is.
+Status Swarm2Mouse::restoreOriginal() {
+    const auto held = holdMemory();
+    // The other path's pending journal may name a table this restore would read as the mouse's,
+    // and its recovery would undo what the restore writes: refused until it is resolved there.
+    if (otherJournal()) return fail(PeripheralError::damaged);
+    const auto steps = restoreSteps();
+    if (!steps) return fail(steps.error());
+    if (!*steps) return fail(PeripheralError::notSupported);
+    if ((*steps)->empty()) return ok();
+    return journaled(**steps);
 }
 
 }  // namespace cobaltine::turtlebeach

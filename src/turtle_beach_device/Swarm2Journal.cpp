@@ -12,8 +12,18 @@
 // mouse through that path, or a cut left its table half-written, and neither is the table as it
 // was before the program wrote to it. A table with a record of neither side is another mouse's,
 // and the table read is its original.
+//
+// The shared store's original of a table is the first mouse's that the program wrote it on, and
+// every Burst II Pro behind a receiver writes through that store. So its original is tied to a
+// mouse only while that mouse's table shows the program's writes from that original; a write
+// through the shared store over a table that does not (another mouse's, or one changed where the
+// program did not write) unties it for good, and a restore leaves that table as it is. A cable's
+// serial names its mouse, so a cable's own original stays tied, unless it was kept over a table
+// that shows a write from an untied original: that is no table as it was before the program
+// wrote to it.
 #include <algorithm>
 #include <cstddef>
+#include <iterator>
 #include <mutex>
 #include <string>
 #include <tuple>
@@ -60,6 +70,11 @@ bool showsWrite(const Bytes& table, const Journal::Entry& write) {
         if (!holds(write.previous) && !holds(write.wanted)) return false;
     }
     return true;
+}
+
+bool showsAny(const Bytes& table, const std::vector<Journal::Entry>& writes) {
+    return std::ranges::any_of(
+        writes, [&table](const Journal::Entry& write) { return showsWrite(table, write); });
 }
 
 // The writes of a region that a store tells of: its set-aside journals' entries and the last
@@ -150,28 +165,77 @@ Status Swarm2Mouse::journaled(const std::vector<Step>& steps) {
     const auto serial = cableSerial();
     // The receiver must be able to find the journal, originals and record this write leaves.
     if (serial && !listCable(*serial)) return fail(PeripheralError::failure);
+    // Judged before this write's first originals are kept.
+    const std::vector<std::string> untied = untiedBy(steps, before);
     if (const Status kept = keepFirstOriginals(steps, before); !kept) return kept;
-    if (!recordWrites(steps, before)) return fail(PeripheralError::failure);
+    if (!recordWrites(steps, before, untied)) return fail(PeripheralError::failure);
     return store.transaction(steps);
+}
+
+std::vector<PersistentStore> Swarm2Mouse::unitStores() const {
+    std::vector<PersistentStore> stores{memory()};
+    std::ranges::move(otherStores(), std::back_inserter(stores));
+    return stores;
+}
+
+std::optional<Bytes> Swarm2Mouse::tiedOriginal(const PersistentStore& store, const Step& step,
+                                               const Bytes& table) const {
+    const auto kept = store.original(step.region);
+    if (!kept || !step.isValid(*kept)) return std::nullopt;
+    if (swarm2Journal::recordOf(store).isUntied(step.region)) return std::nullopt;
+    if (table == *kept) return kept;
+    for (const PersistentStore& any : unitStores()) {
+        if (any.original(step.region) != kept) continue;
+        if (swarm2Journal::recordOf(any).isUntied(step.region)) continue;
+        if (swarm2Journal::showsAny(table, swarm2Journal::writesOf(any, step.region))) return kept;
+    }
+    return std::nullopt;
+}
+
+std::optional<Bytes> Swarm2Mouse::ownOriginal(const Step& step, const Bytes& table) const {
+    const PersistentStore own = memory();
+    if (!cableSerial()) return tiedOriginal(own, step, table);
+    if (swarm2Journal::recordOf(own).isUntied(step.region)) return std::nullopt;
+    return own.original(step.region);
 }
 
 std::optional<Bytes> Swarm2Mouse::otherOriginal(const Step& step, const Bytes& table) const {
     std::optional<Bytes> taken;
     bool isAgreed = true;
     for (const PersistentStore& other : otherStores()) {
-        const auto kept = other.original(step.region);
-        if (!kept || !step.isValid(*kept)) continue;
-        const auto writes = swarm2Journal::writesOf(other, step.region);
-        if (std::ranges::none_of(writes, [&](const Journal::Entry& write) {
-                return swarm2Journal::showsWrite(table, write);
-            }))
-            continue;
+        const auto kept = tiedOriginal(other, step, table);
+        if (!kept) continue;
         isAgreed = isAgreed && (!taken || *taken == *kept);
         taken = kept;
     }
     // Cables of two mice that both show their writes: neither original is surely this one's.
     if (!isAgreed) return std::nullopt;
     return taken;
+}
+
+std::vector<std::string> Swarm2Mouse::untiedBy(const std::vector<Step>& steps,
+                                               const std::vector<Bytes>& before) const {
+    const PersistentStore own = memory();
+    const Swarm2Record record = swarm2Journal::recordOf(own);
+    const std::vector<PersistentStore> others = otherStores();
+    std::vector<std::string> untied;
+    for (std::size_t i = 0; i < steps.size(); ++i) {
+        const Step& step = steps[i];
+        if (record.isUntied(step.region)) continue;
+        if (own.original(step.region)) {
+            if (!cableSerial() && !tiedOriginal(own, step, before[i]))
+                untied.push_back(step.region);
+            continue;
+        }
+        // A first write keeps the table it finds, unless it takes the other path's original.
+        if (otherOriginal(step, before[i])) continue;
+        const bool showsUntied = std::ranges::any_of(others, [&](const PersistentStore& other) {
+            return swarm2Journal::recordOf(other).isUntied(step.region) &&
+                   swarm2Journal::showsAny(before[i], swarm2Journal::writesOf(other, step.region));
+        });
+        if (showsUntied) untied.push_back(step.region);
+    }
+    return untied;
 }
 
 Status Swarm2Mouse::keepFirstOriginals(const std::vector<Step>& steps,
@@ -188,14 +252,19 @@ Status Swarm2Mouse::keepFirstOriginals(const std::vector<Step>& steps,
     return ok();
 }
 
-bool Swarm2Mouse::recordWrites(const std::vector<Step>& steps, const std::vector<Bytes>& before) {
+bool Swarm2Mouse::recordWrites(const std::vector<Step>& steps, const std::vector<Bytes>& before,
+                               const std::vector<std::string>& untied) {
     PersistentStore store = memory();
     Swarm2Record record = swarm2Journal::recordOf(store);
     // Only tables of the mouse, so the record stays within the journal form's limits.
     std::erase_if(record.writes,
                   [](const Journal::Entry& write) { return !swarm2Journal::isTable(write.region); });
+    std::erase_if(record.untied,
+                  [](const std::string& region) { return !swarm2Journal::isTable(region); });
     for (std::size_t i = 0; i < steps.size(); ++i)
         record.setWrite(Journal::Entry{steps[i].region, before[i], steps[i].wanted});
+    for (const std::string& region : untied)
+        record.untie(region);
     const auto bytes = record.bytes();
     return bytes && store.setMade(*bytes);
 }

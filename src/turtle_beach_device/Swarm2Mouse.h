@@ -199,7 +199,7 @@ class Swarm2Mouse final : public Peripheral,
     [[nodiscard]] Status setInput(const InputEntry& entry, int set) override;
 
     // RestorableDevice
-    // Whether some table differs from its kept original, so that a restore would write it.
+    // Whether a restore would write a table (restoreSteps), and may: no journal is pending.
     [[nodiscard]] Result<bool> canRestore() override;
     [[nodiscard]] Status restoreOriginal() override;
 
@@ -257,20 +257,43 @@ class Swarm2Mouse final : public Peripheral,
     // the write before it; damaged while either path's journal is pending. Under holdMemory(),
     // taken before the tables were read.
     [[nodiscard]] Status journaled(const std::vector<Step>& steps);
-    // The other path's original of the step's table when the table, as `table` holds it, shows
-    // a write of that path (a journal set aside there, or the last write recorded there: each
-    // record on one side of it): the mouse is one the program wrote through that path. None for
-    // a table with a record of neither side (another mouse's), and none where two cables with
-    // different originals are shown, neither surely this mouse's.
+    // Every store of the unit: this path's, then the other path's (otherStores).
+    [[nodiscard]] std::vector<PersistentStore> unitStores() const;
+    // The store's original of the step's table where the table, as `table` holds it, is tied to
+    // it: the table holds that original, or shows a write the program made from it (a journal set
+    // aside, or the last write recorded, in a store of the unit that kept the same original and
+    // still ties it: each record on one side of that write). None where the store's record
+    // unties the table (Swarm2Record).
+    [[nodiscard]] std::optional<Bytes> tiedOriginal(const PersistentStore& store, const Step& step,
+                                                    const Bytes& table) const;
+    // This path's original of the step's table where it is this mouse's: on a cable with a
+    // usable serial the cable's own unless untied, in the shared store where tied (tiedOriginal).
+    [[nodiscard]] std::optional<Bytes> ownOriginal(const Step& step, const Bytes& table) const;
+    // The other path's original of the step's table where it is tied to this mouse
+    // (tiedOriginal). None for a table with a record of neither side (another mouse's), and none
+    // where two cables with different originals are shown, neither surely this mouse's.
     [[nodiscard]] std::optional<Bytes> otherOriginal(const Step& step, const Bytes& table) const;
+    // The tables whose original in this path's store the write of `steps` over `before` unties:
+    // in the shared store, a write over a table its original is not tied to; in any store, a
+    // first write that takes no original of the other path over a table that shows a write from
+    // an original untied there.
+    [[nodiscard]] std::vector<std::string> untiedBy(const std::vector<Step>& steps,
+                                                    const std::vector<Bytes>& before) const;
     // Before the first write of a table through this path, keeps the other path's original where
     // it is this mouse's (otherOriginal); otherwise the transaction keeps the table itself.
     // `before` holds each step's table as planned.
     [[nodiscard]] Status keepFirstOriginals(const std::vector<Step>& steps,
                                             const std::vector<Bytes>& before);
-    // Records each step's write, over its table as planned, in this path's store.
+    // Records each step's write, over its table as planned, and the tables the write unties, in
+    // this path's store.
     [[nodiscard]] bool recordWrites(const std::vector<Step>& steps,
-                                    const std::vector<Bytes>& before);
+                                    const std::vector<Bytes>& before,
+                                    const std::vector<std::string>& untied);
+    // The writes that put back every table of this mouse whose original the program holds: this
+    // path's own where it is this mouse's (ownOriginal), else the other path's (otherOriginal).
+    // None when no table has such an original; invalidValue for a kept original of this path that
+    // is no table of this mouse.
+    [[nodiscard]] Result<std::optional<std::vector<Step>>> restoreSteps();
     // Recovers the unit's pending journal. On a cable with its serial every table is rolled
     // back, unless a table holds a record of neither side of its entry: then a change made since
     // (through the receiver) would be undone, so the journal stays pending and the result is

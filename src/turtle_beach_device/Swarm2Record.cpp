@@ -13,6 +13,8 @@ namespace swarm2Record {
 constexpr std::uint8_t lineEnd = '\n';
 // Ends the serial lines where writes follow; no serial holds it.
 constexpr std::uint8_t writesMark = 0x00;
+// Names the entry of an untied table, before the table's region.
+constexpr std::string_view untiedPrefix = "untied.";
 
 }  // namespace swarm2Record
 
@@ -33,8 +35,13 @@ Swarm2Record Swarm2Record::fromBytes(ByteView bytes) {
         line.clear();
     }
     if (mark != bytes.end())
-        if (auto writes = Journal::entries(ByteView(std::next(mark), bytes.end())))
-            record.writes = std::move(*writes);
+        if (auto entries = Journal::entries(ByteView(std::next(mark), bytes.end())))
+            for (Journal::Entry& entry : *entries) {
+                if (entry.region.starts_with(untiedPrefix))
+                    record.untie(entry.region.substr(untiedPrefix.size()));
+                else
+                    record.writes.push_back(std::move(entry));
+            }
     return record;
 }
 
@@ -45,8 +52,11 @@ std::optional<Bytes> Swarm2Record::bytes() const {
         out.insert(out.end(), serial.begin(), serial.end());
         out.push_back(lineEnd);
     }
-    if (writes.empty()) return out;
-    const auto form = Journal::bytes(writes);
+    std::vector<Journal::Entry> entries = writes;
+    for (const std::string& region : untied)
+        entries.push_back(Journal::Entry{std::string(untiedPrefix) + region, {}, {}});
+    if (entries.empty()) return out;
+    const auto form = Journal::bytes(entries);
     if (!form) return std::nullopt;
     out.push_back(writesMark);
     out.insert(out.end(), form->begin(), form->end());
@@ -66,6 +76,14 @@ void Swarm2Record::setWrite(Journal::Entry entry) {
         writes.push_back(std::move(entry));
     else
         *found = std::move(entry);
+}
+
+bool Swarm2Record::isUntied(std::string_view region) const {
+    return std::ranges::find(untied, region) != untied.end();
+}
+
+void Swarm2Record::untie(std::string region) {
+    if (!isUntied(region)) untied.push_back(std::move(region));
 }
 
 }  // namespace cobaltine::turtlebeach

@@ -23,6 +23,8 @@ struct Swarm2Record {
     std::vector<std::string> cables;
     // One entry per region: the table before the write (previous) and what was written (wanted).
     std::vector<Journal::Entry> writes;
+    // The regions whose kept original is untied, each once.
+    std::vector<std::string> untied;
 
     // An empty record for empty bytes. A line that is no usable serial names no cable, and
     // writes that do not decode read as none.
@@ -34,6 +36,8 @@ struct Swarm2Record {
     [[nodiscard]] const Journal::Entry* write(std::string_view region) const;
     // Records a write, in place of the region's earlier one.
     void setWrite(Journal::Entry entry);
+    [[nodiscard]] bool isUntied(std::string_view region) const;
+    void untie(std::string region);
 
     friend bool operator==(const Swarm2Record&, const Swarm2Record&) = default;
 };

@@ -298,27 +298,31 @@ TEST(DeviceStoreDrain, AStoreDestroyedWhileDrainingIsNotTouchedAgain) {
     }
 }
 
-// A write refused for the journal of the device's other connection says what ends it, not that
-// restoring the originals may help: the restore is refused as well.
+// A write refused for a pending journal, the device's own or that of its other connection, says
+// what ends it, not that restoring the originals may help: the restore is refused as well, and
+// is not offered beside the device's own journal. An unreadable journal of its own keeps the
+// general notice.
 TEST(DeviceStoreDrain, AWriteRefusedForTheOtherConnectionsJournalSaysSo) {
     using JournalMouse = FakeDevice<PointerDevice, JournaledDevice>;
     const struct {
         const char* name;
         std::optional<Connection> elsewhere;
-        bool ownPending;
+        Journal::State own;
         const char* notice;
     } cases[] = {
-        {"no other journal", std::nullopt, false, "change.damaged"},
-        {"the cable's", Connection::wired, false, "change.elsewhere.wired"},
-        {"the receiver's", Connection::wireless, false, "change.elsewhere.wireless"},
-        {"its own comes first", Connection::wired, true, "change.damaged"},
+        {"no other journal", std::nullopt, Journal::None{}, "change.damaged"},
+        {"the cable's", Connection::wired, Journal::None{}, "change.elsewhere.wired"},
+        {"the receiver's", Connection::wireless, Journal::None{}, "change.elsewhere.wireless"},
+        {"its own", std::nullopt, Journal::Pending{}, "change.journalPending"},
+        {"its own comes first", Connection::wired, Journal::Pending{}, "change.journalPending"},
+        {"its own unreadable", std::nullopt, Journal::Unreadable{}, "change.damaged"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         auto script = std::make_shared<FakeScript>();
         script->pointer = mousePointer();
         script->journalElsewhere = c.elsewhere;
-        if (c.ownPending) script->journal = Journal::State{Journal::Pending{}};
+        script->journal = c.own;
         WriteFixture f(editable(mouseSettings()), std::make_shared<JournalMouse>(script), script);
         f.script->failures["setDPI"] = {PeripheralError::damaged};
         f.store->setDPI(1600, std::nullopt);

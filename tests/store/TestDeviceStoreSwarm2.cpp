@@ -2,7 +2,8 @@
 // cut and pending: the store's probe of the button assignments is refused there, and the
 // assignments stay to be checked. Once that journal is set aside through the receiver, or
 // recovered on the cable, the store checks them again at once, without waiting out the pause that
-// the refused probes set. And one restore on the cable for what both paths changed.
+// the refused probes set. And restores: one on the cable for what both paths changed, one on the
+// path that never wrote, and one beside another mouse's originals.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -12,10 +13,12 @@
 #include "peripherals/policies/Refresh.h"
 #include "tests/store/WriteFixture.h"
 #include "tests/turtle_beach_device/Swarm2Rig.h"
+#include "tests/turtle_beach_device/Swarm2TwoMice.h"
 
 using namespace cobaltine;
 using namespace cobaltine::testing;
 using turtlebeach::testing::Swarm2Rig;
+using turtlebeach::testing::Swarm2TwoMice;
 
 namespace {
 
@@ -134,4 +137,58 @@ TEST(DeviceStoreSwarm2, ARestoreOnTheCableLeavesNoRestoreOfferedOnEitherPath) {
     const auto wireless = state(*receiver.device());
     ASSERT_TRUE(wireless);
     EXPECT_FALSE(wireless->canRestore);
+}
+
+// Mouse A's buttons are changed through one path only, or, beside mouse B whose buttons were
+// changed behind its receiver first, A's buttons behind A's receiver and its layer on its cable.
+// The path the store is asked on offers the restore, and the restore puts back what it can tie to
+// A: everything of one mouse, the layer alone beside B, whose buttons are the only original kept
+// of A's. Afterwards neither of A's paths offers a restore, and B's buttons are untouched.
+TEST(DeviceStoreSwarm2, ARestoreIsOfferedOnAPathExactlyWhenItPutsBackATableOfThatMouse) {
+    const InputEntry slotThree{3, InputAction::device(DeviceAction::dpiUp)};
+    const InputEntry slotFive{5, InputAction::device(DeviceAction::dpiDown)};
+    using Path = Swarm2Rig::Connection;
+    const struct {
+        const char* name;
+        Path changer;  // the path that changes A's buttons
+        Path asked;
+        bool isBChanged;
+    } cases[] = {
+        {"changed behind the receiver, asked on the cable", Path::receiver, Path::cable, false},
+        {"changed on the cable, asked behind the receiver", Path::cable, Path::receiver, false},
+        {"beside B, asked on the cable", Path::receiver, Path::cable, true},
+        {"beside B, asked behind the receiver", Path::receiver, Path::receiver, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Swarm2TwoMice mice;
+        if (c.isBChanged) {
+            ASSERT_TRUE(mice.b.device()->setInput(
+                InputEntry{6, InputAction::mouse(MouseButton::middle)}, 1));
+        }
+        const Bytes bNow = mice.b.mouse->table(0, false);
+        const auto cable = [&mice] { return mice.aCable.device(cableSerial); };
+        const auto receiver = [&mice] { return mice.aReceiver.device(); };
+        ASSERT_TRUE((c.changer == Path::cable ? cable() : receiver())->setInput(slotThree, 1));
+        const Bytes changed = mice.aReceiver.mouse->table(0, false);
+        if (c.isBChanged) {
+            ASSERT_TRUE(cable()->setInput(slotFive, 17));
+        }
+
+        std::shared_ptr<turtlebeach::Swarm2Mouse> asked =
+            c.asked == Path::cable ? cable() : receiver();
+        const auto read = state(*asked);
+        ASSERT_TRUE(read);
+        WriteFixture f(allButInputs(*read), asked);
+        EXPECT_TRUE(f.shown().canRestore);
+        f.store->restoreOriginal();
+        ASSERT_TRUE(f.drained());
+        EXPECT_EQ(mice.aReceiver.mouse->table(0, false), c.isBChanged ? changed : mice.aButtons);
+        EXPECT_EQ(mice.aReceiver.mouse->table(0, true), mice.aLayer);
+        EXPECT_FALSE(f.shown().canRestore);
+        const auto other = state(*(c.asked == Path::cable ? receiver() : cable()));
+        ASSERT_TRUE(other);
+        EXPECT_FALSE(other->canRestore);
+        EXPECT_EQ(mice.b.mouse->table(0, false), bNow);
+    }
 }

@@ -48,6 +48,9 @@ struct Swarm2SweptOperation {
     std::function<Status(Swarm2Mouse&)> run;
     // Assignments through the mouse's other path, before those above.
     std::vector<std::pair<int, InputEntry>> beforeElsewhere;
+    // Assignments on another Burst II Pro behind a receiver of its own, before everything: the
+    // shared store keeps that mouse's tables as their originals.
+    std::vector<std::pair<int, InputEntry>> beforeAnotherMouse;
 };
 
 // Puts an action into slot 3 of the tables, as the mouse held it before the program wrote to it.
@@ -72,6 +75,7 @@ class Swarm2CutUnit final : public CutUnit {
           rig_(std::make_unique<Swarm2Rig>(path_.connection)) {
         rig_->mouse->setProfiles(operation_.active, Swarm2Emulator::profileLimit, 0);
         swarm2HoldInSlot(*rig_->mouse, operation_.tables, swarm2KeyA);
+        assignOnAnotherMouse();
         assignElsewhere();
         device_ = open(*rig_);
         for (const auto& [set, entry] : operation_.before) {
@@ -119,6 +123,24 @@ class Swarm2CutUnit final : public CutUnit {
     }
 
   private:
+    // Runs the assignments of another mouse, whose slot 7 holds a record of its own (the middle
+    // button), behind its own receiver over the same originals folder.
+    void assignOnAnotherMouse() {
+        if (operation_.beforeAnotherMouse.empty()) return;
+        Swarm2Rig another(Swarm2Rig::Connection::receiver);
+        another.originals = rig_->originals;
+        for (const bool isLayer : {false, true}) {
+            const auto own = Swarm2::Button::record(InputAction::mouse(MouseButton::middle), 0);
+            ASSERT_TRUE(own);
+            Bytes table = another.mouse->table(0, isLayer);
+            std::ranges::copy(*own, table.begin() + 7 * 4);
+            another.mouse->setTable(0, isLayer, table);
+        }
+        const auto device = another.device();
+        for (const auto& [set, entry] : operation_.beforeAnotherMouse) {
+            EXPECT_TRUE(device->setInput(entry, set)) << operation_.name;
+        }
+    }
     // Runs the assignments of the other path on this mouse over the same originals folder: behind
     // the receiver for a cable with its serial; on a cable with its serial through the receiver
     // and on a cable without one, which files in the receiver's store.
@@ -156,7 +178,9 @@ class Swarm2CutUnit final : public CutUnit {
 // profile's (the same table while profile 2 is active) and in the layer table; a restore of
 // three tables, two records in each of the first two, so that a cut between records leaves a
 // table that shows the cut; and a restore after the other path changed two tables and this path
-// one of them, which writes the table only the other path changed with that path's original.
+// one of them, which writes the table only the other path changed with that path's original;
+// and that restore where another mouse behind a receiver had its buttons changed first, so that
+// the shared store's original of them is that mouse's: the restore writes the layer alone.
 std::vector<Swarm2SweptOperation> swarm2SweptOperations() {
     const auto assign = [](int set) {
         return [set](Swarm2Mouse& m) {
@@ -169,21 +193,30 @@ std::vector<Swarm2SweptOperation> swarm2SweptOperations() {
     const InputEntry ctrlB{swarm2SweptSlot, swarm2CtrlB};
     const InputEntry dpiDown{5, InputAction::device(DeviceAction::dpiDown)};
     return {
-        {"an assignment in the active profile's buttons", 0, {buttons}, {}, assign(1), {}},
-        {"an assignment in another profile's buttons", 1, {buttons}, {}, assign(1), {}},
-        {"an assignment in the active profile's layer", 0, {layer}, {}, assign(17), {}},
+        {"an assignment in the active profile's buttons", 0, {buttons}, {}, assign(1), {}, {}},
+        {"an assignment in another profile's buttons", 1, {buttons}, {}, assign(1), {}, {}},
+        {"an assignment in the active profile's layer", 0, {layer}, {}, assign(17), {}, {}},
         {"a restore of the active profile's tables and another's buttons",
          0,
          {buttons, layer, otherButtons},
          {{1, ctrlB}, {1, dpiDown}, {17, ctrlB}, {17, dpiDown}, {2, ctrlB}},
          [](Swarm2Mouse& m) { return m.restoreOriginal(); },
+         {},
          {}},
         {"a restore of the tables the other path changed",
          0,
          {buttons, layer},
          {{1, dpiDown}},
          [](Swarm2Mouse& m) { return m.restoreOriginal(); },
-         {{1, ctrlB}, {17, ctrlB}}},
+         {{1, ctrlB}, {17, ctrlB}},
+         {}},
+        {"a restore of the tables the other path changed, another mouse's changed first",
+         0,
+         {buttons, layer},
+         {{1, dpiDown}},
+         [](Swarm2Mouse& m) { return m.restoreOriginal(); },
+         {{1, ctrlB}, {17, ctrlB}},
+         {{1, dpiDown}}},
     };
 }
 

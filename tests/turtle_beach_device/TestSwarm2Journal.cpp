@@ -14,6 +14,7 @@
 #include <thread>
 
 #include "Swarm2Rig.h"
+#include "Swarm2TwoMice.h"
 #include "peripherals/policies/DeviceReading.h"
 #include "tests/support/RestoreOffer.h"
 
@@ -474,24 +475,33 @@ TEST(Swarm2Journal, ACutTableSetAsideOnEitherPathNeverBecomesAnOriginal) {
 
 // One mouse changed through one path, then through the other: the second path's first change
 // finds the table the first path last wrote, so it keeps the first path's original, the factory
-// table, never the table changed through the first path. Its restore puts the factory table
-// back, after which neither path offers a restore.
-TEST(Swarm2Journal, OneMouseChangedOnBothPathsIsRestoredToItsFactoryTable) {
+// table, never the table changed through the first path. Or changed through the first path only:
+// the second path, which never wrote, offers the restore too. Either way the second path's
+// restore puts the factory table back, after which neither path offers a restore.
+TEST(Swarm2Journal, OneMouseChangedOnOneOrBothPathsIsRestoredToItsFactoryTable) {
     for (const Swarm2Path first : {Swarm2Path::receiver, Swarm2Path::cable}) {
-        const std::string name = first == Swarm2Path::cable ? "cable first" : "receiver first";
-        Swarm2Rig firstRig(first);
-        Swarm2Rig secondRig(firstRig.mouse->otherPath());
-        secondRig.originals = firstRig.originals;
-        const Bytes factory = firstRig.mouse->table(0, false);
-        const auto firstDevice = swarm2Device(firstRig);
-        const auto secondDevice = swarm2Device(secondRig);
-        ASSERT_TRUE(firstDevice->setInput(swarm2CableChange, 1)) << name;
-        ASSERT_TRUE(secondDevice->setInput(swarm2ReceiverChange, 1)) << name;
-        EXPECT_EQ(swarm2OriginalOn(secondRig, "b1"), factory) << name;
-        ASSERT_TRUE(secondDevice->restoreOriginal()) << name;
-        EXPECT_EQ(secondRig.mouse->table(0, false), factory) << name;
-        EXPECT_EQ(secondDevice->canRestore(), false) << name;
-        EXPECT_EQ(firstDevice->canRestore(), false) << name;
+        for (const bool isSecondChanging : {true, false}) {
+            const std::string name =
+                (first == Swarm2Path::cable ? "cable first" : "receiver first") +
+                std::string(isSecondChanging ? ", then the other" : " only");
+            Swarm2Rig firstRig(first);
+            Swarm2Rig secondRig(firstRig.mouse->otherPath());
+            secondRig.originals = firstRig.originals;
+            const Bytes factory = firstRig.mouse->table(0, false);
+            const auto firstDevice = swarm2Device(firstRig);
+            const auto secondDevice = swarm2Device(secondRig);
+            EXPECT_EQ(secondDevice->canRestore(), false) << name;
+            ASSERT_TRUE(firstDevice->setInput(swarm2CableChange, 1)) << name;
+            if (isSecondChanging) {
+                ASSERT_TRUE(secondDevice->setInput(swarm2ReceiverChange, 1)) << name;
+                EXPECT_EQ(swarm2OriginalOn(secondRig, "b1"), factory) << name;
+            }
+            EXPECT_EQ(secondDevice->canRestore(), true) << name;
+            ASSERT_TRUE(secondDevice->restoreOriginal()) << name;
+            EXPECT_EQ(secondRig.mouse->table(0, false), factory) << name;
+            EXPECT_EQ(secondDevice->canRestore(), false) << name;
+            EXPECT_EQ(firstDevice->canRestore(), false) << name;
+        }
     }
 }
 
@@ -543,6 +553,60 @@ TEST(Swarm2Journal, ARestoreOnEitherPathPutsBackWhatBothPathsChangedOnOneMouse) 
             }
         }
     }
+}
+
+// B is changed behind its receiver first, so the shared store keeps B's buttons as their
+// original. Then A's buttons are changed behind A's receiver, and A's layer on A's cable.
+// Whichever of A's paths is asked, the restore puts back A's layer and leaves A's buttons as
+// they are: the only original kept of them is B's, which the program cannot tie to A. Neither of
+// A's paths offers a restore afterwards, and B is untouched. Without B's change (one mouse with
+// its originals alone in the store) the restore puts both tables back over either path.
+TEST(Swarm2Journal, ARestoreWritesIntoAMouseOnlyOriginalsTakenFromThatMouse) {
+    const InputEntry slotFive{5, InputAction::device(DeviceAction::dpiDown)};
+    for (const bool isBChanged : {false, true}) {
+        for (const Swarm2Path asked : {Swarm2Path::cable, Swarm2Path::receiver}) {
+            const std::string name =
+                std::string(isBChanged ? "B changed first" : "one mouse changed") + ", asked " +
+                (asked == Swarm2Path::cable ? "on A's cable" : "behind A's receiver");
+            Swarm2TwoMice mice;
+            if (isBChanged) {
+                ASSERT_TRUE(mice.b.device()->setInput(swarm2ReceiverChange, 1)) << name;
+            }
+            const Bytes bNow = mice.b.mouse->table(0, false);
+            const auto receiver = mice.aReceiver.device();
+            const auto cable = mice.aCable.device(swarm2CableSerial);
+            ASSERT_TRUE(receiver->setInput(swarm2CableChange, 1)) << name;
+            const Bytes changed = mice.aReceiver.mouse->table(0, false);
+            ASSERT_TRUE(cable->setInput(slotFive, 17)) << name;
+
+            Swarm2Mouse& device = asked == Swarm2Path::cable ? *cable : *receiver;
+            EXPECT_EQ(device.canRestore(), true) << name;
+            ASSERT_TRUE(device.restoreOriginal()) << name;
+            EXPECT_EQ(mice.aReceiver.mouse->table(0, false), isBChanged ? changed : mice.aButtons)
+                << name;
+            EXPECT_EQ(mice.aReceiver.mouse->table(0, true), mice.aLayer) << name;
+            EXPECT_EQ(cable->canRestore(), false) << name;
+            EXPECT_EQ(receiver->canRestore(), false) << name;
+            EXPECT_EQ(mice.b.mouse->table(0, false), bNow) << name;
+        }
+    }
+}
+
+// The same two mice, B changed first and then A's buttons behind A's receiver: A's cable then
+// changes A's buttons for the first time. Neither B's original nor A's table, which shows the
+// program's write over it, is A's table as it was before the program wrote to it: the cable
+// restores neither, and A's slot 7 never takes B's record.
+TEST(Swarm2Journal, AFirstWriteOnTheCableTakesNoOtherMousesOriginalFromTheSharedStore) {
+    Swarm2TwoMice mice;
+    ASSERT_TRUE(mice.b.device()->setInput(swarm2ReceiverChange, 1));
+    ASSERT_TRUE(mice.aReceiver.device()->setInput(swarm2CableChange, 1));
+    const auto cable = mice.aCable.device(swarm2CableSerial);
+    ASSERT_TRUE(cable->setInput(InputEntry{5, InputAction::device(DeviceAction::dpiDown)}, 1));
+    const Bytes changed = mice.aCable.mouse->table(0, false);
+    EXPECT_NE(mice.aCable.originals->original(swarm2CableFile("b1")), mice.bButtons);
+    EXPECT_EQ(cable->canRestore(), false);
+    EXPECT_EQ(cable->restoreOriginal().error(), PeripheralError::notSupported);
+    EXPECT_EQ(mice.aCable.mouse->table(0, false), changed);
 }
 
 // Mouse B's restore is cut behind the receiver. On a cable with its serial, the shared journal
@@ -611,11 +675,14 @@ TEST(Swarm2Journal, TwoCablesWhoseWritesOneTableShowsGiveNoOriginal) {
 
 // One mouse on its cable and behind its receiver at once, each path on a thread of its own
 // changing its own slot over and over: one path writes the memory at a time, so every change
-// reports success and is on the mouse afterwards, and no journal is left.
+// reports success and is on the mouse afterwards, and no journal is left. Each path's writes
+// start from the other's, all from one original: the receiver's restore still puts back the
+// factory table.
 TEST(Swarm2Journal, TwoPathsChangingOneMouseAtOnceLoseNoChange) {
     Swarm2Rig cable(Swarm2Path::cable);
     Swarm2Rig receiver(cable.mouse->otherPath());
     receiver.originals = cable.originals;
+    const Bytes factory = cable.mouse->table(0, false);
     const auto wired = cable.device(swarm2CableSerial);
     const auto wireless = receiver.device();
     struct Lane {
@@ -662,6 +729,9 @@ TEST(Swarm2Journal, TwoPathsChangingOneMouseAtOnceLoseNoChange) {
         EXPECT_FALSE(swarm2IsPending(*device));
         EXPECT_EQ(*device->journalElsewhere(), std::nullopt);
     }
+    ASSERT_TRUE(wireless->restoreOriginal());
+    EXPECT_EQ(receiver.mouse->table(0, false), factory);
+    EXPECT_EQ(wired->canRestore(), false);
 }
 
 }  // namespace

@@ -20,6 +20,10 @@ TEST(Swarm2Record, ReadsSerialLinesAndTheWritesAfterThem) {
     withWrites.push_back(0x00);
     const Bytes form = *Journal::bytes({b1});
     withWrites.insert(withWrites.end(), form.begin(), form.end());
+    Bytes untying = swarm2Text("CABLE01\n");
+    untying.push_back(0x00);
+    const Bytes untiedForm = *Journal::bytes({b1, Journal::Entry{"untied.b1", {}, {}}});
+    untying.insert(untying.end(), untiedForm.begin(), untiedForm.end());
     Bytes spoiled = swarm2Text("CABLE01\n");
     spoiled.insert(spoiled.end(), {0x00, 0x05, 0x01});
     struct Case {
@@ -30,11 +34,12 @@ TEST(Swarm2Record, ReadsSerialLinesAndTheWritesAfterThem) {
     const Case cases[] = {
         {"nothing", {}, {}},
         {"serial lines alone, as earlier versions wrote", swarm2Text("CABLE01\nCABLE02\n"),
-         {{"CABLE01", "CABLE02"}, {}}},
-        {"serials and writes", withWrites, {{"CABLE01", "CABLE02"}, {b1}}},
-        {"writes alone", Bytes(withWrites.begin() + 16, withWrites.end()), {{}, {b1}}},
+         {{"CABLE01", "CABLE02"}, {}, {}}},
+        {"serials and writes", withWrites, {{"CABLE01", "CABLE02"}, {b1}, {}}},
+        {"writes alone", Bytes(withWrites.begin() + 16, withWrites.end()), {{}, {b1}, {}}},
+        {"a write and its untied table", untying, {{"CABLE01"}, {b1}, {"b1"}}},
         {"lines that name no cable", swarm2Text("CABLE 01\n0000\n\nCABLE03"), {}},
-        {"writes that do not decode", spoiled, {{"CABLE01"}, {}}},
+        {"writes that do not decode", spoiled, {{"CABLE01"}, {}, {}}},
     };
     for (const Case& c : cases) {
         const Swarm2Record read = Swarm2Record::fromBytes(c.bytes);
@@ -42,6 +47,7 @@ TEST(Swarm2Record, ReadsSerialLinesAndTheWritesAfterThem) {
         EXPECT_EQ(Swarm2Record::fromBytes(*read.bytes()), read) << c.name;
     }
     EXPECT_EQ(Swarm2Record::fromBytes(withWrites).bytes(), withWrites);
+    EXPECT_EQ(Swarm2Record::fromBytes(untying).bytes(), untying);
 }
 
 TEST(Swarm2Record, AWriteTakesThePlaceOfItsTablesEarlierOne) {
@@ -54,6 +60,11 @@ TEST(Swarm2Record, AWriteTakesThePlaceOfItsTablesEarlierOne) {
     EXPECT_EQ(record.write("b1")->wanted, Bytes(32, 0x05));
     EXPECT_EQ(record.write("e1")->previous, Bytes(32, 0x03));
     EXPECT_EQ(record.write("b2"), nullptr);
+    record.untie("b1");
+    record.untie("b1");
+    EXPECT_TRUE(record.isUntied("b1"));
+    EXPECT_FALSE(record.isUntied("e1"));
+    EXPECT_EQ(record.untied.size(), 1u);
 }
 
 }  // namespace

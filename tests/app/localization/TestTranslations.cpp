@@ -189,6 +189,7 @@ constexpr ListedKey listedKeys[] = {
     {"change.elsewhere.wireless", ""},
     {"change.hostControlled", ""},
     {"change.invalid", ""},
+    {"change.journalPending", ""},
     {"change.rejected", ""},
     {"change.sideEffect", ""},
     {"change.stale", ""},
