@@ -246,4 +246,28 @@ Status BragiLink::runFiles(const std::function<Status(Files&)>& body, Counting c
     return giveBack(Target::peripheral, std::nullopt, operation);
 }
 
+Result<std::optional<std::uint64_t>> BragiLink::Files::number(Bragi::Property property, int width) {
+    if (auto counted = count(); !counted) return fail(counted.error());
+    // Read as it stands: settling first would give host mode back in the middle of the body.
+    auto data = link_.send(Request::read(property, Target::peripheral));
+    if (!data) {
+        if (data.error() == PeripheralError::notSupported) return std::optional<std::uint64_t>{};
+        return fail(data.error());
+    }
+    return std::optional<std::uint64_t>{Bragi::number(*data, width)};
+}
+
+Status BragiLink::Files::set(const Bragi::Change& change) {
+    if (change.target() != Target::peripheral) return fail(PeripheralError::invalidValue);
+    if (auto counted = count(); !counted) return counted;
+    auto wired = link_.isWired();
+    if (!wired) return fail(wired.error());
+    auto framing = link_.spoken(*wired ? 0 : 1);
+    if (!framing) return fail(framing.error());
+    hasWritten_ = true;
+    auto written = link_.write({change}, Target::peripheral, *framing);
+    if (!written) return fail(written.error());
+    return ok();
+}
+
 }  // namespace cobaltine::corsair

@@ -108,6 +108,13 @@ class BragiLink {
         [[nodiscard]] Result<bool> isFree(std::uint16_t file);
         // What this transaction knows of the file, without device traffic.
         [[nodiscard]] std::optional<Bytes> known(std::uint16_t file) const;
+        // The peripheral's property, `width` bytes, read while the transaction holds host mode;
+        // none when the device does not answer it. Counted.
+        [[nodiscard]] Result<std::optional<std::uint64_t>> number(Bragi::Property property,
+                                                                  int width);
+        // Writes one change of the peripheral while the transaction holds host mode, as a file
+        // write is made; the caller reads it back. Counted.
+        [[nodiscard]] Status set(const Bragi::Change& change);
 
       private:
         friend class BragiLink;

@@ -204,12 +204,11 @@ Step CorsairPeripheral::step(const Change& change, bool creates, BragiLink::File
     return fileStep;
 }
 
-Status CorsairPeripheral::commit(const std::vector<Change>& planned, Tree& tree,
-                                 const UnitOriginals& originals, BragiLink::Files& files,
-                                 PersistentStore::Bound bound) {
+Result<std::vector<Step>> CorsairPeripheral::steps(const std::vector<Change>& planned, Tree& tree,
+                                                   BragiLink::Files& files) {
     auto changes = corsair_file_tree::distinct(planned);
     if (!changes) return fail(changes.error());
-    std::vector<Step> steps;
+    std::vector<Step> needed;
     for (const Change& change : *changes) {
         if (change.deletes()) {
             auto used = corsair_file_tree::isStillUsed(change, tree);
@@ -221,14 +220,16 @@ Status CorsairPeripheral::commit(const std::vector<Change>& planned, Tree& tree,
         bool creates = false;
         if (change.isNew) {
             if (!current->empty()) return fail(PeripheralError::notSupported);
-            if (auto free = corsair_file_tree::checkFree(change.id, tree); !free) return free;
+            if (auto free = corsair_file_tree::checkFree(change.id, tree); !free)
+                return fail(free.error());
             if (change.deletes()) continue;
             creates = true;
         } else {
             if (current->empty() && change.deletes()) continue;
             if (current->empty()) {
                 if (!change.restores) return fail(PeripheralError::failure);
-                if (auto free = corsair_file_tree::checkFree(change.id, tree); !free) return free;
+                if (auto free = corsair_file_tree::checkFree(change.id, tree); !free)
+                    return fail(free.error());
                 creates = true;
             } else if (*current == change.wanted) {
                 continue;
@@ -238,10 +239,18 @@ Status CorsairPeripheral::commit(const std::vector<Change>& planned, Tree& tree,
         // The plan was made from the content first read in this call; a file changed since is
         // refused as stale.
         if (!change.restores) made = made.based(files.known(change.id));
-        steps.push_back(std::move(made));
+        needed.push_back(std::move(made));
     }
-    if (steps.empty()) return ok();
-    return PersistentStore(originals).transaction(steps, bound);
+    return needed;
+}
+
+Status CorsairPeripheral::commit(const std::vector<Change>& planned, Tree& tree,
+                                 const UnitOriginals& originals, BragiLink::Files& files,
+                                 PersistentStore::Bound bound) {
+    auto needed = steps(planned, tree, files);
+    if (!needed) return fail(needed.error());
+    if (needed->empty()) return ok();
+    return PersistentStore(originals).transaction(*needed, bound);
 }
 
 Status CorsairPeripheral::keep(std::uint16_t id, const std::string& region,

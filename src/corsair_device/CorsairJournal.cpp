@@ -1,6 +1,7 @@
 // The write journal of CorsairPeripheral: its state, the roll-back of an interrupted file
 // transaction, and setting a journal that cannot be rolled back aside.
 #include "corsair_device/CorsairPeripheral.h"
+#include "corsair_device/CorsairPropertyStep.h"
 #include "peripherals/files/PersistentStore.h"
 
 namespace cobaltine::corsair {
@@ -20,8 +21,8 @@ Status CorsairPeripheral::setJournalAside() {
     if (!copied) return fail(copied.error());
     if (!*copied) return PersistentStore(std::nullopt).setAside();
     auto setAside = PersistentStore((*copied)->originals).setAside();
-    // A restore's record serves only the journal it was kept beside.
-    if (setAside) CorsairRestoreRecord::remove((*copied)->originals);
+    if (setAside)
+        (void)UnitOriginals((*copied)->originals).setJournal(std::nullopt, formerRestoreRecord);
     return setAside;
 }
 
@@ -34,20 +35,17 @@ Result<Recovery> CorsairPeripheral::recoverJournal() {
     std::vector<Journal::Entry> entries;
     const Journal::State state = store.state();
     if (const auto* pending = std::get_if<Journal::Pending>(&state)) entries = pending->entries;
-    // A restore that changed the list recorded where it ends; its journal ends it there too.
-    const auto restore = CorsairRestoreRecord::of(unit.originals, entries);
     forget();
-    struct Recovered {
-        Recovery outcome;
-        std::vector<std::uint16_t> listed;
-    };
-    auto recovered = link_->files<Recovered>(
-        [&](BragiLink::Files& files) -> Result<Recovered> {
+    auto recovered = link_->files<Recovery>(
+        [&](BragiLink::Files& files) -> Result<Recovery> {
             auto kinds = CorsairPeripheral::kinds(entries, unit.originals, unit.product, files);
             if (!kinds) return fail(kinds.error());
             // An entry whose file or kind is in doubt gets no step: recover then fails damaged
             // and leaves the journal for setJournalAside, and nothing of it reaches the device.
             const auto lookup = [&](const Journal::Entry& entry) -> Result<std::optional<Step>> {
+                // The profile or stage a write makes the device run, journaled with its files.
+                if (auto property = CorsairPropertyStep::step(entry.region, entry.wanted, files))
+                    return property;
                 const auto id = file(entry.region);
                 if (!id) return std::optional<Step>{};
                 const auto kind = kinds->find(*id);
@@ -89,24 +87,14 @@ Result<Recovery> CorsairPeripheral::recoverJournal() {
                         return fail(discarded.error());
                 }
             note(unit.originals, {}, gone);
-            Recovered ended{.outcome = *done, .listed = {}};
-            if (restore) {
-                auto list = files.read(BragiProfile::listFile);
-                if (!list) return fail(list.error());
-                ended.listed = BragiProfile::profileFiles(*list);
-            }
-            return ended;
+            return *done;
         },
         BragiLink::Counting::uncounted);
+    // Once no journal is left, what an older version kept beside one goes too.
+    if (std::holds_alternative<Journal::None>(store.state()))
+        (void)UnitOriginals(unit.originals).setJournal(std::nullopt, formerRestoreRecord);
     if (!recovered) return fail(recovered.error());
-    CorsairRestoreRecord::remove(unit.originals);
-    if (restore) {
-        // Memory left on the old side untouched may be another unit's: nothing is written to it.
-        // A list without profiles has none to run.
-        if (recovered->outcome != Recovery::untouched && !recovered->listed.empty())
-            if (auto ran = runRestored(*restore, recovered->listed); !ran) return fail(ran.error());
-    }
-    return recovered->outcome;
+    return *recovered;
 }
 
 }  // namespace cobaltine::corsair

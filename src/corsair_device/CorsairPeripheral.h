@@ -25,7 +25,6 @@
 #include "corsair_device/CorsairFileChange.h"
 #include "corsair_device/CorsairFileTree.h"
 #include "corsair_device/CorsairPointer.h"
-#include "corsair_device/CorsairRestoreRecord.h"
 #include "corsair_device/CorsairStages.h"
 #include "corsair_device/files/BragiProfile.h"
 #include "peripherals/Result.h"
@@ -270,8 +269,11 @@ class CorsairPeripheral final : public Peripheral,
     [[nodiscard]] Result<std::optional<Stages>> stages();
     // The polling rate with the rates offered; none when the device does not report one.
     [[nodiscard]] Result<std::optional<PollingRate>> polling();
-    // Property id to new value in the active profile's properties file, as one journaled change.
-    [[nodiscard]] Status rewriteProperties(const std::map<std::uint16_t, std::uint32_t>& values);
+    // Property id to new value in the active profile's properties file, as one journaled change;
+    // `then`, a profile's stage, is written last in the same transaction, so that its journal
+    // lives until that write is done too.
+    [[nodiscard]] Status rewriteProperties(const std::map<std::uint16_t, std::uint32_t>& values,
+                                           const std::optional<Bragi::Change>& then = std::nullopt);
 
     // --- Analog keys (CorsairAnalogKeys.cpp) ---
     [[nodiscard]] Result<std::optional<AnalogKeysState>> analogKeysState() override;
@@ -303,6 +305,10 @@ class CorsairPeripheral final : public Peripheral,
     static constexpr std::uint16_t lastNewFile = 28396;
     // The region of the profile list file.
     static constexpr std::string_view listRegion = "0-f";
+    // What an older version kept beside a restore's journal under the unit's prefix (the profile
+    // in use and the list the restore started from). Never read: a journal carries all its
+    // recovery needs. It goes when a journal of the unit ends.
+    static constexpr std::string_view formerRestoreRecord = "restore";
 
     // Properties, keys, lights (effects), assignments (actions), in this order.
     [[nodiscard]] static const std::vector<CorsairFileBranch>& branches();
@@ -314,9 +320,13 @@ class CorsairPeripheral final : public Peripheral,
     [[nodiscard]] static Result<std::vector<Change>> copy(ByteView profileFile, Tree& tree,
                                                           BragiLink::Files& files);
     [[nodiscard]] static Step step(const Change& change, bool creates, BragiLink::Files& files);
-    // Drops what is not needed, refuses two different changes of one file, and writes the rest
-    // as one transaction; nothing is written (and the journal untouched) when nothing is left.
-    // Only the restore of originals, whose size the device's files set, is unbounded.
+    // The steps of the changes still needed, in order: drops what is not needed and refuses two
+    // different changes of one file.
+    [[nodiscard]] static Result<std::vector<Step>> steps(const std::vector<Change>& changes,
+                                                         Tree& tree, BragiLink::Files& files);
+    // Writes the steps of the changes as one transaction; nothing is written (and the journal
+    // untouched) when no step is left. Only the restore of originals, whose size the device's
+    // files set, is unbounded.
     [[nodiscard]] static Status commit(
         const std::vector<Change>& changes, Tree& tree, const UnitOriginals& originals,
         BragiLink::Files& files,
@@ -408,13 +418,10 @@ class CorsairPeripheral final : public Peripheral,
 
     // --- Restore of originals (CorsairRestore.cpp) ---
     // RestorableDevice: whether the files of a device in its own mode differ from their kept
-    // originals, and putting every kept original back as one journaled transaction.
+    // originals, and putting every kept original back as one journaled transaction, the profile
+    // the device runs afterwards included.
     [[nodiscard]] Result<bool> canRestore() override;
     [[nodiscard]] Status restoreOriginal() override;
-    // The last step of a restore, finished or ended by journal recovery: the device runs the
-    // position `record` names in `listed`; written only where it runs another one.
-    [[nodiscard]] Status runRestored(const CorsairRestoreRecord& record,
-                                     const std::vector<std::uint16_t>& listed);
     // The changes that bring the profile set back to its kept originals: re-created profiles,
     // each profile's files, the list, then the removed profiles, each file once. Only reads.
     [[nodiscard]] static Result<std::vector<Change>> restoration(const UnitOriginals& originals,

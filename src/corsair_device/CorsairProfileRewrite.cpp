@@ -1,10 +1,12 @@
 // The rewrite of values in the active stored profile's properties file, committed as one
-// journaled file change.
+// journaled file change, with the stage the profile starts from where that changes too.
 #include "corsair_device/CorsairPeripheral.h"
+#include "corsair_device/CorsairPropertyStep.h"
 
 namespace cobaltine::corsair {
 
-Status CorsairPeripheral::rewriteProperties(const std::map<std::uint16_t, std::uint32_t>& values) {
+Status CorsairPeripheral::rewriteProperties(const std::map<std::uint16_t, std::uint32_t>& values,
+                                            const std::optional<Bragi::Change>& then) {
     auto copied = copies();
     if (!copied) return fail(copied.error());
     if (!*copied || !(*copied)->stored.propertiesFile) return fail(PeripheralError::notSupported);
@@ -25,7 +27,21 @@ Status CorsairPeripheral::rewriteProperties(const std::map<std::uint16_t, std::u
                             .isNew = false,
                             .restores = false,
                             .releasing = Change::Release::reference()};
-        if (auto committed = commit({change}, tree, unit.originals, files); !committed)
+        auto steps = CorsairPeripheral::steps({change}, tree, files);
+        if (!steps) return fail(steps.error());
+        // The stage is the write's last step: its journal lives until it is done, and
+        // recovery ends the stage on the side it ends the file on.
+        if (then) {
+            const std::uint32_t stage = then->number();
+            auto last = stage <= 0xFF ? CorsairPropertyStep::step(
+                                            CorsairPropertyStep::region(then->property()),
+                                            Bytes{static_cast<std::uint8_t>(stage)}, files)
+                                      : std::nullopt;
+            if (!last) return fail(PeripheralError::invalidValue);
+            steps->push_back(std::move(*last));
+        }
+        if (steps->empty()) return true;
+        if (auto committed = PersistentStore(unit.originals).transaction(*steps); !committed)
             return fail(committed.error());
         return true;
     });

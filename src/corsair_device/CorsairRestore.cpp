@@ -1,6 +1,7 @@
 // The restore of originals of CorsairPeripheral: whether the panel may offer it, the plan that
 // puts every kept original of the profile set back (re-creating and removing whole profiles when
-// the list changed), and the restore itself, one journaled transaction of any size.
+// the list changed), and the restore itself, one journaled transaction of any size that also
+// makes the device run the profile the restore ends on.
 #include <fmt/format.h>
 
 #include <algorithm>
@@ -10,6 +11,7 @@
 #include <variant>
 
 #include "corsair_device/CorsairPeripheral.h"
+#include "corsair_device/CorsairPropertyStep.h"
 #include "peripherals/policies/RestoreOffer.h"
 
 namespace cobaltine::corsair {
@@ -64,19 +66,40 @@ std::vector<Change> onceEach(const std::vector<Change>& plan) {
     return once;
 }
 
-// A restore that shortens the list past the profile in use would leave the device on a position
-// its list no longer names from the list's write on (and, cut there, without a profile by which
-// to find its journal): the position the restore ends on, valid in both lists, is made active
-// before any file is written. None where the position in use stays listed.
-std::optional<std::uint32_t> activeBeforehand(const CorsairPeripheral::Copies& unit) {
-    const auto keptList = unit.originals.original(CorsairPeripheral::listRegion);
-    if (!keptList) return std::nullopt;
-    const std::vector<std::uint16_t> target = BragiProfile::profileFiles(*keptList);
+// Where a restore changes the list, the device ends on the profile it ran where the restored list
+// holds it, else on the first. The activation is a step of the restore's own transaction, so its
+// journal lives until the device runs that profile and recovery ends it on one side: the finished
+// restore's profile, or the one it ran before. A restore that shortens the list past the position
+// in use would leave the device on a position its list no longer names from the list's write on
+// (and, cut there, without a profile by which to find its journal): there the activation, at a
+// position both lists name, comes before any file; otherwise it comes after the last one. None
+// where the position in use stays.
+struct Activation {
+    Step step;
+    bool comesFirst = false;
+};
+
+Result<std::optional<Activation>> activation(const CorsairPeripheral::Copies& unit,
+                                             const std::vector<Change>& plan,
+                                             BragiLink::Files& files) {
+    const auto list = std::find_if(plan.begin(), plan.end(), [](const Change& change) {
+        return change.id == BragiProfile::listFile;
+    });
+    if (list == plan.end()) return std::optional<Activation>{};
+    const std::vector<std::uint16_t> target = BragiProfile::profileFiles(list->wanted);
     const auto index = static_cast<std::size_t>(unit.stored.index);
-    if (target.empty() || index < target.size() || index >= unit.stored.files.size())
-        return std::nullopt;
+    if (target.empty() || index >= unit.stored.files.size()) return std::optional<Activation>{};
     const auto found = std::find(target.begin(), target.end(), unit.stored.files[index]);
-    return static_cast<std::uint32_t>(found == target.end() ? 0 : found - target.begin());
+    const auto position =
+        static_cast<std::size_t>(found == target.end() ? 0 : found - target.begin());
+    if (position == index) return std::optional<Activation>{};
+    if (position > 0xFF) return fail(PeripheralError::invalidValue);
+    auto step =
+        CorsairPropertyStep::step(CorsairPropertyStep::region(Bragi::Property::activeProfile),
+                                  Bytes{static_cast<std::uint8_t>(position)}, files);
+    if (!step) return fail(PeripheralError::invalidValue);
+    return std::optional(
+        Activation{.step = std::move(*step), .comesFirst = index >= target.size()});
 }
 
 }  // namespace corsairrestore
@@ -107,63 +130,42 @@ Status CorsairPeripheral::restoreOriginal() {
     if (!kept(unit.originals, unit.product, unit.stored))
         return fail(PeripheralError::notSupported);
     // Beside a journal that recovery is still to end, the transaction would refuse; nothing is
-    // written (no profile made active beforehand) and that journal's record is left as it is.
+    // written.
     if (!std::holds_alternative<Journal::None>(PersistentStore(unit.originals).state()))
         return fail(PeripheralError::damaged);
     forget();
-    // The profile that was active stays active where the restored list holds it; the first one
-    // when the restore removed it. A restore that changes the list records it before its first
-    // write, so that a recovery of its journal ends it the same way.
-    const CorsairRestoreRecord record{
-        .active = unit.stored.files[static_cast<std::size_t>(unit.stored.index)],
-        .list = unit.stored.files};
-    const auto keptList = unit.originals.original(listRegion);
-    const bool changesList = keptList && BragiProfile::profileFiles(*keptList) != record.list;
-    if (changesList && !record.keep(unit.originals)) return fail(PeripheralError::failure);
-    if (const auto position = corsairrestore::activeBeforehand(unit))
-        if (auto activated = apply({Bragi::Change::activeProfile(*position)}); !activated) {
-            CorsairRestoreRecord::remove(unit.originals);
-            return activated;
-        }
-    auto listed = link_->files<std::vector<std::uint16_t>>(
-        [&](BragiLink::Files& files) -> Result<std::vector<std::uint16_t>> {
+    auto restored = link_->files<bool>(
+        [&](BragiLink::Files& files) -> Result<bool> {
             auto changes = restoration(unit.originals, unit.product, unit.stored, files);
             if (!changes) return fail(changes.error());
             Tree edit(files);
+            auto steps = CorsairPeripheral::steps(*changes, edit, files);
+            if (!steps) return fail(steps.error());
+            auto activated = corsairrestore::activation(unit, *changes, files);
+            if (!activated) return fail(activated.error());
+            if (*activated)
+                steps->insert((*activated)->comesFirst ? steps->begin() : steps->end(),
+                              std::move((*activated)->step));
             // Every file the program ever changed may come back: the transaction takes as many
             // steps as the plan holds, and its journal as many files as it needs, so the restore
             // stays all-or-nothing however many files it puts back.
-            if (auto committed = commit(*changes, edit, unit.originals, files,
-                                        PersistentStore::Bound::unbounded);
-                !committed)
-                return fail(committed.error());
+            if (!steps->empty())
+                if (auto committed = PersistentStore(unit.originals)
+                                         .transaction(*steps, PersistentStore::Bound::unbounded);
+                    !committed)
+                    return fail(committed.error());
             std::vector<std::uint16_t> gone;
             for (const Change& change : *changes)
                 if (change.deletes()) gone.push_back(change.id);
             note(unit.originals, {}, gone);
-            auto list = files.read(BragiProfile::listFile);
-            if (!list) return fail(list.error());
-            return BragiProfile::profileFiles(*list);
+            return true;
         },
         // Unbounded, as journal recovery is: a restore reads every file it puts back before its
         // first write, so a bound would refuse the restore of many changed files outright.
         // It reads only files the profile list reaches and files it puts back.
         BragiLink::Counting::uncounted);
-    // The record stays only beside a journal that recovery is still to end.
-    if (changesList &&
-        std::holds_alternative<Journal::None>(PersistentStore(unit.originals).state()))
-        CorsairRestoreRecord::remove(unit.originals);
-    if (!listed) return fail(listed.error());
-    return runRestored(record, *listed);
-}
-
-Status CorsairPeripheral::runRestored(const CorsairRestoreRecord& record,
-                                      const std::vector<std::uint16_t>& listed) {
-    const std::uint32_t position = record.position(listed);
-    auto active = link_->number(Bragi::Property::activeProfile, Bragi::Target::peripheral, 1);
-    if (!active) return fail(active.error());
-    if (*active && **active == position) return ok();
-    return apply({Bragi::Change::activeProfile(position)});
+    if (!restored) return fail(restored.error());
+    return ok();
 }
 
 Result<std::vector<CorsairPeripheral::Change>> CorsairPeripheral::restoration(

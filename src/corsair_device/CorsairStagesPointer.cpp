@@ -286,12 +286,14 @@ Status CorsairPeripheral::setDPIStages(const DPIStages& given) {
                                           static_cast<std::uint16_t>(stage))] =
             corsair_stages::valueOf(*value->color);
     }
-    if (!values.empty())
-        if (auto rewritten = rewriteProperties(values); !rewritten) return rewritten;
-    if (*active == now.active) return ok();
-    const auto change = Bragi::Change::profileStage(stored.index, *active);
-    if (!change) return fail(PeripheralError::invalidValue);
-    return apply({*change});
+    std::optional<Bragi::Change> stage;
+    if (*active != now.active) {
+        stage = Bragi::Change::profileStage(stored.index, *active);
+        if (!stage) return fail(PeripheralError::invalidValue);
+    }
+    // The stage alone is one property write; beside a file it is the transaction's last step.
+    if (values.empty()) return stage ? apply({*stage}) : ok();
+    return rewriteProperties(values, stage);
 }
 
 Status CorsairPeripheral::setHoldStage(const HoldStage& hold) {

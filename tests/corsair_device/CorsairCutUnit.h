@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <iterator>
 #include <map>
 #include <memory>
 #include <optional>
@@ -146,11 +147,18 @@ class CorsairCutUnit final : public testing::CutUnit {
             if (!powerOn_.files.contains(id) && !named.contains(id)) return false;
         return true;
     }
-    // The profile file the device runs; empty where its active position names none.
+    // The profile file the device runs, then the stage it runs that profile's stages from (the
+    // property of its position; 0xFF where the device keeps none); empty where its active
+    // position names no profile.
     [[nodiscard]] std::optional<Bytes> running() const override {
         const auto profile = device_->runningProfile();
         if (!profile) return Bytes{};
-        return Bytes{static_cast<std::uint8_t>(*profile), static_cast<std::uint8_t>(*profile >> 8)};
+        const auto position = device_->property(1, activeProfileProperty).value_or(0);
+        std::optional<std::uint32_t> stage;
+        if (position < std::size(profileStageProperties))
+            stage = device_->property(1, profileStageProperties[position]);
+        return Bytes{static_cast<std::uint8_t>(*profile), static_cast<std::uint8_t>(*profile >> 8),
+                     static_cast<std::uint8_t>(stage.value_or(0xFF))};
     }
     [[nodiscard]] Status restore() override { return peripheral_->restoreOriginal(); }
     [[nodiscard]] Result<bool> canRestore() override { return peripheral_->canRestore(); }
@@ -168,6 +176,8 @@ class CorsairCutUnit final : public testing::CutUnit {
   private:
     static constexpr std::uint8_t modeProperty = 0x03;
     static constexpr std::uint16_t activeProfileProperty = 0x006E;
+    // The stage each profile position starts on, first to fifth.
+    static constexpr std::uint16_t profileStageProperties[] = {0x4F, 0x50, 0x51, 0xA4, 0xA5};
 
     static int positionIn(ByteView list, std::uint16_t profile) {
         const auto listed = BragiProfile::profileFiles(list);

@@ -28,7 +28,8 @@ class CorsairDeviceFixture : public ::testing::Test {
     }
     CorsairPeripheral& reopen() {
         peripheral = std::make_unique<CorsairPeripheral>(
-            device, length, "M", isReceiver, true, store, "AB12",
+            device, length, "M", isReceiver, true,
+            through ? through : std::shared_ptr<OriginalStore>(store), "AB12",
             [clock = clock](Seconds span) { clock->advance(span); }, clock);
         return *peripheral;
     }
@@ -78,6 +79,8 @@ class CorsairDeviceFixture : public ::testing::Test {
     std::shared_ptr<FakeClock> clock = std::make_shared<FakeClock>();
     cobaltine::testing::TemporaryFolder folder;
     std::shared_ptr<OriginalFiles> store = std::make_shared<OriginalFiles>(folder.store());
+    // What device objects are given in place of `store` (a view of it), where set.
+    std::shared_ptr<OriginalStore> through;
     std::shared_ptr<BragiEmulator> device;
     std::unique_ptr<CorsairPeripheral> peripheral;
     int length = 64;

@@ -1,8 +1,9 @@
-// Every journaled write of a Corsair device through the shared power-cut sweep: stages, an
-// effect, an assignment, key travel, a profile created and one deleted, and restores of
-// originals; from the first profile and from another one where the edit reads or copies the
-// profile in use; each on a unit with a serial and on one whose serial is filler; and each
-// followed by a restore of originals after its recovery.
+// Every journaled write of a Corsair device through the shared power-cut sweep: stages (with the
+// stage a profile starts from), an effect, an assignment, key travel, a profile created and one
+// deleted, and restores of originals (with the profile the device runs afterwards); from the
+// first profile and from another one where the edit reads or copies the profile in use; each on
+// a unit with a serial and on one whose serial is filler; and each followed by a restore of
+// originals after its recovery.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -126,6 +127,14 @@ std::vector<CorsairCut> sweptEdits() {
         {.name = "stored stages of the second profile",
          .config = [] { return sweepStages(1); },
          .edit = stages},
+        // The second profile starts from its second stage now: a property written last.
+        {.name = "stored stages and the stage of the second profile",
+         .config = [] { return sweepStages(1); },
+         .edit =
+             [](CorsairPeripheral& mouse) {
+                 return mouse.setDPIStages(
+                     DPIStages(2, {DPIStages::Stage(1, 1000), DPIStages::Stage(2, 1600)}));
+             }},
         {.name = "hold stage", .config = [] { return sweepStages(); }, .edit = hold},
         {.name = "an effect", .config = [] { return sweepMouse(); }, .edit = blueFirstZone},
         {.name = "an effect of the second profile",

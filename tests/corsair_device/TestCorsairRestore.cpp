@@ -21,6 +21,38 @@
 
 namespace cobaltine::corsair {
 
+// The unit's folder as the program reaches it: once `hasStopped` answers true nothing more
+// reaches the disk (the machine went down with the device), and `onJournalDeleted` runs as a
+// journal's head is deleted.
+class StoppingOriginals final : public OriginalStore {
+  public:
+    StoppingOriginals(std::shared_ptr<OriginalStore> store, std::function<bool()> hasStopped,
+                      std::function<void()> onJournalDeleted)
+        : store_(std::move(store)),
+          hasStopped_(std::move(hasStopped)),
+          onJournalDeleted_(std::move(onJournalDeleted)) {}
+
+    bool keep(ByteView bytes, std::string_view name) override {
+        return !hasStopped_() && store_->keep(bytes, name);
+    }
+    std::optional<Bytes> original(std::string_view name) const override {
+        return store_->original(name);
+    }
+    std::optional<Bytes> journal(std::string_view name) const override {
+        return store_->journal(name);
+    }
+    bool setJournal(std::optional<ByteView> bytes, std::string_view name) override {
+        if (hasStopped_() || !store_->setJournal(bytes, name)) return false;
+        if (!bytes && name.ends_with(PersistentStore::journal)) onJournalDeleted_();
+        return true;
+    }
+
+  private:
+    std::shared_ptr<OriginalStore> store_;
+    std::function<bool()> hasStopped_;
+    std::function<void()> onJournalDeleted_;
+};
+
 class CorsairRestoreTest : public CorsairProfileFixture {
   protected:
     // The plan a restore of the device would write now.
@@ -123,6 +155,117 @@ TEST_F(CorsairRestoreTest, AListKeptAsItIsPlansNothing) {
     device->clearRequests();
     EXPECT_TRUE(mouse.restoreOriginal());
     EXPECT_FALSE(wroteAnything());
+}
+
+// Two factory profiles, the second in use, and a third this program made. However a restore of
+// the list stops (the machine going down with the device at any report, before, within or after
+// the restore's journal; its recovery left as the device stops answering while it deletes the
+// journal; or finished beside a record an older version kept for it), nothing it leaves has a say
+// in a later recovery: after a restart the user picks profile 1 and deletes profile 3, whose
+// deletion is cut as its last file is written, before its journal goes; that journal's recovery
+// leaves profile 1 running.
+TEST_F(CorsairRestoreTest, ARestoreStoppedAnywhereSteersNoLaterRecovery) {
+    const auto isPending = [](CorsairPeripheral& peripheral) {
+        const auto state = peripheral.journalState();
+        return state && std::holds_alternative<Journal::Pending>(*state);
+    };
+    for (const bool isShared : {false, true}) {
+        SCOPED_TRACE(isShared ? "without a serial" : "with one");
+        Config start = nightsword(2, 1);
+        if (isShared) start = CorsairCutUnit::withoutSerial(std::move(start));
+        int runs = 0;
+        // Set for the recovery that the device stops answering as it deletes the journal.
+        bool silencesAtDeletion = false;
+        const auto withThirdProfile = [&] {
+            store = std::make_shared<OriginalFiles>(
+                folder.root() / fmt::format("{} {}", isShared ? "shared" : "own", ++runs));
+            through = std::make_shared<StoppingOriginals>(
+                store, [this] { return device->isPoweredOff(); },
+                [this, &silencesAtDeletion] {
+                    if (silencesAtDeletion) device->setFaults({.isSilent = true});
+                });
+            EXPECT_TRUE(open(start).createProfile(3));
+        };
+
+        // The deletion as the user makes it, whole: its file writes, and the files before it.
+        withThirdProfile();
+        ASSERT_TRUE(peripheral->activateProfile(1));
+        const auto beforeDeletion = device->files();
+        device->clearRequests();
+        ASSERT_TRUE(peripheral->deleteProfile(3));
+        const int deletionWrites = fileWrites();
+
+        // After a restart: what is pending recovered, profile 3 made again where the restore
+        // removed it, profile 1 picked, and profile 3 deleted with the power failing as the last
+        // file write is taken.
+        const auto later = [&] {
+            device->setFaults({});
+            device->powerCycle();
+            if (isPending(reopen())) {
+                ASSERT_TRUE(peripheral->recoverJournal());
+            }
+            auto state = reopen().profileState();
+            ASSERT_TRUE(state && *state);
+            if ((*state)->stored.size() < 3) {
+                ASSERT_TRUE(peripheral->createProfile(3));
+            }
+            ASSERT_TRUE(peripheral->activateProfile(1));
+            ASSERT_EQ(device->files(), beforeDeletion);
+            device->setFaults(
+                Faults{.powerCutTaking = device->stateChanges() + 1 + deletionWrites});
+            EXPECT_FALSE(peripheral->deleteProfile(3));
+            device->powerCycle();
+            ASSERT_TRUE(isPending(reopen())) << "the deletion's journal stays";
+            ASSERT_TRUE(peripheral->recoverJournal());
+            EXPECT_EQ(device->runningProfile(), factoryFile(0));
+        };
+
+        withThirdProfile();
+        const int begun = device->stateChanges();
+        ASSERT_TRUE(peripheral->restoreOriginal());
+        const auto total = static_cast<std::size_t>(device->stateChanges() - begun);
+        std::optional<std::size_t> withinJournal;
+        for (std::size_t cut = 0; cut <= total; ++cut) {
+            SCOPED_TRACE(fmt::format("the restore cut after report {} of {}", cut, total));
+            withThirdProfile();
+            device->setFaults(
+                Faults{.powerCutTaking = device->stateChanges() + static_cast<int>(cut)});
+            (void)peripheral->restoreOriginal();
+            device->powerCycle();
+            if (!withinJournal && isPending(reopen())) withinJournal = cut;
+            later();
+        }
+
+        ASSERT_TRUE(withinJournal) << "no cut leaves the restore's journal";
+        {
+            SCOPED_TRACE("the device silent from the recovery's deletion of the journal on");
+            withThirdProfile();
+            device->setFaults(Faults{.powerCutTaking = device->stateChanges() +
+                                                       static_cast<int>(*withinJournal)});
+            (void)peripheral->restoreOriginal();
+            device->powerCycle();
+            ASSERT_TRUE(isPending(reopen()));
+            silencesAtDeletion = true;
+            (void)peripheral->recoverJournal();
+            silencesAtDeletion = false;
+            later();
+        }
+        {
+            SCOPED_TRACE("a record an older version kept beside the restore");
+            withThirdProfile();
+            const auto listed =
+                BragiProfile::profileFiles(device->files().at(BragiProfile::listFile));
+            ASSERT_EQ(listed.size(), 3U);
+            ASSERT_TRUE(peripheral->restoreOriginal());
+            // The profile in use, then the list the restore started from, each u16 LE.
+            Bytes record;
+            for (const std::uint16_t id : {listed[1], listed[0], listed[1], listed[2]})
+                FileBytes::appendU16(record, id);
+            ASSERT_TRUE(originalsOf(*peripheral).setJournal(record, "restore"));
+            later();
+            EXPECT_FALSE(originalsOf(*peripheral).journal("restore")) << "the record stays";
+        }
+    }
 }
 
 TEST_F(CorsairRestoreTest, NoRestoreIsOfferedBesideAPendingOrUnreadableJournal) {

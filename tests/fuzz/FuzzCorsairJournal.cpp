@@ -1,9 +1,10 @@
 // Reads what a Corsair device's journal recovery reads from disk and from the device, all from the
-// fuzzer's bytes: region names, the "made" record, a restore's record, kept originals, journal
-// entries and the device's files. Every outcome is a value or an error, never an abort: a region
-// name gives its id or none, a made record its ids, a restore's record its profile and list, the
-// structural analysis kinds only for ids that some view reaches, and the plan of a restore names
-// each file once and writes only sound content.
+// fuzzer's bytes: region names, the "made" record, kept originals, journal entries and the
+// device's files. Every outcome is a value or an error, never an abort: a region name gives its
+// id or none, a made record its ids, a journal entry a property step only where it names a
+// journaled property (never a file) with one byte that property takes, the structural analysis
+// kinds only for ids that some view reaches, and the plan of a restore names each file once and
+// writes only sound content.
 #include <fmt/format.h>
 
 #include <algorithm>
@@ -15,6 +16,7 @@
 #include <string>
 
 #include "corsair_device/CorsairPeripheral.h"
+#include "corsair_device/CorsairPropertyStep.h"
 #include "emulators/corsair/BragiEmulator.h"
 #include "peripherals/files/PersistentStore.h"
 #include "tests/fuzz/MemoryOriginals.h"
@@ -121,23 +123,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             demand((noted[i - 2] | noted[i - 1] << 8) < (noted[i] | noted[i + 1] << 8));
     }
 
-    // The same bytes as a restore's record: whole ids read back as they stand, and the record
-    // serves a journal only where that journal writes the kept list over the list it names.
-    if (const auto record = CorsairRestoreRecord::fromBytes(chunks.made)) {
-        demand(record->bytes() == chunks.made);
-        demand(record->position(record->list) < record->list.size());
-        demand(record->keep(originals));
-        if (const auto served = CorsairRestoreRecord::of(originals, chunks.entries)) {
-            demand(*served == *record);
-            demand(std::ranges::any_of(chunks.entries, [&](const Journal::Entry& entry) {
-                return entry.region == CorsairPeripheral::listRegion &&
-                       BragiProfile::profileFiles(entry.previous) == record->list;
-            }));
-        }
-        CorsairRestoreRecord::remove(originals);
-        demand(!CorsairRestoreRecord::of(originals, chunks.entries));
-    }
-
     // The structure of the files as given, with every id it names reachable from the list.
     const auto read = [&](std::uint16_t id, int) -> Result<std::vector<Bytes>> {
         const auto found = chunks.files.find(id);
@@ -165,6 +150,27 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         },
         BragiLink::Counting::uncounted);
     demand(kinds.has_value());
+
+    // A property step only for an entry that names a journaled property and no file, with one
+    // byte; any name from the input is tried with each byte value it could hold.
+    const auto propertyOnly = [](std::string_view region, ByteView wanted, bool hasStep) {
+        if (!hasStep) return;
+        demand(region.starts_with("property.") && !CorsairPeripheral::file(region));
+        demand(wanted.size() == 1);
+    };
+    (void)link.files<bool>(
+        [&](BragiLink::Files& files) -> Result<bool> {
+            for (const Journal::Entry& entry : chunks.entries)
+                propertyOnly(
+                    entry.region, entry.wanted,
+                    CorsairPropertyStep::step(entry.region, entry.wanted, files).has_value());
+            for (const std::string& name : chunks.names)
+                for (const std::uint8_t value : {0x00, 0x04, 0x05, 0xFF})
+                    propertyOnly(name, Bytes{value},
+                                 CorsairPropertyStep::step(name, Bytes{value}, files).has_value());
+            return true;
+        },
+        BragiLink::Counting::uncounted);
 
     // The restore of the kept originals over the profile those files hold: each file is planned
     // once, and only content sound as its kind is to be written.

@@ -1,10 +1,11 @@
 // Runs the Corsair device object's journal recovery over what came from disk, against a Bragi
 // emulator holding a mouse's or a keyboard's factory files: a journal (raw bytes, or entries made
-// of edits of the files the device holds, under the names of its kept originals) and kept
-// originals (edits of the same), and a restore's record beside the journal. Nothing may abort,
-// read out of bounds or hang. A recovery leaves every file the journal names once as its previous
-// bytes (a file the transaction created gone) and the device on a listed profile, its record
-// gone, or leaves the journal pending.
+// of edits of the files the device holds, under the names of its kept originals, and the profile
+// the device runs as a journaled property) and kept originals (edits of the same), with a record
+// an older version kept beside a restore's journal. Nothing may abort, read out of bounds or
+// hang. A recovery leaves every file the journal names once as its previous bytes (a file the
+// transaction created gone), a journaled property as its previous value and the device on a
+// listed profile, the older record gone, or leaves the journal pending.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -16,6 +17,7 @@
 #include <vector>
 
 #include "corsair_device/CorsairPeripheral.h"
+#include "corsair_device/CorsairPropertyStep.h"
 #include "emulators/corsair/BragiEmulator.h"
 #include "emulators/corsair/CorsairFactoryFiles.h"
 #include "peripherals/files/PersistentStore.h"
@@ -80,21 +82,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             else
                 (void)unit.keep(bytes, name(file->first));
         }
+        // Bit 4: the profile the device runs, journaled last as a restore journals it, moving
+        // to a position from the input.
+        if (data[0] & 0x10 && !entries.empty())
+            entries.push_back({CorsairPropertyStep::region(Bragi::Property::activeProfile),
+                               Bytes{0},
+                               Bytes{static_cast<std::uint8_t>(rest.empty() ? 1 : rest[0])}});
         if (!entries.empty())
             if (const auto file = Journal::bytes(entries))
                 (void)unit.setJournal(ByteView(*file), PersistentStore::journal);
-        // Bit 4: a restore's record beside the journal, naming the list an entry of the list
-        // file started from and, as the profile in use, a file id from the input.
-        for (const Journal::Entry& entry : entries) {
-            const auto listed = BragiProfile::profileFiles(entry.previous);
-            if (!(data[0] & 0x10) || entry.region != CorsairPeripheral::listRegion ||
-                listed.empty())
-                continue;
-            const std::uint16_t active = rest.size() >= 2 ? (rest[0] | rest[1] << 8) : listed[0];
-            (void)CorsairRestoreRecord{.active = active, .list = listed}.keep(unit);
-            break;
-        }
     }
+    // Bit 5: the record an older version kept beside a restore's journal, never read.
+    if (data[0] & 0x20)
+        (void)unit.setJournal(rest.first(std::min<std::size_t>(rest.size(), 6)),
+                              CorsairPeripheral::formerRestoreRecord);
 
     const Journal::State pending = PersistentStore(unit).state();
     const auto recovered = peripheral.recoverJournal();
@@ -103,19 +104,32 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::map<std::uint16_t, Bytes> after = device->files();
     if (recovered) {
         affirm(std::holds_alternative<Journal::None>(*state));
-        // A restore's record ends with its journal, and a device whose list names a profile
-        // runs one of them.
-        affirm(!unit.journal(CorsairRestoreRecord::name));
+        // An older version's record ends with the journal, and a device whose list names a
+        // profile runs one of them.
+        affirm(!unit.journal(CorsairPeripheral::formerRestoreRecord));
         if (!BragiProfile::profileFiles(corsairFile(device->files(), BragiProfile::listFile))
                  .empty())
             affirm(device->runningProfile().has_value());
         const auto& entries = std::get<Journal::Pending>(pending).entries;
         std::map<std::uint16_t, int> named;
-        for (const Journal::Entry& entry : entries)
-            ++named[*CorsairPeripheral::file(entry.region)];
+        std::map<std::string, int> properties;
         for (const Journal::Entry& entry : entries) {
-            const std::uint16_t id = *CorsairPeripheral::file(entry.region);
-            if (named[id] == 1) affirm(corsairFile(after, id) == entry.previous);
+            if (const auto id = CorsairPeripheral::file(entry.region))
+                ++named[*id];
+            else
+                ++properties[entry.region];
+        }
+        for (const Journal::Entry& entry : entries) {
+            const auto id = CorsairPeripheral::file(entry.region);
+            if (!id) {
+                // Only the journaled profile takes a step besides files (the device has no
+                // profile stages).
+                affirm(entry.region == CorsairPropertyStep::region(Bragi::Property::activeProfile));
+                if (properties[entry.region] == 1)
+                    affirm(device->property(0, 0x006E) == entry.previous.at(0));
+            } else if (named[*id] == 1) {
+                affirm(corsairFile(after, *id) == entry.previous);
+            }
         }
         for (const auto& [id, bytes] : before)
             if (named[id] == 0) affirm(corsairFile(after, id) == bytes);

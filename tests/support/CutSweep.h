@@ -15,7 +15,8 @@
 //   - for a unit without a serial, a second unit of the model with memory of its own, recovered
 //     in place of the cut one, is sent no write: its recovery fails stale, the journal stays;
 //   - where the family tells what the device runs beside its memory (its profile in use), a
-//     completed recovery leaves it as the whole operation does, a roll-back as it was before;
+//     completed recovery leaves it as the whole operation does, a roll-back or an untouched
+//     recovery as it was before, and a cut that left no journal as the side its memory is on;
 //   - for a row that restores afterwards, a restore of originals after each recovery puts back
 //     the memory as it was before the program first wrote it, and then none is offered.
 // A family adapts its emulator and device object to CutUnit; each row names one operation in
@@ -193,13 +194,19 @@ inline void sweepCuts(const CutCase& row) {
             if (const auto ran = unit->running()) {
                 if (*outcome == Recovery::completed) {
                     EXPECT_EQ(ran, ranAfter) << "completed, yet runs other than the whole write";
-                } else if (*outcome == Recovery::rolledBack) {
-                    EXPECT_EQ(ran, ranBefore) << "rolled back, yet runs other than before";
+                } else {
+                    EXPECT_EQ(ran, ranBefore) << "undone, yet runs other than before";
                 }
             }
         } else {
             const std::vector<Bytes> now = unit->memory();
             EXPECT_TRUE(now == before || now == after) << "no journal, yet memory on no side";
+            if (const auto ran = unit->running()) {
+                const bool asBefore = now == before && ran == ranBefore;
+                const bool asAfter = now == after && ran == ranAfter;
+                EXPECT_TRUE(asBefore || asAfter)
+                    << "no journal, yet runs other than the side its memory is on";
+            }
         }
         cutSweep::expectRunsAndFiles(*unit);
         if (row.restoresAfter) cutSweep::expectRestoredWhole(*unit);
