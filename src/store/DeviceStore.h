@@ -440,8 +440,9 @@ class DeviceStore {
     // device has no such journal, or a pending journal of its own.
     [[nodiscard]] static std::optional<std::string> elsewhereNotice(Peripheral& device);
     // On the device's worker after a write failed `damaged`: while the device's own journal is
-    // pending, "change.journalPending", which points to the recover button of that journal's note
-    // (no restore is offered beside it); otherwise the notice of elsewhereNotice.
+    // pending, "change.journalPending", which points to the recover button of that journal's note,
+    // and while it is unreadable, "change.journalUnreadable", which points to its set-aside
+    // button (no restore is offered beside either); otherwise the notice of elsewhereNotice.
     [[nodiscard]] static std::optional<std::string> journalNotice(Peripheral& device);
     // On the device's worker after writing `settings`: the other settings that changed are put
     // back from `before`. None when nothing else changed; fails when the state after the write

@@ -97,6 +97,7 @@ std::optional<std::string> DeviceStore::journalNotice(Peripheral& device) {
     if (!journaled) return std::nullopt;
     const auto own = journaled->journalState();
     if (own && std::holds_alternative<Journal::Pending>(*own)) return "change.journalPending";
+    if (own && std::holds_alternative<Journal::Unreadable>(*own)) return "change.journalUnreadable";
     return elsewhereNotice(device);
 }
 

@@ -298,10 +298,9 @@ TEST(DeviceStoreDrain, AStoreDestroyedWhileDrainingIsNotTouchedAgain) {
     }
 }
 
-// A write refused for a pending journal, the device's own or that of its other connection, says
-// what ends it, not that restoring the originals may help: the restore is refused as well, and
-// is not offered beside the device's own journal. An unreadable journal of its own keeps the
-// general notice.
+// A write refused for a pending journal, the device's own or that of its other connection, or for
+// an unreadable one of its own, says what ends it, not that restoring the originals may help: the
+// restore is refused as well, and is not offered beside the device's own journal.
 TEST(DeviceStoreDrain, AWriteRefusedForTheOtherConnectionsJournalSaysSo) {
     using JournalMouse = FakeDevice<PointerDevice, JournaledDevice>;
     const struct {
@@ -315,7 +314,7 @@ TEST(DeviceStoreDrain, AWriteRefusedForTheOtherConnectionsJournalSaysSo) {
         {"the receiver's", Connection::wireless, Journal::None{}, "change.elsewhere.wireless"},
         {"its own", std::nullopt, Journal::Pending{}, "change.journalPending"},
         {"its own comes first", Connection::wired, Journal::Pending{}, "change.journalPending"},
-        {"its own unreadable", std::nullopt, Journal::Unreadable{}, "change.damaged"},
+        {"its own unreadable", std::nullopt, Journal::Unreadable{}, "change.journalUnreadable"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -190,6 +190,7 @@ constexpr ListedKey listedKeys[] = {
     {"change.hostControlled", ""},
     {"change.invalid", ""},
     {"change.journalPending", ""},
+    {"change.journalUnreadable", ""},
     {"change.rejected", ""},
     {"change.sideEffect", ""},
     {"change.stale", ""},
