@@ -200,14 +200,15 @@ enum class ProbeStop {
 enum class ProbeStopper { userWrite, quit };
 
 // The probed device, set up as one case of AStoppedProbeEndsAsTheSameProbeUnstopped says: its
-// rewrite of the lift-off also sets the DPI to 1600; only the lift-off and the stage values are
-// still to be checked, the lift-off first.
+// rewrite of the lift-off also sets the DPI to 1600, or drops input slot 1, a change no setting
+// key covers; only the lift-off and the stage values are still to be checked, the lift-off first.
 struct StoppedProbeCase {
     const char* name;
     ProbeStop stop;
-    bool isUnanswered;      // the lift-off's rewrite goes unanswered
-    bool readsStop;         // the device's state reads stop when asked
-    bool isPutBackRefused;  // the device refuses to take the DPI back
+    bool isUnanswered;       // the lift-off's rewrite goes unanswered
+    bool readsStop;          // the device's state reads stop when asked
+    bool isPutBackRefused;   // the device refuses to take the DPI back
+    bool dropsSlot = false;  // the rewrite drops input slot 1 instead of setting the DPI
 };
 
 void setUpStoppedProbe(TurnsFixture& f, const StoppedProbeCase& c) {
@@ -222,7 +223,13 @@ void setUpStoppedProbe(TurnsFixture& f, const StoppedProbeCase& c) {
     if (c.isPutBackRefused) f.script->failures["setDPI"] = {PeripheralError::failure};
     f.log.watch(*f.script, "probed", [c](FakeScript& device, const std::string& call) {
         if (call.starts_with("rewrite(")) {
-            if (call == "rewrite(pointer.liftOff)") device.pointer->dpi = 1600;
+            if (call == "rewrite(pointer.liftOff)" && c.dropsSlot)
+                device.inputLayout = std::optional(InputLayout(InputLayout::Fields{
+                    .slots = {2},
+                    .editable = {InputAction::Kind::mouse, InputAction::Kind::disabled},
+                    .isSoftware = false}));
+            else if (call == "rewrite(pointer.liftOff)")
+                device.pointer->dpi = 1600;
             if (call == "rewrite(pointer.liftOff)" && c.isUnanswered)
                 device.failures["rewrite"] = {PeripheralError::timeout};
             else
@@ -279,9 +286,11 @@ ProbedEnd probedEnd(TurnsFixture& f) {
 // made again later from the state it found; stopped inside its write, with nothing sent, it is
 // no failure. Stopped by the user's write on another device, the store ends as it ends with no
 // stop (device, notice, locks, deferral, probes left); stopped by the quit, the quit ends within
-// its limit, the device as unstopped and only a failed put-back learnt. A stopped probe used to
-// put back the lift-off alone and leave the DPI at 1600 (after which its second run called the
-// lift-off editable), and a write answering `cancelled` put probing off.
+// its limit, the device as unstopped and only what left it changed learnt (a failed put-back, a
+// dropped slot that nothing puts back). A stopped probe used to put back the lift-off alone and
+// leave the DPI at 1600 (after which its second run called the lift-off editable), a write
+// answering `cancelled` put probing off, and a dropped slot went unrecorded, so that the run
+// again found nothing and called the lift-off editable.
 TEST(DeviceStoreProbeTurns, AStoppedProbeEndsAsTheSameProbeUnstopped) {
     const StoppedProbeCase cases[] = {
         {"before its write", ProbeStop::readingBefore, false, false, false},
@@ -289,6 +298,10 @@ TEST(DeviceStoreProbeTurns, AStoppedProbeEndsAsTheSameProbeUnstopped) {
         {"after its unanswered write", ProbeStop::asWritten, true, false, false},
         {"while the state after its write is read", ProbeStop::readingAfter, false, true, false},
         {"with its put-back refused", ProbeStop::readingAfter, false, true, true},
+        {"after its unanswered write that dropped a slot", ProbeStop::asWritten, true, false,
+         false, true},
+        {"while the state after its write that dropped a slot is read", ProbeStop::readingAfter,
+         false, true, false, true},
     };
     for (const StoppedProbeCase& c : cases) {
         TurnsFixture unstopped(true);
@@ -296,6 +309,9 @@ TEST(DeviceStoreProbeTurns, AStoppedProbeEndsAsTheSameProbeUnstopped) {
         unstopped.store->discover(unstopped.id, true);
         ASSERT_TRUE(unstopped.drained());
         const ProbedEnd reference = probedEnd(unstopped);
+        if (c.dropsSlot) {
+            EXPECT_EQ(reference.locks.at(liftOffKey), Lock::sideEffect) << c.name;
+        }
 
         for (const ProbeStopper stopper : {ProbeStopper::userWrite, ProbeStopper::quit}) {
             SCOPED_TRACE(std::string(c.name) +
@@ -324,10 +340,13 @@ TEST(DeviceStoreProbeTurns, AStoppedProbeEndsAsTheSameProbeUnstopped) {
             EXPECT_EQ(end.dpi, reference.dpi);
             EXPECT_TRUE(end.probing.empty());
             // Nothing learnt, unless the device was left changed.
+            const bool isLeftChanged = c.isPutBackRefused || c.dropsSlot;
             const Lock liftOff = end.locks.at(liftOffKey);
-            EXPECT_EQ(liftOff,
-                      c.isPutBackRefused ? reference.locks.at(liftOffKey) : Lock::checking);
-            EXPECT_EQ(end.isDeferred, c.isPutBackRefused);
+            EXPECT_EQ(liftOff, isLeftChanged ? reference.locks.at(liftOffKey) : Lock::checking);
+            EXPECT_EQ(end.isDeferred, isLeftChanged && reference.isDeferred);
+            if (c.dropsSlot) {
+                EXPECT_EQ(f.script->inputLayout, unstopped.script->inputLayout);
+            }
         }
     }
 }

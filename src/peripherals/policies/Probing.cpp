@@ -36,15 +36,25 @@ bool wasSent(const Status& rewritten) {
            error != PeripheralError::cancelled;
 }
 
+// What the probe came to, and whether it left the device otherwise than it found it (a change no
+// setting key covers, or a setting it could not put back).
+struct ProbeEnding {
+    Outcome outcome;
+    bool isLeftChanged = false;
+};
+
 // What a probe asked to stop after its write still reports: what tells that the device failed or
-// was left changed (`unknown`, `damaged`, `unrestored`). A verdict on the setting is dropped, as
-// the probe runs again later from the state it found.
-std::optional<Outcome> afterStop(Outcome outcome) {
-    switch (outcome) {
+// was left changed (`unknown`, `damaged`, a side effect or `unrestored` that stayed). A verdict on
+// a setting of a device left as it was found is dropped, as the probe runs again later from that
+// same state; one on a device left changed is not, since the run again would start from the
+// changed state and find nothing.
+std::optional<Outcome> afterStop(const ProbeEnding& ending) {
+    if (ending.isLeftChanged) return ending.outcome;
+    switch (ending.outcome) {
         case Outcome::unknown:
         case Outcome::damaged:
         case Outcome::unrestored:
-            return outcome;
+            return ending.outcome;
         case Outcome::editable:
         case Outcome::rejected:
         case Outcome::unprobed:
@@ -57,20 +67,21 @@ std::optional<Outcome> afterStop(Outcome outcome) {
 
 // The probe from its write's result on: the identity check after a timeout, the state after the
 // write and the put-back of every setting that changed.
-Outcome afterRewrite(Peripheral& device, const Status& rewritten, const DeviceState& before) {
+ProbeEnding afterRewrite(Peripheral& device, const Status& rewritten, const DeviceState& before) {
     const Classified rewrite = classify(rewritten);
     // An unanswered write is silent only while the device still answers otherwise.
-    if (rewrite.timedOut && !device.identify()) return Outcome::unknown;
+    if (rewrite.timedOut && !device.identify()) return {Outcome::unknown};
     const auto after = state(device);
-    if (!after) return rewrite.fallback;
-    if (after->hasSameContent(before)) return rewrite.result;
+    if (!after) return {rewrite.fallback};
+    if (after->hasSameContent(before)) return {rewrite.result};
 
     // Once the state changed, the write's own result no longer matters.
     const std::set<Stored> changed = after->differences(before);
-    if (changed.empty()) return Outcome::sideEffect;  // a change no setting key covers
+    // A change no setting key covers, which nothing can put back.
+    if (changed.empty()) return {Outcome::sideEffect, true};
     const auto restored = settle(device, changed, before);
-    if (restored && restored->hasSameContent(before)) return Outcome::sideEffect;
-    return Outcome::unrestored;
+    if (restored && restored->hasSameContent(before)) return {Outcome::sideEffect};
+    return {Outcome::unrestored, true};
 }
 
 }  // namespace
@@ -98,12 +109,12 @@ std::optional<Probe::Outcome> probeUnlessStopped(Peripheral& device, const Store
     if (stop.stop_requested() && !wasSent(rewritten)) return std::nullopt;
     // Whatever stops it from here, the probe reads the state once more and puts back everything
     // its write changed, as the device must be left as the probe found it.
-    const Outcome outcome = [&] {
+    const ProbeEnding ending = [&] {
         const JobCancellation uncancelled{std::stop_token()};
         return afterRewrite(device, rewritten, *before);
     }();
-    if (stop.stop_requested()) return afterStop(outcome);
-    return outcome;
+    if (stop.stop_requested()) return afterStop(ending);
+    return ending.outcome;
 }
 
 std::optional<DeviceState> settle(Peripheral& device, const std::set<Stored>& keys,

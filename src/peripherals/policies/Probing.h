@@ -23,7 +23,8 @@ namespace cobaltine {
 // without the stop and puts back every setting that changed, as the probe does unstopped, so the
 // device is left as the probe found it. None when it stopped so: it learnt nothing of the setting
 // and is to run again from that state. What says the device failed or was left changed
-// (`unknown`, `damaged`, `unrestored`) is reported all the same.
+// (`unknown`, `damaged`, `unrestored`, a side effect that nothing put back) is reported all the
+// same, as the same probe reports it unstopped.
 [[nodiscard]] std::optional<Probe::Outcome> probeUnlessStopped(Peripheral& device,
                                                                const Stored& key);
 

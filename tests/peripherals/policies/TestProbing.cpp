@@ -165,9 +165,11 @@ TEST(Probing, SettleRestoresInOrderAndAlwaysReadsTheState) {
 // nothing stops it. The device's rewrite of the lift-off also sets the DPI to 1600, and its state
 // reads stop when asked. Before the write, or inside it where the device stops with nothing sent,
 // the probe ends at once; once its write may have reached the device it reads the state once
-// more, whatever the stop, and puts the DPI back. Only a failed put-back is reported. The probe
-// used to put back only the lift-off, and only where its write did not verify; it went on after
-// a write that answered `cancelled`.
+// more, whatever the stop, and puts the DPI back. Only a failed put-back is reported, and a side
+// effect that nothing puts back (a rewrite that drops an input slot instead): the device is then
+// left changed, and a run again would find nothing. The probe used to put back only the lift-off,
+// and only where its write did not verify; it went on after a write that answered `cancelled`;
+// it dropped the side effect of a rewrite that dropped a slot.
 TEST(Probing, AStoppedProbeLeavesTheDeviceAsTheSameProbeUnstopped) {
     // Where the stop is asked: inside the write as it is sent, or as the write returns.
     enum class Stop { never, atOnce, readingBefore, insideWrite, asWritten, readingAfter };
@@ -183,6 +185,7 @@ TEST(Probing, AStoppedProbeLeavesTheDeviceAsTheSameProbeUnstopped) {
         std::optional<O> outcome;
         Calls writes;
         long stateReads;  // reads of the whole state, the one before the write included
+        bool dropsSlot = false;  // the rewrite, when sent, drops input slot 2 and leaves the DPI
     } cases[] = {
         {"asked before it began", Stop::atOnce, {}, true, false, std::nullopt, none, 0},
         {"asked while it read the state before", Stop::readingBefore, {}, true, false,
@@ -199,6 +202,10 @@ TEST(Probing, AStoppedProbeLeavesTheDeviceAsTheSameProbeUnstopped) {
          false, std::nullopt, putBack, 3},
         {"asked while it read the state after, the put-back refused", Stop::readingAfter, {},
          true, true, O::unrestored, putBack, 3},
+        {"asked as its write that dropped a slot went unanswered", Stop::asWritten, {E::timeout},
+         true, false, O::sideEffect, rewritten, 2, true},
+        {"asked while it read the state after a write that dropped a slot", Stop::readingAfter, {},
+         true, false, O::sideEffect, rewritten, 2, true},
     };
     const auto run = [](const auto& c, Stop when) {
         auto script = readable();
@@ -208,10 +215,14 @@ TEST(Probing, AStoppedProbeLeavesTheDeviceAsTheSameProbeUnstopped) {
         // The rewrite answers as the case says; the put-back of the DPI takes unless refused.
         script->failures["rewrite"] = c.rewrite;
         if (c.isPutBackRefused) script->failures["setDPI"] = {E::failure};
+        script->inputLayout = std::optional(InputLayout(InputLayout::Fields{.slots = {1, 2}}));
         std::stop_source stop;
         script->afterWrite = [s, &c, &stop, when](const std::string& call) {
             if (call.starts_with("rewrite(") && when == Stop::asWritten) stop.request_stop();
-            if (call.starts_with("rewrite(") && c.isSent) s->pointer->dpi = 1600;
+            if (call.starts_with("rewrite(") && c.isSent && c.dropsSlot)
+                s->inputLayout = std::optional(InputLayout(InputLayout::Fields{.slots = {1}}));
+            else if (call.starts_with("rewrite(") && c.isSent)
+                s->pointer->dpi = 1600;
             if (call.starts_with("setDPI(800") && !c.isPutBackRefused) s->pointer->dpi = 800;
         };
         Prober device(script);
@@ -254,9 +265,13 @@ TEST(Probing, AStoppedProbeLeavesTheDeviceAsTheSameProbeUnstopped) {
         EXPECT_EQ(outcome, c.outcome);
         EXPECT_EQ(writes, c.writes);
         EXPECT_EQ(reads, c.stateReads);
-        // The device ends as the same probe leaves it unstopped.
+        // The device ends as the same probe leaves it unstopped; one left changed is reported as
+        // that probe reports it.
         const auto unstopped = run(c, Stop::never);
         EXPECT_EQ(dpi, std::get<2>(unstopped));
+        if (c.dropsSlot) {
+            EXPECT_EQ(outcome, std::get<0>(unstopped));
+        }
     }
     // The probe that knows no stop calls a stopped one `unknown`.
     auto script = readable();
