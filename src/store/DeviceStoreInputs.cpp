@@ -78,16 +78,17 @@ Task<Result<InputResult>> DeviceStore::setInputs(std::vector<InputEntry> entries
             map->setInputs(entries, set), std::nullopt};
         const Result<InputResult>& written = outcome.first;
         const auto stopped = written ? written->interruption : std::optional(written.error());
-        if (stopped == PeripheralError::damaged) outcome.second = elsewhereNotice(*device);
+        if (stopped == PeripheralError::damaged) outcome.second = journalNotice(*device);
         return outcome;
     };
-    auto [result, elsewhere] = co_await onDevice(*worker, std::move(job));
+    auto [result, journal] = co_await onDevice(*worker, std::move(job));
     if (token.stop_requested()) co_return result;
     endDirectWrite();
-    // Refused for the other connection's journal: the device's notice says what ends it.
-    if (elsewhere) {
+    // Refused for a journal, the device's own or its other connection's: the notice says what
+    // ends it.
+    if (journal) {
         auto published = notices.get();
-        published[id] = std::move(*elsewhere);
+        published[id] = std::move(*journal);
         notices.set(std::move(published));
     }
     record(result ? std::nullopt : std::optional(result.error()), settings, id);

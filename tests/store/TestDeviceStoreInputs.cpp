@@ -264,16 +264,23 @@ TEST(DeviceStoreInputs, ABatchThatWaitedIsRefusedOnceAnEarlierOneWasRejected) {
     EXPECT_EQ(f.writes(), std::vector<std::string>{"setLiftOff(2)"});
 }
 
-// A batch stopped for the journal of the device's other connection publishes the notice that
-// says so; any other stop publishes nothing (the editor says what the call gave back).
-TEST(DeviceStoreInputs, ABatchRefusedForTheOtherConnectionsJournalPublishesItsNotice) {
+// A batch stopped for a journal, the device's own or its other connection's, publishes the notice
+// that says so; any other stop publishes nothing (the editor says what the call gave back). One
+// refused for the device's own journal used to publish nothing, so the editor said the write was
+// interrupted.
+TEST(DeviceStoreInputs, ABatchRefusedForAJournalPublishesItsNotice) {
     using JournalMap = FakeDevice<InputArchiveDevice, JournaledDevice>;
     const struct {
         const char* name;
         PeripheralError error;
         std::optional<Connection> elsewhere;
         std::optional<std::string> notice;
+        Journal::State own = Journal::None{};
     } cases[] = {
+        {"its own journal pending", PeripheralError::damaged, std::nullopt,
+         "change.journalPending", Journal::Pending{}},
+        {"its own journal unreadable", PeripheralError::damaged, std::nullopt,
+         "change.journalUnreadable", Journal::Unreadable{}},
         {"the receiver's journal", PeripheralError::damaged, Connection::wireless,
          "change.elsewhere.wireless"},
         {"the cable's journal", PeripheralError::damaged, Connection::wired,
@@ -285,6 +292,7 @@ TEST(DeviceStoreInputs, ABatchRefusedForTheOtherConnectionsJournalPublishesItsNo
         SCOPED_TRACE(c.name);
         auto script = InputFixture::scripted();
         script->journalElsewhere = c.elsewhere;
+        script->journal = c.own;
         InputFixture f(script, std::make_shared<JournalMap>(script));
         f.script->failures["setInput"] = {c.error};
         const auto result = f.run(f.store->setInputs({{1, InputAction::disabled()}}, 2));

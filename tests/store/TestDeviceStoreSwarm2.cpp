@@ -107,6 +107,32 @@ TEST(DeviceStoreSwarm2, AssignmentsRefusedForTheCablesJournalAreCheckedOnceItIsR
     }
 }
 
+// The button editor's batch on each path of the cut mouse is refused, and the store publishes the
+// notice that says which journal to end: on the cable its own pending one (recovered with the
+// note's button), on the receiver the cable's. The cable's own used to publish nothing, so the
+// editor said the write was interrupted.
+TEST(DeviceStoreSwarm2, ABatchRefusedForAPendingJournalPublishesThatJournalsNotice) {
+    for (const bool isCable : {true, false}) {
+        SCOPED_TRACE(isCable ? "on the cable" : "on the receiver");
+        CutOnTheCable mouse;
+        std::shared_ptr<Peripheral> device =
+            isCable ? mouse.cable.device(cableSerial) : mouse.receiver.device();
+        const auto read = state(*device);
+        ASSERT_TRUE(read);
+        Findings findings = allButInputs(*read);
+        findings.verdicts[Stored::inputs.name()] = Finding::editable;
+        WriteFixture f(findings, device);
+        const auto result =
+            f.run(f.store->setInputs({{3, InputAction::device(DeviceAction::dpiDown)}}, 1));
+        ASSERT_TRUE(result.has_value());
+        const auto stop = *result ? (*result)->interruption : std::optional((*result).error());
+        EXPECT_EQ(stop, PeripheralError::damaged);
+        const auto& notices = f.store->notices.get();
+        ASSERT_TRUE(notices.contains(f.id));
+        EXPECT_EQ(notices.at(f.id), isCable ? "change.journalPending" : "change.elsewhere.wired");
+    }
+}
+
 // One Burst II Pro changed through its receiver (slot 3 of its buttons, slot 5 of its layer) and
 // then on its cable (slot 6 of its buttons): the store's restore on the cable puts both tables
 // back, and afterwards neither path's state offers a restore.

@@ -272,10 +272,12 @@ void InputsModel::toggle(int slot) {
 }
 
 std::string InputsModel::refusal(PeripheralError error, std::string_view otherwise) const {
-    // Refused for the journal of the device's other connection: the store's notice says how to
-    // end it.
+    // Refused for a journal, the device's own or its other connection's: the store's notice says
+    // how to end it.
     const auto notice = environment_.store->notice();
-    if (error == PeripheralError::damaged && notice && notice->starts_with("change.elsewhere."))
+    if (error == PeripheralError::damaged && notice &&
+        (notice->starts_with("change.elsewhere.") || *notice == "change.journalPending" ||
+         *notice == "change.journalUnreadable"))
         return *notice;
     return std::string(otherwise);
 }

@@ -147,7 +147,7 @@ class InputsModel : public std::enable_shared_from_this<InputsModel> {
     void identify(const RawInput& input);
     void stopListening();
     // The key that tells why a write failed with `error`: `otherwise`, unless the store's notice
-    // says the other connection's journal refused it.
+    // says a journal refused it (the device's own, or its other connection's).
     [[nodiscard]] std::string refusal(PeripheralError error, std::string_view otherwise) const;
     template <class... Arguments>
     void say(std::string_view key, const Arguments&... arguments) {

@@ -171,6 +171,11 @@ TEST_F(EditingTest, ApplyWritesThePendingBatchAndFoldsTheAppliedEntriesIn) {
     store->shownNotice = "change.elsewhere.wireless";
     ASSERT_TRUE(run(model->apply()));
     EXPECT_EQ(model->message(), "buttons.applied[0] change.elsewhere.wireless");
+    // So does one stopped by the device's own pending journal.
+    store->results = {InputResult{.interruption = PeripheralError::damaged}};
+    store->shownNotice = "change.journalPending";
+    ASSERT_TRUE(run(model->apply()));
+    EXPECT_EQ(model->message(), "buttons.applied[0] change.journalPending");
 }
 
 TEST_F(EditingTest, ApplyDoesNothingBeforeTheOriginalsOfAnArchiveDeviceAreKnown) {
@@ -206,6 +211,9 @@ TEST_F(EditingTest, AFailedWriteSaysWhyAndAStaleProfileReloadsTheDefaultSet) {
         {PeripheralError::damaged, "buttons.noOriginal", true},
         // Refused for the journal of the device's other connection: said as the notice says.
         {PeripheralError::damaged, "change.elsewhere.wired", true, "change.elsewhere.wired"},
+        // Refused for the device's own journal, pending or unreadable: said as the notice says.
+        {PeripheralError::damaged, "change.journalPending", true, "change.journalPending"},
+        {PeripheralError::damaged, "change.journalUnreadable", true, "change.journalUnreadable"},
         {PeripheralError::damaged, "buttons.noOriginal", true, "change.rejected"},
         {PeripheralError::invalidValue, "buttons.unknownAction", true},
         {PeripheralError::timeout, "buttons.interrupted", true},
