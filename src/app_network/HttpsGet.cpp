@@ -56,24 +56,53 @@ class HttpsGet final : public UpdateTransfer {
         });
         timer_ = std::make_unique<QTimer>();
         timer_->setSingleShot(true);
-        QObject::connect(timer_.get(), &QTimer::timeout, reply, [this] { reply_->abort(); });
+        QObject::connect(timer_.get(), &QTimer::timeout, reply, [this] {
+            isLate_ = true;
+            reply_->abort();
+        });
+        total_ = options.timeouts.total;
+        idle_ = options.timeouts.idle;
         timer_->start(options.timeouts.total);
     }
 
-    // Done at once, without a body (an address that is not fetched).
-    void refuse() { finish(); }
+    // Done at once, without a body, for the reason given (a request that is not made).
+    void refuse(std::string reason) {
+        refusal_ = std::move(reason);
+        finish();
+    }
 
     [[nodiscard]] bool isDone() const override { return isDone_; }
 
     [[nodiscard]] std::optional<Bytes> body() const override {
-        if (!isDone_ || isOver_ || !reply_ || reply_->error() != QNetworkReply::NoError)
-            return std::nullopt;
-        const QVariant status = reply_->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-        if (!status.isValid() || status.toInt() != 200) return std::nullopt;
+        if (!failure().empty()) return std::nullopt;
         return body_;
     }
 
+    [[nodiscard]] std::string failure() const override {
+        if (!isDone_) return "the transfer has not ended";
+        if (!reply_) return refusal_;
+        if (isOver_) return "the answer is longer than " + std::to_string(limit_) + " bytes";
+        if (isLate_) return "no whole answer within " + duration(total_);
+        // A status other than 200 (a redirect too) is the cause, whatever error Qt adds to it.
+        const QVariant status = reply_->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+        if (status.isValid() && status.toInt() != 200)
+            return "HTTP status " + std::to_string(status.toInt());
+        // Nothing but the idle timeout cancels it otherwise (Qt 6.4 cancels, later ones time out).
+        if (reply_->error() == QNetworkReply::OperationCanceledError ||
+            reply_->error() == QNetworkReply::TimeoutError)
+            return "nothing received for " + duration(idle_);
+        if (reply_->error() != QNetworkReply::NoError)
+            return "network error: " + reply_->errorString().toStdString();
+        if (!status.isValid()) return "no HTTP answer";
+        return {};
+    }
+
   private:
+    [[nodiscard]] static std::string duration(std::chrono::milliseconds time) {
+        return time.count() % 1000 == 0 ? std::to_string(time.count() / 1000) + " s"
+                                        : std::to_string(time.count()) + " ms";
+    }
+
     void finish() {
         if (isDone_) return;
         isDone_ = true;
@@ -106,17 +135,22 @@ class HttpsGet final : public UpdateTransfer {
     Bytes body_;
     bool isDone_ = false;
     bool isOver_ = false;  // the limit was passed
+    bool isLate_ = false;  // the total time ran out
+    std::chrono::milliseconds total_{0};
+    std::chrono::milliseconds idle_{0};
+    std::string refusal_;
 };
 
 }  // namespace
 
-std::unique_ptr<UpdateTransfer> QtUpdateNetwork::get(const std::string& address,
-                                                     std::int64_t limit,
+std::unique_ptr<UpdateTransfer> QtUpdateNetwork::get(const std::string& address, std::int64_t limit,
                                                      std::function<void()> finished) const {
     auto transfer = std::make_unique<HttpsGet>(limit, std::move(finished));
     const QUrl url(QString::fromStdString(address), QUrl::StrictMode);
-    if (limit < 0 || !url.isValid() || url.scheme() != "https" || url.host().isEmpty())
-        transfer->refuse();
+    if (!url.isValid() || url.scheme() != "https" || url.host().isEmpty())
+        transfer->refuse("not an https address");
+    else if (limit < 0)
+        transfer->refuse("a negative length");
     else
         transfer->start(options_, url);
     return transfer;

@@ -22,6 +22,9 @@ class UpdateTransfer {
     [[nodiscard]] virtual bool isDone() const = 0;
     // The body of a 200 answer within the limit, once done; none otherwise.
     [[nodiscard]] virtual std::optional<Bytes> body() const = 0;
+    // Why there is no body, for the log ("HTTP status 404", "network error: ..."); empty while
+    // there is one.
+    [[nodiscard]] virtual std::string failure() const = 0;
 };
 
 class UpdateNetwork {
@@ -30,9 +33,8 @@ class UpdateNetwork {
     // Starts a GET of `address` (https only; any other address is done at once, without a
     // body) on the calling thread's event loop, which must be the GUI thread's; `finished` runs
     // once on that thread when it is done.
-    [[nodiscard]] virtual std::unique_ptr<UpdateTransfer> get(const std::string& address,
-                                                              std::int64_t limit,
-                                                              std::function<void()> finished) const = 0;
+    [[nodiscard]] virtual std::unique_ptr<UpdateTransfer> get(
+        const std::string& address, std::int64_t limit, std::function<void()> finished) const = 0;
     // Whether the system says the network is metered (false when it cannot tell).
     [[nodiscard]] virtual bool isMetered() const = 0;
 };

@@ -107,30 +107,48 @@ std::optional<std::int64_t> AppUpdate::decimal(std::string_view text) {
     return value;
 }
 
-std::optional<AppUpdate> AppUpdate::make(ByteView signedFeed, ByteView publicKey) {
-    if (signedFeed.size() > static_cast<std::size_t>(maximumLength)) return std::nullopt;
+std::expected<std::vector<AppUpdate>, FeedRefusal> AppUpdate::releases(ByteView signedFeed,
+                                                                       ByteView publicKey) {
+    const auto refuse = [](FeedRefusal refusal) { return std::unexpected(refusal); };
+    if (signedFeed.size() > static_cast<std::size_t>(maximumLength))
+        return refuse(FeedRefusal::tooLong);
     const std::string_view body(reinterpret_cast<const char*>(signedFeed.data()),
                                 signedFeed.size());
     const auto markerAt = SignatureBlock::find(body);
-    if (!markerAt) return std::nullopt;
+    if (!markerAt) return refuse(FeedRefusal::unsigned_);
     const std::string_view blockText = body.substr(*markerAt);
     if (std::any_of(blockText.begin(), blockText.end(),
                     [](char c) { return static_cast<unsigned char>(c) > 127; }))
-        return std::nullopt;
+        return refuse(FeedRefusal::malformedBlock);
     const auto block = SignatureBlock::match(blockText);
-    if (!block) return std::nullopt;
+    if (!block) return refuse(FeedRefusal::malformedBlock);
     if (block->length < 1 || static_cast<std::size_t>(block->length) != *markerAt)
-        return std::nullopt;
+        return refuse(FeedRefusal::malformedBlock);
     const auto signature = signatureBytes(block->signature);
-    if (!signature) return std::nullopt;
+    if (!signature) return refuse(FeedRefusal::malformedBlock);
     const ByteView feed = signedFeed.first(*markerAt);
-    if (!verifies(*signature, feed, publicKey)) return std::nullopt;
+    if (!verifies(*signature, feed, publicKey)) return refuse(FeedRefusal::forged);
 
-    const auto items = appcast::Reader::read(body.substr(0, *markerAt));
-    if (!items || items->empty()) return std::nullopt;
-    const AppUpdate* latest = &items->front();
-    for (const auto& item : *items)
-        if (item.build > latest->build) latest = &item;
+    auto items = appcast::Reader::read(body.substr(0, *markerAt));
+    if (!items) return refuse(FeedRefusal::malformedXml);
+    if (items->empty()) return refuse(FeedRefusal::noRelease);
+    return std::move(*items);
+}
+
+std::optional<AppUpdate> AppUpdate::make(ByteView signedFeed, ByteView publicKey) {
+    const auto items = releases(signedFeed, publicKey);
+    if (!items) return std::nullopt;
+    return newest(*items);
+}
+
+std::optional<AppUpdate> AppUpdate::newest(std::span<const AppUpdate> releases,
+                                           const std::function<bool(const AppUpdate&)>& accepts) {
+    const AppUpdate* latest = nullptr;
+    for (const auto& item : releases) {
+        if (accepts && !accepts(item)) continue;
+        if (!latest || item.build > latest->build) latest = &item;
+    }
+    if (!latest) return std::nullopt;
     return *latest;
 }
 
@@ -169,6 +187,10 @@ bool AppUpdate::isNewer(std::optional<std::string_view> thanBuild,
     if (!thanBuild) return false;
     const auto running = decimal(*thanBuild);
     if (!running || *running >= build) return false;
+    return runsOn(system);
+}
+
+bool AppUpdate::runsOn(std::span<const std::int64_t> system) const {
     const std::size_t count = std::max(minimumSystem.size(), system.size());
     for (std::size_t i = 0; i < count; ++i) {
         const std::int64_t needed = i < minimumSystem.size() ? minimumSystem[i] : 0;

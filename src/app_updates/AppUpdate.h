@@ -7,8 +7,9 @@
 // accepted only when the Ed25519 signature over exactly the bytes before the block verifies with
 // the update key; the signature is checked before any XML is parsed, so unauthenticated XML never
 // reaches the reader. The release chosen is the item with the greatest build number, the first of
-// equals in document order.
+// equals in document order; the update checker chooses so among the items it would download.
 #include <cstdint>
+#include <expected>
 #include <functional>
 #include <map>
 #include <optional>
@@ -17,6 +18,7 @@
 #include <string_view>
 #include <vector>
 
+#include "app_updates/FeedRefusal.h"
 #include "peripherals/Bytes.h"
 #include "runtime/Task.h"
 
@@ -45,6 +47,15 @@ struct AppUpdate {
     // The newest release of a signed feed, verified with the 32-byte update key; none when the
     // feed is rejected, for whatever reason.
     [[nodiscard]] static std::optional<AppUpdate> make(ByteView signedFeed, ByteView publicKey);
+    // The releases of a signed feed verified with the 32-byte update key, in document order
+    // (never empty), or why the feed is refused.
+    [[nodiscard]] static std::expected<std::vector<AppUpdate>, FeedRefusal> releases(
+        ByteView signedFeed, ByteView publicKey);
+    // The release with the greatest build among those `accepts` holds for (all without it), the
+    // first of equal builds in their order; none when there is none.
+    [[nodiscard]] static std::optional<AppUpdate> newest(
+        std::span<const AppUpdate> releases,
+        const std::function<bool(const AppUpdate&)>& accepts = nullptr);
     // One release from the fields of a feed item; none when its build or version is missing or
     // malformed.
     [[nodiscard]] static std::optional<AppUpdate> make(const Fields& fields);
@@ -54,6 +65,9 @@ struct AppUpdate {
     // version (major, minor, patch).
     [[nodiscard]] bool isNewer(std::optional<std::string_view> thanBuild,
                                std::span<const std::int64_t> system) const;
+    // Whether the running system version (major, minor, patch) meets the release's minimum; a
+    // missing component counts as 0, and an empty minimum admits every system.
+    [[nodiscard]] bool runsOn(std::span<const std::int64_t> system) const;
     // Whether the download address lies in the directory `under` (an address ending in a slash)
     // and the rest of it is exactly the package name of the system `release` (such as
     // "debian12"): "Cobaltine-<digits and dots>-<digits>-<release>.deb", a package that installs

@@ -50,6 +50,7 @@ TEST_F(AppUpdateFeedTest, TheWholeBodyIsLimitedTo65536Bytes) {
     const std::string over = feedOfSize(65537);
     ASSERT_EQ(over.size(), 65537u);
     EXPECT_FALSE(read(over));
+    EXPECT_EQ(AppUpdate::releases(bytesOf(over), key.publicKey()).error(), FeedRefusal::tooLong);
 }
 
 TEST_F(AppUpdateFeedTest, RefusedFeedsGiveNoRelease) {
@@ -69,33 +70,47 @@ TEST_F(AppUpdateFeedTest, RefusedFeedsGiveNoRelease) {
     struct Case {
         const char* name;
         std::string body;
+        FeedRefusal refusal;
     };
     const std::vector<Case> cases{
-        {"no block", xml},
-        {"other text after the comment end", signedOnce + "\nx"},
-        {"a signed length of 0", xml + SigningKey::block(signature, 0)},
+        {"no block", xml, FeedRefusal::unsigned_},
+        {"other text after the comment end", signedOnce + "\nx", FeedRefusal::malformedBlock},
+        {"a signed length of 0", xml + SigningKey::block(signature, 0),
+         FeedRefusal::malformedBlock},
         {"a length one below the marker",
          xml + SigningKey::block(SigningKey::base64(key.sign(xml.substr(0, xml.size() - 1))),
-                                 xml.size() - 1)},
-        {"a length one above the marker", xml + SigningKey::block(signature, xml.size() + 1)},
-        {"seven digits of length", xml + SigningKey::block(signature, 1000000)},
-        {"a 63-byte signature",
-         xml + SigningKey::block(SigningKey::base64(sixtyThree), xml.size())},
-        {"a 65-byte signature", xml + SigningKey::block(SigningKey::base64(sixtyFive), xml.size())},
+                                 xml.size() - 1),
+         FeedRefusal::malformedBlock},
+        {"a length one above the marker", xml + SigningKey::block(signature, xml.size() + 1),
+         FeedRefusal::malformedBlock},
+        {"seven digits of length", xml + SigningKey::block(signature, 1000000),
+         FeedRefusal::malformedBlock},
+        {"a 63-byte signature", xml + SigningKey::block(SigningKey::base64(sixtyThree), xml.size()),
+         FeedRefusal::malformedBlock},
+        {"a 65-byte signature", xml + SigningKey::block(SigningKey::base64(sixtyFive), xml.size()),
+         FeedRefusal::malformedBlock},
         {"base64 without its padding",
-         xml + SigningKey::block(signature.substr(0, signature.size() - 2), xml.size())},
-        {"another key", other.signedFeed(xml)},
-        {"a one-byte change", changed + signedOnce.substr(xml.size())},
-        {"a byte above 127 in the block", nonAscii},
-        {"no marker's line feed", xml + "<!-- sparkle-signatures: edSignature: " + signature +
-                                      "\nlength: " + std::to_string(xml.size()) + "\n-->"},
-        {"signed text that is not XML", key.signedFeed("<rss><item>")},
+         xml + SigningKey::block(signature.substr(0, signature.size() - 2), xml.size()),
+         FeedRefusal::malformedBlock},
+        {"another key", other.signedFeed(xml), FeedRefusal::forged},
+        {"a one-byte change", changed + signedOnce.substr(xml.size()), FeedRefusal::forged},
+        {"a byte above 127 in the block", nonAscii, FeedRefusal::malformedBlock},
+        {"no marker's line feed",
+         xml + "<!-- sparkle-signatures: edSignature: " + signature +
+             "\nlength: " + std::to_string(xml.size()) + "\n-->",
+         FeedRefusal::unsigned_},
+        {"signed text that is not XML", key.signedFeed("<rss><item>"), FeedRefusal::malformedXml},
         {"a feed without a usable item",
-         key.signedFeed(feedDocument(feedItem("x", "1.0") + feedItem("1", "1")))},
-        {"an empty body", ""},
+         key.signedFeed(feedDocument(feedItem("x", "1.0") + feedItem("1", "1"))),
+         FeedRefusal::noRelease},
+        {"an empty body", "", FeedRefusal::unsigned_},
     };
-    for (const auto& c : cases)
+    for (const auto& c : cases) {
         EXPECT_FALSE(read(c.body)) << c.name;
+        const auto releases = AppUpdate::releases(bytesOf(c.body), key.publicKey());
+        ASSERT_FALSE(releases) << c.name;
+        EXPECT_EQ(releases.error(), c.refusal) << c.name;
+    }
     EXPECT_FALSE(AppUpdate::make(bytesOf(signedOnce), Bytes(31, 1))) << "a 31-byte key";
 }
 

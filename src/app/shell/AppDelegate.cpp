@@ -302,7 +302,8 @@ void AppDelegate::openSettings() {
 
 void AppDelegate::checkForUpdates() {
     open(MainSection::general);
-    updates_.setConfirming(true);
+    // A program built outside a package checks nothing; its page says where updates come from.
+    if (updates_.isPackaged()) updates_.setConfirming(true);
 }
 
 void AppDelegate::open(MainSection section) {

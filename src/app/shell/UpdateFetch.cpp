@@ -4,11 +4,12 @@
 
 namespace cobaltine {
 
-Task<std::optional<Bytes>> UpdateFetch::get(std::shared_ptr<const UpdateFetch> fetch,
-                                            std::string address, std::int64_t limit) {
-    if (!fetch) co_return std::nullopt;
+Task<std::expected<Bytes, std::string>> UpdateFetch::get(std::shared_ptr<const UpdateFetch> fetch,
+                                                         std::string address, std::int64_t limit) {
+    if (!fetch) co_return std::unexpected(std::string("no network"));
     const std::shared_ptr<const UpdateNetwork> network = fetch->network_();
-    if (!network) co_return std::nullopt;
+    // Its loader has logged why.
+    if (!network) co_return std::unexpected(std::string("the update network module is not loaded"));
     Signal finished(fetch->executor_);
     const std::unique_ptr<UpdateTransfer> transfer =
         network->get(address, limit, [&finished] { finished.notify(); });
@@ -16,7 +17,8 @@ Task<std::optional<Bytes>> UpdateFetch::get(std::shared_ptr<const UpdateFetch> f
         const bool woken = co_await finished.wait({});
         (void)woken;
     }
-    co_return transfer->body();
+    if (auto body = transfer->body()) co_return std::move(*body);
+    co_return std::unexpected(transfer->failure());
 }
 
 }  // namespace cobaltine

@@ -4,6 +4,7 @@
 // loaded on the first check rather than at start. Without a network nothing is fetched. Runs on
 // the main executor's thread (the GUI thread), where the task waits.
 #include <cstdint>
+#include <expected>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -24,9 +25,9 @@ class UpdateFetch {
     UpdateFetch(Executor& executor, Network network)
         : executor_(executor), network_(std::move(network)) {}
 
-    // The body of a 200 answer of at most `limit` bytes, or none.
-    [[nodiscard]] static Task<std::optional<Bytes>> get(std::shared_ptr<const UpdateFetch> fetch,
-                                                        std::string address, std::int64_t limit);
+    // The body of a 200 answer of at most `limit` bytes, or why there is none.
+    [[nodiscard]] static Task<std::expected<Bytes, std::string>> get(
+        std::shared_ptr<const UpdateFetch> fetch, std::string address, std::int64_t limit);
 
   private:
     Executor& executor_;

@@ -6,15 +6,15 @@
 // Each release has a feed of its own, beside the others in one folder, since a package installs
 // only on the release it is built for: "appcast-<release>.xml" lists the packages
 // "Cobaltine-<version>-<build>-<release>.deb" (AppUpdate::isOffered). A program built outside a
-// package knows no release: it reads "appcast.xml" and is offered
-// "Cobaltine-<version>-<build>.deb".
+// package knows no release and has no feed: its updates come with the packages, and it never
+// checks (Updates::isPackaged).
 #include <string>
 #include <string_view>
 
 namespace cobaltine {
 
 struct UpdateSettings {
-    // The signed feed, on the maker's web host.
+    // The signed feed, on the maker's web host; empty without a release.
     std::string feedAddress;
     // A package address on the maker's web host: only its directory is used.
     std::string downloadAddress;
@@ -26,12 +26,12 @@ struct UpdateSettings {
 
     bool operator==(const UpdateSettings&) const = default;
 
-    // The maker's feed of a release's packages (of the packageless build for an empty release).
-    // Usable at compile time, where builtIn() fixes its own.
+    // The maker's feed of a release's packages; none (empty) for an empty release. Usable at
+    // compile time, where builtIn() fixes its own.
     [[nodiscard]] static constexpr std::string feedAddressOf(std::string_view release) {
-        std::string address = "https://cobaltine.org/cobaltine/appcast";
-        if (!release.empty()) address.append("-").append(release);
-        return address.append(".xml");
+        if (release.empty()) return {};
+        std::string address = "https://cobaltine.org/cobaltine/appcast-";
+        return address.append(release).append(".xml");
     }
     // The maker's settings for a program built for `release`.
     [[nodiscard]] static UpdateSettings forRelease(std::string_view release);

@@ -3,8 +3,27 @@
 #include <utility>
 
 #include "peripherals/files/UserFiles.h"
+#include "runtime/Log.h"
 
 namespace cobaltine {
+
+namespace {
+
+const Log& updatesLog() {
+    static const Log log("updates");
+    return log;
+}
+
+// Why a package that is not authentic is refused (AppUpdate::isAuthentic).
+std::string refusalOf(const AppUpdate& release, const Bytes& body) {
+    if (release.length <= 0) return "the feed gives no length of it";
+    if (body.size() != static_cast<std::uint64_t>(release.length))
+        return fmt::format("{} bytes where the feed gives {}", body.size(), release.length);
+    if (!release.signature) return "the feed gives no signature of it";
+    return "its signature does not verify with the update key";
+}
+
+}  // namespace
 
 Updates::Updates(Services services)
     : services_(std::move(services)),
@@ -33,15 +52,18 @@ std::int64_t Updates::secondsNow() const {
         .count();
 }
 
-Task<std::optional<Bytes>> Updates::fetch(std::string address, bool manual, std::int64_t limit) {
+Task<Updates::Fetched> Updates::fetch(std::string address, bool manual, std::int64_t limit) {
     // A metered network is used only when the user asked.
-    if (!manual && services_.isMetered && services_.isMetered()) co_return std::nullopt;
-    if (!services_.transfer) co_return std::nullopt;
+    if (!manual && services_.isMetered && services_.isMetered())
+        co_return std::unexpected(
+            std::string("the network is metered, and the check was not asked for"));
+    if (!services_.transfer) co_return std::unexpected(std::string("no network"));
     auto body = co_await services_.transfer(std::move(address), limit);
     co_return body;
 }
 
 Task<void> Updates::tick() {
+    if (!isPackaged()) co_return;
     const std::int64_t last = services_.defaults.integer(lastKey).value_or(distantPast);
     const std::int64_t now = secondsNow();
     // The distance either way, in unsigned arithmetic so that no stored value overflows it.
@@ -54,18 +76,58 @@ Task<void> Updates::tick() {
     co_await check(false);
 }
 
+std::optional<AppUpdate> Updates::chooseFrom(const Bytes& feed, const Bytes& key) const {
+    const std::string& address = services_.settings.feedAddress;
+    const auto releases = AppUpdate::releases(feed, key);
+    if (!releases) {
+        updatesLog().error("update check failed: the feed {} is refused: {}", address,
+                           describe(releases.error()));
+        return std::nullopt;
+    }
+    // Only an item this program would download is announced.
+    const std::string directory = directoryOf(services_.settings.downloadAddress);
+    const std::string& release = services_.settings.release;
+    const auto offered = [&](const AppUpdate& item) {
+        return !directory.empty() && item.isOffered(directory, release);
+    };
+    const auto allowed = [&](const AppUpdate& item) {
+        return offered(item) && item.runsOn(services_.running.system);
+    };
+    if (auto chosen = AppUpdate::newest(*releases, allowed)) return chosen;
+    // None runs on this system: the newest of this release's, which is then not newer either.
+    if (auto newest = AppUpdate::newest(*releases, offered)) return newest;
+    updatesLog().error("update check failed: the feed {} lists no package for {} in {}", address,
+                       release, directory);
+    return std::nullopt;
+}
+
+Task<std::optional<AppUpdate>> Updates::read(bool manual) {
+    const auto key = updateKey();
+    if (!key) {
+        updatesLog().error(
+            "update check failed: the update key is not the base64 text of a "
+            "32-byte key");
+        co_return std::nullopt;
+    }
+    const std::string address = services_.settings.feedAddress;
+    if (address.empty()) {
+        updatesLog().error("update check failed: no feed address");
+        co_return std::nullopt;
+    }
+    const auto body = co_await fetch(address, manual, AppUpdate::maximumLength);
+    if (!body) {
+        updatesLog().error("update check failed: fetching {} failed: {}", address, body.error());
+        co_return std::nullopt;
+    }
+    co_return chooseFrom(*body, *key);
+}
+
 Task<void> Updates::check(bool manual) {
-    if (status().state == Status::State::checking) co_return;
+    if (!isPackaged() || status().state == Status::State::checking) co_return;
     const Status previous = status();
     status_.set(Status::of(Status::State::checking));
 
-    std::optional<AppUpdate> release;
-    const auto key = updateKey();
-    if (key && !services_.settings.feedAddress.empty()) {
-        const auto body =
-            co_await fetch(services_.settings.feedAddress, manual, AppUpdate::maximumLength);
-        if (body) release = AppUpdate::make(*body, *key);
-    }
+    std::optional<AppUpdate> release = co_await read(manual);
     services_.defaults.setInteger(lastKey, secondsNow());
 
     if (!release) {
@@ -89,33 +151,52 @@ Task<void> Updates::download() {
     if (!found_ || status().state == Status::State::downloading) co_return;
     status_.set(Status::of(Status::State::downloading));
     // The download goes on with this copy, whatever a check does meanwhile.
-    const AppUpdate release = *found_;
+    const bool isSaved = co_await save(*found_);
+    status_.set(Status::of(isSaved ? Status::State::downloaded : Status::State::downloadFailed));
+}
+
+Task<bool> Updates::save(AppUpdate release) {
+    const Log& log = updatesLog();
     const std::string directory = directoryOf(services_.settings.downloadAddress);
+    const std::string address = release.download.value_or("");
+    if (directory.empty() || !release.isOffered(directory, services_.settings.release)) {
+        log.error("update download failed: {} is not a package for {} in {}", address,
+                  services_.settings.release, directory);
+        co_return false;
+    }
+    const auto key = updateKey();
+    if (!key) {
+        log.error(
+            "update download failed: the update key is not the base64 text of a 32-byte "
+            "key");
+        co_return false;
+    }
     const std::filesystem::path folder =
         services_.downloads ? services_.downloads() : std::filesystem::path();
-    const Status failed = Status::of(Status::State::downloadFailed);
-
     std::error_code error;
-    const auto key = updateKey();
-    if (directory.empty() || !release.isOffered(directory, services_.settings.release) ||
-        folder.empty() || !std::filesystem::is_directory(folder, error) || !key) {
-        status_.set(failed);
-        co_return;
+    if (folder.empty() || !std::filesystem::is_directory(folder, error)) {
+        log.error("update download failed: no Downloads folder to save in ({})",
+                  folder.empty() ? std::string("none is known") : folder.string());
+        co_return false;
+    }
+    const auto body = co_await fetch(address, true, release.length);
+    if (!body) {
+        log.error("update download failed: fetching {} failed: {}", address, body.error());
+        co_return false;
+    }
+    if (!release.isAuthentic(*body, *key)) {
+        log.error("update download failed: the package {} is refused: {}", address,
+                  refusalOf(release, *body));
+        co_return false;
     }
     // The offer check leaves a plain file name after the directory.
-    const std::string name = release.download->substr(directory.size());
-    const auto body = co_await fetch(*release.download, true, release.length);
-    if (!body || !release.isAuthentic(*body, *key)) {
-        status_.set(failed);
-        co_return;
-    }
-    const std::filesystem::path saved = folder / name;
+    const std::filesystem::path saved = folder / address.substr(directory.size());
     if (!UserFiles::save(*body, saved, false)) {
-        status_.set(failed);
-        co_return;
+        log.error("update download failed: saving {} failed", saved.string());
+        co_return false;
     }
     if (services_.open) services_.open(saved);
-    status_.set(Status::of(Status::State::downloaded));
+    co_return true;
 }
 
 }  // namespace cobaltine

@@ -1,19 +1,26 @@
 #pragma once
 // Updates: the application's model of software updates. It fetches the maker's signed update
-// feed, has it verified and read (AppUpdate), decides whether the release offered is newer than
-// the running program and allowed on the running kernel, and publishes the outcome as `status`.
-// It checks by itself at most once a week when the user allows it (`tick`, which the store's
-// 180 s loop awaits), and on request from the general page (`check(manual)`); `download` fetches
-// the newer release's Debian package, only the one of the system release the program is built for
-// (UpdateSettings), saves it into the Downloads folder once its signature verifies, and opens it
-// with the desktop's handler.
+// feed of the system release the program is built for (UpdateSettings), has it verified and read
+// (AppUpdate), chooses the newest release that this program would download, and publishes whether
+// that one is newer as `status`. It checks by itself at most once a week when the user allows it
+// (`tick`, which the store's 180 s loop awaits), and on request from the general page
+// (`check(manual)`); `download` fetches that release's Debian package, saves it into the
+// Downloads folder once its signature verifies, and opens it with the desktop's handler.
 //
+// - A program built outside a package (no release) has no feed and makes no check at all:
+//   `tick` and `check` return at once and change and write nothing.
 // - A check while a check runs returns at once and changes and writes nothing. Any other check
 //   stores its time under "updates.last" (seconds since 1970), whatever its outcome.
-// - A check without a release (no network, a refused feed, ...) ends `failed` when manual and
-//   in the status before it when automatic; `found` and `version` keep their values.
+// - The release a check chooses is the feed's item with the greatest build among those offered
+//   to this program (its release's package in the download folder, AppUpdate::isOffered) whose
+//   minimum system the running kernel meets; an item it could not download is never announced.
+// - A check without a release (no network, a refused feed, no item for this release, ...) ends
+//   `failed` when manual and in the status before it when automatic; `found` and `version` keep
+//   their values.
 // - A check with a release sets `found` and `version` to it when it is newer, else clears them;
 //   the status becomes `available`, else `upToDate` (manual) or `idle` (automatic).
+// - Each failed check and each failed download writes one line naming its cause to the log
+//   (category "updates").
 // - An automatic fetch is never made on a metered network; a manual one is.
 // - Every assignment of `isAutomatic` writes "updates.automatic", also of an unchanged value;
 //   observers hear only of a change.
@@ -21,6 +28,7 @@
 // the final status. Everything runs on the main executor.
 #include <chrono>
 #include <cstdint>
+#include <expected>
 #include <filesystem>
 #include <functional>
 #include <optional>
@@ -42,8 +50,10 @@ class Updates {
   public:
     using Status = UpdateStatus;
     using WallTime = std::chrono::system_clock::time_point;
-    // One GET of an address with a byte limit: the body of a 200 answer, or none.
-    using Transfer = std::function<Task<std::optional<Bytes>>(std::string, std::int64_t)>;
+    // The body of a fetch, or why there is none (for the log).
+    using Fetched = std::expected<Bytes, std::string>;
+    // One GET of an address with a byte limit: the body of a 200 answer, or why there is none.
+    using Transfer = std::function<Task<Fetched>(std::string, std::int64_t)>;
 
     static constexpr std::string_view automaticKey = "updates.automatic";
     static constexpr std::string_view lastKey = "updates.last";
@@ -85,6 +95,9 @@ class Updates {
     // When the checker was made, on the executor's clock.
     [[nodiscard]] MonotonicClock::TimePoint launch() const { return launch_; }
     [[nodiscard]] const RunningVersion& running() const { return services_.running; }
+    // Whether the program came in a Debian package, whose release's feed it checks; one built
+    // outside a package gets its updates with the packages and never checks.
+    [[nodiscard]] bool isPackaged() const { return !services_.settings.release.empty(); }
 
     // The periodic trigger: a check when allowed, over 10 minutes into the run, and over a week
     // (either way) from the last one; returns when that check has ended.
@@ -96,8 +109,13 @@ class Updates {
     [[nodiscard]] static std::string directoryOf(std::string_view address);
 
   private:
-    [[nodiscard]] Task<std::optional<Bytes>> fetch(std::string address, bool manual,
-                                                   std::int64_t limit);
+    [[nodiscard]] Task<Fetched> fetch(std::string address, bool manual, std::int64_t limit);
+    // The release a check found in the feed, or none after logging why.
+    [[nodiscard]] Task<std::optional<AppUpdate>> read(bool manual);
+    // The newest release of the feed this program would download, or none after logging why.
+    [[nodiscard]] std::optional<AppUpdate> chooseFrom(const Bytes& feed, const Bytes& key) const;
+    // Fetches, verifies and saves the release's package; false after logging why.
+    [[nodiscard]] Task<bool> save(AppUpdate release);
     // The update key, when its text is the base64 of 32 bytes.
     [[nodiscard]] std::optional<Bytes> updateKey() const;
     [[nodiscard]] std::int64_t secondsNow() const;

@@ -123,6 +123,12 @@ QWidget* GeneralView::preferencesCard() {
 
 QWidget* GeneralView::updatesCard() {
     auto* card = new Card(cobaltine::tr("updates.title"));
+    if (!model_.isPackaged()) {
+        controls_.withPackages = new KitLabel(cobaltine::tr("updates.withPackages"), kitFont(12),
+                                              KitLabel::Fit::wrap, KitLabel::secondary);
+        card->addContent(controls_.withPackages);
+        return card;
+    }
     auto* line = new QWidget;
     auto* across = new QHBoxLayout(line);
     across->setContentsMargins(0, 0, 0, 0);
@@ -159,7 +165,8 @@ QWidget* GeneralView::updatesCard() {
 }
 
 void GeneralView::followConfirmation() {
-    const bool isConfirming = model_.isConfirming();
+    // Nothing to confirm where nothing is checked.
+    const bool isConfirming = model_.isPackaged() && model_.isConfirming();
     if (isConfirming && alert_) {
         // The texts follow the language.
         alert_->setWindowTitle(cobaltine::tr("updates.warning.title"));

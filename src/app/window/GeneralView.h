@@ -3,10 +3,11 @@
 // battery percentages, the low-battery threshold, software remapping, the interface language
 // and the appearance; the second ("updates.title"): the update status with the check button
 // (and the download button while a release is available), automatic checking and the
-// explanation. The confirmation of a manual check is shown exactly while
-// `Updates::isConfirming` holds, whoever raised it; closing it clears it. Every value read while
-// rendering is tracked, and a change renders the page again on the next turn. Showing the page
-// reads the login item again.
+// explanation, or, in a program built outside a package, which checks nothing, only the text
+// that updates come with the packages. The confirmation of a manual check is shown exactly while
+// `Updates::isConfirming` holds, whoever raised it, in a packaged program; closing it clears it.
+// Every value read while rendering is tracked, and a change renders the page again on the next
+// turn. Showing the page reads the login item again.
 #include <QMessageBox>
 #include <QPointer>
 #include <QWidget>
@@ -51,6 +52,8 @@ class GeneralView : public QWidget {
         QPushButton* check = nullptr;
         QPushButton* download = nullptr;  // only while a release is available
         ToggleRow* automatic = nullptr;
+        // In place of the check and its controls, where the program checks nothing.
+        KitLabel* withPackages = nullptr;
     };
     [[nodiscard]] const Controls& controls() const { return controls_; }
     // The confirmation while it is shown.

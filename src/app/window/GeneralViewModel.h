@@ -2,8 +2,9 @@
 // GeneralViewModel: what the general page shows and does, without widgets. It keeps no state of
 // its own: it reads and writes the preferences, the software remapper, the interface language
 // and the update checker, so the page always shows their current values. The check button only
-// raises the confirmation (`Updates::isConfirming`); confirming starts one manual check.
-// Main thread only.
+// raises the confirmation (`Updates::isConfirming`); confirming starts one manual check. A program
+// built outside a package checks nothing: the page says instead that updates come with the
+// packages. Main thread only.
 #include <optional>
 #include <stop_token>
 #include <string>
@@ -80,6 +81,8 @@ class GeneralViewModel {
     [[nodiscard]] Preferences::Appearance appearance() const {
         return services_.preferences.appearance();
     }
+    // Whether the program checks for updates at all (it came in a package).
+    [[nodiscard]] bool isPackaged() const { return services_.updates.isPackaged(); }
     [[nodiscard]] const UpdateStatus& status() const { return services_.updates.status(); }
     [[nodiscard]] bool isAutomatic() const { return services_.updates.isAutomatic(); }
     [[nodiscard]] bool isConfirming() const { return services_.updates.isConfirming(); }

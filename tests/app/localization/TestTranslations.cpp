@@ -588,6 +588,7 @@ constexpr ListedKey listedKeys[] = {
     {"updates.upToDate", ""},
     {"updates.warning.confirm", ""},
     {"updates.warning.title", ""},
+    {"updates.withPackages", ""},
     {"wheel.acceleration", ""},
     {"wheel.freeSpin", ""},
     {"wheel.smartReel", ""},

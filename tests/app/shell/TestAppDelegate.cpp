@@ -22,10 +22,10 @@
 #include "app/window/MainView.h"
 #include "app/window/PermissionsView.h"
 #include "runtime/LogCapture.h"
+#include "tests/app/kit/ChildrenOfType.h"
 #include "tests/app/shell/PrivateBus.h"
 #include "tests/device_hid/HidDevices.h"
 #include "tests/store/StoreFixture.h"
-#include "tests/app/kit/ChildrenOfType.h"
 
 namespace cobaltine {
 namespace {
@@ -383,12 +383,15 @@ TEST(AppDelegate, TheMainWindowOpensOnASectionAndIsDroppedOnClose) {
     EXPECT_EQ(window->minimumSize(), QSize(880, 540));
     EXPECT_TRUE(f.isWatched());
 
-    // Checking for updates raises the same window on the general page with the confirmation.
+    // Checking for updates raises the same window on the general page. The test build is built
+    // outside a package and checks nothing, so no confirmation is raised: its page says where
+    // updates come from.
     f.delegate->checkForUpdates();
     f.settle();
     EXPECT_EQ(f.delegate->window(), window);
     EXPECT_EQ(f.delegate->state().section(), MainSection::general);
-    EXPECT_TRUE(f.delegate->updates().isConfirming());
+    EXPECT_FALSE(f.delegate->updates().isPackaged());
+    EXPECT_FALSE(f.delegate->updates().isConfirming());
     // The window's content is the main view, rendered in the pass: it shows the new section.
     const auto* view = testing::childOfType<MainView>(*window);
     ASSERT_NE(view, nullptr);

@@ -11,8 +11,8 @@
 #include "app/platform/QtExecutor.h"
 #include "app/shell/UpdateFetch.h"
 #include "app/shell/UpdateNetworkModule.h"
-#include "app_network/QtUpdateNetwork.h"
 #include "app/shell/Updates.h"
+#include "app_network/QtUpdateNetwork.h"
 #include "tests/app/shell/LoopbackHttps.h"
 #include "tests/app_updates/SignedFeeds.h"
 
@@ -21,9 +21,8 @@ namespace {
 
 using testing::LoopbackHttps;
 
-Task<void> fetchInto(std::optional<std::optional<Bytes>>* out,
-                     std::shared_ptr<const UpdateFetch> fetch, std::string address,
-                     std::int64_t limit) {
+Task<void> fetchInto(std::optional<Updates::Fetched>* out, std::shared_ptr<const UpdateFetch> fetch,
+                     std::string address, std::int64_t limit) {
     auto body = co_await UpdateFetch::get(std::move(fetch), std::move(address), limit);
     *out = std::move(body);
 }
@@ -52,14 +51,15 @@ class UpdateFetchTest : public ::testing::Test {
   protected:
     void SetUp() override { ASSERT_TRUE(server.isReady()) << "the loopback server did not start"; }
 
-    // The body fetched from the path, or none; fails the test when the fetch never ends.
-    std::optional<Bytes> fetch(const QString& path, std::int64_t limit = 65536,
-                               HttpsGetTimeouts timeouts = {}) {
+    // The body fetched from the path, or why there is none; fails the test when the fetch never
+    // ends.
+    Updates::Fetched fetch(const QString& path, std::int64_t limit = 65536,
+                           HttpsGetTimeouts timeouts = {}) {
         const auto fetcher = fetchOver(executor, server.trusting(), timeouts);
-        std::optional<std::optional<Bytes>> result;
+        std::optional<Updates::Fetched> result;
         spawn(executor, fetchInto(&result, fetcher, server.address(path).toStdString(), limit));
         EXPECT_TRUE(LoopbackHttps::runUntil([&] { return result.has_value(); }));
-        return result.value_or(std::nullopt);
+        return result.value_or(std::unexpected(std::string("the fetch never ended")));
     }
 
     QtExecutor executor;
@@ -93,7 +93,7 @@ TEST_F(UpdateFetchTest, ARedirectIsTheAnswerAndItsTargetIsNeverAsked) {
                                    "Location: " + target.toUtf8() + "\r\nSet-Cookie: a=b\r\n");
         }
     });
-    EXPECT_FALSE(fetch("/cobaltine/appcast.xml"));
+    EXPECT_EQ(fetch("/cobaltine/appcast.xml"), std::unexpected(std::string("HTTP status 302")));
     LoopbackHttps::runUntil([] { return false; }, 300);  // time to ask the target
     EXPECT_EQ(server.paths(), std::vector<QByteArray>{"/cobaltine/appcast.xml"});
 }
@@ -103,7 +103,9 @@ TEST_F(UpdateFetchTest, OnlyStatus200GivesABody) {
         server.answer([status](QSslSocket& socket, const QByteArray&) {
             LoopbackHttps::respond(socket, status, status == "304 Not Modified" ? "" : "text");
         });
-        EXPECT_FALSE(fetch("/cobaltine/appcast.xml")) << status.toStdString();
+        EXPECT_EQ(fetch("/cobaltine/appcast.xml"),
+                  std::unexpected("HTTP status " + status.left(3).toStdString()))
+            << status.toStdString();
     }
 }
 
@@ -135,7 +137,9 @@ TEST_F(UpdateFetchTest, ABodyOverTheLimitEndsTheTransferEarly) {
             QObject::connect(&socket, &QSslSocket::disconnected, &socket,
                              [=] { *closedEarly = *sent < total; });
         });
-        EXPECT_FALSE(fetch("/cobaltine/appcast.xml", 65536)) << declares;
+        EXPECT_EQ(fetch("/cobaltine/appcast.xml", 65536),
+                  std::unexpected(std::string("the answer is longer than 65536 bytes")))
+            << declares;
         EXPECT_TRUE(LoopbackHttps::runUntil([&] { return *closedEarly; })) << declares;
     }
 }
@@ -144,9 +148,9 @@ TEST_F(UpdateFetchTest, AStalledServerFails) {
     server.answer([](QSslSocket& socket, const QByteArray&) {
         socket.write("HTTP/1.1 200 OK\r\nContent-Length: 10\r\n\r\nabc");
     });
-    EXPECT_FALSE(
-        fetch("/cobaltine/appcast.xml", 65536,
-              {.idle = std::chrono::milliseconds(300), .total = std::chrono::seconds(10)}));
+    EXPECT_EQ(fetch("/cobaltine/appcast.xml", 65536,
+                    {.idle = std::chrono::milliseconds(300), .total = std::chrono::seconds(10)}),
+              std::unexpected(std::string("nothing received for 300 ms")));
     // A trickle that never stalls still ends at the total time.
     server.answer([](QSslSocket& socket, const QByteArray&) {
         socket.write("HTTP/1.1 200 OK\r\nContent-Length: 1000\r\n\r\n");
@@ -154,18 +158,20 @@ TEST_F(UpdateFetchTest, AStalledServerFails) {
         QObject::connect(timer, &QTimer::timeout, &socket, [&socket] { socket.write("x"); });
         timer->start(50);
     });
-    EXPECT_FALSE(
+    EXPECT_EQ(
         fetch("/cobaltine/appcast.xml", 65536,
-              {.idle = std::chrono::milliseconds(300), .total = std::chrono::milliseconds(600)}));
+              {.idle = std::chrono::milliseconds(300), .total = std::chrono::milliseconds(600)}),
+        std::unexpected(std::string("no whole answer within 600 ms")));
 }
 
 TEST_F(UpdateFetchTest, OnlyHttpsAddressesAreFetched) {
     const auto fetcher = fetchOver(executor, server.trusting());
     for (const char* address : {"http://127.0.0.1/feed", "not an address", ""}) {
-        std::optional<std::optional<Bytes>> result;
+        std::optional<Updates::Fetched> result;
         spawn(executor, fetchInto(&result, fetcher, address, 10));
         EXPECT_TRUE(LoopbackHttps::runUntil([&] { return result.has_value(); }));
-        EXPECT_FALSE(result.value_or(Bytes{})) << address;
+        EXPECT_EQ(result.value_or(Bytes{}), std::unexpected(std::string("not an https address")))
+            << address;
     }
     EXPECT_TRUE(server.requests().empty());
 }
@@ -185,6 +191,7 @@ TEST(UpdateNetworkModule, LoadsTheBuiltModuleAndGivesNoNetworkWithoutOne) {
     EXPECT_TRUE(finished);
     EXPECT_TRUE(transfer->isDone());
     EXPECT_FALSE(transfer->body());
+    EXPECT_EQ(transfer->failure(), "not an https address");
 }
 
 Task<void> markDone(Task<void> task, bool* done) {
@@ -205,7 +212,7 @@ class UpdatesOverHttpsTest : public UpdateFetchTest {
                          .downloadAddress =
                              server.address("/cobaltine/descargas/Cobaltine.deb").toStdString(),
                          .updateKey = key.publicKeyText(),
-                         .release = ""},
+                         .release = "debian13"},
             .running = {"1.4.1", "56", {6, 1, 0}},
             .transfer =
                 [fetcher](std::string address, std::int64_t limit) {
@@ -219,12 +226,12 @@ class UpdatesOverHttpsTest : public UpdateFetchTest {
     }
 
     // Serves the feed, offering the package at `url` (by default the directory's
-    // Cobaltine-1.4.2-57.deb) with the given length attribute, and at any other path what
+    // Cobaltine-1.4.2-57-debian13.deb) with the given length attribute, and at any other path what
     // `package` answers.
     void serve(std::function<void(QSslSocket&)> package, std::optional<std::string> url = {},
                std::optional<std::string> length = {}) {
         const std::string address = url.value_or(
-            server.address("/cobaltine/descargas/Cobaltine-1.4.2-57.deb").toStdString());
+            server.address("/cobaltine/descargas/Cobaltine-1.4.2-57-debian13.deb").toStdString());
         const std::string lengthAttribute =
             length ? (length->empty() ? "" : "length=\"" + *length + "\" ")
                    : "length=\"" + std::to_string(packageBytes.size()) + "\" ";
@@ -259,7 +266,7 @@ class UpdatesOverHttpsTest : public UpdateFetchTest {
 
 TEST_F(UpdatesOverHttpsTest, TheVerifiedPackageIsSavedAndOpenedOnce) {
     std::filesystem::create_directory(downloads);
-    const auto saved = downloads / "Cobaltine-1.4.2-57.deb";
+    const auto saved = downloads / "Cobaltine-1.4.2-57-debian13.deb";
     std::ofstream(saved) << "an older download";
     const QByteArray package = QByteArray::fromStdString(packageBytes);
     serve([package](QSslSocket& socket) { LoopbackHttps::respond(socket, "200 OK", package); });
@@ -275,27 +282,32 @@ TEST_F(UpdatesOverHttpsTest, TheVerifiedPackageIsSavedAndOpenedOnce) {
     EXPECT_EQ(opened, std::vector<std::filesystem::path>{saved});
     EXPECT_EQ(server.paths(),
               (std::vector<QByteArray>{"/cobaltine/appcast.xml",
-                                       "/cobaltine/descargas/Cobaltine-1.4.2-57.deb"}));
+                                       "/cobaltine/descargas/Cobaltine-1.4.2-57-debian13.deb"}));
     std::ifstream file(saved, std::ios::binary);
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(file), {}), packageBytes);
 }
 
-TEST_F(UpdatesOverHttpsTest, AReleaseNotOfferedOrNoDownloadsFolderFailsWithoutARequest) {
+// A release this program would not download is never announced: the check finds no package of
+// its release. One announced fails its download without a request where there is no Downloads
+// folder.
+TEST_F(UpdatesOverHttpsTest, AReleaseNotOfferedIsNotAnnouncedAndNoDownloadsFolderFailsUnasked) {
     const std::string directory = server.address("/cobaltine/descargas/").toStdString();
+    const std::string name = "Cobaltine-1.4.2-57-debian13.deb";
     struct Case {
         const char* name;
         std::string url;
+        bool isOffered = false;
         bool hasFolder = true;
         bool folderIsFile = false;
     };
     const std::vector<Case> cases{
-        {"another host", "https://localhost:1/cobaltine/descargas/Cobaltine-1.4.2-57.deb"},
-        {"plain http", "http" + directory.substr(5) + "Cobaltine-1.4.2-57.deb"},
-        {"a subfolder", directory + "old/Cobaltine-1.4.2-57.deb"},
-        {"another file name", directory + "Cobaltine-1.4.2-57.dmg"},
-        {"no Downloads folder", directory + "Cobaltine-1.4.2-57.deb", false},
-        {"a file in the Downloads folder's place", directory + "Cobaltine-1.4.2-57.deb", false,
-         true},
+        {"another host", "https://localhost:1/cobaltine/descargas/" + name},
+        {"plain http", "http" + directory.substr(5) + name},
+        {"a subfolder", directory + "old/" + name},
+        {"another file name", directory + "Cobaltine-1.4.2-57-debian13.dmg"},
+        {"another release's", directory + "Cobaltine-1.4.2-57-debian12.deb"},
+        {"no Downloads folder", directory + name, true, false},
+        {"a file in the Downloads folder's place", directory + name, true, false, true},
     };
     const QByteArray package = QByteArray::fromStdString(packageBytes);
     for (const auto& c : cases) {
@@ -307,8 +319,11 @@ TEST_F(UpdatesOverHttpsTest, AReleaseNotOfferedOrNoDownloadsFolderFailsWithoutAR
         const std::size_t asked = server.requests().size();
         Updates updates = make();
         ASSERT_TRUE(finish(updates.check(true))) << c.name;
+        EXPECT_EQ(updates.found().has_value(), c.isOffered) << c.name;
         ASSERT_TRUE(finish(updates.download())) << c.name;
-        EXPECT_EQ(updates.status().state, Updates::Status::State::downloadFailed) << c.name;
+        EXPECT_EQ(updates.status().state, c.isOffered ? Updates::Status::State::downloadFailed
+                                                      : Updates::Status::State::failed)
+            << c.name;
         EXPECT_EQ(server.requests().size(), asked + 1) << c.name << ": only the feed";
         if (c.hasFolder) {
             EXPECT_TRUE(std::filesystem::is_empty(downloads)) << c.name;
@@ -321,7 +336,7 @@ TEST_F(UpdatesOverHttpsTest, AReleaseNotOfferedOrNoDownloadsFolderFailsWithoutAR
 
 TEST_F(UpdatesOverHttpsTest, ARedirectAWrongSizeOrAnErrorWritesNothing) {
     std::filesystem::create_directory(downloads);
-    const QString mirror = server.address("/mirror/Cobaltine-1.4.2-57.deb");
+    const QString mirror = server.address("/mirror/Cobaltine-1.4.2-57-debian13.deb");
     const QByteArray package = QByteArray::fromStdString(packageBytes);
     const std::vector<std::function<void(QSslSocket&)>> answers{
         [mirror](QSslSocket& socket) {

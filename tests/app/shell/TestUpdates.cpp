@@ -13,6 +13,7 @@
 
 #include "app/shell/PackageRelease.h"
 #include "app/shell/Updates.h"
+#include "runtime/LogCapture.h"
 #include "runtime/Signal.h"
 #include "tests/app_updates/SignedFeeds.h"
 #include "tests/support/ManualExecutor.h"
@@ -30,8 +31,7 @@ constexpr const char* updatesDirectory = "https://example.test/cobaltine/descarg
 constexpr std::int64_t updatesDay = 86400;
 
 struct UpdatesFixture;
-Task<std::optional<Bytes>> scriptedTransfer(UpdatesFixture* f, std::string address,
-                                            std::int64_t limit);
+Task<Updates::Fetched> scriptedTransfer(UpdatesFixture* f, std::string address, std::int64_t limit);
 
 // A checker on the manual executor whose transfer answers what the test scripts, and can be
 // held until the test releases it.
@@ -46,12 +46,14 @@ struct UpdatesFixture {
     RunningVersion running{"1.4.1", "56", {6, 1, 0}};
     std::vector<std::pair<std::string, std::int64_t>> requests;
     std::optional<Bytes> answer;
+    // Why there is no answer.
+    std::string failure = "HTTP status 404";
     bool isHeld = false;
     bool isMetered = false;
     std::filesystem::path downloads = root / "Downloads";
     std::vector<std::filesystem::path> opened;
-    // The system release the program is built for; none, as a build outside a package.
-    std::string packageRelease;
+    // The system release the program is built for.
+    std::string packageRelease = "debian13";
 
     UpdatesFixture() { std::filesystem::create_directory(downloads); }
 
@@ -77,12 +79,19 @@ struct UpdatesFixture {
     // A signed feed offering one release of the build, with a package of these bytes.
     void offer(std::string_view build, std::string_view version,
                const std::string& package = "package bytes",
-               const std::string& name = "Cobaltine-1.4.2-57.deb") {
+               const std::string& name = "Cobaltine-1.4.2-57-debian13.deb") {
+        answer = bytesOf(key.signedFeed(feedDocument(item(build, version, name, package))));
+    }
+    // A feed item whose package of these bytes has this name in the download folder.
+    [[nodiscard]] std::string item(std::string_view build, std::string_view version,
+                                   const std::string& name,
+                                   const std::string& package = "package bytes",
+                                   const std::string& extra = {}) const {
         const std::string enclosure = "<enclosure url=\"" + std::string(updatesDirectory) + name +
                                       "\" length=\"" + std::to_string(package.size()) +
                                       "\" sparkle:edSignature=\"" +
                                       SigningKey::base64(key.sign(package)) + "\"/>";
-        answer = bytesOf(key.signedFeed(feedDocument(feedItem(build, version, enclosure))));
+        return feedItem(build, version, enclosure + extra);
     }
 
     void run(Task<void> task) {
@@ -95,14 +104,15 @@ struct UpdatesFixture {
     }
 };
 
-Task<std::optional<Bytes>> scriptedTransfer(UpdatesFixture* f, std::string address,
-                                            std::int64_t limit) {
+Task<Updates::Fetched> scriptedTransfer(UpdatesFixture* f, std::string address,
+                                        std::int64_t limit) {
     f->requests.emplace_back(std::move(address), limit);
     while (f->isHeld) {
         const bool woken = co_await f->release.wait({});
         (void)woken;
     }
-    co_return f->answer;
+    if (f->answer) co_return *f->answer;
+    co_return std::unexpected(f->failure);
 }
 
 TEST(Updates, TheFirstAutomaticCheckWaitsTenMinutesIntoTheRun) {
@@ -225,29 +235,45 @@ TEST(Updates, WithoutABuildNumberNoReleaseIsNewer) {
 TEST(Updates, AReleaseForANewerKernelIsNotOffered) {
     UpdatesFixture f;
     Updates updates = f.make();
-    f.answer = bytesOf(f.key.signedFeed(feedDocument(feedItem(
-        "57", "1.4.2", "<sparkle:minimumSystemVersion>6.2</sparkle:minimumSystemVersion>"))));
+    f.answer = bytesOf(f.key.signedFeed(
+        feedDocument(f.item("57", "1.4.2", "Cobaltine-1.4.2-57-debian13.deb", "package bytes",
+                            "<sparkle:minimumSystemVersion>6.2</sparkle:minimumSystemVersion>"))));
     f.run(updates.check(true));
     EXPECT_EQ(updates.status().state, UpdateState::upToDate);
 }
 
-TEST(Updates, AWrongUpdateKeyFailsWithoutARequest) {
-    UpdatesFixture f;
-    Updates updates(Updates::Services{.executor = f.executor,
-                                      .defaults = f.defaults,
-                                      .settings = {.feedAddress = "https://example.test/feed",
-                                                   .downloadAddress = "",
-                                                   .updateKey = "AAAA",
-                                                   .release = ""},
-                                      .running = f.running,
-                                      .transfer = nullptr,
-                                      .isMetered = nullptr,
-                                      .now = [&f] { return f.wall; },
-                                      .downloads = nullptr,
-                                      .open = nullptr});
-    f.run(updates.check(true));
-    EXPECT_EQ(updates.status().state, UpdateState::failed);
-    EXPECT_TRUE(f.last());
+// Without a usable key or a feed address a check fails before any request, and says why.
+TEST(Updates, AWrongUpdateKeyOrNoFeedFailsWithoutARequest) {
+    struct Case {
+        std::string key;
+        std::string feed;
+        std::string logged;
+    };
+    const std::vector<Case> cases{
+        {"AAAA", "https://example.test/feed",
+         "update check failed: the update key is not the base64 text of a 32-byte key"},
+        {SigningKey().publicKeyText(), "", "update check failed: no feed address"},
+    };
+    for (const auto& c : cases) {
+        UpdatesFixture f;
+        Updates updates(Updates::Services{.executor = f.executor,
+                                          .defaults = f.defaults,
+                                          .settings = {.feedAddress = c.feed,
+                                                       .downloadAddress = "",
+                                                       .updateKey = c.key,
+                                                       .release = "debian12"},
+                                          .running = f.running,
+                                          .transfer = nullptr,
+                                          .isMetered = nullptr,
+                                          .now = [&f] { return f.wall; },
+                                          .downloads = nullptr,
+                                          .open = nullptr});
+        LogCapture log;
+        f.run(updates.check(true));
+        EXPECT_EQ(updates.status().state, UpdateState::failed) << c.logged;
+        EXPECT_TRUE(f.last()) << c.logged;
+        EXPECT_EQ(log.messages("updates"), std::vector<std::string>{c.logged});
+    }
 }
 
 TEST(Updates, AssigningAutomaticWritesEveryTimeButNotifiesOnlyAChange) {
@@ -289,7 +315,7 @@ TEST(UpdatesDownload, AVerifiedPackageIsSavedAndOpenedOnce) {
     Updates updates = f.make();
     f.offer("57", "1.4.2", "the package");
     f.run(updates.check(true));
-    const auto saved = f.downloads / "Cobaltine-1.4.2-57.deb";
+    const auto saved = f.downloads / "Cobaltine-1.4.2-57-debian13.deb";
     {
         std::ofstream existing(saved);
         existing << "an older download";
@@ -298,7 +324,8 @@ TEST(UpdatesDownload, AVerifiedPackageIsSavedAndOpenedOnce) {
     f.run(updates.download());
     EXPECT_EQ(updates.status().state, UpdateState::downloaded);
     ASSERT_EQ(f.requests.size(), 2u);
-    EXPECT_EQ(f.requests[1].first, std::string(updatesDirectory) + "Cobaltine-1.4.2-57.deb");
+    EXPECT_EQ(f.requests[1].first,
+              std::string(updatesDirectory) + "Cobaltine-1.4.2-57-debian13.deb");
     EXPECT_EQ(f.requests[1].second, 11);
     std::ifstream file(saved);
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(file), {}), "the package");
@@ -308,74 +335,231 @@ TEST(UpdatesDownload, AVerifiedPackageIsSavedAndOpenedOnce) {
     EXPECT_EQ(updates.version(), "1.4.2");
 }
 
-TEST(UpdatesDownload, EveryFailureWritesAndOpensNothing) {
+// Each failure of a download writes and opens nothing, and logs one line naming its cause.
+TEST(UpdatesDownload, EveryFailureWritesAndOpensNothingAndLogsItsCause) {
+    constexpr const char* name = "Cobaltine-1.4.2-57-debian13.deb";
     struct Case {
         const char* name;
-        std::string fileName;
         std::optional<std::string> body;
         bool requests;
+        std::string logged;
         std::function<void(UpdatesFixture&)> arrange = nullptr;
     };
+    const std::string address = std::string(updatesDirectory) + name;
     const std::vector<Case> cases{
-        {"a subfolder", "sub/Cobaltine-1.4.2-57.deb", "package", false},
-        {"another file name", "Cobaltine-1.4.2-57.dmg", "package", false},
-        {"a query", "Cobaltine-1.4.2-57.deb?x", "package", false},
-        {"no answer", "Cobaltine-1.4.2-57.deb", std::nullopt, true},
-        {"one byte short", "Cobaltine-1.4.2-57.deb", "packag", true},
-        {"another body", "Cobaltine-1.4.2-57.deb", "pockage", true},
-        {"no Downloads folder", "Cobaltine-1.4.2-57.deb", "package", false,
+        {"no answer", std::nullopt, true,
+         "update download failed: fetching " + address + " failed: HTTP status 404"},
+        {"one byte short", "packag", true,
+         "update download failed: the package " + address +
+             " is refused: 6 bytes where the feed gives 7"},
+        {"another body", "pockage", true,
+         "update download failed: the package " + address +
+             " is refused: its signature does not verify with the update key"},
+        {"no Downloads folder", "package", false,
+         "update download failed: no Downloads folder to save in",
          [](UpdatesFixture& f) { std::filesystem::remove(f.downloads); }},
-        {"a file in the Downloads folder's place", "Cobaltine-1.4.2-57.deb", "package", false,
+        {"a file in the Downloads folder's place", "package", false,
+         "update download failed: no Downloads folder to save in",
          [](UpdatesFixture& f) {
              std::filesystem::remove(f.downloads);
              std::ofstream(f.downloads) << "x";
          }},
+        {"a folder in the package's place", "package", true, "update download failed: saving ",
+         [name](UpdatesFixture& f) { std::filesystem::create_directory(f.downloads / name); }},
     };
     for (const auto& c : cases) {
         UpdatesFixture f;
         Updates updates = f.make();
-        f.offer("57", "1.4.2", "package", c.fileName);
+        f.offer("57", "1.4.2", "package", name);
         f.run(updates.check(true));
         ASSERT_TRUE(updates.found()) << c.name;
         if (c.arrange) c.arrange(f);
         f.answer = c.body ? std::optional<Bytes>(bytesOf(*c.body)) : std::nullopt;
+        LogCapture log;
         f.run(updates.download());
         EXPECT_EQ(updates.status().state, UpdateState::downloadFailed) << c.name;
         EXPECT_EQ(f.requests.size(), c.requests ? 2u : 1u) << c.name;
         EXPECT_TRUE(f.opened.empty()) << c.name;
-        if (std::filesystem::is_directory(f.downloads)) {
+        if (std::filesystem::is_directory(f.downloads / name)) {
+            EXPECT_TRUE(std::filesystem::is_empty(f.downloads / name)) << c.name;
+        } else if (std::filesystem::is_directory(f.downloads)) {
             EXPECT_TRUE(std::filesystem::is_empty(f.downloads)) << c.name;
+        }
+        const auto lines = log.messages("updates");
+        ASSERT_EQ(lines.size(), 1u) << c.name;
+        EXPECT_TRUE(lines[0].starts_with(c.logged)) << c.name << ": " << lines[0];
+    }
+}
+
+// The check chooses the newest item that this program would download: its release's package in
+// the download folder, whose minimum system the running kernel meets. Another release's item, one
+// without a release, or one elsewhere is never announced, whatever its build.
+TEST(Updates, OnlyAnItemThisProgramWouldDownloadIsAnnounced) {
+    struct Item {
+        std::string build;
+        std::string name;
+        std::string minimumSystem = {};
+    };
+    struct Case {
+        const char* name;
+        std::vector<Item> items;
+        std::optional<std::string> found;  // its package's name
+        UpdateState state;
+    };
+    const std::string own = "Cobaltine-1.4.2-57-debian13.deb";
+    const std::vector<Case> cases{
+        {"another release's newest",
+         {{"58", "Cobaltine-1.4.3-58-debian12.deb"}, {"57", own}},
+         own,
+         UpdateState::available},
+        {"one without a release newest",
+         {{"57", own}, {"58", "Cobaltine-1.4.3-58.deb"}},
+         own,
+         UpdateState::available},
+        {"both releases' of one build, the other's first",
+         {{"57", "Cobaltine-1.4.2-57-debian12.deb"}, {"57", own}},
+         own,
+         UpdateState::available},
+        {"a newer own one for a newer kernel",
+         {{"57", own}, {"58", "Cobaltine-1.4.3-58-debian13.deb", "6.2"}},
+         own,
+         UpdateState::available},
+        {"only another release's",
+         {{"58", "Cobaltine-1.4.3-58-debian12.deb"}},
+         std::nullopt,
+         UpdateState::failed},
+        {"only one without a release",
+         {{"58", "Cobaltine-1.4.3-58.deb"}},
+         std::nullopt,
+         UpdateState::failed},
+        {"only in a subfolder",
+         {{"58", "sub/Cobaltine-1.4.3-58-debian13.deb"}},
+         std::nullopt,
+         UpdateState::failed},
+        {"only with a query",
+         {{"58", "Cobaltine-1.4.3-58-debian13.deb?x"}},
+         std::nullopt,
+         UpdateState::failed},
+        {"only another file name",
+         {{"58", "Cobaltine-1.4.3-58-debian13.dmg"}},
+         std::nullopt,
+         UpdateState::failed},
+        {"the own one is the running build, another release's newer",
+         {{"56", "Cobaltine-1.4.1-56-debian13.deb"}, {"58", "Cobaltine-1.4.3-58-debian12.deb"}},
+         std::nullopt,
+         UpdateState::upToDate},
+    };
+    for (const auto& c : cases) {
+        UpdatesFixture f;
+        Updates updates = f.make();
+        std::string items;
+        for (const auto& item : c.items) {
+            const std::string minimum =
+                item.minimumSystem.empty() ? std::string()
+                                           : "<sparkle:minimumSystemVersion>" + item.minimumSystem +
+                                                 "</sparkle:minimumSystemVersion>";
+            items += f.item(item.build, item.build == "57" ? "1.4.2" : "1.4.3", item.name,
+                            "package bytes", minimum);
+        }
+        f.answer = bytesOf(f.key.signedFeed(feedDocument(items)));
+        f.run(updates.check(true));
+        EXPECT_EQ(updates.status().state, c.state) << c.name;
+        ASSERT_EQ(updates.found().has_value(), c.found.has_value()) << c.name;
+        if (c.found) {
+            EXPECT_EQ(updates.found()->download, std::string(updatesDirectory) + *c.found)
+                << c.name;
+            EXPECT_EQ(updates.version(), "1.4.2") << c.name;
         }
     }
 }
 
-// A program built for a system release downloads only that release's package; another
-// release's, or one without a release, fails before any request, as it would not install there.
-TEST(UpdatesDownload, AProgramOfAReleaseDownloadsThatReleasesPackageOnly) {
+// A feed of both releases' packages of one build, the other release's first: this program
+// announces the version and downloads its own release's package.
+TEST(UpdatesDownload, AFeedOfBothReleasesDownloadsThisReleasesPackage) {
+    UpdatesFixture f;
+    Updates updates = f.make();
+    f.answer = bytesOf(f.key.signedFeed(
+        feedDocument(f.item("57", "1.4.2", "Cobaltine-1.4.2-57-debian12.deb", "debian 12's") +
+                     f.item("57", "1.4.2", "Cobaltine-1.4.2-57-debian13.deb", "debian 13's"))));
+    f.run(updates.check(true));
+    ASSERT_EQ(updates.status(), Updates::Status::available("1.4.2"));
+    f.answer = bytesOf("debian 13's");
+    f.run(updates.download());
+    EXPECT_EQ(updates.status().state, UpdateState::downloaded);
+    ASSERT_EQ(f.requests.size(), 2u);
+    EXPECT_EQ(f.requests[1].first,
+              std::string(updatesDirectory) + "Cobaltine-1.4.2-57-debian13.deb");
+    EXPECT_EQ(f.opened,
+              std::vector<std::filesystem::path>{f.downloads / "Cobaltine-1.4.2-57-debian13.deb"});
+}
+
+// A program built outside a package gets its updates with the packages: it checks nothing,
+// neither by itself nor when asked, and writes nothing.
+TEST(Updates, AProgramWithoutAReleaseMakesNoCheck) {
+    UpdatesFixture f;
+    f.packageRelease = "";
+    f.defaults.setBoolean(Updates::automaticKey, true);
+    Updates updates = f.make();
+    EXPECT_FALSE(updates.isPackaged());
+    f.offer("57", "1.4.2", "package bytes", "Cobaltine-1.4.2-57.deb");
+    f.executor.advance(Seconds{601});
+    LogCapture log;
+    f.run(updates.tick());
+    f.run(updates.check(true));
+    f.run(updates.check(false));
+    f.run(updates.download());
+    EXPECT_TRUE(f.requests.empty());
+    EXPECT_EQ(updates.status().state, UpdateState::idle);
+    EXPECT_FALSE(updates.found());
+    EXPECT_FALSE(f.last());
+    EXPECT_TRUE(log.messages("updates").empty());
+}
+
+// Each failed check logs one line naming its cause; the user sees "failed" as before.
+TEST(Updates, EachFailedCheckLogsItsCause) {
+    const std::string feed = "https://example.test/cobaltine/appcast.xml";
     struct Case {
-        std::string name;
-        bool isDownloaded;
+        const char* name;
+        std::function<void(UpdatesFixture&)> arrange;
+        std::string logged;
     };
     const std::vector<Case> cases{
-        {"Cobaltine-1.4.2-57-debian13.deb", true},
-        {"Cobaltine-1.4.2-57-debian12.deb", false},
-        {"Cobaltine-1.4.2-57.deb", false},
+        {"no answer", [](UpdatesFixture& f) { f.answer.reset(); },
+         "update check failed: fetching " + feed + " failed: HTTP status 404"},
+        {"a network error",
+         [](UpdatesFixture& f) {
+             f.answer.reset();
+             f.failure = "network error: Connection refused";
+         },
+         "update check failed: fetching " + feed + " failed: network error: Connection refused"},
+        {"no signature block",
+         [](UpdatesFixture& f) { f.answer = bytesOf(feedDocument(feedItem("57", "1.4.2"))); },
+         "update check failed: the feed " + feed + " is refused: it has no signature block"},
+        {"another key's signature",
+         [](UpdatesFixture& f) {
+             SigningKey other;
+             f.answer = bytesOf(other.signedFeed(feedDocument(feedItem("57", "1.4.2"))));
+         },
+         "update check failed: the feed " + feed +
+             " is refused: its signature does not verify with the update key"},
+        {"signed XML that is not well-formed",
+         [](UpdatesFixture& f) { f.answer = bytesOf(f.key.signedFeed("<rss><item></rss>")); },
+         "update check failed: the feed " + feed + " is refused: its XML is not well-formed"},
+        {"no package for this release",
+         [](UpdatesFixture& f) {
+             f.offer("57", "1.4.2", "package bytes", "Cobaltine-1.4.2-57-debian12.deb");
+         },
+         "update check failed: the feed " + feed + " lists no package for debian13 in " +
+             updatesDirectory},
     };
     for (const auto& c : cases) {
         UpdatesFixture f;
-        f.packageRelease = "debian13";
         Updates updates = f.make();
-        f.offer("57", "1.4.2", "package", c.name);
+        c.arrange(f);
+        LogCapture log;
         f.run(updates.check(true));
-        ASSERT_TRUE(updates.found()) << c.name;
-        f.answer = bytesOf("package");
-        f.run(updates.download());
-        EXPECT_EQ(updates.status().state,
-                  c.isDownloaded ? UpdateState::downloaded : UpdateState::downloadFailed)
-            << c.name;
-        EXPECT_EQ(f.requests.size(), c.isDownloaded ? 2u : 1u) << c.name;
-        EXPECT_EQ(f.opened.size(), c.isDownloaded ? 1u : 0u) << c.name;
-        EXPECT_EQ(std::filesystem::exists(f.downloads / c.name), c.isDownloaded) << c.name;
+        EXPECT_EQ(updates.status().state, UpdateState::failed) << c.name;
+        EXPECT_EQ(log.messages("updates"), std::vector<std::string>{c.logged}) << c.name;
     }
 }
 
@@ -385,7 +569,7 @@ TEST(UpdatesDownload, AReleaseWithoutALengthFailsForAnyBody) {
     f.answer = bytesOf(f.key.signedFeed(
         feedDocument(feedItem("57", "1.4.2",
                               "<enclosure url=\"" + std::string(updatesDirectory) +
-                                  "Cobaltine-1.4.2-57.deb\" "
+                                  "Cobaltine-1.4.2-57-debian13.deb\" "
                                   "sparkle:edSignature=\"" +
                                   SigningKey::base64(f.key.sign(std::string("p"))) + "\"/>"))));
     f.run(updates.check(true));
@@ -420,7 +604,7 @@ TEST(UpdateSettings, EachReleaseReadsItsOwnFeed) {
     const auto none = UpdateSettings::forRelease("");
     const auto debian12 = UpdateSettings::forRelease("debian12");
     const auto debian13 = UpdateSettings::forRelease("debian13");
-    EXPECT_EQ(none.feedAddress, "https://cobaltine.org/cobaltine/appcast.xml");
+    EXPECT_EQ(none.feedAddress, "");
     EXPECT_EQ(debian12.feedAddress, "https://cobaltine.org/cobaltine/appcast-debian12.xml");
     EXPECT_EQ(debian13.feedAddress, "https://cobaltine.org/cobaltine/appcast-debian13.xml");
     EXPECT_EQ(none.release, "");
@@ -435,19 +619,14 @@ TEST(UpdateSettings, EachReleaseReadsItsOwnFeed) {
 }
 
 // The program's own settings are those of the release its build was configured for. The test
-// build is configured without one, as a build outside a package is: it reads the feed without a
-// release and is offered only a package without one, as before there were feeds per release.
+// build is configured without one, as a build outside a package is: it has no feed and checks
+// nothing.
 TEST(UpdateSettings, TheBuiltInSettingsAreThoseOfTheBuildsRelease) {
     EXPECT_EQ(UpdateSettings::builtIn(), UpdateSettings::forRelease(PackageRelease::name));
     EXPECT_EQ(PackageRelease::name, "");
     const auto settings = UpdateSettings::builtIn();
-    EXPECT_EQ(settings.feedAddress, "https://cobaltine.org/cobaltine/appcast.xml");
-    const std::string directory = Updates::directoryOf(settings.downloadAddress);
-    AppUpdate release;
-    release.download = directory + "Cobaltine-1.4.2-57.deb";
-    EXPECT_TRUE(release.isOffered(directory, settings.release));
-    release.download = directory + "Cobaltine-1.4.2-57-debian12.deb";
-    EXPECT_FALSE(release.isOffered(directory, settings.release));
+    EXPECT_EQ(settings.feedAddress, "");
+    EXPECT_EQ(settings.release, "");
 }
 
 // The release comes from the build: configuring the tree with COBALTINE_PACKAGE_RELEASE (as

@@ -3,8 +3,8 @@
 // the confirmation tied to `isConfirming`, the download, and the first card's controls.
 #include <gtest/gtest.h>
 
-#include <QCoreApplication>
 #include <QCheckBox>
+#include <QCoreApplication>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScopeGuard>
@@ -35,7 +35,7 @@ using Tone = GeneralViewModel::StatusText::Tone;
 constexpr const char* generalDirectory = "https://example.test/cobaltine/";
 
 struct GeneralPage;
-Task<std::optional<Bytes>> generalTransfer(GeneralPage* page, std::string address);
+Task<Updates::Fetched> generalTransfer(GeneralPage* page, std::string address);
 
 struct GeneralPage {
     Remapping r;
@@ -53,13 +53,15 @@ struct GeneralPage {
     std::optional<Bytes> answer;  // of the feed; none: the check fails
     std::filesystem::path downloads = root / "Downloads";
     std::vector<std::filesystem::path> opened;
+    // The system release the program is built for; none for a build outside a package.
+    std::string packageRelease;
     Updates updates{Updates::Services{
         .executor = executor,
         .defaults = defaults,
         .settings = {.feedAddress = std::string(generalDirectory) + "appcast.xml",
                      .downloadAddress = std::string(generalDirectory) + "Cobaltine.deb",
                      .updateKey = key.publicKeyText(),
-                     .release = ""},
+                     .release = packageRelease},
         .running = RunningVersion{"1.4.1", "56", {6, 1, 0}},
         .transfer = [this](std::string address,
                            std::int64_t) { return generalTransfer(this, std::move(address)); },
@@ -69,7 +71,7 @@ struct GeneralPage {
         .open = [this](const std::filesystem::path& file) { opened.push_back(file); },
     }};
 
-    GeneralPage() {
+    explicit GeneralPage(std::string release = "debian13") : packageRelease(std::move(release)) {
         std::filesystem::create_directories(downloads);
         makePreferences();
     }
@@ -87,7 +89,7 @@ struct GeneralPage {
     // A signed feed offering a newer release whose package is `package`.
     void offer(const std::string& package) {
         const std::string enclosure = "<enclosure url=\"" + std::string(generalDirectory) +
-                                      "Cobaltine-1.4.2-57.deb\" length=\"" +
+                                      "Cobaltine-1.4.2-57-debian13.deb\" length=\"" +
                                       std::to_string(package.size()) + "\" sparkle:edSignature=\"" +
                                       SigningKey::base64(key.sign(package)) + "\"/>";
         answer = bytesOf(key.signedFeed(feedDocument(feedItem("57", "1.4.2", enclosure))));
@@ -103,12 +105,14 @@ struct GeneralPage {
     std::optional<Bytes> packageBytes;
 };
 
-Task<std::optional<Bytes>> generalTransfer(GeneralPage* page, std::string address) {
+Task<Updates::Fetched> generalTransfer(GeneralPage* page, std::string address) {
     page->requests.push_back(address);
     while (page->isHeld)
         (void)co_await page->release.wait({});
-    if (address.ends_with(".deb")) co_return page->packageBytes;
-    co_return page->answer;
+    const std::optional<Bytes>& body =
+        address.ends_with(".deb") ? page->packageBytes : page->answer;
+    if (body) co_return *body;
+    co_return std::unexpected(std::string("HTTP status 404"));
 }
 
 // The position of the marked segment; -1 for none.
@@ -243,9 +247,32 @@ TEST(GeneralView, TheDownloadButtonOfAnAvailableReleaseDownloadsIt) {
     view.controls().download->click();
     page.settle();
     ASSERT_EQ(page.requests.size(), 2u);
-    EXPECT_EQ(page.requests[1], std::string(generalDirectory) + "Cobaltine-1.4.2-57.deb");
+    EXPECT_EQ(page.requests[1], std::string(generalDirectory) + "Cobaltine-1.4.2-57-debian13.deb");
     EXPECT_EQ(page.updates.status().state, GeneralState::downloaded);
     EXPECT_EQ(page.opened.size(), 1u);
+}
+
+// A program built outside a package checks nothing: in place of the check, its automatic
+// checking and the check's explanation the card says that updates come with the packages, and a
+// confirmation raised from outside shows nothing.
+TEST(GeneralView, AProgramWithoutAReleaseSaysUpdatesComeWithThePackages) {
+    GeneralPage page("");
+    GeneralView view(page.services());
+    ASSERT_NE(view.controls().withPackages, nullptr);
+    EXPECT_EQ(view.controls().withPackages->text(), cobaltine::tr("updates.withPackages"));
+    EXPECT_EQ(view.controls().check, nullptr);
+    EXPECT_EQ(view.controls().status, nullptr);
+    EXPECT_EQ(view.controls().automatic, nullptr);
+    page.updates.setConfirming(true);
+    page.settle();
+    EXPECT_EQ(view.alert(), nullptr);
+    EXPECT_TRUE(page.requests.empty());
+
+    // A packaged program shows the check and no such text.
+    GeneralPage packaged;
+    GeneralView checking(packaged.services());
+    EXPECT_EQ(checking.controls().withPackages, nullptr);
+    EXPECT_NE(checking.controls().check, nullptr);
 }
 
 TEST(GeneralView, TheFirstCardShowsWhatThePreferencesRead) {
@@ -311,9 +338,10 @@ TEST(GeneralView, ALoginSwitchWhoseEntryCannotBeWrittenEndsOff) {
 // The general page in the main window at its smallest size, in English and in German: the page
 // fits, so its frame shows no scroll bar (there was one over about 21 blank pixels).
 TEST(GeneralView, FitsTheSmallestWindowWithoutAScrollBar) {
-    for (const char* code : {"en", "de"}) {
-        SCOPED_TRACE(code);
-        GeneralPage page;
+    for (const auto& [code, release] : {std::pair{"en", "debian13"}, std::pair{"de", "debian13"},
+                                        std::pair{"en", ""}, std::pair{"de", ""}}) {
+        SCOPED_TRACE(std::string(code) + " " + release);
+        GeneralPage page(release);
         Language shown{page.defaults, {.uiLanguages = {code}, .systemLocale = QLocale(code)}};
         const auto restore = qScopeGuard(
             [previous = Language::setShared(&shown)] { Language::setShared(previous); });
