@@ -78,12 +78,24 @@ void QtExecutor::fire(int qtTimer) {
     byQtTimer_.erase(owner);
     auto found = timers_.find(id);
     if (found == timers_.end()) return;
-    if (clock_->now() < found->second.at) {
+    const auto now = clock_->now();
+    if (now < found->second.at) {
         arm(id, found->second);
         return;
     }
-    Job job = std::move(found->second.job);
-    timers_.erase(found);
+    // Qt orders its events by when each Qt timer was started, not by deadline: a timer set late,
+    // its deadline already past, can come before an earlier one. The earliest due timer runs
+    // first; this one then waits for a new event of its own.
+    auto earliest = found;
+    for (auto it = timers_.begin(); it != timers_.end(); ++it)
+        if (it->second.at <= now && it->second.at < earliest->second.at) earliest = it;
+    if (earliest != found) {
+        arm(id, found->second);
+        context_->killTimer(earliest->second.qtTimer);
+        byQtTimer_.erase(earliest->second.qtTimer);
+    }
+    Job job = std::move(earliest->second.job);
+    timers_.erase(earliest);
     job();
 }
 

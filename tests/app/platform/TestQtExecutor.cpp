@@ -82,6 +82,24 @@ TEST(QtExecutor, TimersFireInDeadlineOrderNotBeforeTheirDeadlineAndNotWhenCancel
     EXPECT_EQ(fired[2].first, 'c');
 }
 
+// Timers set after a stall, their deadlines already past, still fire in deadline order, as they
+// do on a busy machine where the thread is held up between them. They used to fire in the order
+// their Qt timers were started.
+TEST(QtExecutor, TimersWhoseDeadlinesPassedWhileTheyWereSetFireInDeadlineOrder) {
+    QtExecutor executor;
+    const auto start = executor.clock().now();
+    std::vector<char> fired;
+    auto at = [&](char name, std::chrono::milliseconds after) {
+        (void)executor.setTimer(start + after, [&, name] { fired.push_back(name); });
+    };
+    at('c', 40ms);
+    std::this_thread::sleep_until(start + 60ms);
+    at('a', 10ms);
+    at('b', 30ms);
+    ASSERT_TRUE(runEventsUntil([&] { return fired.size() == 3; }));
+    EXPECT_EQ(fired, (std::vector<char>{'a', 'b', 'c'}));
+}
+
 TEST(QtExecutor, ATimerSetByATimerAndAPastDeadline) {
     QtExecutor executor;
     std::vector<int> ran;
