@@ -119,7 +119,11 @@ Result<bool> CorsairPeripheral::changed(const UnitOriginals& originals, int prod
             if (!differs || *differs) return differs;
         }
     }
-    return false;
+    // Files of a profile this program made, left unlisted by a removal cut short, are not the
+    // device's either.
+    auto left = leftOver(originals, read);
+    if (!left) return fail(left.error());
+    return !left->empty();
 }
 
 }  // namespace cobaltine::corsair
