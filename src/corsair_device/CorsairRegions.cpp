@@ -121,9 +121,10 @@ Result<bool> CorsairPeripheral::changed(const UnitOriginals& originals, int prod
     }
     // Files of a profile this program made, left unlisted by a removal cut short, are not the
     // device's either.
+    // A device whose files this program does not wholly follow shows none (notSupported).
     auto left = leftOver(originals, read);
-    if (!left) return fail(left.error());
-    return !left->empty();
+    if (!left && left.error() != PeripheralError::notSupported) return fail(left.error());
+    return left && !left->empty();
 }
 
 }  // namespace cobaltine::corsair
