@@ -15,12 +15,14 @@
 namespace cobaltine::corsair {
 
 struct CorsairFileChange {
-    // Which references a deletion drops: all of one profile (0-based position), or one.
+    // Which references a deletion drops: all of one profile (0-based position), or one; or none,
+    // for a file no listed profile names.
     struct Release {
         std::optional<int> profile;
 
         [[nodiscard]] static Release reference() { return Release{}; }
         [[nodiscard]] static Release ofProfile(int position) { return Release{position}; }
+        [[nodiscard]] static Release unlisted() { return Release{-1}; }
         friend bool operator==(const Release&, const Release&) = default;
     };
 

@@ -4,6 +4,9 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <map>
+#include <set>
+#include <string>
 #include <utility>
 
 #include "corsair_device/CorsairPeripheral.h"
@@ -108,6 +111,11 @@ const std::vector<CorsairFileBranch>& CorsairPeripheral::branches() {
 
 Result<CorsairPeripheral::Listing> CorsairPeripheral::tree(ByteView profileFile,
                                                            BragiLink::Files& files) {
+    return tree(profileFile, [&files](std::uint16_t id) { return files.read(id); });
+}
+
+Result<CorsairPeripheral::Listing> CorsairPeripheral::tree(ByteView profileFile,
+                                                           const BragiProfile::Read& read) {
     Listing found;
     // An id named twice (an effect two lights entries share) is one file, changed once.
     const auto add = [&found](std::uint16_t id, BragiProfile::Kind kind) {
@@ -118,7 +126,7 @@ Result<CorsairPeripheral::Listing> CorsairPeripheral::tree(ByteView profileFile,
     for (const CorsairFileBranch& row : branches()) {
         const auto part = FileBytes::id(profileFile, row.offset);
         if (!part) continue;
-        auto bytes = files.read(*part);
+        auto bytes = read(*part);
         if (!bytes) return fail(bytes.error());
         if (row.inner)
             for (const std::size_t offset : row.innerOffsets(*bytes))
@@ -128,6 +136,75 @@ Result<CorsairPeripheral::Listing> CorsairPeripheral::tree(ByteView profileFile,
     for (const auto& [id, kind] : BragiProfile::partsOf(profileFile).travel())
         add(id, kind);
     return found;
+}
+
+namespace corsair_file_tree {
+
+// The region a removal keeps a file of a profile that the kept list does not hold under.
+std::string removedRegion(std::uint16_t profile, std::uint16_t id) {
+    return fmt::format("n{}-{:x}", profile, id);
+}
+
+// The profile file id a removal region names ("n<profile>-<id>"); none for any other region.
+std::optional<std::uint16_t> removedProfile(std::string_view region) {
+    if (!region.starts_with('n')) return std::nullopt;
+    const std::size_t hyphen = region.find('-');
+    if (hyphen == std::string_view::npos || hyphen < 2 || hyphen > 6) return std::nullopt;
+    std::uint32_t value = 0;
+    for (const char digit : region.substr(1, hyphen - 1)) {
+        if (digit < '0' || digit > '9') return std::nullopt;
+        value = value * 10 + static_cast<std::uint32_t>(digit - '0');
+    }
+    if (value > 0xFFFF) return std::nullopt;
+    return static_cast<std::uint16_t>(value);
+}
+
+}  // namespace corsair_file_tree
+
+CorsairPeripheral::Listing CorsairPeripheral::removedTree(const UnitOriginals& originals,
+                                                          std::uint16_t profile) {
+    using corsair_file_tree::removedRegion;
+    const auto profileFile = originals.original(removedRegion(profile, profile));
+    if (!profileFile || !BragiProfile::isSound(*profileFile, BragiProfile::Kind::profile))
+        return {};
+    // A part the removal did not keep reads empty and names no inner file.
+    auto parts = tree(*profileFile, [&](std::uint16_t id) -> Result<Bytes> {
+        return originals.original(removedRegion(profile, id)).value_or(Bytes{});
+    });
+    if (!parts) return {};
+    Listing found{{profile, BragiProfile::Kind::profile}};
+    found.insert(found.end(), parts->begin(), parts->end());
+    return found;
+}
+
+Result<std::vector<CorsairPeripheral::LeftOver>> CorsairPeripheral::leftOver(
+    const UnitOriginals& originals, const BragiProfile::Read& read) {
+    const auto isOwn = [](std::uint16_t id) { return id >= firstNewFile && id <= lastNewFile; };
+    // Only this program allocates ids of its own range, and a removal keeps every file it is to
+    // delete before its first write, the profile file first among them.
+    std::map<std::uint16_t, Listing> removed;
+    for (std::uint16_t profile = firstNewFile; profile <= lastNewFile; ++profile)
+        if (Listing files = removedTree(originals, profile); !files.empty())
+            removed.emplace(profile, std::move(files));
+    // Most removals ended whole: their files read empty, and the listed tree is not read.
+    std::vector<LeftOver> left;
+    std::set<std::uint16_t> seen;
+    for (const auto& [profile, files] : removed) {
+        for (const auto& [id, kind] : files) {
+            if (!isOwn(id) || !seen.insert(id).second) continue;
+            auto bytes = read(id);
+            if (!bytes) return fail(bytes.error());
+            if (bytes->empty()) continue;
+            left.push_back(LeftOver{
+                .id = id, .kind = kind, .region = corsair_file_tree::removedRegion(profile, id)});
+        }
+    }
+    if (left.empty()) return left;
+    auto uses = BragiProfile::uses(read);
+    if (!uses) return fail(uses.error());
+    const std::set<std::uint16_t> named = uses->all();
+    std::erase_if(left, [&named](const LeftOver& file) { return named.contains(file.id); });
+    return left;
 }
 
 Result<std::vector<CorsairPeripheral::Change>> CorsairPeripheral::copy(ByteView profileFile,
@@ -219,6 +296,13 @@ Result<std::vector<Step>> CorsairPeripheral::steps(const std::vector<Change>& pl
         if (!current) return fail(current.error());
         bool creates = false;
         if (change.isNew) {
+            // A file that an earlier write cut short made already, holding just these bytes and
+            // named by nothing listed, is there as this change would make it.
+            if (!current->empty() && *current == change.wanted && !change.deletes()) {
+                auto known = tree.known();
+                if (!known) return fail(known.error());
+                if (!(*known)->all().contains(change.id)) continue;
+            }
             if (!current->empty()) return fail(PeripheralError::notSupported);
             if (auto free = corsair_file_tree::checkFree(change.id, tree); !free)
                 return fail(free.error());
@@ -350,6 +434,12 @@ Result<CorsairPeripheral::FileKinds> CorsairPeripheral::kinds(
     if (!mixed) return fail(mixed.error());
 
     FileKinds result = *now;
+    // Files of a profile no list names any more, removed by the journal's write: their kind
+    // comes from what the removal kept of that profile.
+    for (const Journal::Entry& entry : entries)
+        if (const auto profile = corsair_file_tree::removedProfile(entry.region))
+            for (const auto& [id, kind] : removedTree(originals, *profile))
+                if (id >= firstNewFile && id <= lastNewFile) result.try_emplace(id, kind);
     // Files the program allocated get their kind from the journal while half written.
     for (const auto& [id, kind] : *mixed)
         if (!result.contains(id) && id >= firstNewFile && id <= lastNewFile) result[id] = kind;

@@ -2,9 +2,61 @@
 // transaction, and setting a journal that cannot be rolled back aside.
 #include "corsair_device/CorsairPeripheral.h"
 #include "corsair_device/CorsairPropertyStep.h"
+
+#include <algorithm>
+#include <optional>
+#include <string>
+
 #include "peripherals/files/PersistentStore.h"
 
 namespace cobaltine::corsair {
+
+namespace corsairjournal {
+
+// The profile the user picked with the device's button since the cut, where the journal's
+// activation holds neither side: the position picked and the profile file the list named there.
+struct Pick {
+    std::uint8_t position = 0;
+    std::uint16_t profile = 0;
+};
+
+Result<std::optional<Pick>> pickOf(const Journal::Entry& activation, BragiLink::Files& files) {
+    auto active = files.number(Bragi::Property::activeProfile, 1);
+    if (!active) return fail(active.error());
+    if (!*active) return std::optional<Pick>{};
+    const Bytes now{static_cast<std::uint8_t>(**active)};
+    if (now == activation.previous || now == activation.wanted) return std::optional<Pick>{};
+    auto list = files.read(BragiProfile::listFile);
+    if (!list) return fail(list.error());
+    const auto profiles = BragiProfile::profileFiles(*list);
+    if (now[0] >= profiles.size()) return std::optional<Pick>{};
+    return std::optional(Pick{.position = now[0], .profile = profiles[now[0]]});
+}
+
+// Makes the device run the profile the user picked, at its place in the list the recovery left;
+// where that list no longer holds it, what the recovered side of the activation runs.
+Status keepPick(const Pick& pick, const Journal::Entry& activation, Recovery outcome,
+                BragiLink::Files& files) {
+    auto list = files.read(BragiProfile::listFile);
+    if (!list) return fail(list.error());
+    const auto profiles = BragiProfile::profileFiles(*list);
+    const auto found = std::find(profiles.begin(), profiles.end(), pick.profile);
+    const Bytes& side = outcome == Recovery::completed ? activation.wanted : activation.previous;
+    if (found == profiles.end() && side.size() != 1) return fail(PeripheralError::invalidValue);
+    const auto position = found != profiles.end()
+                              ? static_cast<std::size_t>(found - profiles.begin())
+                              : std::size_t{side[0]};
+    if (position > 0xFF) return fail(PeripheralError::invalidValue);
+    const auto wanted = static_cast<std::uint8_t>(position);
+    if (position == pick.position) return ok();
+    if (auto set = files.set(Bragi::Change::activeProfile(wanted)); !set) return set;
+    auto back = files.number(Bragi::Property::activeProfile, 1);
+    if (!back) return fail(back.error());
+    if (!*back || **back != wanted) return fail(PeripheralError::unverified);
+    return ok();
+}
+
+}  // namespace corsairjournal
 
 Result<Journal::State> CorsairPeripheral::journalState() {
     auto copied = copies();
@@ -13,7 +65,13 @@ Result<Journal::State> CorsairPeripheral::journalState() {
         return Journal::State{Journal::Unreadable{}};
     }
     if (!*copied) return PersistentStore(std::nullopt).state();
-    return PersistentStore((*copied)->originals).state();
+    UnitOriginals originals = (*copied)->originals;
+    Journal::State state = PersistentStore(originals).state();
+    // What an older version kept beside a restore's journal steers nothing: with no journal
+    // pending as the unit is opened, it goes, as it goes after a recovery.
+    if (std::holds_alternative<Journal::None>(state) && originals.journal(formerRestoreRecord))
+        (void)originals.setJournal(std::nullopt, formerRestoreRecord);
+    return state;
 }
 
 Status CorsairPeripheral::setJournalAside() {
@@ -40,12 +98,24 @@ Result<Recovery> CorsairPeripheral::recoverJournal() {
         [&](BragiLink::Files& files) -> Result<Recovery> {
             auto kinds = CorsairPeripheral::kinds(entries, unit.originals, unit.product, files);
             if (!kinds) return fail(kinds.error());
+            // The profile the user picked on the device since the cut, which recovery leaves.
+            const std::string activationRegion =
+                CorsairPropertyStep::region(Bragi::Property::activeProfile);
+            std::optional<corsairjournal::Pick> pick;
+            std::optional<Journal::Entry> activation;
             // An entry whose file or kind is in doubt gets no step: recover then fails damaged
             // and leaves the journal for setJournalAside, and nothing of it reaches the device.
             const auto lookup = [&](const Journal::Entry& entry) -> Result<std::optional<Step>> {
                 // The profile or stage a write makes the device run, journaled with its files.
-                if (auto property = CorsairPropertyStep::step(entry.region, entry.wanted, files))
+                if (auto property = CorsairPropertyStep::step(entry.region, entry.wanted, files)) {
+                    if (entry.region == activationRegion) {
+                        auto picked = corsairjournal::pickOf(entry, files);
+                        if (!picked) return fail(picked.error());
+                        pick = *picked;
+                        activation = entry;
+                    }
                     return property;
+                }
                 const auto id = file(entry.region);
                 if (!id) return std::optional<Step>{};
                 const auto kind = kinds->find(*id);
@@ -65,6 +135,9 @@ Result<Recovery> CorsairPeripheral::recoverJournal() {
             };
             const auto done = store.recover(lookup);
             if (!done) return fail(done.error());
+            if (pick && activation)
+                if (auto kept = corsairjournal::keepPick(*pick, *activation, *done, files); !kept)
+                    return fail(kept.error());
             // The record of the files the program made ends as the write's own side leaves it:
             // a completed write has its created files recorded before it began, and its deleted
             // ones leave the record now; an undone write's created files leave it.

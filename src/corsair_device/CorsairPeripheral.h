@@ -307,7 +307,8 @@ class CorsairPeripheral final : public Peripheral,
     static constexpr std::string_view listRegion = "0-f";
     // What an older version kept beside a restore's journal under the unit's prefix (the profile
     // in use and the list the restore started from). Never read: a journal carries all its
-    // recovery needs. It goes when a journal of the unit ends.
+    // recovery needs. It goes when a journal of the unit ends, and when the unit is opened with
+    // no journal pending.
     static constexpr std::string_view formerRestoreRecord = "restore";
 
     // Properties, keys, lights (effects), assignments (actions), in this order.
@@ -315,6 +316,24 @@ class CorsairPeripheral final : public Peripheral,
     // The part files of one profile, each id once, at its first occurrence: properties, keys,
     // effects, lights, actions, assignments, then the key-travel files.
     [[nodiscard]] static Result<Listing> tree(ByteView profileFile, BragiLink::Files& files);
+    [[nodiscard]] static Result<Listing> tree(ByteView profileFile, const BragiProfile::Read& read);
+    // One file a cut removal of a profile this program made left on the device, unlisted: its
+    // id, kind and region ("n<profile>-<id>", where the removal kept it).
+    struct LeftOver {
+        std::uint16_t id = 0;
+        BragiProfile::Kind kind = BragiProfile::Kind::profile;
+        std::string region;
+    };
+    // The files of profiles this program made (at ids of its own range) that a removal cut short
+    // left on the device where no listed profile reaches them. Each such profile's tree comes from what the removal kept
+    // of it before its first write; a file counts while `read` shows content and no listed
+    // profile names it.
+    [[nodiscard]] static Result<std::vector<LeftOver>> leftOver(const UnitOriginals& originals,
+                                                                const BragiProfile::Read& read);
+    // The kinds of the files of the profile a removal kept as "n<profile>-...", from those kept
+    // files alone; none where the profile file was not kept.
+    [[nodiscard]] static Listing removedTree(const UnitOriginals& originals,
+                                             std::uint16_t profile);
     // The new files of a duplicate of one profile: inner copies before their part, parts before
     // the profile file, at free ids from 28000 up.
     [[nodiscard]] static Result<std::vector<Change>> copy(ByteView profileFile, Tree& tree,

@@ -43,7 +43,7 @@ std::optional<Step> CorsairPropertyStep::step(std::string_view region, ByteView 
     Bytes value(wanted.begin(), wanted.end());
     if (!takes(value)) return std::nullopt;
     BragiLink::Files* access = &files;
-    return Step(
+    Step written(
         std::string(region), std::move(value), takes,
         [access, which = *property]() -> Result<Bytes> {
             // One byte, as the device's profile and stage are read everywhere.
@@ -57,6 +57,9 @@ std::optional<Step> CorsairPropertyStep::step(std::string_view region, ByteView 
             if (!written) return fail(PeripheralError::invalidValue);
             return access->set(*written);
         });
+    // The device's own buttons pick its profile and stage too.
+    written.userSetsOnDevice = true;
+    return written;
 }
 
 }  // namespace cobaltine::corsair

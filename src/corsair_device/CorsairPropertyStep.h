@@ -22,7 +22,8 @@ struct CorsairPropertyStep {
     [[nodiscard]] static std::string region(Bragi::Property property);
     // The step that writes `wanted` into the journaled property `region` names, through the
     // transaction's files; none for a region that names no such property, or bytes that are not
-    // one value the property takes.
+    // one value the property takes. The user also picks both with the device's buttons: a value
+    // on neither side at recovery is the user's choice, which recovery leaves.
     [[nodiscard]] static std::optional<Step> step(std::string_view region, ByteView wanted,
                                                   BragiLink::Files& files);
 };

@@ -119,7 +119,12 @@ Result<bool> CorsairPeripheral::changed(const UnitOriginals& originals, int prod
             if (!differs || *differs) return differs;
         }
     }
-    return false;
+    // Files of a profile this program made, left unlisted by a removal cut short, are not the
+    // device's either.
+    // A device whose files this program does not wholly follow shows none (notSupported).
+    auto left = leftOver(originals, read);
+    if (!left && left.error() != PeripheralError::notSupported) return fail(left.error());
+    return left && !left->empty();
 }
 
 }  // namespace cobaltine::corsair

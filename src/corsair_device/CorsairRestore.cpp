@@ -346,6 +346,16 @@ Result<std::vector<CorsairPeripheral::Change>> CorsairPeripheral::restoration(
     }
     plan.insert(plan.end(), relisted.begin(), relisted.end());
     plan.insert(plan.end(), removed.begin(), removed.end());
+    // What a removal cut short left of a profile this program made goes too, once nothing
+    // listed names it.
+    // A device whose files this program does not wholly follow shows none (notSupported).
+    auto left = leftOver(originals, [&files](std::uint16_t id) { return files.read(id); });
+    if (!left && left.error() != PeripheralError::notSupported) return fail(left.error());
+    for (const LeftOver& file : left.value_or(std::vector<LeftOver>{})) {
+        Change change = rewriting(file.id, file.region, {}, file.kind);
+        change.releasing = Change::Release::unlisted();
+        plan.push_back(std::move(change));
+    }
 
     // Kept originals come from disk: one that is not sound as its kind is never written, and
     // nothing is written when the plan holds one.

@@ -28,6 +28,10 @@ struct CorsairCut {
     bool keepsMemory = false;
     // After each recovery a restore puts back the memory as the unit came.
     bool restoresAfter = false;
+    // What the user picks on the device once its power is back, before the recovery.
+    std::optional<CorsairCutUnit::Pick> pick = std::nullopt;
+    // A pending journal is set aside instead of recovered, then the originals are restored.
+    bool setsAside = false;
 
     // The row of the sweep; each unit keeps its originals in a new folder under `root`.
     [[nodiscard]] testing::CutCase row(bool isShared, const std::filesystem::path& root) const {
@@ -41,12 +45,13 @@ struct CorsairCut {
                     if (isShared) start = CorsairCutUnit::withoutSerial(std::move(start));
                     return std::make_unique<CorsairCutUnit>(std::move(start), cut.prepare, cut.edit,
                                                             folder / std::to_string(++*units),
-                                                            cut.kept);
+                                                            cut.kept, cut.pick);
                 },
             .isShared = isShared,
             .spread = spread,
             .keepsMemory = keepsMemory,
             .restoresAfter = restoresAfter,
+            .setsAside = setsAside,
         };
     }
 };

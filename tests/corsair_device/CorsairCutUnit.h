@@ -30,6 +30,13 @@ class CorsairCutUnit final : public testing::CutUnit {
   public:
     using Edit = std::function<Status(CorsairPeripheral&)>;
     using Prepare = std::function<void(CorsairPeripheral&)>;
+    // What the user picks with the device's own buttons once its power is back: another profile
+    // (a position in the list), or another stage of the profile in use.
+    struct Pick {
+        enum class Button { profile, stage };
+        Button button = Button::profile;
+        std::uint32_t value = 0;
+    };
 
     // The serial a unit without one of its own reports: factory filler, no unit's.
     static constexpr const char* fillerSerial = "000000000000";
@@ -39,8 +46,10 @@ class CorsairCutUnit final : public testing::CutUnit {
     // run sends the same requests.
     CorsairCutUnit(BragiEmulator::Config config, const Prepare& prepare, Edit edit,
                    const std::filesystem::path& folder,
-                   const std::optional<std::filesystem::path>& kept = std::nullopt)
+                   const std::optional<std::filesystem::path>& kept = std::nullopt,
+                   std::optional<Pick> pick = std::nullopt)
         : edit_(std::move(edit)),
+          pick_(pick),
           store_(std::make_shared<OriginalFiles>(folder)),
           length_(config.length),
           powerOn_(config) {
@@ -92,6 +101,25 @@ class CorsairCutUnit final : public testing::CutUnit {
         return peripheral_->journalState();
     }
     [[nodiscard]] Result<Recovery> recover() override { return peripheral_->recoverJournal(); }
+    [[nodiscard]] Status setAside() override { return peripheral_->setJournalAside(); }
+    // The user presses the device's profile or stage button until the pick runs.
+    void userActsMeanwhile() override {
+        if (!pick_) return;
+        const auto position = device_->property(1, activeProfileProperty).value_or(0);
+        if (pick_->button == Pick::Button::profile) {
+            device_->setProperty(1, activeProfileProperty, pick_->value);
+        } else {
+            ASSERT_LT(position, std::size(profileStageProperties));
+            device_->setProperty(1, profileStageProperties[position], pick_->value);
+        }
+        chosen_ = running();
+        ASSERT_TRUE(chosen_ && !chosen_->empty()) << "the pick names no profile";
+    }
+    // The device runs the profile file the user picked, and the stage picked there.
+    [[nodiscard]] std::optional<bool> keepsUsersChoice() const override {
+        if (!chosen_) return std::nullopt;
+        return running() == chosen_;
+    }
     // Every file with its id in front, in id order.
     [[nodiscard]] std::vector<Bytes> memory() const override {
         std::vector<Bytes> files;
@@ -237,6 +265,9 @@ class CorsairCutUnit final : public testing::CutUnit {
     }
 
     Edit edit_;
+    std::optional<Pick> pick_;
+    // What the device ran once the user picked.
+    std::optional<Bytes> chosen_;
     std::shared_ptr<OriginalFiles> store_;
     int length_;
     std::shared_ptr<FakeClock> clock_ = std::make_shared<FakeClock>();

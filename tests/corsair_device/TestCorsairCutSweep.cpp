@@ -4,6 +4,7 @@
 // first profile and from another one where the edit reads or copies the profile in use; each on
 // a unit with a serial and on one whose serial is filler; and each followed by a restore of
 // originals after its recovery.
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -109,6 +110,44 @@ Status letterB(CorsairPeripheral& peripheral) {
     return peripheral.setInput({3, InputAction::key(0, 0x05)}, (*state)->active);
 }
 
+// The second profile starts from the stage `active` of the stages given now: a property written
+// after the file.
+CorsairCut stagesOfTheSecondProfile(int active, std::vector<DPIStages::Stage> stages) {
+    return {.name = fmt::format("stored stages and stage {} of the second profile", active),
+            .config = [] { return sweepStages(1); },
+            .edit = [active, stages](CorsairPeripheral& mouse) {
+                return mouse.setDPIStages(DPIStages(active, stages));
+            }};
+}
+
+// The profile in use goes with the list this program lengthened: the activation comes first.
+CorsairCut restoreOfTheList() {
+    return {.name = "a restore of the list",
+            .config = [] { return sweepMouse(); },
+            .prepare =
+                [](CorsairPeripheral& mouse) {
+                    ASSERT_TRUE(mouse.createProfile(4));
+                    ASSERT_TRUE(mouse.activateProfile(4));
+                },
+            .edit = [](CorsairPeripheral& mouse) { return mouse.restoreOriginal(); },
+            .spread = 8};
+}
+
+// A profile this program made, deleted and replaced by another one in use: the restore brings
+// the first back in its place, removes the replacement and activates the first profile last.
+CorsairCut restoreOfAReplacedProfile() {
+    return {.name = "a restore of a replaced profile",
+            .config = [own = withOwnThirdProfile()] { return own; },
+            .prepare =
+                [](CorsairPeripheral& mouse) {
+                    ASSERT_TRUE(mouse.deleteProfile(3));
+                    ASSERT_TRUE(mouse.createProfile(3));
+                    ASSERT_TRUE(mouse.activateProfile(3));
+                },
+            .edit = [](CorsairPeripheral& mouse) { return mouse.restoreOriginal(); },
+            .spread = 8};
+}
+
 std::vector<CorsairCut> sweptEdits() {
     const auto stages = [](CorsairPeripheral& mouse) {
         return mouse.setDPIStages(
@@ -118,8 +157,6 @@ std::vector<CorsairCut> sweptEdits() {
         return mouse.setHoldStage(HoldStage(500, false));
     };
     const auto create = [](CorsairPeripheral& mouse) { return mouse.createProfile(4); };
-    const auto restore = [](CorsairPeripheral& mouse) { return mouse.restoreOriginal(); };
-    const Config own = withOwnThirdProfile();
     // Writes of many files are cut at a spread of their reports.
     constexpr std::size_t many = 8;
     return {
@@ -127,14 +164,7 @@ std::vector<CorsairCut> sweptEdits() {
         {.name = "stored stages of the second profile",
          .config = [] { return sweepStages(1); },
          .edit = stages},
-        // The second profile starts from its second stage now: a property written last.
-        {.name = "stored stages and the stage of the second profile",
-         .config = [] { return sweepStages(1); },
-         .edit =
-             [](CorsairPeripheral& mouse) {
-                 return mouse.setDPIStages(
-                     DPIStages(2, {DPIStages::Stage(1, 1000), DPIStages::Stage(2, 1600)}));
-             }},
+        stagesOfTheSecondProfile(2, {DPIStages::Stage(1, 1000), DPIStages::Stage(2, 1600)}),
         {.name = "hold stage", .config = [] { return sweepStages(); }, .edit = hold},
         {.name = "an effect", .config = [] { return sweepMouse(); }, .edit = blueFirstZone},
         {.name = "an effect of the second profile",
@@ -185,28 +215,8 @@ std::vector<CorsairCut> sweptEdits() {
          .prepare = [](CorsairPeripheral& mouse) { ASSERT_TRUE(mouse.createProfile(4)); },
          .edit = [](CorsairPeripheral& mouse) { return mouse.deleteProfile(4); },
          .spread = many},
-        // The profile in use goes with the list this program lengthened.
-        {.name = "a restore of the list",
-         .config = [] { return sweepMouse(); },
-         .prepare =
-             [](CorsairPeripheral& mouse) {
-                 ASSERT_TRUE(mouse.createProfile(4));
-                 ASSERT_TRUE(mouse.activateProfile(4));
-             },
-         .edit = restore,
-         .spread = many},
-        // A profile this program made, deleted and replaced by another one in use: the restore
-        // brings the first back in its place and removes the replacement.
-        {.name = "a restore of a replaced profile",
-         .config = [own] { return own; },
-         .prepare =
-             [](CorsairPeripheral& mouse) {
-                 ASSERT_TRUE(mouse.deleteProfile(3));
-                 ASSERT_TRUE(mouse.createProfile(3));
-                 ASSERT_TRUE(mouse.activateProfile(3));
-             },
-         .edit = restore,
-         .spread = many},
+        restoreOfTheList(),
+        restoreOfAReplacedProfile(),
     };
 }
 
@@ -219,6 +229,46 @@ TEST(CorsairCutSweep, EveryJournaledEditIsRecoveredWhole) {
     const cobaltine::testing::TemporaryFolder folder;
     for (CorsairCut cut : sweptEdits()) {
         cut.restoresAfter = true;
+        for (const bool isShared : {false, true})
+            testing::sweepCuts(cut.row(isShared, folder.root()));
+    }
+}
+
+// Once the power is back and before the program starts, the user picks with the device's own
+// buttons what neither side of the write names: the second profile during either restore, a
+// fourth stage on the second profile during a write of its stages. The recovery leaves the pick,
+// the files end on one side, and the device runs what the user picked.
+TEST(CorsairCutSweep, WhatTheUserPicksOnTheDeviceBeforeTheRecoveryIsKept) {
+    const cobaltine::testing::TemporaryFolder folder;
+    using Pick = CorsairCutUnit::Pick;
+    std::vector<CorsairCut> cuts{
+        restoreOfTheList(),
+        restoreOfAReplacedProfile(),
+        stagesOfTheSecondProfile(2, {DPIStages::Stage(1, 1000), DPIStages::Stage(2, 1600),
+                                     DPIStages::Stage(3, 2400), DPIStages::Stage(4, 3200),
+                                     DPIStages::Stage(5, 4000)}),
+    };
+    cuts[0].pick = cuts[1].pick = Pick{.button = Pick::Button::profile, .value = 1};
+    cuts[2].pick = Pick{.button = Pick::Button::stage, .value = 3};
+    for (CorsairCut cut : cuts) {
+        cut.name += ", a pick on the device";
+        cut.restoresAfter = true;
+        for (const bool isShared : {false, true})
+            testing::sweepCuts(cut.row(isShared, folder.root()));
+    }
+}
+
+// Where the user sets a cut write's journal aside instead of recovering it, a restore of
+// originals afterwards is offered where the files differ from the originals, puts every one back
+// whatever half-state the cut left (a profile the restore had made again included), and is not
+// offered after it.
+TEST(CorsairCutSweep, ARestoreAfterASetAsidePutsEveryOriginalBack) {
+    const cobaltine::testing::TemporaryFolder folder;
+    for (CorsairCut cut :
+         {restoreOfTheList(), restoreOfAReplacedProfile(),
+          stagesOfTheSecondProfile(2, {DPIStages::Stage(1, 1000), DPIStages::Stage(2, 1600)})}) {
+        cut.name += ", set aside";
+        cut.setsAside = true;
         for (const bool isShared : {false, true})
             testing::sweepCuts(cut.row(isShared, folder.root()));
     }

@@ -111,6 +111,30 @@ TEST_F(CorsairJournalTest, AJournalThatCannotBeRecoveredIsSetAside) {
     EXPECT_EQ(mouse.recoverJournal(), fail(PeripheralError::failure));
 }
 
+// What an older version kept beside a restore's journal stays while a journal is pending, for
+// its recovery or set-aside to end; with none pending, it goes as the unit is opened.
+TEST_F(CorsairJournalTest, AnOlderVersionsRestoreRecordGoesOnceNoJournalIsPending) {
+    auto& mouse = open(CorsairPresets::storedStages());
+    const auto before = device->files();
+    UnitOriginals originals = unit(0x2B1C);
+    const Bytes record{0x10, 0x01, 0x10, 0x01, 0x20, 0x01};
+    const std::vector<Journal::Entry> entries{
+        {.region = "0-101",
+         .previous = before.at(CorsairPresets::firstPropertiesFile),
+         .wanted = before.at(CorsairPresets::firstPropertiesFile)},
+    };
+    ASSERT_TRUE(originals.setJournal(*Journal::bytes(entries), "journal"));
+    ASSERT_TRUE(originals.setJournal(record, CorsairPeripheral::formerRestoreRecord));
+    ASSERT_TRUE(std::holds_alternative<Journal::Pending>(*mouse.journalState()));
+    EXPECT_EQ(originals.journal(CorsairPeripheral::formerRestoreRecord), record);
+
+    ASSERT_TRUE(originals.setJournal(std::nullopt, "journal"));
+    auto& again = open(CorsairPresets::storedStages());
+    ASSERT_TRUE(std::holds_alternative<Journal::None>(*again.journalState()));
+    EXPECT_FALSE(originals.journal(CorsairPeripheral::formerRestoreRecord));
+    EXPECT_EQ(device->files(), before);
+}
+
 TEST_F(CorsairJournalTest, AStoreThatCannotKeepFailsBeforeAnyWrite) {
     // A regular file where the originals folder should be.
     cobaltine::testing::writeFile(folder.store(), Bytes{1});

@@ -18,7 +18,11 @@
 //     completed recovery leaves it as the whole operation does, a roll-back or an untouched
 //     recovery as it was before, and a cut that left no journal as the side its memory is on;
 //   - for a row that restores afterwards, a restore of originals after each recovery puts back
-//     the memory as it was before the program first wrote it, and then none is offered.
+//     the memory as it was before the program first wrote it, and then none is offered;
+//   - for a row that sets the journal aside in place of the recovery, a restore of originals is
+//     offered exactly when the memory differs from the originals, puts every original back
+//     whatever half-state the cut left, leaves the device running what its memory holds, and
+//     then none is offered.
 // A family adapts its emulator and device object to CutUnit; each row names one operation in
 // one state the device starts from.
 #include <gtest/gtest.h>
@@ -56,6 +60,8 @@ class CutUnit {
     virtual void reopen() = 0;
     [[nodiscard]] virtual Result<Journal::State> journalState() = 0;
     [[nodiscard]] virtual Result<Recovery> recover() = 0;
+    // The way out where recovery fails: the pending journal set aside.
+    [[nodiscard]] virtual Status setAside() { return fail(PeripheralError::notSupported); }
     // Every region of memory the operation may write, in a fixed order.
     [[nodiscard]] virtual std::vector<Bytes> memory() const = 0;
     // Whether the device runs what its memory holds; none where the emulator cannot tell.
@@ -95,6 +101,8 @@ struct CutCase {
     // After each cut and its recovery, the restore of originals puts back the memory as it was
     // before the program first wrote it, and then no restore is offered.
     bool restoresAfter = false;
+    // A pending journal is set aside instead of recovered, and the originals are restored then.
+    bool setsAside = false;
 };
 
 namespace cutSweep {
@@ -133,6 +141,27 @@ inline void expectRestoredWhole(CutUnit& unit) {
     EXPECT_EQ(unit.memory(), unit.originalMemory()) << "the restore puts back the originals";
     EXPECT_EQ(unit.canRestore(), false) << "a restore is offered after the restore";
 }
+
+// After a set-aside, a restore is offered exactly where the memory differs from the originals;
+// it puts every one back, leaves the device running what its memory holds, and none is offered
+// after it.
+inline void expectRestoredAfterSetAside(CutUnit& unit) {
+    const Result<bool> offered = unit.canRestore();
+    ASSERT_TRUE(offered.has_value());
+    EXPECT_EQ(*offered, unit.memory() != unit.originalMemory())
+        << "a restore is offered other than where the memory differs from the originals";
+    if (*offered) {
+        ASSERT_TRUE(unit.restore().has_value()) << "the restore after the set-aside";
+    }
+    EXPECT_EQ(unit.memory(), unit.originalMemory()) << "the restore puts back the originals";
+    if (const auto runs = unit.runsWhatMemoryHolds()) {
+        EXPECT_TRUE(*runs) << "runs other content after the restore";
+    }
+    EXPECT_EQ(unit.canRestore(), false) << "a restore is offered after the restore";
+}
+
+// Where the user chose on the device meanwhile, what it runs is theirs.
+inline bool userChose(const CutUnit& unit) { return unit.keepsUsersChoice().has_value(); }
 
 inline void expectRunsAndFiles(const CutUnit& unit) {
     if (const auto runs = unit.runsWhatMemoryHolds()) {
@@ -178,6 +207,14 @@ inline void sweepCuts(const CutCase& row) {
         const auto state = unit->journalState();
         ASSERT_TRUE(state.has_value());
         ASSERT_FALSE(std::holds_alternative<Journal::Unreadable>(*state));
+        if (row.setsAside) {
+            if (cutSweep::isPending(state)) {
+                ASSERT_TRUE(unit->setAside().has_value()) << "the set-aside";
+            }
+            EXPECT_TRUE(cutSweep::isNone(unit->journalState())) << "a journal is left";
+            cutSweep::expectRestoredAfterSetAside(*unit);
+            continue;
+        }
         if (cutSweep::isPending(state)) {
             const Result<Recovery> outcome = unit->recover();
             ASSERT_TRUE(outcome.has_value()) << "recovery failed";
@@ -191,7 +228,7 @@ inline void sweepCuts(const CutCase& row) {
             } else {
                 EXPECT_EQ(now, before) << "undone onto the old side";
             }
-            if (const auto ran = unit->running()) {
+            if (const auto ran = unit->running(); ran && !cutSweep::userChose(*unit)) {
                 if (*outcome == Recovery::completed) {
                     EXPECT_EQ(ran, ranAfter) << "completed, yet runs other than the whole write";
                 } else {
@@ -201,7 +238,7 @@ inline void sweepCuts(const CutCase& row) {
         } else {
             const std::vector<Bytes> now = unit->memory();
             EXPECT_TRUE(now == before || now == after) << "no journal, yet memory on no side";
-            if (const auto ran = unit->running()) {
+            if (const auto ran = unit->running(); ran && !cutSweep::userChose(*unit)) {
                 const bool asBefore = now == before && ran == ranBefore;
                 const bool asAfter = now == after && ran == ranAfter;
                 EXPECT_TRUE(asBefore || asAfter)
@@ -212,7 +249,7 @@ inline void sweepCuts(const CutCase& row) {
         if (row.restoresAfter) cutSweep::expectRestoredWhole(*unit);
     }
 
-    if (!row.isShared) return;
+    if (!row.isShared || row.setsAside) return;
     // Another unit of the model behind the same store: its memory is neither side, so the
     // journal is not its own, and nothing is written to it.
     for (const std::size_t k : cutSweep::cutsOf(total, row.spread)) {

@@ -339,25 +339,34 @@ Result<Recovery> PersistentStore::recover(const Lookup& lookup, Note note) {
     const bool isShared = copies_->unit().isShared();
     SidesShown shown;
     std::vector<Step> steps;
+    // The entries recovery ends, beside their steps: all but the user's choices.
+    std::vector<Journal::Entry> ended;
     steps.reserve(entries.size());
+    ended.reserve(entries.size());
     for (const Journal::Entry& entry : entries) {
         Result<std::optional<Step>> found = lookup(entry);
         if (!found) return fail(found.error());
         if (!*found || (*found)->region != entry.region || !(*found)->isValid(entry.previous))
             return fail(PeripheralError::damaged);
-        if (isShared) {
+        if (isShared || (*found)->userSetsOnDevice) {
             const Result<Bytes> content = (*found)->read();
             if (!content) return fail(content.error());
-            const auto sides = sidesShown(**found, *content, entry);
-            if (!sides) return fail(PeripheralError::stale);
-            shown.previous = shown.previous || sides->previous;
-            shown.wanted = shown.wanted || sides->wanted;
+            if ((*found)->userSetsOnDevice && *content != entry.previous &&
+                *content != entry.wanted)
+                continue;
+            if (isShared) {
+                const auto sides = sidesShown(**found, *content, entry);
+                if (!sides) return fail(PeripheralError::stale);
+                shown.previous = shown.previous || sides->previous;
+                shown.wanted = shown.wanted || sides->wanted;
+            }
         }
         steps.push_back(std::move(**found));
+        ended.push_back(entry);
     }
     if (isShared && !shown.previous && shown.wanted) {
         // The write went through whole; what it still owed the device is its settling.
-        if (!settleAll(steps, entries) || !deleteJournal()) return fail(PeripheralError::damaged);
+        if (!settleAll(steps, ended) || !deleteJournal()) return fail(PeripheralError::damaged);
         return Recovery::completed;
     }
     if (isShared && !shown.wanted)
@@ -366,7 +375,7 @@ Result<Recovery> PersistentStore::recover(const Lookup& lookup, Note note) {
     std::vector<Undo> list;
     list.reserve(steps.size());
     for (std::size_t i = 0; i < steps.size(); ++i)
-        list.push_back(Undo{&steps[i], entries[i].previous, true});
+        list.push_back(Undo{&steps[i], ended[i].previous, true});
     if (!undo(list) || !deleteJournal()) return fail(PeripheralError::damaged);
     return Recovery::rolledBack;
 }

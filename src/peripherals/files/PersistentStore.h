@@ -94,7 +94,9 @@ class PersistentStore {
     // after its write: completed; memory on the whole old side is left as it is: untouched. A
     // piece holding bytes of both sides, or of neither, is another unit's or changed since:
     // stale, nothing written and the journal kept; except a region that holds what the device
-    // shows only while its write is under way (Step::duringWrite), which shows the cut. A note
+    // shows only while its write is under way (Step::duringWrite), which shows the cut. A region
+    // the user also sets on the device (Step::userSetsOnDevice) that holds neither side is the
+    // user's choice since the cut: left as it is, written nothing and not judged. A note
     // the driver reads names no region: the regions alone are looked up, judged and written, as
     // for a journal without one; more than one note is damaged.
     [[nodiscard]] Result<Recovery> recover(const std::vector<Step>& steps,

@@ -59,6 +59,11 @@ struct Step {
     // the device empties as its write begins and fills once the last byte came). Memory holding
     // it shows a cut write of the region. None where the device holds every piece on one side.
     std::optional<Bytes> duringWrite;
+    // Whether the user also sets the region with the device's own controls (the profile or stage
+    // a button on it picks). A region holding neither side at recovery was set there since the
+    // cut: the user's choice, which recovery leaves as it is and which says nothing of whose
+    // memory it is.
+    bool userSetsOnDevice = false;
 
     // A copy with another base (none removes it).
     [[nodiscard]] Step based(std::optional<Bytes> on) const {
