@@ -325,9 +325,9 @@ class CorsairPeripheral final : public Peripheral,
         std::string region;
     };
     // The files of profiles this program made (at ids of its own range) that a removal cut short
-    // left on the device where no listed profile reaches them. Each such profile's tree comes from what the removal kept
-    // of it before its first write; a file counts while `read` shows content and no listed
-    // profile names it.
+    // left on the device where no listed profile reaches them. Each such profile's tree comes
+    // from what the removal kept of it before its first write; a file counts while `read` shows
+    // content and no listed profile names it.
     [[nodiscard]] static Result<std::vector<LeftOver>> leftOver(const UnitOriginals& originals,
                                                                 const BragiProfile::Read& read);
     // The kinds of the files of the profile a removal kept as "n<profile>-...", from those kept

@@ -115,9 +115,10 @@ Status letterB(CorsairPeripheral& peripheral) {
 CorsairCut stagesOfTheSecondProfile(int active, std::vector<DPIStages::Stage> stages) {
     return {.name = fmt::format("stored stages and stage {} of the second profile", active),
             .config = [] { return sweepStages(1); },
-            .edit = [active, stages](CorsairPeripheral& mouse) {
-                return mouse.setDPIStages(DPIStages(active, stages));
-            }};
+            .edit =
+                [active, stages](CorsairPeripheral& mouse) {
+                    return mouse.setDPIStages(DPIStages(active, stages));
+                }};
 }
 
 // The profile in use goes with the list this program lengthened: the activation comes first.
@@ -244,9 +245,9 @@ TEST(CorsairCutSweep, WhatTheUserPicksOnTheDeviceBeforeTheRecoveryIsKept) {
     std::vector<CorsairCut> cuts{
         restoreOfTheList(),
         restoreOfAReplacedProfile(),
-        stagesOfTheSecondProfile(2, {DPIStages::Stage(1, 1000), DPIStages::Stage(2, 1600),
-                                     DPIStages::Stage(3, 2400), DPIStages::Stage(4, 3200),
-                                     DPIStages::Stage(5, 4000)}),
+        stagesOfTheSecondProfile(
+            2, {DPIStages::Stage(1, 1000), DPIStages::Stage(2, 1600), DPIStages::Stage(3, 2400),
+                DPIStages::Stage(4, 3200), DPIStages::Stage(5, 4000)}),
     };
     cuts[0].pick = cuts[1].pick = Pick{.button = Pick::Button::profile, .value = 1};
     cuts[2].pick = Pick{.button = Pick::Button::stage, .value = 3};

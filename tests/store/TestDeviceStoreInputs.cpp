@@ -277,8 +277,8 @@ TEST(DeviceStoreInputs, ABatchRefusedForAJournalPublishesItsNotice) {
         std::optional<std::string> notice;
         Journal::State own = Journal::None{};
     } cases[] = {
-        {"its own journal pending", PeripheralError::damaged, std::nullopt,
-         "change.journalPending", Journal::Pending{}},
+        {"its own journal pending", PeripheralError::damaged, std::nullopt, "change.journalPending",
+         Journal::Pending{}},
         {"its own journal unreadable", PeripheralError::damaged, std::nullopt,
          "change.journalUnreadable", Journal::Unreadable{}},
         {"the receiver's journal", PeripheralError::damaged, Connection::wireless,

@@ -161,7 +161,9 @@ inline void expectRestoredAfterSetAside(CutUnit& unit) {
 }
 
 // Where the user chose on the device meanwhile, what it runs is theirs.
-inline bool userChose(const CutUnit& unit) { return unit.keepsUsersChoice().has_value(); }
+inline bool userChose(const CutUnit& unit) {
+    return unit.keepsUsersChoice().has_value();
+}
 
 inline void expectRunsAndFiles(const CutUnit& unit) {
     if (const auto runs = unit.runsWhatMemoryHolds()) {
