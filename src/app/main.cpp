@@ -35,7 +35,6 @@
 #include "app/shell/RunningVersion.h"
 #include "app/shell/SingleInstance.h"
 #include "app/shell/SleepWatch.h"
-#include "app/shell/SvgPluginCheck.h"
 #include "app/shell/SystemTrayItem.h"
 #include "app/shell/TerminationSignal.h"
 #include "app/view/RenderPass.h"
@@ -134,10 +133,6 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "%s\n", instance.message().c_str());
             return 1;
     }
-    // Qt draws the symbols through plugins that a system may lack: a missing one is logged with
-    // the package that brings it, and the program goes on with blank symbols.
-    SvgPluginCheck::run();
-
     // Before the demo makes its folder, so a SIGTERM, SIGINT or SIGHUP from here on takes the quit
     // path that removes it; the handlers stay to the end, so a second signal cannot cut the
     // removal short.

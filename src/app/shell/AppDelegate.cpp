@@ -8,6 +8,7 @@
 #include "app/panel/PanelView.h"
 #include "app/report/ReportOffer.h"
 #include "app/report/SystemReport.h"
+#include "app/shell/SvgPluginCheck.h"
 #include "app/shell/SystemUpdates.h"
 #include "app/window/AboutView.h"
 
@@ -421,6 +422,7 @@ PanelSource AppDelegate::source() {
 }
 
 QWidget* AppDelegate::panelView() {
+    SvgPluginCheck::run();
     auto* view = new PanelView(source(), state_, cards());
     view->setOffer(new ReportOffer(reportStore_, report_, [this] { open(MainSection::about); }));
     panels_.emplace_back(view);
@@ -455,6 +457,7 @@ QWidget* AppDelegate::aboutView() {
 }
 
 QWidget* AppDelegate::mainView() {
+    SvgPluginCheck::run();
     MainPages pages{
         .environment = cardEnvironment(),
         .effects = lightingEffects(),

@@ -155,6 +155,8 @@ class AppDelegate {
     // A surface event arrived; true when it is to be stopped.
     bool surfaceEvent(QObject* object, QEvent* event);
     void willClose(QWidget* surface);
+    // The views of the surfaces, where the symbols are drawn: the first one made checks Qt Svg's
+    // plugins (SvgPluginCheck), which an application that only sits in the tray never loads.
     [[nodiscard]] QWidget* panelView();
     [[nodiscard]] QWidget* mainView();
     [[nodiscard]] QWidget* aboutView();

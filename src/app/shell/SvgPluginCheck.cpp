@@ -53,10 +53,14 @@ std::vector<std::string> SvgPluginCheck::missing(Loaded loaded, std::string_view
 }
 
 void SvgPluginCheck::run() {
-    static const Log log("shell");
-    for (const std::string& line :
-         missing(probe(QStringLiteral(":/icons/circle.svg")), COBALTINE_SVG_PLUGIN_PACKAGE))
-        log.error("{}", line);
+    static const bool checked = [] {
+        const Log log("shell");
+        for (const std::string& line :
+             missing(probe(QStringLiteral(":/icons/circle.svg")), COBALTINE_SVG_PLUGIN_PACKAGE))
+            log.error("{}", line);
+        return true;
+    }();
+    (void)checked;
 }
 
 }  // namespace cobaltine

@@ -113,6 +113,35 @@ struct ProgramSession {
     }
 };
 
+// The stand-in tray host on the session's bus, and what it printed so far.
+struct TrayHost {
+    QProcess process;
+    QByteArray says;
+
+    explicit TrayHost(const ProgramSession& session) {
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert("DBUS_SESSION_BUS_ADDRESS", session.bus->address());
+        process.setProcessEnvironment(environment);
+        process.start(trayHostPath());
+    }
+    ~TrayHost() {
+        process.terminate();
+        process.waitForFinished(5000);
+    }
+    TrayHost(const TrayHost&) = delete;
+    TrayHost& operator=(const TrayHost&) = delete;
+
+    bool waitFor(const QByteArray& text) {
+        return testing::processEventsUntil(
+            [&] {
+                process.waitForReadyRead(20);
+                says += process.readAllStandardOutput();
+                return says.contains(text);
+            },
+            15000);
+    }
+};
+
 // Waits until the process wrote the text to its error output, keeping what it read. The bound
 // is generous: a sanitizer build starting beside a whole parallel test run can take over 8 s to
 // say it started, and the wait ends as soon as the text comes.
@@ -169,45 +198,43 @@ TEST(Program, SigtermQuitsThroughTheQuitPathExitsZeroAndLeavesNoDemoFolder) {
     expectEndedThroughTheQuitPath(*program, seen, session);
 }
 
+// The demo under Xvfb beside the stand-in tray host, as a desktop with a status area runs it:
+// started, and its tray item registered with the host.
+class ProgramInTheTray : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        REQUIRE_PROGRAM();
+        if (!QFileInfo::exists(trayHostPath()))
+            GTEST_SKIP() << "tray host not built: " << trayHostPath().toStdString();
+        if (!display.isRunning()) GTEST_SKIP() << "no Xvfb to run the program on";
+        ASSERT_TRUE(session.bus->isRunning());
+        host.emplace(session);
+        ASSERT_TRUE(host->waitFor("watching\n")) << host->says.data();
+        environment = session.environment();
+        environment.insert("QT_QPA_PLATFORM", "xcb");
+        environment.insert("DISPLAY", display.name());
+        program = session.start({"--demo"}, environment);
+        ASSERT_TRUE(
+            waitForOutput(*program, seen, "Cobaltine: started with simulated devices", 15000))
+            << seen.data();
+        ASSERT_TRUE(host->waitFor("registered")) << host->says.data();
+    }
+
+    testing::VirtualDisplay display;
+    ProgramSession session{true};
+    std::optional<TrayHost> host;
+    QProcessEnvironment environment;
+    std::unique_ptr<QProcess> program;
+    QByteArray seen;
+};
+
 // The tray menu's last item, Quit, clicked through the menu the tray item offers on the bus, as a
 // desktop's tray host does.
-TEST(Program, TheTrayMenusQuitEndsTheDemoAndLeavesNoFolder) {
-    REQUIRE_PROGRAM();
-    if (!QFileInfo::exists(trayHostPath()))
-        GTEST_SKIP() << "tray host not built: " << trayHostPath().toStdString();
-    testing::VirtualDisplay display;
-    if (!display.isRunning()) GTEST_SKIP() << "no Xvfb to run the program on";
-    ProgramSession session(true);
-    ASSERT_TRUE(session.bus->isRunning());
-    QProcess host;
-    QProcessEnvironment hostEnvironment = QProcessEnvironment::systemEnvironment();
-    hostEnvironment.insert("DBUS_SESSION_BUS_ADDRESS", session.bus->address());
-    host.setProcessEnvironment(hostEnvironment);
-    host.start(trayHostPath());
-    QByteArray hostSays;
-    const auto waitForHost = [&](const QByteArray& text) {
-        return testing::processEventsUntil(
-            [&] {
-                host.waitForReadyRead(20);
-                hostSays += host.readAllStandardOutput();
-                return hostSays.contains(text);
-            },
-            15000);
-    };
-    ASSERT_TRUE(waitForHost("watching\n")) << hostSays.data();
-
-    QProcessEnvironment environment = session.environment();
-    environment.insert("QT_QPA_PLATFORM", "xcb");
-    environment.insert("DISPLAY", display.name());
-    auto program = session.start({"--demo"}, environment);
-    QByteArray seen;
-    ASSERT_TRUE(waitForOutput(*program, seen, "Cobaltine: started with simulated devices", 15000))
-        << seen.data();
+TEST_F(ProgramInTheTray, TheTrayMenusQuitEndsTheDemoAndLeavesNoFolder) {
     ASSERT_EQ(session.temporaryFiles().size(), 1);
     // "registered <pid> <the item's bus name>"
-    ASSERT_TRUE(waitForHost("registered")) << hostSays.data();
     const QByteArray registration =
-        hostSays.mid(hostSays.indexOf("registered")).split('\n').front();
+        host->says.mid(host->says.indexOf("registered")).split('\n').front();
     const QString item = QString::fromUtf8(registration.split(' ').value(2));
     ASSERT_TRUE(item.startsWith(':')) << registration.data();
 
@@ -239,8 +266,41 @@ TEST(Program, TheTrayMenusQuitEndsTheDemoAndLeavesNoFolder) {
     EXPECT_EQ(clicked.type(), QDBusMessage::ReplyMessage) << clicked.errorMessage().toStdString();
 
     expectEndedThroughTheQuitPath(*program, seen, session);
-    host.terminate();
-    host.waitForFinished(5000);
+}
+
+// The plugins of Qt Svg (image format and icon engine) that the process has loaded, by file name.
+// Qt Svg itself is no measure: a build that keeps every library it links maps it from the start.
+QString svgPluginsLoaded(qint64 pid) {
+    QFile maps(QStringLiteral("/proc/%1/maps").arg(pid));
+    if (!maps.open(QIODevice::ReadOnly)) return QStringLiteral("(no maps of %1)").arg(pid);
+    QStringList names;
+    for (const QByteArray& line : maps.readAll().split('\n')) {
+        const QString name = QFileInfo(QString::fromUtf8(line.split(' ').back())).fileName();
+        if (name.startsWith("libqsvg")) names.append(name);
+    }
+    names.removeDuplicates();
+    names.sort();
+    return names.join(' ');
+}
+
+// Sitting in the tray the program draws no symbol, so it loads neither plugin of Qt Svg: once
+// loaded, the plugins, Qt Svg with them and what drawing through them keeps would stay in the idle
+// program for good. The first surface draws its symbols through them, and checks them then.
+TEST_F(ProgramInTheTray, NothingOfQtSvgIsLoadedUntilASurfaceOpens) {
+    EXPECT_EQ(svgPluginsLoaded(program->processId()).toStdString(), "");
+
+    // A second start opens the main window.
+    auto second = session.start({"--demo"}, environment);
+    ASSERT_TRUE(second->waitForFinished(8000));
+    EXPECT_EQ(second->exitCode(), 0);
+    ASSERT_TRUE(waitForOutput(*program, seen, "reopened by a second start")) << seen.data();
+    EXPECT_TRUE(testing::processEventsUntil(
+        [&] { return svgPluginsLoaded(program->processId()) == "libqsvg.so libqsvgicon.so"; },
+        15000))
+        << svgPluginsLoaded(program->processId()).toStdString();
+
+    program->terminate();
+    expectEndedThroughTheQuitPath(*program, seen, session);
 }
 
 // Without a tray host (a desktop without a status area, here a bare Xvfb without a session bus)

@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include "app/shell/SvgPluginCheck.h"
+#include "runtime/LogCapture.h"
 
 namespace cobaltine {
 namespace {
@@ -84,6 +85,31 @@ TEST(SvgPluginCheck, APluginQtCannotFindIsMissing) {
                 ::testing::HasSubstr("image format 0, icon engine 0"));
     EXPECT_EXIT(probeWithOnlyThesePlugins(onlyTheImageFormat.path()),
                 ::testing::ExitedWithCode(0), ::testing::HasSubstr("image format 1, icon engine 0"));
+    if (!wasThreadsafe) GTEST_FLAG_SET(death_test_style, "fast");
+}
+
+// Each surface as it opens runs the check, then the process ends, printing how many lines of a
+// missing plugin were logged.
+void runForTwoSurfacesWithoutPlugins(const QString& plugins) {
+    QCoreApplication::setLibraryPaths({plugins});
+    const LogCapture capture;
+    SvgPluginCheck::run();
+    SvgPluginCheck::run();
+    int lines = 0;
+    for (const std::string& message : capture.messages("shell"))
+        lines += message.find("plugin is missing: install the package") != std::string::npos;
+    std::fprintf(stderr, "lines of a missing plugin: %d\n", lines);
+    std::fflush(stderr);
+    std::quick_exit(0);
+}
+
+TEST(SvgPluginCheck, EachMissingPluginIsLoggedOnceHoweverManySurfacesOpen) {
+    QTemporaryDir none;
+    ASSERT_TRUE(none.isValid());
+    const bool wasThreadsafe = GTEST_FLAG_GET(death_test_style) == "threadsafe";
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(runForTwoSurfacesWithoutPlugins(none.path()), ::testing::ExitedWithCode(0),
+                ::testing::HasSubstr("lines of a missing plugin: 2\n"));
     if (!wasThreadsafe) GTEST_FLAG_SET(death_test_style, "fast");
 }
 
