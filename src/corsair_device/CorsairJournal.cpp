@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "peripherals/files/PersistentStore.h"
 
@@ -56,6 +58,32 @@ Status keepPick(const Pick& pick, const Journal::Entry& activation, Recovery out
     return ok();
 }
 
+// Makes the device run a stage that the profile at `position` enables once recovered. The
+// journal's stage step holding neither side is the stage the user picked there since the cut,
+// which recovery left; where the recovered properties file no longer enables it, the device goes
+// to what the recovered side of the step runs.
+Status keepStage(const Journal::Entry& stage, std::size_t position, Recovery outcome,
+                 BragiLink::Files& files) {
+    const Bytes& side = outcome == Recovery::completed ? stage.wanted : stage.previous;
+    auto step = CorsairPropertyStep::step(stage.region, side, files);
+    if (!step) return fail(PeripheralError::invalidValue);
+    auto now = step->read();
+    if (!now) return fail(now.error());
+    if (*now == stage.previous || *now == stage.wanted) return ok();
+    auto kept = BragiProfile::stagesAt(
+        position, [&files](std::uint16_t id) -> Result<Bytes> { return files.read(id); });
+    if (!kept) return fail(kept.error());
+    if (!*kept) return ok();
+    const auto picked = Bragi::stageFromRaw((*now)[0]);
+    const auto enabled = (*kept)->mask.enabled();
+    if (picked && std::find(enabled.begin(), enabled.end(), *picked) != enabled.end()) return ok();
+    if (auto written = step->write(side); !written) return written;
+    auto back = step->read();
+    if (!back) return fail(back.error());
+    if (*back != side) return fail(PeripheralError::unverified);
+    return ok();
+}
+
 }  // namespace corsairjournal
 
 Result<Journal::State> CorsairPeripheral::journalState() {
@@ -103,6 +131,8 @@ Result<Recovery> CorsairPeripheral::recoverJournal() {
                 CorsairPropertyStep::region(Bragi::Property::activeProfile);
             std::optional<corsairjournal::Pick> pick;
             std::optional<Journal::Entry> activation;
+            // The stages the write makes profiles start from, with their list positions.
+            std::vector<std::pair<Journal::Entry, std::size_t>> stages;
             // An entry whose file or kind is in doubt gets no step: recover then fails damaged
             // and leaves the journal for setJournalAside, and nothing of it reaches the device.
             const auto lookup = [&](const Journal::Entry& entry) -> Result<std::optional<Step>> {
@@ -114,6 +144,8 @@ Result<Recovery> CorsairPeripheral::recoverJournal() {
                         pick = *picked;
                         activation = entry;
                     }
+                    if (const auto position = CorsairPropertyStep::stagePosition(entry.region))
+                        stages.emplace_back(entry, *position);
                     return property;
                 }
                 const auto id = file(entry.region);
@@ -137,6 +169,9 @@ Result<Recovery> CorsairPeripheral::recoverJournal() {
             if (!done) return fail(done.error());
             if (pick && activation)
                 if (auto kept = corsairjournal::keepPick(*pick, *activation, *done, files); !kept)
+                    return fail(kept.error());
+            for (const auto& [stage, position] : stages)
+                if (auto kept = corsairjournal::keepStage(stage, position, *done, files); !kept)
                     return fail(kept.error());
             // The record of the files the program made ends as the write's own side leaves it:
             // a completed write has its created files recorded before it began, and its deleted

@@ -10,18 +10,29 @@ namespace corsairpropertystep {
 
 constexpr std::string_view regionPrefix = "property.";
 
+// The list position whose stage `property` is; none for any other property.
+std::optional<int> stagePosition(Bragi::Property property) {
+    for (int profile = 0;; ++profile) {
+        const auto first = Bragi::Change::profileStage(profile, Bragi::Stage::first);
+        if (!first) return std::nullopt;
+        if (first->property() == property) return profile;
+    }
+}
+
 // The change that writes `value` into a journaled property; none for any other property, or a
 // value the property does not take.
 std::optional<Bragi::Change> change(Bragi::Property property, std::uint8_t value) {
     if (property == Bragi::Property::activeProfile) return Bragi::Change::activeProfile(value);
-    for (int profile = 0;; ++profile) {
-        const auto first = Bragi::Change::profileStage(profile, Bragi::Stage::first);
-        if (!first) return std::nullopt;
-        if (first->property() != property) continue;
-        const auto stage = Bragi::stageFromRaw(value);
-        if (!stage) return std::nullopt;
-        return Bragi::Change::profileStage(profile, *stage);
-    }
+    const auto profile = stagePosition(property);
+    const auto stage = Bragi::stageFromRaw(value);
+    if (!profile || !stage) return std::nullopt;
+    return Bragi::Change::profileStage(*profile, *stage);
+}
+
+// The property a journaled region names; none for a region of a file.
+std::optional<Bragi::Property> propertyOf(std::string_view region) {
+    if (!region.starts_with(regionPrefix)) return std::nullopt;
+    return fromText<Bragi::Property>(region.substr(regionPrefix.size()));
 }
 
 }  // namespace corsairpropertystep
@@ -33,9 +44,7 @@ std::string CorsairPropertyStep::region(Bragi::Property property) {
 std::optional<Step> CorsairPropertyStep::step(std::string_view region, ByteView wanted,
                                               BragiLink::Files& files) {
     using corsairpropertystep::change;
-    if (!region.starts_with(corsairpropertystep::regionPrefix)) return std::nullopt;
-    const auto property =
-        fromText<Bragi::Property>(region.substr(corsairpropertystep::regionPrefix.size()));
+    const auto property = corsairpropertystep::propertyOf(region);
     if (!property) return std::nullopt;
     const auto takes = [which = *property](const Bytes& bytes) {
         return bytes.size() == 1 && change(which, bytes[0]).has_value();
@@ -60,6 +69,13 @@ std::optional<Step> CorsairPropertyStep::step(std::string_view region, ByteView 
     // The device's own buttons pick its profile and stage too.
     written.userSetsOnDevice = true;
     return written;
+}
+
+std::optional<std::size_t> CorsairPropertyStep::stagePosition(std::string_view region) {
+    const auto property = corsairpropertystep::propertyOf(region);
+    const auto position = property ? corsairpropertystep::stagePosition(*property) : std::nullopt;
+    if (!position) return std::nullopt;
+    return static_cast<std::size_t>(*position);
 }
 
 }  // namespace cobaltine::corsair

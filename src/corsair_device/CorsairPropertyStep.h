@@ -7,6 +7,7 @@
 //
 // The region is "property." and the property's name ("property.activeProfile"), which no file's
 // region takes; its content is the value's one byte.
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -26,6 +27,8 @@ struct CorsairPropertyStep {
     // on neither side at recovery is the user's choice, which recovery leaves.
     [[nodiscard]] static std::optional<Step> step(std::string_view region, ByteView wanted,
                                                   BragiLink::Files& files);
+    // The list position whose stage `region` names; none for any other region.
+    [[nodiscard]] static std::optional<std::size_t> stagePosition(std::string_view region);
 };
 
 }  // namespace cobaltine::corsair

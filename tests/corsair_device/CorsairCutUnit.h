@@ -102,7 +102,9 @@ class CorsairCutUnit final : public testing::CutUnit {
     }
     [[nodiscard]] Result<Recovery> recover() override { return peripheral_->recoverJournal(); }
     [[nodiscard]] Status setAside() override { return peripheral_->setJournalAside(); }
-    // The user presses the device's profile or stage button until the pick runs.
+    // The user presses the device's profile or stage button until the pick runs. The stage
+    // button goes round the stages the memory of the profile in use enables: a stage it keeps
+    // disabled is never reached, and the user picks nothing.
     void userActsMeanwhile() override {
         if (!pick_) return;
         const auto position = device_->property(1, activeProfileProperty).value_or(0);
@@ -110,14 +112,19 @@ class CorsairCutUnit final : public testing::CutUnit {
             device_->setProperty(1, activeProfileProperty, pick_->value);
         } else {
             ASSERT_LT(position, std::size(profileStageProperties));
+            if (!enables(position, pick_->value)) return;
             device_->setProperty(1, profileStageProperties[position], pick_->value);
+            stagePickedAt_ = position;
         }
         chosen_ = running();
         ASSERT_TRUE(chosen_ && !chosen_->empty()) << "the pick names no profile";
     }
-    // The device runs the profile file the user picked, and the stage picked there.
+    // The device runs the profile file the user picked, and the stage picked there. Where the
+    // memory as recovered no longer enables the stage picked, nothing of the pick is left to
+    // keep: the device runs what the recovered side runs, as without a pick.
     [[nodiscard]] std::optional<bool> keepsUsersChoice() const override {
         if (!chosen_) return std::nullopt;
+        if (stagePickedAt_ && !enables(*stagePickedAt_, pick_->value)) return std::nullopt;
         return running() == chosen_;
     }
     // Every file with its id in front, in id order.
@@ -207,6 +214,20 @@ class CorsairCutUnit final : public testing::CutUnit {
     // The stage each profile position starts on, first to fifth.
     static constexpr std::uint16_t profileStageProperties[] = {0x4F, 0x50, 0x51, 0xA4, 0xA5};
 
+    // Whether the memory of the profile at `position` enables `stage`; where that profile's
+    // memory keeps no stages (its properties file emptied by a write under way), what the
+    // device then goes round is unknown, and nothing is held back.
+    [[nodiscard]] bool enables(std::size_t position, std::uint32_t stage) const {
+        const auto files = device_->files();
+        const auto stages =
+            BragiProfile::stagesAt(position, [&files](std::uint16_t id) -> Result<Bytes> {
+                const auto found = files.find(id);
+                return found == files.end() ? Bytes{} : found->second;
+            });
+        if (!stages || !*stages) return true;
+        return stage < 32 && ((*stages)->mask.bits >> stage & 1U) != 0;
+    }
+
     static int positionIn(ByteView list, std::uint16_t profile) {
         const auto listed = BragiProfile::profileFiles(list);
         for (std::size_t at = 0; at < listed.size(); ++at)
@@ -266,8 +287,9 @@ class CorsairCutUnit final : public testing::CutUnit {
 
     Edit edit_;
     std::optional<Pick> pick_;
-    // What the device ran once the user picked.
+    // What the device ran once the user picked, and the position whose stage the user picked.
     std::optional<Bytes> chosen_;
+    std::optional<std::size_t> stagePickedAt_;
     std::shared_ptr<OriginalFiles> store_;
     int length_;
     std::shared_ptr<FakeClock> clock_ = std::make_shared<FakeClock>();

@@ -237,20 +237,31 @@ TEST(CorsairCutSweep, EveryJournaledEditIsRecoveredWhole) {
 
 // Once the power is back and before the program starts, the user picks with the device's own
 // buttons what neither side of the write names: the second profile during either restore, a
-// fourth stage on the second profile during a write of its stages. The recovery leaves the pick,
-// the files end on one side, and the device runs what the user picked.
+// fourth stage on the second profile during a write of its stages, and its fifth stage during a
+// write that raises it from two stages to five. The recovery leaves the pick, the files end on
+// one side, and the device runs what the user picked; where the recovered side no longer
+// enables the stage picked (a roll-back to two stages), it runs the recovered side's stage.
 TEST(CorsairCutSweep, WhatTheUserPicksOnTheDeviceBeforeTheRecoveryIsKept) {
     const cobaltine::testing::TemporaryFolder folder;
     using Pick = CorsairCutUnit::Pick;
+    const std::vector<DPIStages::Stage> five{DPIStages::Stage(1, 1000), DPIStages::Stage(2, 1600),
+                                             DPIStages::Stage(3, 2400), DPIStages::Stage(4, 3200),
+                                             DPIStages::Stage(5, 4000)};
+    CorsairCut raised = stagesOfTheSecondProfile(3, five);
+    raised.name += " raised from two";
+    raised.prepare = [](CorsairPeripheral& mouse) {
+        ASSERT_TRUE(mouse.setDPIStages(
+            DPIStages(2, {DPIStages::Stage(1, 1000), DPIStages::Stage(2, 1600)})));
+    };
     std::vector<CorsairCut> cuts{
         restoreOfTheList(),
         restoreOfAReplacedProfile(),
-        stagesOfTheSecondProfile(
-            2, {DPIStages::Stage(1, 1000), DPIStages::Stage(2, 1600), DPIStages::Stage(3, 2400),
-                DPIStages::Stage(4, 3200), DPIStages::Stage(5, 4000)}),
+        stagesOfTheSecondProfile(2, five),
+        raised,
     };
     cuts[0].pick = cuts[1].pick = Pick{.button = Pick::Button::profile, .value = 1};
     cuts[2].pick = Pick{.button = Pick::Button::stage, .value = 3};
+    cuts[3].pick = Pick{.button = Pick::Button::stage, .value = 4};
     for (CorsairCut cut : cuts) {
         cut.name += ", a pick on the device";
         cut.restoresAfter = true;

@@ -385,6 +385,24 @@ Result<std::optional<BragiProfile>> BragiProfile::load(int active, int slots, co
     return std::optional<BragiProfile>(std::move(profile));
 }
 
+Result<std::optional<BragiProfile::Stages>> BragiProfile::stagesAt(std::size_t position,
+                                                                   const Read& read) {
+    const auto list = read(listFile);
+    if (!list) return fail(list.error());
+    const auto profiles = profileFiles(*list);
+    if (position >= profiles.size()) return std::optional<Stages>{};
+    const auto file = read(profiles[position]);
+    if (!file) return fail(file.error());
+    const auto id = part(propertiesOffset, *file);
+    if (!id) return std::optional<Stages>{};
+    const auto properties = read(*id);
+    if (!properties) return fail(properties.error());
+    BragiProfile profile;
+    profile.properties =
+        propertyValues(*properties).value_or(std::map<std::uint16_t, std::uint32_t>{});
+    return profile.stages();
+}
+
 Result<BragiProfile::Uses> BragiProfile::uses(const Read& read) {
     Uses found;
     found.fixed.insert(listFile);

@@ -178,6 +178,10 @@ struct BragiProfile {
                                                                   const Read& read);
     // Refuses with notSupported a device whose files it does not fully understand.
     [[nodiscard]] static Result<Uses> uses(const Read& read);
+    // The stages of the profile at `position` of the list, as its properties file keeps them;
+    // none where the list names no profile there or its file keeps no stages.
+    [[nodiscard]] static Result<std::optional<Stages>> stagesAt(std::size_t position,
+                                                                const Read& read);
     [[nodiscard]] static std::vector<std::uint16_t> profileFiles(ByteView list);
     [[nodiscard]] static Parts partsOf(ByteView profileFile);
     [[nodiscard]] static std::optional<std::uint16_t> part(std::size_t offset, ByteView file);
