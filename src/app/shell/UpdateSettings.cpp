@@ -10,12 +10,20 @@ namespace cobaltine {
 namespace {
 
 // The built-in feed address as one text fixed at compile time, so that the program holds its
-// release's address whole: scripts/package finds it there in the packaged program.
-constexpr std::size_t updateSettingsFeedSize =
-    UpdateSettings::feedAddressOf(PackageRelease::name).size();
+// release's address whole: scripts/package finds it there in the packaged program. Put together
+// from views, as the C++ library's strings are not usable at compile time with every compiler.
+constexpr std::string_view updateSettingsRelease = PackageRelease::name;
+constexpr std::size_t updateSettingsFeedSize = updateSettingsRelease.empty()
+                                                   ? 0
+                                                   : UpdateSettings::feedPrefix.size() +
+                                                         updateSettingsRelease.size() +
+                                                         UpdateSettings::feedSuffix.size();
 constexpr std::array<char, updateSettingsFeedSize + 1> updateSettingsFeed = [] {
     std::array<char, updateSettingsFeedSize + 1> text{};
-    std::ranges::copy(UpdateSettings::feedAddressOf(PackageRelease::name), text.begin());
+    if (updateSettingsRelease.empty()) return text;
+    auto end = std::ranges::copy(UpdateSettings::feedPrefix, text.begin()).out;
+    end = std::ranges::copy(updateSettingsRelease, end).out;
+    std::ranges::copy(UpdateSettings::feedSuffix, end);
     return text;
 }();
 

@@ -26,13 +26,15 @@ struct UpdateSettings {
 
     bool operator==(const UpdateSettings&) const = default;
 
-    // The maker's feed of a release's packages; none (empty) for an empty release. Usable at
-    // compile time, where builtIn() fixes its own.
-    [[nodiscard]] static constexpr std::string feedAddressOf(std::string_view release) {
+    // The maker's feed of a release's packages; none (empty) for an empty release. builtIn()
+    // fixes its own at compile time from the same parts.
+    [[nodiscard]] static std::string feedAddressOf(std::string_view release) {
         if (release.empty()) return {};
-        std::string address = "https://cobaltine.org/cobaltine/appcast-";
-        return address.append(release).append(".xml");
+        return std::string(feedPrefix).append(release).append(feedSuffix);
     }
+    // What a release's feed address holds before and after the release.
+    static constexpr std::string_view feedPrefix = "https://cobaltine.org/cobaltine/appcast-";
+    static constexpr std::string_view feedSuffix = ".xml";
     // The maker's settings for a program built for `release`.
     [[nodiscard]] static UpdateSettings forRelease(std::string_view release);
     // The maker's settings for the release this program is built for (PackageRelease).
