@@ -397,7 +397,7 @@ TEST(UpdatesDownload, EveryFailureWritesAndOpensNothingAndLogsItsCause) {
 TEST(Updates, OnlyAnItemThisProgramWouldDownloadIsAnnounced) {
     struct Item {
         std::string build;
-        std::string name;
+        std::string name;  // "<own>" and "<other>" stand for the releases
         std::string minimumSystem = {};
     };
     struct Case {
@@ -406,10 +406,10 @@ TEST(Updates, OnlyAnItemThisProgramWouldDownloadIsAnnounced) {
         std::optional<std::string> found;  // its package's name
         UpdateState state;
     };
-    const std::string own = "Cobaltine-1.4.2-57-debian13.deb";
+    const std::string own = "Cobaltine-1.4.2-57-<own>.deb";
     const std::vector<Case> cases{
         {"another release's newest",
-         {{"58", "Cobaltine-1.4.3-58-debian12.deb"}, {"57", own}},
+         {{"58", "Cobaltine-1.4.3-58-<other>.deb"}, {"57", own}},
          own,
          UpdateState::available},
         {"one without a release newest",
@@ -417,15 +417,19 @@ TEST(Updates, OnlyAnItemThisProgramWouldDownloadIsAnnounced) {
          own,
          UpdateState::available},
         {"both releases' of one build, the other's first",
-         {{"57", "Cobaltine-1.4.2-57-debian12.deb"}, {"57", own}},
+         {{"57", "Cobaltine-1.4.2-57-<other>.deb"}, {"57", own}},
+         own,
+         UpdateState::available},
+        {"both releases' of one build, its own first",
+         {{"57", own}, {"57", "Cobaltine-1.4.2-57-<other>.deb"}},
          own,
          UpdateState::available},
         {"a newer own one for a newer kernel",
-         {{"57", own}, {"58", "Cobaltine-1.4.3-58-debian13.deb", "6.2"}},
+         {{"57", own}, {"58", "Cobaltine-1.4.3-58-<own>.deb", "6.2"}},
          own,
          UpdateState::available},
         {"only another release's",
-         {{"58", "Cobaltine-1.4.3-58-debian12.deb"}},
+         {{"58", "Cobaltine-1.4.3-58-<other>.deb"}},
          std::nullopt,
          UpdateState::failed},
         {"only one without a release",
@@ -433,42 +437,56 @@ TEST(Updates, OnlyAnItemThisProgramWouldDownloadIsAnnounced) {
          std::nullopt,
          UpdateState::failed},
         {"only in a subfolder",
-         {{"58", "sub/Cobaltine-1.4.3-58-debian13.deb"}},
+         {{"58", "sub/Cobaltine-1.4.3-58-<own>.deb"}},
          std::nullopt,
          UpdateState::failed},
         {"only with a query",
-         {{"58", "Cobaltine-1.4.3-58-debian13.deb?x"}},
+         {{"58", "Cobaltine-1.4.3-58-<own>.deb?x"}},
          std::nullopt,
          UpdateState::failed},
         {"only another file name",
-         {{"58", "Cobaltine-1.4.3-58-debian13.dmg"}},
+         {{"58", "Cobaltine-1.4.3-58-<own>.dmg"}},
          std::nullopt,
          UpdateState::failed},
         {"the own one is the running build, another release's newer",
-         {{"56", "Cobaltine-1.4.1-56-debian13.deb"}, {"58", "Cobaltine-1.4.3-58-debian12.deb"}},
+         {{"56", "Cobaltine-1.4.1-56-<own>.deb"}, {"58", "Cobaltine-1.4.3-58-<other>.deb"}},
          std::nullopt,
          UpdateState::upToDate},
     };
-    for (const auto& c : cases) {
-        UpdatesFixture f;
-        Updates updates = f.make();
-        std::string items;
-        for (const auto& item : c.items) {
-            const std::string minimum =
-                item.minimumSystem.empty() ? std::string()
-                                           : "<sparkle:minimumSystemVersion>" + item.minimumSystem +
-                                                 "</sparkle:minimumSystemVersion>";
-            items += f.item(item.build, item.build == "57" ? "1.4.2" : "1.4.3", item.name,
-                            "package bytes", minimum);
-        }
-        f.answer = bytesOf(f.key.signedFeed(feedDocument(items)));
-        f.run(updates.check(true));
-        EXPECT_EQ(updates.status().state, c.state) << c.name;
-        ASSERT_EQ(updates.found().has_value(), c.found.has_value()) << c.name;
-        if (c.found) {
-            EXPECT_EQ(updates.found()->download, std::string(updatesDirectory) + *c.found)
-                << c.name;
-            EXPECT_EQ(updates.version(), "1.4.2") << c.name;
+    // Each release's program, the other release's items beside its own.
+    for (const auto& [release, other] :
+         {std::pair<std::string, std::string>{"debian13", "debian12"}, {"debian12", "debian13"}}) {
+        const auto named = [&](std::string name) {
+            for (const auto& [mark, text] :
+                 {std::pair<std::string, std::string>{"<own>", release}, {"<other>", other}})
+                if (const auto at = name.find(mark); at != std::string::npos)
+                    name.replace(at, mark.size(), text);
+            return name;
+        };
+        for (const auto& c : cases) {
+            SCOPED_TRACE(release + " program: " + c.name);
+            UpdatesFixture f;
+            f.packageRelease = release;
+            Updates updates = f.make();
+            std::string items;
+            for (const auto& item : c.items) {
+                const std::string minimum = item.minimumSystem.empty()
+                                                ? std::string()
+                                                : "<sparkle:minimumSystemVersion>" +
+                                                      item.minimumSystem +
+                                                      "</sparkle:minimumSystemVersion>";
+                items += f.item(item.build, item.build == "57" ? "1.4.2" : "1.4.3",
+                                named(item.name), "package bytes", minimum);
+            }
+            f.answer = bytesOf(f.key.signedFeed(feedDocument(items)));
+            f.run(updates.check(true));
+            EXPECT_EQ(updates.status().state, c.state);
+            ASSERT_EQ(updates.found().has_value(), c.found.has_value());
+            if (c.found) {
+                EXPECT_EQ(updates.found()->download,
+                          std::string(updatesDirectory) + named(*c.found));
+                EXPECT_EQ(updates.version(), "1.4.2");
+            }
         }
     }
 }
