@@ -151,17 +151,17 @@ TEST_F(UpdateFetchTest, AStalledServerFails) {
     EXPECT_EQ(fetch("/cobaltine/appcast.xml", 65536,
                     {.idle = std::chrono::milliseconds(300), .total = std::chrono::seconds(10)}),
               std::unexpected(std::string("nothing received for 300 ms")));
-    // A trickle that never stalls still ends at the total time.
+    // A trickle that never stalls still ends at the total time. The idle limit stands well past
+    // the total, so that a busy machine's late trickle cannot end it first.
     server.answer([](QSslSocket& socket, const QByteArray&) {
         socket.write("HTTP/1.1 200 OK\r\nContent-Length: 1000\r\n\r\n");
         auto* timer = new QTimer(&socket);
         QObject::connect(timer, &QTimer::timeout, &socket, [&socket] { socket.write("x"); });
         timer->start(50);
     });
-    EXPECT_EQ(
-        fetch("/cobaltine/appcast.xml", 65536,
-              {.idle = std::chrono::milliseconds(300), .total = std::chrono::milliseconds(600)}),
-        std::unexpected(std::string("no whole answer within 600 ms")));
+    EXPECT_EQ(fetch("/cobaltine/appcast.xml", 65536,
+                    {.idle = std::chrono::seconds(3), .total = std::chrono::milliseconds(600)}),
+              std::unexpected(std::string("no whole answer within 600 ms")));
 }
 
 TEST_F(UpdateFetchTest, OnlyHttpsAddressesAreFetched) {
