@@ -162,8 +162,10 @@ set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(cobaltine_depends libqt6svg6 "${COBALTINE_SVG_PLUGIN_PACKAGE}" qt6-translations-l10n)
 list(REMOVE_DUPLICATES cobaltine_depends)
 list(JOIN cobaltine_depends ", " CPACK_DEBIAN_PACKAGE_DEPENDS)
-# The diagnostic report is mailed through the desktop's mail program with xdg-email.
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "xdg-utils")
+# The diagnostic report is mailed through the desktop's mail program with xdg-email. The update
+# check verifies the maker's HTTPS server against the system's certificate store, which a minimal
+# system lacks without ca-certificates (Debian's TLS clients recommend it the same way).
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "xdg-utils, ca-certificates")
 set(CPACK_STRIP_FILES ON)
 # Reload udev after the rule comes or goes, so devices already plugged in follow it.
 set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA "${cobaltine_packaging}/debian/postinst"

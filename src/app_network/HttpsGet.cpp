@@ -81,12 +81,13 @@ class HttpsGet final : public UpdateTransfer {
     [[nodiscard]] std::string failure() const override {
         if (!isDone_) return "the transfer has not ended";
         if (!reply_) return refusal_;
-        if (isOver_) return "the answer is longer than " + std::to_string(limit_) + " bytes";
-        if (isLate_) return "no whole answer within " + duration(total_);
-        // A status other than 200 (a redirect too) is the cause, whatever error Qt adds to it.
+        // A status other than 200 (a redirect too) is the cause, whatever error Qt adds to it
+        // and however long the body that came with it, or was announced.
         const QVariant status = reply_->attribute(QNetworkRequest::HttpStatusCodeAttribute);
         if (status.isValid() && status.toInt() != 200)
             return "HTTP status " + std::to_string(status.toInt());
+        if (isOver_) return "the answer is longer than " + std::to_string(limit_) + " bytes";
+        if (isLate_) return "no whole answer within " + duration(total_);
         // Nothing but the idle timeout cancels it otherwise (Qt 6.4 cancels, later ones time out).
         if (reply_->error() == QNetworkReply::OperationCanceledError ||
             reply_->error() == QNetworkReply::TimeoutError)

@@ -1,6 +1,7 @@
 #include "app/shell/Updates.h"
 
 #include <utility>
+#include <vector>
 
 #include "peripherals/files/UserFiles.h"
 #include "runtime/Log.h"
@@ -21,6 +22,17 @@ std::string refusalOf(const AppUpdate& release, const Bytes& body) {
         return fmt::format("{} bytes where the feed gives {}", body.size(), release.length);
     if (!release.signature) return "the feed gives no signature of it";
     return "its signature does not verify with the update key";
+}
+
+// Why this program could not download an item offered to it; none when it could.
+std::optional<std::string> whyNotDownloadable(const AppUpdate& item) {
+    if (item.length <= 0) return "it gives no length above 0";
+    if (item.length > Updates::packageLimit)
+        return fmt::format("its length of {} bytes is over the limit of {}", item.length,
+                           Updates::packageLimit);
+    // The reader keeps a signature only when it decodes to 64 bytes.
+    if (!item.signature) return "it gives no 64-byte signature";
+    return std::nullopt;
 }
 
 }  // namespace
@@ -84,18 +96,29 @@ std::optional<AppUpdate> Updates::chooseFrom(const Bytes& feed, const Bytes& key
                            describe(releases.error()));
         return std::nullopt;
     }
-    // Only an item this program would download is announced.
+    // Only an item this program would download is announced; each other one is logged once.
     const std::string directory = directoryOf(services_.settings.downloadAddress);
     const std::string& release = services_.settings.release;
-    const auto offered = [&](const AppUpdate& item) {
-        return !directory.empty() && item.isOffered(directory, release);
-    };
+    std::vector<AppUpdate> downloadable;
+    for (const AppUpdate& item : *releases) {
+        const std::optional<std::string> why =
+            directory.empty() || !item.isOffered(directory, release)
+                ? std::optional<std::string>(
+                      fmt::format("it is not a package for {} in {}", release, directory))
+                : whyNotDownloadable(item);
+        if (!why) {
+            downloadable.push_back(item);
+            continue;
+        }
+        updatesLog().notice("update check skipped the item of build {} at {}: {}", item.build,
+                            item.download.value_or("no address"), *why);
+    }
     const auto allowed = [&](const AppUpdate& item) {
-        return offered(item) && item.runsOn(services_.running.system);
+        return item.runsOn(services_.running.system);
     };
-    if (auto chosen = AppUpdate::newest(*releases, allowed)) return chosen;
+    if (auto chosen = AppUpdate::newest(downloadable, allowed)) return chosen;
     // None runs on this system: the newest of this release's, which is then not newer either.
-    if (auto newest = AppUpdate::newest(*releases, offered)) return newest;
+    if (auto newest = AppUpdate::newest(downloadable)) return newest;
     updatesLog().error("update check failed: the feed {} lists no package for {} in {}", address,
                        release, directory);
     return std::nullopt;
@@ -122,37 +145,56 @@ Task<std::optional<AppUpdate>> Updates::read(bool manual) {
     co_return chooseFrom(*body, *key);
 }
 
-Task<void> Updates::check(bool manual) {
-    if (!isPackaged() || status().state == Status::State::checking) co_return;
-    const Status previous = status();
-    status_.set(Status::of(Status::State::checking));
-
-    std::optional<AppUpdate> release = co_await read(manual);
-    services_.defaults.setInteger(lastKey, secondsNow());
-
-    if (!release) {
-        status_.set(manual ? Status::of(Status::State::failed) : previous);
-        co_return;
-    }
-    const auto& running = services_.running;
-    const bool isNewer = release->isNewer(running.build, running.system);
-    if (isNewer) {
-        version_.set(release->version);
-        status_.set(Status::available(release->version));
-        found_ = std::move(release);
+void Updates::show() {
+    if (isDownloading_) {
+        status_.set(Status::of(Status::State::downloading));
+    } else if (isChecking_) {
+        status_.set(Status::of(Status::State::checking));
     } else {
-        found_.reset();
-        version_.set(std::nullopt);
-        status_.set(Status::of(manual ? Status::State::upToDate : Status::State::idle));
+        status_.set(outcome_);
     }
 }
 
+Task<void> Updates::check(bool manual) {
+    if (!isPackaged() || isChecking_) co_return;
+    isChecking_ = true;
+    checkMetDownload_ = isDownloading_;
+    show();
+
+    std::optional<AppUpdate> release = co_await read(manual);
+    services_.defaults.setInteger(lastKey, secondsNow());
+    isChecking_ = false;
+
+    std::optional<Status> outcome;
+    if (!release) {
+        if (manual) outcome = Status::of(Status::State::failed);
+    } else {
+        const auto& running = services_.running;
+        if (release->isNewer(running.build, running.system)) {
+            version_.set(release->version);
+            outcome = Status::available(release->version);
+            found_ = std::move(release);
+        } else {
+            found_.reset();
+            version_.set(std::nullopt);
+            outcome = Status::of(manual ? Status::State::upToDate : Status::State::idle);
+        }
+    }
+    // A download that ran meanwhile keeps its outcome.
+    if (outcome && !checkMetDownload_) outcome_ = std::move(*outcome);
+    show();
+}
+
 Task<void> Updates::download() {
-    if (!found_ || status().state == Status::State::downloading) co_return;
-    status_.set(Status::of(Status::State::downloading));
+    if (!found_ || isDownloading_) co_return;
+    isDownloading_ = true;
+    if (isChecking_) checkMetDownload_ = true;
+    show();
     // The download goes on with this copy, whatever a check does meanwhile.
     const bool isSaved = co_await save(*found_);
-    status_.set(Status::of(isSaved ? Status::State::downloaded : Status::State::downloadFailed));
+    isDownloading_ = false;
+    outcome_ = Status::of(isSaved ? Status::State::downloaded : Status::State::downloadFailed);
+    show();
 }
 
 Task<bool> Updates::save(AppUpdate release) {

@@ -11,12 +11,15 @@
 //   `tick` and `check` return at once and change and write nothing.
 // - A check while a check runs returns at once and changes and writes nothing. Any other check
 //   stores its time under "updates.last" (seconds since 1970), whatever its outcome.
-// - The release a check chooses is the feed's item with the greatest build among those offered
-//   to this program (its release's package in the download folder, AppUpdate::isOffered) whose
-//   minimum system the running kernel meets; an item it could not download is never announced.
+// - The release a check chooses is the feed's item with the greatest build among those it could
+//   download and whose minimum system the running kernel meets. An item it could download is
+//   offered to this program (its release's package in the download folder,
+//   AppUpdate::isOffered), gives a length above 0 and at most `packageLimit`, and a 64-byte
+//   signature; any other item is skipped, never announced, and the check logs one line for each
+//   such item naming it and why.
 // - A check without a release (no network, a refused feed, no item for this release, ...) ends
-//   `failed` when manual and in the status before it when automatic; `found` and `version` keep
-//   their values.
+//   `failed` when manual and in the status standing when it ends when automatic; `found` and
+//   `version` keep their values.
 // - A check with a release sets `found` and `version` to it when it is newer, else clears them;
 //   the status becomes `available`, else `upToDate` (manual) or `idle` (automatic).
 // - Each failed check and each failed download writes one line naming its cause to the log
@@ -24,8 +27,20 @@
 // - An automatic fetch is never made on a metered network; a manual one is.
 // - Every assignment of `isAutomatic` writes "updates.automatic", also of an unchanged value;
 //   observers hear only of a change.
-// A check and a download may overlap (each waits for the network); the one that ends later sets
-// the final status. Everything runs on the main executor.
+//
+// Checks and downloads share the one status, and neither undoes the other. Each waits for the
+// network, so a check may run while a download runs and the reverse; the status they show is:
+// 1. `downloading` while a download runs, whatever a check does meanwhile; a second download is
+//    refused then.
+// 2. Otherwise `checking` while a check runs, also one that began during a download that has
+//    ended since.
+// 3. Otherwise the outcome of the last one that ended, where a check that ran while a download
+//    ran (for any part of its time) has no outcome of its own: the download's `downloaded` or
+//    `downloadFailed` stands, whether the check succeeded or failed, and whichever ended first.
+//    The check still sets `found` and `version`, which a later check announces. A check that
+//    met no download ends as above; an automatic one that fails leaves the outcome standing, so
+//    after a finished download it leaves `downloaded`.
+// Everything runs on the main executor.
 #include <chrono>
 #include <cstdint>
 #include <expected>
@@ -62,6 +77,9 @@ class Updates {
     static constexpr std::int64_t checkInterval = 604800;  // seconds
     // What a never-stored "updates.last" counts as: the first day of year 1.
     static constexpr std::int64_t distantPast = -62135596800;
+    // The largest package a download takes, in bytes: its body is held whole in memory until
+    // its signature verifies.
+    static constexpr std::int64_t packageLimit = std::int64_t{256} << 20;
 
     struct Services {
         Executor& executor;
@@ -110,6 +128,8 @@ class Updates {
 
   private:
     [[nodiscard]] Task<Fetched> fetch(std::string address, bool manual, std::int64_t limit);
+    // Shows what runs, else the outcome standing (see the order above).
+    void show();
     // The release a check found in the feed, or none after logging why.
     [[nodiscard]] Task<std::optional<AppUpdate>> read(bool manual);
     // The newest release of the feed this program would download, or none after logging why.
@@ -123,6 +143,12 @@ class Updates {
     Services services_;
     const MonotonicClock::TimePoint launch_;
     std::optional<AppUpdate> found_;
+    bool isChecking_ = false;
+    bool isDownloading_ = false;
+    // Whether a download ran during any part of the running check.
+    bool checkMetDownload_ = false;
+    // The outcome of the last check or download that ended with one.
+    Status outcome_{};
     ObservationRegistrar registrar_;
     Observed<Status> status_{registrar_, Status{}};
     Observed<bool> isConfirming_{registrar_, false};

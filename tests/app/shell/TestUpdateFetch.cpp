@@ -144,6 +144,37 @@ TEST_F(UpdateFetchTest, ABodyOverTheLimitEndsTheTransferEarly) {
     }
 }
 
+// A failure names its HTTP status first, however long the body that comes with it, announced or
+// not, and whatever the limit (a package that gives no length is fetched with a limit of 0).
+TEST_F(UpdateFetchTest, AFailureNamesItsHttpStatusWhateverTheBody) {
+    struct Case {
+        const char* name;
+        qint64 size;
+        bool declares;
+        std::int64_t limit;
+    };
+    const std::vector<Case> cases{
+        {"an announced error page over the limit", 70000, true, 65536},
+        {"an unannounced error page over the limit", 70000, false, 65536},
+        {"an announced error page and a limit of 0", 20, true, 0},
+        {"an unannounced error page and a limit of 0", 20, false, 0},
+    };
+    for (const auto& c : cases) {
+        server.answer([c](QSslSocket& socket, const QByteArray&) {
+            const QByteArray page(c.size, 'e');
+            if (c.declares) {
+                LoopbackHttps::respond(socket, "404 Not Found", page);
+            } else {
+                socket.write("HTTP/1.1 404 Not Found\r\nConnection: close\r\n\r\n" + page);
+                socket.disconnectFromHost();
+            }
+        });
+        EXPECT_EQ(fetch("/cobaltine/descargas/Cobaltine-1.4.2-57-debian13.deb", c.limit),
+                  std::unexpected(std::string("HTTP status 404")))
+            << c.name;
+    }
+}
+
 TEST_F(UpdateFetchTest, AStalledServerFails) {
     server.answer([](QSslSocket& socket, const QByteArray&) {
         socket.write("HTTP/1.1 200 OK\r\nContent-Length: 10\r\n\r\nabc");
@@ -361,13 +392,17 @@ TEST_F(UpdatesOverHttpsTest, ARedirectAWrongSizeOrAnErrorWritesNothing) {
     for (const auto& path : server.paths())
         EXPECT_FALSE(path.startsWith("/mirror/"));
 
-    // Without a length attribute the limit is 0, and any body fails.
+    // Without a length attribute no download could succeed: the release is not announced, and
+    // nothing is fetched but the feed.
     serve([package](QSslSocket& socket) { LoopbackHttps::respond(socket, "200 OK", package); },
           std::nullopt, "");
+    const std::size_t asked = server.requests().size();
     Updates updates = make();
     ASSERT_TRUE(finish(updates.check(true)));
+    EXPECT_FALSE(updates.found());
     ASSERT_TRUE(finish(updates.download()));
-    EXPECT_EQ(updates.status().state, Updates::Status::State::downloadFailed);
+    EXPECT_EQ(updates.status().state, Updates::Status::State::failed);
+    EXPECT_EQ(server.requests().size(), asked + 1);
     EXPECT_TRUE(std::filesystem::is_empty(downloads));
 }
 

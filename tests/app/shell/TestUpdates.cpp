@@ -5,7 +5,9 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -46,9 +48,13 @@ struct UpdatesFixture {
     RunningVersion running{"1.4.1", "56", {6, 1, 0}};
     std::vector<std::pair<std::string, std::int64_t>> requests;
     std::optional<Bytes> answer;
+    // Answers by address, before `answer`; none is `failure`.
+    std::map<std::string, std::optional<Bytes>> answers;
     // Why there is no answer.
     std::string failure = "HTTP status 404";
     bool isHeld = false;
+    // Addresses whose transfers wait until the test takes them out and notifies `release`.
+    std::set<std::string> holding;
     bool isMetered = false;
     std::filesystem::path downloads = root / "Downloads";
     std::vector<std::filesystem::path> opened;
@@ -61,7 +67,7 @@ struct UpdatesFixture {
         return Updates(Updates::Services{
             .executor = executor,
             .defaults = defaults,
-            .settings = {.feedAddress = "https://example.test/cobaltine/appcast.xml",
+            .settings = {.feedAddress = feedAddress,
                          .downloadAddress = std::string(updatesDirectory) + "Cobaltine.deb",
                          .updateKey = key.publicKeyText(),
                          .release = packageRelease},
@@ -74,6 +80,24 @@ struct UpdatesFixture {
             .downloads = [this] { return downloads; },
             .open = [this](const std::filesystem::path& file) { opened.push_back(file); },
         });
+    }
+
+    static constexpr const char* feedAddress = "https://example.test/cobaltine/appcast.xml";
+
+    // The name of this program's release's package of the version and build.
+    [[nodiscard]] std::string packageName(std::string_view version, std::string_view build) const {
+        return "Cobaltine-" + std::string(version) + "-" + std::string(build) + "-" +
+               packageRelease + ".deb";
+    }
+    // A signed feed of these items.
+    [[nodiscard]] Bytes feedOf(const std::string& items) const {
+        return bytesOf(key.signedFeed(feedDocument(items)));
+    }
+    // Lets the held transfers of an address go on.
+    void letGo(const std::string& address) {
+        holding.erase(address);
+        release.notify();
+        executor.runUntilIdle();
     }
 
     // A signed feed offering one release of the build, with a package of these bytes.
@@ -106,10 +130,14 @@ struct UpdatesFixture {
 
 Task<Updates::Fetched> scriptedTransfer(UpdatesFixture* f, std::string address,
                                         std::int64_t limit) {
-    f->requests.emplace_back(std::move(address), limit);
-    while (f->isHeld) {
+    f->requests.emplace_back(address, limit);
+    while (f->isHeld || f->holding.contains(address)) {
         const bool woken = co_await f->release.wait({});
         (void)woken;
+    }
+    if (const auto given = f->answers.find(address); given != f->answers.end()) {
+        if (given->second) co_return *given->second;
+        co_return std::unexpected(f->failure);
     }
     if (f->answer) co_return *f->answer;
     co_return std::unexpected(f->failure);
@@ -491,6 +519,211 @@ TEST(Updates, OnlyAnItemThisProgramWouldDownloadIsAnnounced) {
     }
 }
 
+// An item of this program's release at its package address is still skipped when its download
+// could not succeed: no length above 0, a length over the package limit, or no 64-byte signature.
+// The check announces the older item it could download instead, or fails without one, and logs
+// the skipped item once.
+TEST(Updates, AnItemItCouldNotDownloadIsSkippedAndLogged) {
+    struct Case {
+        const char* name;
+        // The enclosure's attributes after its address; "<signature>" is a valid one.
+        std::string attributes;
+        std::optional<std::string> skippedFor;  // none: announced
+    };
+    const std::string valid = "sparkle:edSignature=\"<signature>\"";
+    const std::string limit = std::to_string(Updates::packageLimit);
+    const std::string overLimit = std::to_string(Updates::packageLimit + 1);
+    const auto signatureOf = [](std::size_t size) {
+        return "sparkle:edSignature=\"" + SigningKey::base64(Bytes(size, 7)) + "\"";
+    };
+    const std::vector<Case> cases{
+        {"no length", valid, "it gives no length above 0"},
+        {"a length of 0", "length=\"0\" " + valid, "it gives no length above 0"},
+        {"a negative length", "length=\"-13\" " + valid, "it gives no length above 0"},
+        {"a length that is no number", "length=\"13a\" " + valid, "it gives no length above 0"},
+        {"a length over the package limit", "length=\"" + overLimit + "\" " + valid,
+         "its length of " + overLimit + " bytes is over the limit of " + limit},
+        {"no signature", "length=\"13\"", "it gives no 64-byte signature"},
+        {"a 63-byte signature", "length=\"13\" " + signatureOf(63),
+         "it gives no 64-byte signature"},
+        {"a 65-byte signature", "length=\"13\" " + signatureOf(65),
+         "it gives no 64-byte signature"},
+        {"a signature that is no base64", "length=\"13\" sparkle:edSignature=\"*not base64*\"",
+         "it gives no 64-byte signature"},
+        {"a length at the package limit", "length=\"" + limit + "\" " + valid, std::nullopt},
+    };
+    for (const std::string& release : std::vector<std::string>{"debian13", "debian12"}) {
+        for (const auto& c : cases) {
+            // Beside an older item it could download, and alone.
+            for (const bool alone : {false, true}) {
+                SCOPED_TRACE(release + " program: " + c.name + (alone ? ", alone" : ""));
+                UpdatesFixture f;
+                f.packageRelease = release;
+                Updates updates = f.make();
+                std::string attributes = c.attributes;
+                if (const auto at = attributes.find("<signature>"); at != std::string::npos)
+                    attributes.replace(
+                        at, 11, SigningKey::base64(f.key.sign(std::string("package bytes"))));
+                const std::string address =
+                    std::string(updatesDirectory) + f.packageName("1.4.3", "58");
+                const std::string newest = feedItem(
+                    "58", "1.4.3", "<enclosure url=\"" + address + "\" " + attributes + "/>");
+                const std::string older =
+                    alone ? std::string() : f.item("57", "1.4.2", f.packageName("1.4.2", "57"));
+                f.answer = f.feedOf(older + newest);
+                LogCapture log;
+                f.run(updates.check(true));
+                std::vector<std::string> logged;
+                if (c.skippedFor)
+                    logged.push_back("update check skipped the item of build 58 at " + address +
+                                     ": " + *c.skippedFor);
+                if (!c.skippedFor) {
+                    EXPECT_EQ(updates.status(), Updates::Status::available("1.4.3"));
+                    EXPECT_EQ(updates.found().value_or(AppUpdate{}).build, 58);
+                } else if (!alone) {
+                    EXPECT_EQ(updates.status(), Updates::Status::available("1.4.2"));
+                    EXPECT_EQ(updates.found().value_or(AppUpdate{}).build, 57);
+                } else {
+                    EXPECT_EQ(updates.status().state, UpdateState::failed);
+                    EXPECT_FALSE(updates.found());
+                    logged.push_back("update check failed: the feed " +
+                                     std::string(UpdatesFixture::feedAddress) +
+                                     " lists no package for " + release + " in " +
+                                     updatesDirectory);
+                }
+                EXPECT_EQ(log.messages("updates"), logged);
+            }
+        }
+    }
+}
+
+// A check and a download that overlap share the status, and neither undoes the other: while the
+// download runs the status is "downloading" and a second download is refused; a check that met
+// the download, successful or failed, manual or automatic, leaves the download's outcome, and
+// never shows "available" over it. A check after the download ended ends as if alone. Each
+// interleaving, on each release's program.
+TEST(Updates, ACheckAndADownloadThatOverlapNeitherUndoesTheOther) {
+    enum class Step { startDownload, startCheck, downloadAgain, endDownload, endCheck };
+    // The status after a step: `outcome` stands for the download's, `alone` for what the check
+    // ends in by itself.
+    enum class Shown { checking, downloading, outcome, alone };
+    struct Case {
+        const char* name;
+        std::vector<std::pair<Step, Shown>> steps;
+    };
+    using enum Step;
+    const std::vector<Case> cases{
+        {"a check inside a download",
+         {{startDownload, Shown::downloading},
+          {startCheck, Shown::downloading},
+          {downloadAgain, Shown::downloading},
+          {endCheck, Shown::downloading},
+          {endDownload, Shown::outcome}}},
+        {"a check starting during a download and ending after it",
+         {{startDownload, Shown::downloading},
+          {startCheck, Shown::downloading},
+          {endDownload, Shown::checking},
+          {endCheck, Shown::outcome}}},
+        {"a download starting during a check and ending after it",
+         {{startCheck, Shown::checking},
+          {startDownload, Shown::downloading},
+          {endCheck, Shown::downloading},
+          {downloadAgain, Shown::downloading},
+          {endDownload, Shown::outcome}}},
+        {"a download inside a check",
+         {{startCheck, Shown::checking},
+          {startDownload, Shown::downloading},
+          {endDownload, Shown::checking},
+          {endCheck, Shown::outcome}}},
+        {"a check after the download",
+         {{startDownload, Shown::downloading},
+          {endDownload, Shown::outcome},
+          {startCheck, Shown::checking},
+          {endCheck, Shown::alone}}},
+    };
+    for (const std::string& release : std::vector<std::string>{"debian13", "debian12"}) {
+        for (const auto& c : cases) {
+            for (const bool manual : {true, false}) {
+                for (const bool checkSucceeds : {true, false}) {
+                    for (const bool downloadSucceeds : {true, false}) {
+                        SCOPED_TRACE(release + " program, " + c.name + ": " +
+                                     (manual ? "manual" : "automatic") + " check " +
+                                     (checkSucceeds ? "succeeds" : "fails") + ", download " +
+                                     (downloadSucceeds ? "succeeds" : "fails"));
+                        UpdatesFixture f;
+                        f.packageRelease = release;
+                        Updates updates = f.make();
+                        const std::string feed = UpdatesFixture::feedAddress;
+                        const std::string package =
+                            std::string(updatesDirectory) + f.packageName("1.4.2", "57");
+                        f.answers[feed] =
+                            f.feedOf(f.item("57", "1.4.2", f.packageName("1.4.2", "57")));
+                        f.run(updates.check(true));
+                        ASSERT_EQ(updates.status(), Updates::Status::available("1.4.2"));
+
+                        // The check meanwhile finds a newer release, or fails.
+                        f.answers[feed] = checkSucceeds
+                                              ? std::optional<Bytes>(f.feedOf(f.item(
+                                                    "58", "1.4.3", f.packageName("1.4.3", "58"))))
+                                              : std::nullopt;
+                        f.answers[package] =
+                            bytesOf(downloadSucceeds ? "package bytes" : "another body");
+                        f.holding = {feed, package};
+                        const Updates::Status outcome =
+                            Updates::Status::of(downloadSucceeds ? UpdateState::downloaded
+                                                                 : UpdateState::downloadFailed);
+                        const Updates::Status alone =
+                            checkSucceeds ? Updates::Status::available("1.4.3")
+                            : manual      ? Updates::Status::of(UpdateState::failed)
+                                          : outcome;
+                        for (const auto& [step, shown] : c.steps) {
+                            switch (step) {
+                                case startDownload:
+                                case downloadAgain:
+                                    f.run(updates.download());
+                                    break;
+                                case startCheck:
+                                    f.holding.insert(feed);
+                                    f.run(updates.check(manual));
+                                    break;
+                                case endDownload:
+                                    f.letGo(package);
+                                    break;
+                                case endCheck:
+                                    f.letGo(feed);
+                                    break;
+                            }
+                            switch (shown) {
+                                case Shown::checking:
+                                    EXPECT_EQ(updates.status().state, UpdateState::checking);
+                                    break;
+                                case Shown::downloading:
+                                    EXPECT_EQ(updates.status().state, UpdateState::downloading);
+                                    break;
+                                case Shown::outcome:
+                                    EXPECT_EQ(updates.status(), outcome);
+                                    break;
+                                case Shown::alone:
+                                    EXPECT_EQ(updates.status(), alone);
+                                    break;
+                            }
+                        }
+                        // One download of the release found first, whatever the check found.
+                        std::size_t fetched = 0;
+                        for (const auto& request : f.requests)
+                            fetched += request.first == package ? 1 : 0;
+                        EXPECT_EQ(fetched, 1u);
+                        EXPECT_EQ(f.opened.size(), downloadSucceeds ? 1u : 0u);
+                        EXPECT_EQ(updates.version(), checkSucceeds ? "1.4.3" : "1.4.2");
+                        EXPECT_EQ(updates.found().value_or(AppUpdate{}).build,
+                                  checkSucceeds ? 58 : 57);
+                    }
+                }
+            }
+        }
+    }
+}
+
 // A feed of both releases' packages of one build, the other release's first: this program
 // announces the version and downloads its own release's package.
 TEST(UpdatesDownload, AFeedOfBothReleasesDownloadsThisReleasesPackage) {
@@ -533,42 +766,47 @@ TEST(Updates, AProgramWithoutAReleaseMakesNoCheck) {
     EXPECT_TRUE(log.messages("updates").empty());
 }
 
-// Each failed check logs one line naming its cause; the user sees "failed" as before.
+// Each failed check logs one line naming its cause, after a line for each item it skipped; the
+// user sees "failed" as before.
 TEST(Updates, EachFailedCheckLogsItsCause) {
     const std::string feed = "https://example.test/cobaltine/appcast.xml";
     struct Case {
         const char* name;
         std::function<void(UpdatesFixture&)> arrange;
-        std::string logged;
+        std::vector<std::string> logged;
     };
     const std::vector<Case> cases{
-        {"no answer", [](UpdatesFixture& f) { f.answer.reset(); },
-         "update check failed: fetching " + feed + " failed: HTTP status 404"},
+        {"no answer",
+         [](UpdatesFixture& f) { f.answer.reset(); },
+         {"update check failed: fetching " + feed + " failed: HTTP status 404"}},
         {"a network error",
          [](UpdatesFixture& f) {
              f.answer.reset();
              f.failure = "network error: Connection refused";
          },
-         "update check failed: fetching " + feed + " failed: network error: Connection refused"},
+         {"update check failed: fetching " + feed + " failed: network error: Connection refused"}},
         {"no signature block",
          [](UpdatesFixture& f) { f.answer = bytesOf(feedDocument(feedItem("57", "1.4.2"))); },
-         "update check failed: the feed " + feed + " is refused: it has no signature block"},
+         {"update check failed: the feed " + feed + " is refused: it has no signature block"}},
         {"another key's signature",
          [](UpdatesFixture& f) {
              SigningKey other;
              f.answer = bytesOf(other.signedFeed(feedDocument(feedItem("57", "1.4.2"))));
          },
-         "update check failed: the feed " + feed +
-             " is refused: its signature does not verify with the update key"},
+         {"update check failed: the feed " + feed +
+          " is refused: its signature does not verify with the update key"}},
         {"signed XML that is not well-formed",
          [](UpdatesFixture& f) { f.answer = bytesOf(f.key.signedFeed("<rss><item></rss>")); },
-         "update check failed: the feed " + feed + " is refused: its XML is not well-formed"},
+         {"update check failed: the feed " + feed + " is refused: its XML is not well-formed"}},
         {"no package for this release",
          [](UpdatesFixture& f) {
              f.offer("57", "1.4.2", "package bytes", "Cobaltine-1.4.2-57-debian12.deb");
          },
-         "update check failed: the feed " + feed + " lists no package for debian13 in " +
-             updatesDirectory},
+         {"update check skipped the item of build 57 at " + std::string(updatesDirectory) +
+              "Cobaltine-1.4.2-57-debian12.deb: it is not a package for debian13 in " +
+              updatesDirectory,
+          "update check failed: the feed " + feed + " lists no package for debian13 in " +
+              updatesDirectory}},
     };
     for (const auto& c : cases) {
         UpdatesFixture f;
@@ -577,11 +815,13 @@ TEST(Updates, EachFailedCheckLogsItsCause) {
         LogCapture log;
         f.run(updates.check(true));
         EXPECT_EQ(updates.status().state, UpdateState::failed) << c.name;
-        EXPECT_EQ(log.messages("updates"), std::vector<std::string>{c.logged}) << c.name;
+        EXPECT_EQ(log.messages("updates"), c.logged) << c.name;
     }
 }
 
-TEST(UpdatesDownload, AReleaseWithoutALengthFailsForAnyBody) {
+// A release without a length could not be downloaded: it is never announced, so the download
+// has nothing to fetch.
+TEST(UpdatesDownload, AReleaseWithoutALengthIsNeitherAnnouncedNorFetched) {
     UpdatesFixture f;
     Updates updates = f.make();
     f.answer = bytesOf(f.key.signedFeed(
@@ -591,11 +831,12 @@ TEST(UpdatesDownload, AReleaseWithoutALengthFailsForAnyBody) {
                                   "sparkle:edSignature=\"" +
                                   SigningKey::base64(f.key.sign(std::string("p"))) + "\"/>"))));
     f.run(updates.check(true));
+    EXPECT_EQ(updates.status().state, UpdateState::failed);
+    EXPECT_FALSE(updates.found());
     f.answer = bytesOf("p");
     f.run(updates.download());
-    EXPECT_EQ(updates.status().state, UpdateState::downloadFailed);
-    ASSERT_EQ(f.requests.size(), 2u);
-    EXPECT_EQ(f.requests[1].second, 0);
+    EXPECT_EQ(updates.status().state, UpdateState::failed);
+    EXPECT_EQ(f.requests.size(), 1u);
 }
 
 TEST(UpdatesDownload, ASecondCallDuringADownloadIsIgnored) {
