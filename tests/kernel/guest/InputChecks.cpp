@@ -159,7 +159,7 @@ void heldKeyMapping(const Bench& bench) {
                                .productID = 0x0228,
                                .name = "Cobaltine Emulated Held Keyboard"});
         const SysfsTree tree("/sys");
-        const auto keyboard = arrivedKeyboard(bench, tree, "keyboard to hold a key on");
+        const auto keyboard = arrivedKeyboard(bench, tree, "second keyboard");
         if (!keyboard) return;
         const HidNode& node = keyboard->node;
         const int fd = keyboard->fd;
@@ -224,7 +224,7 @@ void heldKeyMapping(const Bench& bench) {
         ::close(fd);
     }
     bench.check(bench.next(HidNodeEvent::Kind::removed).has_value(),
-                "uhid keyboard to hold a key on removal");
+                "uhid second keyboard removal");
 }
 
 void buttonListener(const Bench& bench) {
