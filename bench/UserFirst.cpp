@@ -40,7 +40,9 @@ double secondsSince(Clock::time_point from) {
 // The demo's keyboards are emulated: no keymap of a real keyboard is touched.
 class NoKeyMapping final : public SystemKeyMapping {
   public:
-    bool apply(const std::vector<KeyRemap>&, const DeviceCandidate&) override { return false; }
+    Answer apply(const std::vector<KeyRemap>&, const DeviceCandidate&) override {
+        return Answer::refused;
+    }
 };
 
 // One ask: what it does, and the queue entry whose leaving tells that the drain began it.

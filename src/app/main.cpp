@@ -59,9 +59,9 @@ namespace {
 // touched.
 class NoKeyMapping final : public cobaltine::SystemKeyMapping {
   public:
-    bool apply(const std::vector<cobaltine::KeyRemap>&,
-               const cobaltine::DeviceCandidate&) override {
-        return false;
+    Answer apply(const std::vector<cobaltine::KeyRemap>&,
+                 const cobaltine::DeviceCandidate&) override {
+        return Answer::refused;
     }
 };
 

@@ -2,6 +2,10 @@
 // SystemKeyMapping: a key remapping that the system itself carries out for one keyboard, for
 // keyboards that cannot store assignments. The software keys set it when the user assigns keys
 // and clear it (an empty list) when the feature is switched off or the application quits.
+//
+// A key whose code is changed while it is down keeps its old code down after it is let go (its
+// release sends the new code), so a mapping is written only while none of the keys whose code it
+// changes is down; the caller tries again once they are up.
 #include <vector>
 
 #include "peripherals/contract/DeviceCandidate.h"
@@ -11,16 +15,21 @@ namespace cobaltine {
 
 class SystemKeyMapping {
   public:
+    enum class Answer {
+        taken,    // every keyboard node took the mapping
+        refused,  // a node refused, or no keyboard node was found
+        keyHeld,  // a key whose code the mapping changes is down: nothing was written
+    };
+
     virtual ~SystemKeyMapping() = default;
 
     // Gives every keyboard node of the candidate's device (those at its location, or all of its
     // vendor and product when none is there) the remaps in order, replacing its earlier mapping,
-    // also one an earlier run of the program left; an empty list clears it. True when every such
-    // node took the mapping; false when one refused or when no keyboard node was found. False
-    // always means nothing changed: the nodes changed before a refusal are put back, so no
-    // mapping is left that the caller does not know of.
-    [[nodiscard]] virtual bool apply(const std::vector<KeyRemap>& remaps,
-                                     const DeviceCandidate& candidate) = 0;
+    // also one an earlier run of the program left; an empty list clears it. `taken` when every
+    // such node took the mapping. Any other answer means nothing changed: the nodes changed
+    // before a refusal are put back, so no mapping is left that the caller does not know of.
+    [[nodiscard]] virtual Answer apply(const std::vector<KeyRemap>& remaps,
+                                       const DeviceCandidate& candidate) = 0;
 };
 
 }  // namespace cobaltine

@@ -57,32 +57,76 @@ void SoftwareKeyboards::attach(Attached keyboard, const std::string& id) {
 }
 
 void SoftwareKeyboards::detach(const std::string& id) {
+    dropRetry(id);
     attached_.erase(id);
     written_.erase(id);
 }
 
-void SoftwareKeyboards::removeAll() {
-    for (const std::string& id : written_)
-        if (const auto it = attached_.find(id); it != attached_.end())
-            (void)mapping_.apply({}, it->second.candidate);
-    written_.clear();
+std::vector<std::string> SoftwareKeyboards::removeAll(const std::function<bool()>& waitMore) {
+    isRemoved_ = true;
+    while (!retries_.empty())
+        dropRetry(retries_.begin()->first);
+    std::vector<std::string> held;
+    // Each round takes the marks afresh: the wait may run the main executor, where a keyboard
+    // may leave.
+    for (;;) {
+        held.clear();
+        for (auto id = written_.begin(); id != written_.end();) {
+            const auto keyboard = attached_.find(*id);
+            if (keyboard != attached_.end() && mapping_.apply({}, keyboard->second.candidate) ==
+                                                   SystemKeyMapping::Answer::keyHeld) {
+                held.push_back(*id++);
+                continue;
+            }
+            id = written_.erase(id);
+        }
+        if (held.empty() || !waitMore || !waitMore()) return held;
+    }
 }
 
 void SoftwareKeyboards::apply(const std::string& id) {
+    dropRetry(id);
     const auto it = attached_.find(id);
     if (it == attached_.end()) return;
     const Attached& keyboard = it->second;
     const std::vector<KeyRemap> remaps =
-        isEnabled_ ? SoftwareKeyMap::remaps(keyboard.arrangement, assigned(keyboard.connection))
-                   : std::vector<KeyRemap>{};
+        isEnabled_ && !isRemoved_
+            ? SoftwareKeyMap::remaps(keyboard.arrangement, assigned(keyboard.connection))
+            : std::vector<KeyRemap>{};
     if (remaps.empty() && !written_.contains(id)) return;
-    // A refusal changes nothing: the keyboard still carries what it carried, and a mark kept
-    // here is what lets switching off and quitting clear it.
-    if (!mapping_.apply(remaps, keyboard.candidate)) return;
-    if (remaps.empty())
-        written_.erase(id);
-    else
-        written_.insert(id);
+    switch (mapping_.apply(remaps, keyboard.candidate)) {
+        case SystemKeyMapping::Answer::taken:
+            if (remaps.empty())
+                written_.erase(id);
+            else
+                written_.insert(id);
+            return;
+        case SystemKeyMapping::Answer::refused:
+            // Nothing changed: the keyboard still carries what it carried, and a mark kept here
+            // is what lets switching off and quitting clear it.
+            return;
+        case SystemKeyMapping::Answer::keyHeld:
+            // Nothing changed either; what is wanted by the time the key is up is written then.
+            retryLater(id);
+            return;
+    }
+}
+
+void SoftwareKeyboards::retryLater(const std::string& id) {
+    retries_[id] =
+        main_.setTimer(main_.clock().now() + heldKeyRetry, [keyboards = weak_from_this(), id] {
+            const auto self = keyboards.lock();
+            if (!self) return;
+            self->retries_.erase(id);
+            self->apply(id);
+        });
+}
+
+void SoftwareKeyboards::dropRetry(const std::string& id) {
+    const auto retry = retries_.find(id);
+    if (retry == retries_.end()) return;
+    main_.cancelTimer(retry->second);
+    retries_.erase(retry);
 }
 
 // The data is kept in the defaults as the JSON value it holds, so the file shows it as it is; a

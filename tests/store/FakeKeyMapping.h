@@ -1,7 +1,8 @@
 #pragma once
 // FakeKeyMapping: a system key mapping that records every mapping written, by candidate name,
-// and answers what the test says (true unless refused). Like the system's, a refusal changes
-// nothing: each keyboard keeps the last mapping it took until an empty one is taken.
+// and answers what the test says (taken unless refused or a key is held). Like the system's, any
+// other answer changes nothing: each keyboard keeps the last mapping it took until an empty one
+// is taken.
 #include <fmt/format.h>
 
 #include <map>
@@ -21,16 +22,18 @@ struct FakeKeyMapping final : SystemKeyMapping {
     };
     std::vector<Call> calls;
     std::set<std::string> refusing;                     // candidate names whose nodes refuse
+    std::set<std::string> keyHeld;                      // candidate names with a key held down
     std::map<std::string, std::vector<KeyRemap>> held;  // the mapping each keyboard carries
 
-    bool apply(const std::vector<KeyRemap>& remaps, const DeviceCandidate& candidate) override {
+    Answer apply(const std::vector<KeyRemap>& remaps, const DeviceCandidate& candidate) override {
         calls.push_back({candidate.name, remaps});
-        if (refusing.contains(candidate.name)) return false;
+        if (refusing.contains(candidate.name)) return Answer::refused;
+        if (keyHeld.contains(candidate.name)) return Answer::keyHeld;
         if (remaps.empty())
             held.erase(candidate.name);
         else
             held[candidate.name] = remaps;
-        return true;
+        return Answer::taken;
     }
 };
 

@@ -181,6 +181,82 @@ TEST(SoftwareKeyboards, ARefusedReapplyKeepsTheKeyboardMarkedUntilItIsCleared) {
     }
 }
 
+// A mapping that waits for a held key is tried again on the executor's timers, so nothing
+// waits meanwhile, and what is written once the key is up is what is wanted then.
+TEST(SoftwareKeyboards, AMappingWaitsForAHeldKeyAndWritesWhatIsWantedOnceItIsUp) {
+    Keys k;
+    k.keyboards->setEnabled(true);
+    k.keyboards->assign(key(0x06), 1, "usb-1");
+    k.keyboards->attach(keyboard("board", "usb-1"), "hid.20");
+    k.mapping.keyHeld = {"board"};
+    k.keyboards->assign(key(0x07), 1, "usb-1");
+    k.executor.advance(SoftwareKeyboards::heldKeyRetry);  // still held
+    k.keyboards->assign(key(0x08), 1, "usb-1");           // one try waiting, not two
+    EXPECT_EQ(k.executor.pendingTimers(), 1u);
+    EXPECT_EQ(k.mapping.held["board"], (std::vector<KeyRemap>{{keyA, 0x700000006}}));
+
+    k.mapping.keyHeld.clear();
+    k.mapping.calls.clear();
+    k.executor.advance(SoftwareKeyboards::heldKeyRetry);
+    k.executor.advance(SoftwareKeyboards::heldKeyRetry);
+    EXPECT_EQ(k.mapping.calls, (std::vector<Call>{{"board", {{keyA, 0x700000008}}}}));
+    EXPECT_EQ(k.executor.pendingTimers(), 0u);
+
+    // Switched off while held: cleared once the key is up. A keyboard that left waits no more.
+    k.mapping.keyHeld = {"board"};
+    k.keyboards->setEnabled(false);
+    k.mapping.keyHeld.clear();
+    k.executor.advance(SoftwareKeyboards::heldKeyRetry);
+    EXPECT_TRUE(k.mapping.held.empty());
+    k.keyboards->setEnabled(true);
+    k.mapping.keyHeld = {"board"};
+    k.keyboards->setEnabled(false);
+    k.keyboards->detach("hid.20");
+    EXPECT_EQ(k.executor.pendingTimers(), 0u);
+}
+
+// The quit's clearing waits for a held key as long as the quit lets it, and names the keyboard
+// whose key is still held then; from then on nothing but clearing is written.
+TEST(SoftwareKeyboards, RemoveAllWaitsForAHeldKeyWhileTheQuitLetsIt) {
+    const struct {
+        const char* what;
+        int waits;       // how often the quit lets it wait
+        int releasedAt;  // the wait after which the key is up; 0: never
+        std::vector<std::string> left;
+    } rows[] = {
+        {"released in time", 5, 2, {}},
+        {"held past the limit", 3, 0, {"hid.20"}},
+        {"no wait at all", 0, 0, {"hid.20"}},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        Keys k;
+        k.keyboards->setEnabled(true);
+        k.keyboards->assign(key(0x06), 1, "usb-1");
+        k.keyboards->attach(keyboard("board", "usb-1"), "hid.20");
+        k.keyboards->attach(keyboard("other", "usb-1"), "hid.21");
+        k.mapping.keyHeld = {"board"};
+        k.keyboards->setEnabled(false);  // waits for the key too
+        int waited = 0;
+        const auto left = k.keyboards->removeAll([&] {
+            if (waited == row.waits) return false;
+            if (++waited == row.releasedAt) k.mapping.keyHeld.clear();
+            return true;
+        });
+        EXPECT_EQ(left, row.left);
+        EXPECT_EQ(waited, row.releasedAt == 0 ? row.waits : row.releasedAt);
+        EXPECT_EQ(k.mapping.held.contains("board"), !row.left.empty());
+        EXPECT_FALSE(k.mapping.held.contains("other"));
+        EXPECT_EQ(k.executor.pendingTimers(), 0u);
+
+        // A keyboard left mapped is cleared by the next apply, and none is mapped again.
+        k.mapping.keyHeld.clear();
+        k.keyboards->setEnabled(true);
+        k.keyboards->assign(key(0x07), 1, "usb-1");
+        EXPECT_TRUE(k.mapping.held.empty());
+    }
+}
+
 TEST(SoftwareKeyboards, AKeyboardOnItsWorkerAssignsOnTheMainExecutor) {
     Keys k;
     k.keyboards->setEnabled(true);

@@ -1,8 +1,19 @@
 #include "app/shell/QuitSteps.h"
 
-#include <QtGlobal>
-#include <utility>
+#include <fmt/format.h>
+#include <fmt/ranges.h>
 
+#include <QEventLoop>
+#include <QTimer>
+#include <QtGlobal>
+#include <algorithm>
+#include <chrono>
+#include <string>
+#include <thread>
+#include <utility>
+#include <vector>
+
+#include "peripherals/contract/MonotonicClock.h"
 #include "runtime/Log.h"
 
 namespace cobaltine {
@@ -14,6 +25,27 @@ const Log& quitStepsLog() {
     return log;
 }
 
+using Clock = std::chrono::steady_clock;
+
+// Waits about one try's span for a held key's release, no later than `deadline`, the quit path
+// running the event loop meanwhile (without user input, as its wait for the devices does), and a
+// quit without the display blocking. False when the deadline has passed.
+bool waitForKeys(QuitSteps::Wait wait, Clock::time_point deadline) {
+    const auto now = Clock::now();
+    if (now >= deadline) return false;
+    const auto until = std::min<Clock::time_point>(now + SoftwareKeyboards::heldKeyRetry, deadline);
+    if (wait == QuitSteps::Wait::eventLoop) {
+        QEventLoop loop;
+        QTimer::singleShot(std::chrono::ceil<std::chrono::milliseconds>(until - now),
+                           Qt::PreciseTimer, &loop, &QEventLoop::quit);
+        loop.exec(QEventLoop::ExcludeUserInputEvents);
+    }
+    // Also when the loop ended early (the application was told to quit again, which ends every
+    // nested loop at once), so the wait never spins.
+    std::this_thread::sleep_until(until);
+    return true;
+}
+
 }  // namespace
 
 QuitSteps::QuitSteps(StoreLifecycle& lifecycle, std::shared_ptr<SoftwareKeyboards> keyboards,
@@ -21,6 +53,7 @@ QuitSteps::QuitSteps(StoreLifecycle& lifecycle, std::shared_ptr<SoftwareKeyboard
     : lifecycle_(lifecycle), keyboards_(std::move(keyboards)), seconds_(seconds) {}
 
 void QuitSteps::run(Wait wait) {
+    const auto deadline = MonotonicClock::deadline(Clock::now(), Seconds{seconds_});
     const bool isBlocking = wait == Wait::blocking;
     if (!isLeaving_.exchange(true)) {
         if (isBlocking) {
@@ -43,9 +76,16 @@ void QuitSteps::run(Wait wait) {
             "quitting without the display: the quit path already asked the devices to leave");
     }
     if (isUnmapping_.exchange(true)) return;
-    if (keyboards_) keyboards_->removeAll();
-    quitStepsLog().notice("quit: temporary modes left, key mappings removed");
-    qInfo("Cobaltine quit: temporary modes left, key mappings removed");
+    std::vector<std::string> held;
+    if (keyboards_) held = keyboards_->removeAll([&] { return waitForKeys(wait, deadline); });
+    const std::string line =
+        held.empty() ? std::string("quit: temporary modes left, key mappings removed")
+                     : fmt::format(
+                           "quit: temporary modes left, key mappings removed but on {}, "
+                           "where a key stayed held",
+                           fmt::join(held, ", "));
+    quitStepsLog().notice("{}", line);
+    qInfo("Cobaltine %s", line.c_str());
 }
 
 }  // namespace cobaltine

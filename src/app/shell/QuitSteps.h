@@ -6,7 +6,10 @@
 //    most the quit limit. `Wait::eventLoop` (the quit path) runs the store's quit in a nested
 //    event loop, so what was queued is written as well; `Wait::blocking` (the display is gone, no
 //    event loop may run) blocks the calling thread on a plain deadline and writes nothing queued.
-// 2. The keyboards' software key mappings are undone.
+// 2. The keyboards' software key mappings are undone. One that waits for a key held down (the
+//    quit shortcut may be one of its keys) is tried again until the quit limit, counted from the
+//    start of the steps, has passed, waiting the same way as step 1; one whose key is still held
+//    then is left and named in the last line.
 //
 // Each step runs once, whichever way of ending reaches it first: a display lost while the quit
 // path waits for the devices skips the asking and still undoes the mappings; a quit path that

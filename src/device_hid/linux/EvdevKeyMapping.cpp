@@ -105,25 +105,26 @@ std::vector<EventNodes> EvdevKeyMapping::keyboards(const DeviceCandidate& candid
     return located.empty() ? all : located;
 }
 
-bool EvdevKeyMapping::apply(const std::vector<KeyRemap>& remaps, const DeviceCandidate& candidate) {
+SystemKeyMapping::Answer EvdevKeyMapping::apply(const std::vector<KeyRemap>& remaps,
+                                                const DeviceCandidate& candidate) {
     // The new mapping. A remap the kernel cannot carry refuses before anything is written, and so
     // does one whose source has no default code, which could not be put back later.
     Codes wanted;
     for (const KeyRemap& remap : remaps) {
         const auto code = HidKeyCodes::keyCode(remap.destination);
-        if (!code || !HidKeyCodes::keyCode(remap.source)) return false;
+        if (!code || !HidKeyCodes::keyCode(remap.source)) return Answer::refused;
         wanted[scancodeOf(remap.source)] = *code;
     }
 
     const std::vector<EventNodes> found = keyboards(candidate);
-    if (found.empty()) return false;
+    if (found.empty()) return Answer::refused;
     OpenNodes nodes(*syscalls_);
     for (const EventNodes& keyboard : found)
-        if (!nodes.open(keyboard.paths(inputFolder_))) return false;
+        if (!nodes.open(keyboard.paths(inputFolder_))) return Answer::refused;
 
     // What each keyboard holds now of what this call changes, all read before anything is
     // written, so a remapped key that a keyboard lacks changes nothing.
-    std::vector<Codes> held(found.size());
+    std::vector<Codes> before(found.size());
     std::vector<Codes> changes(found.size());
     for (std::size_t k = 0; k < found.size(); ++k)
         for (const auto& [scancode, standard] : defaults()) {
@@ -131,25 +132,37 @@ bool EvdevKeyMapping::apply(const std::vector<KeyRemap>& remaps, const DeviceCan
             const auto remap = wanted.find(scancode);
             const bool isRemapped = remap != wanted.end();
             if (now < 0) {
-                if (isRemapped) return false;
+                if (isRemapped) return Answer::refused;
                 continue;  // a key this keyboard lacks
             }
             const auto code = static_cast<std::uint32_t>(now);
             const std::uint32_t target = isRemapped ? remap->second : standard;
             if (code == target || (!isRemapped && !settable().contains(code))) continue;
-            held[k][scancode] = code;
+            before[k][scancode] = code;
             changes[k][scancode] = target;
         }
+
+    // Each node keeps its own key state. A code down that is also sent by another key is waited
+    // for as well: which key holds it cannot be told.
+    for (std::size_t k = 0; k < found.size(); ++k) {
+        if (changes[k].empty()) continue;
+        for (const int fd : nodes[k]) {
+            EvdevSyscalls::KeyState down{};
+            if (syscalls_->keyState(fd, down) < 0) return Answer::refused;
+            for (const auto& [scancode, code] : before[k])
+                if (EvdevSyscalls::isDown(down, code)) return Answer::keyHeld;
+        }
+    }
 
     for (std::size_t k = 0; k < found.size(); ++k) {
         if (set(*syscalls_, nodes[k], changes[k])) continue;
         // Put back what this call changed, the refusing keyboard included, so that a refusal
         // leaves every keyboard as it was.
         for (std::size_t back = 0; back <= k; ++back)
-            (void)set(*syscalls_, nodes[back], held[back]);
-        return false;
+            (void)set(*syscalls_, nodes[back], before[back]);
+        return Answer::refused;
     }
-    return true;
+    return Answer::taken;
 }
 
 }  // namespace cobaltine

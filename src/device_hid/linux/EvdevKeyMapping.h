@@ -10,8 +10,10 @@
 // earlier mapping, also one an earlier run left when it ended without clearing. A code no remap
 // sets (one the kernel gave a key outside the tables) is left alone. The keymaps are read before
 // anything is written, and a keyboard that refuses makes the call put back what it wrote, so
-// false always means that nothing changed. Keeps no state between calls. Called from the main
-// executor only.
+// any answer but `taken` means that nothing changed. Nothing is written while a code that the
+// call replaces is down on a node of its keyboard (EVIOCGKEY): the key's release would send the
+// new code, which the kernel drops, and leave the old one down. Keeps no state between calls.
+// Called from the main executor only.
 #include <filesystem>
 #include <memory>
 #include <vector>
@@ -28,8 +30,8 @@ class EvdevKeyMapping final : public SystemKeyMapping {
     explicit EvdevKeyMapping(SysfsTree tree, std::filesystem::path inputFolder = "/dev/input",
                              std::shared_ptr<EvdevSyscalls> syscalls = EvdevSyscalls::system());
 
-    [[nodiscard]] bool apply(const std::vector<KeyRemap>& remaps,
-                             const DeviceCandidate& candidate) override;
+    [[nodiscard]] Answer apply(const std::vector<KeyRemap>& remaps,
+                               const DeviceCandidate& candidate) override;
 
   private:
     // The keyboard HID devices of the candidate that have event nodes: those at its location,

@@ -5,11 +5,9 @@
 #include <libevdev/libevdev.h>
 #include <poll.h>
 #include <sys/eventfd.h>
-#include <sys/ioctl.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <array>
 #include <atomic>
 #include <cerrno>
 #include <fstream>
@@ -22,6 +20,7 @@
 #include <system_error>
 
 #include "device_hid/PressGate.h"
+#include "device_hid/linux/EvdevSyscalls.h"
 #include "runtime/Log.h"
 
 namespace cobaltine {
@@ -76,11 +75,9 @@ bool isRemappablePointer(const std::filesystem::path& sysfsInput, const std::str
 
 // Whether a node holds any key or button down now (EVIOCGKEY).
 bool holdsKey(int fd) {
-    std::array<unsigned char, KEY_MAX / 8 + 1> bits{};
-    if (ioctl(fd, EVIOCGKEY(bits.size()), bits.data()) < 0) return false;
-    for (const unsigned char byte : bits)
-        if (byte != 0) return true;
-    return false;
+    EvdevSyscalls::KeyState down{};
+    if (EvdevSyscalls::system()->keyState(fd, down) < 0) return false;
+    return std::any_of(down.begin(), down.end(), [](std::uint8_t byte) { return byte != 0; });
 }
 
 void addEvent(std::vector<input_event>& events, std::uint16_t type, std::uint16_t code, int value) {
@@ -216,17 +213,20 @@ struct EvdevPointerTap::Reader {
             release(held);
             return;
         }
-        if (holdsKey(held.fd)) {
-            isWaitingForKeys = true;
-            release(held);
-            return;
-        }
+        // Grabbed first, then looked at: a press landing between a look and a grab would reach
+        // the desktop while its release came only here. A key down now goes back to the
+        // desktop, which saw its press, and the node is tried again soon.
         if (const int grabbed = libevdev_grab(held.device, LIBEVDEV_GRAB); grabbed < 0) {
             if (foreign.insert(name).second)
                 Log("remapper")
                     .notice("{} is held by another program ({}); it is left alone", path,
                             errorText(-grabbed));
             release(held);
+            return;
+        }
+        if (holdsKey(held.fd)) {
+            isWaitingForKeys = true;
+            release(held);  // ungrabs
             return;
         }
         held.cloneFd = ::open(environment.uinput.c_str(), O_RDWR | O_CLOEXEC);

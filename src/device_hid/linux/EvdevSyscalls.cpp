@@ -51,6 +51,12 @@ long EvdevSyscalls::setKeyCode(int fd, std::uint32_t scancode, std::uint32_t cod
     return result(::ioctl(fd, EVIOCSKEYCODE_V2, &e));
 }
 
+long EvdevSyscalls::keyState(int fd, KeyState& state) {
+    state.fill(0);
+    const long answer = result(::ioctl(fd, EVIOCGKEY(state.size()), state.data()));
+    return answer < 0 ? answer : 0;
+}
+
 long EvdevSyscalls::read(int fd, std::span<std::uint8_t> bytes) {
     long n = 0;
     do {

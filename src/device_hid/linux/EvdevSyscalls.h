@@ -2,8 +2,10 @@
 // EvdevSyscalls: the kernel calls an evdev (input event) node is used through, one method per
 // call, so tests can stand in for the kernel. Results are the call's result, or -errno when it
 // fails.
+#include <linux/input-event-codes.h>
 #include <poll.h>
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -14,6 +16,9 @@ namespace cobaltine {
 
 class EvdevSyscalls {
   public:
+    // The key codes down on a node, one bit each: code c is bit c % 8 of byte c / 8.
+    using KeyState = std::array<std::uint8_t, KEY_MAX / 8 + 1>;
+
     virtual ~EvdevSyscalls() = default;
 
     [[nodiscard]] virtual int open(const std::string& path, int flags);
@@ -22,6 +27,12 @@ class EvdevSyscalls {
     [[nodiscard]] virtual long keyCode(int fd, std::uint32_t scancode);
     // EVIOCSKEYCODE_V2 for a 4-byte scancode: 0 when the key code was set.
     [[nodiscard]] virtual long setKeyCode(int fd, std::uint32_t scancode, std::uint32_t code);
+    // EVIOCGKEY: fills `state` with the codes down on the node now; 0 when it was read.
+    [[nodiscard]] virtual long keyState(int fd, KeyState& state);
+    // Whether `code` is down in `state`.
+    [[nodiscard]] static bool isDown(const KeyState& state, std::uint32_t code) {
+        return code <= KEY_MAX && ((state[code / 8] >> (code % 8)) & 1) != 0;
+    }
     // Reads whole input events into `bytes`: the number of bytes read.
     [[nodiscard]] virtual long read(int fd, std::span<std::uint8_t> bytes);
     [[nodiscard]] virtual int poll(std::span<pollfd> fds, int timeoutMilliseconds);

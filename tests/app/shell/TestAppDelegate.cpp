@@ -23,12 +23,15 @@
 #include "app/window/PermissionsView.h"
 #include "runtime/LogCapture.h"
 #include "tests/app/kit/ChildrenOfType.h"
+#include "tests/app/shell/FakeLifecycle.h"
 #include "tests/app/shell/PrivateBus.h"
 #include "tests/device_hid/HidDevices.h"
 #include "tests/store/StoreFixture.h"
 
 namespace cobaltine {
 namespace {
+
+using testing::FakeLifecycle;
 
 struct FakeTray final : TrayItem {
     bool isAvailable() const override { return available; }
@@ -54,24 +57,6 @@ struct FakeTray final : TrayItem {
     std::function<void(Click)> handler;
     ObservationRegistrar registrar;
     Observed<ColorScheme> scheme{registrar, ColorScheme::light};
-};
-
-struct FakeLifecycle final : StoreLifecycle {
-    void start() override { calls.push_back("start"); }
-    void recheckPermissions() override { calls.push_back("recheck"); }
-    void hurry() override { calls.push_back("hurry"); }
-    bool quit(double seconds) override {
-        calls.push_back("quit " + std::to_string(seconds).substr(0, 3));
-        if (whileQuitting) whileQuitting();
-        return true;
-    }
-    bool leaveTemporaryModes(double seconds) override {
-        calls.push_back("leave " + std::to_string(seconds).substr(0, 3));
-        return true;
-    }
-    std::vector<std::string> calls;
-    // Runs within the quit call, where the real one runs the event loop.
-    std::function<void()> whileQuitting;
 };
 
 struct SilentCenter final : NotificationCenter {

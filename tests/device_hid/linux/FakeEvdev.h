@@ -2,16 +2,24 @@
 // The kernel's evdev calls, answered in memory: each node path given to the fake belongs to one
 // HID device's keymap (shared by all the nodes of that device), and every opened node is the
 // read end of a pipe whose other end the test writes input events to. Records every key code set.
+//
+// Each node keeps its key state as the kernel does: a key's press or release sends the code its
+// scancode is mapped to at that moment; a press of a code already down and a release of a code
+// not down are dropped; and when a scancode's code is set, the old code is released only when no
+// scancode of the device sends it any more.
 #include <fcntl.h>
 #include <linux/input.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <map>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "device_hid/linux/EvdevSyscalls.h"
@@ -23,7 +31,8 @@ class FakeEvdev final : public EvdevSyscalls {
     // One HID device's keymap: scancode -> key code, for the scancodes the device has.
     struct Keymap {
         std::map<std::uint32_t, std::uint32_t> codes;
-        int setError = 0;  // errno every set fails with
+        int setError = 0;       // errno every set fails with
+        int keyStateError = 0;  // errno every read of the key state fails with
     };
 
     struct Set {
@@ -75,9 +84,30 @@ class FakeEvdev final : public EvdevSyscalls {
     // Writes the events to every open descriptor of the node, as the kernel would queue them.
     void send(const std::string& path, const std::vector<input_event>& events) {
         std::lock_guard guard(lock_);
-        for (const auto& [fd, node] : open_)
-            if (node.path == path)
-                (void)!::write(node.writer, events.data(), events.size() * sizeof(input_event));
+        sendLocked(path, events);
+    }
+
+    // The key of `scancode` on the node goes down (value 1) or up (0): the code the scancode
+    // sends now changes state, unless it already is in that state.
+    void key(const std::string& path, std::uint32_t scancode, int value) {
+        std::lock_guard guard(lock_);
+        const auto& codes = nodes_.at(path).keymap->codes;
+        const auto code = codes.find(scancode);
+        if (code == codes.end()) return;
+        std::set<std::uint32_t>& down = down_[path];
+        if ((value != 0) == down.contains(code->second)) return;
+        if (value != 0)
+            down.insert(code->second);
+        else
+            down.erase(code->second);
+        sendLocked(path, {event(EV_MSC, MSC_SCAN, static_cast<int>(scancode)),
+                          event(EV_KEY, code->second, value), event(EV_SYN, SYN_REPORT, 0)});
+    }
+    // The codes down on the node.
+    [[nodiscard]] std::set<std::uint32_t> down(const std::string& path) const {
+        std::lock_guard guard(lock_);
+        const auto it = down_.find(path);
+        return it == down_.end() ? std::set<std::uint32_t>{} : it->second;
     }
 
     int open(const std::string& path, int) override {
@@ -112,9 +142,24 @@ class FakeEvdev final : public EvdevSyscalls {
         const Open& node = open_.at(fd);
         sets_.push_back({node.path, scancode, code});
         if (node.keymap->setError != 0) return -node.keymap->setError;
-        const auto it = node.keymap->codes.find(scancode);
-        if (it == node.keymap->codes.end()) return -EINVAL;
-        it->second = code;
+        auto& codes = node.keymap->codes;
+        const auto it = codes.find(scancode);
+        if (it == codes.end()) return -EINVAL;
+        const std::uint32_t old = std::exchange(it->second, code);
+        const bool isStillSent = std::any_of(
+            codes.begin(), codes.end(), [&](const auto& entry) { return entry.second == old; });
+        if (!isStillSent && down_[node.path].erase(old) != 0)
+            sendLocked(node.path, {event(EV_KEY, old, 0), event(EV_SYN, SYN_REPORT, 0)});
+        return 0;
+    }
+    long keyState(int fd, KeyState& state) override {
+        std::lock_guard guard(lock_);
+        state.fill(0);
+        const auto it = open_.find(fd);
+        if (it == open_.end()) return -EBADF;
+        if (const int error = it->second.keymap->keyStateError) return -error;
+        for (const std::uint32_t code : down_[it->second.path])
+            state[code / 8] |= static_cast<std::uint8_t>(1u << (code % 8));
         return 0;
     }
 
@@ -124,6 +169,19 @@ class FakeEvdev final : public EvdevSyscalls {
     }
 
   private:
+    static input_event event(std::uint16_t type, std::uint32_t code, int value) {
+        input_event e{};
+        e.type = type;
+        e.code = static_cast<std::uint16_t>(code);
+        e.value = value;
+        return e;
+    }
+    void sendLocked(const std::string& path, const std::vector<input_event>& events) {
+        for (const auto& [fd, node] : open_)
+            if (node.path == path)
+                (void)!::write(node.writer, events.data(), events.size() * sizeof(input_event));
+    }
+
     struct Node {
         std::shared_ptr<Keymap> keymap;
         int openError = 0;
@@ -138,6 +196,7 @@ class FakeEvdev final : public EvdevSyscalls {
     std::map<std::string, Node> nodes_;
     std::map<int, Open> open_;  // by the descriptor handed out
     std::vector<Set> sets_;
+    std::map<std::string, std::set<std::uint32_t>> down_;  // the codes down, by node path
     std::atomic<int> pollError_ = 0;
 };
 

@@ -23,6 +23,9 @@ constexpr std::uint64_t consumerKey(std::uint64_t usage) {
 constexpr std::uint64_t A = key(0x04), B = key(0x05), C = key(0x06);
 
 using Codes = std::map<std::uint32_t, std::uint32_t>;
+constexpr auto taken = SystemKeyMapping::Answer::taken;
+constexpr auto refused = SystemKeyMapping::Answer::refused;
+constexpr auto keyHeld = SystemKeyMapping::Answer::keyHeld;
 
 DeviceCandidate candidate(std::int64_t location) {
     return {.location = location,
@@ -80,7 +83,7 @@ TEST(EvdevKeyMapping, MapsEveryKeyboardAtTheLocationThroughEveryNodeAndPutsBack)
     EvdevKeyMapping mapping(devices.tree(), EvdevDevices::inputFolder, devices.evdev);
     const DeviceCandidate device = candidate(devices.location(1));
 
-    ASSERT_TRUE(mapping.apply({{A, B}, {consumerKey(0xCD), consumerKey(0xE2)}}, device));
+    ASSERT_EQ(mapping.apply({{A, B}, {consumerKey(0xCD), consumerKey(0xE2)}}, device), taken);
     const Codes mapped = with(with(standard(), 0x70004, KEY_B), 0xC00CD, KEY_MUTE);
     EXPECT_EQ(first->codes, mapped);
     EXPECT_EQ(second->codes, mapped);
@@ -97,12 +100,12 @@ TEST(EvdevKeyMapping, MapsEveryKeyboardAtTheLocationThroughEveryNodeAndPutsBack)
     EXPECT_EQ(devices.evdev->openCount(), 0);
 
     // A new list puts back what the last one changed, then sets its own.
-    ASSERT_TRUE(mapping.apply({{C, A}}, device));
+    ASSERT_EQ(mapping.apply({{C, A}}, device), taken);
     EXPECT_EQ(first->codes, with(standard(), 0x70006, KEY_A));
     EXPECT_EQ(second->codes, with(standard(), 0x70006, KEY_A));
 
     // The empty list only puts back.
-    ASSERT_TRUE(mapping.apply({}, device));
+    ASSERT_EQ(mapping.apply({}, device), taken);
     EXPECT_EQ(first->codes, standard());
     EXPECT_EQ(second->codes, standard());
 }
@@ -115,7 +118,7 @@ TEST(EvdevKeyMapping, WithoutAKeyboardAtTheLocationMapsEveryKeyboardOfTheProduct
                                       EvdevDevices::productID + 1);
     EvdevKeyMapping mapping(devices.tree(), EvdevDevices::inputFolder, devices.evdev);
 
-    ASSERT_TRUE(mapping.apply({{A, B}}, candidate(0)));
+    ASSERT_EQ(mapping.apply({{A, B}}, candidate(0)), taken);
     EXPECT_EQ(first->codes, with(standard(), 0x70004, KEY_B));
     EXPECT_EQ(second->codes, with(standard(), 0x70004, KEY_B));
     EXPECT_EQ(other->codes, standard());
@@ -127,7 +130,7 @@ TEST(EvdevKeyMapping, AKeyboardWithoutEventNodesDoesNotBlockTheOthers) {
     const auto board = devices.device("2", 1, keyboardUsage, 1);
     EvdevKeyMapping mapping(devices.tree(), EvdevDevices::inputFolder, devices.evdev);
 
-    ASSERT_TRUE(mapping.apply({{A, B}}, candidate(devices.location(1))));
+    ASSERT_EQ(mapping.apply({{A, B}}, candidate(devices.location(1))), taken);
     EXPECT_EQ(board->codes, with(standard(), 0x70004, KEY_B));
 }
 
@@ -140,14 +143,14 @@ TEST(EvdevKeyMapping, ANewListReplacesAndTheEmptyListClearsWhatAnEarlierRunLeft)
     {
         // A run that remapped and ended without clearing.
         EvdevKeyMapping crashed(devices.tree(), EvdevDevices::inputFolder, devices.evdev);
-        ASSERT_TRUE(crashed.apply({{A, B}, {consumerKey(0xCD), consumerKey(0xE2)}}, device));
+        ASSERT_EQ(crashed.apply({{A, B}, {consumerKey(0xCD), consumerKey(0xE2)}}, device), taken);
     }
     const Codes untouched = with(standard(), 0x70076, KEY_PROPS);
     EvdevKeyMapping mapping(devices.tree(), EvdevDevices::inputFolder, devices.evdev);
 
-    ASSERT_TRUE(mapping.apply({{C, A}}, device));
+    ASSERT_EQ(mapping.apply({{C, A}}, device), taken);
     EXPECT_EQ(board->codes, with(untouched, 0x70006, KEY_A));
-    ASSERT_TRUE(mapping.apply({}, device));
+    ASSERT_EQ(mapping.apply({}, device), taken);
     EXPECT_EQ(board->codes, untouched);
     // Both nodes were told the default again.
     const auto sets = devices.evdev->sets();
@@ -184,6 +187,15 @@ TEST(EvdevKeyMapping, RefusalsLeaveEveryKeyboardAsItWas) {
          },
          {{C, A}},
          false},
+        {"a node whose key state does not read",
+         true,
+         [](EvdevDevices& d) {
+             auto keymap = EvdevDevices::standardKeys();
+             keymap.keyStateError = EIO;
+             d.device("2", 1, keyboardUsage, 1, keymap);
+         },
+         {{C, A}},
+         false},
         {"a second keyboard that refuses",
          true,
          [](EvdevDevices& d) {
@@ -201,20 +213,120 @@ TEST(EvdevKeyMapping, RefusalsLeaveEveryKeyboardAsItWas) {
         EvdevKeyMapping mapping(devices.tree(), EvdevDevices::inputFolder, devices.evdev);
         const DeviceCandidate device = candidate(devices.location(1));
         // The first keyboard carries an earlier mapping.
-        EXPECT_EQ(mapping.apply({{A, B}}, device), c.isKeyboard);
+        EXPECT_EQ(mapping.apply({{A, B}}, device), c.isKeyboard ? taken : refused);
         c.more(devices);
         const Codes before = first->codes;
         const std::size_t written = devices.evdev->sets().size();
 
-        EXPECT_FALSE(mapping.apply(c.remaps, device));
+        EXPECT_EQ(mapping.apply(c.remaps, device), refused);
         EXPECT_EQ(first->codes, before);
         EXPECT_EQ(devices.evdev->sets().size() > written, c.writes);
         EXPECT_EQ(devices.evdev->openCount(), 0);
         // What the earlier apply changed is still known, and put back by the empty list.
         if (c.isKeyboard) {
             devices.evdev->setOpenError(EvdevDevices::path(devices.events), 0);
-            EXPECT_TRUE(mapping.apply({}, device));
+            EXPECT_EQ(mapping.apply({}, device), taken);
             EXPECT_EQ(first->codes, standard());
         }
     }
+}
+
+// A code that the mapping replaces, down on any node of any keyboard it writes to, holds back
+// the whole mapping: written now, the key's release would send the new code and leave the old
+// one down.
+TEST(EvdevKeyMapping, WritesNothingWhileACodeItReplacesIsDown) {
+    struct Case {
+        std::string name;
+        int keyboard;  // whose node holds the key: 0 the first, 1 the second keyboard
+        int node;      // which of its nodes
+        std::uint32_t scancode;
+        SystemKeyMapping::Answer answer;
+    };
+    const std::vector<Case> cases{
+        {"A, which sends B and is to send C", 0, 0, 0x70004, keyHeld},
+        {"A, on the keyboard's other node", 0, 1, 0x70004, keyHeld},
+        {"A, on another keyboard of the device", 1, 0, 0x70004, keyHeld},
+        {"B, whose code A sends now as well", 0, 0, 0x70005, keyHeld},
+        {"C, which the mapping does not move", 0, 0, 0x70006, taken},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EvdevDevices devices;
+        const auto first = devices.device("2", 0, keyboardUsage, 2);  // event1, event2
+        const auto second = devices.device("2", 1, keyboardUsage, 1);
+        EvdevKeyMapping mapping(devices.tree(), EvdevDevices::inputFolder, devices.evdev);
+        const DeviceCandidate device = candidate(devices.location(1));
+        ASSERT_EQ(mapping.apply({{A, B}}, device), taken);
+        const std::string node = EvdevDevices::path(c.keyboard == 0 ? 1 + c.node : 3);
+        devices.evdev->key(node, c.scancode, 1);
+        const std::size_t written = devices.evdev->sets().size();
+
+        EXPECT_EQ(mapping.apply({{A, C}}, device), c.answer);
+        if (c.answer == keyHeld) {
+            EXPECT_EQ(devices.evdev->sets().size(), written);
+            EXPECT_EQ(first->codes, with(standard(), 0x70004, KEY_B));
+            EXPECT_EQ(second->codes, with(standard(), 0x70004, KEY_B));
+            // Once the key is up, the mapping is written, and no code is left down.
+            devices.evdev->key(node, c.scancode, 0);
+            EXPECT_EQ(mapping.apply({{A, C}}, device), taken);
+        }
+        EXPECT_EQ(first->codes, with(standard(), 0x70004, KEY_C));
+        EXPECT_EQ(second->codes, with(standard(), 0x70004, KEY_C));
+        devices.evdev->key(node, c.scancode, 0);
+        for (int event : {1, 2, 3})
+            EXPECT_TRUE(devices.evdev->down(EvdevDevices::path(event)).empty()) << event;
+        EXPECT_EQ(devices.evdev->openCount(), 0);
+    }
+}
+
+// The stand-in itself, as the kernel behaves: a mapping written while its key is down leaves
+// the old code down for good, unless no key sends that code any more.
+TEST(FakeEvdev, KeepsTheKeyStateAsTheKernelDoes) {
+    EvdevDevices devices;
+    auto keymap = EvdevDevices::standardKeys();
+    keymap.codes[0x70039] = KEY_CAPSLOCK;
+    keymap.codes[0x700E0] = KEY_LEFTCTRL;
+    (void)devices.device("2", 0, keyboardUsage, 1, keymap);
+    const std::string node = EvdevDevices::path(1);
+    const int fd = devices.evdev->open(node, 0);
+    auto& evdev = *devices.evdev;
+    const auto setKey = [&](std::uint32_t scancode, std::uint32_t code) {
+        ASSERT_EQ(evdev.setKeyCode(fd, scancode, code), 0);
+    };
+
+    // Caps Lock sends Left Ctrl, is cleared while held: Left Ctrl is still sent by its own key,
+    // so it stays down, and Caps Lock's release is dropped.
+    setKey(0x70039, KEY_LEFTCTRL);
+    evdev.key(node, 0x70039, 1);
+    setKey(0x70039, KEY_CAPSLOCK);
+    evdev.key(node, 0x70039, 0);
+    EXPECT_EQ(evdev.down(node), (std::set<std::uint32_t>{KEY_LEFTCTRL}));
+    evdev.key(node, 0x700E0, 1);  // pressed again: already down
+    evdev.key(node, 0x700E0, 0);  // and its release ends it
+    EXPECT_TRUE(evdev.down(node).empty());
+
+    // A sends B; with A held, A is set to C: B stays down, as B's own key sends it.
+    setKey(0x70004, KEY_B);
+    evdev.key(node, 0x70004, 1);
+    setKey(0x70004, KEY_C);
+    evdev.key(node, 0x70004, 0);
+    EXPECT_EQ(evdev.down(node), (std::set<std::uint32_t>{KEY_B}));
+    evdev.key(node, 0x70005, 1);
+    evdev.key(node, 0x70005, 0);
+
+    // A sends F13, which no other key sends: set back to A while held, F13 is released at once.
+    setKey(0x70004, KEY_F13);
+    evdev.key(node, 0x70004, 1);
+    EXPECT_EQ(evdev.down(node), (std::set<std::uint32_t>{KEY_F13}));
+    setKey(0x70004, KEY_A);
+    EXPECT_TRUE(evdev.down(node).empty());
+    evdev.key(node, 0x70004, 0);  // A's release: A is not down, dropped
+    EXPECT_TRUE(evdev.down(node).empty());
+
+    EvdevSyscalls::KeyState state{};
+    evdev.key(node, 0x70006, 1);
+    ASSERT_EQ(evdev.keyState(fd, state), 0);
+    EXPECT_TRUE(EvdevSyscalls::isDown(state, KEY_C));
+    EXPECT_FALSE(EvdevSyscalls::isDown(state, KEY_A));
+    evdev.close(fd);
 }

@@ -602,6 +602,7 @@ int main() {
     viaKeyboard(bench, backend);
     appleBattery(bench, backend);
     keyMapping(bench);
+    heldKeyMapping(bench);
     buttonListener(bench);
     remapper(bench);
     check(events.left() == 0, "no event reported twice");

@@ -1,0 +1,167 @@
+// A keyboard's software key mapping changed while one of its keys is held, through the whole
+// chain (the remapper's switch, the quit steps, the software keys, the evdev key mapping) over a
+// stand-in of the kernel that keeps the keyboard's keymap and key state as the kernel does. Once
+// the key is let go, no code is left down, and the mapping is what was asked last.
+#include <QTimer>
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "app/shell/AppDelegate.h"
+#include "app/shell/QuitSteps.h"
+#include "app/shell/SoftwareRemapper.h"
+#include "device_hid/linux/EvdevKeyMapping.h"
+#include "runtime/LogCapture.h"
+#include "tests/app/shell/FakeLifecycle.h"
+#include "tests/app/shell/Remapping.h"
+#include "tests/device_hid/linux/EvdevDevices.h"
+
+namespace cobaltine {
+namespace {
+
+using testing::EvdevDevices;
+
+constexpr std::uint32_t capsLock = 0x70039;
+constexpr std::uint32_t keyA = 0x70004;
+constexpr auto releaseAfter = std::chrono::milliseconds(150);
+
+// Slot 1 prints Caps Lock, slot 2 prints A.
+KeyboardArrangement drawing() {
+    KeyboardArrangement a;
+    a.keys = {{.slot = 1, .x = 1}, {.slot = 2, .x = 2}};
+    a.caps = {{1, InputAction::key(0, 0x39)}, {2, InputAction::key(0, 0x04)}};
+    return a;
+}
+
+// One keyboard with one event node, its software keys assigned and remapping switched on.
+struct HeldKeys {
+    explicit HeldKeys(double quitLimit = AppDelegate::quitWait)
+        : steps(lifecycle, keyboards, quitLimit) {
+        std::filesystem::create_directories(folder.store());
+        auto keymap = EvdevDevices::standardKeys();
+        keymap.codes[capsLock] = KEY_CAPSLOCK;
+        keymap.codes[0x700E0] = KEY_LEFTCTRL;
+        codes = devices.device("2", 0, {0x01, 0x06}, 1, keymap);
+        keyboards->attach({DeviceCandidate{.location = devices.location(1),
+                                           .vendorID = EvdevDevices::vendorID,
+                                           .productID = EvdevDevices::productID,
+                                           .name = "board"},
+                           "usb-1", drawing()},
+                          "hid.20");
+        keyboards->assign(InputAction::key(0, 0xE0), 1, "usb-1");  // Caps Lock sends Left Ctrl
+        keyboards->assign(InputAction::key(0, 0x05), 2, "usb-1");  // A sends B
+        remapper.setEnabled(true);
+    }
+
+    void key(std::uint32_t scancode, int value) { devices.evdev->key(node, scancode, value); }
+    [[nodiscard]] std::set<std::uint32_t> down() const { return devices.evdev->down(node); }
+
+    EvdevDevices devices;
+    std::shared_ptr<testing::FakeEvdev::Keymap> codes;
+    const std::string node = EvdevDevices::path(1);
+    EvdevKeyMapping mapping{devices.tree(), EvdevDevices::inputFolder, devices.evdev};
+    testing::TemporaryFolder folder;
+    ManualExecutor executor;
+    Defaults defaults{folder.store()};
+    std::shared_ptr<SoftwareKeyboards> keyboards =
+        SoftwareKeyboards::make(executor, defaults, mapping);
+    SoftwareRemapper remapper{
+        keyboards,
+        {executor, defaults, std::make_shared<testing::FakePointerTap>(executor.sharedClock()),
+         std::make_shared<testing::RecordedDesktop>()}};
+    testing::FakeLifecycle lifecycle;
+    QuitSteps steps;
+};
+
+// The quit, with the held key let go while it waits: from the event loop it runs, or, without
+// the display, from another thread while it blocks.
+void quitReleasing(HeldKeys& k, std::uint32_t scancode, QuitSteps::Wait wait) {
+    if (wait == QuitSteps::Wait::eventLoop) {
+        QTimer::singleShot(releaseAfter, [&k, scancode] { k.key(scancode, 0); });
+        k.steps.run(wait);
+        return;
+    }
+    std::thread releasing([&k, scancode] {
+        std::this_thread::sleep_for(releaseAfter);
+        k.key(scancode, 0);
+    });
+    k.steps.run(wait);
+    releasing.join();
+}
+
+}  // namespace
+
+TEST(HeldKeys, AMappingChangedWhileItsKeyIsHeldLeavesNoKeyDown) {
+    struct Row {
+        std::string what;
+        std::uint32_t held;
+        std::function<void(HeldKeys&)> change;  // made while the key is down
+        bool isQuit;
+        std::uint32_t codeAfter;  // what the held key's scancode sends in the end
+    };
+    const std::vector<Row> rows{
+        {"Caps Lock sending Ctrl, remapping switched off", capsLock,
+         [](HeldKeys& k) { k.remapper.setEnabled(false); }, false, KEY_CAPSLOCK},
+        {"Caps Lock sending Ctrl, the quit (Caps Lock+Q)", capsLock,
+         [](HeldKeys& k) { quitReleasing(k, capsLock, QuitSteps::Wait::eventLoop); }, true,
+         KEY_CAPSLOCK},
+        {"A sending B, remapping switched off", keyA,
+         [](HeldKeys& k) { k.remapper.setEnabled(false); }, false, KEY_A},
+        {"A sending B, the quit", keyA,
+         [](HeldKeys& k) { quitReleasing(k, keyA, QuitSteps::Wait::eventLoop); }, true, KEY_A},
+        {"A sending B, the quit without the display", keyA,
+         [](HeldKeys& k) { quitReleasing(k, keyA, QuitSteps::Wait::blocking); }, true, KEY_A},
+        {"A sending B, its assignment changed to C", keyA,
+         [](HeldKeys& k) { k.keyboards->assign(InputAction::key(0, 0x06), 2, "usb-1"); }, false,
+         KEY_C},
+        {"A sending B, its assignment removed", keyA,
+         [](HeldKeys& k) { k.keyboards->assign(std::nullopt, 2, "usb-1"); }, false, KEY_A},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        HeldKeys k;
+        ASSERT_EQ(k.codes->codes.at(capsLock), KEY_LEFTCTRL);
+        ASSERT_EQ(k.codes->codes.at(keyA), KEY_B);
+        k.key(row.held, 1);
+        ASSERT_FALSE(k.down().empty());
+        LogCapture log;
+
+        row.change(k);
+        if (!row.isQuit) {
+            // Nothing is written while the key is down, and nothing waits on the main executor.
+            EXPECT_EQ(k.codes->codes.at(row.held), row.held == capsLock ? KEY_LEFTCTRL : KEY_B);
+            k.key(row.held, 0);
+            k.executor.advance(SoftwareKeyboards::heldKeyRetry);
+        } else {
+            EXPECT_EQ(log.messages("shell").back(),
+                      "quit: temporary modes left, key mappings removed");
+        }
+        EXPECT_TRUE(k.down().empty());
+        EXPECT_EQ(k.codes->codes.at(row.held), row.codeAfter);
+        EXPECT_EQ(k.executor.pendingTimers(), 0u);
+    }
+}
+
+// A key held past the quit limit: the quit ends within its limit, names the mapping it leaves,
+// and the key's release, through the mapping still in place, leaves nothing down.
+TEST(HeldKeys, TheQuitLeavesAMappingWhoseKeyStaysHeldAndNamesIt) {
+    for (const auto wait : {QuitSteps::Wait::eventLoop, QuitSteps::Wait::blocking}) {
+        HeldKeys k(0.2);
+        k.key(keyA, 1);
+        LogCapture log;
+        k.steps.run(wait);
+        EXPECT_EQ(log.messages("shell").back(),
+                  "quit: temporary modes left, key mappings removed but on hid.20, where a key "
+                  "stayed held");
+        EXPECT_EQ(k.codes->codes.at(keyA), KEY_B);
+        k.key(keyA, 0);
+        EXPECT_TRUE(k.down().empty());
+    }
+}
+
+}  // namespace cobaltine
