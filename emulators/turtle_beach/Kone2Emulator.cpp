@@ -306,6 +306,27 @@ void Kone2Emulator::changeSettingsByte(int profile, std::size_t offset, std::uin
     kone2Reseal(block);
 }
 
+void Kone2Emulator::pressDPIButton() {
+    std::lock_guard guard(lock_);
+    if (isPoweredOff_) return;
+    constexpr std::size_t stageAt = 6;
+    Bytes& block = settings_.at(static_cast<std::size_t>(active_));
+    if (block.size() != settingsLength || block[stageAt] >= 5) return;
+    block[stageAt] = static_cast<std::uint8_t>((block[stageAt] + 1) % 5);
+    kone2Reseal(block);
+    if (effective_.size() == settingsLength) {
+        effective_[stageAt] = block[stageAt];
+        kone2Reseal(effective_);
+    }
+}
+
+void Kone2Emulator::pressProfileButton() {
+    std::lock_guard guard(lock_);
+    if (isPoweredOff_) return;
+    active_ = (active_ + 1) % profileCount;
+    effective_ = settings_.at(static_cast<std::size_t>(active_));
+}
+
 void Kone2Emulator::setPrimaryRightClick(int profile) {
     std::lock_guard guard(lock_);
     Bytes& block = buttons_.at(static_cast<std::size_t>(profile));

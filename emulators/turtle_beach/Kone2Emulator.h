@@ -57,6 +57,11 @@ class Kone2Emulator final : public FeatureTransport {
     // Changes one byte of a profile's settings block as the mouse would (the sum follows), as
     // when the DPI button is pressed on the mouse.
     void changeSettingsByte(int profile, std::size_t offset, std::uint8_t value);
+    // The DPI button: the active profile's stage (settings byte 6) moves on to the next of its
+    // five, stored and run at once (the sums follow); nothing where the stage byte is unknown.
+    void pressDPIButton();
+    // The profile button: the mouse runs the next profile's stored settings.
+    void pressProfileButton();
 
     // Knobs.
     // The status report answers busy for the next `polls` reads after each write; none: for ever.

@@ -183,6 +183,22 @@ void KoneAirEmulator::setActive(int number) {
     active_ = selected_ = number;
 }
 
+void KoneAirEmulator::pressDPIButton() {
+    std::lock_guard guard(lock_);
+    if (!isPowered_) return;
+    Bytes& sensor = at(active_).blocks[0];
+    constexpr std::size_t stageAt = 3;
+    constexpr std::size_t stages = 5;
+    if (sensor.size() < 4 + 2 * stages || sensor[stageAt] >= stages) return;
+    for (std::size_t step = 1; step <= stages; ++step) {
+        const std::size_t next = (sensor[stageAt] + step) % stages;
+        if (sensor[4 + 2 * next] != 0 || sensor[5 + 2 * next] != 0) {
+            sensor[stageAt] = static_cast<std::uint8_t>(next);
+            return;
+        }
+    }
+}
+
 bool KoneAirEmulator::isSaving() const {
     std::lock_guard guard(lock_);
     return saving_;

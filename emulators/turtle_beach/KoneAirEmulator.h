@@ -85,6 +85,9 @@ class KoneAirEmulator final : public ReportTransport, public ReportEmulator {
     [[nodiscard]] int selected() const;
     [[nodiscard]] int active() const;
     void setActive(int number);  // selects it too
+    // The DPI button: the active profile's stage (sensor byte 3) moves on to its next stage
+    // whose DPI is on, as stored; nothing where the profile has none on or its stage is unknown.
+    void pressDPIButton();
     [[nodiscard]] bool isSaving() const;
     void setBattery(std::uint8_t percent, bool isCharging);
     [[nodiscard]] int writesStored() const;

@@ -47,11 +47,18 @@ PersistentStore BurstAirMouse::store() const {
 
 Step BurstAirMouse::step(int profile, Bytes bytes) {
     const auto index = static_cast<std::uint8_t>(profile);
+    using BurstAir::Sensor;
+    // The mouse's DPI button moves the active stage; each of the five is always there to run.
     return Step(
-        "s" + std::to_string(profile + 1), std::move(bytes),
-        [](const Bytes& block) { return BurstAir::Sensor::make(block).has_value(); },
-        [this, profile] { return sensor(profile); },
-        [this, index](const Bytes& block) { return link_->write(Block::sensor, index, 1, block); });
+               "s" + std::to_string(profile + 1), std::move(bytes),
+               [](const Bytes& block) { return Sensor::make(block).has_value(); },
+               [this, profile] { return sensor(profile); },
+               [this, index](const Bytes& block) {
+                   return link_->write(Block::sensor, index, 1, block);
+               })
+        .setByUser({{Sensor::stageByte, 1}}, {}, [](const Bytes& side, const Bytes& picked) {
+            return Sensor::make(picked) ? picked : side;
+        });
 }
 
 Status BurstAirMouse::change(const std::function<Status(Bytes&)>& edit) {

@@ -147,7 +147,7 @@ Step Kone2Mouse::step(Kone2::Block block, int profile, Bytes wanted) {
         settle = [this, profile](const Bytes& now, const Bytes& before) {
             return reload(profile, now != before);
         };
-    return Step(
+    Step made(
         kone2Region(block, profile), std::move(wanted),
         [block, profile](const Bytes& bytes) { return Kone2::isSound(bytes, block, profile); },
         [this, block, profile]() -> Result<Bytes> {
@@ -162,6 +162,24 @@ Step Kone2Mouse::step(Kone2::Block block, int profile, Bytes wanted) {
             return link_->send(bytes);
         },
         std::move(settle));
+    if (block != Kone2::Block::settings) return made;
+    // The mouse's DPI button moves the stage byte, and the mouse keeps the sum right; each of
+    // the five stages is always there to run.
+    using Kone2::Settings::stageByte;
+    return made.setByUser(
+        {{stageByte, 1}},
+        [](const Bytes& into, const Bytes& from) {
+            if (into.size() != Kone2::Settings::size || from.size() != Kone2::Settings::size)
+                return into;
+            Bytes carried = into;
+            carried[stageByte] = from[stageByte];
+            return Kone2::sealed(carried);
+        },
+        [](const Bytes& side, const Bytes& picked) {
+            return picked.size() > stageByte && picked[stageByte] < Kone2::Settings::stages
+                       ? picked
+                       : side;
+        });
 }
 
 Step Kone2Mouse::globalStep(Bytes wanted) {

@@ -276,7 +276,13 @@ Step TurtleBeachMouse::step(int number, Bytes bytes, const std::optional<Kone::P
         .inPieces({Kone::Profile::entryLength, Kone::blockLength(Kone::Block::sensor),
                    Kone::blockLength(Kone::Block::light), Kone::blockLength(Kone::Block::functions),
                    Kone::blockLength(Kone::Block::entries),
-                   Kone::blockLength(Kone::Block::shifted)});
+                   Kone::blockLength(Kone::Block::shifted)})
+        // The mouse's DPI button moves the active stage among those whose DPI is on.
+        .setByUser({{Kone::Profile::entryLength + Kone::Sensor::stageByte, 1}}, {},
+                   [](const Bytes& side, const Bytes& picked) {
+                       const auto record = Kone::Profile::make(picked);
+                       return record && record->sensor().isStaged() ? picked : side;
+                   });
 }
 
 bool TurtleBeachMouse::isAlike(const Bytes& a, const Bytes& b) {

@@ -14,11 +14,11 @@ namespace koneAirSettings {
 
 constexpr std::size_t rateByte = 1;
 constexpr std::size_t snappingByte = 2;
-constexpr std::size_t stageByte = 3;
+constexpr std::size_t stageByte = Kone::Sensor::stageByte;
+constexpr int stageCount = Kone::Sensor::stages;
 constexpr std::size_t liftOffByte = 14;
 constexpr std::size_t debounceByte = 19;
 constexpr std::size_t brightnessByte = 3;
-constexpr int stageCount = 5;
 constexpr int debounceMost = 10;
 constexpr std::uint8_t savingOn = 0xAA;
 
@@ -31,11 +31,6 @@ std::optional<int> liftOffLevel(std::uint8_t code) {
     return static_cast<int>(found - liftOffCodes.begin());
 }
 
-// The active stage's DPI is on.
-bool isStaged(const Kone::Sensor& sensor) {
-    const int stage = sensor.bytes[stageByte];
-    return stage < stageCount && sensor.values()[static_cast<std::size_t>(stage)] > 0;
-}
 
 void setValues(Kone::Sensor& sensor, const std::vector<int>& values) {
     for (std::size_t i = 0; i < values.size(); ++i) {
@@ -68,7 +63,7 @@ Result<PointerSettings> TurtleBeachMouse::pointerSettings() {
     const Kone::Sensor& sensor = now->sensor;
     const std::vector<int> values = sensor.values();
     PointerSettings settings(std::nullopt, std::nullopt, std::nullopt);
-    const bool staged = isStaged(sensor);
+    const bool staged = sensor.isStaged();
     if (staged) {
         const int active = sensor.bytes[stageByte];
         settings.dpi = values[static_cast<std::size_t>(active)];
@@ -385,13 +380,13 @@ Status TurtleBeachMouse::rewrite(const Stored& key) {
         const DPIRange allowed = *known->range.value;
         return resend([&allowed](Kone::Sensor& sensor) {
             const auto values = sensor.values();
-            return isStaged(sensor) && std::ranges::all_of(values, [&allowed](int v) {
+            return sensor.isStaged() && std::ranges::all_of(values, [&allowed](int v) {
                        return v == 0 || allowed.contains(v);
                    });
         });
     }
     if (key == Stored::pointer(PointerSetting::activeStage))
-        return resend([](Kone::Sensor& sensor) { return isStaged(sensor); });
+        return resend([](Kone::Sensor& sensor) { return sensor.isStaged(); });
     if (key == Stored::pointer(PointerSetting::liftOff))
         return resend([](Kone::Sensor& sensor) {
             return liftOffLevel(sensor.bytes[liftOffByte]).has_value();

@@ -4,6 +4,7 @@
 // number of set reports; memory is every profile's sensor and buttons block.
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -42,6 +43,31 @@ class BurstAirCutUnit final : public TurtleBeachCutUnit<BurstAirMemoryRig, Burst
         rig.mouse->setBlock(profileBlock, 0, 0, profiles);
     }
 
+    // The hand: the DPI button moves the active profile's stage (sensor byte 1).
+    [[nodiscard]] std::vector<std::string> buttons() const override { return {dpiButton}; }
+    void press(const std::string& button) override {
+        if (button != dpiButton) return;
+        rig_.mouse->pressDPIButton();
+        const std::uint8_t active = rig_.mouse->block(profileBlock)[0];
+        pressed_ = std::pair(active, rig_.mouse->block(sensorBlock, active, 1).at(stageByte));
+    }
+    // Each sensor block with stage 0.
+    [[nodiscard]] std::vector<Bytes> apartFromUsersBytes(std::vector<Bytes> memory) const override {
+        for (std::uint8_t p = 0; p < BurstAirEmulator::profileCount; ++p)
+            memory.at(2 * p).at(stageByte) = 0;
+        return memory;
+    }
+    // The mouse holds the stage picked: each of the five is always there to run.
+    [[nodiscard]] std::optional<bool> keepsPress(const std::vector<Bytes>& side,
+                                                 const std::vector<Bytes>& other) const override {
+        if (!pressed_) return std::nullopt;
+        const auto [profile, stage] = *pressed_;
+        if (side.at(2 * profile).at(stageByte) == stage ||
+            other.at(2 * profile).at(stageByte) == stage)
+            return std::nullopt;
+        return rig_.mouse->block(sensorBlock, profile, 1).at(stageByte) == stage;
+    }
+
     [[nodiscard]] std::size_t reports() const override { return rig_.mouse->received().size(); }
     // The write headers and commits that reached the mouse; reads are transfers too.
     [[nodiscard]] std::size_t writes() const override {
@@ -77,6 +103,12 @@ class BurstAirCutUnit final : public TurtleBeachCutUnit<BurstAirMemoryRig, Burst
         }
         rig_.reopen();
     }
+
+  private:
+    static constexpr const char* dpiButton = "the DPI button";
+    static constexpr std::size_t stageByte = 1;
+    // The profile whose stage the press moved, and the stage it moved to.
+    std::optional<std::pair<std::uint8_t, std::uint8_t>> pressed_;
 };
 
 }  // namespace cobaltine::turtlebeach::testing

@@ -44,6 +44,44 @@ class Kone2CutUnit final : public TurtleBeachCutUnit<Kone2Rig, Kone2Mouse> {
         return rig_.mouse->activeProfile() == *chosen_;
     }
 
+    // The hand: the DPI button moves the running profile's stage, the profile button runs the
+    // next profile.
+    [[nodiscard]] std::vector<std::string> buttons() const override {
+        return {dpiButton, profileButton};
+    }
+    void press(const std::string& button) override {
+        if (button == dpiButton) rig_.mouse->pressDPIButton();
+        if (button == profileButton) {
+            rig_.mouse->pressProfileButton();
+            hasChosen_ = false;  // the profile the user runs is now the one pressed to
+        }
+        const int active = rig_.mouse->activeProfile();
+        pressed_ = Pressed{button, active, rig_.mouse->settings(active).at(stageByte)};
+    }
+    // Each settings block with stage 0, its sum made right.
+    [[nodiscard]] std::vector<Bytes> apartFromUsersBytes(std::vector<Bytes> memory) const override {
+        for (int profile = 0; profile < Kone2Emulator::profileCount; ++profile) {
+            Bytes& block = memory.at(settingsAt(profile));
+            block.at(stageByte) = 0;
+            block = Kone2::sealed(block);
+        }
+        return memory;
+    }
+    // The mouse runs the profile picked, or the stage picked in the profile that ran, as its
+    // memory holds it: each of the five stages is always there to run.
+    [[nodiscard]] std::optional<bool> keepsPress(const std::vector<Bytes>& side,
+                                                 const std::vector<Bytes>& other) const override {
+        if (!pressed_) return std::nullopt;
+        const bool runs = *runsWhatMemoryHolds();
+        if (pressed_->button == profileButton)
+            return runs && rig_.mouse->activeProfile() == pressed_->profile;
+        const std::size_t at = settingsAt(pressed_->profile);
+        if (side.at(at).at(stageByte) == pressed_->stage ||
+            other.at(at).at(stageByte) == pressed_->stage)
+            return std::nullopt;
+        return runs && rig_.mouse->settings(pressed_->profile).at(stageByte) == pressed_->stage;
+    }
+
     [[nodiscard]] std::size_t reports() const override { return rig_.mouse->traffic().size(); }
     // The reports that change memory or the profile the mouse runs; a select only aims a read.
     [[nodiscard]] std::size_t writes() const override {
@@ -85,8 +123,22 @@ class Kone2CutUnit final : public TurtleBeachCutUnit<Kone2Rig, Kone2Mouse> {
     }
 
   private:
+    static constexpr const char* dpiButton = "the DPI button";
+    static constexpr const char* profileButton = "the profile button";
+    static constexpr std::size_t stageByte = Kone2::Settings::stageByte;
+    // What a press picked: the button, the profile then running and its stage.
+    struct Pressed {
+        std::string button;
+        int profile = 0;
+        std::uint8_t stage = 0;
+    };
+
+    // Where memory() holds a profile's settings block.
+    static std::size_t settingsAt(int profile) { return 1 + 2 * static_cast<std::size_t>(profile); }
+
     std::optional<int> chosen_;
     bool hasChosen_ = false;
+    std::optional<Pressed> pressed_;
 };
 
 }  // namespace cobaltine::turtlebeach::testing

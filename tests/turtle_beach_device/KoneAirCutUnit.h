@@ -5,6 +5,7 @@
 // what its memory holds when it is back on its active profile after reading another one.
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -51,6 +52,41 @@ class KoneAirCutUnit final : public TurtleBeachCutUnit<KoneAirRig, TurtleBeachMo
             rig.mouse->setBlock(n, 1, light);
         }
         rig.mouse->setFaults({.drivesAutomatic = true});
+    }
+
+    // The hand: the DPI button moves the active profile's stage to its next one whose DPI is on.
+    [[nodiscard]] std::vector<std::string> buttons() const override { return {dpiButton}; }
+    void press(const std::string& button) override {
+        if (button != dpiButton) return;
+        rig_.mouse->pressDPIButton();
+        const int active = rig_.mouse->active();
+        const Bytes slot = rig_.mouse->slot(active);
+        if (slot.size() == KoneAirEmulator::recordLength) pressed_ = std::pair(active, slot[stageAt]);
+    }
+    // Each record with stage 0.
+    [[nodiscard]] std::vector<Bytes> apartFromUsersBytes(std::vector<Bytes> memory) const override {
+        for (Bytes& slot : memory)
+            if (slot.size() == KoneAirEmulator::recordLength) slot[stageAt] = 0;
+        return memory;
+    }
+    // The mouse holds the stage picked where the side's record has its DPI on, else the side's
+    // stage, and runs its active profile.
+    [[nodiscard]] std::optional<bool> keepsPress(const std::vector<Bytes>& side,
+                                                 const std::vector<Bytes>& other) const override {
+        if (!pressed_) return std::nullopt;
+        const auto [number, stage] = *pressed_;
+        const auto at = static_cast<std::size_t>(number - 1);
+        const auto stageOf = [at](const std::vector<Bytes>& memory) -> std::optional<std::uint8_t> {
+            if (memory.at(at).size() != KoneAirEmulator::recordLength) return std::nullopt;
+            return memory.at(at)[stageAt];
+        };
+        if (stageOf(side) == stage || stageOf(other) == stage) return std::nullopt;
+        const Bytes now = rig_.mouse->slot(number);
+        if (now.size() != KoneAirEmulator::recordLength || !stageOf(side)) return false;
+        const Bytes& record = side.at(at);
+        const std::size_t dpiAt = Kone::Profile::entryLength + 4 + 2 * std::size_t{stage};
+        const bool isOn = stage < 5 && (record[dpiAt] != 0 || record[dpiAt + 1] != 0);
+        return *runsWhatMemoryHolds() && now[stageAt] == (isOn ? stage : *stageOf(side));
     }
 
     [[nodiscard]] std::size_t reports() const override {
@@ -100,6 +136,13 @@ class KoneAirCutUnit final : public TurtleBeachCutUnit<KoneAirRig, TurtleBeachMo
         rig_.reopen();
         (void)rig_.device->identify();
     }
+
+  private:
+    static constexpr const char* dpiButton = "the DPI button";
+    // The active stage's byte in a record: sensor byte 3, after the table entry.
+    static constexpr std::size_t stageAt = Kone::Profile::entryLength + 3;
+    // The slot whose stage the press moved, and the stage it moved to.
+    std::optional<std::pair<int, std::uint8_t>> pressed_;
 };
 
 }  // namespace cobaltine::turtlebeach::testing

@@ -250,6 +250,15 @@ TEST(BurstAirRestore, APowerCutLeavesEveryRegionWholeOnOneSide) {
         BurstAirCutUnit::row("setDPI through the receiver", Connection::receiver, nothing, setDPI),
         BurstAirCutUnit::row("setDPI on profile 2", Connection::cable,
                              BurstAirCutUnit::secondActive, setDPI),
+        BurstAirCutUnit::row("setDPIStages moving the active stage to 4", Connection::cable,
+                             nothing,
+                             [](BurstAirMouse& d) {
+                                 std::vector<DPIStages::Stage> stages;
+                                 for (std::uint8_t id = 1; id <= 5; ++id)
+                                     stages.emplace_back(id, 400 * id, std::nullopt,
+                                                         RGB{id, 0x20, 0x30});
+                                 return d.setDPIStages(DPIStages(4, std::move(stages)));
+                             }),
         BurstAirCutUnit::row("setInput on the active profile", Connection::cable, nothing,
                              middleOn(1)),
         BurstAirCutUnit::row("setInput on another profile", Connection::cable, nothing,

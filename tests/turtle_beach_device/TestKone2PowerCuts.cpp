@@ -25,6 +25,13 @@ TEST(Kone2PowerCuts, EveryJournaledWriteEndsOnOneSideRunningWhatItStores) {
         [](Kone2Mouse& m) { return m.setDPI(1200, std::nullopt); });
     add("setDPI on the active profile, the user choosing profile 3 before the recovery",
         activeProfile1, [](Kone2Mouse& m) { return m.setDPI(1200, std::nullopt); }, 3);
+    // The stage byte is the user's too: each cut is also run with the DPI button pressed.
+    add("setDPIStages moving the active stage to 4", activeProfile1, [](Kone2Mouse& m) {
+        std::vector<DPIStages::Stage> stages;
+        for (std::uint8_t id = 1; id <= 5; ++id)
+            stages.emplace_back(id, 400 * id);
+        return m.setDPIStages(DPIStages(4, std::move(stages)));
+    });
     add("setEffect on the active profile, with its reload", activeProfile1, [](Kone2Mouse& m) {
         return m.setEffect(
             LightEffect(LightEffect::Kind::breathing, {RGB{0, 0, 255}}),

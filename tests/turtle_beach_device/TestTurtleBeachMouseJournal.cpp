@@ -44,6 +44,16 @@ std::vector<cobaltine::testing::CutCase> koneAirCutCases() {
     add("setDPI", fixed, setDPI);
     add("setDPI under a turning effect", turning, setDPI);
     add("setDPI on profile 2 under a turning effect", secondActive, setDPI);
+    // Stage 3 running; the DPI button moves it on to stage 4, which the write turns off.
+    const auto onStage3 = [](KoneAirRig& rig) {
+        Bytes sensor = rig.mouse->block(1, 0);
+        sensor[Kone::Sensor::stageByte] = 2;
+        rig.mouse->setBlock(1, 0, sensor);
+    };
+    add("setDPIStages turning off stage 4, next to the one running", onStage3,
+        [](TurtleBeachMouse& m) {
+            return m.setDPIStages(DPIStages(3, {{1, 400}, {2, 800}, {3, 1600}}));
+        });
     add("setEffect from the turning effect to a fixed one", turning, [](TurtleBeachMouse& m) {
         return m.setEffect(LightEffect(LightEffect::Kind::fixed, {RGB{0, 0, 255}}),
                            {LightZone{0, std::nullopt}, LightZone{1, std::nullopt}}, std::nullopt);

@@ -12,12 +12,14 @@ class Sensor {
   public:
     static constexpr std::size_t size = 40;
     static constexpr int stages = 5;
+    // The byte of the active stage, which the mouse's DPI button moves.
+    static constexpr std::size_t stageByte = 1;
 
     // Only exactly 40 bytes whose rate index (byte 38) is at most 3 and stage (byte 1) below 5.
     [[nodiscard]] static std::optional<Sensor> make(ByteView bytes);
 
     [[nodiscard]] const Bytes& bytes() const { return bytes_; }
-    [[nodiscard]] int activeStage() const { return bytes_[1]; }
+    [[nodiscard]] int activeStage() const { return bytes_[stageByte]; }
     // Stage k's DPI (k from 0).
     [[nodiscard]] int dpi(int stage) const;
     // The polling rate in hertz.

@@ -41,6 +41,11 @@ std::vector<int> Sensor::values() const {
     return dpis;
 }
 
+bool Sensor::isStaged() const {
+    const int stage = bytes[stageByte];
+    return stage < stages && values()[static_cast<std::size_t>(stage)] > 0;
+}
+
 Sensor::Idle Sensor::idle() const {
     Idle idle{.seconds = bytes[17] * 60, .effect = std::nullopt};
     const auto kind = Light::kind(bytes[18]);

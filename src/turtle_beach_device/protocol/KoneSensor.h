@@ -15,6 +15,9 @@ namespace cobaltine::turtlebeach::Kone {
 
 struct Sensor {
     static constexpr std::size_t length = 20;
+    // The active DPI stage's index (0 to 4), which the mouse's DPI button moves.
+    static constexpr std::size_t stageByte = 3;
+    static constexpr int stages = 5;
 
     // The polling rates in Hz by the index in byte 1 (note the order).
     static constexpr std::array<int, 4> rates{1000, 500, 250, 125};
@@ -46,6 +49,8 @@ struct Sensor {
     void setHertz(std::optional<int> hertz);
     // The five DPI values (16-bit little-endian at 4, 6, 8, 10 and 12, times 50).
     [[nodiscard]] std::vector<int> values() const;
+    // Whether the active stage is one of the five whose DPI is on.
+    [[nodiscard]] bool isStaged() const;
     // Byte 17 in seconds and the idle effect of byte 18 when it is one of `idleEffects`.
     [[nodiscard]] Idle idle() const;
     // 0 seconds turns idling off (00 FF); else whole minutes (at most 255) and the effect's code,
