@@ -20,10 +20,9 @@ void RazerEmulator::press(std::uint8_t id) {
     const auto profile = values_.find(keyOf(Setting::activeProfile, {}));
     const std::uint8_t store =
         model_.isKeyboard && profile != values_.end() ? profile->second[0] : std::uint8_t{0};
-    const auto held = values_.find(
-        keyOf(model_.isKeyboard ? Setting::keys : Setting::buttons, Bytes{store, id}));
-    if (held == values_.end() || held->second.size() < actionAt + ButtonAction::blockLength)
-        return;
+    const auto held =
+        values_.find(keyOf(model_.isKeyboard ? Setting::keys : Setting::buttons, Bytes{store, id}));
+    if (held == values_.end() || held->second.size() < actionAt + ButtonAction::blockLength) return;
     const ButtonAction action = ButtonAction::fromBlock(
         ByteView(held->second).subspan(actionAt, ButtonAction::blockLength));
     switch (action.kind()) {

@@ -100,7 +100,6 @@ void RazerEmulator::activate(std::uint8_t profile) {
         values_[keyOf(Setting::pollingSlot, Bytes{inEffect})] = Bytes{inEffect, rate->second[1]};
 }
 
-
 void RazerEmulator::switchProfile(std::optional<std::uint8_t> to) {
     if (!model_.commands.contains({0x05, 0x04})) return;  // a device without profiles
     const auto active = values_.find(keyOf(Setting::activeProfile, {}));

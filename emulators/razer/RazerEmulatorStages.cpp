@@ -61,9 +61,12 @@ void RazerEmulator::moveStage(ButtonAction::Case direction) {
     const auto at = std::ranges::find(ids, current->second[activeAt]);
     if (at == ids.end()) return;
     auto index = static_cast<std::size_t>(at - ids.begin());
-    if (direction == ButtonAction::Case::dpiUp) index = std::min(index + 1, ids.size() - 1);
-    else if (direction == ButtonAction::Case::dpiDown) index = index == 0 ? 0 : index - 1;
-    else index = (index + 1) % ids.size();
+    if (direction == ButtonAction::Case::dpiUp)
+        index = std::min(index + 1, ids.size() - 1);
+    else if (direction == ButtonAction::Case::dpiDown)
+        index = index == 0 ? 0 : index - 1;
+    else
+        index = (index + 1) % ids.size();
     const std::uint8_t next = ids[index];
 
     std::vector<std::uint8_t> stores{storeInEffect};

@@ -259,9 +259,14 @@ Step Channel::step(PollingSlot slot, Bytes wanted) {
         });
     if (slot != PollingSlot::memory) return made;
     // The keyboard reloads its rate in use from the active profile's slot whenever the user
-    // switches profiles with its keys: a rate in use of neither side is theirs.
-    made.userSetsOnDevice = true;
-    return made;
+    // switches profiles with its keys: a rate in use of neither side is theirs. Once the other
+    // slots are recovered, the keyboard runs the rate its active profile holds.
+    return made.setByUser({}, {}, [this](const Bytes&, const Bytes& picked) -> Bytes {
+        const auto profileSlot = activePolling();
+        if (!profileSlot) return picked;
+        const auto rate = send(profileSlot->read());
+        return rate && PollingSlot::isValid(*rate) ? *rate : picked;
+    });
 }
 
 Step Channel::step(const TravelBatch& batch, std::uint8_t profile, Bytes wanted) {

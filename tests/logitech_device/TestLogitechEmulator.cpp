@@ -232,7 +232,8 @@ TEST(LogitechEmulator, ItsDPIAndProfileButtonsSwitchWhatItRunsAndNotItsMemory) {
         std::vector<Bytes> events;
         while (auto received = device->receive(Seconds{0}))
             events.push_back(*received);
-        EXPECT_EQ(events, press.event.empty() ? std::vector<Bytes>{} : std::vector<Bytes>{press.event});
+        EXPECT_EQ(events,
+                  press.event.empty() ? std::vector<Bytes>{} : std::vector<Bytes>{press.event});
     }
     // A profile whose sector no longer passes its CRC is not reached.
     model = *device->model(1);

@@ -19,8 +19,8 @@ using testing::EmulatedUnit;
 using testing::nagaFilePrefix;
 using testing::RazerCutUnit;
 using testing::twoProfiles;
-using testing::withProfileKey;
 using testing::withActiveProfile;
+using testing::withProfileKey;
 using Model = RazerEmulator::Model;
 using A = ButtonAction;
 

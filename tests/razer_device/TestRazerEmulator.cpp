@@ -207,12 +207,17 @@ TEST(RazerEmulator, AMousesDPIAndProfileButtonsDoWhatTheirActionsHold) {
         std::uint8_t stage;    // in effect and in the active profile afterwards
         int dpi;
     } presses[] = {
-        {up, 1, 4, 3200},   {up, 1, 4, 3200},      // up stops at the last stage
-        {down, 1, 3, 1600}, {down, 1, 2, 800},  {down, 1, 1, 400}, {down, 1, 1, 400},
-        {profile, 2, 1, 400},                   // profile 2's own stages come into effect
-        {up, 2, 2, 800},    {up, 2, 2, 800},    // profile 2 has two stages
-        {profile, 1, 1, 400},                   // round to profile 1, as the press left it
-        {back, 1, 1, 400},
+        {up, 1, 4, 3200},      // from stage 3
+        {up, 1, 4, 3200},      // up stops at the last stage
+        {down, 1, 3, 1600},    // and down goes back
+        {down, 1, 2, 800},     // one stage a press
+        {down, 1, 1, 400},     // the first stage
+        {down, 1, 1, 400},     // down stops at the first
+        {profile, 2, 1, 400},  // profile 2's own stages come into effect
+        {up, 2, 2, 800},       // from profile 2's active stage
+        {up, 2, 2, 800},       // profile 2 has two stages
+        {profile, 1, 1, 400},  // round to profile 1, as the press left it
+        {back, 1, 1, 400},     // a back button moves nothing
     };
     for (const auto& press : presses) {
         SCOPED_TRACE(std::to_string(press.button) + " to stage " + std::to_string(press.stage));
@@ -254,20 +259,19 @@ TEST(RazerEmulator, AKeyboardsProfileKeyReloadsTheRateInUseFromTheProfile) {
     model.profileHertz = {{2, 1000}};
     EmulatedChannel keyboard(model);
     const std::uint8_t macroKey = 0xD6;
-    for (const auto& [store, action] :
-         {std::pair{std::uint8_t{1}, ButtonAction::profile()},
-          std::pair{std::uint8_t{2}, ButtonAction::profileSelect(1)}})
-        ASSERT_EQ(
-            statusOf(*keyboard.device, commands::setKey(macroKey, store, action).request(0x1F, store)),
-            0x02);
+    for (const auto& [store, action] : {std::pair{std::uint8_t{1}, ButtonAction::profile()},
+                                        std::pair{std::uint8_t{2}, ButtonAction::profileSelect(1)}})
+        ASSERT_EQ(statusOf(*keyboard.device,
+                           commands::setKey(macroKey, store, action).request(0x1F, store)),
+                  0x02);
     const auto rateInUse = [&keyboard] {
         return keyboard.device->stored(Setting::pollingSlot, {0}).value().at(1);
     };
     const std::uint8_t eightThousand = rateInUse();
     const std::uint8_t thousand = keyboard.device->stored(Setting::pollingSlot, {2}).value().at(1);
     ASSERT_NE(eightThousand, thousand);
-    for (const auto& [profile, rate] : {std::pair{std::uint8_t{2}, thousand},
-                                        std::pair{std::uint8_t{1}, eightThousand}}) {
+    for (const auto& [profile, rate] :
+         {std::pair{std::uint8_t{2}, thousand}, std::pair{std::uint8_t{1}, eightThousand}}) {
         keyboard.device->press(macroKey);
         EXPECT_EQ(keyboard.device->stored(Setting::activeProfile, {}), Bytes{profile});
         EXPECT_EQ(rateInUse(), rate);
