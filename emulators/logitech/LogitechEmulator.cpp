@@ -782,6 +782,63 @@ void LogitechEmulator::sendStageEvent(std::uint8_t index) {
     sendEvent(index, onboardProfilesID, 1);
 }
 
+void LogitechEmulator::press(std::uint8_t index, std::size_t button) {
+    std::vector<Bytes> events;
+    {
+        std::lock_guard guard(lock_);
+        const auto found = devices_.find(index);
+        if (isCut_ || found == devices_.end()) return;
+        Model& model = found->second;
+        const std::size_t at = 48 + 4 * button;
+        if (!model.isOnboard || model.inEffect.size() != sectorBytes || at + 3 >= 160 ||
+            model.inEffect[at] != 0x90)
+            return;
+        const auto feature = indexOfLocked(model, onboardProfilesID);
+        if (!feature) return;
+        const std::uint8_t function = model.inEffect[at + 1];
+        const std::size_t stages = stagesOf(model.inEffect).size();
+        if ((function == 0x03 || function == 0x04 || function == 0x05) && stages > 0) {
+            std::size_t stage = std::min<std::size_t>(model.activeStage, stages - 1);
+            if (function == 0x03) stage = std::min(stage + 1, stages - 1);
+            else if (function == 0x04) stage = stage == 0 ? 0 : stage - 1;
+            else stage = (stage + 1) % stages;
+            model.activeStage = static_cast<std::uint8_t>(stage);
+            events.push_back(
+                Bytes{shortID, index, *feature, 0x10, model.activeStage, 0x00, 0x00});
+        } else if (function == 0x08 || function == 0x09 || function == 0x0A) {
+            // The user profiles the directory enables and the device can load, in order.
+            std::vector<std::uint8_t> profiles;
+            const auto directory = model.memory.find(0x0000);
+            for (std::size_t entry = 0; directory != model.memory.end() &&
+                                        entry + 3 < sectorBytes - 2 &&
+                                        directory->second[entry] == 0x00;
+                 entry += 4) {
+                const std::uint8_t profile = directory->second[entry + 1];
+                const auto sector = model.memory.find(profile);
+                if (directory->second[entry + 2] == 0x01 && profile >= 1 &&
+                    profile <= model.userProfiles && sector != model.memory.end() &&
+                    isSealedSector(sector->second))
+                    profiles.push_back(profile);
+            }
+            if (profiles.empty()) return;
+            std::sort(profiles.begin(), profiles.end());
+            const bool isUser = model.activeProfile[0] == 0x00;
+            const auto running = std::find(profiles.begin(), profiles.end(), model.activeProfile[1]);
+            std::uint8_t next = profiles.front();
+            if (isUser && running != profiles.end()) {
+                const auto place = static_cast<std::size_t>(running - profiles.begin());
+                next = function == 0x09 ? profiles[(place + profiles.size() - 1) % profiles.size()]
+                                        : profiles[(place + 1) % profiles.size()];
+            }
+            model.activeProfile = {0x00, next};
+            load(model);
+            model.activeStage = defaultStage(model);
+            events.push_back(Bytes{shortID, index, *feature, 0x00, 0x00, next, 0x00});
+        }
+    }
+    emit(std::move(events));
+}
+
 void LogitechEmulator::sendReport(Bytes report) {
     emit({std::move(report)});
 }

@@ -238,6 +238,14 @@ class LogitechEmulator final : public ReportTransport, public ReportEmulator {
     void sendBatteryEvent(std::uint8_t index);
     void sendProfileEvent(std::uint8_t index);
     void sendStageEvent(std::uint8_t index);
+    // The user presses button `button` (from 0) of the device at `index` in onboard mode: it
+    // does what the button's binding in the settings in effect holds. A DPI up, down or cycle
+    // moves the active stage (up and down stop at the ends, the cycle goes round); a profile
+    // next, previous or cycle switches round the user profiles the directory enables whose
+    // sectors pass their CRC, and the device loads the one it switches to. Each raises its
+    // event; nothing the memory holds changes. Anything else does nothing, as does a press
+    // while the power is cut.
+    void press(std::uint8_t index, std::size_t button);
     // Any input report, as the device would send it.
     void sendReport(Bytes report);
 

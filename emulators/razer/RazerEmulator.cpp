@@ -172,9 +172,14 @@ void RazerEmulator::powerOn() {
         put(Setting::pollingRate,
             {pollingCode(PollingKind::classic, model_.pollingHertz).value_or(0x01)});
     } else {
-        const auto code = pollingCode(PollingKind::highFrequency, model_.pollingHertz);
-        for (std::uint8_t slot = 0; slot <= lastSlot; ++slot)
+        // The rate in use is the active profile's.
+        for (std::uint8_t slot = 0; slot <= lastSlot; ++slot) {
+            const auto own = model_.profileHertz.find(slot == 0 ? model_.activeProfile : slot);
+            const auto code =
+                pollingCode(PollingKind::highFrequency,
+                            own == model_.profileHertz.end() ? model_.pollingHertz : own->second);
             put(Setting::pollingSlot, {slot, code.value_or(0x08)});
+        }
     }
 }
 

@@ -98,6 +98,9 @@ class RazerEmulator final : public ControlTransport {
         std::uint8_t layout = 0x01;
         PollingKind polling = PollingKind::classic;
         int pollingHertz = 1000;
+        // The rate of a profile's polling slot (1 to 6) where it is not `pollingHertz`; the
+        // rate in use (slot 0) is the active profile's.
+        std::map<std::uint8_t, int> profileHertz;
         int dpi = 1600;
         int verticalDPI = 1600;
         std::vector<int> stages{400, 800, 1600, 3200};
@@ -203,6 +206,11 @@ class RazerEmulator final : public ControlTransport {
     // profile's keys as they are.
     [[nodiscard]] bool runsActiveProfile() const;
 
+    // The user presses a button (or key) on the device, which does what its action in effect
+    // holds (a mouse's in store 0, a keyboard's in its active profile); see
+    // RazerEmulatorPresses.cpp. Nothing happens without power or for a button it lacks.
+    void press(std::uint8_t id);
+
     [[nodiscard]] AnyStatus send(ByteView report) override;
     [[nodiscard]] AnyResult<Bytes> receive() override;
 
@@ -233,6 +241,10 @@ class RazerEmulator final : public ControlTransport {
     [[nodiscard]] std::optional<std::uint8_t> changeProfiles(const Report& request);
     // The profile's values become the settings in effect (store 0 and polling slot 0).
     void activate(std::uint8_t profile);
+    // What the device's own buttons do (RazerEmulatorPresses.cpp): the active stage moved by a
+    // DPI button, the profile switched by a profile button.
+    void moveStage(ButtonAction::Case direction);
+    void switchProfile(std::optional<std::uint8_t> to);
     [[nodiscard]] Bytes clamped(Setting setting, Bytes value) const;
     [[nodiscard]] bool isStore(std::uint8_t store) const;
     // The setting a request of the command reads or writes; none for other commands.

@@ -1,5 +1,8 @@
 // The emulated device's onboard profiles: creating one in a free slot, deleting a stored one
-// that is not active, and activating one, which makes its values the settings in effect.
+// that is not active, and activating one, which makes its values the settings in effect (a
+// keyboard with polling slots reloads its rate in use from the profile's slot). A profile button
+// switches to the next stored profile (round, also back to the same one where only one is
+// stored), a profile-select button to its profile where that is stored, and activates it.
 #include <algorithm>
 #include <utility>
 
@@ -95,6 +98,19 @@ void RazerEmulator::activate(std::uint8_t profile) {
     const Bytes slot{profile};
     if (const auto rate = values_.find(keyOf(Setting::pollingSlot, slot)); rate != values_.end())
         values_[keyOf(Setting::pollingSlot, Bytes{inEffect})] = Bytes{inEffect, rate->second[1]};
+}
+
+void RazerEmulator::switchProfile(std::optional<std::uint8_t> to) {
+    if (!model_.commands.contains({0x05, 0x04})) return;  // a device without profiles
+    const auto active = values_.find(keyOf(Setting::activeProfile, {}));
+    if (active == values_.end() || storedProfiles_.empty()) return;
+    if (!to) {
+        const auto after = storedProfiles_.upper_bound(active->second[0]);
+        to = after == storedProfiles_.end() ? *storedProfiles_.begin() : *after;
+    }
+    if (!storedProfiles_.contains(*to)) return;
+    active->second = Bytes{*to};
+    activate(*to);
 }
 
 }  // namespace cobaltine::razer

@@ -246,7 +246,7 @@ Step Channel::tableStep(std::uint8_t profile, Bytes wanted) {
 }
 
 Step Channel::step(PollingSlot slot, Bytes wanted) {
-    return Step(
+    Step made(
         slot.region(), std::move(wanted),
         [](const Bytes& bytes) { return PollingSlot::isValid(bytes); },
         [this, slot] { return send(slot.read()); },
@@ -257,6 +257,16 @@ Step Channel::step(PollingSlot slot, Bytes wanted) {
             if (result) pause_(interval);
             return result;
         });
+    if (slot != PollingSlot::memory) return made;
+    // The keyboard reloads its rate in use from the active profile's slot whenever the user
+    // switches profiles with its keys: a rate in use of neither side is theirs. Once the other
+    // slots are recovered, the keyboard runs the rate its active profile holds.
+    return made.setByUser({}, {}, [this](const Bytes&, const Bytes& picked) -> Bytes {
+        const auto profileSlot = activePolling();
+        if (!profileSlot) return picked;
+        const auto rate = send(profileSlot->read());
+        return rate && PollingSlot::isValid(*rate) ? *rate : picked;
+    });
 }
 
 Step Channel::step(const TravelBatch& batch, std::uint8_t profile, Bytes wanted) {

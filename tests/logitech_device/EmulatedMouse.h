@@ -14,6 +14,17 @@
 
 namespace cobaltine::logitech {
 
+// A profile sector with button `button` bound to `binding`, sealed again.
+inline Bytes withBinding(Bytes sector, std::size_t button, const Bytes& binding) {
+    std::copy(binding.begin(), binding.end(),
+              sector.begin() + static_cast<std::ptrdiff_t>(48 + 4 * button));
+    LogitechEmulator::seal(sector);
+    return sector;
+}
+
+// The binding of a profile cycle, as the mouse's profile button holds it.
+inline const Bytes profileCycleBinding{0x90, 0x0A, 0x00, 0x00};
+
 struct EmulatedMouse {
     explicit EmulatedMouse(
         std::shared_ptr<LogitechEmulator> emulator = LogitechEmulator::receiver(),

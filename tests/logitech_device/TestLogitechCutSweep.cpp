@@ -3,7 +3,9 @@
 // setting, an assignment or both, on the running profile and on another, while profile 1 runs
 // or while profile 2 does; for a unit with a unit id and for one whose id is all zeros (which
 // shares its store with every unit of its model). After the recovery the mouse runs the profile
-// it ran before, as its memory holds it, also where the cut made it fall back to its factory one.
+// it ran before, as its memory holds it, also where the cut made it fall back to its factory one;
+// where the user pressed its DPI or profile button before the recovery, the profile and the stage
+// the press picked.
 #include <gtest/gtest.h>
 
 #include <array>
@@ -25,6 +27,10 @@ const UnitID ownID{0x1A, 0x2B, 0x3C, 0x4D};
 const UnitID zeroID{0x00, 0x00, 0x00, 0x00};
 const InputAction middleButton = InputAction::mouse(MouseButton::middle);
 
+// The mouse's own buttons: a DPI cycle on button 5 and, on the cut unit, a profile cycle on 6.
+constexpr std::size_t dpiButton = 5;
+constexpr std::size_t profileButton = 6;
+
 std::shared_ptr<LogitechEmulator> cutReceiver(const UnitID& id,
                                               std::map<std::uint16_t, Bytes> memory = {}) {
     LogitechEmulator::Model model;
@@ -33,6 +39,23 @@ std::shared_ptr<LogitechEmulator> cutReceiver(const UnitID& id,
     return std::make_shared<LogitechEmulator>(
         LogitechEmulator::Mode::receiver,
         std::map<std::uint8_t, LogitechEmulator::Model>{{1, std::move(model)}});
+}
+
+// The standard receiver's mouse whose two profiles have a profile button.
+std::shared_ptr<LogitechEmulator> cutReceiverWithProfileButton(const UnitID& id) {
+    auto memory = cutReceiver(id)->model(1)->memory;
+    for (const std::uint16_t profile : {0x0001, 0x0002})
+        memory[profile] = withBinding(memory[profile], profileButton, profileCycleBinding);
+    return cutReceiver(id, std::move(memory));
+}
+
+// How many DPI stages a profile sector holds: its records up to the first zero DPI.
+std::size_t stagesIn(const Bytes& sector) {
+    std::size_t count = 0;
+    while (count < 5 && 5 + 5 * count < sector.size() &&
+           (sector[4 + 5 * count] | sector[5 + 5 * count]) != 0)
+        ++count;
+    return count;
 }
 
 using Operation = std::function<Status(LogitechMouse&)>;
@@ -71,7 +94,7 @@ Setup onRunning(const Operation& change) {
 class LogitechCutUnit final : public cobaltine::testing::CutUnit {
   public:
     LogitechCutUnit(const UnitID& id, const Setup& setup, Operation operation)
-        : id_(id), operation_(std::move(operation)), unit_(cutReceiver(id)) {
+        : id_(id), operation_(std::move(operation)), unit_(cutReceiverWithProfileButton(id)) {
         setup(*unit_.mouse);
         running_ = unit_.model().activeProfile;
     }
@@ -104,6 +127,25 @@ class LogitechCutUnit final : public cobaltine::testing::CutUnit {
         return model.activeProfile == running_ &&
                model.inEffect == model.memory.at(static_cast<std::uint16_t>(running_[1]));
     }
+    // The hand: the DPI button and the profile button. Neither changes the memory: the mouse
+    // keeps its running profile and stage apart from it.
+    std::vector<std::string> buttons() const override { return {"DPI button", "profile button"}; }
+    void press(const std::string& button) override {
+        unit_.device->press(1, button == "DPI button" ? dpiButton : profileButton);
+        const auto model = unit_.model();
+        if (model.activeProfile[0] == 0x00) running_ = model.activeProfile;
+        pickedStage_ = model.activeStage;
+    }
+    // The mouse runs the profile the press left running (runsWhatMemoryHolds tells), at the
+    // stage picked where that profile has it.
+    std::optional<bool> keepsPress(const std::vector<Bytes>& side,
+                                   const std::vector<Bytes>& /*other*/) const override {
+        if (!pickedStage_) return std::nullopt;
+        const auto model = unit_.model();
+        if (*pickedStage_ >= stagesIn(side.at(running_[1]))) return std::nullopt;
+        return model.activeStage == *pickedStage_;
+    }
+
     // A unit of the same model and id whose profiles hold other stages and timers.
     void replaceWithOtherUnit() override {
         auto memory = cutReceiver(id_)->model(1)->memory;
@@ -119,6 +161,7 @@ class LogitechCutUnit final : public cobaltine::testing::CutUnit {
     Operation operation_;
     EmulatedMouse unit_;
     std::array<std::uint8_t, 2> running_{};
+    std::optional<std::uint8_t> pickedStage_;
 };
 
 struct Row {

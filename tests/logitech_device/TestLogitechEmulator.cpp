@@ -3,6 +3,7 @@
 
 #include "device_hid/HIDProperties.h"
 #include "emulators/logitech/LogitechEmulator.h"
+#include "tests/logitech_device/EmulatedMouse.h"
 
 namespace cobaltine::logitech {
 namespace {
@@ -192,6 +193,54 @@ TEST(LogitechEmulator, RunsTheProfileAsItLoadedItUntilItLoadsItAgain) {
     device->powerCycle();
     EXPECT_EQ(device->model(1)->inEffect, loaded);
     EXPECT_EQ(presets(), (Bytes{0x01, 0x90, 0x03, 0x20}));
+}
+
+// The user's presses: the DPI button (a DPI cycle on button 5) goes round the running profile's
+// stages, a profile button goes round the enabled profiles that pass their CRC and loads the one
+// it switches to; each raises its event, and the memory stays as it is.
+TEST(LogitechEmulator, ItsDPIAndProfileButtonsSwitchWhatItRunsAndNotItsMemory) {
+    const auto device = Emulator::receiver();
+    auto model = *device->model(1);
+    for (const std::uint16_t profile : {0x0001, 0x0002})
+        model.memory[profile] = withBinding(model.memory[profile], 6, profileCycleBinding);
+    device->setModel(1, model);
+    device->powerCycle();  // it loads profile 1 as it now holds it
+    const auto memory = device->model(1)->memory;
+    const struct {
+        std::size_t button;
+        std::uint8_t profile;  // running afterwards
+        std::uint8_t stage;
+        Bytes event;
+    } presses[] = {
+        {5, 1, 2, {0x10, 0x01, 0x08, 0x10, 2, 0, 0}},  // from the default stage 1
+        {5, 1, 3, {0x10, 0x01, 0x08, 0x10, 3, 0, 0}},
+        {5, 1, 0, {0x10, 0x01, 0x08, 0x10, 0, 0, 0}},  // round: profile 1 has four stages
+        {6, 2, 1, {0x10, 0x01, 0x08, 0x00, 0, 2, 0}},  // profile 2 at its default stage
+        {5, 2, 0, {0x10, 0x01, 0x08, 0x10, 0, 0, 0}},  // round: profile 2 has two
+        {6, 1, 1, {0x10, 0x01, 0x08, 0x00, 0, 1, 0}},
+        {0, 1, 1, {}},  // a left click
+    };
+    for (const auto& press : presses) {
+        SCOPED_TRACE("button " + std::to_string(press.button));
+        device->discardPending();
+        device->press(1, press.button);
+        const auto now = *device->model(1);
+        EXPECT_EQ(now.activeProfile, (std::array<std::uint8_t, 2>{0x00, press.profile}));
+        EXPECT_EQ(now.activeStage, press.stage);
+        EXPECT_EQ(now.inEffect, memory.at(press.profile));
+        EXPECT_EQ(now.memory, memory);
+        std::vector<Bytes> events;
+        while (auto received = device->receive(Seconds{0}))
+            events.push_back(*received);
+        EXPECT_EQ(events,
+                  press.event.empty() ? std::vector<Bytes>{} : std::vector<Bytes>{press.event});
+    }
+    // A profile whose sector no longer passes its CRC is not reached.
+    model = *device->model(1);
+    model.memory[0x0002][10] ^= 0xFF;
+    device->setModel(1, model);
+    device->press(1, 6);
+    EXPECT_EQ(device->model(1)->activeProfile, (std::array<std::uint8_t, 2>{0x00, 0x01}));
 }
 
 TEST(LogitechEmulator, ShowsItsCollectionsAsAHidNode) {

@@ -21,6 +21,16 @@ inline RazerEmulator::Model withActiveProfile(RazerEmulator::Model model, std::u
     return model;
 }
 
+// The keyboard with its first macro key switching profiles (the factory action of every
+// profile), and profiles 1 and 2 stored, the given one active and the other at 1000 Hz.
+inline RazerEmulator::Model withProfileKey(RazerEmulator::Model model, std::uint8_t active) {
+    model = withActiveProfile(std::move(model), active);
+    model.profileHertz = {{active == 1 ? 2 : 1, 1000}};
+    for (auto& [id, action] : model.buttons)
+        if (id == 0xD6) action = ButtonAction::profile();
+    return model;
+}
+
 // Another unit of the model, with memory of its own: the actions of buttons 4 and 5 swapped, the
 // high-frequency rate at 1000 Hz, analog keys actuating at 3 mm with rapid trigger on at 0.7 mm.
 inline RazerEmulator::Model anotherUnit(RazerEmulator::Model model) {

@@ -2,13 +2,18 @@
 // RazerCutUnit: an emulated Razer mouse or keyboard with its originals folder, as the power-cut
 // sweep drives it. The unit is brought into the state an operation starts from by a set-up that
 // runs uncut; each reopening powers the device up again and makes a new channel, as after a
-// restart of the program.
+// restart of the program. Its hand is every button (or key) of the model that holds a DPI or
+// profile action.
+#include <algorithm>
 #include <cstddef>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
+
+#include <fmt/format.h>
 
 #include "tests/razer_device/EmulatedModels.h"
 #include "tests/razer_device/EmulatedUnit.h"
@@ -76,10 +81,118 @@ class RazerCutUnit final : public cobaltine::testing::CutUnit {
         unit_.connect();
     }
 
+    // The hand: every button (or key) of the model that holds a DPI or profile action.
+    [[nodiscard]] std::vector<std::string> buttons() const override {
+        std::vector<std::string> names;
+        for (const auto& [name, id] : hand())
+            names.push_back(name);
+        return names;
+    }
+    void press(const std::string& button) override {
+        for (const auto& [name, id] : hand())
+            if (name == button) unit_.device->press(id);
+        picked_ =
+            Picked{.profile = profileNow(), .stage = stageNow(), .value = usersPart(memory())};
+    }
+    // What the device's buttons set: the active profile, the settings in effect (store 0, which
+    // a profile switch reloads, the rate in use among them) and every store's DPI and stages.
+    [[nodiscard]] std::vector<Bytes> apartFromUsersBytes(std::vector<Bytes> memory) const override {
+        for (Bytes& entry : memory)
+            if (isUsers(entry)) entry.resize(2);
+        return memory;
+    }
+    // The device runs the profile and the stage the press picked, where the side still stores
+    // that profile, and what its active profile holds (the rate in use among it). A pick that
+    // leaves the user's bytes as either side has them cannot be told from the write.
+    [[nodiscard]] std::optional<bool> keepsPress(const std::vector<Bytes>& side,
+                                                 const std::vector<Bytes>& other) const override {
+        if (!picked_ || picked_->value == usersPart(side) || picked_->value == usersPart(other))
+            return std::nullopt;
+        const bool isStored = std::ranges::any_of(side, [&](const Bytes& entry) {
+            // A stored profile has its buttons (or keys).
+            return entry.size() > 2 && entry[0] == 0x02 && (entry[1] == 0x8C || entry[1] == 0x8D) &&
+                   entry[2] == picked_->profile;
+        });
+        if (isStored && profileNow() != picked_->profile) return false;
+        return stageNow() == picked_->stage && unit_.device->runsActiveProfile();
+    }
+
   private:
+    // What a press picked: the profile and the stage in effect, and every byte the buttons set.
+    struct Picked {
+        std::optional<std::uint8_t> profile;
+        std::optional<std::uint8_t> stage;
+        std::vector<Bytes> value;
+    };
+    // Whether a memory entry (address, then value) holds bytes the buttons set.
+    [[nodiscard]] static bool isUsers(const Bytes& entry) {
+        using Command = std::pair<std::uint8_t, std::uint8_t>;
+        const Command command{entry.at(0), entry.at(1)};
+        return command == Command{0x05, 0x84} || command == Command{0x04, 0x85} ||
+               command == Command{0x04, 0x86} ||
+               (entry.size() > 2 && entry[2] == 0 && isPerStore(command));
+    }
+    // The entries of `memory` that hold bytes the buttons set.
+    [[nodiscard]] static std::vector<Bytes> usersPart(const std::vector<Bytes>& memory) {
+        std::vector<Bytes> part;
+        for (const Bytes& entry : memory)
+            if (isUsers(entry)) part.push_back(entry);
+        return part;
+    }
+    // Whether the device keeps values of the command per store (the first address byte, 0 for
+    // the settings in effect) or per polling slot (0 the rate in use): all but its one-value
+    // settings.
+    [[nodiscard]] static bool isPerStore(std::pair<std::uint8_t, std::uint8_t> command) {
+        using Command = std::pair<std::uint8_t, std::uint8_t>;
+        for (const Command& single :
+             {Command{0x07, 0x83}, Command{0x07, 0x81}, Command{0x07, 0x95}, Command{0x00, 0x85},
+              Command{0x0B, 0x8B}, Command{0x05, 0x84}})
+            if (command == single) return false;
+        return true;
+    }
+    // The model's buttons that hold a DPI or profile action, by name.
+    [[nodiscard]] std::vector<std::pair<std::string, std::uint8_t>> hand() const {
+        std::vector<std::pair<std::string, std::uint8_t>> found;
+        for (const auto& [id, action] : unit_.device->model().buttons) {
+            const char* what = nullptr;
+            switch (action.kind()) {
+                case ButtonAction::Case::dpiUp:
+                    what = "DPI up";
+                    break;
+                case ButtonAction::Case::dpiDown:
+                    what = "DPI down";
+                    break;
+                case ButtonAction::Case::dpiCycle:
+                    what = "DPI cycle";
+                    break;
+                case ButtonAction::Case::profile:
+                    what = "profile";
+                    break;
+                case ButtonAction::Case::profileSelect:
+                    what = "profile select";
+                    break;
+                default:
+                    break;
+            }
+            if (what) found.emplace_back(fmt::format("{} (button 0x{:02x})", what, id), id);
+        }
+        return found;
+    }
+    [[nodiscard]] std::optional<std::uint8_t> profileNow() const {
+        const auto active = unit_.device->stored(RazerEmulator::Setting::activeProfile, {});
+        if (!active || active->empty()) return std::nullopt;
+        return active->front();
+    }
+    [[nodiscard]] std::optional<std::uint8_t> stageNow() const {
+        const auto stages = unit_.device->stored(RazerEmulator::Setting::dpiStages, {0});
+        if (!stages || stages->size() < 2) return std::nullopt;
+        return stages->at(1);
+    }
+
     EmulatedUnit unit_;
     RazerEmulator::Model other_;
     Operation operation_;
+    std::optional<Picked> picked_;
 };
 
 }  // namespace cobaltine::razer::testing

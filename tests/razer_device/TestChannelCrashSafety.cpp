@@ -20,6 +20,7 @@ using testing::nagaFilePrefix;
 using testing::RazerCutUnit;
 using testing::twoProfiles;
 using testing::withActiveProfile;
+using testing::withProfileKey;
 using Model = RazerEmulator::Model;
 using A = ButtonAction;
 
@@ -73,6 +74,28 @@ TEST(ChannelCrashSafety, EveryWriteOfMemoryCutAfterEachReportEndsWhole) {
         for (const bool isShared : {false, true})
             cobaltine::testing::sweepCuts(RazerCutUnit::row(
                 operation.name, operation.model, nothing, operation.operation, isShared));
+}
+
+// A keyboard whose profile key the user presses between the cut and the recovery: the keyboard
+// reloads its rate in use from the profile it switches to. The recovery keeps that rate and
+// refuses no journal for it, with a serial and without one.
+TEST(ChannelCrashSafety, TheRateInUseAProfileKeyReloadsIsKept) {
+    Model oneProfile = Model::analogKeyboard();
+    for (auto& [id, action] : oneProfile.buttons)
+        if (id == 0xD6) action = ButtonAction::profile();
+    const struct {
+        std::string name;
+        Model model;
+    } keyboards[] = {
+        {"profile 1 active, profile 2 at 1000 Hz", withProfileKey(Model::analogKeyboard(), 1)},
+        {"profile 2 active, profile 1 at 1000 Hz", withProfileKey(Model::analogKeyboard(), 2)},
+        {"one profile, switched to again", oneProfile},
+    };
+    for (const auto& keyboard : keyboards)
+        for (const bool isShared : {false, true})
+            cobaltine::testing::sweepCuts(RazerCutUnit::row(
+                "polling slots, " + keyboard.name, keyboard.model, nothing,
+                [](Channel& channel) { return channel.setPolling(Bytes{0x02}); }, isShared));
 }
 
 TEST(ChannelCrashSafety, ACutDuringADeletionLeavesTheTableKept) {

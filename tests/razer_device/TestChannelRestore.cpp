@@ -24,6 +24,7 @@ using testing::EmulatedUnit;
 using testing::RazerCutUnit;
 using testing::twoProfiles;
 using testing::withActiveProfile;
+using testing::withProfileKey;
 using Model = RazerEmulator::Model;
 using A = ButtonAction;
 
@@ -304,6 +305,9 @@ TEST(ChannelRestore, ARestoreCutAfterEachReportEndsWhole) {
              return changeTable(channel, 2, buttons);
          }},
         {"keyboard keys, polling and travel", Model::analogKeyboard(), changeKeyboard},
+        // Its profile key switches to profile 1, whose rate the keyboard then uses.
+        {"keyboard polling and travel, profile 2 active, a profile key",
+         withProfileKey(Model::analogKeyboard(), 2), changeMemory},
     };
     for (const auto& restore : restores)
         for (const bool isShared : {false, true})

@@ -1,6 +1,6 @@
 // The emulated device through a channel: state per store, power cycles and power cuts, the
-// transaction ids it answers, and the strictness of a device: requests of another data size,
-// stage selection, keys a keyboard lacks and stale acknowledgements.
+// transaction ids it answers, the strictness of a device (requests of another data size, stage
+// selection, keys a keyboard lacks and stale acknowledgements) and the user's presses on it.
 #include <gtest/gtest.h>
 
 #include "razer_protocol/ButtonCommands.h"
@@ -181,6 +181,106 @@ TEST(RazerEmulator, SelectingAStageMovesTheDPIOfItsStore) {
         EXPECT_EQ(statusOf(*mouse.device, Report(0x00, 0x1F, 0x26, 0x04, 0x06, list)), 0x03);
         EXPECT_EQ(mouse.device->contents(), before);
     }
+}
+
+// The user's presses on the device: the DPI buttons move the stage of the settings in effect and
+// of the active profile, the DPI with it; the profile button goes round the stored profiles,
+// whose values become those in effect; any other button changes nothing.
+TEST(RazerEmulator, AMousesDPIAndProfileButtonsDoWhatTheirActionsHold) {
+    auto model = Model::nagaV3ProWired();  // stages 400, 800, 1600, 3200 with 1600 in use
+    model.storedProfiles = {1, 2};
+    EmulatedChannel mouse(model);
+    constexpr std::uint8_t up = 0x0B, down = 0x0C, profile = 0x0E, back = 0x04;
+    ASSERT_EQ(statusOf(*mouse.device,
+                       commands::setDPIStages(DPIStages(1, {{1, 400}, {2, 800}})).request(0x1F, 2)),
+              0x02);
+    const auto stageOf = [&mouse](std::uint8_t store) {
+        return mouse.device->stored(Setting::dpiStages, {store}).value().at(1);
+    };
+    const auto dpiOf = [&mouse](std::uint8_t store) {
+        const Bytes dpi = mouse.device->stored(Setting::dpi, {store}).value();
+        return (dpi.at(1) << 8) | dpi.at(2);
+    };
+    const struct {
+        std::uint8_t button;
+        std::uint8_t profile;  // active afterwards
+        std::uint8_t stage;    // in effect and in the active profile afterwards
+        int dpi;
+    } presses[] = {
+        {up, 1, 4, 3200},      // from stage 3
+        {up, 1, 4, 3200},      // up stops at the last stage
+        {down, 1, 3, 1600},    // and down goes back
+        {down, 1, 2, 800},     // one stage a press
+        {down, 1, 1, 400},     // the first stage
+        {down, 1, 1, 400},     // down stops at the first
+        {profile, 2, 1, 400},  // profile 2's own stages come into effect
+        {up, 2, 2, 800},       // from profile 2's active stage
+        {up, 2, 2, 800},       // profile 2 has two stages
+        {profile, 1, 1, 400},  // round to profile 1, as the press left it
+        {back, 1, 1, 400},     // a back button moves nothing
+    };
+    for (const auto& press : presses) {
+        SCOPED_TRACE(std::to_string(press.button) + " to stage " + std::to_string(press.stage));
+        const std::uint8_t other = press.profile == 1 ? 2 : 1;
+        const Bytes otherStages = mouse.device->stored(Setting::dpiStages, {other}).value();
+        mouse.device->press(press.button);
+        EXPECT_EQ(mouse.device->stored(Setting::activeProfile, {}), Bytes{press.profile});
+        EXPECT_EQ(stageOf(0), press.stage);
+        EXPECT_EQ(stageOf(press.profile), press.stage);
+        EXPECT_EQ(dpiOf(0), press.dpi);
+        EXPECT_EQ(dpiOf(press.profile), press.dpi);
+        EXPECT_TRUE(mouse.device->runsActiveProfile());
+        if (press.button != profile) {
+            EXPECT_EQ(mouse.device->stored(Setting::dpiStages, {other}), otherStages)
+                << "another profile's stage moved";
+        }
+    }
+    // A button that holds a DPI cycle goes round; without power nothing happens.
+    ASSERT_EQ(statusOf(*mouse.device,
+                       commands::setButton(back, 0, ButtonAction::dpiCycle()).request(0x1F, 0)),
+              0x02);
+    for (const std::uint8_t stage : {2, 3, 4, 1}) {
+        mouse.device->press(back);
+        EXPECT_EQ(stageOf(0), stage);
+    }
+    mouse.device->setFaults({.powerCutAfter = 0});
+    (void)statusOf(*mouse.device, commands::dpi().request(0x1F, 0));
+    const auto before = mouse.device->contents();
+    mouse.device->press(up);
+    mouse.device->press(profile);
+    EXPECT_EQ(mouse.device->contents(), before);
+}
+
+// A keyboard's key that holds a profile action switches the profile, and the keyboard reloads
+// its rate in use from the profile's polling slot.
+TEST(RazerEmulator, AKeyboardsProfileKeyReloadsTheRateInUseFromTheProfile) {
+    auto model = Model::highFrequencyKeyboard();  // 8000 Hz
+    model.storedProfiles = {1, 2};
+    model.profileHertz = {{2, 1000}};
+    EmulatedChannel keyboard(model);
+    const std::uint8_t macroKey = 0xD6;
+    for (const auto& [store, action] : {std::pair{std::uint8_t{1}, ButtonAction::profile()},
+                                        std::pair{std::uint8_t{2}, ButtonAction::profileSelect(1)}})
+        ASSERT_EQ(statusOf(*keyboard.device,
+                           commands::setKey(macroKey, store, action).request(0x1F, store)),
+                  0x02);
+    const auto rateInUse = [&keyboard] {
+        return keyboard.device->stored(Setting::pollingSlot, {0}).value().at(1);
+    };
+    const std::uint8_t eightThousand = rateInUse();
+    const std::uint8_t thousand = keyboard.device->stored(Setting::pollingSlot, {2}).value().at(1);
+    ASSERT_NE(eightThousand, thousand);
+    for (const auto& [profile, rate] :
+         {std::pair{std::uint8_t{2}, thousand}, std::pair{std::uint8_t{1}, eightThousand}}) {
+        keyboard.device->press(macroKey);
+        EXPECT_EQ(keyboard.device->stored(Setting::activeProfile, {}), Bytes{profile});
+        EXPECT_EQ(rateInUse(), rate);
+        EXPECT_TRUE(keyboard.device->runsActiveProfile());
+    }
+    // A key without a profile action switches nothing.
+    const auto before = keyboard.device->contents();
+    keyboard.device->press(0xD7);
+    EXPECT_EQ(keyboard.device->contents(), before);
 }
 
 TEST(RazerEmulator, AKeyboardRefusesTheKeysItLacks) {
