@@ -6,6 +6,7 @@
 // the device runs is the profile its active position names in its list, whose files must all be
 // there and sound. Files the program creates or deletes must be there exactly when a profile of
 // the list names them.
+#include <algorithm>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -102,28 +103,35 @@ class CorsairCutUnit final : public testing::CutUnit {
     }
     [[nodiscard]] Result<Recovery> recover() override { return peripheral_->recoverJournal(); }
     [[nodiscard]] Status setAside() override { return peripheral_->setJournalAside(); }
-    // The user presses the device's profile or stage button until the pick runs. The stage
-    // button goes round the stages the memory of the profile in use enables: a stage it keeps
-    // disabled is never reached, and the user picks nothing.
+    // The user presses the device's profile or stage button until the pick runs. The profile
+    // button goes round the profiles the list names, and the stage button the stages the memory
+    // of the profile in use enables: what they do not reach (a profile whose creation was cut
+    // before the list named it, a stage the profile keeps disabled) the user picks nothing.
     void userActsMeanwhile() override {
         if (!pick_) return;
         const auto position = device_->property(1, activeProfileProperty).value_or(0);
         if (pick_->button == Pick::Button::profile) {
-            device_->setProperty(1, activeProfileProperty, pick_->value);
+            if (pick_->value >= listed().size()) return;
+            pressUntil(activeProfileProperty, [this] { device_->pressProfileButton(); });
         } else {
             ASSERT_LT(position, std::size(profileStageProperties));
             if (!enables(position, pick_->value)) return;
-            device_->setProperty(1, profileStageProperties[position], pick_->value);
+            pressUntil(profileStageProperties[position], [this] { device_->pressStageButton(); });
             stagePickedAt_ = position;
         }
         chosen_ = running();
         ASSERT_TRUE(chosen_ && !chosen_->empty()) << "the pick names no profile";
     }
     // The device runs the profile file the user picked, and the stage picked there. Where the
-    // memory as recovered no longer enables the stage picked, nothing of the pick is left to
-    // keep: the device runs what the recovered side runs, as without a pick.
+    // memory as recovered no longer lists the profile picked, or no longer enables the stage
+    // picked, nothing of the pick is left to keep: the device runs what the recovered side runs,
+    // as without a pick.
     [[nodiscard]] std::optional<bool> keepsUsersChoice() const override {
         if (!chosen_) return std::nullopt;
+        const std::uint16_t picked = static_cast<std::uint16_t>((*chosen_)[0] | (*chosen_)[1] << 8);
+        const auto profiles = listed();
+        if (std::find(profiles.begin(), profiles.end(), picked) == profiles.end())
+            return std::nullopt;
         if (stagePickedAt_ && !enables(*stagePickedAt_, pick_->value)) return std::nullopt;
         return running() == chosen_;
     }
@@ -226,6 +234,23 @@ class CorsairCutUnit final : public testing::CutUnit {
             });
         if (!stages || !*stages) return true;
         return stage < 32 && ((*stages)->mask.bits >> stage & 1U) != 0;
+    }
+
+    // Presses the button until the property holds the pick, at most once round.
+    void pressUntil(std::uint16_t property, const std::function<void()>& press) {
+        for (int presses = 0; presses < 8; ++presses) {
+            if (device_->property(1, property) == pick_->value) return;
+            press();
+        }
+        ADD_FAILURE() << "the button never reaches the pick";
+    }
+
+    // The profile files the device's list names, in order.
+    [[nodiscard]] std::vector<std::uint16_t> listed() const {
+        const auto files = device_->files();
+        const auto list = files.find(BragiProfile::listFile);
+        if (list == files.end()) return {};
+        return BragiProfile::profileFiles(list->second);
     }
 
     static int positionIn(ByteView list, std::uint16_t profile) {
