@@ -12,6 +12,11 @@
 //     the memory names them, where the family can tell;
 //   - where the user acted on the device between the power coming back and the recovery, it
 //     still runs what the user chose;
+//   - the hand: every cut is run again once for each button the device has (a DPI button, a
+//     profile button), pressed once the power is back and before the recovery. The recovery
+//     then leaves no journal either (none is refused for the press), the memory is on one whole
+//     side apart from the bytes the buttons set, and the device holds and runs what the press
+//     picked where that side's memory allows it, else the side's own;
 //   - for a unit without a serial, a second unit of the model with memory of its own, recovered
 //     in place of the cut one, is sent no write: its recovery fails stale, the journal stays;
 //   - where the family tells what the device runs beside its memory (its profile in use), a
@@ -73,6 +78,24 @@ class CutUnit {
     virtual void userActsMeanwhile() {}
     // Whether the device still runs what the user chose there; none where the user did nothing.
     [[nodiscard]] virtual std::optional<bool> keepsUsersChoice() const { return std::nullopt; }
+    // The hand: the device's own buttons that change what it runs, by name; none by default.
+    [[nodiscard]] virtual std::vector<std::string> buttons() const { return {}; }
+    // Presses the named button once on the device, as the user does.
+    virtual void press(const std::string& /*button*/) {}
+    // `memory` as memory() lays it out, with the bytes the device's buttons set put to one fixed
+    // value, so that two memories compare apart from the user's bytes.
+    [[nodiscard]] virtual std::vector<Bytes> apartFromUsersBytes(std::vector<Bytes> memory) const {
+        return memory;
+    }
+    // After a press and the recovery, where `side` is the memory (as memory() gives it) of the
+    // side the unit ended on and `other` that of the other side: whether the device holds and
+    // runs what the press picked where that memory allows it, and otherwise what the side holds.
+    // None where the family cannot tell, nothing was pressed, or the pick is the value of either
+    // side at its place (it cannot be told from the write then).
+    [[nodiscard]] virtual std::optional<bool> keepsPress(const std::vector<Bytes>& /*side*/,
+                                                         const std::vector<Bytes>& /*other*/) const {
+        return std::nullopt;
+    }
     // Puts a second unit of the model, with memory of its own that is on neither side of the
     // operation, in place of this one, behind a new device object on the same originals folder.
     virtual void replaceWithOtherUnit() = 0;
@@ -177,6 +200,87 @@ inline void expectRunsAndFiles(const CutUnit& unit) {
     }
 }
 
+// The memory and what the device runs before and after the operation run whole.
+struct Sides {
+    std::vector<Bytes> before;
+    std::vector<Bytes> after;
+    std::optional<Bytes> ranBefore;
+    std::optional<Bytes> ranAfter;
+};
+
+// One cut of a row: the power fails after `k` reports, comes back, the user presses `hand` (none
+// where empty) and the journal is recovered or set aside.
+inline void sweepOneCut(const CutCase& row, std::size_t k, const std::string& hand,
+                        const Sides& sides) {
+    const std::unique_ptr<CutUnit> unit = row.make();
+    ASSERT_EQ(unit->memory(), sides.before);
+    unit->cutPowerAfter(k);
+    (void)unit->operate();
+    unit->reopen();
+    unit->userActsMeanwhile();
+    const bool pressed = !hand.empty();
+    if (pressed) unit->press(hand);
+    // With a press, memories compare apart from the bytes the buttons set.
+    const auto seen = [&unit, pressed](std::vector<Bytes> memory) {
+        return pressed ? unit->apartFromUsersBytes(std::move(memory)) : memory;
+    };
+    const std::vector<Bytes> before = seen(sides.before);
+    const std::vector<Bytes> after = seen(sides.after);
+    const bool choseOnDevice = userChose(*unit) || pressed;
+    const auto expectKeepsPress = [&unit, &sides](bool isAfter) {
+        const auto& side = isAfter ? sides.after : sides.before;
+        const auto& other = isAfter ? sides.before : sides.after;
+        if (const auto kept = unit->keepsPress(side, other)) {
+            EXPECT_TRUE(*kept) << "what the button picked is not what the device holds and runs";
+        }
+    };
+    const auto state = unit->journalState();
+    ASSERT_TRUE(state.has_value());
+    ASSERT_FALSE(std::holds_alternative<Journal::Unreadable>(*state));
+    if (row.setsAside) {
+        if (isPending(state)) {
+            ASSERT_TRUE(unit->setAside().has_value()) << "the set-aside";
+        }
+        EXPECT_TRUE(isNone(unit->journalState())) << "a journal is left";
+        expectRestoredAfterSetAside(*unit);
+        return;
+    }
+    if (isPending(state)) {
+        const Result<Recovery> outcome = unit->recover();
+        ASSERT_TRUE(outcome.has_value()) << "recovery failed";
+        EXPECT_TRUE(isNone(unit->journalState())) << "a journal is left";
+        const std::vector<Bytes> now = seen(unit->memory());
+        if (!row.isShared) {
+            EXPECT_EQ(*outcome, Recovery::rolledBack);
+            EXPECT_EQ(now, before) << "a unit with a serial rolls back";
+        } else if (*outcome == Recovery::completed) {
+            EXPECT_EQ(now, after) << "completed onto the new side";
+        } else {
+            EXPECT_EQ(now, before) << "undone onto the old side";
+        }
+        if (pressed) expectKeepsPress(*outcome == Recovery::completed);
+        if (const auto ran = unit->running(); ran && !choseOnDevice) {
+            if (*outcome == Recovery::completed) {
+                EXPECT_EQ(ran, sides.ranAfter) << "completed, yet runs other than the whole write";
+            } else {
+                EXPECT_EQ(ran, sides.ranBefore) << "undone, yet runs other than before";
+            }
+        }
+    } else {
+        const std::vector<Bytes> now = seen(unit->memory());
+        EXPECT_TRUE(now == before || now == after) << "no journal, yet memory on no side";
+        if (pressed) expectKeepsPress(now == after);
+        if (const auto ran = unit->running(); ran && !choseOnDevice) {
+            const bool asBefore = now == before && ran == sides.ranBefore;
+            const bool asAfter = now == after && ran == sides.ranAfter;
+            EXPECT_TRUE(asBefore || asAfter)
+                << "no journal, yet runs other than the side its memory is on";
+        }
+    }
+    expectRunsAndFiles(*unit);
+    if (row.restoresAfter) expectRestoredWhole(*unit);
+}
+
 }  // namespace cutSweep
 
 // Runs the sweep of one row; failures name the row and the cut.
@@ -198,58 +302,16 @@ inline void sweepCuts(const CutCase& row) {
     const std::size_t total = whole->reports() - start;
     ASSERT_GT(total, 0u);
 
-    for (const std::size_t k : cutSweep::cutsOf(total, row.spread)) {
-        SCOPED_TRACE("cut after report " + std::to_string(k) + " of " + std::to_string(total));
-        const std::unique_ptr<CutUnit> unit = row.make();
-        ASSERT_EQ(unit->memory(), before);
-        unit->cutPowerAfter(k);
-        (void)unit->operate();
-        unit->reopen();
-        unit->userActsMeanwhile();
-        const auto state = unit->journalState();
-        ASSERT_TRUE(state.has_value());
-        ASSERT_FALSE(std::holds_alternative<Journal::Unreadable>(*state));
-        if (row.setsAside) {
-            if (cutSweep::isPending(state)) {
-                ASSERT_TRUE(unit->setAside().has_value()) << "the set-aside";
-            }
-            EXPECT_TRUE(cutSweep::isNone(unit->journalState())) << "a journal is left";
-            cutSweep::expectRestoredAfterSetAside(*unit);
-            continue;
+    // No press, then each button of the device.
+    std::vector<std::string> hands{std::string()};
+    for (const std::string& button : whole->buttons())
+        hands.push_back(button);
+    for (const std::size_t k : cutSweep::cutsOf(total, row.spread))
+        for (const std::string& hand : hands) {
+            SCOPED_TRACE("cut after report " + std::to_string(k) + " of " + std::to_string(total) +
+                         (hand.empty() ? "" : ", then " + hand + " pressed"));
+            cutSweep::sweepOneCut(row, k, hand, {before, after, ranBefore, ranAfter});
         }
-        if (cutSweep::isPending(state)) {
-            const Result<Recovery> outcome = unit->recover();
-            ASSERT_TRUE(outcome.has_value()) << "recovery failed";
-            EXPECT_TRUE(cutSweep::isNone(unit->journalState())) << "a journal is left";
-            const std::vector<Bytes> now = unit->memory();
-            if (!row.isShared) {
-                EXPECT_EQ(*outcome, Recovery::rolledBack);
-                EXPECT_EQ(now, before) << "a unit with a serial rolls back";
-            } else if (*outcome == Recovery::completed) {
-                EXPECT_EQ(now, after) << "completed onto the new side";
-            } else {
-                EXPECT_EQ(now, before) << "undone onto the old side";
-            }
-            if (const auto ran = unit->running(); ran && !cutSweep::userChose(*unit)) {
-                if (*outcome == Recovery::completed) {
-                    EXPECT_EQ(ran, ranAfter) << "completed, yet runs other than the whole write";
-                } else {
-                    EXPECT_EQ(ran, ranBefore) << "undone, yet runs other than before";
-                }
-            }
-        } else {
-            const std::vector<Bytes> now = unit->memory();
-            EXPECT_TRUE(now == before || now == after) << "no journal, yet memory on no side";
-            if (const auto ran = unit->running(); ran && !cutSweep::userChose(*unit)) {
-                const bool asBefore = now == before && ran == ranBefore;
-                const bool asAfter = now == after && ran == ranAfter;
-                EXPECT_TRUE(asBefore || asAfter)
-                    << "no journal, yet runs other than the side its memory is on";
-            }
-        }
-        cutSweep::expectRunsAndFiles(*unit);
-        if (row.restoresAfter) cutSweep::expectRestoredWhole(*unit);
-    }
 
     if (!row.isShared || row.setsAside) return;
     // Another unit of the model behind the same store: its memory is neither side, so the

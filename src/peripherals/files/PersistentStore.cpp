@@ -80,6 +80,14 @@ std::optional<SidesShown> sidesShown(const Step& step, const Bytes& content,
                        step.pieces);
 }
 
+// Whether the region's bytes the user also sets on the device hold a value of neither side: one
+// the user set there since the cut. A value equal to a side cannot be told from the write.
+bool isUsersPick(const Step& step, const Bytes& content, const Journal::Entry& entry) {
+    if (!step.hasUserBytes()) return false;
+    const auto now = step.usersValue(content);
+    return now && now != step.usersValue(entry.previous) && now != step.usersValue(entry.wanted);
+}
+
 static_assert(PersistentStore::largestJournalFile == Folder::maximumSize,
               "a journal file is as large as the store keeps");
 
@@ -302,14 +310,6 @@ Status PersistentStore::write(const Secured& door, const Step& step, const Bytes
     return written;
 }
 
-bool PersistentStore::settleAll(const std::vector<Step>& steps,
-                                const std::vector<Journal::Entry>& entries) {
-    for (std::size_t i = 0; i < steps.size(); ++i)
-        if (steps[i].settle && !steps[i].settle(entries[i].wanted, entries[i].previous))
-            return false;
-    return true;
-}
-
 Result<Recovery> PersistentStore::recover(const std::vector<Step>& steps, Note note) {
     return recover(
         [&steps](const Journal::Entry& entry) -> Result<std::optional<Step>> {
@@ -318,6 +318,56 @@ Result<Recovery> PersistentStore::recover(const std::vector<Step>& steps, Note n
             return std::optional<Step>();
         },
         note);
+}
+
+bool PersistentStore::keepUsersPick(const Ended& ended, const Bytes& side) {
+    const Step& step = ended.step;
+    const Bytes target = step.kept(side, *ended.picked);
+    if (target == *ended.picked) return true;
+    (void)step.write(target);
+    const Result<Bytes> back = step.read();
+    if (!back || *back != target) return false;
+    return !step.settle || step.settle(target, *ended.picked);
+}
+
+bool PersistentStore::settleAll(const std::vector<Ended>& list) {
+    for (const Ended& ended : list) {
+        const Step& step = ended.step;
+        if (ended.picked && step.userSetsOnDevice) continue;
+        Bytes now = ended.entry.wanted;
+        if (ended.picked) {
+            // The new side with the user's value where it allows it; the rest is as written.
+            now = step.kept(ended.entry.wanted, *ended.picked);
+            if (now != *ended.picked) {
+                (void)step.write(now);
+                const Result<Bytes> back = step.read();
+                if (!back || *back != now) return false;
+            }
+        }
+        if (step.settle && !step.settle(now, ended.entry.previous)) return false;
+    }
+    for (const Ended& ended : list)
+        if (ended.picked && ended.step.userSetsOnDevice &&
+            !keepUsersPick(ended, ended.entry.wanted))
+            return false;
+    return true;
+}
+
+bool PersistentStore::rollBack(const std::vector<Ended>& list) {
+    std::vector<Undo> undos;
+    undos.reserve(list.size());
+    for (const Ended& ended : list) {
+        if (ended.picked && ended.step.userSetsOnDevice) continue;
+        // The old side, with the user's value where it allows it: never written back over.
+        Bytes target = ended.picked ? ended.step.kept(ended.entry.previous, *ended.picked)
+                                    : ended.entry.previous;
+        undos.push_back(Undo{&ended.step, std::move(target), true});
+    }
+    if (!undo(undos)) return false;
+    for (auto it = list.rbegin(); it != list.rend(); ++it)
+        if (it->picked && it->step.userSetsOnDevice && !keepUsersPick(*it, it->entry.previous))
+            return false;
+    return true;
 }
 
 Result<Recovery> PersistentStore::recover(const Lookup& lookup, Note note) {
@@ -338,45 +388,45 @@ Result<Recovery> PersistentStore::recover(const Lookup& lookup, Note note) {
     // written unless all of it is on the journal's sides.
     const bool isShared = copies_->unit().isShared();
     SidesShown shown;
-    std::vector<Step> steps;
-    // The entries recovery ends, beside their steps: all but the user's choices.
-    std::vector<Journal::Entry> ended;
-    steps.reserve(entries.size());
-    ended.reserve(entries.size());
+    std::vector<Ended> list;
+    list.reserve(entries.size());
     for (const Journal::Entry& entry : entries) {
         Result<std::optional<Step>> found = lookup(entry);
         if (!found) return fail(found.error());
         if (!*found || (*found)->region != entry.region || !(*found)->isValid(entry.previous))
             return fail(PeripheralError::damaged);
-        if (isShared || (*found)->userSetsOnDevice) {
-            const Result<Bytes> content = (*found)->read();
+        const Step& step = **found;
+        std::optional<Bytes> picked;
+        if (isShared || step.hasUserBytes()) {
+            const Result<Bytes> content = step.read();
             if (!content) return fail(content.error());
-            if ((*found)->userSetsOnDevice && *content != entry.previous &&
-                *content != entry.wanted)
-                continue;
-            if (isShared) {
-                const auto sides = sidesShown(**found, *content, entry);
+            // The user's value set on the device since the cut says nothing of whose memory it
+            // is: the region is judged by its other bytes, as if both sides held that value.
+            Journal::Entry judged = entry;
+            if (isUsersPick(step, *content, entry)) {
+                picked = *content;
+                judged.previous = step.carried(entry.previous, *content);
+                judged.wanted = step.carried(entry.wanted, *content);
+            }
+            if (isShared && !(picked && step.userSetsOnDevice)) {
+                const auto sides = sidesShown(step, *content, judged);
                 if (!sides) return fail(PeripheralError::stale);
                 shown.previous = shown.previous || sides->previous;
                 shown.wanted = shown.wanted || sides->wanted;
             }
         }
-        steps.push_back(std::move(**found));
-        ended.push_back(entry);
+        list.push_back(Ended{std::move(**found), entry, std::move(picked)});
     }
     if (isShared && !shown.previous && shown.wanted) {
         // The write went through whole; what it still owed the device is its settling.
-        if (!settleAll(steps, ended) || !deleteJournal()) return fail(PeripheralError::damaged);
+        if (!settleAll(list) || !deleteJournal()) return fail(PeripheralError::damaged);
         return Recovery::completed;
     }
+    // Memory on the whole old side is the device's own as it is, the user's values included.
     if (isShared && !shown.wanted)
         return deleteJournal() ? Result<Recovery>(Recovery::untouched)
                                : fail(PeripheralError::damaged);
-    std::vector<Undo> list;
-    list.reserve(steps.size());
-    for (std::size_t i = 0; i < steps.size(); ++i)
-        list.push_back(Undo{&steps[i], ended[i].previous, true});
-    if (!undo(list) || !deleteJournal()) return fail(PeripheralError::damaged);
+    if (!rollBack(list) || !deleteJournal()) return fail(PeripheralError::damaged);
     return Recovery::rolledBack;
 }
 

@@ -94,9 +94,12 @@ class PersistentStore {
     // after its write: completed; memory on the whole old side is left as it is: untouched. A
     // piece holding bytes of both sides, or of neither, is another unit's or changed since:
     // stale, nothing written and the journal kept; except a region that holds what the device
-    // shows only while its write is under way (Step::duringWrite), which shows the cut. A region
-    // the user also sets on the device (Step::userSetsOnDevice) that holds neither side is the
-    // user's choice since the cut: left as it is, written nothing and not judged. A note
+    // shows only while its write is under way (Step::duringWrite), which shows the cut. Bytes
+    // of a region that the user also sets on the device (Step::userBytes, or the whole region)
+    // holding a value of neither side are the user's choice since the cut: the region is judged
+    // by its other bytes only (a region wholly the user's not at all), and whichever side the
+    // recovery ends on, the region keeps the user's value where that side allows it
+    // (Step::keepUsers), so the user's value is never written over by the journal's. A note
     // the driver reads names no region: the regions alone are looked up, judged and written, as
     // for a journal without one; more than one note is damaged.
     [[nodiscard]] Result<Recovery> recover(const std::vector<Step>& steps,
@@ -124,9 +127,22 @@ class PersistentStore {
     // does not read back as written.
     [[nodiscard]] bool writeJournal(const std::vector<Journal::Entry>& entries);
     [[nodiscard]] static bool undo(const std::vector<Undo>& list);
-    // Settles every step in order as after its write of `wanted` over `previous`.
-    [[nodiscard]] static bool settleAll(const std::vector<Step>& steps,
-                                        const std::vector<Journal::Entry>& entries);
+    // A journal entry that recovery ends, with its driver's step and, where the region's bytes
+    // the user sets on the device hold a pick of the user's, the region as it was read.
+    struct Ended {
+        Step step;
+        Journal::Entry entry;
+        std::optional<Bytes> picked;
+    };
+    // Settles every step in order as after its write of `wanted` over `previous`; a region with
+    // the user's pick first takes the new side's value where that side does not allow it.
+    [[nodiscard]] static bool settleAll(const std::vector<Ended>& list);
+    // Puts every region's previous bytes back, last first, and settles it; a region with the
+    // user's pick keeps it where the old side allows it.
+    [[nodiscard]] static bool rollBack(const std::vector<Ended>& list);
+    // Where a region wholly the user's holds a value `side` does not allow, writes what
+    // Step::keepUsers gives for it and settles it.
+    [[nodiscard]] static bool keepUsersPick(const Ended& ended, const Bytes& side);
     // Keeps the bytes under a set-aside name and reads them back alike.
     [[nodiscard]] bool keepAside(ByteView bytes, const std::string& name);
 

@@ -7,6 +7,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "peripherals/Bytes.h"
@@ -59,11 +60,73 @@ struct Step {
     // the device empties as its write begins and fills once the last byte came). Memory holding
     // it shows a cut write of the region. None where the device holds every piece on one side.
     std::optional<Bytes> duringWrite;
-    // Whether the user also sets the region with the device's own controls (the profile or stage
-    // a button on it picks). A region holding neither side at recovery was set there since the
-    // cut: the user's choice, which recovery leaves as it is and which says nothing of whose
-    // memory it is.
+    // The bytes of the region that the device's own controls also set (the stage a DPI button
+    // picks, the profile a profile button runs, a slot the device reloads on a profile switch),
+    // as (offset, length) ranges; together they are the user's value. Where they hold a value of
+    // neither side at recovery, the user set it since the cut: recovery judges the region by its
+    // other bytes only, and whatever side it recovers to, the region keeps the user's value where
+    // `keepUsers` lets it. A value equal to one side cannot be told from the write: it is judged
+    // and recovered as any other byte.
+    using Range = std::pair<std::size_t, std::size_t>;
+    std::vector<Range> userBytes;
+    // Every byte of the region is the user's (the device's profile or stage as a region of its
+    // own): set by setByUser() without ranges.
     bool userSetsOnDevice = false;
+    // `into` with the user's bytes taken from `from`, and whatever the device derives from them
+    // (a sum trailer). Empty: the ranges' bytes copied, or all of `from` for a whole region.
+    using CarryUsers = std::function<Bytes(const Bytes& into, const Bytes& from)>;
+    CarryUsers carryUsers;
+    // What the region takes when recovery goes to `side` while the user picked a value of their
+    // own: `picked` (that side carrying the user's value) where the side's memory allows it (a
+    // stage its profile enables, a profile it still lists), else `side` (or another content of
+    // the side that runs what the user picked, the same profile at its new place). Empty: the
+    // user's value is always allowed. For a whole region it runs once every other region of the
+    // journal is recovered, so it may read them.
+    using KeepUsers = std::function<Bytes(const Bytes& side, const Bytes& picked)>;
+    KeepUsers keepUsers;
+
+    // Whether the region has bytes the user sets on the device.
+    [[nodiscard]] bool hasUserBytes() const { return userSetsOnDevice || !userBytes.empty(); }
+    // The user's value in `content`; none where `content` has no room for a range.
+    [[nodiscard]] std::optional<Bytes> usersValue(const Bytes& content) const {
+        if (userSetsOnDevice) return content;
+        Bytes value;
+        for (const auto& [at, length] : userBytes) {
+            if (at > content.size() || length > content.size() - at) return std::nullopt;
+            value.insert(value.end(), content.begin() + static_cast<std::ptrdiff_t>(at),
+                         content.begin() + static_cast<std::ptrdiff_t>(at + length));
+        }
+        return value;
+    }
+    // `into` carrying the user's value of `from` (see carryUsers).
+    [[nodiscard]] Bytes carried(const Bytes& into, const Bytes& from) const {
+        if (carryUsers) return carryUsers(into, from);
+        if (userSetsOnDevice) return from;
+        Bytes result = into;
+        for (const auto& [at, length] : userBytes)
+            if (at <= into.size() && length <= into.size() - at && at <= from.size() &&
+                length <= from.size() - at)
+                std::copy_n(from.begin() + static_cast<std::ptrdiff_t>(at), length,
+                            result.begin() + static_cast<std::ptrdiff_t>(at));
+        return result;
+    }
+    // What the region takes where recovery goes to `side` and the region holds `now`, whose user's
+    // value is a pick of the user's.
+    [[nodiscard]] Bytes kept(const Bytes& side, const Bytes& now) const {
+        Bytes picked = carried(side, now);
+        return keepUsers ? keepUsers(side, picked) : picked;
+    }
+
+    // A copy whose bytes in `ranges` the user also sets on the device; no ranges: all of them.
+    [[nodiscard]] Step setByUser(std::vector<Range> ranges = {}, CarryUsers carry = {},
+                                 KeepUsers keep = {}) const {
+        Step copy = *this;
+        copy.userSetsOnDevice = ranges.empty();
+        copy.userBytes = std::move(ranges);
+        copy.carryUsers = std::move(carry);
+        copy.keepUsers = std::move(keep);
+        return copy;
+    }
 
     // A copy with another base (none removes it).
     [[nodiscard]] Step based(std::optional<Bytes> on) const {

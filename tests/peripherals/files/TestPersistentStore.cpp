@@ -786,6 +786,131 @@ TEST_F(PersistentStoreTest, ASharedUnitsMemoryDecidesHowItsWriteEnds) {
     EXPECT_EQ(memory.regions["b"], Bytes{4});
 }
 
+// A block of four bytes as a mouse keeps one profile's sensor: its DPI, the stage a button on the
+// mouse moves, the stage count that enables stages 0 up to it, and a sum of the three that the
+// mouse keeps right as the stage moves.
+Bytes sensorBlock(std::uint8_t dpi, std::uint8_t stage, std::uint8_t count) {
+    return {dpi, stage, count, static_cast<std::uint8_t>(dpi + stage + count)};
+}
+
+Step stageByUser(FakeMemory& memory, const Bytes& wanted) {
+    return memory.step("a", wanted)
+        .setByUser({{1, 1}},
+                   [](const Bytes& into, const Bytes& from) {
+                       return sensorBlock(into[0], from[1], into[2]);
+                   },
+                   [](const Bytes& side, const Bytes& picked) {
+                       return picked[1] < picked[2] ? picked : side;
+                   });
+}
+
+TEST_F(PersistentStoreTest, TheStageTheUserPickedOnTheDeviceIsNeitherJudgedNorWrittenOver) {
+    // The write takes the DPI from 10 to 20 and the stage count from 3 to 2 in "a" (the stage
+    // stays 1), and "b" from 4 to 8. After the cut the user moved the stage with the button.
+    const Bytes oldA = sensorBlock(10, 1, 3);
+    const Bytes newA = sensorBlock(20, 1, 2);
+    const std::vector<Journal::Entry> entries = {{"a", oldA, newA}, {"b", {4}, {8}}};
+    using R = Recovery;
+    const struct {
+        const char* name;
+        bool isShared;
+        Bytes a, b;
+        Result<R> outcome;
+        Bytes aAfter, bAfter;
+    } rows[] = {
+        {"old side, stage 2 picked", true, sensorBlock(10, 2, 3), {4}, R::untouched,
+         sensorBlock(10, 2, 3), {4}},
+        {"new side, stage 0 picked", true, sensorBlock(20, 0, 2), {8}, R::completed,
+         sensorBlock(20, 0, 2), {8}},
+        {"new side, a stage it does not enable", true, sensorBlock(20, 2, 2), {8}, R::completed,
+         newA, {8}},
+        {"the cut, stage 2 picked, which the old side enables", true, sensorBlock(20, 2, 2), {4},
+         R::rolledBack, sensorBlock(10, 2, 3), {4}},
+        {"the cut, stage 0 picked", true, sensorBlock(20, 0, 2), {4}, R::rolledBack,
+         sensorBlock(10, 0, 3), {4}},
+        {"another unit's DPI, stage 0", true, sensorBlock(30, 0, 2), {8}, fail(E::stale),
+         sensorBlock(30, 0, 2), {8}},
+        {"with a serial, stage 2 picked", false, sensorBlock(20, 2, 2), {8}, R::rolledBack,
+         sensorBlock(10, 2, 3), {4}},
+        // A stage equal to the journal's cannot be told from it: rolled back with the block.
+        {"with a serial, no stage picked", false, newA, {8}, R::rolledBack, oldA, {4}},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        unit = UnitKey(0x1532, 0x0084,
+                       row.isShared ? std::nullopt : std::optional<std::string>("PM1234"));
+        const std::string name =
+            row.isShared ? "test-1532-84-shared-journal" : "test-1532-PM1234-journal";
+        memory = FakeMemory();
+        memory.regions = {{"a", row.a}, {"b", row.b}};
+        auto store = makeStore();
+        ASSERT_TRUE(files->setJournal(*Journal::bytes(entries), name));
+        EXPECT_EQ(store.recover({stageByUser(memory, newA), memory.step("b", {8})}), row.outcome);
+        EXPECT_EQ(memory.regions["a"], row.aAfter);
+        EXPECT_EQ(memory.regions["b"], row.bAfter);
+        if (row.outcome) {
+            EXPECT_EQ(store.state(), Journal::State(Journal::None{}));
+        } else {
+            EXPECT_TRUE(memory.writes().empty());
+            ASSERT_TRUE(files->setJournal(std::nullopt, name));
+        }
+        // Written only where the side's own content goes back: the picked stage never is.
+        if (row.aAfter == row.a) {
+            EXPECT_EQ(std::ranges::count(memory.writes(), "write a"), 0);
+        }
+    }
+
+    // A write of the stage alone, with the user's stage now on neither side: nothing of it is
+    // left to end, and nothing is written.
+    for (const bool isShared : {true, false}) {
+        SCOPED_TRACE(isShared ? "the stage alone, shared" : "the stage alone, with a serial");
+        unit = UnitKey(0x1532, 0x0084,
+                       isShared ? std::nullopt : std::optional<std::string>("PM1234"));
+        memory = FakeMemory();
+        memory.regions = {{"a", sensorBlock(10, 0, 3)}};
+        auto store = makeStore();
+        const Bytes wanted = sensorBlock(10, 2, 3);
+        ASSERT_TRUE(files->setJournal(*Journal::bytes({{"a", oldA, wanted}}),
+                                      isShared ? "test-1532-84-shared-journal"
+                                               : "test-1532-PM1234-journal"));
+        EXPECT_EQ(store.recover({stageByUser(memory, wanted)}),
+                  isShared ? R::untouched : R::rolledBack);
+        EXPECT_EQ(memory.regions["a"], sensorBlock(10, 0, 3));
+        EXPECT_TRUE(memory.writes().empty());
+    }
+}
+
+TEST_F(PersistentStoreTest, ARegionWhollyTheUsersIsKeptOnceTheOthersAreRecovered) {
+    // "p" is the profile a button on the device runs, "list" how many profiles it holds; the
+    // write raised both. The user picked profile 3 since the cut: the roll-back to a list of 2
+    // leaves it only where the list still holds it, and decides so once "list" is back.
+    const std::vector<Journal::Entry> entries = {{"list", {2}, {4}}, {"p", {0}, {1}}};
+    for (const bool isShared : {true, false}) {
+        SCOPED_TRACE(isShared ? "shared" : "with a serial");
+        unit = UnitKey(0x1532, 0x0084,
+                       isShared ? std::nullopt : std::optional<std::string>("PM1234"));
+        memory = FakeMemory();
+        memory.regions = {{"list", {4}}, {"p", {3}}};
+        auto store = makeStore();
+        ASSERT_TRUE(files->setJournal(*Journal::bytes(entries), isShared
+                                                                     ? "test-1532-84-shared-journal"
+                                                                     : "test-1532-PM1234-journal"));
+        const Step profile = memory.step("p", {1}).setByUser(
+            {}, {}, [this](const Bytes& side, const Bytes& picked) {
+                return picked[0] < memory.regions["list"][0] ? picked : side;
+            });
+        // On a shared unit the memory is the whole new side apart from the pick: completed, and
+        // the new list holds profile 3; with a serial the roll-back's list of 2 does not.
+        EXPECT_EQ(store.recover({memory.step("list", {4}), profile}),
+                  isShared ? Recovery::completed : Recovery::rolledBack);
+        EXPECT_EQ(memory.regions["list"], isShared ? Bytes{4} : Bytes{2});
+        EXPECT_EQ(memory.regions["p"], isShared ? Bytes{3} : Bytes{0});
+        const std::vector<std::string> written =
+            isShared ? std::vector<std::string>() : std::vector<std::string>({"write list", "write p"});
+        EXPECT_EQ(memory.writes(), written);
+    }
+}
+
 TEST_F(PersistentStoreTest, ASharedUnitsRecordsOfTheirOwnLengthsAreJudgedLaidOut) {
     // A region of numbers in text, "1,200", written one number at a time: each number is a
     // piece, whose text has a length of its own, so the pieces are judged laid out as one byte
