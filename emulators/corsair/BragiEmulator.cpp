@@ -161,8 +161,10 @@ void BragiEmulator::pressStageButton() {
     if (active == config_.peripheral.end() || active->second >= profiles.size() ||
         active->second >= stages)
         return;
-    // The mask of enabled stages in the profile's properties file; 0 stands for all five.
-    std::uint32_t mask = 0;
+    // The mask of enabled stages in the profile's properties file; 0 stands for all five. A
+    // profile whose file holds none (emptied while a write of it is under way) offers no stage
+    // to go to.
+    std::optional<std::uint32_t> mask;
     const auto file = config_.files.find(profiles[active->second]);
     if (file != config_.files.end() && file->second.size() >= profilePropertiesOffset + 2) {
         const auto properties = config_.files.find(
@@ -171,13 +173,14 @@ void BragiEmulator::pressStageButton() {
             for (const ByteView entry : listEntries(properties->second, 6))
                 if (littleEndian(entry, 0, 2) == stageMaskID) mask = littleEndian(entry, 2, 4);
     }
-    if ((mask & ((1U << stages) - 1)) == 0) mask = (1U << stages) - 1;
+    if (!mask) return;
+    if ((*mask & ((1U << stages) - 1)) == 0) mask = (1U << stages) - 1;
     const auto kept = config_.peripheral.find(profileStageIDs[active->second]);
     if (kept == config_.peripheral.end()) return;
     std::uint32_t& stage = kept->second;
     for (std::uint32_t step = 1; step <= stages; ++step) {
         const std::uint32_t next = (stage + step) % stages;
-        if ((mask >> next & 1U) != 0) {
+        if ((*mask >> next & 1U) != 0) {
             stage = next;
             return;
         }
