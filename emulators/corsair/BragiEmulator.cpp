@@ -12,6 +12,8 @@ constexpr std::uint16_t brightnessID = 0x02;
 constexpr std::uint16_t liftOffID = 0x06;
 constexpr std::uint16_t firstStageID = 0x18;
 constexpr std::uint16_t activeStageID = 0x1E;
+// The mask of the stages a stored profile enables, in its properties file.
+constexpr std::uint16_t stageMaskID = 0x1F;
 constexpr std::uint16_t dpiID = 0x20;
 constexpr std::uint16_t activeProfileID = 0x6E;
 constexpr std::uint16_t maximumPollingRateID = 0x96;
@@ -138,6 +140,51 @@ std::optional<std::uint16_t> BragiEmulator::runningProfile() const {
     if (active == config_.peripheral.end() || active->second >= profiles.size())
         return std::nullopt;
     return profiles[active->second];
+}
+
+void BragiEmulator::pressProfileButton() {
+    std::lock_guard guard(lock_);
+    const auto profiles = profilesLocked();
+    if (profiles.empty()) return;
+    const auto active = config_.peripheral.find(activeProfileID);
+    const std::uint32_t next =
+        active == config_.peripheral.end() || active->second + 1 >= profiles.size()
+            ? 0
+            : active->second + 1;
+    config_.peripheral[activeProfileID] = next;
+}
+
+void BragiEmulator::pressStageButton() {
+    std::lock_guard guard(lock_);
+    const auto active = config_.peripheral.find(activeProfileID);
+    const auto profiles = profilesLocked();
+    if (active == config_.peripheral.end() || active->second >= profiles.size() ||
+        active->second >= stages)
+        return;
+    // The mask of enabled stages in the profile's properties file; 0 stands for all five. A
+    // profile whose file holds none (emptied while a write of it is under way) offers no stage
+    // to go to.
+    std::optional<std::uint32_t> mask;
+    const auto file = config_.files.find(profiles[active->second]);
+    if (file != config_.files.end() && file->second.size() >= profilePropertiesOffset + 2) {
+        const auto properties = config_.files.find(
+            static_cast<std::uint16_t>(littleEndian(file->second, profilePropertiesOffset, 2)));
+        if (properties != config_.files.end())
+            for (const ByteView entry : listEntries(properties->second, 6))
+                if (littleEndian(entry, 0, 2) == stageMaskID) mask = littleEndian(entry, 2, 4);
+    }
+    if (!mask) return;
+    if ((*mask & ((1U << stages) - 1)) == 0) mask = (1U << stages) - 1;
+    const auto kept = config_.peripheral.find(profileStageIDs[active->second]);
+    if (kept == config_.peripheral.end()) return;
+    std::uint32_t& stage = kept->second;
+    for (std::uint32_t step = 1; step <= stages; ++step) {
+        const std::uint32_t next = (stage + step) % stages;
+        if ((*mask >> next & 1U) != 0) {
+            stage = next;
+            return;
+        }
+    }
 }
 
 std::optional<std::uint32_t> BragiEmulator::property(std::uint8_t address, std::uint16_t id) const {

@@ -144,6 +144,13 @@ class BragiEmulator final : public ReportTransport, public ReportEmulator {
     [[nodiscard]] std::optional<std::uint32_t> property(std::uint8_t address,
                                                         std::uint16_t id) const;
     void setProperty(std::uint8_t address, std::uint16_t id, std::uint32_t value);
+    // The peripheral's own buttons, pressed once. The profile button runs the next profile the
+    // list names (the first after the last, or where the active position names none). The stage
+    // button moves the profile in use on to the next stage its properties file enables; it does
+    // nothing while the active position names no profile, where that file holds no mask (as
+    // while a write of it is under way), or on a device that keeps no stage for the profile.
+    void pressProfileButton();
+    void pressStageButton();
     [[nodiscard]] bool isPoweredOff() const;
     // Called on every unanswered receive with the span waited.
     void setElapse(std::function<void(Seconds)> elapse);

@@ -87,14 +87,20 @@ Result<Bytes> BragiLink::boundContents() {
 }
 
 Result<Bytes> BragiLink::contents(std::uint16_t file) {
+    auto found = stored(file);
+    if (!found) return fail(found.error());
+    return std::move(*found).value_or(Bytes{});
+}
+
+Result<std::optional<Bytes>> BragiLink::stored(std::uint16_t file) {
     auto opened = opening(file);
     if (!opened) return fail(opened.error());
-    if (*opened == Opening::missing) return Bytes{};
+    if (*opened == Opening::missing) return std::optional<Bytes>{};
     auto read = boundContents();
     auto closed = send(Request::release());
-    if (!read) return read;
+    if (!read) return fail(read.error());
     if (!closed) return fail(closed.error());
-    return read;
+    return std::optional(std::move(*read));
 }
 
 Status BragiLink::writeOpenFile(ByteView bytes) {
@@ -187,6 +193,14 @@ Result<Bytes> BragiLink::Files::read(std::uint16_t file) {
     if (!bytes) return bytes;
     cache_.try_emplace(file, *bytes);
     return bytes;
+}
+
+Result<std::optional<Bytes>> BragiLink::Files::present(std::uint16_t file) {
+    if (auto counted = count(); !counted) return fail(counted.error());
+    auto found = link_.stored(file);
+    if (!found) return found;
+    cache_.try_emplace(file, found->value_or(Bytes{}));
+    return found;
 }
 
 Status BragiLink::Files::replace(std::uint16_t file, ByteView bytes, bool creating) {

@@ -94,6 +94,10 @@ class BragiLink {
       public:
         // The contents read from the device now; an absent file reads empty. Counted.
         [[nodiscard]] Result<Bytes> read(std::uint16_t file);
+        // The contents as `read` gives them, or none where no file has the id: an empty file
+        // (one whose creation or write was cut as it began) is there, an absent one is not.
+        // Counted.
+        [[nodiscard]] Result<std::optional<Bytes>> present(std::uint16_t file);
         // Writes the file (creating it when asked and the id is own). Counted.
         [[nodiscard]] Status replace(std::uint16_t file, ByteView bytes, bool creating);
         // The first free own id at or after `from`, not among `besides`.
@@ -187,6 +191,8 @@ class BragiLink {
     [[nodiscard]] Result<Opening> opening(std::uint16_t file);
     [[nodiscard]] Result<Bytes> boundContents();
     [[nodiscard]] Result<Bytes> contents(std::uint16_t file);
+    // The contents; none where the file is absent.
+    [[nodiscard]] Result<std::optional<Bytes>> stored(std::uint16_t file);
     [[nodiscard]] Status replace(std::uint16_t file, ByteView bytes, bool creating);
     [[nodiscard]] Result<std::uint16_t> unused(std::uint16_t from,
                                                const std::set<std::uint16_t>& besides);

@@ -178,8 +178,21 @@ CorsairPeripheral::Listing CorsairPeripheral::removedTree(const UnitOriginals& o
 }
 
 Result<std::vector<CorsairPeripheral::LeftOver>> CorsairPeripheral::leftOver(
-    const UnitOriginals& originals, const BragiProfile::Read& read) {
+    const UnitOriginals& originals, const Present& present) {
     const auto isOwn = [](std::uint16_t id) { return id >= firstNewFile && id <= lastNewFile; };
+    // Each file is looked at on the device once, whichever search names it.
+    std::map<std::uint16_t, std::optional<Bytes>> looked;
+    const auto look = [&](std::uint16_t id) -> Result<std::optional<Bytes>> {
+        if (const auto found = looked.find(id); found != looked.end()) return found->second;
+        auto now = present(id);
+        if (!now) return now;
+        return looked[id] = std::move(*now);
+    };
+    const BragiProfile::Read read = [&look](std::uint16_t id) -> Result<Bytes> {
+        auto now = look(id);
+        if (!now) return fail(now.error());
+        return std::move(*now).value_or(Bytes{});
+    };
     // Only this program allocates ids of its own range, and a removal keeps every file it is to
     // delete before its first write, the profile file first among them.
     std::map<std::uint16_t, Listing> removed;
@@ -197,6 +210,44 @@ Result<std::vector<CorsairPeripheral::LeftOver>> CorsairPeripheral::leftOver(
             if (bytes->empty()) continue;
             left.push_back(LeftOver{
                 .id = id, .kind = kind, .region = corsair_file_tree::removedRegion(profile, id)});
+        }
+    }
+    // What the writes set aside were creating, at ids that were free then: a file there now
+    // holding other bytes than such a write's was made by something else since.
+    std::map<std::uint16_t, std::vector<Bytes>> creating;
+    for (const auto& entries : setAside(originals))
+        for (const Journal::Entry& entry : entries)
+            if (const auto id = created(entry); id && !seen.contains(*id))
+                creating[*id].push_back(entry.wanted);
+    std::vector<std::pair<std::uint16_t, Bytes>> filled;
+    for (const auto& [id, contents] : creating) {
+        auto now = look(id);
+        if (!now) return fail(now.error());
+        if (!*now) continue;
+        if ((*now)->empty()) {
+            left.push_back(LeftOver{.id = id,
+                                    .kind = BragiProfile::Kind::profile,
+                                    .region = Change::createdRegion(id),
+                                    .isEmpty = true});
+        } else if (std::find(contents.begin(), contents.end(), **now) != contents.end()) {
+            filled.emplace_back(id, std::move(**now));
+        }
+    }
+    if (!filled.empty()) {
+        // A file whose kind its write does not tell, or whose bytes are not sound as that kind,
+        // is left alone.
+        auto kinds =
+            setAsideKinds(originals, [&read](std::uint16_t id, int) -> Result<std::vector<Bytes>> {
+                auto bytes = read(id);
+                if (!bytes) return fail(bytes.error());
+                return corsair_file_tree::candidates(std::move(*bytes));
+            });
+        if (!kinds) return fail(kinds.error());
+        for (const auto& [id, bytes] : filled) {
+            const auto kind = kinds->find(id);
+            if (kind == kinds->end() || !BragiProfile::isSound(bytes, kind->second)) continue;
+            left.push_back(
+                LeftOver{.id = id, .kind = kind->second, .region = Change::createdRegion(id)});
         }
     }
     if (left.empty()) return left;
@@ -330,11 +381,11 @@ Result<std::vector<Step>> CorsairPeripheral::steps(const std::vector<Change>& pl
 
 Status CorsairPeripheral::commit(const std::vector<Change>& planned, Tree& tree,
                                  const UnitOriginals& originals, BragiLink::Files& files,
-                                 PersistentStore::Bound bound) {
+                                 PersistentStore::Bound bound, std::optional<Bytes> note) {
     auto needed = steps(planned, tree, files);
     if (!needed) return fail(needed.error());
     if (needed->empty()) return ok();
-    return PersistentStore(originals).transaction(*needed, bound);
+    return PersistentStore(originals).transaction(*needed, bound, std::move(note));
 }
 
 Status CorsairPeripheral::keep(std::uint16_t id, const std::string& region,
@@ -440,6 +491,22 @@ Result<CorsairPeripheral::FileKinds> CorsairPeripheral::kinds(
         if (const auto profile = corsair_file_tree::removedProfile(entry.region))
             for (const auto& [id, kind] : removedTree(originals, *profile))
                 if (id >= firstNewFile && id <= lastNewFile) result.try_emplace(id, kind);
+    // Files a write set aside was creating, which a restore is deleting: their kind comes from
+    // that write's journal.
+    const bool deletesCreated = std::any_of(entries.begin(), entries.end(), [](const auto& entry) {
+        const auto id = file(entry.region);
+        return id && entry.wanted.empty() && !entry.previous.empty() &&
+               entry.region == Change::createdRegion(*id);
+    });
+    if (deletesCreated) {
+        auto created = setAsideKinds(originals, [&](std::uint16_t id, int) { return device(id); });
+        if (!created) return fail(created.error());
+        for (const Journal::Entry& entry : entries)
+            if (const auto id = file(entry.region);
+                id && entry.region == Change::createdRegion(*id))
+                if (const auto kind = created->find(*id); kind != created->end())
+                    result.try_emplace(*id, kind->second);
+    }
     // Files the program allocated get their kind from the journal while half written.
     for (const auto& [id, kind] : *mixed)
         if (!result.contains(id) && id >= firstNewFile && id <= lastNewFile) result[id] = kind;

@@ -84,6 +84,25 @@ Status keepStage(const Journal::Entry& stage, std::size_t position, Recovery out
     return ok();
 }
 
+// Makes the device run a listed profile after the recovery of a write that leaves the profile in
+// use where it is (a creation, a deletion): where the user picked on the device a profile that
+// the recovered list no longer holds (the one being created, now undone), the device goes back
+// to the position the write left running, `running`.
+Status keepListed(std::uint8_t running, BragiLink::Files& files) {
+    auto active = files.number(Bragi::Property::activeProfile, 1);
+    if (!active) return fail(active.error());
+    if (!*active) return ok();
+    auto list = files.read(BragiProfile::listFile);
+    if (!list) return fail(list.error());
+    const std::size_t listed = BragiProfile::profileFiles(*list).size();
+    if (**active < listed || running >= listed) return ok();
+    if (auto set = files.set(Bragi::Change::activeProfile(running)); !set) return set;
+    auto back = files.number(Bragi::Property::activeProfile, 1);
+    if (!back) return fail(back.error());
+    if (!*back || **back != running) return fail(PeripheralError::unverified);
+    return ok();
+}
+
 }  // namespace corsairjournal
 
 Result<Journal::State> CorsairPeripheral::journalState() {
@@ -107,8 +126,12 @@ Status CorsairPeripheral::setJournalAside() {
     if (!copied) return fail(copied.error());
     if (!*copied) return PersistentStore(std::nullopt).setAside();
     auto setAside = PersistentStore((*copied)->originals).setAside();
-    if (setAside)
+    if (setAside) {
         (void)UnitOriginals((*copied)->originals).setJournal(std::nullopt, formerRestoreRecord);
+        // The journal set aside names the files its write was making: whether the device differs
+        // from its originals is judged again with them.
+        forget();
+    }
     return setAside;
 }
 
@@ -121,6 +144,13 @@ Result<Recovery> CorsairPeripheral::recoverJournal() {
     std::vector<Journal::Entry> entries;
     const Journal::State state = store.state();
     if (const auto* pending = std::get_if<Journal::Pending>(&state)) entries = pending->entries;
+    // The position a write that leaves the profile in use alone left running, where its journal
+    // notes one; a note of any other form is not this driver's, and nothing is written.
+    std::optional<std::uint8_t> running;
+    if (const auto note = Journal::note(entries)) {
+        if (note->size() != 1) return fail(PeripheralError::damaged);
+        running = (*note)[0];
+    }
     forget();
     auto recovered = link_->files<Recovery>(
         [&](BragiLink::Files& files) -> Result<Recovery> {
@@ -165,13 +195,16 @@ Result<Recovery> CorsairPeripheral::recoverJournal() {
                                     .releasing = Change::Release::reference()};
                 return std::optional(step(change, creates, files));
             };
-            const auto done = store.recover(lookup);
+            const auto done = store.recover(lookup, PersistentStore::Note::read);
             if (!done) return fail(done.error());
             if (pick && activation)
                 if (auto kept = corsairjournal::keepPick(*pick, *activation, *done, files); !kept)
                     return fail(kept.error());
             for (const auto& [stage, position] : stages)
                 if (auto kept = corsairjournal::keepStage(stage, position, *done, files); !kept)
+                    return fail(kept.error());
+            if (running)
+                if (auto kept = corsairjournal::keepListed(*running, files); !kept)
                     return fail(kept.error());
             // The record of the files the program made ends as the write's own side leaves it:
             // a completed write has its created files recorded before it began, and its deleted

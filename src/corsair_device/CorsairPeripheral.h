@@ -204,10 +204,15 @@ class CorsairPeripheral final : public Peripheral,
     // Whether any original of the profile set is kept (no device traffic).
     [[nodiscard]] static bool kept(const UnitOriginals& originals, int product,
                                    const BragiProfile& stored);
-    // Whether a file with a kept original now reads differently; stops at the first difference.
+    // A file's contents as the device holds them now; none where no file has the id.
+    using Present = std::function<Result<std::optional<Bytes>>(std::uint16_t)>;
+    // Whether a file with a kept original now reads differently, or a file this program made is
+    // left where nothing listed names it; stops at the first difference. Without `present`, a
+    // file that reads empty counts as absent.
     [[nodiscard]] static Result<bool> changed(const UnitOriginals& originals, int product,
                                               const BragiProfile& stored,
-                                              const BragiProfile::Read& read);
+                                              const BragiProfile::Read& read,
+                                              const Present& present = nullptr);
 
     // Peripheral
     [[nodiscard]] Result<PeripheralIdentity> identify() override;
@@ -317,19 +322,37 @@ class CorsairPeripheral final : public Peripheral,
     // effects, lights, actions, assignments, then the key-travel files.
     [[nodiscard]] static Result<Listing> tree(ByteView profileFile, BragiLink::Files& files);
     [[nodiscard]] static Result<Listing> tree(ByteView profileFile, const BragiProfile::Read& read);
-    // One file a cut removal of a profile this program made left on the device, unlisted: its
-    // id, kind and region ("n<profile>-<id>", where the removal kept it).
+    // One file a write of this program, cut short, left on the device unlisted: its id, kind
+    // and region ("n<profile>-<id>" where a removal kept it, "file-<id>" where a write set aside
+    // was creating it). An empty one (a creation cut as it began) holds nothing a transaction
+    // could write back: it is discarded.
     struct LeftOver {
         std::uint16_t id = 0;
         BragiProfile::Kind kind = BragiProfile::Kind::profile;
         std::string region;
+        bool isEmpty = false;
     };
-    // The files of profiles this program made (at ids of its own range) that a removal cut short
-    // left on the device where no listed profile reaches them. Each such profile's tree comes
-    // from what the removal kept of it before its first write; a file counts while `read` shows
-    // content and no listed profile names it.
+    // The files this program made (at ids of its own range) that a write cut short left on the
+    // device where no listed profile reaches them:
+    //   - the files of a profile whose removal was cut, each profile's tree from what the removal
+    //     kept of it before its first write, while they hold content;
+    //   - the files a write set aside was creating (its journal shows each at a free id, with
+    //     nothing before), while they are there empty or hold just what that write was to put
+    //     there: anything else at the id is not this program's.
     [[nodiscard]] static Result<std::vector<LeftOver>> leftOver(const UnitOriginals& originals,
-                                                                const BragiProfile::Read& read);
+                                                                const Present& present);
+    // The file a journal entry shows a write creating: at an id of the program's own range,
+    // under the region of a created file, with nothing there before; none for any other entry.
+    [[nodiscard]] static std::optional<std::uint16_t> created(const Journal::Entry& entry);
+    // The entries of every journal set aside ("journal.<n>", with the links of a chained one),
+    // journal by journal; one that does not read is left out.
+    [[nodiscard]] static std::vector<std::vector<Journal::Entry>> setAside(
+        const UnitOriginals& originals);
+    // The kinds of the files the journals set aside were creating, each from its own journal's
+    // contents and, for files it does not name, from `device`; a kind they disagree on is
+    // dropped.
+    [[nodiscard]] static Result<FileKinds> setAsideKinds(const UnitOriginals& originals,
+                                                         const StructureRead& device);
     // The kinds of the files of the profile a removal kept as "n<profile>-...", from those kept
     // files alone; none where the profile file was not kept.
     [[nodiscard]] static Listing removedTree(const UnitOriginals& originals,
@@ -345,11 +368,11 @@ class CorsairPeripheral final : public Peripheral,
                                                          Tree& tree, BragiLink::Files& files);
     // Writes the steps of the changes as one transaction; nothing is written (and the journal
     // untouched) when no step is left. Only the restore of originals, whose size the device's
-    // files set, is unbounded.
+    // files set, is unbounded. A `note` travels in the journal for its recovery.
     [[nodiscard]] static Status commit(
         const std::vector<Change>& changes, Tree& tree, const UnitOriginals& originals,
-        BragiLink::Files& files,
-        PersistentStore::Bound bound = PersistentStore::Bound::bounded);
+        BragiLink::Files& files, PersistentStore::Bound bound = PersistentStore::Bound::bounded,
+        std::optional<Bytes> note = std::nullopt);
     // Keeps the file's current content as the region's original unless one is kept.
     [[nodiscard]] static Status keep(std::uint16_t id, const std::string& region,
                                      const UnitOriginals& originals, BragiLink::Files& files);

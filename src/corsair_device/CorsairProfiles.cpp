@@ -53,7 +53,14 @@ Status editProfiles(CorsairPeripheral& device, int profile, bool isStored,
         if (!list) return fail(list.error());
         auto changes = plan(unit, *list, edit, files);
         if (!changes) return fail(changes.error());
-        if (auto committed = CorsairPeripheral::commit(*changes, edit, unit.originals, files);
+        // The edit leaves the profile in use where it is; its journal says which that is, so a
+        // recovery that takes away a profile the user picked on the device meanwhile (the one
+        // being created) can leave the device on it again.
+        if (unit.stored.index < 0 || unit.stored.index > 0xFF)
+            return fail(PeripheralError::invalidValue);
+        if (auto committed = CorsairPeripheral::commit(
+                *changes, edit, unit.originals, files, PersistentStore::Bound::bounded,
+                Bytes{static_cast<std::uint8_t>(unit.stored.index)});
             !committed)
             return fail(committed.error());
         return true;

@@ -84,8 +84,8 @@ bool CorsairPeripheral::kept(const UnitOriginals& originals, int product,
 }
 
 Result<bool> CorsairPeripheral::changed(const UnitOriginals& originals, int product,
-                                        const BragiProfile& stored,
-                                        const BragiProfile::Read& read) {
+                                        const BragiProfile& stored, const BragiProfile::Read& read,
+                                        const Present& present) {
     // A file that no longer exists reads empty and so differs from its original.
     const auto differsFrom = [&](std::uint16_t id, const Bytes& original) -> Result<bool> {
         auto now = read(id);
@@ -119,10 +119,16 @@ Result<bool> CorsairPeripheral::changed(const UnitOriginals& originals, int prod
             if (!differs || *differs) return differs;
         }
     }
-    // Files of a profile this program made, left unlisted by a removal cut short, are not the
-    // device's either.
+    // Files this program made, left unlisted by a write cut short, are not the device's either.
     // A device whose files this program does not wholly follow shows none (notSupported).
-    auto left = leftOver(originals, read);
+    const Present look =
+        present ? present : [&read](std::uint16_t id) -> Result<std::optional<Bytes>> {
+        auto bytes = read(id);
+        if (!bytes) return fail(bytes.error());
+        if (bytes->empty()) return std::optional<Bytes>{};
+        return std::optional(std::move(*bytes));
+    };
+    auto left = leftOver(originals, look);
     if (!left && left.error() != PeripheralError::notSupported) return fail(left.error());
     return left && !left->empty();
 }

@@ -158,6 +158,15 @@ Status CorsairPeripheral::restoreOriginal() {
             for (const Change& change : *changes)
                 if (change.deletes()) gone.push_back(change.id);
             note(unit.originals, {}, gone);
+            // An empty file a creation cut as it began left holds nothing to journal; it goes
+            // once the restore's own writes are done.
+            auto left =
+                leftOver(unit.originals, [&files](std::uint16_t id) { return files.present(id); });
+            if (!left && left.error() != PeripheralError::notSupported) return fail(left.error());
+            for (const LeftOver& file : left.value_or(std::vector<LeftOver>{}))
+                if (file.isEmpty)
+                    if (auto discarded = files.discard(file.id); !discarded)
+                        return fail(discarded.error());
             return true;
         },
         // Unbounded, as journal recovery is: a restore reads every file it puts back before its
@@ -346,12 +355,13 @@ Result<std::vector<CorsairPeripheral::Change>> CorsairPeripheral::restoration(
     }
     plan.insert(plan.end(), relisted.begin(), relisted.end());
     plan.insert(plan.end(), removed.begin(), removed.end());
-    // What a removal cut short left of a profile this program made goes too, once nothing
-    // listed names it.
+    // What a write cut short left of files this program made goes too, once nothing listed
+    // names it; an empty one is discarded once the restore is written.
     // A device whose files this program does not wholly follow shows none (notSupported).
-    auto left = leftOver(originals, [&files](std::uint16_t id) { return files.read(id); });
+    auto left = leftOver(originals, [&files](std::uint16_t id) { return files.present(id); });
     if (!left && left.error() != PeripheralError::notSupported) return fail(left.error());
     for (const LeftOver& file : left.value_or(std::vector<LeftOver>{})) {
+        if (file.isEmpty) continue;
         Change change = rewriting(file.id, file.region, {}, file.kind);
         change.releasing = Change::Release::unlisted();
         plan.push_back(std::move(change));

@@ -63,7 +63,8 @@ Result<std::optional<BragiProfile>> CorsairPeripheral::storedProfile() {
         copyUnit_ = found.copyUnit;
         if (product) {
             if (const auto originals = unitOriginals(*product)) {
-                auto differs = changed(*originals, *product, *found.profile, read);
+                auto differs = changed(*originals, *product, *found.profile, read,
+                                       [&files](std::uint16_t id) { return files.present(id); });
                 if (!differs) return fail(differs.error());
                 found.differs = *differs;
             }

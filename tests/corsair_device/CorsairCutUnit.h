@@ -6,6 +6,7 @@
 // the device runs is the profile its active position names in its list, whose files must all be
 // there and sound. Files the program creates or deletes must be there exactly when a profile of
 // the list names them.
+#include <algorithm>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -15,9 +16,12 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <string_view>
+#include <variant>
 #include <vector>
 
 #include "corsair_device/CorsairPeripheral.h"
+#include "corsair_device/CorsairPropertyStep.h"
 #include "emulators/corsair/BragiEmulator.h"
 #include "emulators/corsair/CorsairFactoryFiles.h"
 #include "peripherals/files/OriginalFiles.h"
@@ -102,28 +106,95 @@ class CorsairCutUnit final : public testing::CutUnit {
     }
     [[nodiscard]] Result<Recovery> recover() override { return peripheral_->recoverJournal(); }
     [[nodiscard]] Status setAside() override { return peripheral_->setJournalAside(); }
-    // The user presses the device's profile or stage button until the pick runs. The stage
-    // button goes round the stages the memory of the profile in use enables: a stage it keeps
-    // disabled is never reached, and the user picks nothing.
+    // The user presses the device's profile or stage button until the pick runs. The profile
+    // button goes round the profiles the list names, and the stage button the stages the memory
+    // of the profile in use enables: where they do not reach the pick (a profile whose creation
+    // was cut before the list named it, a stage the profile keeps disabled) the user picks
+    // nothing.
     void userActsMeanwhile() override {
         if (!pick_) return;
         const auto position = device_->property(1, activeProfileProperty).value_or(0);
         if (pick_->button == Pick::Button::profile) {
-            device_->setProperty(1, activeProfileProperty, pick_->value);
+            if (!pressUntil(activeProfileProperty, [this] { device_->pressProfileButton(); }))
+                return;
         } else {
             ASSERT_LT(position, std::size(profileStageProperties));
-            if (!enables(position, pick_->value)) return;
-            device_->setProperty(1, profileStageProperties[position], pick_->value);
+            if (!pressUntil(profileStageProperties[position],
+                            [this] { device_->pressStageButton(); }))
+                return;
             stagePickedAt_ = position;
         }
         chosen_ = running();
         ASSERT_TRUE(chosen_ && !chosen_->empty()) << "the pick names no profile";
     }
+    // The hand: the device's profile button, and its stage button where the device keeps a
+    // stage for each profile; none for a row whose user already picks on the device.
+    [[nodiscard]] std::vector<std::string> buttons() const override {
+        if (pick_) return {};
+        std::vector<std::string> found{std::string(profileButton)};
+        if (device_->property(1, profileStageProperties[0])) found.emplace_back(stageButton);
+        return found;
+    }
+    // One press. What it picks is remembered, unless it picks nothing new or a value the pending
+    // journal gives the property on either side, which cannot be told from the write.
+    void press(const std::string& button) override {
+        pressed_.reset();
+        const bool isProfile = button == profileButton;
+        const auto position = device_->property(1, activeProfileProperty).value_or(0);
+        if (!isProfile && position >= std::size(profileStageProperties)) return;
+        const std::uint16_t property =
+            isProfile ? activeProfileProperty : profileStageProperties[position];
+        const auto was = device_->property(1, property);
+        if (isProfile) {
+            device_->pressProfileButton();
+        } else {
+            device_->pressStageButton();
+        }
+        const auto now = device_->property(1, property);
+        const auto profile = device_->runningProfile();
+        if (!now || now == was || !profile) return;
+        const auto state = peripheral_->journalState();
+        if (const auto* pending = state ? std::get_if<Journal::Pending>(&*state) : nullptr)
+            for (const Journal::Entry& entry : pending->entries) {
+                const bool names =
+                    isProfile
+                        ? entry.region ==
+                              CorsairPropertyStep::region(Bragi::Property::activeProfile)
+                        : CorsairPropertyStep::stagePosition(entry.region) == position;
+                const Bytes value{static_cast<std::uint8_t>(*now)};
+                if (names && (value == entry.previous || value == entry.wanted)) return;
+            }
+        pressed_ = Pressed{.isProfile = isProfile, .profile = *profile, .value = *now};
+    }
+    // The device runs the profile the press picked where the list still names it, else a listed
+    // one (what the recovered side runs); the stage the press picked where the profile it was
+    // picked on still runs and its memory enables that stage, else a stage its memory enables.
+    [[nodiscard]] std::optional<bool> keepsPress(const std::vector<Bytes>&,
+                                                 const std::vector<Bytes>&) const override {
+        if (!pressed_) return std::nullopt;
+        const auto running = device_->runningProfile();
+        const auto profiles = listed();
+        const bool isListed =
+            std::find(profiles.begin(), profiles.end(), pressed_->profile) != profiles.end();
+        if (pressed_->isProfile) return isListed ? running == pressed_->profile : running.has_value();
+        if (running != pressed_->profile) return std::nullopt;
+        const auto position = device_->property(1, activeProfileProperty).value_or(0);
+        if (position >= std::size(profileStageProperties)) return false;
+        const auto stage = device_->property(1, profileStageProperties[position]);
+        if (!stage) return false;
+        if (enables(position, pressed_->value)) return *stage == pressed_->value;
+        return enables(position, *stage);
+    }
     // The device runs the profile file the user picked, and the stage picked there. Where the
-    // memory as recovered no longer enables the stage picked, nothing of the pick is left to
-    // keep: the device runs what the recovered side runs, as without a pick.
+    // memory as recovered no longer lists the profile picked, or no longer enables the stage
+    // picked, nothing of the pick is left to keep: the device runs what the recovered side runs,
+    // as without a pick.
     [[nodiscard]] std::optional<bool> keepsUsersChoice() const override {
         if (!chosen_) return std::nullopt;
+        const std::uint16_t picked = static_cast<std::uint16_t>((*chosen_)[0] | (*chosen_)[1] << 8);
+        const auto profiles = listed();
+        if (std::find(profiles.begin(), profiles.end(), picked) == profiles.end())
+            return std::nullopt;
         if (stagePickedAt_ && !enables(*stagePickedAt_, pick_->value)) return std::nullopt;
         return running() == chosen_;
     }
@@ -209,6 +280,8 @@ class CorsairCutUnit final : public testing::CutUnit {
     }
 
   private:
+    static constexpr std::string_view profileButton = "the profile button";
+    static constexpr std::string_view stageButton = "the stage button";
     static constexpr std::uint8_t modeProperty = 0x03;
     static constexpr std::uint16_t activeProfileProperty = 0x006E;
     // The stage each profile position starts on, first to fifth.
@@ -226,6 +299,26 @@ class CorsairCutUnit final : public testing::CutUnit {
             });
         if (!stages || !*stages) return true;
         return stage < 32 && ((*stages)->mask.bits >> stage & 1U) != 0;
+    }
+
+    // Presses the button until the property holds the pick, at most once round; false where it
+    // never gets there, and the user goes on round to where they started.
+    bool pressUntil(std::uint16_t property, const std::function<void()>& press) {
+        const auto start = device_->property(1, property);
+        for (int presses = 0; presses < 8; ++presses) {
+            if (device_->property(1, property) == pick_->value) return true;
+            press();
+        }
+        if (start) device_->setProperty(1, property, *start);
+        return false;
+    }
+
+    // The profile files the device's list names, in order.
+    [[nodiscard]] std::vector<std::uint16_t> listed() const {
+        const auto files = device_->files();
+        const auto list = files.find(BragiProfile::listFile);
+        if (list == files.end()) return {};
+        return BragiProfile::profileFiles(list->second);
     }
 
     static int positionIn(ByteView list, std::uint16_t profile) {
@@ -290,6 +383,13 @@ class CorsairCutUnit final : public testing::CutUnit {
     // What the device ran once the user picked, and the position whose stage the user picked.
     std::optional<Bytes> chosen_;
     std::optional<std::size_t> stagePickedAt_;
+    // What the last press picked: the profile or the stage, on the profile file it ran.
+    struct Pressed {
+        bool isProfile = false;
+        std::uint16_t profile = 0;
+        std::uint32_t value = 0;
+    };
+    std::optional<Pressed> pressed_;
     std::shared_ptr<OriginalFiles> store_;
     int length_;
     std::shared_ptr<FakeClock> clock_ = std::make_shared<FakeClock>();

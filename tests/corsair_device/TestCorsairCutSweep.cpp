@@ -3,7 +3,7 @@
 // deleted, and restores of originals (with the profile the device runs afterwards); from the
 // first profile and from another one where the edit reads or copies the profile in use; each on
 // a unit with a serial and on one whose serial is filler; and each followed by a restore of
-// originals after its recovery.
+// originals after its recovery, or after its journal was set aside.
 #include <fmt/format.h>
 #include <gtest/gtest.h>
 
@@ -149,6 +149,23 @@ CorsairCut restoreOfAReplacedProfile() {
             .spread = 8};
 }
 
+// A copy of the profile at `active` added as the fourth: its files, then the list.
+CorsairCut profileCreated(int active) {
+    return {.name = active == 0 ? "a profile created" : "a profile created from the second",
+            .config = [active] { return sweepMouse(active); },
+            .edit = [](CorsairPeripheral& mouse) { return mouse.createProfile(4); },
+            .spread = 8};
+}
+
+// The fourth profile, which this program made, removed: the list first, then its files.
+CorsairCut profileDeleted() {
+    return {.name = "a profile deleted",
+            .config = [] { return sweepMouse(); },
+            .prepare = [](CorsairPeripheral& mouse) { ASSERT_TRUE(mouse.createProfile(4)); },
+            .edit = [](CorsairPeripheral& mouse) { return mouse.deleteProfile(4); },
+            .spread = 8};
+}
+
 std::vector<CorsairCut> sweptEdits() {
     const auto stages = [](CorsairPeripheral& mouse) {
         return mouse.setDPIStages(
@@ -157,9 +174,6 @@ std::vector<CorsairCut> sweptEdits() {
     const auto hold = [](CorsairPeripheral& mouse) {
         return mouse.setHoldStage(HoldStage(500, false));
     };
-    const auto create = [](CorsairPeripheral& mouse) { return mouse.createProfile(4); };
-    // Writes of many files are cut at a spread of their reports.
-    constexpr std::size_t many = 8;
     return {
         {.name = "stored stages", .config = [] { return sweepStages(); }, .edit = stages},
         {.name = "stored stages of the second profile",
@@ -203,19 +217,9 @@ std::vector<CorsairCut> sweptEdits() {
              [](CorsairPeripheral& keyboard) {
                  return keyboard.setRapidTrigger(RapidTrigger(true, 4), std::vector<int>{0x10}, 1);
              }},
-        {.name = "a profile created",
-         .config = [] { return sweepMouse(); },
-         .edit = create,
-         .spread = many},
-        {.name = "a profile created from the second",
-         .config = [] { return sweepMouse(1); },
-         .edit = create,
-         .spread = many},
-        {.name = "a profile deleted",
-         .config = [] { return sweepMouse(); },
-         .prepare = [](CorsairPeripheral& mouse) { ASSERT_TRUE(mouse.createProfile(4)); },
-         .edit = [](CorsairPeripheral& mouse) { return mouse.deleteProfile(4); },
-         .spread = many},
+        profileCreated(0),
+        profileCreated(1),
+        profileDeleted(),
         restoreOfTheList(),
         restoreOfAReplacedProfile(),
     };
@@ -237,10 +241,12 @@ TEST(CorsairCutSweep, EveryJournaledEditIsRecoveredWhole) {
 
 // Once the power is back and before the program starts, the user picks with the device's own
 // buttons what neither side of the write names: the second profile during either restore, a
-// fourth stage on the second profile during a write of its stages, and its fifth stage during a
-// write that raises it from two stages to five. The recovery leaves the pick, the files end on
-// one side, and the device runs what the user picked; where the recovered side no longer
-// enables the stage picked (a roll-back to two stages), it runs the recovered side's stage.
+// fourth stage on the second profile during a write of its stages, its fifth stage during a
+// write that raises it from two stages to five, and the new profile (where the list already
+// names it) or the third during a creation. The recovery leaves the pick, the files end on one
+// side, and the device runs what the user picked; where the recovered side no longer enables the
+// stage picked (a roll-back to two stages) or lists the profile picked (a creation undone), it
+// runs what the recovered side runs.
 TEST(CorsairCutSweep, WhatTheUserPicksOnTheDeviceBeforeTheRecoveryIsKept) {
     const cobaltine::testing::TemporaryFolder folder;
     using Pick = CorsairCutUnit::Pick;
@@ -253,15 +259,22 @@ TEST(CorsairCutSweep, WhatTheUserPicksOnTheDeviceBeforeTheRecoveryIsKept) {
         ASSERT_TRUE(mouse.setDPIStages(
             DPIStages(2, {DPIStages::Stage(1, 1000), DPIStages::Stage(2, 1600)})));
     };
+    CorsairCut thirdPicked = profileCreated(0);
+    thirdPicked.name += ", the third";
     std::vector<CorsairCut> cuts{
         restoreOfTheList(),
         restoreOfAReplacedProfile(),
         stagesOfTheSecondProfile(2, five),
         raised,
+        profileCreated(0),
+        profileCreated(1),
+        thirdPicked,
     };
     cuts[0].pick = cuts[1].pick = Pick{.button = Pick::Button::profile, .value = 1};
     cuts[2].pick = Pick{.button = Pick::Button::stage, .value = 3};
     cuts[3].pick = Pick{.button = Pick::Button::stage, .value = 4};
+    cuts[4].pick = cuts[5].pick = Pick{.button = Pick::Button::profile, .value = 3};
+    cuts[6].pick = Pick{.button = Pick::Button::profile, .value = 2};
     for (CorsairCut cut : cuts) {
         cut.name += ", a pick on the device";
         cut.restoresAfter = true;
@@ -272,13 +285,22 @@ TEST(CorsairCutSweep, WhatTheUserPicksOnTheDeviceBeforeTheRecoveryIsKept) {
 
 // Where the user sets a cut write's journal aside instead of recovering it, a restore of
 // originals afterwards is offered where the files differ from the originals, puts every one back
-// whatever half-state the cut left (a profile the restore had made again included), and is not
-// offered after it.
+// whatever half-state the cut left (a profile the restore had made again included), removes
+// every file the write was making or removing (unlisted, or left empty by a creation cut as it
+// began), and is not offered after it; also where the user picked the new profile on the device
+// before the set-aside.
 TEST(CorsairCutSweep, ARestoreAfterASetAsidePutsEveryOriginalBack) {
     const cobaltine::testing::TemporaryFolder folder;
+    CorsairCut newPicked = profileCreated(1);
+    newPicked.name += ", the new one picked";
+    newPicked.pick =
+        CorsairCutUnit::Pick{.button = CorsairCutUnit::Pick::Button::profile, .value = 3};
     for (CorsairCut cut :
          {restoreOfTheList(), restoreOfAReplacedProfile(),
-          stagesOfTheSecondProfile(2, {DPIStages::Stage(1, 1000), DPIStages::Stage(2, 1600)})}) {
+          stagesOfTheSecondProfile(2, {DPIStages::Stage(1, 1000), DPIStages::Stage(2, 1600)}),
+          profileCreated(0), profileCreated(1), newPicked, profileDeleted(),
+          CorsairCut{
+              .name = "an effect", .config = [] { return sweepMouse(); }, .edit = blueFirstZone}}) {
         cut.name += ", set aside";
         cut.setsAside = true;
         for (const bool isShared : {false, true})
