@@ -12,9 +12,11 @@ function(cobaltine_module name)
   cobaltine_join_sources(${name})
 endfunction()
 
-# cobaltine_tests(<module> [DEPENDS <targets>...]): one GoogleTest executable, one CTest entry.
+# cobaltine_tests(<module> [SHARDS <n>] [DEPENDS <targets>...]): one GoogleTest executable, one
+# CTest entry, or with SHARDS one entry a shard ("<module>/<i>of<n>", GoogleTest's own sharding),
+# so that a module whose tests run long spreads over the processors CTest runs in parallel.
 function(cobaltine_tests module)
-  cmake_parse_arguments(ARG "" "" "DEPENDS" ${ARGN})
+  cmake_parse_arguments(ARG "" "SHARDS" "DEPENDS" ${ARGN})
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/*.cpp"
        "${CMAKE_CURRENT_SOURCE_DIR}/*.h")
   set(target ${module}_tests)
@@ -25,8 +27,19 @@ function(cobaltine_tests module)
   # GoogleTest, gmock and nlohmann-json are most of every test file's compile time: one
   # precompiled header per test executable pays for them once.
   target_precompile_headers(${target} PRIVATE <gtest/gtest.h> <gmock/gmock.h> <nlohmann/json.hpp>)
-  add_test(NAME ${module} COMMAND ${target} --gtest_brief=1)
-  set_tests_properties(${module} PROPERTIES LABELS ${module})
+  if(NOT ARG_SHARDS)
+    add_test(NAME ${module} COMMAND ${target} --gtest_brief=1)
+    set_tests_properties(${module} PROPERTIES LABELS ${module})
+    return()
+  endif()
+  math(EXPR last "${ARG_SHARDS} - 1")
+  foreach(index RANGE ${last})
+    math(EXPR shown "${index} + 1")
+    set(name "${module}/${shown}of${ARG_SHARDS}")
+    add_test(NAME ${name} COMMAND ${target} --gtest_brief=1)
+    set_tests_properties(${name} PROPERTIES LABELS ${module}
+      ENVIRONMENT "GTEST_TOTAL_SHARDS=${ARG_SHARDS};GTEST_SHARD_INDEX=${index}")
+  endforeach()
 endfunction()
 
 # cobaltine_fuzz_target(<name> <source> [DEPENDS <targets>...]): a libFuzzer executable.
