@@ -296,6 +296,15 @@ struct SweepRun {
         f->store->links.change([&](std::vector<DeviceStore::Link>& links) { links.push_back(other); });
     }
 
+    // Every device worker ends before the devices and folders go: none is left detached with a
+    // job of its own.
+    ~SweepRun() {
+        for (const DeviceStore::Link& link : f->store->links.get())
+            if (link.worker) (void)link.worker->stop(Seconds{5});
+    }
+    SweepRun(const SweepRun&) = delete;
+    SweepRun& operator=(const SweepRun&) = delete;
+
     // How the probed device ended: its memory, its notice and its locks.
     struct End {
         SweptMemory memory;
