@@ -715,6 +715,7 @@ std::optional<std::pair<Bytes, std::uint8_t>> LogitechEmulator::onboardLocked(
         writing_.reset();
         return accepted({});
     case 0x0B:
+        if (!model.readsStage) return refused(invalidFunction);
         return replied({model.activeStage});
     case 0x0C: {
         const std::uint8_t stage = parameter(request, 0);

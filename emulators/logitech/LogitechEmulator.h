@@ -137,6 +137,9 @@ class LogitechEmulator final : public ReportTransport, public ReportEmulator {
         bool isOnboard = true;
         std::array<std::uint8_t, 2> activeProfile{0x00, 0x01};
         std::uint8_t activeStage = 0;
+        // False for firmware that refuses the read of the running DPI stage with HID++ error 7
+        // (unknown function); selecting a stage still works.
+        bool readsStage = true;
         // Sector address (high byte first) to its bytes. Left empty, a device with onboard
         // profiles gets the standard memory: profiles 1 and 2 enabled and written, the other
         // user sectors erased (all 0xFF), and the factory profiles.

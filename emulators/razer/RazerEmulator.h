@@ -77,6 +77,9 @@ class RazerEmulator final : public ControlTransport {
         std::uint8_t brightness = 255;
         Bytes effect{0x03};       // the effect's parameter bytes (spectrum)
         bool readsEffect = true;  // false: reads of its effect are refused
+        // False for a zone that reads as any other but answers writes of its brightness and
+        // effect with the unknown-command status, changing nothing.
+        bool takesWrites = true;
     };
 
     // What the device is and how it starts after power-on.

@@ -1,5 +1,6 @@
 // The emulated device's lighting: the zone list, which it answers or refuses, and per store and
-// zone a brightness and an effect, kept as written. A zone can refuse reads of its effect.
+// zone a brightness and an effect, kept as written. A zone can refuse reads of its effect, or
+// answer writes to it as an unknown command.
 #include <algorithm>
 
 #include "emulators/razer/RazerEmulator.h"
@@ -14,6 +15,8 @@ using reply::refusal;
 constexpr std::uint8_t lightingClass = 0x0F;
 constexpr std::uint8_t zoneListID = 0x80;
 constexpr std::uint8_t effectReadID = 0x82;
+constexpr std::uint8_t effectWriteID = 0x02;
+constexpr std::uint8_t brightnessWriteID = 0x04;
 constexpr std::size_t zoneRecord = 5;
 constexpr std::size_t mostZones = 16;
 
@@ -42,6 +45,13 @@ std::optional<Report> RazerEmulator::answerLighting(const Report& request) const
             records.insert(records.end(), zoneRecord - 2, 0x00);
         }
         return replyTo(request, accepted, records);
+    }
+    if (request.commandID == effectWriteID || request.commandID == brightnessWriteID) {
+        const std::uint8_t zone = request.arguments[1];
+        const bool isRefused = std::ranges::any_of(model_.lights, [zone](const Light& light) {
+            return light.zone == zone && !light.takesWrites;
+        });
+        if (isRefused) return replyTo(request, model_.unknownStatus, request.arguments);
     }
     if (request.commandID == effectReadID) {
         const std::uint8_t zone = request.arguments[1];

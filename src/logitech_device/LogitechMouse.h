@@ -247,6 +247,9 @@ class LogitechMouse final : public Peripheral,
         const std::function<std::optional<OnboardProfile>(const OnboardProfile&)>& change);
     // Writes the active DPI stage index back.
     [[nodiscard]] Status resendStage();
+    // Whether a user profile runs whose DPI stage the firmware does not tell (it refuses the
+    // read): what a reload or a sensor write would change there cannot be read back.
+    [[nodiscard]] Result<bool> runsUnseenStage();
 
     // Whether settings may be written: always outside onboard mode; in onboard mode only while
     // the device runs a usable user profile (not a factory one).

@@ -70,7 +70,22 @@ Status LogitechMouse::edit(
     return ok();
 }
 
+Result<bool> LogitechMouse::runsUnseenStage() {
+    const auto stage = activeStage();
+    if (!stage) return fail(stage.error());
+    if (*stage) return false;
+    const auto active = activeSector();
+    if (!active) return fail(active.error());
+    return active->has_value();
+}
+
 Status LogitechMouse::rewrite(const Stored& key) {
+    // With a profile running whose DPI stage the firmware does not tell, every rewrite could move
+    // what no reading shows: the DPI shown is the profile's default stage's, not the sensor's,
+    // and a reload or activation restarts the profile at its default stage. Nothing is written.
+    const auto unseen = runsUnseenStage();
+    if (!unseen) return fail(unseen.error());
+    if (*unseen) return refusedUnsent(PeripheralError::notSupported);
     const auto resendProfile = [this] { return edit(true, restaged); };
     switch (key.kind()) {
     case Stored::Case::pointer: {

@@ -2,6 +2,10 @@
 // written back unchanged, an unchanged profile sector sent once until a real edit.
 #include <gtest/gtest.h>
 
+#include <stop_token>
+
+#include "peripherals/contract/JobCancellation.h"
+#include "peripherals/policies/Probing.h"
 #include "tests/logitech_device/EmulatedMouse.h"
 
 namespace cobaltine::logitech {
@@ -87,6 +91,46 @@ TEST(LogitechProbes, ARateProbeWritesTheProfileRateOnce) {
     ASSERT_EQ(unit.mouse->rewrite(Stored::rate), ok());
     EXPECT_EQ(unit.onboard(6).size(), 1u);
     EXPECT_EQ(unit.memory(0x0001), before);
+}
+
+// Firmware that refuses the read of the running DPI stage (HID++ error 7): the DPI shown is the
+// profile's default stage's, not the one the sensor runs, and a reload or activation restarts the
+// profile at its default stage, which no reading shows either. No probe writes anything there:
+// each setting is not probed. Probing used to write the shown 800 DPI to the sensor (at 1600) and
+// restart the profile at stage 1 (it ran stage 0), and to call every setting editable.
+TEST(LogitechProbes, AProfileWhoseStageCannotBeReadIsNeverRewritten) {
+    EmulatedMouse unit;
+    auto model = unit.model();
+    model.readsStage = false;
+    model.activeStage = 0;
+    model.features.push_back(ProbeEmulator::extendedReportRateID);
+    unit.device->setModel(unit.index, std::move(model));
+    unit.connect();
+    const auto before = unit.model();
+    ASSERT_NE(before.inEffect[2], before.activeStage);  // the default stage is another one
+
+    for (const Stored& key :
+         {Stored::pointer(PointerSetting::dpi), Stored::pointer(PointerSetting::stageValues),
+          Stored::pointer(PointerSetting::activeStage), Stored::pointer(PointerSetting::liftOff),
+          Stored::power(PowerSetting::idle), Stored::rate, Stored::inputs,
+          Stored::activeProfile}) {
+        SCOPED_TRACE(key.name());
+        EXPECT_EQ(probe(*unit.mouse, key), Probe::Outcome::unprobed);
+    }
+    const auto after = unit.model();
+    EXPECT_EQ(unit.device->writeCount(), 0);
+    EXPECT_EQ(after.memory, before.memory);
+    EXPECT_EQ(after.activeProfile, before.activeProfile);
+    EXPECT_EQ(after.activeStage, before.activeStage);
+    EXPECT_EQ(std::pair(after.sensorX, after.sensorY), std::pair(before.sensorX, before.sensorY));
+
+    // Asked to stop, the refusal says that nothing was sent, so a probe ends at once.
+    std::stop_source stop;
+    stop.request_stop();
+    const JobCancellation job(stop.get_token());
+    EXPECT_EQ(unit.mouse->rewrite(Stored::pointer(PointerSetting::dpi)),
+              fail(PeripheralError::cancelled));
+    EXPECT_EQ(unit.device->writeCount(), 0);
 }
 
 }  // namespace

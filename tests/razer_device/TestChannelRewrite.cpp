@@ -181,5 +181,23 @@ TEST(ChannelRewrite, LightsGoZoneByZoneAndOnlyEffectsTheOptionsCompose) {
     EXPECT_EQ(rewrite(reactive, Stored::effect).status, fail(PeripheralError::notSupported));
 }
 
+// A zone that answers its writes as an unknown command ends the rewrite as not supported, once the
+// zone before it was written: the answer follows a part of the write that went out, which a probe
+// must take as sent (only `cancelled` says nothing was).
+TEST(ChannelRewrite, AZoneThatAnswersUnknownCommandEndsTheLightsAfterTheZonesBefore) {
+    Model model = fullMouse();
+    model.lights[1].takesWrites = false;
+    for (const Stored& key : {Stored::brightness, Stored::effect}) {
+        SCOPED_TRACE(key.name());
+        const std::uint8_t writeID = key == Stored::brightness ? 0x04 : 0x02;
+        const Rewritten rewritten = rewrite(model, key);
+        EXPECT_EQ(rewritten.status, fail(PeripheralError::notSupported));
+        std::set<std::uint8_t> zones;
+        for (const Report& r : rewritten.requests)
+            if (r.commandClass == 0x0F && r.commandID == writeID) zones.insert(r.arguments[1]);
+        EXPECT_EQ(zones, (std::set<std::uint8_t>{0x01, 0x04}));
+    }
+}
+
 }  // namespace
 }  // namespace cobaltine::razer

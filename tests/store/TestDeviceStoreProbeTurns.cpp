@@ -209,6 +209,9 @@ struct StoppedProbeCase {
     bool readsStop;          // the device's state reads stop when asked
     bool isPutBackRefused;   // the device refuses to take the DPI back
     bool dropsSlot = false;  // the rewrite drops input slot 1 instead of setting the DPI
+    // The lift-off's rewrite answers this refusal once it has set the DPI, as a rewrite that went
+    // out in part (zone by zone, or a profile written before a read that fails).
+    std::optional<PeripheralError> refusal = std::nullopt;
 };
 
 void setUpStoppedProbe(TurnsFixture& f, const StoppedProbeCase& c) {
@@ -232,6 +235,8 @@ void setUpStoppedProbe(TurnsFixture& f, const StoppedProbeCase& c) {
                 device.pointer->dpi = 1600;
             if (call == "rewrite(pointer.liftOff)" && c.isUnanswered)
                 device.failures["rewrite"] = {PeripheralError::timeout};
+            else if (call == "rewrite(pointer.liftOff)" && c.refusal)
+                device.failures["rewrite"] = {*c.refusal};
             else
                 device.failures.erase("rewrite");
         }
@@ -290,7 +295,8 @@ ProbedEnd probedEnd(TurnsFixture& f) {
 // dropped slot that nothing puts back). A stopped probe used to put back the lift-off alone and
 // leave the DPI at 1600 (after which its second run called the lift-off editable), a write
 // answering `cancelled` put probing off, and a dropped slot went unrecorded, so that the run
-// again found nothing and called the lift-off editable.
+// again found nothing and called the lift-off editable. A write refused once a part of it went out
+// was taken as nothing sent: the probe ended at once and left the DPI at 1600.
 TEST(DeviceStoreProbeTurns, AStoppedProbeEndsAsTheSameProbeUnstopped) {
     const StoppedProbeCase cases[] = {
         {"before its write", ProbeStop::readingBefore, false, false, false},
@@ -302,6 +308,10 @@ TEST(DeviceStoreProbeTurns, AStoppedProbeEndsAsTheSameProbeUnstopped) {
          false, true},
         {"while the state after its write that dropped a slot is read", ProbeStop::readingAfter,
          false, true, false, true},
+        {"after its write refused once a part went out", ProbeStop::asWritten, false, false,
+         false, false, PeripheralError::notSupported},
+        {"after its write answered an invalid value once a part went out", ProbeStop::asWritten,
+         false, false, false, false, PeripheralError::invalidValue},
     };
     for (const StoppedProbeCase& c : cases) {
         TurnsFixture unstopped(true);
@@ -309,7 +319,7 @@ TEST(DeviceStoreProbeTurns, AStoppedProbeEndsAsTheSameProbeUnstopped) {
         unstopped.store->discover(unstopped.id, true);
         ASSERT_TRUE(unstopped.drained());
         const ProbedEnd reference = probedEnd(unstopped);
-        if (c.dropsSlot) {
+        if (c.dropsSlot || c.refusal) {
             EXPECT_EQ(reference.locks.at(liftOffKey), Lock::sideEffect) << c.name;
         }
 

@@ -4,6 +4,7 @@
 #include <map>
 
 #include "peripherals/Result.h"
+#include "peripherals/contract/JobCancellation.h"
 #include "peripherals/device/Stored.h"
 
 namespace cobaltine {
@@ -12,9 +13,19 @@ class ProbingDevice {
   public:
     virtual ~ProbingDevice() = default;
 
+    // Every answer counts as sent, whatever the error, once any request that may change the
+    // device went out: the probe then reads the state and puts back what changed. Only
+    // `cancelled` tells that nothing was sent (see refusedUnsent).
     [[nodiscard]] virtual Status rewrite(const Stored& key) = 0;
     // A revision number per setting; a new revision makes the setting be probed again.
     [[nodiscard]] virtual std::map<Stored, int> probeRevisions() const { return {}; }
 };
+
+// The answer of a rewrite that its driver refuses before any request that may change the device
+// went out: `cancelled` where the job is asked to stop, so that a stopped probe, with nothing to
+// put back, ends at once; otherwise the refusal itself.
+[[nodiscard]] inline std::unexpected<PeripheralError> refusedUnsent(PeripheralError error) {
+    return fail(jobCancelled() ? PeripheralError::cancelled : error);
+}
 
 }  // namespace cobaltine

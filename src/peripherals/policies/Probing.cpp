@@ -27,13 +27,12 @@ Classified classify(const Status& rewritten) {
             error == PeripheralError::timeout};
 }
 
-// Whether a rewrite that ended so may have reached the device: every result but those of a
-// write the device did not send.
+// Whether a rewrite that ended so may have reached the device: every result but `cancelled`,
+// the answer of a driver that stopped or refused before any request that may change the device
+// went out. A refusal the driver gives after that (a zone of several that it does not take, a read
+// that fails after the write) leaves what went out before it.
 bool wasSent(const Status& rewritten) {
-    if (rewritten) return true;
-    const PeripheralError error = rewritten.error();
-    return error != PeripheralError::notSupported && error != PeripheralError::invalidValue &&
-           error != PeripheralError::cancelled;
+    return rewritten || rewritten.error() != PeripheralError::cancelled;
 }
 
 // What the probe came to, and whether it left the device otherwise than it found it (a change no
@@ -105,7 +104,7 @@ std::optional<Probe::Outcome> probeUnlessStopped(Peripheral& device, const Store
     // step runs to its end whatever becomes of the job).
     const std::stop_token stop = JobCancellation::current();
     const Status rewritten = prober->rewrite(key);
-    // Stopped with nothing sent (inside the write, or refused before it): nothing to put back.
+    // Stopped with nothing sent (the driver says so with `cancelled`): nothing to put back.
     if (stop.stop_requested() && !wasSent(rewritten)) return std::nullopt;
     // Whatever stops it from here, the probe reads the state once more and puts back everything
     // its write changed, as the device must be left as the probe found it.

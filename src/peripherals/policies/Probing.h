@@ -18,8 +18,8 @@ namespace cobaltine {
 [[nodiscard]] Probe::Outcome probe(Peripheral& device, const Stored& key);
 
 // The same probe, for a job that may be asked to stop (jobCancelled). Asked before its write, or
-// inside it where the device stops with nothing sent (the rewrite fails `cancelled`), it ends at
-// once. Asked once its write may have reached the device, it still reads the state once more
+// inside it where the driver stops or refuses with nothing sent (the rewrite fails `cancelled`),
+// it ends at once; any other answer, a refusal included, may follow a part of the write. Asked once its write may have reached the device, it still reads the state once more
 // without the stop and puts back every setting that changed, as the probe does unstopped, so the
 // device is left as the probe found it. None when it stopped so: it learnt nothing of the setting
 // and is to run again from that state. What says the device failed or was left changed

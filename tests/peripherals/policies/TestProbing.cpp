@@ -164,12 +164,13 @@ TEST(Probing, SettleRestoresInOrderAndAlwaysReadsTheState) {
 // A probe asked to stop learns nothing, and leaves the device as the same probe leaves it when
 // nothing stops it. The device's rewrite of the lift-off also sets the DPI to 1600, and its state
 // reads stop when asked. Before the write, or inside it where the device stops with nothing sent,
-// the probe ends at once; once its write may have reached the device it reads the state once
-// more, whatever the stop, and puts the DPI back. Only a failed put-back is reported, and a side
+// the probe ends at once; once its write may have reached the device (any answer but `cancelled`,
+// a refusal included) it reads the state once more, whatever the stop, and puts the DPI back. Only a failed put-back is reported, and a side
 // effect that nothing puts back (a rewrite that drops an input slot instead): the device is then
 // left changed, and a run again would find nothing. The probe used to put back only the lift-off,
 // and only where its write did not verify; it went on after a write that answered `cancelled`;
-// it dropped the side effect of a rewrite that dropped a slot.
+// it dropped the side effect of a rewrite that dropped a slot; it ended at once after a refusal
+// that followed a part of the write, leaving the DPI at 1600.
 TEST(Probing, AStoppedProbeLeavesTheDeviceAsTheSameProbeUnstopped) {
     // Where the stop is asked: inside the write as it is sent, or as the write returns.
     enum class Stop { never, atOnce, readingBefore, insideWrite, asWritten, readingAfter };
@@ -192,8 +193,14 @@ TEST(Probing, AStoppedProbeLeavesTheDeviceAsTheSameProbeUnstopped) {
          std::nullopt, none, 1},
         {"asked inside its write, which stops", Stop::insideWrite, {}, true, false, std::nullopt,
          rewritten, 1},
-        {"asked as its write was not sent", Stop::asWritten, {E::notSupported}, false, false,
-         std::nullopt, rewritten, 1},
+        // A refusal may follow a part of the write that went out: only `cancelled` says that
+        // nothing did.
+        {"asked as its write was refused, nothing changed", Stop::asWritten, {E::notSupported},
+         false, false, std::nullopt, rewritten, 2},
+        {"asked as its write was refused after a part went out", Stop::asWritten,
+         {E::notSupported}, true, false, std::nullopt, putBack, 3},
+        {"asked as its write answered an invalid value after a part went out", Stop::asWritten,
+         {E::invalidValue}, true, false, std::nullopt, putBack, 3},
         {"asked as its write went unanswered", Stop::asWritten, {E::timeout}, true, false,
          std::nullopt, putBack, 3},
         {"asked as its write did not verify", Stop::asWritten, {E::unverified}, true, false,
