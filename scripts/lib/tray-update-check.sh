@@ -6,9 +6,10 @@
 #   tray-update-check.sh LOG
 #
 # Starts `cobaltine --demo` (simulated devices: no device of this machine is opened) with its log
-# in LOG and the stand-in tray host, picks "Check for Updates…" in its tray icon's menu, confirms
-# the question that follows with Return (its default button, "Check"), and waits at most 60
-# seconds for the check's outcome in the log. The check of a feed that is not the maker's signed
+# in LOG and the stand-in tray host, picks "Check for Updates…" in its tray icon's menu (in
+# English, the language of the root's C.UTF-8 locale), confirms the question that follows with
+# Return (its default button, "Check"), and waits at most 60 seconds for the check's outcome in
+# the log. The check of a feed that is not the maker's signed
 # one ends with a line "update check failed: …", which is printed. The program is then ended with
 # SIGTERM and must end with status 0. Exits non-zero, naming the step, where one fails.
 set -u
@@ -27,8 +28,8 @@ fail() {
 }
 # wait_for <file> <pattern> <tenths of a second>
 wait_for() {
-  local i
-  for i in $(seq "$3"); do
+  local _
+  for _ in $(seq "$3"); do
     grep -q -- "$2" "$1" 2>/dev/null && return 0
     sleep 0.1
   done
@@ -42,10 +43,11 @@ wait_for "$host_log" "^registered" 600 || fail "the program's tray icon did not 
 service="$(awk '/^registered/ { print $2; exit }' "$host_log")"
 python3 "$here/tray-stand-in.py" click "$service" "Check for Updates…" ||
   fail "the tray menu has no entry \"Check for Updates…\""
-# With no window manager, the question's window is given the keyboard here.
-timeout 30 xdotool search --sync --onlyvisible --name "^Check for updates now\?$" >/dev/null &&
-  xdotool key Return ||
+# With no window manager Qt gives the question the keyboard as it opens, so Return goes to it.
+if ! timeout 30 xdotool search --sync --onlyvisible --name "^Check for updates now\?$" >/dev/null; then
   fail "the question \"Check for updates now?\" did not open"
+fi
+xdotool key Return || fail "xdotool could not press Return"
 wait_for "$log" "update check failed: " 600 || fail "the check logged no outcome within 60 seconds"
 grep -- "update check failed: " "$log"
 kill -TERM "$program"
