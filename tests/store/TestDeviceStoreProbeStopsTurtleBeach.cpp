@@ -1,0 +1,191 @@
+// The store's probes of a first start against the emulated Turtle Beach and ROCCAT mice, stopped
+// at every request they send (ProbeSweep.h): the Burst II Air behind its receiver, the Burst II
+// Pro behind its receiver, the Kone II and the Kone Pro Air behind its receiver.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <fmt/format.h>
+
+#include "emulators/turtle_beach/BurstAirEmulator.h"
+#include "emulators/turtle_beach/Kone2Emulator.h"
+#include "emulators/turtle_beach/KoneAirEmulator.h"
+#include "emulators/turtle_beach/Swarm2Emulator.h"
+#include "peripherals/contract/FeatureExchange.h"
+#include "peripherals/contract/FeatureTransport.h"
+#include "peripherals/files/OriginalFiles.h"
+#include "tests/store/GatedTransports.h"
+#include "tests/store/ProbeSweep.h"
+#include "tests/support/FakeClock.h"
+#include "turtle_beach_device/BurstAirMouse.h"
+#include "turtle_beach_device/Kone2Mouse.h"
+#include "turtle_beach_device/Swarm2Mouse.h"
+#include "turtle_beach_device/Swarm2Timer.h"
+#include "turtle_beach_device/TurtleBeachMouse.h"
+#include "turtle_beach_device/protocol/BurstAir.h"
+#include "turtle_beach_device/protocol/Kone2.h"
+#include "turtle_beach_device/protocol/Swarm2.h"
+
+using namespace cobaltine;
+using namespace cobaltine::testing;
+using namespace cobaltine::turtlebeach;
+
+namespace {
+
+// A device's feature reports behind a RequestGate: every report set is a request; a report got
+// changes nothing on the device.
+class TurtleBeachFeatureGate final : public FeatureTransport {
+  public:
+    TurtleBeachFeatureGate(std::shared_ptr<FeatureTransport> inner,
+                           std::shared_ptr<RequestGate> gate)
+        : inner_(std::move(inner)), gate_(std::move(gate)) {}
+    AnyResult<Bytes> feature(std::uint8_t reportID, int length) override {
+        return inner_->feature(reportID, length);
+    }
+    AnyStatus setFeature(ByteView report) override {
+        gate_->pass();
+        return inner_->setFeature(report);
+    }
+
+  private:
+    std::shared_ptr<FeatureTransport> inner_;
+    std::shared_ptr<RequestGate> gate_;
+};
+
+SweptUnit burstAirUnit(std::shared_ptr<RequestGate> gate) {
+    SweptUnit unit;
+    auto emulator = std::make_shared<BurstAirEmulator>(BurstAirEmulator::Connection::receiver);
+    auto clock = std::make_shared<FakeClock>();
+    auto exchange = std::make_shared<FeatureExchange>(
+        std::make_shared<TurtleBeachFeatureGate>(emulator, std::move(gate)), BurstAir::format());
+    unit.peripheral = std::make_shared<BurstAirMouse>(
+        exchange, emulator->productID(), "Turtle Beach Burst II Air",
+        std::make_shared<OriginalFiles>(unit.originals->store()),
+        [clock](Seconds span) { clock->advance(span); }, clock);
+    // Every block of every profile: the active profile, each profile's sensor block (its stages
+    // and running stage among them), its buttons, and the global blocks.
+    unit.memory = [emulator] {
+        SweptMemory memory;
+        for (int number = 0; number < 0x10; ++number)
+            for (int profile = 0; profile < BurstAirEmulator::profileCount; ++profile)
+                for (int sub = 0; sub < 2; ++sub) {
+                    Bytes bytes = emulator->block(static_cast<std::uint8_t>(number),
+                                                  static_cast<std::uint8_t>(profile),
+                                                  static_cast<std::uint8_t>(sub));
+                    if (!bytes.empty())
+                        memory[fmt::format("block {:02x}.{}.{}", number, profile, sub)] =
+                            std::move(bytes);
+                }
+        return memory;
+    };
+    return unit;
+}
+
+SweptUnit swarm2Unit(std::shared_ptr<RequestGate> gate) {
+    SweptUnit unit;
+    auto emulator = Swarm2Emulator::make(Swarm2Emulator::Connection::receiver);
+    auto clock = std::make_shared<FakeClock>();
+    emulator->setElapse([clock](Seconds span) { clock->advance(span); });
+    // Its idle session closes on real time, as a minute after the probes: never within a run.
+    auto timer = std::make_shared<Swarm2Timer>();
+    auto exchange = std::make_shared<FeatureExchange>(
+        std::make_shared<TurtleBeachFeatureGate>(emulator, std::move(gate)), Swarm2::format(),
+        emulator->events(), FeatureExchange::Requirement{}, clock);
+    unit.peripheral = std::make_shared<Swarm2Mouse>(
+        exchange, true, emulator->productID(), "Turtle Beach Burst II Pro", "",
+        std::make_shared<OriginalFiles>(unit.originals->store()),
+        [clock](Seconds span) { clock->advance(span); }, clock,
+        [timer](Seconds after, Swarm2Link::Job job) { timer->schedule(after, std::move(job)); });
+    // Every profile's sensor block (its stages, running stage, rate and angle), button and layer
+    // tables, the running profile, the profile count and power saving, idle time and debounce.
+    unit.memory = [emulator, timer] {
+        SweptMemory memory;
+        for (int p = 0; p < Swarm2Emulator::profileLimit; ++p) {
+            memory[fmt::format("sensor {}", p)] = emulator->sensorBlock(p);
+            memory[fmt::format("buttons {}", p)] = emulator->table(p, false);
+            memory[fmt::format("layer {}", p)] = emulator->table(p, true);
+        }
+        memory["profiles"] = {static_cast<std::uint8_t>(emulator->activeProfile()),
+                              static_cast<std::uint8_t>(emulator->profileCount()),
+                              static_cast<std::uint8_t>(emulator->saving())};
+        memory["idle"] = {static_cast<std::uint8_t>(emulator->idleMinutes())};
+        const auto [first, second] = emulator->debounce();
+        memory["debounce"] = {static_cast<std::uint8_t>(first), static_cast<std::uint8_t>(second)};
+        return memory;
+    };
+    return unit;
+}
+
+SweptUnit kone2Unit(std::shared_ptr<RequestGate> gate) {
+    SweptUnit unit;
+    auto emulator = std::make_shared<Kone2Emulator>();
+    auto exchange = std::make_shared<FeatureExchange>(
+        std::make_shared<TurtleBeachFeatureGate>(emulator, std::move(gate)), Kone2::format());
+    unit.peripheral = std::make_shared<Kone2Mouse>(
+        exchange, Kone2Emulator::productID, "ROCCAT Kone II", "K2A0017342",
+        std::make_shared<OriginalFiles>(unit.originals->store()), [](Seconds) {});
+    // Every profile's settings and buttons blocks, the global block, the running profile and the
+    // settings the mouse runs with (its running stage and DPI among them).
+    unit.memory = [emulator] {
+        SweptMemory memory;
+        for (int p = 0; p < Kone2Emulator::profileCount; ++p) {
+            memory[fmt::format("settings {}", p)] = emulator->settings(p);
+            memory[fmt::format("buttons {}", p)] = emulator->buttons(p);
+        }
+        memory["global"] = emulator->global();
+        memory["active"] = {static_cast<std::uint8_t>(emulator->activeProfile())};
+        memory["running"] = emulator->effective();
+        return memory;
+    };
+    return unit;
+}
+
+SweptUnit koneAirUnit(std::shared_ptr<RequestGate> gate) {
+    SweptUnit unit;
+    KoneAirEmulator::Model model;
+    model.isWireless = true;
+    auto emulator = std::make_shared<KoneAirEmulator>(model);
+    auto clock = std::make_shared<FakeClock>();
+    emulator->setElapse([clock](Seconds span) { clock->advance(span); });
+    unit.peripheral = std::make_shared<TurtleBeachMouse>(
+        std::make_shared<GatedReports>(emulator, std::move(gate)), "ROCCAT Kone Pro Air",
+        model.serialNumber, std::make_shared<OriginalFiles>(unit.originals->store()),
+        [clock](Seconds span) { clock->advance(span); }, clock);
+    // Every slot (its table entry and the five blocks of its profile record, the stages and
+    // running stage among them), the selected and the active profile, and power saving.
+    unit.memory = [emulator] {
+        SweptMemory memory;
+        for (int n = 1; n <= KoneAirEmulator::slotCount; ++n)
+            memory[fmt::format("slot {}", n)] = emulator->slot(n);
+        memory["selected"] = {static_cast<std::uint8_t>(emulator->selected())};
+        memory["active"] = {static_cast<std::uint8_t>(emulator->active())};
+        memory["saving"] = {static_cast<std::uint8_t>(emulator->isSaving())};
+        return memory;
+    };
+    return unit;
+}
+
+const std::vector<SweptFamily>& turtleBeachFamilies() {
+    static const std::vector<SweptFamily> families{
+        {"a Turtle Beach Burst II Air behind its receiver", burstAirUnit},
+        {"a Turtle Beach Burst II Pro behind its receiver", swarm2Unit},
+        {"a ROCCAT Kone II", kone2Unit},
+        {"a ROCCAT Kone Pro Air behind its receiver", koneAirUnit},
+    };
+    return families;
+}
+
+class DeviceStoreProbeStopsTurtleBeach : public ::testing::TestWithParam<std::size_t> {};
+
+}  // namespace
+
+// A probe stopped at any request ends as it would unstopped: it reads the state once more and
+// puts back what its write changed, and no probe writes what its driver cannot read back.
+TEST_P(DeviceStoreProbeStopsTurtleBeach, AFirstStartsProbesLeaveTheMouseAsItWasWhateverStopsThem) {
+    sweepProbeStops(turtleBeachFamilies()[GetParam()]);
+}
+
+INSTANTIATE_TEST_SUITE_P(EachFamily, DeviceStoreProbeStopsTurtleBeach,
+                         ::testing::Range<std::size_t>(0, turtleBeachFamilies().size()));
