@@ -31,6 +31,7 @@
 #include "runtime/ThreadExecutor.h"
 #include "tests/store/GatedTransports.h"
 #include "tests/store/ProbeSweep.h"
+#include "tests/store/RazerBluetoothPeripheral.h"
 
 using namespace cobaltine;
 using namespace cobaltine::testing;
@@ -40,8 +41,8 @@ namespace {
 Bytes lampBytes(const std::vector<LampArrayEmulator::Lamp>& lamps) {
     Bytes bytes;
     for (const LampArrayEmulator::Lamp& lamp : lamps)
-        bytes.insert(bytes.end(), {lamp.color.red, lamp.color.green, lamp.color.blue,
-                                   lamp.intensity});
+        bytes.insert(bytes.end(),
+                     {lamp.color.red, lamp.color.green, lamp.color.blue, lamp.intensity});
     return bytes;
 }
 
@@ -52,8 +53,8 @@ SweptUnit lampArrayUnit(std::shared_ptr<RequestGate> gate, bool isAutonomous) {
     auto emulator = std::make_shared<LampArrayEmulator>();
     emulator->setAutonomous(isAutonomous);
     auto made = LampArray::make(std::make_shared<GatedFeatures>(emulator, std::move(gate)),
-                                LampArray::Reports::fixed, "Lamps", true,
-                                ProductID{0x1209, 0x0001}, Connection::wired, true);
+                                LampArray::Reports::fixed, "Lamps", true, ProductID{0x1209, 0x0001},
+                                Connection::wired, true);
     if (made) unit.peripheral = *made;
     // Who runs the lamps, what they show and the updates not yet marked complete.
     unit.memory = [emulator] {
@@ -109,8 +110,8 @@ SweptUnit boseUnit(std::shared_ptr<RequestGate> gate, BoseHeadsetEmulator::State
         const BoseHeadsetEmulator::State s = headset->state();
         SweptMemory memory{
             {"version", boseText(s.version)},
-            {"product", {static_cast<std::uint8_t>(s.product >> 8),
-                         static_cast<std::uint8_t>(s.product)}},
+            {"product",
+             {static_cast<std::uint8_t>(s.product >> 8), static_cast<std::uint8_t>(s.product)}},
             {"firmware", boseText(s.firmware)},
             {"battery", {s.battery}},
             {"name", boseText(s.name)},
@@ -141,22 +142,13 @@ SweptUnit bluetoothRazerUnit(std::shared_ptr<RequestGate> gate,
                              const std::function<void(razer::RazerBluetoothEmulator&)>& arrange) {
     auto emulator = std::make_shared<razer::RazerBluetoothEmulator>();
     arrange(*emulator);
-    const auto& model = emulator->model();
-    SimulatedPeripheral peripheral;
-    peripheral.identifier = "naga";
-    peripheral.name = "Razer " + model.name;
-    peripheral.address = 0xC8'2E'47'1A'2B'3C;
-    peripheral.vendorID = model.vendorID;
-    peripheral.productID = model.productID;
-    peripheral.services = model.services;
-    peripheral.battery = 72;
-    peripheral.vendor = razer::bluetoothProfile().service;
-    peripheral.backing = emulator;
+    const SimulatedPeripheral peripheral =
+        razerPeripheral(emulator, "naga", 0xC8'2E'47'1A'2B'3C, 72);
     auto central =
         std::make_shared<SimulatedCentral>(std::make_shared<ThreadExecutor>(".bluetooth"));
     central->add(peripheral);
     auto backend = std::make_shared<SimulatedHidBackend>();
-    (void)backend->plug(std::make_shared<LowEnergyHidNode>(peripheral, model.kind));
+    (void)backend->plug(std::make_shared<LowEnergyHidNode>(peripheral, emulator->model().kind));
 
     BluetoothProfile profile = razer::bluetoothProfile();
     profile.make = [gate](const BluetoothLink& link) {
@@ -190,8 +182,9 @@ SweptUnit bluetoothRazerUnit(std::shared_ptr<RequestGate> gate,
         const razer::RazerBluetoothEmulator::State s = emulator->state();
         SweptMemory memory{{"stages", s.stages},
                            {"dpi", s.dpi},
-                           {"idle", {static_cast<std::uint8_t>(s.idleSeconds >> 8),
-                                     static_cast<std::uint8_t>(s.idleSeconds)}},
+                           {"idle",
+                            {static_cast<std::uint8_t>(s.idleSeconds >> 8),
+                             static_cast<std::uint8_t>(s.idleSeconds)}},
                            {"zones", s.zones},
                            {"charging", {s.charging}},
                            {"buttons", s.buttonSlots}};
@@ -245,14 +238,15 @@ const std::vector<SweptFamily>& otherSweptFamilies() {
                  using razer::BluetoothCommand;
                  const razer::RazerBluetoothEmulator::Rejection unknown{
                      .status = razer::RazerBluetoothEmulator::unknownCommand};
-                 mouse.setFaults({.rejected = {
-                                      {BluetoothCommand::setBrightness(0, razer::LightingZone::logo).key,
-                                       unknown},
-                                      {BluetoothCommand::setEffect(razer::LightingEffect::spectrum(),
-                                                                   razer::LightingZone::logo)
-                                           .key,
-                                       unknown},
-                                  }});
+                 mouse.setFaults(
+                     {.rejected = {
+                          {BluetoothCommand::setBrightness(0, razer::LightingZone::logo).key,
+                           unknown},
+                          {BluetoothCommand::setEffect(razer::LightingEffect::spectrum(),
+                                                       razer::LightingZone::logo)
+                               .key,
+                           unknown},
+                      }});
              });
          }},
     };
