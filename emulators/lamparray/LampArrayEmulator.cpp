@@ -131,6 +131,11 @@ std::vector<LampArrayEmulator::Lamp> LampArrayEmulator::lamps() const {
     return lamps_;
 }
 
+std::vector<LampArrayEmulator::Lamp> LampArrayEmulator::pending() const {
+    std::lock_guard guard(lock_);
+    return pending_;
+}
+
 std::vector<Bytes> LampArrayEmulator::writes() const {
     std::lock_guard guard(lock_);
     return writes_;

@@ -64,6 +64,8 @@ class LampArrayEmulator final : public FeatureTransport {
 
     [[nodiscard]] bool isAutonomous() const;
     [[nodiscard]] std::vector<Lamp> lamps() const;
+    // The updates received and not yet marked complete, lamp by lamp.
+    [[nodiscard]] std::vector<Lamp> pending() const;
     // Every report written to the device, refused ones included, in order.
     [[nodiscard]] std::vector<Bytes> writes() const;
 

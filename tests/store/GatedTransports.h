@@ -1,11 +1,15 @@
 #pragma once
 // Gated transports: a device's own transport behind a RequestGate, which sees each request before
 // it goes out.
+#include <cstdint>
 #include <memory>
 #include <optional>
 
+#include "peripherals/contract/BluetoothLink.h"
 #include "peripherals/contract/ControlTransport.h"
+#include "peripherals/contract/FeatureTransport.h"
 #include "peripherals/contract/ReportTransport.h"
+#include "peripherals/contract/StreamTransport.h"
 #include "tests/store/RequestGate.h"
 
 namespace cobaltine::testing {
@@ -43,5 +47,49 @@ class GatedReports final : public ReportTransport {
     std::shared_ptr<ReportTransport> inner_;
     std::shared_ptr<RequestGate> gate_;
 };
+
+// Feature reports: a read is a request as much as a write.
+class GatedFeatures final : public FeatureTransport {
+  public:
+    GatedFeatures(std::shared_ptr<FeatureTransport> inner, std::shared_ptr<RequestGate> gate)
+        : inner_(std::move(inner)), gate_(std::move(gate)) {}
+    AnyResult<Bytes> feature(std::uint8_t reportID, int length) override {
+        gate_->pass();
+        return inner_->feature(reportID, length);
+    }
+    AnyStatus setFeature(ByteView report) override {
+        gate_->pass();
+        return inner_->setFeature(report);
+    }
+
+  private:
+    std::shared_ptr<FeatureTransport> inner_;
+    std::shared_ptr<RequestGate> gate_;
+};
+
+// A classic Bluetooth serial channel: each write carries one request.
+class GatedStream final : public StreamTransport {
+  public:
+    GatedStream(std::shared_ptr<StreamTransport> inner, std::shared_ptr<RequestGate> gate)
+        : inner_(std::move(inner)), gate_(std::move(gate)) {}
+    Status write(const Bytes& bytes) override {
+        gate_->pass();
+        return inner_->write(bytes);
+    }
+    Result<Bytes> receive(double timeout) override { return inner_->receive(timeout); }
+    void discardPending() override { inner_->discardPending(); }
+    void close() override { inner_->close(); }
+
+  private:
+    std::shared_ptr<StreamTransport> inner_;
+    std::shared_ptr<RequestGate> gate_;
+};
+
+// A Bluetooth LE link whose vendor exchange is gated: every GATT write of a request.
+inline BluetoothLink gatedLink(BluetoothLink link, std::shared_ptr<RequestGate> gate) {
+    if (link.exchange)
+        link.exchange = std::make_shared<GatedReports>(std::move(link.exchange), std::move(gate));
+    return link;
+}
 
 }  // namespace cobaltine::testing

@@ -30,6 +30,9 @@ using SweptMemory = std::map<std::string, Bytes>;
 
 // One emulated device of a family behind a gated transport, with its own originals folder.
 struct SweptUnit {
+    // What the device object needs while it lives (the source that joined it, the threads of a
+    // simulated radio), let go after it.
+    std::vector<std::shared_ptr<void>> holds;
     std::shared_ptr<Peripheral> peripheral;
     std::function<SweptMemory()> memory;
     std::shared_ptr<TemporaryFolder> originals = std::make_shared<TemporaryFolder>();
@@ -147,6 +150,7 @@ struct SweepRun {
 inline void sweepProbeStops(const SweptFamily& family) {
     SCOPED_TRACE(family.name);
     SweepRun unstopped(family);
+    ASSERT_NE(unstopped.unit.peripheral, nullptr) << "the device was not opened";
     const SweptMemory before = unstopped.unit.memory();
     const auto reference = unstopped.run(std::nullopt, SweepStopper::none);
     ASSERT_TRUE(reference.has_value());

@@ -11,6 +11,7 @@
 #include "razer_device/RazerBluetoothMouse.h"
 #include "razer_device/RazerCatalog.h"
 #include "runtime/ThreadExecutor.h"
+#include "tests/store/RazerBluetoothPeripheral.h"
 #include "tests/store/StoreFixture.h"
 
 using namespace cobaltine;
@@ -19,16 +20,8 @@ using namespace cobaltine::testing;
 TEST(DeviceStoreBluetooth, OpensARazerMouseOverGattAndReadsIt) {
     const auto emulator = std::make_shared<razer::RazerBluetoothEmulator>();
     const auto& model = emulator->model();
-    SimulatedPeripheral peripheral;
-    peripheral.identifier = "naga";
-    peripheral.name = "Razer " + model.name;
-    peripheral.address = 0xF0'12'34'56'78'9A;
-    peripheral.vendorID = model.vendorID;
-    peripheral.productID = model.productID;
-    peripheral.services = model.services;
-    peripheral.battery = 64;
-    peripheral.vendor = razer::bluetoothProfile().service;
-    peripheral.backing = emulator;
+    const SimulatedPeripheral peripheral =
+        razerPeripheral(emulator, "naga", 0xF0'12'34'56'78'9A, 64);
 
     auto central =
         std::make_shared<SimulatedCentral>(std::make_shared<ThreadExecutor>(".bluetooth"));
