@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cmath>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -55,10 +56,14 @@ enum class SweepStopper { none, userWrite, quit, both };
 
 inline std::string stopperName(SweepStopper stopper) {
     switch (stopper) {
-        case SweepStopper::none: return "unstopped";
-        case SweepStopper::userWrite: return "a user's write on another device";
-        case SweepStopper::quit: return "the quit";
-        case SweepStopper::both: return "a user's write on another device, then the quit";
+        case SweepStopper::none:
+            return "unstopped";
+        case SweepStopper::userWrite:
+            return "a user's write on another device";
+        case SweepStopper::quit:
+            return "the quit";
+        case SweepStopper::both:
+            return "a user's write on another device, then the quit";
     }
     return "";
 }
@@ -81,7 +86,8 @@ struct SweepRun {
         other.device.findings = editable(mouseSettings());
         other.device.state = *state(*other.peripheral);
         otherId = other.device.id;
-        f->store->links.change([&](std::vector<DeviceStore::Link>& links) { links.push_back(other); });
+        f->store->links.change(
+            [&](std::vector<DeviceStore::Link>& links) { links.push_back(other); });
     }
 
     // Every device worker ends before the devices and folders go: none is left detached with a
@@ -144,11 +150,17 @@ struct SweepRun {
     }
 };
 
+// A family's sweep is run in this many parts, each a test of its own, so that the test shards
+// share the long ones.
+inline constexpr std::size_t sweepParts = 3;
+
 // The first start's probes of the family's device, unstopped, then held at every request they
 // send and stopped there: by each stopper in turn from request to request, and by all three at a
-// spread of requests.
-inline void sweepProbeStops(const SweptFamily& family) {
-    SCOPED_TRACE(family.name);
+// spread of requests. Part `part` of `sweepParts` holds its share of the requests: a run held at a
+// later request takes longer, so the parts' bounds are spread by the square root, which gives
+// each part about the same time.
+inline void sweepProbeStops(const SweptFamily& family, std::size_t part) {
+    SCOPED_TRACE(fmt::format("{}, part {} of {}", family.name, part + 1, sweepParts));
     SweepRun unstopped(family);
     ASSERT_NE(unstopped.unit.peripheral, nullptr) << "the device was not opened";
     const SweptMemory before = unstopped.unit.memory();
@@ -164,12 +176,17 @@ inline void sweepProbeStops(const SweptFamily& family) {
     constexpr SweepStopper stoppers[] = {SweepStopper::userWrite, SweepStopper::quit,
                                          SweepStopper::both};
     const std::set<std::size_t> crossed = cutSweep::cutsOf(requests - 1, 6);
-    for (std::size_t held = 0; held < requests; ++held) {
+    const auto bound = [requests](std::size_t at) {
+        return static_cast<std::size_t>(
+            std::lround(static_cast<double>(requests) *
+                        std::sqrt(static_cast<double>(at) / static_cast<double>(sweepParts))));
+    };
+    for (std::size_t held = bound(part); held < bound(part + 1); ++held) {
         for (std::size_t which = 0; which < std::size(stoppers); ++which) {
             if (which != held % std::size(stoppers) && !crossed.contains(held)) continue;
             const SweepStopper stopper = stoppers[which];
-            SCOPED_TRACE(fmt::format("held at request {} of {}, stopped by {}", held,
-                                     requests, stopperName(stopper)));
+            SCOPED_TRACE(fmt::format("held at request {} of {}, stopped by {}", held, requests,
+                                     stopperName(stopper)));
             SweepRun stopped(family);
             ASSERT_EQ(stopped.unit.memory(), before);
             const auto end = stopped.run(held, stopper);

@@ -5,6 +5,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include <fmt/format.h>
@@ -17,11 +18,11 @@
 #include "logitech_device/LogitechMouse.h"
 #include "peripherals/files/OriginalFiles.h"
 #include "razer_device/Channel.h"
-#include "via_device/ViaKeyboard.h"
 #include "tests/store/GatedTransports.h"
 #include "tests/store/ProbeSweep.h"
 #include "tests/support/FakeClock.h"
 #include "tests/via_device/ViaBench.h"
+#include "via_device/ViaKeyboard.h"
 
 using namespace cobaltine;
 using namespace cobaltine::testing;
@@ -57,7 +58,8 @@ SweptUnit logitechUnit(bool readsStage, std::shared_ptr<RequestGate> gate) {
     mouse.readsStage = readsStage;
     SweptUnit unit;
     auto emulator = std::make_shared<LogitechEmulator>(
-        LogitechEmulator::Mode::receiver, std::map<std::uint8_t, LogitechEmulator::Model>{{1, mouse}});
+        LogitechEmulator::Mode::receiver,
+        std::map<std::uint8_t, LogitechEmulator::Model>{{1, mouse}});
     auto clock = std::make_shared<FakeClock>();
     emulator->setElapse([clock](Seconds span) { clock->advance(span); });
     unit.peripheral = std::make_shared<logitech::LogitechMouse>(
@@ -152,7 +154,8 @@ const std::vector<SweptFamily>& sweptFamilies() {
     return families;
 }
 
-class DeviceStoreProbeStops : public ::testing::TestWithParam<std::size_t> {};
+class DeviceStoreProbeStops
+    : public ::testing::TestWithParam<std::tuple<std::size_t, std::size_t>> {};
 
 }  // namespace
 
@@ -163,8 +166,10 @@ class DeviceStoreProbeStops : public ::testing::TestWithParam<std::size_t> {};
 // not tell its stage). The Logitech mouse used to be left at 800 DPI on its sensor (from 1600) and
 // on its default stage, with no notice.
 TEST_P(DeviceStoreProbeStops, AFirstStartsProbesLeaveTheDeviceAsItWasWhateverStopsThem) {
-    sweepProbeStops(sweptFamilies()[GetParam()]);
+    sweepProbeStops(sweptFamilies()[std::get<0>(GetParam())], std::get<1>(GetParam()));
 }
 
 INSTANTIATE_TEST_SUITE_P(EachFamily, DeviceStoreProbeStops,
-                         ::testing::Range<std::size_t>(0, sweptFamilies().size()));
+                         ::testing::Combine(::testing::Range<std::size_t>(0,
+                                                                          sweptFamilies().size()),
+                                            ::testing::Range<std::size_t>(0, sweepParts)));

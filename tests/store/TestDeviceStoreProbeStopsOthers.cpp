@@ -10,6 +10,7 @@
 #include <optional>
 #include <string>
 #include <thread>
+#include <tuple>
 #include <vector>
 
 #include <fmt/format.h>
@@ -253,15 +254,18 @@ const std::vector<SweptFamily>& otherSweptFamilies() {
     return families;
 }
 
-class DeviceStoreProbeStopsOthers : public ::testing::TestWithParam<std::size_t> {};
+class DeviceStoreProbeStopsOthers
+    : public ::testing::TestWithParam<std::tuple<std::size_t, std::size_t>> {};
 
 }  // namespace
 
 // As for the other families: a probe stopped at any request its probes send ends as it would
 // unstopped, and the device ends as it was, or as the probes leave it unstopped with the notice.
 TEST_P(DeviceStoreProbeStopsOthers, AFirstStartsProbesLeaveTheDeviceAsItWasWhateverStopsThem) {
-    sweepProbeStops(otherSweptFamilies()[GetParam()]);
+    sweepProbeStops(otherSweptFamilies()[std::get<0>(GetParam())], std::get<1>(GetParam()));
 }
 
-INSTANTIATE_TEST_SUITE_P(EachFamily, DeviceStoreProbeStopsOthers,
-                         ::testing::Range<std::size_t>(0, otherSweptFamilies().size()));
+INSTANTIATE_TEST_SUITE_P(
+    EachFamily, DeviceStoreProbeStopsOthers,
+    ::testing::Combine(::testing::Range<std::size_t>(0, otherSweptFamilies().size()),
+                       ::testing::Range<std::size_t>(0, sweepParts)));

@@ -5,6 +5,7 @@
 
 #include <memory>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include <fmt/format.h>
@@ -177,15 +178,18 @@ const std::vector<SweptFamily>& turtleBeachFamilies() {
     return families;
 }
 
-class DeviceStoreProbeStopsTurtleBeach : public ::testing::TestWithParam<std::size_t> {};
+class DeviceStoreProbeStopsTurtleBeach
+    : public ::testing::TestWithParam<std::tuple<std::size_t, std::size_t>> {};
 
 }  // namespace
 
 // A probe stopped at any request ends as it would unstopped: it reads the state once more and
 // puts back what its write changed, and no probe writes what its driver cannot read back.
 TEST_P(DeviceStoreProbeStopsTurtleBeach, AFirstStartsProbesLeaveTheMouseAsItWasWhateverStopsThem) {
-    sweepProbeStops(turtleBeachFamilies()[GetParam()]);
+    sweepProbeStops(turtleBeachFamilies()[std::get<0>(GetParam())], std::get<1>(GetParam()));
 }
 
-INSTANTIATE_TEST_SUITE_P(EachFamily, DeviceStoreProbeStopsTurtleBeach,
-                         ::testing::Range<std::size_t>(0, turtleBeachFamilies().size()));
+INSTANTIATE_TEST_SUITE_P(
+    EachFamily, DeviceStoreProbeStopsTurtleBeach,
+    ::testing::Combine(::testing::Range<std::size_t>(0, turtleBeachFamilies().size()),
+                       ::testing::Range<std::size_t>(0, sweepParts)));
