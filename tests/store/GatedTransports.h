@@ -48,13 +48,16 @@ class GatedReports final : public ReportTransport {
     std::shared_ptr<RequestGate> gate_;
 };
 
-// Feature reports: a read is a request as much as a write.
+// Feature reports: a read is a request as much as a write. Where `gatesReads` is off, only the
+// reports set are held and counted, for a protocol whose every exchange begins with a set and
+// whose reads only fetch the answer: the sweep then holds before each exchange.
 class GatedFeatures final : public FeatureTransport {
   public:
-    GatedFeatures(std::shared_ptr<FeatureTransport> inner, std::shared_ptr<RequestGate> gate)
-        : inner_(std::move(inner)), gate_(std::move(gate)) {}
+    GatedFeatures(std::shared_ptr<FeatureTransport> inner, std::shared_ptr<RequestGate> gate,
+                  bool gatesReads = true)
+        : inner_(std::move(inner)), gate_(std::move(gate)), gatesReads_(gatesReads) {}
     AnyResult<Bytes> feature(std::uint8_t reportID, int length) override {
-        gate_->pass();
+        if (gatesReads_) gate_->pass();
         return inner_->feature(reportID, length);
     }
     AnyStatus setFeature(ByteView report) override {
@@ -65,6 +68,7 @@ class GatedFeatures final : public FeatureTransport {
   private:
     std::shared_ptr<FeatureTransport> inner_;
     std::shared_ptr<RequestGate> gate_;
+    bool gatesReads_;
 };
 
 // A classic Bluetooth serial channel: each write carries one request.

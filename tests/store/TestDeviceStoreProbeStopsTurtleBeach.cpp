@@ -35,32 +35,12 @@ using namespace cobaltine::turtlebeach;
 
 namespace {
 
-// A device's feature reports behind a RequestGate: every report set is a request; a report got
-// changes nothing on the device.
-class TurtleBeachFeatureGate final : public FeatureTransport {
-  public:
-    TurtleBeachFeatureGate(std::shared_ptr<FeatureTransport> inner,
-                           std::shared_ptr<RequestGate> gate)
-        : inner_(std::move(inner)), gate_(std::move(gate)) {}
-    AnyResult<Bytes> feature(std::uint8_t reportID, int length) override {
-        return inner_->feature(reportID, length);
-    }
-    AnyStatus setFeature(ByteView report) override {
-        gate_->pass();
-        return inner_->setFeature(report);
-    }
-
-  private:
-    std::shared_ptr<FeatureTransport> inner_;
-    std::shared_ptr<RequestGate> gate_;
-};
-
 SweptUnit burstAirUnit(std::shared_ptr<RequestGate> gate) {
     SweptUnit unit;
     auto emulator = std::make_shared<BurstAirEmulator>(BurstAirEmulator::Connection::receiver);
     auto clock = std::make_shared<FakeClock>();
     auto exchange = std::make_shared<FeatureExchange>(
-        std::make_shared<TurtleBeachFeatureGate>(emulator, std::move(gate)), BurstAir::format());
+        std::make_shared<GatedFeatures>(emulator, std::move(gate), false), BurstAir::format());
     unit.peripheral = std::make_shared<BurstAirMouse>(
         exchange, emulator->productID(), "Turtle Beach Burst II Air",
         std::make_shared<OriginalFiles>(unit.originals->store()),
@@ -92,7 +72,7 @@ SweptUnit swarm2Unit(std::shared_ptr<RequestGate> gate) {
     // Its idle session closes on real time, as a minute after the probes: never within a run.
     auto timer = std::make_shared<Swarm2Timer>();
     auto exchange = std::make_shared<FeatureExchange>(
-        std::make_shared<TurtleBeachFeatureGate>(emulator, std::move(gate)), Swarm2::format(),
+        std::make_shared<GatedFeatures>(emulator, std::move(gate), false), Swarm2::format(),
         emulator->events(), FeatureExchange::Requirement{}, clock);
     unit.peripheral = std::make_shared<Swarm2Mouse>(
         exchange, true, emulator->productID(), "Turtle Beach Burst II Pro", "",
@@ -123,7 +103,7 @@ SweptUnit kone2Unit(std::shared_ptr<RequestGate> gate) {
     SweptUnit unit;
     auto emulator = std::make_shared<Kone2Emulator>();
     auto exchange = std::make_shared<FeatureExchange>(
-        std::make_shared<TurtleBeachFeatureGate>(emulator, std::move(gate)), Kone2::format());
+        std::make_shared<GatedFeatures>(emulator, std::move(gate), false), Kone2::format());
     unit.peripheral = std::make_shared<Kone2Mouse>(
         exchange, Kone2Emulator::productID, "ROCCAT Kone II", "K2A0017342",
         std::make_shared<OriginalFiles>(unit.originals->store()), [](Seconds) {});
