@@ -7,7 +7,6 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <cmath>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -156,9 +155,9 @@ inline constexpr std::size_t sweepParts = 3;
 
 // The first start's probes of the family's device, unstopped, then held at every request they
 // send and stopped there: by each stopper in turn from request to request, and by all three at a
-// spread of requests. Part `part` of `sweepParts` holds its share of the requests: a run held at a
-// later request takes longer, so the parts' bounds are spread by the square root, which gives
-// each part about the same time.
+// spread of requests. Part `part` of `sweepParts` holds an equal share of the requests: a run
+// stopped by the user's write makes the whole probes again wherever it was held, so the runs take
+// about as long early as late.
 inline void sweepProbeStops(const SweptFamily& family, std::size_t part) {
     SCOPED_TRACE(fmt::format("{}, part {} of {}", family.name, part + 1, sweepParts));
     SweepRun unstopped(family);
@@ -176,11 +175,7 @@ inline void sweepProbeStops(const SweptFamily& family, std::size_t part) {
     constexpr SweepStopper stoppers[] = {SweepStopper::userWrite, SweepStopper::quit,
                                          SweepStopper::both};
     const std::set<std::size_t> crossed = cutSweep::cutsOf(requests - 1, 6);
-    const auto bound = [requests](std::size_t at) {
-        return static_cast<std::size_t>(
-            std::lround(static_cast<double>(requests) *
-                        std::sqrt(static_cast<double>(at) / static_cast<double>(sweepParts))));
-    };
+    const auto bound = [requests](std::size_t at) { return requests * at / sweepParts; };
     for (std::size_t held = bound(part); held < bound(part + 1); ++held) {
         for (std::size_t which = 0; which < std::size(stoppers); ++which) {
             if (which != held % std::size(stoppers) && !crossed.contains(held)) continue;
