@@ -15,6 +15,14 @@ endfunction()
 # cobaltine_tests(<module> [SHARDS <n>] [DEPENDS <targets>...]): one GoogleTest executable, one
 # CTest entry, or with SHARDS one entry a shard ("<module>/<i>of<n>", GoogleTest's own sharding),
 # so that a module whose tests run long spreads over the processors CTest runs in parallel.
+#
+# GoogleTest shards by count, and a module with a few tests far longer than the rest (the probe
+# and cut sweeps) then has one shard that runs long after the others. Such tests are named in
+# "long-tests.txt" beside the module's tests, a line each: the seconds the test took in the test
+# build, the CTest entry's name and the GoogleTest filter of the test ("300 corsair-1
+# Suite/Test.Name/1"). Each gets a CTest entry of its own ("<module>/<name>"), which CTest starts
+# before the shorter ones (its cost is the seconds), and the shards run every other test. An entry
+# whose filter no longer names a test fails.
 function(cobaltine_tests module)
   cmake_parse_arguments(ARG "" "SHARDS" "DEPENDS" ${ARGN})
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/*.cpp"
@@ -32,11 +40,35 @@ function(cobaltine_tests module)
     set_tests_properties(${module} PROPERTIES LABELS ${module})
     return()
   endif()
+  set(others "")
+  set(times "${CMAKE_CURRENT_SOURCE_DIR}/long-tests.txt")
+  if(EXISTS "${times}")
+    set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${times}")
+    file(STRINGS "${times}" lines REGEX "^[0-9]")
+    foreach(line IN LISTS lines)
+      if(NOT line MATCHES "^([0-9]+) ([a-z0-9-]+) ([^ ]+)$")
+        message(FATAL_ERROR "${times}: not \"<seconds> <name> <filter>\": ${line}")
+      endif()
+      set(seconds ${CMAKE_MATCH_1})
+      set(name "${module}/${CMAKE_MATCH_2}")
+      set(filter "${CMAKE_MATCH_3}")
+      add_test(NAME ${name} COMMAND ${target} --gtest_brief=1 "--gtest_filter=${filter}")
+      # GoogleTest passes a filter that names no test: the summary's count of none fails it.
+      set_tests_properties(${name} PROPERTIES LABELS ${module} COST ${seconds}
+        FAIL_REGULAR_EXPRESSION "\\[  PASSED  \\] 0 tests")
+      list(APPEND others "${filter}")
+    endforeach()
+  endif()
+  set(rest "")
+  if(others)
+    list(JOIN others ":" excluded)
+    set(rest "--gtest_filter=-${excluded}")
+  endif()
   math(EXPR last "${ARG_SHARDS} - 1")
   foreach(index RANGE ${last})
     math(EXPR shown "${index} + 1")
     set(name "${module}/${shown}of${ARG_SHARDS}")
-    add_test(NAME ${name} COMMAND ${target} --gtest_brief=1)
+    add_test(NAME ${name} COMMAND ${target} --gtest_brief=1 ${rest})
     set_tests_properties(${name} PROPERTIES LABELS ${module}
       ENVIRONMENT "GTEST_TOTAL_SHARDS=${ARG_SHARDS};GTEST_SHARD_INDEX=${index}")
   endforeach()

@@ -149,16 +149,29 @@ in_root() {
 # build sees every changed file as newer than what it built before, also an edit older than that
 # build. Its log goes to standard error. scripts/package builds the release's package there and
 # scripts/test runs the tests there.
+#
+# The tests and the package may be built in one root at once (.ci/run does): making, updating and
+# copying into the root take a lock of the release, so a second caller waits for the first and then
+# finds the root up to date and the tree copied, instead of two apt runs refusing each other.
 build_root_with_tree() {
   local release="$1" source="$2"
   local build_root="$debian_cache/$release/build-root"
-  if [ ! -d "$build_root" ]; then
-    echo "making the $release build root in $build_root" >&2
-    make_root "$release" "$build_root" >&2 || return 1
-  fi
-  in_root "$build_root" -- sh -c 'apt-get update -q && apt-get dist-upgrade -y -q' >&2 || return 1
-  mkdir -p "$build_root/root/cobaltine"
-  rsync --recursive --links --checksum --delete --exclude=/build --exclude=/.git \
-    "$source/" "$build_root/root/cobaltine/" || return 1
+  mkdir -p "$debian_cache/$release"
+  (
+    exec 9>"$debian_cache/$release/build-root.lock"
+    flock 9
+    # Nothing these commands leave running holds the lock.
+    (
+      exec 9>&-
+      if [ ! -d "$build_root" ]; then
+        echo "making the $release build root in $build_root" >&2
+        make_root "$release" "$build_root" >&2 || exit 1
+      fi
+      in_root "$build_root" -- sh -c 'apt-get update -q && apt-get dist-upgrade -y -q' >&2 || exit 1
+      mkdir -p "$build_root/root/cobaltine"
+      rsync --recursive --links --checksum --delete --exclude=/build --exclude=/.git \
+        "$source/" "$build_root/root/cobaltine/" || exit 1
+    )
+  ) || return 1
   printf '%s\n' "$build_root"
 }
