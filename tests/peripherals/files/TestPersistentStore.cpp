@@ -7,6 +7,7 @@
 #include <charconv>
 #include <map>
 #include <set>
+#include <span>
 #include <string>
 
 #include "peripherals/files/OriginalFiles.h"
@@ -42,6 +43,16 @@ class FlakyStore : public OriginalStore {
     bool refusesDeleting = false;
 };
 
+// A recovery of the journal `entries` over "a" (its stage the user's, see stageByUser) and "b",
+// from the memory a row gives, on a shared unit or one with a serial.
+struct StageRow {
+    const char* name;
+    bool isShared;
+    Bytes a, b;
+    Result<Recovery> outcome;
+    Bytes aAfter, bAfter;
+};
+
 class PersistentStoreTest : public ::testing::Test {
   protected:
     PersistentStoreTest()
@@ -56,6 +67,8 @@ class PersistentStoreTest : public ::testing::Test {
     static Journal::State pending(std::vector<Journal::Entry> entries) {
         return Journal::Pending{std::move(entries)};
     }
+
+    void expectStageRows(const std::vector<Journal::Entry>& entries, std::span<const StageRow> rows);
 
     TemporaryFolder folder;
     std::shared_ptr<OriginalFiles> files;
@@ -783,37 +796,9 @@ Step stageByUser(FakeMemory& memory, const Bytes& wanted) {
                    });
 }
 
-TEST_F(PersistentStoreTest, TheStageTheUserPickedOnTheDeviceIsNeitherJudgedNorWrittenOver) {
-    // The write takes the DPI from 10 to 20 and the stage count from 3 to 2 in "a" (the stage
-    // stays 1), and "b" from 4 to 8. After the cut the user moved the stage with the button.
-    const Bytes oldA = sensorBlock(10, 1, 3);
-    const Bytes newA = sensorBlock(20, 1, 2);
-    const std::vector<Journal::Entry> entries = {{"a", oldA, newA}, {"b", {4}, {8}}};
-    using R = Recovery;
-    const struct {
-        const char* name;
-        bool isShared;
-        Bytes a, b;
-        Result<R> outcome;
-        Bytes aAfter, bAfter;
-    } rows[] = {
-        {"old side, stage 2 picked", true, sensorBlock(10, 2, 3), {4}, R::untouched,
-         sensorBlock(10, 2, 3), {4}},
-        {"new side, stage 0 picked", true, sensorBlock(20, 0, 2), {8}, R::completed,
-         sensorBlock(20, 0, 2), {8}},
-        {"new side, a stage it does not enable", true, sensorBlock(20, 2, 2), {8}, R::completed,
-         newA, {8}},
-        {"the cut, stage 2 picked, which the old side enables", true, sensorBlock(20, 2, 2), {4},
-         R::rolledBack, sensorBlock(10, 2, 3), {4}},
-        {"the cut, stage 0 picked", true, sensorBlock(20, 0, 2), {4}, R::rolledBack,
-         sensorBlock(10, 0, 3), {4}},
-        {"another unit's DPI, stage 0", true, sensorBlock(30, 0, 2), {8}, fail(E::stale),
-         sensorBlock(30, 0, 2), {8}},
-        {"with a serial, stage 2 picked", false, sensorBlock(20, 2, 2), {8}, R::rolledBack,
-         sensorBlock(10, 2, 3), {4}},
-        // A stage equal to the journal's cannot be told from it: rolled back with the block.
-        {"with a serial, no stage picked", false, newA, {8}, R::rolledBack, oldA, {4}},
-    };
+void PersistentStoreTest::expectStageRows(const std::vector<Journal::Entry>& entries,
+                                          std::span<const StageRow> rows) {
+    const Bytes& newA = entries.front().wanted;
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
         unit = UnitKey(0x1532, 0x0084,
@@ -838,6 +823,34 @@ TEST_F(PersistentStoreTest, TheStageTheUserPickedOnTheDeviceIsNeitherJudgedNorWr
             EXPECT_EQ(std::ranges::count(memory.writes(), "write a"), 0);
         }
     }
+}
+
+TEST_F(PersistentStoreTest, TheStageTheUserPickedOnTheDeviceIsNeitherJudgedNorWrittenOver) {
+    // The write takes the DPI from 10 to 20 and the stage count from 3 to 2 in "a" (the stage
+    // stays 1), and "b" from 4 to 8. After the cut the user moved the stage with the button.
+    const Bytes oldA = sensorBlock(10, 1, 3);
+    const Bytes newA = sensorBlock(20, 1, 2);
+    const std::vector<Journal::Entry> entries = {{"a", oldA, newA}, {"b", {4}, {8}}};
+    using R = Recovery;
+    const StageRow rows[] = {
+        {"old side, stage 2 picked", true, sensorBlock(10, 2, 3), {4}, R::untouched,
+         sensorBlock(10, 2, 3), {4}},
+        {"new side, stage 0 picked", true, sensorBlock(20, 0, 2), {8}, R::completed,
+         sensorBlock(20, 0, 2), {8}},
+        {"new side, a stage it does not enable", true, sensorBlock(20, 2, 2), {8}, R::completed,
+         newA, {8}},
+        {"the cut, stage 2 picked, which the old side enables", true, sensorBlock(20, 2, 2), {4},
+         R::rolledBack, sensorBlock(10, 2, 3), {4}},
+        {"the cut, stage 0 picked", true, sensorBlock(20, 0, 2), {4}, R::rolledBack,
+         sensorBlock(10, 0, 3), {4}},
+        {"another unit's DPI, stage 0", true, sensorBlock(30, 0, 2), {8}, fail(E::stale),
+         sensorBlock(30, 0, 2), {8}},
+        {"with a serial, stage 2 picked", false, sensorBlock(20, 2, 2), {8}, R::rolledBack,
+         sensorBlock(10, 2, 3), {4}},
+        // A stage equal to the journal's cannot be told from it: rolled back with the block.
+        {"with a serial, no stage picked", false, newA, {8}, R::rolledBack, oldA, {4}},
+    };
+    expectStageRows(entries, rows);
 
     // A write of the stage alone, with the user's stage now on neither side: nothing of it is
     // left to end, and nothing is written.
@@ -866,13 +879,7 @@ TEST_F(PersistentStoreTest, APressOntoASidesValueNeverMakesTheJournalStale) {
     const Bytes newA = sensorBlock(20, 2, 3);
     const std::vector<Journal::Entry> entries = {{"a", oldA, newA}, {"b", {4}, {8}}};
     using R = Recovery;
-    const struct {
-        const char* name;
-        bool isShared;
-        Bytes a, b;
-        Result<R> outcome;
-        Bytes aAfter, bAfter;
-    } rows[] = {
+    const StageRow rows[] = {
         // The old DPI and the new stage: the write never wrote the block, the stage is a press.
         {"old DPI, new stage, b old", true, sensorBlock(10, 2, 3), {4}, R::untouched,
          sensorBlock(10, 2, 3), {4}},
@@ -893,21 +900,7 @@ TEST_F(PersistentStoreTest, APressOntoASidesValueNeverMakesTheJournalStale) {
         {"new side whole", true, newA, {8}, R::completed, newA, {8}},
         {"the block written, b old", true, newA, {4}, R::rolledBack, oldA, {4}},
     };
-    for (const auto& row : rows) {
-        SCOPED_TRACE(row.name);
-        unit = UnitKey(0x1532, 0x0084,
-                       row.isShared ? std::nullopt : std::optional<std::string>("PM1234"));
-        const std::string name =
-            row.isShared ? "test-1532-84-shared-journal" : "test-1532-PM1234-journal";
-        memory = FakeMemory();
-        memory.regions = {{"a", row.a}, {"b", row.b}};
-        auto store = makeStore();
-        ASSERT_TRUE(files->setJournal(*Journal::bytes(entries), name));
-        EXPECT_EQ(store.recover({stageByUser(memory, newA), memory.step("b", {8})}), row.outcome);
-        EXPECT_EQ(store.state(), Journal::State(Journal::None{}));
-        EXPECT_EQ(memory.regions["a"], row.aAfter);
-        EXPECT_EQ(memory.regions["b"], row.bAfter);
-    }
+    expectStageRows(entries, rows);
 }
 
 TEST_F(PersistentStoreTest, EveryCombinationAStepAllowsIsJudgedPieceByPiece) {
