@@ -166,6 +166,17 @@ class CorsairCutUnit final : public testing::CutUnit {
             }
         pressed_ = Pressed{.isProfile = isProfile, .profile = *profile, .value = *now};
     }
+    // The profile button's value is the position in use, the stage button's the stage of the
+    // profile at that position.
+    [[nodiscard]] std::optional<Bytes> buttonsValue(const std::string& button) const override {
+        std::optional<std::uint32_t> value;
+        if (button == profileButton) value = device_->property(1, activeProfileProperty);
+        const auto position = device_->property(1, activeProfileProperty).value_or(0);
+        if (button == stageButton && position < std::size(profileStageProperties))
+            value = device_->property(1, profileStageProperties[position]);
+        if (!value) return std::nullopt;
+        return Bytes{static_cast<std::uint8_t>(*value), static_cast<std::uint8_t>(*value >> 8)};
+    }
     // The device runs the profile the press picked where the list still names it, else a listed
     // one (what the recovered side runs); the stage the press picked where the profile it was
     // picked on still runs and its memory enables that stage, else a stage its memory enables.

@@ -136,6 +136,12 @@ class LogitechCutUnit final : public cobaltine::testing::CutUnit {
         if (model.activeProfile[0] == 0x00) running_ = model.activeProfile;
         pickedStage_ = model.activeStage;
     }
+    // The stage the mouse runs, or the profile.
+    std::optional<Bytes> buttonsValue(const std::string& button) const override {
+        const auto model = unit_.model();
+        if (button == "DPI button") return Bytes{model.activeStage};
+        return Bytes(model.activeProfile.begin(), model.activeProfile.end());
+    }
     // The mouse runs the profile the press left running (runsWhatMemoryHolds tells), at the
     // stage picked where that profile has it.
     std::optional<bool> keepsPress(const std::vector<Bytes>& side,

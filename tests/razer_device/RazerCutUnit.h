@@ -94,6 +94,12 @@ class RazerCutUnit final : public cobaltine::testing::CutUnit {
         picked_ =
             Picked{.profile = profileNow(), .stage = stageNow(), .value = usersPart(memory())};
     }
+    // A profile button's value is the profile in use, a DPI button's the stage in effect.
+    [[nodiscard]] std::optional<Bytes> buttonsValue(const std::string& button) const override {
+        const auto value = button.starts_with("profile") ? profileNow() : stageNow();
+        if (!value) return std::nullopt;
+        return Bytes{*value};
+    }
     // What the device's buttons set: the active profile, the settings in effect (store 0, which
     // a profile switch reloads, the rate in use among them) and every store's DPI and stages.
     [[nodiscard]] std::vector<Bytes> apartFromUsersBytes(std::vector<Bytes> memory) const override {

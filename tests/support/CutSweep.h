@@ -16,7 +16,10 @@
 //     profile button), pressed once the power is back and before the recovery. The recovery
 //     then leaves no journal either (none is refused for the press), the memory is on one whole
 //     side apart from the bytes the buttons set, and the device holds and runs what the press
-//     picked where that side's memory allows it, else the side's own;
+//     picked where that side's memory allows it, else the side's own. Where the family reads the
+//     value a button sets, the cut is run again for each value that button has before and after
+//     the operation, the button pressed until the device holds it: a press onto a side's value
+//     leaves no journal refused either;
 //   - for a unit without a serial, a second unit of the model with memory of its own, recovered
 //     in place of the cut one, is sent no write: its recovery fails stale, the journal stays;
 //   - where the family tells what the device runs beside its memory (its profile in use), a
@@ -34,6 +37,7 @@
 
 #include <cstddef>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <set>
@@ -82,6 +86,11 @@ class CutUnit {
     [[nodiscard]] virtual std::vector<std::string> buttons() const { return {}; }
     // Presses the named button once on the device, as the user does.
     virtual void press(const std::string& /*button*/) {}
+    // The value the named button sets, as the device holds it now (the running profile's stage,
+    // the profile in use); none where the family cannot read it.
+    [[nodiscard]] virtual std::optional<Bytes> buttonsValue(const std::string& /*button*/) const {
+        return std::nullopt;
+    }
     // `memory` as memory() lays it out, with the bytes the device's buttons set put to one fixed
     // value, so that two memories compare apart from the user's bytes.
     [[nodiscard]] virtual std::vector<Bytes> apartFromUsersBytes(std::vector<Bytes> memory) const {
@@ -208,18 +217,40 @@ struct Sides {
     std::optional<Bytes> ranAfter;
 };
 
-// One cut of a row: the power fails after `k` reports, comes back, the user presses `hand` (none
-// where empty) and the journal is recovered or set aside.
-inline void sweepOneCut(const CutCase& row, std::size_t k, const std::string& hand,
-                        const Sides& sides) {
+// What the user does with the device's buttons once the power is back: nothing (no button), one
+// press, or presses until the value the button sets is `onto`.
+struct Hand {
+    std::string button;
+    std::optional<Bytes> onto;
+};
+
+// The most presses that bring a button's value round to the one sought.
+constexpr int maximumPresses = 16;
+
+// The value each button sets, by name.
+using ButtonsValues = std::map<std::string, Bytes>;
+
+// One cut of a row: the power fails after `k` reports, comes back, the user works the `hand` and
+// the journal is recovered or set aside. `found`, where given, takes the value each button sets
+// once the power is back. A hand whose presses never bring its button onto its value is no case.
+inline void sweepOneCut(const CutCase& row, std::size_t k, const Hand& hand, const Sides& sides,
+                        ButtonsValues* found = nullptr) {
     const std::unique_ptr<CutUnit> unit = row.make();
     ASSERT_EQ(unit->memory(), sides.before);
     unit->cutPowerAfter(k);
     (void)unit->operate();
     unit->reopen();
     unit->userActsMeanwhile();
-    const bool pressed = !hand.empty();
-    if (pressed) unit->press(hand);
+    if (found)
+        for (const std::string& button : unit->buttons())
+            if (auto value = unit->buttonsValue(button)) (*found)[button] = std::move(*value);
+    const bool pressed = !hand.button.empty();
+    if (pressed && !hand.onto) unit->press(hand.button);
+    if (pressed && hand.onto) {
+        for (int n = 0; n < maximumPresses && unit->buttonsValue(hand.button) != hand.onto; ++n)
+            unit->press(hand.button);
+        if (unit->buttonsValue(hand.button) != hand.onto) return;
+    }
     // With a press, memories compare apart from the bytes the buttons set.
     const auto seen = [&unit, pressed](std::vector<Bytes> memory) {
         return pressed ? unit->apartFromUsersBytes(std::move(memory)) : memory;
@@ -288,6 +319,14 @@ inline void sweepCuts(const CutCase& row) {
     SCOPED_TRACE(row.name);
     const std::unique_ptr<CutUnit> whole = row.make();
     const std::vector<Bytes> before = whole->memory();
+    const std::vector<std::string> buttons = whole->buttons();
+    const auto valuesOf = [&buttons](const CutUnit& unit) {
+        std::vector<std::optional<Bytes>> values;
+        for (const std::string& button : buttons)
+            values.push_back(unit.buttonsValue(button));
+        return values;
+    };
+    const std::vector<std::optional<Bytes>> valuesBefore = valuesOf(*whole);
     const std::optional<Bytes> ranBefore = whole->running();
     const std::size_t start = whole->reports();
     ASSERT_TRUE(whole->operate().has_value()) << "the operation without a cut";
@@ -302,16 +341,34 @@ inline void sweepCuts(const CutCase& row) {
     const std::size_t total = whole->reports() - start;
     ASSERT_GT(total, 0u);
 
-    // No press, then each button of the device.
-    std::vector<std::string> hands{std::string()};
-    for (const std::string& button : whole->buttons())
-        hands.push_back(button);
-    for (const std::size_t k : cutSweep::cutsOf(total, row.spread))
-        for (const std::string& hand : hands) {
-            SCOPED_TRACE("cut after report " + std::to_string(k) + " of " + std::to_string(total) +
-                         (hand.empty() ? "" : ", then " + hand + " pressed"));
-            cutSweep::sweepOneCut(row, k, hand, {before, after, ranBefore, ranAfter});
+    // No press, then each button of the device once, then each button onto each value it has
+    // on either side where the cut left it another.
+    const std::vector<std::optional<Bytes>> valuesAfter = valuesOf(*whole);
+    const cutSweep::Sides sides{before, after, ranBefore, ranAfter};
+    for (const std::size_t k : cutSweep::cutsOf(total, row.spread)) {
+        const std::string cut =
+            "cut after report " + std::to_string(k) + " of " + std::to_string(total);
+        cutSweep::ButtonsValues found;
+        {
+            SCOPED_TRACE(cut);
+            cutSweep::sweepOneCut(row, k, {}, sides, &found);
         }
+        for (const std::string& button : buttons) {
+            SCOPED_TRACE(cut + ", then " + button + " pressed");
+            cutSweep::sweepOneCut(row, k, {button, std::nullopt}, sides);
+        }
+        for (std::size_t b = 0; b < buttons.size(); ++b)
+            for (const bool isAfter : {false, true}) {
+                const auto& onto = isAfter ? valuesAfter[b] : valuesBefore[b];
+                const auto now = found.find(buttons[b]);
+                if (!onto || now == found.end() || now->second == *onto ||
+                    (isAfter && onto == valuesBefore[b]))
+                    continue;
+                SCOPED_TRACE(cut + ", then " + buttons[b] + " pressed onto its value " +
+                             (isAfter ? "after" : "before") + " the operation");
+                cutSweep::sweepOneCut(row, k, {buttons[b], onto}, sides);
+            }
+    }
 
     if (!row.isShared || row.setsAside) return;
     // Another unit of the model behind the same store: its memory is neither side, so the

@@ -51,6 +51,12 @@ class BurstAirCutUnit final : public TurtleBeachCutUnit<BurstAirMemoryRig, Burst
         const std::uint8_t active = rig_.mouse->block(profileBlock)[0];
         pressed_ = std::pair(active, rig_.mouse->block(sensorBlock, active, 1).at(stageByte));
     }
+    // The active profile's stage.
+    [[nodiscard]] std::optional<Bytes> buttonsValue(const std::string& button) const override {
+        if (button != dpiButton) return std::nullopt;
+        const std::uint8_t active = rig_.mouse->block(profileBlock)[0];
+        return Bytes{rig_.mouse->block(sensorBlock, active, 1).at(stageByte)};
+    }
     // Each sensor block with stage 0.
     [[nodiscard]] std::vector<Bytes> apartFromUsersBytes(std::vector<Bytes> memory) const override {
         for (std::uint8_t p = 0; p < BurstAirEmulator::profileCount; ++p)

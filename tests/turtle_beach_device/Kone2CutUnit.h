@@ -58,6 +58,13 @@ class Kone2CutUnit final : public TurtleBeachCutUnit<Kone2Rig, Kone2Mouse> {
         const int active = rig_.mouse->activeProfile();
         pressed_ = Pressed{button, active, rig_.mouse->settings(active).at(stageByte)};
     }
+    // The running profile's stage, or the profile running.
+    [[nodiscard]] std::optional<Bytes> buttonsValue(const std::string& button) const override {
+        const int active = rig_.mouse->activeProfile();
+        if (button == dpiButton) return Bytes{rig_.mouse->settings(active).at(stageByte)};
+        if (button == profileButton) return Bytes{static_cast<std::uint8_t>(active)};
+        return std::nullopt;
+    }
     // Each settings block with stage 0, its sum made right.
     [[nodiscard]] std::vector<Bytes> apartFromUsersBytes(std::vector<Bytes> memory) const override {
         for (int profile = 0; profile < Kone2Emulator::profileCount; ++profile) {

@@ -63,6 +63,13 @@ class KoneAirCutUnit final : public TurtleBeachCutUnit<KoneAirRig, TurtleBeachMo
         const Bytes slot = rig_.mouse->slot(active);
         if (slot.size() == KoneAirEmulator::recordLength) pressed_ = std::pair(active, slot[stageAt]);
     }
+    // The active profile's stage.
+    [[nodiscard]] std::optional<Bytes> buttonsValue(const std::string& button) const override {
+        if (button != dpiButton) return std::nullopt;
+        const Bytes slot = rig_.mouse->slot(rig_.mouse->active());
+        if (slot.size() != KoneAirEmulator::recordLength) return std::nullopt;
+        return Bytes{slot[stageAt]};
+    }
     // Each record with stage 0.
     [[nodiscard]] std::vector<Bytes> apartFromUsersBytes(std::vector<Bytes> memory) const override {
         for (Bytes& slot : memory)

@@ -54,6 +54,10 @@ std::vector<cobaltine::testing::CutCase> koneAirCutCases() {
         [](TurtleBeachMouse& m) {
             return m.setDPIStages(DPIStages(3, {{1, 400}, {2, 800}, {3, 1600}}));
         });
+    // The stage byte is the user's too: the write moves the active stage and another stage's DPI.
+    add("setDPIStages moving the active stage to 4", fixed, [](TurtleBeachMouse& m) {
+        return m.setDPIStages(DPIStages(4, {{1, 400}, {2, 800}, {3, 1600}, {4, 3000}}));
+    });
     add("setEffect from the turning effect to a fixed one", turning, [](TurtleBeachMouse& m) {
         return m.setEffect(LightEffect(LightEffect::Kind::fixed, {RGB{0, 0, 255}}),
                            {LightZone{0, std::nullopt}, LightZone{1, std::nullopt}}, std::nullopt);

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "peripherals/files/Folder.h"
+#include "peripherals/files/RegionReading.h"
 
 namespace cobaltine {
 namespace {
@@ -16,76 +17,6 @@ bool isReserved(std::string_view region) {
 
 std::string linkName(std::size_t number) {
     return std::string(PersistentStore::journalLink) + std::to_string(number);
-}
-
-// What a region's content shows of a journal entry's two sides, where they differ.
-struct SidesShown {
-    bool previous = false;
-    bool wanted = false;
-};
-
-// Piece by piece where both sides have the content's length (each piece whole on one side),
-// else the region as a whole; none when a piece holds bytes of both sides, or of neither.
-std::optional<SidesShown> piecesShown(const Bytes& content, const Journal::Entry& entry,
-                                      const std::vector<std::size_t>& pieces) {
-    SidesShown shown;
-    const bool piecewise = content.size() == entry.previous.size() &&
-                           content.size() == entry.wanted.size();
-    if (!piecewise) {
-        if (content == entry.previous) shown.previous = entry.previous != entry.wanted;
-        else if (content == entry.wanted) shown.wanted = true;
-        else return std::nullopt;
-        return shown;
-    }
-    const auto judge = [&](std::size_t from, std::size_t to) {
-        const auto span = [from, to](const Bytes& bytes) {
-            return ByteView(bytes).subspan(from, to - from);
-        };
-        const auto same = [](ByteView a, ByteView b) { return std::ranges::equal(a, b); };
-        const ByteView now = span(content);
-        const ByteView before = span(entry.previous);
-        const ByteView after = span(entry.wanted);
-        if (same(before, after)) return same(now, before);
-        if (same(now, before)) shown.previous = true;
-        else if (same(now, after)) shown.wanted = true;
-        else return false;
-        return true;
-    };
-    std::size_t at = 0;
-    for (const std::size_t length : pieces) {
-        if (at >= content.size()) break;
-        const std::size_t end = std::min(content.size(), at + length);
-        if (end == at) continue;
-        if (!judge(at, end)) return std::nullopt;
-        at = end;
-    }
-    if (at < content.size() && !judge(at, content.size())) return std::nullopt;
-    return shown;
-}
-
-// What a step's region shows of the entry: what the device holds only while a write of the
-// region is under way shows the cut itself; else the pieces, laid out where the step lays its
-// content out and all three contents have that form, else the bytes as read.
-std::optional<SidesShown> sidesShown(const Step& step, const Bytes& content,
-                                     const Journal::Entry& entry) {
-    if (step.duringWrite && content == *step.duringWrite && content != entry.previous &&
-        content != entry.wanted)
-        return SidesShown{.previous = true, .wanted = true};
-    if (!step.layOut) return piecesShown(content, entry, step.pieces);
-    auto now = step.layOut(content);
-    auto before = step.layOut(entry.previous);
-    auto after = step.layOut(entry.wanted);
-    if (!now || !before || !after) return piecesShown(content, entry, {});
-    return piecesShown(*now, Journal::Entry{entry.region, std::move(*before), std::move(*after)},
-                       step.pieces);
-}
-
-// Whether the region's bytes the user also sets on the device hold a value of neither side: one
-// the user set there since the cut. A value equal to a side cannot be told from the write.
-bool isUsersPick(const Step& step, const Bytes& content, const Journal::Entry& entry) {
-    if (!step.hasUserBytes()) return false;
-    const auto now = step.usersValue(content);
-    return now && now != step.usersValue(entry.previous) && now != step.usersValue(entry.wanted);
 }
 
 static_assert(PersistentStore::largestJournalFile == Folder::maximumSize,
@@ -387,7 +318,7 @@ Result<Recovery> PersistentStore::recover(const Lookup& lookup, Note note) {
     // may be another unit's: the memory decides. Every region is read first, and nothing is
     // written unless all of it is on the journal's sides.
     const bool isShared = copies_->unit().isShared();
-    SidesShown shown;
+    RegionReading::Sides shown;
     std::vector<Ended> list;
     list.reserve(entries.size());
     for (const Journal::Entry& entry : entries) {
@@ -400,19 +331,14 @@ Result<Recovery> PersistentStore::recover(const Lookup& lookup, Note note) {
         if (isShared || step.hasUserBytes()) {
             const Result<Bytes> content = step.read();
             if (!content) return fail(content.error());
-            // The user's value set on the device since the cut says nothing of whose memory it
-            // is: the region is judged by its other bytes, as if both sides held that value.
-            Journal::Entry judged = entry;
-            if (isUsersPick(step, *content, entry)) {
-                picked = *content;
-                judged.previous = step.carried(entry.previous, *content);
-                judged.wanted = step.carried(entry.wanted, *content);
-            }
-            if (isShared && !(picked && step.userSetsOnDevice)) {
-                const auto sides = sidesShown(step, *content, judged);
-                if (!sides) return fail(PeripheralError::stale);
-                shown.previous = shown.previous || sides->previous;
-                shown.wanted = shown.wanted || sides->wanted;
+            // The user's bytes never judge whose memory it is (RegionReading): a value the write
+            // cannot have left there is the user's pick since the cut.
+            const RegionReading reading = RegionReading::of(step, *content, entry);
+            if (reading.picked) picked = *content;
+            if (isShared) {
+                if (!reading.shown) return fail(PeripheralError::stale);
+                shown.previous = shown.previous || reading.shown->previous;
+                shown.wanted = shown.wanted || reading.shown->wanted;
             }
         }
         list.push_back(Ended{std::move(**found), entry, std::move(picked)});

@@ -96,10 +96,10 @@ class PersistentStore {
     // stale, nothing written and the journal kept; except a region that holds what the device
     // shows only while its write is under way (Step::duringWrite), which shows the cut. Bytes
     // of a region that the user also sets on the device (Step::userBytes, or the whole region)
-    // holding a value of neither side are the user's choice since the cut: the region is judged
-    // by its other bytes only (a region wholly the user's not at all), and whichever side the
-    // recovery ends on, the region keeps the user's value where that side allows it
-    // (Step::keepUsers), so the user's value is never written over by the journal's. A note
+    // never judge it, whatever they hold: it is judged by its other bytes (RegionReading), so
+    // no press makes it stale. Holding a value the write cannot have left there, they are the
+    // user's choice since the cut: whichever side the recovery ends on, the region keeps it where
+    // that side allows it (Step::keepUsers), so it is never written over by the journal's. A note
     // the driver reads names no region: the regions alone are looked up, judged and written, as
     // for a journal without one; more than one note is damaged.
     [[nodiscard]] Result<Recovery> recover(const std::vector<Step>& steps,

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "peripherals/Bytes.h"
+#include "peripherals/Require.h"
 #include "peripherals/Result.h"
 
 namespace cobaltine {
@@ -58,22 +59,26 @@ struct Step {
     LayOut layOut;
     // What the region holds while a write of it is under way, where that is neither side (a file
     // the device empties as its write begins and fills once the last byte came). Memory holding
-    // it shows a cut write of the region. None where the device holds every piece on one side.
+    // it shows a cut write of the region, and its user's bytes are no pick. None where the
+    // device holds every piece on one side.
     std::optional<Bytes> duringWrite;
     // The bytes of the region that the device's own controls also set (the stage a DPI button
     // picks, the profile a profile button runs, a slot the device reloads on a profile switch),
-    // as (offset, length) ranges; together they are the user's value. Where they hold a value of
-    // neither side at recovery, the user set it since the cut: recovery judges the region by its
-    // other bytes only, and whatever side it recovers to, the region keeps the user's value where
-    // `keepUsers` lets it. A value equal to one side cannot be told from the write: it is judged
-    // and recovered as any other byte.
+    // as (offset, length) ranges; together they are the user's value. Recovery never judges the
+    // region by them, whatever they hold (RegionReading): a value the write cannot have left
+    // there (of neither side, or of the side the piece's other bytes are not on) is the user's,
+    // set since the cut, and whatever side the recovery ends on, the region keeps it where
+    // `keepUsers` lets it. A value the write may have left there cannot be told from the write:
+    // it is recovered with the rest of the write.
     using Range = std::pair<std::size_t, std::size_t>;
     std::vector<Range> userBytes;
     // Every byte of the region is the user's (the device's profile or stage as a region of its
     // own): set by setByUser() without ranges.
     bool userSetsOnDevice = false;
     // `into` with the user's bytes taken from `from`, and whatever the device derives from them
-    // (a sum trailer). Empty: the ranges' bytes copied, or all of `from` for a whole region.
+    // (a sum trailer), as the device derives it when its buttons set them. Empty: the ranges'
+    // bytes copied, or all of `from` for a whole region. Not with a lay-out: what the device
+    // derives is judged in the content as read.
     using CarryUsers = std::function<Bytes(const Bytes& into, const Bytes& from)>;
     CarryUsers carryUsers;
     // What the region takes when recovery goes to `side` while the user picked a value of their
@@ -120,6 +125,7 @@ struct Step {
     // A copy whose bytes in `ranges` the user also sets on the device; no ranges: all of them.
     [[nodiscard]] Step setByUser(std::vector<Range> ranges = {}, CarryUsers carry = {},
                                  KeepUsers keep = {}) const {
+        COBALTINE_REQUIRE(!carry || !layOut, "a derived user's value is judged as read");
         Step copy = *this;
         copy.userSetsOnDevice = ranges.empty();
         copy.userBytes = std::move(ranges);
@@ -142,6 +148,7 @@ struct Step {
     }
     // A copy whose pieces count in the content laid out by `by`.
     [[nodiscard]] Step inPiecesLaidOut(LayOut by, std::vector<std::size_t> lengths) const {
+        COBALTINE_REQUIRE(!carryUsers || !by, "a derived user's value is judged as read");
         Step copy = inPieces(std::move(lengths));
         copy.layOut = std::move(by);
         return copy;

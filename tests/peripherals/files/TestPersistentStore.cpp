@@ -7,12 +7,14 @@
 #include <charconv>
 #include <map>
 #include <set>
+#include <span>
 #include <string>
 
 #include "peripherals/files/OriginalFiles.h"
 #include "peripherals/files/PersistentStore.h"
 #include "tests/peripherals/FakeMemory.h"
 #include "tests/peripherals/TemporaryFolder.h"
+#include "tests/peripherals/files/MemoryOriginals.h"
 #include "tests/peripherals/files/SyncedStates.h"
 
 using namespace cobaltine;
@@ -41,26 +43,14 @@ class FlakyStore : public OriginalStore {
     bool refusesDeleting = false;
 };
 
-// Originals in memory, for tests about counts rather than files.
-class MemoryOriginals : public OriginalStore {
-  public:
-    bool keep(ByteView bytes, std::string_view name) override {
-        return files.emplace(std::string(name), Bytes(bytes.begin(), bytes.end())).second;
-    }
-    std::optional<Bytes> original(std::string_view name) const override {
-        const auto found = files.find(std::string(name));
-        if (found == files.end()) return std::nullopt;
-        return found->second;
-    }
-    std::optional<Bytes> journal(std::string_view name) const override { return original(name); }
-    bool setJournal(std::optional<ByteView> bytes, std::string_view name) override {
-        if (bytes)
-            files[std::string(name)] = Bytes(bytes->begin(), bytes->end());
-        else
-            files.erase(std::string(name));
-        return true;
-    }
-    std::map<std::string, Bytes> files;
+// A recovery of the journal `entries` over "a" (its stage the user's, see stageByUser) and "b",
+// from the memory a row gives, on a shared unit or one with a serial.
+struct StageRow {
+    const char* name;
+    bool isShared;
+    Bytes a, b;
+    Result<Recovery> outcome;
+    Bytes aAfter, bAfter;
 };
 
 class PersistentStoreTest : public ::testing::Test {
@@ -77,6 +67,8 @@ class PersistentStoreTest : public ::testing::Test {
     static Journal::State pending(std::vector<Journal::Entry> entries) {
         return Journal::Pending{std::move(entries)};
     }
+
+    void expectStageRows(const std::vector<Journal::Entry>& entries, std::span<const StageRow> rows);
 
     TemporaryFolder folder;
     std::shared_ptr<OriginalFiles> files;
@@ -804,37 +796,9 @@ Step stageByUser(FakeMemory& memory, const Bytes& wanted) {
                    });
 }
 
-TEST_F(PersistentStoreTest, TheStageTheUserPickedOnTheDeviceIsNeitherJudgedNorWrittenOver) {
-    // The write takes the DPI from 10 to 20 and the stage count from 3 to 2 in "a" (the stage
-    // stays 1), and "b" from 4 to 8. After the cut the user moved the stage with the button.
-    const Bytes oldA = sensorBlock(10, 1, 3);
-    const Bytes newA = sensorBlock(20, 1, 2);
-    const std::vector<Journal::Entry> entries = {{"a", oldA, newA}, {"b", {4}, {8}}};
-    using R = Recovery;
-    const struct {
-        const char* name;
-        bool isShared;
-        Bytes a, b;
-        Result<R> outcome;
-        Bytes aAfter, bAfter;
-    } rows[] = {
-        {"old side, stage 2 picked", true, sensorBlock(10, 2, 3), {4}, R::untouched,
-         sensorBlock(10, 2, 3), {4}},
-        {"new side, stage 0 picked", true, sensorBlock(20, 0, 2), {8}, R::completed,
-         sensorBlock(20, 0, 2), {8}},
-        {"new side, a stage it does not enable", true, sensorBlock(20, 2, 2), {8}, R::completed,
-         newA, {8}},
-        {"the cut, stage 2 picked, which the old side enables", true, sensorBlock(20, 2, 2), {4},
-         R::rolledBack, sensorBlock(10, 2, 3), {4}},
-        {"the cut, stage 0 picked", true, sensorBlock(20, 0, 2), {4}, R::rolledBack,
-         sensorBlock(10, 0, 3), {4}},
-        {"another unit's DPI, stage 0", true, sensorBlock(30, 0, 2), {8}, fail(E::stale),
-         sensorBlock(30, 0, 2), {8}},
-        {"with a serial, stage 2 picked", false, sensorBlock(20, 2, 2), {8}, R::rolledBack,
-         sensorBlock(10, 2, 3), {4}},
-        // A stage equal to the journal's cannot be told from it: rolled back with the block.
-        {"with a serial, no stage picked", false, newA, {8}, R::rolledBack, oldA, {4}},
-    };
+void PersistentStoreTest::expectStageRows(const std::vector<Journal::Entry>& entries,
+                                          std::span<const StageRow> rows) {
+    const Bytes& newA = entries.front().wanted;
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
         unit = UnitKey(0x1532, 0x0084,
@@ -859,6 +823,34 @@ TEST_F(PersistentStoreTest, TheStageTheUserPickedOnTheDeviceIsNeitherJudgedNorWr
             EXPECT_EQ(std::ranges::count(memory.writes(), "write a"), 0);
         }
     }
+}
+
+TEST_F(PersistentStoreTest, TheStageTheUserPickedOnTheDeviceIsNeitherJudgedNorWrittenOver) {
+    // The write takes the DPI from 10 to 20 and the stage count from 3 to 2 in "a" (the stage
+    // stays 1), and "b" from 4 to 8. After the cut the user moved the stage with the button.
+    const Bytes oldA = sensorBlock(10, 1, 3);
+    const Bytes newA = sensorBlock(20, 1, 2);
+    const std::vector<Journal::Entry> entries = {{"a", oldA, newA}, {"b", {4}, {8}}};
+    using R = Recovery;
+    const StageRow rows[] = {
+        {"old side, stage 2 picked", true, sensorBlock(10, 2, 3), {4}, R::untouched,
+         sensorBlock(10, 2, 3), {4}},
+        {"new side, stage 0 picked", true, sensorBlock(20, 0, 2), {8}, R::completed,
+         sensorBlock(20, 0, 2), {8}},
+        {"new side, a stage it does not enable", true, sensorBlock(20, 2, 2), {8}, R::completed,
+         newA, {8}},
+        {"the cut, stage 2 picked, which the old side enables", true, sensorBlock(20, 2, 2), {4},
+         R::rolledBack, sensorBlock(10, 2, 3), {4}},
+        {"the cut, stage 0 picked", true, sensorBlock(20, 0, 2), {4}, R::rolledBack,
+         sensorBlock(10, 0, 3), {4}},
+        {"another unit's DPI, stage 0", true, sensorBlock(30, 0, 2), {8}, fail(E::stale),
+         sensorBlock(30, 0, 2), {8}},
+        {"with a serial, stage 2 picked", false, sensorBlock(20, 2, 2), {8}, R::rolledBack,
+         sensorBlock(10, 2, 3), {4}},
+        // A stage equal to the journal's cannot be told from it: rolled back with the block.
+        {"with a serial, no stage picked", false, newA, {8}, R::rolledBack, oldA, {4}},
+    };
+    expectStageRows(entries, rows);
 
     // A write of the stage alone, with the user's stage now on neither side: nothing of it is
     // left to end, and nothing is written.
@@ -878,6 +870,124 @@ TEST_F(PersistentStoreTest, TheStageTheUserPickedOnTheDeviceIsNeitherJudgedNorWr
         EXPECT_EQ(memory.regions["a"], sensorBlock(10, 0, 3));
         EXPECT_TRUE(memory.writes().empty());
     }
+}
+
+TEST_F(PersistentStoreTest, APressOntoASidesValueNeverMakesTheJournalStale) {
+    // The write takes "a" from DPI 10 at stage 1 to DPI 20 at stage 2 (3 stages enabled on both
+    // sides) and "b" from 4 to 8. After the cut the user pressed the stage to one side's value.
+    const Bytes oldA = sensorBlock(10, 1, 3);
+    const Bytes newA = sensorBlock(20, 2, 3);
+    const std::vector<Journal::Entry> entries = {{"a", oldA, newA}, {"b", {4}, {8}}};
+    using R = Recovery;
+    const StageRow rows[] = {
+        // The old DPI and the new stage: the write never wrote the block, the stage is a press.
+        {"old DPI, new stage, b old", true, sensorBlock(10, 2, 3), {4}, R::untouched,
+         sensorBlock(10, 2, 3), {4}},
+        {"old DPI, new stage, b new", true, sensorBlock(10, 2, 3), {8}, R::rolledBack,
+         sensorBlock(10, 2, 3), {4}},
+        {"old DPI, new stage, with a serial", false, sensorBlock(10, 2, 3), {4}, R::rolledBack,
+         sensorBlock(10, 2, 3), {4}},
+        // The new DPI with the old stage, "b" not yet written: a cut, and the stage the press's.
+        {"new DPI, old stage, b old", true, sensorBlock(20, 1, 3), {4}, R::rolledBack, oldA, {4}},
+        // Everything written and the stage pressed back: completed, the pressed stage kept.
+        {"new DPI, old stage, b new", true, sensorBlock(20, 1, 3), {8}, R::completed,
+         sensorBlock(20, 1, 3), {8}},
+        {"new DPI, old stage, with a serial", false, sensorBlock(20, 1, 3), {8}, R::rolledBack,
+         oldA, {4}},
+        // A stage the write may have left there is recovered with the rest of the write.
+        {"old side whole, with a serial", false, oldA, {4}, R::rolledBack, oldA, {4}},
+        {"new side whole, with a serial", false, newA, {8}, R::rolledBack, oldA, {4}},
+        {"new side whole", true, newA, {8}, R::completed, newA, {8}},
+        {"the block written, b old", true, newA, {4}, R::rolledBack, oldA, {4}},
+    };
+    expectStageRows(entries, rows);
+}
+
+TEST_F(PersistentStoreTest, EveryCombinationAStepAllowsIsJudgedPieceByPiece) {
+    using R = Recovery;
+    unit = UnitKey(0x1532, 0x0084, std::nullopt);
+    const std::string name = "test-1532-84-shared-journal";
+    const auto recover = [&](const std::map<std::string, Bytes>& regions,
+                             const std::vector<Journal::Entry>& entries,
+                             const std::vector<Step>& steps) {
+        memory.regions = regions;
+        auto store = makeStore();
+        EXPECT_TRUE(files->setJournal(*Journal::bytes(entries), name));
+        const auto outcome = store.recover(steps);
+        if (outcome) {
+            EXPECT_EQ(store.state(), Journal::State(Journal::None{}));
+        }
+        return outcome;
+    };
+
+    // A file the device empties while writing it, whose stage the user also sets: empty memory
+    // is the cut write, never a pick, and rolls back whole.
+    for (const bool isWhole : {true, false}) {
+        SCOPED_TRACE(isWhole ? "wholly the user's" : "a range the user's");
+        memory = FakeMemory();
+        Step file = memory.step("f", {5, 6});
+        file = isWhole ? file.setByUser() : file.setByUser({{1, 1}});
+        file.duringWrite = Bytes{};
+        EXPECT_EQ(recover({{"f", {}}, {"b", {8}}}, {{"f", {1, 2}, {5, 6}}, {"b", {4}, {8}}},
+                          {file, memory.step("b", {8})}),
+                  R::rolledBack);
+        EXPECT_EQ(memory.regions["f"], (Bytes{1, 2}));
+        EXPECT_EQ(memory.regions["b"], Bytes{4});
+    }
+
+    // (DPI, stage) and (count, sum) as two pieces: the sum of the second piece is judged with the
+    // first piece as read, so a cut between them, pressed or not, rolls back.
+    const Bytes oldA = sensorBlock(10, 1, 3);
+    const Bytes newA = sensorBlock(20, 2, 4);
+    const struct {
+        const char* name;
+        Bytes a;
+        Result<R> outcome;
+        Bytes after;
+    } sums[] = {
+        {"the first piece written", {20, 2, 3, 14}, R::rolledBack, oldA},
+        {"the first piece written, then stage 0 pressed", sensorBlock(20, 0, 3), R::rolledBack,
+         sensorBlock(10, 0, 3)},
+        {"old, then stage 2 pressed", sensorBlock(10, 2, 3), R::untouched, sensorBlock(10, 2, 3)},
+        {"new, then stage 1 pressed", sensorBlock(20, 1, 4), R::completed, sensorBlock(20, 1, 4)},
+        {"a count of neither side", sensorBlock(20, 2, 5), fail(E::stale), sensorBlock(20, 2, 5)},
+    };
+    for (const auto& row : sums) {
+        SCOPED_TRACE(row.name);
+        memory = FakeMemory();
+        EXPECT_EQ(recover({{"a", row.a}}, {{"a", oldA, newA}},
+                          {stageByUser(memory, newA).inPieces({2, 2})}),
+                  row.outcome);
+        EXPECT_EQ(memory.regions["a"], row.after);
+        if (!row.outcome) {
+            ASSERT_TRUE(files->setJournal(std::nullopt, name));
+        }
+    }
+
+    // A user's value of two bytes across two pieces (x, u0 | u1, y): a cut between the pieces
+    // leaves a value of neither side, which is the cut, not a pick.
+    memory = FakeMemory();
+    EXPECT_EQ(recover({{"s", {2, 6, 5, 1}}}, {{"s", {1, 5, 5, 1}, {2, 6, 6, 2}}},
+                      {memory.step("s", {2, 6, 6, 2}).inPieces({2, 2}).setByUser({{1, 2}})}),
+              R::rolledBack);
+    EXPECT_EQ(memory.regions["s"], (Bytes{1, 5, 5, 1}));
+    // A press of the whole value after that cut is the user's.
+    memory = FakeMemory();
+    EXPECT_EQ(recover({{"s", {2, 7, 7, 1}}}, {{"s", {1, 5, 5, 1}, {2, 6, 6, 2}}},
+                      {memory.step("s", {2, 6, 6, 2}).inPieces({2, 2}).setByUser({{1, 2}})}),
+              R::rolledBack);
+    EXPECT_EQ(memory.regions["s"], (Bytes{1, 7, 7, 1}));
+}
+
+TEST(StepDeathTest, ADerivedUsersValueWithALayOutIsRefused) {
+    const Step step("a", {}, nullptr, nullptr, nullptr);
+    const Step::LayOut same = [](const Bytes& bytes) { return std::optional(bytes); };
+    const Step::CarryUsers carry = [](const Bytes& into, const Bytes&) { return into; };
+    EXPECT_DEATH((void)step.inPiecesLaidOut(same, {1}).setByUser({{0, 1}}, carry), "derived");
+    EXPECT_DEATH((void)step.setByUser({{0, 1}}, carry).inPiecesLaidOut(same, {1}), "derived");
+    // Either alone, or a lay-out with the user's bytes copied, is judged.
+    EXPECT_TRUE(step.inPiecesLaidOut(same, {1}).setByUser({{0, 1}}).layOut);
+    EXPECT_TRUE(step.setByUser({{0, 1}}, carry).inPieces({1}).carryUsers);
 }
 
 TEST_F(PersistentStoreTest, ARegionWhollyTheUsersIsKeptOnceTheOthersAreRecovered) {

@@ -1,0 +1,185 @@
+#include "peripherals/files/RegionReading.h"
+
+#include <algorithm>
+#include <functional>
+#include <utility>
+#include <vector>
+
+namespace cobaltine {
+namespace {
+
+using Sides = RegionReading::Sides;
+
+// What the pieces judged so far show.
+struct Tally {
+    // Sides told by bytes other than the user's.
+    Sides byOthers;
+    // Sides told by the user's value alone, equal to that side's where the other bytes are alike
+    // on both sides: the write's, unless the region holds a pick.
+    Sides byValue;
+    bool picked = false;
+    // A piece of neither side.
+    bool neither = false;
+};
+
+bool same(ByteView a, ByteView b) {
+    return std::ranges::equal(a, b);
+}
+
+// One piece: `now` against each side as it is, and whether it equals that side holding the
+// content's user's value (`beforeWithValue`, `afterWithValue`).
+void judgePiece(ByteView now, ByteView before, ByteView after, bool beforeWithValue,
+                bool afterWithValue, Tally& tally) {
+    const bool isBefore = same(now, before);
+    const bool isAfter = same(now, after);
+    const bool byBefore = isBefore || beforeWithValue;
+    const bool byAfter = isAfter || afterWithValue;
+    if (!byBefore && !byAfter) {
+        tally.neither = true;
+        return;
+    }
+    if (same(before, after)) {
+        tally.picked = tally.picked || !isBefore;
+        return;
+    }
+    if (byBefore && byAfter) {
+        // Nothing but the user's value tells the sides apart here.
+        if (isBefore) tally.byValue.previous = true;
+        else if (isAfter) tally.byValue.wanted = true;
+        else tally.picked = true;
+        return;
+    }
+    // The other bytes are of one side: user's bytes of any other value the write cannot have left.
+    if (byBefore) {
+        tally.byOthers.previous = true;
+        tally.picked = tally.picked || !isBefore;
+    } else {
+        tally.byOthers.wanted = true;
+        tally.picked = tally.picked || !isAfter;
+    }
+}
+
+// `side` holding the content's user's value, with what the device derives from it over the
+// content as it stands outside the piece [from, to); empty where nothing is derived.
+using Around = std::function<Bytes(const Bytes& side, std::size_t from, std::size_t to)>;
+
+// The region in one form (as read, or laid out): the content, both sides, and both sides
+// holding the content's user's value (none without user's bytes, or where that has no form).
+struct Form {
+    const Bytes& now;
+    const Bytes& before;
+    const Bytes& after;
+    const std::optional<Bytes>& beforeWithValue;
+    const std::optional<Bytes>& afterWithValue;
+    Around around;
+};
+
+void judgeWhole(const Form& form, Tally& tally) {
+    judgePiece(form.now, form.before, form.after, form.beforeWithValue == form.now,
+               form.afterWithValue == form.now, tally);
+}
+
+// Piece by piece where both sides have the content's length, else the region as a whole.
+void judgeForm(const Form& form, const std::vector<std::size_t>& pieces, Tally& tally) {
+    const Bytes& now = form.now;
+    if (now.size() != form.before.size() || now.size() != form.after.size()) {
+        judgeWhole(form, tally);
+        return;
+    }
+    const auto judge = [&](std::size_t from, std::size_t to) {
+        const auto span = [from, to](const Bytes& bytes) {
+            return ByteView(bytes).subspan(from, to - from);
+        };
+        const auto withValue = [&](const std::optional<Bytes>& carried, const Bytes& side) {
+            if (carried && carried->size() == now.size() && same(span(*carried), span(now)))
+                return true;
+            if (!form.around) return false;
+            const Bytes around = form.around(side, from, to);
+            return around.size() == now.size() && same(span(around), span(now));
+        };
+        judgePiece(span(now), span(form.before), span(form.after),
+                   withValue(form.beforeWithValue, form.before),
+                   withValue(form.afterWithValue, form.after), tally);
+    };
+    std::size_t at = 0;
+    for (const std::size_t length : pieces) {
+        if (at >= now.size()) break;
+        const std::size_t end = std::min(now.size(), at + length);
+        if (end == at) continue;
+        judge(at, end);
+        at = end;
+    }
+    if (at < now.size()) judge(at, now.size());
+}
+
+// Whether the user's value is of neither side: the only sign of a pick where a piece is of
+// neither side.
+bool isOfNeitherSide(const Step& step, const Bytes& content, const Journal::Entry& entry) {
+    if (!step.hasUserBytes()) return false;
+    const auto now = step.usersValue(content);
+    return now && now != step.usersValue(entry.previous) && now != step.usersValue(entry.wanted);
+}
+
+}  // namespace
+
+RegionReading RegionReading::of(const Step& step, const Bytes& content,
+                                const Journal::Entry& entry) {
+    const Bytes& before = entry.previous;
+    const Bytes& after = entry.wanted;
+    if (step.duringWrite && content == *step.duringWrite && content != before && content != after)
+        return RegionReading{.shown = Sides{.previous = true, .wanted = true}, .picked = false};
+    std::optional<Bytes> beforeWithValue;
+    std::optional<Bytes> afterWithValue;
+    if (step.hasUserBytes()) {
+        beforeWithValue = step.carried(before, content);
+        afterWithValue = step.carried(after, content);
+    }
+    Tally tally;
+    const std::optional<Bytes> nowLaid = step.layOut ? step.layOut(content) : std::nullopt;
+    const std::optional<Bytes> beforeLaid = step.layOut ? step.layOut(before) : std::nullopt;
+    const std::optional<Bytes> afterLaid = step.layOut ? step.layOut(after) : std::nullopt;
+    if (step.layOut && nowLaid && beforeLaid && afterLaid) {
+        // Step refuses a derived user's value with a lay-out: the sides carry the value whole.
+        const auto laid = [&step](const std::optional<Bytes>& side) {
+            return side ? step.layOut(*side) : std::nullopt;
+        };
+        judgeForm(Form{*nowLaid, *beforeLaid, *afterLaid, laid(beforeWithValue),
+                       laid(afterWithValue), {}},
+                  step.pieces, tally);
+    } else if (step.layOut) {
+        judgeWhole(Form{content, before, after, beforeWithValue, afterWithValue, {}}, tally);
+    } else {
+        // Where the device derives bytes from the user's value (a sum), a piece is judged with
+        // them derived over the content as read around it: a press after a cut derives them
+        // from pieces of both sides.
+        Around around;
+        if (step.carryUsers && !step.pieces.empty())
+            around = [&step, &content](const Bytes& side, std::size_t from, std::size_t to) {
+                Bytes mixed = content;
+                std::copy(side.begin() + static_cast<std::ptrdiff_t>(from),
+                          side.begin() + static_cast<std::ptrdiff_t>(to),
+                          mixed.begin() + static_cast<std::ptrdiff_t>(from));
+                return step.carried(mixed, content);
+            };
+        judgeForm(Form{content, before, after, beforeWithValue, afterWithValue, std::move(around)},
+                  step.pieces, tally);
+    }
+
+    RegionReading reading;
+    if (tally.neither) {
+        reading.picked = tally.picked || isOfNeitherSide(step, content, entry);
+        return reading;
+    }
+    reading.picked = tally.picked;
+    Sides shown = tally.byOthers;
+    // A region holding a pick holds the user's value as a whole: where it equals a side's, it
+    // tells nothing.
+    if (!reading.picked) {
+        shown.previous = shown.previous || tally.byValue.previous;
+        shown.wanted = shown.wanted || tally.byValue.wanted;
+    }
+    reading.shown = shown;
+    return reading;
+}
+
+}  // namespace cobaltine

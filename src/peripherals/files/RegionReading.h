@@ -1,0 +1,40 @@
+#pragma once
+// RegionReading: what a region's content, read at recovery, shows of a journal entry's two sides,
+// and whether the bytes the user sets on the device (Step::userBytes, or the whole region) hold a
+// value the user picked there since the cut.
+//
+// The content is judged piece by piece (Step::pieces, laid out by Step::layOut where the step has
+// one), each piece whole on one side, by its bytes other than the user's: each side is compared
+// as it is and as it would be holding the content's user's value (Step::carried, which also
+// recomputes what the device derives from it, a sum trailer say, for the piece being judged). A
+// piece whose other bytes are of one side and whose user's bytes are not that side's holds a pick:
+// the write cannot have left them so. Where a piece's other bytes are alike on both sides (or it
+// has none, as a region wholly the user's), its user's bytes equal to one side's are the write's
+// and show that side; of neither side, they are a pick and show nothing. Once a region holds a
+// pick, its user's value shows no side anywhere: it is the user's as a whole.
+#include <optional>
+
+#include "peripherals/Bytes.h"
+#include "peripherals/files/Journal.h"
+#include "peripherals/files/Step.h"
+
+namespace cobaltine {
+
+struct RegionReading {
+    // The sides a content shows, where they differ.
+    struct Sides {
+        bool previous = false;
+        bool wanted = false;
+    };
+    // None where a piece holds bytes other than the user's of both sides, or of neither: another
+    // unit's memory, or memory changed since.
+    std::optional<Sides> shown;
+    bool picked = false;
+
+    // What the device holds only while the region is written (Step::duringWrite) shows the cut
+    // itself, both sides, and its user's bytes are no pick.
+    [[nodiscard]] static RegionReading of(const Step& step, const Bytes& content,
+                                          const Journal::Entry& entry);
+};
+
+}  // namespace cobaltine
