@@ -287,6 +287,12 @@ void LogitechEmulator::setModel(std::uint8_t index, Model model) {
     devices_[index] = std::move(model);
 }
 
+void LogitechEmulator::writeUnloaded(std::uint8_t index, std::uint16_t address, Bytes bytes) {
+    std::lock_guard guard(lock_);
+    const auto found = devices_.find(index);
+    if (found != devices_.end()) found->second.memory[address] = std::move(bytes);
+}
+
 std::optional<LogitechEmulator::Model> LogitechEmulator::model(std::uint8_t index) const {
     std::lock_guard guard(lock_);
     const auto found = devices_.find(index);

@@ -227,6 +227,9 @@ class LogitechEmulator final : public ReportTransport, public ReportEmulator {
     void setSlotError(std::uint8_t index, std::uint8_t code);
     void setModel(std::uint8_t index, Model model);
     [[nodiscard]] std::optional<Model> model(std::uint8_t index) const;
+    // Another program writes a sector of the device at `index` and does not load it: the memory
+    // holds the bytes, the settings in effect stay as loaded until the next activation.
+    void writeUnloaded(std::uint8_t index, std::uint16_t address, Bytes bytes);
     [[nodiscard]] std::vector<Request> requests() const;
     void clearRequests();
     // Whether the unsolicited fan-out is offered on the transport face (default: yes).

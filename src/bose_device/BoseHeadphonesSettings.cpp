@@ -261,11 +261,14 @@ Status BoseHeadphones::setInput(const InputEntry& entry, int set) {
 
 Status BoseHeadphones::rewrite(const Stored& key) {
     const auto rule = boseRewriteOf(key);
-    if (!rule) return fail(PeripheralError::notSupported);
+    if (!rule) return refusedUnsent(PeripheralError::notSupported);
     const auto reply = link_.exchange(Bmap::Request::get(rule->function));
+    // A function the headset does not offer has nothing to write back.
+    if (!reply && reply.error() == PeripheralError::notSupported)
+        return refusedUnsent(PeripheralError::notSupported);
     if (!reply) return fail(reply.error());
     const auto payload = rule->payload(*reply);
-    if (!payload) return fail(PeripheralError::notSupported);
+    if (!payload) return refusedUnsent(PeripheralError::notSupported);
     return write(rule->function, *payload,
                  [before = *reply](const Bytes& back) { return back == before; });
 }

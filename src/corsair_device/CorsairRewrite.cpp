@@ -1,7 +1,8 @@
 // The probing writes of CorsairPeripheral: the settings kept in on-board profiles and the ones
 // whose write restarts the device, and the rewrite of one setting's current value. Every
 // property rewrite goes through `resend`, which writes nothing unless each change carries exactly
-// the value the device holds now, so a probe never changes a setting.
+// the value the device holds now, so a probe never changes a setting. A refusal before any write
+// says so (refusedUnsent): a probe stopped there has nothing to put back.
 #include <algorithm>
 #include <limits>
 
@@ -73,13 +74,13 @@ Result<std::optional<Bytes>> CorsairPeripheral::raw(const Bragi::Change& change)
 Status CorsairPeripheral::resend(const std::vector<std::optional<Bragi::Change>>& changes) {
     std::vector<Bragi::Change> written;
     for (const auto& change : changes) {
-        if (!change) return fail(PeripheralError::notSupported);
+        if (!change) return refusedUnsent(PeripheralError::notSupported);
         auto held = raw(*change);
         if (!held) return fail(held.error());
         const Bytes value = change->value();
         if (!*held || (*held)->size() < value.size() ||
             !std::equal(value.begin(), value.end(), (*held)->begin()))
-            return fail(PeripheralError::notSupported);
+            return refusedUnsent(PeripheralError::notSupported);
         written.push_back(*change);
     }
     return apply(written);
@@ -96,12 +97,12 @@ Result<std::optional<Bragi::Change>> CorsairPeripheral::toggle(std::optional<Bra
 Status CorsairPeripheral::rewriteHardwareEffect() {
     auto hosted = kept();
     if (!hosted) return fail(hosted.error());
-    if (!*hosted || (*hosted)->effect.empty()) return fail(PeripheralError::notSupported);
+    if (!*hosted || (*hosted)->effect.empty()) return refusedUnsent(PeripheralError::notSupported);
     const Bytes record = (*hosted)->effect;
     // Only a record this program would write itself, byte for byte, is written back.
     const auto effect = BragiEffect::effect(record);
     if (!effect || BragiEffect::bytes(*effect) != record)
-        return fail(PeripheralError::notSupported);
+        return refusedUnsent(PeripheralError::notSupported);
     return refile(record, [&record](ByteView back) {
         return std::equal(back.begin(), back.end(), record.begin(), record.end());
     });
@@ -121,26 +122,26 @@ Status CorsairPeripheral::rewrite(const Stored& key) {
         return rewrite(*key.setting<PointerSetting>());
     case Case::power: {
         if (key.setting<PowerSetting>() != PowerSetting::idle)
-            return fail(PeripheralError::notSupported);
+            return refusedUnsent(PeripheralError::notSupported);
         auto saving = link_->number(Bragi::Property::saving, peripheral, 1);
         if (!saving) return fail(saving.error());
         const bool isSaving = *saving && **saving == 1;
         auto value = kept(isSaving ? Bragi::Property::savingSleep : Bragi::Property::sleep, 4);
         if (!value) return fail(value.error());
         if (!*value || **value > std::numeric_limits<std::uint32_t>::max())
-            return fail(PeripheralError::notSupported);
+            return refusedUnsent(PeripheralError::notSupported);
         const auto milliseconds = static_cast<std::uint32_t>(**value);
         return resend({isSaving ? Bragi::Change::savingSleep(milliseconds)
                                 : Bragi::Change::sleep(milliseconds)});
     }
     case Case::powerSwitch: {
         const auto found = powerSwitches().find(*key.setting<PowerSwitch>());
-        if (found == powerSwitches().end()) return fail(PeripheralError::notSupported);
+        if (found == powerSwitches().end()) return refusedUnsent(PeripheralError::notSupported);
         return resendToggle(found->second);
     }
     case Case::powerActive:
         if (key.setting<PowerSetting>() != PowerSetting::idle)
-            return fail(PeripheralError::notSupported);
+            return refusedUnsent(PeripheralError::notSupported);
         return resendToggle(Bragi::Toggle::sleepEnabled);
     case Case::sensor: {
         const SensorSetting setting = *key.setting<SensorSetting>();
@@ -149,7 +150,7 @@ Status CorsairPeripheral::rewrite(const Stored& key) {
         if (setting == SensorSetting::surface) {
             auto mode = link_->number(Bragi::Property::surfaceMode, peripheral, 2);
             if (!mode) return fail(mode.error());
-            if (!*mode || **mode != 1) return fail(PeripheralError::notSupported);
+            if (!*mode || **mode != 1) return refusedUnsent(PeripheralError::notSupported);
         }
         const bool isAngle = setting == SensorSetting::angle;
         auto value = link_->number(isAngle ? Bragi::Property::angle : Bragi::Property::surface,
@@ -157,39 +158,40 @@ Status CorsairPeripheral::rewrite(const Stored& key) {
         if (!value) return fail(value.error());
         if (!*value ||
             **value >= (isAngle ? corsair_rewrite::angleLimit : corsair_rewrite::surfaceLimit))
-            return fail(PeripheralError::notSupported);
+            return refusedUnsent(PeripheralError::notSupported);
         const Bragi::Bounded bounded{static_cast<std::uint32_t>(**value)};
         return resend({isAngle ? Bragi::Change::angle(bounded) : Bragi::Change::surface(bounded)});
     }
     case Case::switches:
         if (key.setting<SwitchSetting>() != SwitchSetting::winLock)
-            return fail(PeripheralError::notSupported);
+            return refusedUnsent(PeripheralError::notSupported);
         return resendToggle(Bragi::Toggle::winLock);
     case Case::rate: {
         auto state = rateState();
         if (!state) return fail(state.error());
-        if (!*state || !(*state)->isEditable) return fail(PeripheralError::notSupported);
+        if (!*state || !(*state)->isEditable) return refusedUnsent(PeripheralError::notSupported);
         auto framing = corsair_rewrite::framingOf(*link_);
         if (!framing) return fail(framing.error());
         // A classic-framing device restarts on a rate change without confirming it.
-        if (*framing != Bragi::Framing::sessions) return fail(PeripheralError::notSupported);
+        if (*framing != Bragi::Framing::sessions)
+            return refusedUnsent(PeripheralError::notSupported);
         auto code = link_->number(Bragi::Property::pollingRate, Bragi::Target::receiver, 1);
         if (!code) return fail(code.error());
         const auto rate =
             *code ? Bragi::rateFromRaw(static_cast<std::uint32_t>(**code)) : std::nullopt;
-        if (!rate) return fail(PeripheralError::notSupported);
+        if (!rate) return refusedUnsent(PeripheralError::notSupported);
         return resend({Bragi::Change::pollingRate(*rate)});
     }
     case Case::brightness: {
         auto tenths = link_->number(Bragi::Property::brightness, peripheral, 2);
         if (!tenths) return fail(tenths.error());
-        if (!*tenths) return fail(PeripheralError::notSupported);
+        if (!*tenths) return refusedUnsent(PeripheralError::notSupported);
         auto row = model();
         if (!row) return fail(row.error());
         const int step = *row && (*row)->brightnessStep ? (*row)->brightnessStep->value
                                                         : corsair_rewrite::defaultStep;
         const auto brightness = Bragi::Brightness::make(static_cast<int>(**tenths / 10), step);
-        if (!brightness) return fail(PeripheralError::notSupported);
+        if (!brightness) return refusedUnsent(PeripheralError::notSupported);
         return resend({Bragi::Change::brightness(*brightness)});
     }
     case Case::effect: {
@@ -206,11 +208,11 @@ Status CorsairPeripheral::rewrite(const Stored& key) {
     case Case::activeProfile: {
         auto state = profileState();
         if (!state) return fail(state.error());
-        if (!*state) return fail(PeripheralError::notSupported);
+        if (!*state) return refusedUnsent(PeripheralError::notSupported);
         const int active = (*state)->active;
         const auto& selectable = (*state)->selectable;
         if (std::find(selectable.begin(), selectable.end(), active) == selectable.end())
-            return fail(PeripheralError::notSupported);
+            return refusedUnsent(PeripheralError::notSupported);
         if (auto guarded = requireLeftClick(active - 1); !guarded) return guarded;
         forget();
         return resend({Bragi::Change::activeProfile(static_cast<std::uint32_t>(active - 1))});
@@ -226,25 +228,26 @@ Status CorsairPeripheral::rewrite(const Stored& key) {
     case Case::indicators:
     case Case::audio:
     case Case::deviceName:
-        return fail(PeripheralError::notSupported);
+        return refusedUnsent(PeripheralError::notSupported);
     }
-    return fail(PeripheralError::notSupported);
+    return refusedUnsent(PeripheralError::notSupported);
 }
 
 Status CorsairPeripheral::rewrite(PointerSetting setting) {
     auto read = pointer();
     if (!read) return fail(read.error());
     const Pointer& current = *read;
-    if (!current.settings.editable.contains(setting)) return fail(PeripheralError::notSupported);
+    if (!current.settings.editable.contains(setting))
+        return refusedUnsent(PeripheralError::notSupported);
     const auto& stages = current.stages;
     const bool isStored = current.stored.has_value();
     switch (setting) {
     case PointerSetting::dpi: {
         const auto dpi = current.settings.dpi;
-        if (!stages || isStored || !dpi) return fail(PeripheralError::notSupported);
+        if (!stages || isStored || !dpi) return refusedUnsent(PeripheralError::notSupported);
         const auto active = static_cast<std::size_t>(stages->active);
         if (*dpi != stages->values[active] || !corsair_rewrite::isWrittenDPI(*dpi))
-            return fail(PeripheralError::notSupported);
+            return refusedUnsent(PeripheralError::notSupported);
         if (auto written = resend({Bragi::Change::stage(
                 stages->active, Bragi::Sensitivity{static_cast<std::uint32_t>(*dpi)})});
             !written)
@@ -259,7 +262,7 @@ Status CorsairPeripheral::rewrite(PointerSetting setting) {
         if (isStored) return refileProperties();
         if (!stages || !std::all_of(stages->values.begin(), stages->values.end(),
                                     corsair_rewrite::isWrittenDPI))
-            return fail(PeripheralError::notSupported);
+            return refusedUnsent(PeripheralError::notSupported);
         std::vector<std::optional<Bragi::Change>> changes;
         for (std::size_t n = 0; n < stages->values.size(); ++n)
             changes.emplace_back(Bragi::Change::stage(
@@ -269,7 +272,7 @@ Status CorsairPeripheral::rewrite(PointerSetting setting) {
         return resend(changes);
     }
     case PointerSetting::activeStage:
-        if (!stages) return fail(PeripheralError::notSupported);
+        if (!stages) return refusedUnsent(PeripheralError::notSupported);
         if (isStored)
             return resend({Bragi::Change::profileStage(current.stored->index, stages->active)});
         return resend({Bragi::Change::activeStage(stages->active)});
@@ -278,15 +281,15 @@ Status CorsairPeripheral::rewrite(PointerSetting setting) {
         if (!value) return fail(value.error());
         const auto height =
             *value ? Bragi::liftOffFromRaw(static_cast<std::uint32_t>(**value)) : std::nullopt;
-        if (!height) return fail(PeripheralError::notSupported);
+        if (!height) return refusedUnsent(PeripheralError::notSupported);
         return resend({Bragi::Change::liftOff(*height)});
     }
     case PointerSetting::stageColors:
     case PointerSetting::hold:
-        if (!isStored) return fail(PeripheralError::notSupported);
+        if (!isStored) return refusedUnsent(PeripheralError::notSupported);
         return refileProperties();
     }
-    return fail(PeripheralError::notSupported);
+    return refusedUnsent(PeripheralError::notSupported);
 }
 
 }  // namespace cobaltine::corsair

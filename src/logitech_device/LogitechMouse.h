@@ -247,9 +247,12 @@ class LogitechMouse final : public Peripheral,
         const std::function<std::optional<OnboardProfile>(const OnboardProfile&)>& change);
     // Writes the active DPI stage index back.
     [[nodiscard]] Status resendStage();
-    // Whether a user profile runs whose DPI stage the firmware does not tell (it refuses the
-    // read): what a reload or a sensor write would change there cannot be read back.
-    [[nodiscard]] Result<bool> runsUnseenStage();
+    // Whether a user profile runs that no reading shows whole: its DPI stage (the firmware
+    // refuses the read), or what it runs (the sensor runs other stages than the profile's sector
+    // holds, as after a write to it that was never loaded, or the sector does not read as a
+    // profile). What a reload, an activation or a sensor write would change there cannot be read
+    // back.
+    [[nodiscard]] Result<bool> runsUnseenProfile();
 
     // Whether settings may be written: always outside onboard mode; in onboard mode only while
     // the device runs a usable user profile (not a factory one).

@@ -49,13 +49,17 @@ Status LogitechMouse::edit(
     profile_.reset();
     const auto active = onboardProfile();
     if (!active) return fail(active.error());
-    if (!*active) return fail(PeripheralError::notSupported);
+    if (!*active)
+        return resending ? refusedUnsent(PeripheralError::notSupported)
+                         : fail(PeripheralError::notSupported);
     const ActiveProfile current = **active;
     const auto next = change(current.contents);
-    if (!next) return fail(PeripheralError::invalidValue);
+    if (!next)
+        return resending ? refusedUnsent(PeripheralError::invalidValue)
+                         : fail(PeripheralError::invalidValue);
     const bool isSame = *next == current.contents;
     if (resending) {
-        if (!isSame) return fail(PeripheralError::notSupported);
+        if (!isSame) return refusedUnsent(PeripheralError::notSupported);
         if (resent_ == std::pair{current.sector, current.contents.bytes()}) return ok();
     } else if (isSame) {
         return ok();
@@ -70,20 +74,25 @@ Status LogitechMouse::edit(
     return ok();
 }
 
-Result<bool> LogitechMouse::runsUnseenStage() {
+Result<bool> LogitechMouse::runsUnseenProfile() {
     const auto stage = activeStage();
     if (!stage) return fail(stage.error());
-    if (*stage) return false;
     const auto active = activeSector();
     if (!active) return fail(active.error());
-    return active->has_value();
+    if (!*active) return false;
+    if (!*stage) return true;
+    const auto profile = onboardProfile();
+    if (!profile) return fail(profile.error());
+    return !profile->has_value();
 }
 
 Status LogitechMouse::rewrite(const Stored& key) {
     // With a profile running whose DPI stage the firmware does not tell, every rewrite could move
     // what no reading shows: the DPI shown is the profile's default stage's, not the sensor's,
-    // and a reload or activation restarts the profile at its default stage. Nothing is written.
-    const auto unseen = runsUnseenStage();
+    // and a reload or activation restarts the profile at its default stage. With one running
+    // other settings than its sector holds, its activation loads the sector over what it runs.
+    // Nothing is written.
+    const auto unseen = runsUnseenProfile();
     if (!unseen) return fail(unseen.error());
     if (*unseen) return refusedUnsent(PeripheralError::notSupported);
     const auto resendProfile = [this] { return edit(true, restaged); };
@@ -93,11 +102,11 @@ Status LogitechMouse::rewrite(const Stored& key) {
         const auto settings = pointerSettings();
         if (!settings) return fail(settings.error());
         const auto setting = key.setting<PointerSetting>();
-        if (!setting) return fail(PeripheralError::notSupported);
+        if (!setting) return refusedUnsent(PeripheralError::notSupported);
         const bool isEditable = settings->editable.contains(*setting);
         switch (*setting) {
         case PointerSetting::dpi: {
-            if (!isEditable) return fail(PeripheralError::invalidValue);
+            if (!isEditable) return refusedUnsent(PeripheralError::invalidValue);
             if (settings->stages) {
                 const Status sent = resendProfile();
                 if (!sent) return sent;
@@ -106,28 +115,28 @@ Status LogitechMouse::rewrite(const Stored& key) {
             const auto& range = settings->range;
             if (!settings->dpi || !range || !range->contains(*settings->dpi) ||
                 (settings->vertical && !range->contains(*settings->vertical)))
-                return fail(PeripheralError::notSupported);
+                return refusedUnsent(PeripheralError::notSupported);
             return sendDPI(*settings->dpi, settings->vertical);
         }
         case PointerSetting::stageValues: {
-            if (!isEditable) return fail(PeripheralError::invalidValue);
+            if (!isEditable) return refusedUnsent(PeripheralError::invalidValue);
             const Status sent = resendProfile();
             if (!sent) return sent;
             return resendStage();
         }
         case PointerSetting::activeStage:
-            if (!isEditable) return fail(PeripheralError::invalidValue);
+            if (!isEditable) return refusedUnsent(PeripheralError::invalidValue);
             return resendStage();
         case PointerSetting::liftOff: {
-            if (!isEditable) return fail(PeripheralError::invalidValue);
+            if (!isEditable) return refusedUnsent(PeripheralError::invalidValue);
             const auto level = settings->liftOff ? settings->liftOff->level : std::nullopt;
-            if (!level) return fail(PeripheralError::notSupported);
+            if (!level) return refusedUnsent(PeripheralError::notSupported);
             return edit(true, [level = *level](const OnboardProfile& profile) {
                 return lifted(profile, level);
             });
         }
         default:
-            return fail(PeripheralError::notSupported);
+            return refusedUnsent(PeripheralError::notSupported);
         }
     }
     case Stored::Case::power: {
@@ -135,19 +144,19 @@ Status LogitechMouse::rewrite(const Stored& key) {
         const auto state = powerState();
         if (!state) return fail(state.error());
         if (!setting || !state->settings.contains(*setting))
-            return fail(PeripheralError::notSupported);
+            return refusedUnsent(PeripheralError::notSupported);
         return edit(true, [](const OnboardProfile& profile) { return std::optional(profile); });
     }
     case Stored::Case::rate: {
         const auto rate = polling();
         if (!rate) return fail(rate.error());
-        if (!*rate) return fail(PeripheralError::notSupported);
+        if (!*rate) return refusedUnsent(PeripheralError::notSupported);
         return setRate((*rate)->hertz, true);
     }
     case Stored::Case::inputs: {
         const auto layout = inputLayout();
         if (!layout) return fail(layout.error());
-        if (!*layout) return fail(PeripheralError::notSupported);
+        if (!*layout) return refusedUnsent(PeripheralError::notSupported);
         return edit(true, [count = buttonCount_](const OnboardProfile& profile) {
             return reencoded(profile, count);
         });
@@ -155,7 +164,7 @@ Status LogitechMouse::rewrite(const Stored& key) {
     case Stored::Case::activeProfile: {
         const auto address = activeSector();
         if (!address) return fail(address.error());
-        if (!*address) return fail(PeripheralError::notSupported);
+        if (!*address) return refusedUnsent(PeripheralError::notSupported);
         const auto stage = activeStage();
         if (!stage) return fail(stage.error());
         const Status activated = activateProfile((**address)[1]);
@@ -167,7 +176,7 @@ Status LogitechMouse::rewrite(const Stored& key) {
         return select(**stage);
     }
     default:
-        return fail(PeripheralError::notSupported);
+        return refusedUnsent(PeripheralError::notSupported);
     }
 }
 

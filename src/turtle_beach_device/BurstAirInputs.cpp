@@ -212,7 +212,8 @@ Status BurstAirMouse::rewrite(const Stored& setting) {
         if (!profiles) return fail(profiles.error());
         auto block = link_->read(Block::buttons, static_cast<std::uint8_t>(profiles->active), 0);
         if (!block) return fail(block.error());
-        if (!BurstAir::Buttons::isSound(*block)) return fail(PeripheralError::notSupported);
+        if (!BurstAir::Buttons::isSound(*block))
+            return refusedUnsent(PeripheralError::notSupported);
         return std::pair(profiles->active, std::move(*block));
     };
 
@@ -230,7 +231,7 @@ Status BurstAirMouse::rewrite(const Stored& setting) {
         return store().transaction(
             {buttonStep(active->first, active->second).based(active->second)});
     }
-    return fail(PeripheralError::notSupported);
+    return refusedUnsent(PeripheralError::notSupported);
 }
 
 }  // namespace cobaltine::turtlebeach

@@ -95,14 +95,14 @@ Status Kone2Mouse::rewrite(const Stored& key) {
         if (!profile) return fail(profile.error());
         const auto block = activeSettings();
         if (!block) return fail(block.error());
-        if (!keeps(*block)) return fail(PeripheralError::notSupported);
+        if (!keeps(*block)) return refusedUnsent(PeripheralError::notSupported);
         return write(step(Kone2::Block::settings, *profile, *block).based(*block));
     };
     // The global block again, when its bytes pass the key's test.
     auto globalAgain = [this](const std::function<bool(const Bytes&)>& keeps) -> Status {
         const auto block = global();
         if (!block) return fail(block.error());
-        if (!keeps(*block)) return fail(PeripheralError::notSupported);
+        if (!keeps(*block)) return refusedUnsent(PeripheralError::notSupported);
         return write(globalStep(*block).based(*block));
     };
 
@@ -140,12 +140,12 @@ Status Kone2Mouse::rewrite(const Stored& key) {
         const auto settings = contents(Kone2::Block::settings, *profile);
         if (!settings) return fail(settings.error());
         if (!Kone2::isSound(*settings, Kone2::Block::settings, *profile))
-            return fail(PeripheralError::notSupported);
+            return refusedUnsent(PeripheralError::notSupported);
         const auto block = contents(Kone2::Block::buttons, *profile);
         if (!block) return fail(block.error());
         return write(step(Kone2::Block::buttons, *profile, *block).based(*block));
     }
-    return fail(PeripheralError::notSupported);
+    return refusedUnsent(PeripheralError::notSupported);
 }
 
 Status Kone2Mouse::describe(std::vector<std::string>& lines) {

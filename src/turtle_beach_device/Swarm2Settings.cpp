@@ -385,21 +385,21 @@ Status Swarm2Mouse::rewrite(const Stored& setting) {
     const bool isLiftOff = setting == Stored::pointer(PointerSetting::liftOff);
     if (isStages || isAngle || isRate || isLiftOff) {
         if (isRate && byReceiver() && !link_->exchange().hasEvents())
-            return fail(PeripheralError::failure);
+            return refusedUnsent(PeripheralError::failure);
         const auto before = sensor();
         if (!before) return fail(before.error());
         std::vector<Message> messages;
         if (isLiftOff) {
             const auto orders = before->liftOffOrders();
-            if (!orders) return fail(PeripheralError::notSupported);
+            if (!orders) return refusedUnsent(PeripheralError::notSupported);
             messages = *orders;
         } else {
             const auto message = isStages  ? before->stagesOrder()
                                  : isAngle ? before->angleOrder()
                                            : before->rateOrder();
             if (isRate && (before->wired != before->wireless || !message))
-                return fail(PeripheralError::notSupported);
-            if (!message) return fail(PeripheralError::invalidValue);
+                return refusedUnsent(PeripheralError::notSupported);
+            if (!message) return refusedUnsent(PeripheralError::invalidValue);
             messages = {*message};
         }
         return again(messages, *before, readSensor);
@@ -420,14 +420,15 @@ Status Swarm2Mouse::rewrite(const Stored& setting) {
         if (!bytes) return fail(bytes.error());
         const std::uint8_t ms = (*bytes)[swarm2Settings::debounceByte];
         if ((*bytes)[swarm2Settings::debounceByte + 1] != ms)
-            return fail(PeripheralError::notSupported);
+            return refusedUnsent(PeripheralError::notSupported);
         const std::function<Result<Bytes>()> readBlock = [this] {
             return block(Selector::debounce);
         };
         return again({swarm2Settings::order(Order::debounce, {ms, ms})}, *bytes, readBlock);
     }
     if (setting == Stored::powerSwitch(PowerSwitch::saving) || setting == Stored::activeProfile) {
-        if (byReceiver() && !link_->exchange().hasEvents()) return fail(PeripheralError::failure);
+        if (byReceiver() && !link_->exchange().hasEvents())
+            return refusedUnsent(PeripheralError::failure);
         const auto before = profiles();
         if (!before) return fail(before.error());
         if (const Status sound = keepsLeftClick(before->active()); !sound) return sound;
@@ -445,11 +446,11 @@ Status Swarm2Mouse::rewrite(const Stored& setting) {
         const auto layer = buttons(blocks->active(), true);
         if (!layer) return fail(layer.error());
         if (base->records.empty() || base->records.front() != Swarm2::Button::left)
-            return fail(PeripheralError::notSupported);
+            return refusedUnsent(PeripheralError::notSupported);
         return journaled({step(blocks->active(), false, base->bytes()).based(base->bytes()),
                           step(blocks->active(), true, layer->bytes()).based(layer->bytes())});
     }
-    return fail(PeripheralError::notSupported);
+    return refusedUnsent(PeripheralError::notSupported);
 }
 
 }  // namespace cobaltine::turtlebeach

@@ -366,7 +366,7 @@ Status TurtleBeachMouse::resend(const std::function<bool(Kone::Sensor&)>& keeps)
     if (!record) return fail(record.error());
     Kone::Sensor sensor = record->sensor();
     const Kone::Sensor before = sensor;
-    if (!keeps(sensor) || sensor != before) return fail(PeripheralError::notSupported);
+    if (!keeps(sensor) || sensor != before) return refusedUnsent(PeripheralError::notSupported);
     return write(step(record->number(), record->bytes(), *record));
 }
 
@@ -376,7 +376,7 @@ Status TurtleBeachMouse::rewrite(const Stored& key) {
         key == Stored::pointer(PointerSetting::stageValues)) {
         if (const auto now = info(); !now) return fail(now.error());
         const Model* known = model();
-        if (!known || !known->range.value) return fail(PeripheralError::notSupported);
+        if (!known || !known->range.value) return refusedUnsent(PeripheralError::notSupported);
         const DPIRange allowed = *known->range.value;
         return resend([&allowed](Kone::Sensor& sensor) {
             const auto values = sensor.values();
@@ -395,7 +395,7 @@ Status TurtleBeachMouse::rewrite(const Stored& key) {
         const auto state = powerState();
         if (!state) return fail(state.error());
         const auto found = state->switches.find(PowerSwitch::saving);
-        if (found == state->switches.end()) return fail(PeripheralError::notSupported);
+        if (found == state->switches.end()) return refusedUnsent(PeripheralError::notSupported);
         return save(found->second);
     }
     if (key == Stored::sensor(SensorSetting::angleSnapping))
@@ -419,7 +419,8 @@ Status TurtleBeachMouse::rewrite(const Stored& key) {
     if (key == Stored::brightness) {
         const auto record = active();
         if (!record) return fail(record.error());
-        if (record->light().bytes[brightnessByte] > 100) return fail(PeripheralError::notSupported);
+        if (record->light().bytes[brightnessByte] > 100)
+            return refusedUnsent(PeripheralError::notSupported);
         return write(step(record->number(), record->bytes(), *record));
     }
     if (key == Stored::effect) {
@@ -429,7 +430,7 @@ Status TurtleBeachMouse::rewrite(const Stored& key) {
         const Kone::Light before = light;
         const auto effect = light.effect();
         if (!effect || !light.set(*effect, {0, 1}) || light != before)
-            return fail(PeripheralError::notSupported);
+            return refusedUnsent(PeripheralError::notSupported);
         return write(step(record->number(), record->bytes(), *record));
     }
     if (key == Stored::lightIdle)
@@ -443,7 +444,7 @@ Status TurtleBeachMouse::rewrite(const Stored& key) {
         if (!record) return fail(record.error());
         return write(step(record->number(), record->bytes(), *record));
     }
-    return fail(PeripheralError::notSupported);
+    return refusedUnsent(PeripheralError::notSupported);
 }
 
 }  // namespace cobaltine::turtlebeach

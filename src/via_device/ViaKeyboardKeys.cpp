@@ -304,7 +304,8 @@ Status ViaKeyboard::rewriteKey() {
     if (!found) return fail(found.error());
     const auto model = this->model();
     if (!model) return fail(model.error());
-    if (!*found || !*model || (*found)->sets().empty()) return fail(PeripheralError::notSupported);
+    if (!*found || !*model || (*found)->sets().empty())
+        return refusedUnsent(PeripheralError::notSupported);
     const int layer = (*found)->sets().front().id;
     const auto first = codes(layer * Via::layerBytes, Via::layerBytes);
     if (!first) return fail(first.error());
@@ -320,7 +321,7 @@ Status ViaKeyboard::rewriteKey() {
             break;
         }
     }
-    if (!chosen) return fail(PeripheralError::notSupported);
+    if (!chosen) return refusedUnsent(PeripheralError::notSupported);
     const auto now = code(chosen->first, layer);
     if (!now) return fail(now.error());
     if (*now != chosen->second) return fail(PeripheralError::invalidResponse);

@@ -83,8 +83,11 @@ Status ViaKeyboard::rewrite(const Stored& key) {
              key == Stored::switches(SwitchSetting::debounceRelease))
         region = debounceRegion;
     else
-        return fail(PeripheralError::notSupported);
+        return refusedUnsent(PeripheralError::notSupported);
     const auto bytes = contents(region);
+    // A keyboard that does not answer the setting's read has nothing to write back.
+    if (!bytes && bytes.error() == PeripheralError::notSupported)
+        return refusedUnsent(PeripheralError::notSupported);
     if (!bytes) return fail(bytes.error());
     return put(*bytes, region, *bytes);
 }

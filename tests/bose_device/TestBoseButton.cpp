@@ -3,11 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <optional>
+#include <stop_token>
 #include <string>
 #include <vector>
 
 #include "BoseBench.h"
 #include "bose_device/BoseHeadphones.h"
+#include "peripherals/contract/JobCancellation.h"
 
 using namespace cobaltine;
 using namespace cobaltine::bose;
@@ -226,6 +228,20 @@ TEST(BoseRewrite, RefusesOtherKeysWithoutAnExchangeAndChecksTheReadBack) {
     bench.headset->setError(1, 6, 4);
     EXPECT_EQ(bench.run([&] { return device->rewrite(Stored::audio(AudioSetting::noiseCancelling)); }),
               fail(PeripheralError::notSupported));
+
+    // Asked to stop, each refusal before any write says that nothing was sent: a stopped probe
+    // ends at once.
+    std::stop_source stop;
+    stop.request_stop();
+    for (const Stored& key : {Stored::brightness, Stored::audio(AudioSetting::noiseCancelling)}) {
+        EXPECT_EQ(bench.run([&] {
+            const JobCancellation job(stop.get_token());
+            return device->rewrite(key);
+        }),
+                  fail(PeripheralError::cancelled))
+            << key.name();
+    }
+    EXPECT_TRUE(bench.writes().empty());
 
     // Stored clamped: the read-back differs from what was read before.
     BoseHeadsetEmulator::State state;

@@ -8,12 +8,14 @@
 #include <algorithm>
 #include <map>
 #include <set>
+#include <stop_token>
 #include <vector>
 
 #include "CorsairCut.h"
 #include "CorsairDeviceFixture.h"
 #include "emulators/corsair/CorsairFactoryFiles.h"
 #include "emulators/corsair/CorsairPresets.h"
+#include "peripherals/contract/JobCancellation.h"
 #include "peripherals/files/Journal.h"
 
 namespace cobaltine::corsair {
@@ -263,6 +265,12 @@ TEST_F(CorsairRewriteTest, ConditionsOfThePropertyRewrites) {
         EXPECT_EQ(properties(row.config), before);
         if (!row.sets) {
             EXPECT_EQ(done, fail(PeripheralError::notSupported));
+            EXPECT_FALSE(wroteAnything());
+            // Asked to stop, the refusal says that nothing was sent: a stopped probe ends at once.
+            std::stop_source stop;
+            stop.request_stop();
+            const JobCancellation job(stop.get_token());
+            EXPECT_EQ(peripheral.rewrite(row.key), fail(PeripheralError::cancelled));
             EXPECT_FALSE(wroteAnything());
             continue;
         }

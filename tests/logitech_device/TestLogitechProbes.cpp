@@ -133,5 +133,59 @@ TEST(LogitechProbes, AProfileWhoseStageCannotBeReadIsNeverRewritten) {
     EXPECT_EQ(unit.device->writeCount(), 0);
 }
 
+// Another program wrote the running profile's sector (its active stage at 1200 DPI) and never
+// loaded it: the sensor still runs the stages it loaded, which no reading shows once they differ
+// from the sector's. Activating the profile again would load the sector over them (the sensor
+// from its stage's 400 DPI to 1200), so no probe writes anything there. The active profile's
+// probe used to activate it.
+TEST(LogitechProbes, AProfileRunningOtherStagesThanItsSectorIsNeverRewritten) {
+    EmulatedMouse unit;
+    const auto loaded = unit.model();
+    Bytes written = unit.memory(0x0001);
+    const std::size_t at = 4 + 5 * std::size_t{loaded.activeStage};
+    for (const std::size_t byte : {at, at + 2}) {
+        written[byte] = 1200 & 0xFF;
+        written[byte + 1] = 1200 >> 8;
+    }
+    LogitechEmulator::seal(written);
+    unit.device->writeUnloaded(unit.index, 0x0001, written);
+    unit.device->clearRequests();
+
+    for (const Stored& key : {Stored::activeProfile, Stored::pointer(PointerSetting::dpi),
+                              Stored::pointer(PointerSetting::stageValues),
+                              Stored::pointer(PointerSetting::activeStage),
+                              Stored::power(PowerSetting::idle), Stored::rate, Stored::inputs}) {
+        SCOPED_TRACE(key.name());
+        EXPECT_EQ(unit.mouse->rewrite(key), fail(PeripheralError::notSupported));
+    }
+    const auto after = unit.model();
+    EXPECT_EQ(unit.device->writeCount(), 0);
+    EXPECT_EQ(after.inEffect, loaded.inEffect);
+    EXPECT_EQ(after.activeStage, loaded.activeStage);
+    EXPECT_EQ(after.memory.at(0x0001), written);
+
+    std::stop_source stop;
+    stop.request_stop();
+    const JobCancellation job(stop.get_token());
+    EXPECT_EQ(unit.mouse->rewrite(Stored::activeProfile), fail(PeripheralError::cancelled));
+    EXPECT_EQ(unit.device->writeCount(), 0);
+}
+
+// Asked to stop, every refusal a probe gives before anything is sent says that nothing was sent,
+// so the stopped probe ends at once instead of reading the mouse again.
+TEST(LogitechProbes, ARefusalBeforeAnyWriteIsCancelledWhenTheJobStops) {
+    EmulatedMouse unit;
+    std::stop_source stop;
+    stop.request_stop();
+    const JobCancellation job(stop.get_token());
+    for (const Stored& key :
+         {Stored::brightness, Stored::power(PowerSetting::lowBattery),
+          Stored::pointer(PointerSetting::hold), Stored::pointer(PointerSetting::liftOff)}) {
+        SCOPED_TRACE(key.name());
+        EXPECT_EQ(unit.mouse->rewrite(key), fail(PeripheralError::cancelled));
+    }
+    EXPECT_EQ(unit.device->writeCount(), 0);
+}
+
 }  // namespace
 }  // namespace cobaltine::logitech

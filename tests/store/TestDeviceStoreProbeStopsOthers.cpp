@@ -1,6 +1,7 @@
-// The store's probes of a first start against the emulated LampArray, Bose headset and Razer mouse
-// over Bluetooth LE, stopped at every request they send (ProbeSweep.h). The Apple devices have no
-// setting to probe: they are only listed with their battery.
+// The store's probes of a first start against the emulated LampArray, Bose headset, Razer mouse
+// over Bluetooth LE and a Logitech mouse running other settings than its memory holds, stopped at
+// every request they send (ProbeSweep.h). The Apple devices have no setting to probe: they are
+// only listed with their battery.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -33,6 +34,7 @@
 #include "tests/store/GatedTransports.h"
 #include "tests/store/ProbeSweep.h"
 #include "tests/store/RazerBluetoothPeripheral.h"
+#include "tests/store/SweptLogitech.h"
 
 using namespace cobaltine;
 using namespace cobaltine::testing;
@@ -249,6 +251,23 @@ const std::vector<SweptFamily>& otherSweptFamilies() {
                            unknown},
                       }});
              });
+         }},
+        // Another program wrote the running profile's sector (its active stage at 1200 DPI) and
+        // never loaded it: activating the profile again would load it over what the sensor runs.
+        {"a Logitech mouse running other stages than its profile's sector holds",
+         [](std::shared_ptr<RequestGate> gate) {
+             return sweptLogitech(std::move(gate),
+                                  [](logitech::LogitechEmulator& mouse, std::uint8_t index) {
+                                      const auto model = *mouse.model(index);
+                                      Bytes written = model.memory.at(0x0001);
+                                      const std::size_t at = 4 + 5 * std::size_t{model.activeStage};
+                                      for (const std::size_t byte : {at, at + 2}) {
+                                          written[byte] = 1200 & 0xFF;
+                                          written[byte + 1] = 1200 >> 8;
+                                      }
+                                      logitech::LogitechEmulator::seal(written);
+                                      mouse.writeUnloaded(index, 0x0001, std::move(written));
+                                  });
          }},
     };
     return families;

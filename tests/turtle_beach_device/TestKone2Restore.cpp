@@ -3,10 +3,13 @@
 // written; the settings it keeps and their rewrite for a probe; the diagnostic report.
 #include <gtest/gtest.h>
 
+#include <stop_token>
+
 #include <fmt/format.h>
 #include <fmt/ranges.h>
 
 #include "Kone2Rig.h"
+#include "peripherals/contract/JobCancellation.h"
 
 namespace cobaltine::turtlebeach {
 namespace {
@@ -218,6 +221,11 @@ TEST(Kone2Restore, RewriteRefusesBytesOutOfTheirRange) {
         Kone2Rig rig;
         row.spoil(*rig.mouse);
         EXPECT_EQ(rig.device->rewrite(row.key).error(), PeripheralError::notSupported);
+        // Asked to stop, the refusal says that nothing was sent: a stopped probe ends at once.
+        std::stop_source stop;
+        stop.request_stop();
+        const JobCancellation job(stop.get_token());
+        EXPECT_EQ(rig.device->rewrite(row.key).error(), PeripheralError::cancelled);
         EXPECT_EQ(kone2RestoreBlockWrites(rig), 0u);
     }
 

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <stop_token>
+
 #include "Swarm2Rig.h"
+#include "peripherals/contract/JobCancellation.h"
 
 namespace cobaltine::turtlebeach::testing {
 namespace {
@@ -213,7 +216,23 @@ TEST(Swarm2Settings, RewritesKeepTheirValues) {
     EXPECT_EQ(device->rewrite(Stored::switches(SwitchSetting::debounce)).error(),
               PeripheralError::notSupported);
     Swarm2Rig deaf(Swarm2Rig::Connection::receiver, Swarm2Rig::Events::none);
-    EXPECT_EQ(deaf.device()->rewrite(Stored::rate).error(), PeripheralError::failure);
+    const auto deafDevice = deaf.device();
+    EXPECT_EQ(deafDevice->rewrite(Stored::rate).error(), PeripheralError::failure);
+
+    // Asked to stop, each refusal before any order says that nothing was sent: a stopped probe
+    // ends at once.
+    std::stop_source stop;
+    stop.request_stop();
+    const JobCancellation job(stop.get_token());
+    const std::size_t mark = rig.mark();
+    const std::size_t deafMark = deaf.mark();
+    EXPECT_EQ(deafDevice->rewrite(Stored::rate).error(), PeripheralError::cancelled);
+    EXPECT_EQ(device->rewrite(Stored::switches(SwitchSetting::debounce)).error(),
+              PeripheralError::cancelled);
+    EXPECT_EQ(device->rewrite(Stored::brightness).error(), PeripheralError::cancelled);
+    for (const Bytes& report : rig.sentSince(mark))
+        EXPECT_EQ(report[1], 0x1C);  // reads only
+    EXPECT_TRUE(deaf.sentSince(deafMark).empty());
 }
 
 }  // namespace

@@ -3,9 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <stop_token>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "peripherals/contract/JobCancellation.h"
 #include "peripherals/files/OriginalFiles.h"
 #include "tests/peripherals/TemporaryFolder.h"
 #include "tests/support/RestoreOffer.h"
@@ -606,6 +609,35 @@ TEST(ViaKeyboardMemory, AJournalFromDiskThatCannotBeTakenBackTouchesNothing) {
         ASSERT_TRUE(keyboard.setJournalAside().has_value());
     }
     EXPECT_TRUE(unit.names().contains("via-3434-X1-journal.9"));
+}
+
+// A keyboard that answers neither its idle time nor its debounce times (a settings status other
+// than 0): there is nothing to write back, and the refusal comes before any write; asked to stop,
+// it says that nothing was sent, so a stopped probe ends at once.
+TEST(ViaKeyboardMemory, SettingsThatDoNotAnswerAreNotRewritten) {
+    ViaUnit unit;
+    ViaKeyboard keyboard = unit.keyboard();
+    unit.bench.emulator->setFaults({.settingsStatus = 0x03});
+    const auto settingWrites = [&unit] {
+        std::size_t count = 0;
+        for (const Bytes& request : unit.bench.emulator->requests())
+            if (request[1] == std::to_underlying(Via::Setting::setSleep) ||
+                request[1] == std::to_underlying(Via::Setting::setDebounce))
+                ++count;
+        return count;
+    };
+    const std::size_t before = settingWrites();
+    const std::vector<Stored> keys{Stored::power(PowerSetting::idle),
+                                   Stored::switches(SwitchSetting::debouncePress),
+                                   Stored::switches(SwitchSetting::debounceRelease)};
+    for (const Stored& key : keys)
+        EXPECT_EQ(keyboard.rewrite(key).error(), PeripheralError::notSupported) << key.name();
+    std::stop_source stop;
+    stop.request_stop();
+    const JobCancellation job(stop.get_token());
+    for (const Stored& key : keys)
+        EXPECT_EQ(keyboard.rewrite(key).error(), PeripheralError::cancelled) << key.name();
+    EXPECT_EQ(settingWrites(), before);
 }
 
 TEST(ViaKeyboardMemory, RewritesPutTheSameValuesBack) {

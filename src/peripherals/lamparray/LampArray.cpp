@@ -204,12 +204,12 @@ Status LampArray::takeOver(const LightEffect& effect) {
 
 Status LampArray::rewrite(const Stored& key) {
     if (key != Stored::effect || !probesEffect_ || count_ < 1)
-        return fail(PeripheralError::notSupported);
+        return refusedUnsent(PeripheralError::notSupported);
     std::lock_guard guard(lock_);
     const Result<bool> before = readAutonomous();
     if (!before) return fail(before.error());
     // Under host control there is no own lighting to write again.
-    if (!*before) return fail(PeripheralError::notSupported);
+    if (!*before) return refusedUnsent(PeripheralError::notSupported);
     if (Status written = write({reports_.control, autonomousOn}); !written) return written;
     const Result<bool> after = readAutonomous();
     if (!after) return fail(after.error());

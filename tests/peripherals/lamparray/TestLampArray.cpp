@@ -3,10 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <stop_token>
 #include <thread>
 
 #include "emulators/lamparray/LampArrayEmulator.h"
 #include "peripherals/contract/DriverCatalog.h"
+#include "peripherals/contract/JobCancellation.h"
 #include "peripherals/lamparray/LampArray.h"
 #include "tests/peripherals/lamparray/LampReports.h"
 #include "tests/support/FakeFeatureTransport.h"
@@ -366,6 +368,15 @@ TEST(LampArray, EffectProbeRewritesAutonomousMode) {
     const auto written = emulator->writes().size();
     EXPECT_EQ(device->rewrite(Stored::effect).error(), PeripheralError::notSupported);
     EXPECT_EQ(emulator->writes().size(), written);
+    {
+        // Asked to stop, the refusal says that nothing was sent: a stopped probe ends at once.
+        std::stop_source stop;
+        stop.request_stop();
+        const JobCancellation job(stop.get_token());
+        EXPECT_EQ(device->rewrite(Stored::effect).error(), PeripheralError::cancelled);
+        EXPECT_EQ(device->rewrite(Stored::brightness).error(), PeripheralError::cancelled);
+        EXPECT_EQ(emulator->writes().size(), written);
+    }
 
     emulator->setFaults({.isSilent = true});
     EXPECT_EQ(device->rewrite(Stored::effect).error(), PeripheralError::transport);
