@@ -150,8 +150,9 @@ struct SweepRun {
 };
 
 // A family's sweep is run in this many parts, each a test of its own, so that the test shards
-// share the long ones.
-inline constexpr std::size_t sweepParts = 3;
+// share the long ones: the longest families (the Corsair mouse behind its receiver) take minutes
+// under the sanitizers, and no part of them should hold a shard long after the others ended.
+inline constexpr std::size_t sweepParts = 8;
 
 // The first start's probes of the family's device, unstopped, then held at every request they
 // send and stopped there: by each stopper in turn from request to request, and by all three at a
