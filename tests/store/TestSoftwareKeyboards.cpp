@@ -44,6 +44,13 @@ struct Keys {
     FakeKeyMapping mapping;
     std::shared_ptr<SoftwareKeyboards> keyboards =
         SoftwareKeyboards::make(executor, defaults, mapping);
+
+    // Remapping on, and the keyboard of usb-1 under hid.20 mapped: its A sends C.
+    void mapA(const std::string& name) {
+        keyboards->setEnabled(true);
+        keyboards->assign(key(0x06), 1, "usb-1");
+        keyboards->attach(keyboard(name, "usb-1"), "hid.20");
+    }
 };
 
 }  // namespace
@@ -334,9 +341,7 @@ TEST(SoftwareKeyboards, TheNextStartClearsAMappingARunLeft) {
         for (const bool wantsOne : {false, true}) {
             SCOPED_TRACE(::testing::Message() << end.what << (wantsOne ? ", then on" : ", then off"));
             Keys k;
-            k.keyboards->setEnabled(true);
-            k.keyboards->assign(key(0x06), 1, "usb-1");
-            k.keyboards->attach(keyboard("board", "usb-1"), "hid.20");
+            k.mapA("board");
             end.end(k);
             ASSERT_EQ(k.mapping.held["board"], (std::vector<KeyRemap>{{keyA, 0x700000006}}));
             k.mapping.keyHeld.clear();
@@ -366,9 +371,7 @@ TEST(SoftwareKeyboards, TheNextStartClearsAMappingARunLeft) {
 // start that wants no mapping on it, nor by its quit.
 TEST(SoftwareKeyboards, AStartTouchesNoKeyboardItDidNotMap) {
     Keys k;
-    k.keyboards->setEnabled(true);
-    k.keyboards->assign(key(0x06), 1, "usb-1");
-    k.keyboards->attach(keyboard("cable", "usb-1"), "hid.20");
+    k.mapA("cable");
     EXPECT_EQ(k.defaults.data(SoftwareKeyboards::mappedKey),
               Json::parse(R"({"usb-1": ["hid.20"]})"));
     k.mapping.held["receiver"] = {{keyA, 0x700000008}};  // by another program
