@@ -114,8 +114,8 @@ void SoftwareKeyboards::apply(const std::string& id) {
     // The mark is on disk before the mapping is in the kernel: however this run ends, the next
     // start knows the keyboard carries it.
     if (!wasMarked && !mark(id)) {
-        Log("remapper").error(
-            "the key mapping of a keyboard is not written: its mark could not be saved");
+        Log("remapper")
+            .error("the key mapping of a keyboard is not written: its mark could not be saved");
         return;
     }
     switch (mapping_.apply(remaps, keyboard.candidate)) {

@@ -339,7 +339,8 @@ TEST(SoftwareKeyboards, TheNextStartClearsAMappingARunLeft) {
     };
     for (const auto& end : ends)
         for (const bool wantsOne : {false, true}) {
-            SCOPED_TRACE(::testing::Message() << end.what << (wantsOne ? ", then on" : ", then off"));
+            SCOPED_TRACE(::testing::Message()
+                         << end.what << (wantsOne ? ", then on" : ", then off"));
             Keys k;
             k.mapA("board");
             end.end(k);

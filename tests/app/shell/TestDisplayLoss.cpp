@@ -141,8 +141,7 @@ void loseTheDisplayWhileAKeyIsHeld(LossFrom from) {
         std::filesystem::remove_all(scene.folder.root(), error);
     });
     loss.setSteps(
-        scene.executor, [&] { scene.steps.run(QuitSteps::Wait::blocking); },
-        AppDelegate::quitWait);
+        scene.executor, [&] { scene.steps.run(QuitSteps::Wait::blocking); }, AppDelegate::quitWait);
     QTimer::singleShot(std::chrono::milliseconds(500), [&scene, from] {
         std::fprintf(stderr, "the wait for the key began %s\n",
                      scene.mappingUndos() > 0 ? "yes" : "no");

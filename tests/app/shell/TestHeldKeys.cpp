@@ -89,10 +89,10 @@ struct NextStart {
         defaults.setBoolean("software.enabled", isEnabled);
         keyboards = SoftwareKeyboards::make(executor, defaults, k.mapping);
         remapper = std::make_unique<SoftwareRemapper>(
-            keyboards,
-            SoftwareRemapper::Services{
-                executor, defaults, std::make_shared<testing::FakePointerTap>(executor.sharedClock()),
-                std::make_shared<testing::RecordedDesktop>()});
+            keyboards, SoftwareRemapper::Services{
+                           executor, defaults,
+                           std::make_shared<testing::FakePointerTap>(executor.sharedClock()),
+                           std::make_shared<testing::RecordedDesktop>()});
         keyboards->attach(k.attached(), "hid.20");
     }
 
@@ -293,10 +293,11 @@ TEST(HeldKeys, ADisplayLostWhileTheQuitWaitsForAHeldKeyKeepsTheWait) {
         if (releasing.joinable()) releasing.join();
 
         EXPECT_EQ(lastLines(), linesWithoutTheDisplay);
-        EXPECT_EQ(linesWithoutTheDisplay, std::vector<std::string>{
-                             isReleased ? "quit: temporary modes left, key mappings removed"
-                                        : "quit: temporary modes left, key mappings removed but "
-                                          "on Huntsman Mini, where a key stayed held"});
+        EXPECT_EQ(linesWithoutTheDisplay,
+                  std::vector<std::string>{
+                      isReleased ? "quit: temporary modes left, key mappings removed"
+                                 : "quit: temporary modes left, key mappings removed but "
+                                   "on Huntsman Mini, where a key stayed held"});
         if (isReleased) {
             expectOwnCodes(k);
             continue;
