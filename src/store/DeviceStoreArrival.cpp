@@ -19,7 +19,7 @@ void DeviceStore::arrive(Link link) {
     if (inputs && inputs->isSoftware() && inputs->arrangement())
         keyboards->attach(
             SoftwareKeyboards::Attached{link.candidate, link.device.connectionKey.text,
-                                        *inputs->arrangement()},
+                                        *inputs->arrangement(), link.device.name},
             id);
 
     const auto& all = links.get();

@@ -7,6 +7,7 @@
 #include <nlohmann/json.hpp>
 
 #include "peripherals/input/SoftwareKeyMap.h"
+#include "runtime/Log.h"
 
 namespace cobaltine {
 
@@ -59,28 +60,43 @@ void SoftwareKeyboards::attach(Attached keyboard, const std::string& id) {
 void SoftwareKeyboards::detach(const std::string& id) {
     dropRetry(id);
     attached_.erase(id);
-    written_.erase(id);
 }
 
 std::vector<std::string> SoftwareKeyboards::removeAll(const std::function<bool()>& waitMore) {
     isRemoved_ = true;
     while (!retries_.empty())
         dropRetry(retries_.begin()->first);
+    std::set<std::string> waiting;
+    for (const auto& [id, keyboard] : attached_)
+        if (isMarked(id)) waiting.insert(id);
     std::vector<std::string> held;
-    // Each round takes the marks afresh: the wait may run the main executor, where a keyboard
-    // may leave.
+    // Each round looks at the keyboards afresh: the wait may run the main executor, where a
+    // keyboard may leave, or a quit taking over the wait may clear them.
     for (;;) {
         held.clear();
-        for (auto id = written_.begin(); id != written_.end();) {
+        for (auto id = waiting.begin(); id != waiting.end();) {
             const auto keyboard = attached_.find(*id);
-            if (keyboard != attached_.end() && mapping_.apply({}, keyboard->second.candidate) ==
-                                                   SystemKeyMapping::Answer::keyHeld) {
-                held.push_back(*id++);
+            if (keyboard == attached_.end() || !isMarked(*id)) {
+                id = waiting.erase(id);
                 continue;
             }
-            id = written_.erase(id);
+            switch (mapping_.apply({}, keyboard->second.candidate)) {
+                case SystemKeyMapping::Answer::taken:
+                    unmark(*id);
+                    id = waiting.erase(id);
+                    break;
+                case SystemKeyMapping::Answer::refused:
+                    // It still carries the mapping: the mark stays for the next start.
+                    id = waiting.erase(id);
+                    break;
+                case SystemKeyMapping::Answer::keyHeld:
+                    // A keyboard without a name (its system gave none) is named by its id.
+                    held.push_back(keyboard->second.name.empty() ? *id : keyboard->second.name);
+                    ++id;
+                    break;
+            }
         }
-        if (held.empty() || !waitMore || !waitMore()) return held;
+        if (waiting.empty() || !waitMore || !waitMore()) return held;
     }
 }
 
@@ -93,20 +109,29 @@ void SoftwareKeyboards::apply(const std::string& id) {
         isEnabled_ && !isRemoved_
             ? SoftwareKeyMap::remaps(keyboard.arrangement, assigned(keyboard.connection))
             : std::vector<KeyRemap>{};
-    if (remaps.empty() && !written_.contains(id)) return;
+    const bool wasMarked = isMarked(id);
+    if (remaps.empty() && !wasMarked) return;
+    // The mark is on disk before the mapping is in the kernel: however this run ends, the next
+    // start knows the keyboard carries it.
+    if (!wasMarked && !mark(id)) {
+        Log("remapper")
+            .error("the key mapping of a keyboard is not written: its mark could not be saved");
+        return;
+    }
     switch (mapping_.apply(remaps, keyboard.candidate)) {
         case SystemKeyMapping::Answer::taken:
-            if (remaps.empty())
-                written_.erase(id);
-            else
-                written_.insert(id);
+            if (remaps.empty()) unmark(id);
             return;
         case SystemKeyMapping::Answer::refused:
             // Nothing changed: the keyboard still carries what it carried, and a mark kept here
-            // is what lets switching off and quitting clear it.
+            // is what lets switching off, quitting and the next start clear it.
+            if (!wasMarked) unmark(id);
             return;
         case SystemKeyMapping::Answer::keyHeld:
             // Nothing changed either; what is wanted by the time the key is up is written then.
+            // A new mark stays meanwhile, so the tries again save nothing: should the run end
+            // first, the next start clears a keyboard that carries nothing of this program's,
+            // which changes no code.
             retryLater(id);
             return;
     }
@@ -127,6 +152,55 @@ void SoftwareKeyboards::dropRetry(const std::string& id) {
     if (retry == retries_.end()) return;
     main_.cancelTimer(retry->second);
     retries_.erase(retry);
+}
+
+std::map<std::string, std::set<std::string>> SoftwareKeyboards::marks() const {
+    std::map<std::string, std::set<std::string>> read;
+    const auto saved = defaults_.data(mappedKey);
+    if (!saved || !saved->is_object()) return read;
+    for (const auto& [connection, ids] : saved->items()) {
+        if (!ids.is_array()) continue;
+        for (const auto& id : ids)
+            if (id.is_string()) read[connection].insert(id.get<std::string>());
+    }
+    return read;
+}
+
+bool SoftwareKeyboards::isMarked(const std::string& id) const {
+    const auto keyboard = attached_.find(id);
+    if (keyboard == attached_.end()) return false;
+    const auto all = marks();
+    const auto ids = all.find(keyboard->second.connection);
+    return ids != all.end() && ids->second.contains(id);
+}
+
+bool SoftwareKeyboards::mark(const std::string& id) {
+    auto all = marks();
+    all[attached_.at(id).connection].insert(id);
+    saveMarks(all);
+    if (defaults_.isSaved()) return true;
+    // Not on disk: taken back, so that no later call counts on it.
+    unmark(id);
+    return false;
+}
+
+void SoftwareKeyboards::unmark(const std::string& id) {
+    auto all = marks();
+    const auto ids = all.find(attached_.at(id).connection);
+    if (ids == all.end() || ids->second.erase(id) == 0) return;
+    if (ids->second.empty()) all.erase(ids);
+    saveMarks(all);
+}
+
+void SoftwareKeyboards::saveMarks(const std::map<std::string, std::set<std::string>>& marks) {
+    if (marks.empty()) {
+        defaults_.remove(mappedKey);
+        return;
+    }
+    nlohmann::json object = nlohmann::json::object();
+    for (const auto& [connection, ids] : marks)
+        object[connection] = ids;
+    defaults_.setData(mappedKey, object);
 }
 
 // The data is kept in the defaults as the JSON value it holds, so the file shows it as it is; a

@@ -8,6 +8,16 @@
 // for its release: it is tried again every `heldKeyRetry` on the main executor's timers, so
 // nothing blocks meanwhile, and what is written then is what is wanted then. Used on the main
 // executor only.
+//
+// Which keyboards carry a mapping written here is kept on disk, in the defaults under
+// "software.mapped" (connection key text -> the device ids of its keyboards), so that a run that
+// ended without clearing one (a kill, a crash, a key held through the quit) leaves the next
+// start the mark: a keyboard arriving with a mark carries a mapping of this program, cleared when
+// the start wants none and replaced when it wants one. The connection key names the unit (its
+// serial, else its model); the device id, its place, tells apart the keyboards that share one
+// (two of a model without serial, one unit over a cable and a receiver), each with its own
+// keymap. A mark is saved before its mapping is written and dropped once a clearing is taken;
+// a keyboard without a mark is never written to unless a mapping is wanted on it.
 #include <chrono>
 #include <functional>
 #include <map>
@@ -38,9 +48,13 @@ class SoftwareKeyboards final : public SoftwareKeyStore,
         DeviceCandidate candidate;        // finds the keyboard's nodes
         std::string connection;           // the key of its stored assignments
         KeyboardArrangement arrangement;  // whose printed actions are the remap sources
+        std::string name;                 // the keyboard's name as the user sees it
 
         friend bool operator==(const Attached&, const Attached&) = default;
     };
+
+    // The defaults key of the marks of keyboards that carry a mapping written here.
+    static constexpr std::string_view mappedKey = "software.mapped";
 
     // How soon a mapping that waits for a held key is tried again.
     static constexpr std::chrono::milliseconds heldKeyRetry{50};
@@ -66,13 +80,16 @@ class SoftwareKeyboards final : public SoftwareKeyStore,
 
     // Records an arriving keyboard under its device id (replacing an earlier one) and applies it.
     void attach(Attached keyboard, const std::string& id);
-    // Forgets a keyboard that left; writes nothing (the keyboard is gone).
+    // Forgets a keyboard that left; writes nothing (the keyboard is gone). Its mark stays: should
+    // it come back still carrying the mapping, its arrival clears it (one that comes back
+    // without it is cleared with no change).
     void detach(const std::string& id);
-    // Clears the mapping of every attached keyboard that carries one written here and forgets
-    // its written mark, whatever the clearing answered; from then on nothing but clearing is
-    // written. A mapping whose clearing waits for a held key keeps its mark and is tried again
-    // each time `waitMore` (none: no waiting) has waited about `heldKeyRetry` and answers true.
-    // The ids whose mapping is left because a key of it was still held.
+    // Clears the mapping of every attached keyboard that carries one written here, once each;
+    // from then on nothing but clearing is written. A taken clearing drops the keyboard's mark;
+    // a refused one keeps it, for the next start to clear. A clearing that waits for a held key
+    // keeps the mark too and is tried again each time `waitMore` (none: no waiting) has waited
+    // about `heldKeyRetry` and answers true. The names (the ids of those without one) of the
+    // keyboards whose mapping is left because a key of it was still held.
     std::vector<std::string> removeAll(const std::function<bool()>& waitMore = {});
 
     // SoftwareKeyStore: the defaults' data as JSON text; its change as one step of the main
@@ -96,13 +113,23 @@ class SoftwareKeyboards final : public SoftwareKeyStore,
     void onMain(std::function<void()> job);
 
     // Writes the keyboard's remaps (none while switched off or once removed); an empty mapping is
-    // written only to clear one written before. A taken mapping marks the id written when it is
-    // non-empty and unmarks it when it is empty; a refused one leaves the mark as it was, since
-    // the keyboard keeps what it carried, and so does one waiting for a held key, which is tried
-    // again later. Drops a later try already set for the id.
+    // written only to clear one marked as written here. A keyboard is marked before a non-empty
+    // mapping is written to it, and nothing is written when the mark cannot be saved. A taken
+    // empty mapping drops the mark; a refused mapping leaves the mark as it was before the call,
+    // since the keyboard keeps what it carried; one waiting for a held key keeps the mark and is
+    // tried again later. Drops a later try already set for the id.
     void apply(const std::string& id);
     void retryLater(const std::string& id);
     void dropRetry(const std::string& id);
+
+    // The marks as saved: connection key text -> device ids; what does not read is left out.
+    [[nodiscard]] std::map<std::string, std::set<std::string>> marks() const;
+    [[nodiscard]] bool isMarked(const std::string& id) const;
+    // Saves the attached keyboard's mark; false, with the mark taken back, when the defaults
+    // could not be saved.
+    [[nodiscard]] bool mark(const std::string& id);
+    void unmark(const std::string& id);
+    void saveMarks(const std::map<std::string, std::set<std::string>>& marks);
 
     Executor& main_;  // for the timers of the tries again
     const Executor::Weak executor_;
@@ -110,7 +137,6 @@ class SoftwareKeyboards final : public SoftwareKeyStore,
     SystemKeyMapping& mapping_;
     const std::thread::id mainThread_;
     std::map<std::string, Attached> attached_;
-    std::set<std::string> written_;
     std::map<std::string, Executor::TimerId> retries_;  // the ids waiting for a held key
     bool isEnabled_ = false;
     bool isRemoved_ = false;  // removeAll() ran: nothing but clearing is written

@@ -156,4 +156,11 @@ TEST(DeviceStoreArrival, SoftwareKeyboardsAreAttachedOnArrivalAndDetachedWhenThe
     f.keyMapping.calls.clear();
     f.store->keyboards->setEnabled(true);
     EXPECT_TRUE(f.keyMapping.calls.empty());
+
+    // Back, a key held through the quit: the quit names the keyboard as the user sees it.
+    auto renamed = board;
+    renamed.device.name = "Board Pro";
+    f.store->arrive(renamed);
+    f.keyMapping.keyHeld = {"Board"};
+    EXPECT_EQ(f.store->keyboards->removeAll(), std::vector<std::string>{"Board Pro"});
 }

@@ -186,7 +186,8 @@ TEST(DeviceStoreInputs, ASoftwareLayoutIsWrittenThroughTheSystemKeyMapping) {
     InputFixture f(script, std::make_shared<Keyboard>(script), Findings{});
     ASSERT_TRUE(f.shown().inputs && f.shown().inputs->isSoftware());
     const std::string connection = f.link().device.connectionKey.text;
-    f.store->keyboards->attach({f.link().candidate, connection, drawing}, f.id);
+    f.store->keyboards->attach({f.link().candidate, connection, drawing, f.link().device.name},
+                               f.id);
     f.store->keyboards->setEnabled(true);
     f.keyMapping.calls.clear();
 

@@ -34,7 +34,7 @@ KeyboardArrangement drawing() {
 
 SoftwareKeyboards::Attached keyboard(const std::string& name, const std::string& connection) {
     return {DeviceCandidate{.id = 1, .source = "hid", .location = 20, .name = name}, connection,
-            drawing()};
+            drawing(), "The " + name};
 }
 
 struct Keys {
@@ -44,6 +44,13 @@ struct Keys {
     FakeKeyMapping mapping;
     std::shared_ptr<SoftwareKeyboards> keyboards =
         SoftwareKeyboards::make(executor, defaults, mapping);
+
+    // Remapping on, and the keyboard of usb-1 under hid.20 mapped: its A sends C.
+    void mapA(const std::string& name) {
+        keyboards->setEnabled(true);
+        keyboards->assign(key(0x06), 1, "usb-1");
+        keyboards->attach(keyboard(name, "usb-1"), "hid.20");
+    }
 };
 
 }  // namespace
@@ -216,7 +223,7 @@ TEST(SoftwareKeyboards, AMappingWaitsForAHeldKeyAndWritesWhatIsWantedOnceItIsUp)
 }
 
 // The quit's clearing waits for a held key as long as the quit lets it, and names the keyboard
-// whose key is still held then; from then on nothing but clearing is written.
+// whose key is still held then by its name; from then on nothing but clearing is written.
 TEST(SoftwareKeyboards, RemoveAllWaitsForAHeldKeyWhileTheQuitLetsIt) {
     const struct {
         const char* what;
@@ -225,8 +232,8 @@ TEST(SoftwareKeyboards, RemoveAllWaitsForAHeldKeyWhileTheQuitLetsIt) {
         std::vector<std::string> left;
     } rows[] = {
         {"released in time", 5, 2, {}},
-        {"held past the limit", 3, 0, {"hid.20"}},
-        {"no wait at all", 0, 0, {"hid.20"}},
+        {"held past the limit", 3, 0, {"The board"}},
+        {"no wait at all", 0, 0, {"The board"}},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.what);
@@ -302,4 +309,106 @@ TEST(SoftwareKeyboards, AWorkerDoesNotWaitForAMainExecutorThatIsGone) {
     });
     worker.join();
     EXPECT_TRUE(keyboards->assigned("usb-1").empty());
+}
+
+// A run that ends without clearing a mapping it wrote leaves its mark on disk: the next start
+// clears the keyboard when it wants no mapping and replaces the mapping when it wants one.
+TEST(SoftwareKeyboards, TheNextStartClearsAMappingARunLeft) {
+    const struct {
+        const char* what;
+        std::function<void(Keys&)> end;  // how the first run ends, the mapping still on
+    } ends[] = {
+        {"killed", [](Keys&) {}},
+        {"a key held through the quit",
+         [](Keys& k) {
+             k.mapping.keyHeld = {"board"};
+             k.keyboards->setEnabled(false);
+             EXPECT_EQ(k.keyboards->removeAll(), std::vector<std::string>{"The board"});
+         }},
+        {"every assignment removed, a key held through the quit",
+         [](Keys& k) {
+             k.mapping.keyHeld = {"board"};
+             k.keyboards->assign(std::nullopt, 1, "usb-1");
+             (void)k.keyboards->removeAll();
+         }},
+        {"the quit's clearing refused",
+         [](Keys& k) {
+             k.mapping.refusing = {"board"};
+             EXPECT_TRUE(k.keyboards->removeAll().empty());
+         }},
+    };
+    for (const auto& end : ends)
+        for (const bool wantsOne : {false, true}) {
+            SCOPED_TRACE(::testing::Message()
+                         << end.what << (wantsOne ? ", then on" : ", then off"));
+            Keys k;
+            k.mapA("board");
+            end.end(k);
+            ASSERT_EQ(k.mapping.held["board"], (std::vector<KeyRemap>{{keyA, 0x700000006}}));
+            k.mapping.keyHeld.clear();
+            k.mapping.refusing.clear();
+            k.mapping.calls.clear();
+
+            Defaults restarted(k.folder.store());
+            const auto next = SoftwareKeyboards::make(k.executor, restarted, k.mapping);
+            next->setEnabled(wantsOne);
+            if (wantsOne) next->assign(key(0x07), 1, "usb-1");
+            next->attach(keyboard("board", "usb-1"), "hid.20");
+            if (!wantsOne) {
+                EXPECT_EQ(k.mapping.calls, (std::vector<Call>{{"board", {}}}));
+                EXPECT_TRUE(k.mapping.held.empty());
+                EXPECT_FALSE(restarted.data(SoftwareKeyboards::mappedKey).has_value());
+                continue;
+            }
+            EXPECT_EQ(k.mapping.held["board"], (std::vector<KeyRemap>{{keyA, 0x700000007}}));
+            // Still marked: switching off in this run clears it.
+            next->setEnabled(false);
+            EXPECT_TRUE(k.mapping.held.empty());
+        }
+}
+
+// Only the keyboard a mapping was written to carries a mark: another of the same connection
+// elsewhere, and any keyboard whose mapping some other program wrote, is not written to by a
+// start that wants no mapping on it, nor by its quit.
+TEST(SoftwareKeyboards, AStartTouchesNoKeyboardItDidNotMap) {
+    Keys k;
+    k.mapA("cable");
+    EXPECT_EQ(k.defaults.data(SoftwareKeyboards::mappedKey),
+              Json::parse(R"({"usb-1": ["hid.20"]})"));
+    k.mapping.held["receiver"] = {{keyA, 0x700000008}};  // by another program
+    k.mapping.held["other"] = {{keyA, 0x700000008}};
+    k.mapping.calls.clear();
+
+    Defaults restarted(k.folder.store());
+    const auto next = SoftwareKeyboards::make(k.executor, restarted, k.mapping);
+    next->attach(keyboard("receiver", "usb-1"), "hid.21");
+    next->attach(keyboard("other", "usb-2"), "hid.22");
+    next->setEnabled(false);
+    next->assign(std::nullopt, 1, "usb-1");
+    next->setEnabled(true);  // with no assignments left there is nothing to write
+    (void)next->removeAll();
+    EXPECT_TRUE(k.mapping.calls.empty());
+    EXPECT_EQ(k.mapping.held["receiver"], (std::vector<KeyRemap>{{keyA, 0x700000008}}));
+    EXPECT_EQ(k.mapping.held["other"], (std::vector<KeyRemap>{{keyA, 0x700000008}}));
+    // The mapping left on the cable is still known to whichever start sees it next.
+    EXPECT_EQ(restarted.data(SoftwareKeyboards::mappedKey),
+              Json::parse(R"({"usb-1": ["hid.20"]})"));
+}
+
+// The mark is on disk before the mapping is written: when it cannot be saved, nothing is
+// written, so no run can leave a mapping that the next start does not know of.
+TEST(SoftwareKeyboards, NoMappingIsWrittenWhoseMarkCannotBeSaved) {
+    TemporaryFolder folder;
+    writeFile(folder.root() / "file", {});
+    Defaults defaults(folder.root() / "file" / "store");  // its parent is a regular file
+    ManualExecutor executor;
+    FakeKeyMapping mapping;
+    const auto keyboards = SoftwareKeyboards::make(executor, defaults, mapping);
+    keyboards->setEnabled(true);
+    keyboards->assign(key(0x06), 1, "usb-1");
+    keyboards->attach(keyboard("board", "usb-1"), "hid.20");
+    EXPECT_TRUE(mapping.calls.empty());
+    EXPECT_FALSE(defaults.data(SoftwareKeyboards::mappedKey).has_value());
+    keyboards->setEnabled(false);  // nothing to clear
+    EXPECT_TRUE(mapping.calls.empty());
 }

@@ -97,6 +97,11 @@ void runLossSteps(DisplayLossState& state, std::unique_lock<std::mutex>& guard) 
                 DisplayLossState& handed = displayLossState();
                 std::unique_lock handedGuard(handed.lock);
                 runLossSteps(handed, handedGuard);
+                // The process ends on the thread that got the message. The main thread goes no
+                // further: it would go on with what the steps ran beneath (the quit path's wait
+                // for a held key, its end of main) while that thread ends it.
+                for (;;)
+                    handed.changed.wait(handedGuard);
             });
         const auto limit = std::chrono::duration<double>(state.seconds + DisplayLoss::stepsGrace);
         if (!state.changed.wait_for(guard, limit, [&] { return state.stage == LossStage::done; })) {

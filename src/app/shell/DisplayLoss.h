@@ -17,8 +17,9 @@
 // The steps read the store's state, so they run on the main executor's thread: at once when the
 // message arrived there, else handed to it (a post to its event loop, or the main thread itself
 // when it logs the loss too) while the thread that got the message waits at most `seconds` and
-// a grace for them; the process ends then all the same. Another loss message meanwhile, from any
-// thread, waits for that end. The previous handler comes back when this goes.
+// a grace for them; the process ends then all the same, and the main thread, once it ran them,
+// waits for that end rather than go on with what it was doing. Another loss message meanwhile,
+// from any thread, waits for that end. The previous handler comes back when this goes.
 #include <QString>
 #include <QtGlobal>
 #include <functional>

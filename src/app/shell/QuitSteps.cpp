@@ -69,15 +69,36 @@ void QuitSteps::run(Wait wait) {
             if (isBlocking)
                 qInfo("Cobaltine quit: the devices did not finish within the quit limit");
         }
-    } else if (isBlocking) {
+    } else if (isBlocking && unmapping_.load() == Unmapping::notBegun) {
         // The quit path asked them already and waits for them beneath this call, in its event
         // loop; they are not asked twice.
         quitStepsLog().notice(
             "quitting without the display: the quit path already asked the devices to leave");
     }
-    if (isUnmapping_.exchange(true)) return;
+    switch (unmapping_.load()) {
+        case Unmapping::done:
+            return;
+        case Unmapping::waiting:
+            // The quit path waits for a held key beneath this call, in its event loop, and will
+            // not get back to it: the display is gone and the process ends after this call. Its
+            // wait goes on here, within its limit, so the line it would give is not lost.
+            if (!isBlocking) return;
+            quitStepsLog().notice(
+                "quitting without the display: the quit path already undoes the key mappings");
+            unmap(wait, unmapDeadline_);
+            return;
+        case Unmapping::notBegun:
+            unmapDeadline_ = deadline;
+            unmapping_ = Unmapping::waiting;
+            unmap(wait, deadline);
+            return;
+    }
+}
+
+void QuitSteps::unmap(Wait wait, Clock::time_point deadline) {
     std::vector<std::string> held;
     if (keyboards_) held = keyboards_->removeAll([&] { return waitForKeys(wait, deadline); });
+    if (unmapping_.exchange(Unmapping::done) == Unmapping::done) return;
     const std::string line =
         held.empty() ? std::string("quit: temporary modes left, key mappings removed")
                      : fmt::format(

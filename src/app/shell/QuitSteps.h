@@ -9,13 +9,16 @@
 // 2. The keyboards' software key mappings are undone. One that waits for a key held down (the
 //    quit shortcut may be one of its keys) is tried again until the quit limit, counted from the
 //    start of the steps, has passed, waiting the same way as step 1; one whose key is still held
-//    then is left and named in the last line.
+//    then is left and named in the last line by the keyboard's name (the next start clears it).
 //
 // Each step runs once, whichever way of ending reaches it first: a display lost while the quit
-// path waits for the devices skips the asking and still undoes the mappings; a quit path that
-// starts after the display's loss ran them does nothing. Each step is logged, and the last line
-// goes to standard error as well. On the main executor's thread.
+// path waits for the devices skips the asking and still undoes the mappings; a display lost
+// while the quit path waits for a held key takes that wait over, blocking, within the same
+// limit, and gives the last line itself (the process ends within it); a quit path that starts
+// after the display's loss ran them does nothing. Each step is logged, and the last line goes to
+// standard error as well. On the main executor's thread.
 #include <atomic>
+#include <chrono>
 #include <memory>
 #include <string_view>
 
@@ -36,11 +39,18 @@ class QuitSteps {
     void run(Wait wait);
 
   private:
+    enum class Unmapping { notBegun, waiting, done };
+
+    // Undoes the mappings, waiting as `wait` says until `deadline`, and gives the last line,
+    // unless a run nested in the wait gave it already.
+    void unmap(Wait wait, std::chrono::steady_clock::time_point deadline);
+
     StoreLifecycle& lifecycle_;
     const std::shared_ptr<SoftwareKeyboards> keyboards_;
     const double seconds_;
     std::atomic<bool> isLeaving_{false};
-    std::atomic<bool> isUnmapping_{false};
+    std::atomic<Unmapping> unmapping_{Unmapping::notBegun};
+    std::chrono::steady_clock::time_point unmapDeadline_{};  // set as the unmapping begins
 };
 
 }  // namespace cobaltine

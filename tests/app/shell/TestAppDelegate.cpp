@@ -504,7 +504,7 @@ void mapOneKeyboard(ShellFixture& f) {
     arrangement.keys.push_back({.slot = 1, .x = 1});
     arrangement.caps = {{1, InputAction::key(0, 0x04)}};
     keyboards.attach({DeviceCandidate{.id = 1, .source = "hid", .location = 20, .name = "board"},
-                      "usb-1", arrangement},
+                      "usb-1", arrangement, "Board"},
                      "hid.20");
     keyboards.assign(InputAction::key(0, 0x05), 1, "usb-1");
     f.settle();

@@ -7,8 +7,10 @@
 // keyboard carrying a software key mapping through a fake mapping layer.
 #include <QCoreApplication>
 #include <QMessageLogger>
+#include <QTimer>
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <memory>
@@ -65,7 +67,7 @@ struct LossScene {
         arrangement.caps = {{1, InputAction::key(0, 0x04)}};
         keyboards.attach(
             {DeviceCandidate{.id = 1, .source = "hid", .location = 20, .name = "board"}, "usb-1",
-             arrangement},
+             arrangement, "Board K"},
             "hid.20");
         keyboards.assign(InputAction::key(0, 0x05), 1, "usb-1");
     }
@@ -127,6 +129,32 @@ void loseTheDisplay(const char* text, QtMsgType type, LossFrom from) {
     testing::processEventsUntil([] { return false; }, 20000);
 }
 
+// In the child process: the quit path waits for a key held on the keyboard when the display goes,
+// said from the main thread (within the quit's event loop) or from another.
+void loseTheDisplayWhileAKeyIsHeld(LossFrom from) {
+    LossScene scene;
+    scene.keyMapping.keyHeld = {"board"};
+    DisplayLoss loss([&] {
+        std::fprintf(stderr, "after the steps: mapping held %s\n",
+                     scene.keyMapping.held.contains("board") ? "yes" : "no");
+        std::error_code error;
+        std::filesystem::remove_all(scene.folder.root(), error);
+    });
+    loss.setSteps(
+        scene.executor, [&] { scene.steps.run(QuitSteps::Wait::blocking); }, AppDelegate::quitWait);
+    QTimer::singleShot(std::chrono::milliseconds(500), [&scene, from] {
+        std::fprintf(stderr, "the wait for the key began %s\n",
+                     scene.mappingUndos() > 0 ? "yes" : "no");
+        const char* text = "The X11 connection broke (error 1). Did the X11 server die?";
+        if (from == LossFrom::mainThread)
+            sayLoss(text, QtWarningMsg);
+        else
+            std::thread([text] { sayLoss(text, QtWarningMsg); }).detach();
+    });
+    scene.steps.run(QuitSteps::Wait::eventLoop);
+    std::fprintf(stderr, "the quit path went on\n");
+}
+
 TEST(DisplayLoss, KnowsTheMessagesOfALostDisplay) {
     for (const QtMsgType type : {QtWarningMsg, QtCriticalMsg, QtFatalMsg}) {
         EXPECT_TRUE(DisplayLoss::isLoss(
@@ -174,6 +202,27 @@ TEST(DisplayLoss, QtsMessageTakesTheQuitStepsOnceAndEndsWithStatusOne) {
                                      ::testing::Not(::testing::HasSubstr("Sanitizer")),
                                      ::testing::Not(::testing::HasSubstr("runtime error"))));
             }
+    if (!wasThreadsafe) GTEST_FLAG_SET(death_test_style, "fast");
+}
+
+// The display lost while the quit path waits for a held key: the wait goes on without the
+// display, within the quit limit, and the line names the keyboard whose mapping is left.
+TEST(DisplayLoss, ALossWhileTheQuitWaitsForAHeldKeyNamesTheKeyboardLeft) {
+    const bool wasThreadsafe = GTEST_FLAG_GET(death_test_style) == "threadsafe";
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    for (const LossFrom from : {LossFrom::mainThread, LossFrom::otherThread}) {
+        SCOPED_TRACE(from == LossFrom::mainThread ? "from the main thread" : "from another");
+        EXPECT_EXIT(loseTheDisplayWhileAKeyIsHeld(from), ::testing::ExitedWithCode(1),
+                    ::testing::AllOf(
+                        ::testing::ContainsRegex(
+                            "the wait for the key began yes.*"
+                            "Cobaltine quit: temporary modes left, key mappings removed but on "
+                            "Board K, where a key stayed held.*"
+                            "after the steps: mapping held yes"),
+                        ::testing::Not(::testing::HasSubstr("went on")),
+                        ::testing::Not(::testing::HasSubstr("Sanitizer")),
+                        ::testing::Not(::testing::HasSubstr("runtime error"))));
+    }
     if (!wasThreadsafe) GTEST_FLAG_SET(death_test_style, "fast");
 }
 

@@ -1,7 +1,8 @@
 // A keyboard's software key mapping changed while one of its keys is held, through the whole
 // chain (the remapper's switch, the quit steps, the software keys, the evdev key mapping) over a
 // stand-in of the kernel that keeps the keyboard's keymap and key state as the kernel does. Once
-// the key is let go, no code is left down, and the mapping is what was asked last.
+// the key is let go, no code is left down, and the mapping is what was asked last. A mapping a
+// run leaves (a key held through its quit, a kill) is cleared by the next start.
 #include <QTimer>
 #include <chrono>
 #include <functional>
@@ -29,6 +30,7 @@ using testing::EvdevDevices;
 constexpr std::uint32_t capsLock = 0x70039;
 constexpr std::uint32_t keyA = 0x70004;
 constexpr auto releaseAfter = std::chrono::milliseconds(150);
+constexpr const char* shownName = "Huntsman Mini";
 
 // Slot 1 prints Caps Lock, slot 2 prints A.
 KeyboardArrangement drawing() {
@@ -47,17 +49,19 @@ struct HeldKeys {
         keymap.codes[capsLock] = KEY_CAPSLOCK;
         keymap.codes[0x700E0] = KEY_LEFTCTRL;
         codes = devices.device("2", 0, {0x01, 0x06}, 1, keymap);
-        keyboards->attach({DeviceCandidate{.location = devices.location(1),
-                                           .vendorID = EvdevDevices::vendorID,
-                                           .productID = EvdevDevices::productID,
-                                           .name = "board"},
-                           "usb-1", drawing()},
-                          "hid.20");
+        keyboards->attach(attached(), "hid.20");
         keyboards->assign(InputAction::key(0, 0xE0), 1, "usb-1");  // Caps Lock sends Left Ctrl
         keyboards->assign(InputAction::key(0, 0x05), 2, "usb-1");  // A sends B
         remapper.setEnabled(true);
     }
 
+    [[nodiscard]] SoftwareKeyboards::Attached attached() const {
+        return {DeviceCandidate{.location = devices.location(1),
+                                .vendorID = EvdevDevices::vendorID,
+                                .productID = EvdevDevices::productID,
+                                .name = "board"},
+                "usb-1", drawing(), shownName};
+    }
     void key(std::uint32_t scancode, int value) { devices.evdev->key(node, scancode, value); }
     [[nodiscard]] std::set<std::uint32_t> down() const { return devices.evdev->down(node); }
 
@@ -77,6 +81,33 @@ struct HeldKeys {
     testing::FakeLifecycle lifecycle;
     QuitSteps steps;
 };
+
+// A new start of the program after the run of `k` ended, over the same keyboard and folders, with
+// remapping switched on or off (as stored); the keyboard arrives once the remapper is made.
+struct NextStart {
+    NextStart(HeldKeys& k, bool isEnabled) : defaults(k.folder.store()) {
+        defaults.setBoolean("software.enabled", isEnabled);
+        keyboards = SoftwareKeyboards::make(executor, defaults, k.mapping);
+        remapper = std::make_unique<SoftwareRemapper>(
+            keyboards, SoftwareRemapper::Services{
+                           executor, defaults,
+                           std::make_shared<testing::FakePointerTap>(executor.sharedClock()),
+                           std::make_shared<testing::RecordedDesktop>()});
+        keyboards->attach(k.attached(), "hid.20");
+    }
+
+    ManualExecutor executor;
+    Defaults defaults;
+    std::shared_ptr<SoftwareKeyboards> keyboards;
+    std::unique_ptr<SoftwareRemapper> remapper;
+};
+
+// The keyboard sends its own codes.
+void expectOwnCodes(const HeldKeys& k) {
+    EXPECT_EQ(k.codes->codes.at(capsLock), KEY_CAPSLOCK);
+    EXPECT_EQ(k.codes->codes.at(keyA), KEY_A);
+    EXPECT_EQ(k.codes->codes.at(0x700E0), KEY_LEFTCTRL);
+}
 
 // The quit, with the held key let go while it waits: from the event loop it runs, or, without
 // the display, from another thread while it blocks.
@@ -156,10 +187,125 @@ TEST(HeldKeys, TheQuitLeavesAMappingWhoseKeyStaysHeldAndNamesIt) {
         LogCapture log;
         k.steps.run(wait);
         EXPECT_EQ(log.messages("shell").back(),
-                  "quit: temporary modes left, key mappings removed but on hid.20, where a key "
-                  "stayed held");
+                  "quit: temporary modes left, key mappings removed but on Huntsman Mini, where a "
+                  "key stayed held");
         EXPECT_EQ(k.codes->codes.at(keyA), KEY_B);
         k.key(keyA, 0);
+        EXPECT_TRUE(k.down().empty());
+    }
+}
+
+// Caps Lock sending Ctrl and a run that ends with the mapping on: a new start that wants no
+// mapping clears it, and no code is left down.
+TEST(HeldKeys, TheNextStartClearsAMappingARunLeft) {
+    struct Row {
+        std::string what;
+        std::function<void(HeldKeys&)> end;
+    };
+    // Caps Lock held through a quit that follows the change, let go once the run has ended.
+    const auto heldThroughTheQuit = [](const std::function<void(HeldKeys&)>& change) {
+        return [change](HeldKeys& k) {
+            k.key(capsLock, 1);
+            change(k);
+            LogCapture log;
+            k.steps.run(QuitSteps::Wait::eventLoop);
+            EXPECT_EQ(log.messages("shell").back(),
+                      "quit: temporary modes left, key mappings removed but on Huntsman Mini, "
+                      "where a key stayed held");
+            k.key(capsLock, 0);
+        };
+    };
+    const std::vector<Row> rows{
+        {"remapping switched off, Caps Lock held through the quit",
+         heldThroughTheQuit([](HeldKeys& k) { k.remapper.setEnabled(false); })},
+        {"every assignment removed, Caps Lock held through the quit",
+         heldThroughTheQuit([](HeldKeys& k) {
+             k.keyboards->assign(std::nullopt, 1, "usb-1");
+             k.keyboards->assign(std::nullopt, 2, "usb-1");
+         })},
+        {"killed with the mapping on", [](HeldKeys&) {}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        HeldKeys k(0.2);
+        row.end(k);
+        ASSERT_EQ(k.codes->codes.at(capsLock), KEY_LEFTCTRL);  // left by the run
+        ASSERT_TRUE(k.down().empty());
+
+        NextStart next(k, false);
+        expectOwnCodes(k);
+        EXPECT_TRUE(k.down().empty());
+        EXPECT_FALSE(next.defaults.data(SoftwareKeyboards::mappedKey).has_value());
+        EXPECT_EQ(next.executor.pendingTimers(), 0u);
+    }
+}
+
+// A keymap some other program changed, on a keyboard whose mapping this program cleared: a new
+// start that wants none of its own leaves it alone.
+TEST(HeldKeys, AStartLeavesAKeymapItDidNotWrite) {
+    for (const bool isEnabled : {false, true}) {
+        SCOPED_TRACE(isEnabled ? "remapping on, no assignments" : "remapping off");
+        HeldKeys k;
+        k.remapper.setEnabled(false);
+        k.keyboards->assign(std::nullopt, 1, "usb-1");
+        k.keyboards->assign(std::nullopt, 2, "usb-1");
+        expectOwnCodes(k);
+        k.codes->codes[capsLock] = KEY_LEFTCTRL;  // another program's mapping
+        const auto written = k.devices.evdev->sets().size();
+
+        NextStart next(k, isEnabled);
+        (void)next.keyboards->removeAll();
+        EXPECT_EQ(k.codes->codes.at(capsLock), KEY_LEFTCTRL);
+        EXPECT_EQ(k.devices.evdev->sets().size(), written);
+    }
+}
+
+// The display lost while the quit waits for a held key: the wait goes on without the display,
+// within the same limit, and the line is given once, naming the keyboard it leaves; a key let go
+// meanwhile has its mapping cleared.
+TEST(HeldKeys, ADisplayLostWhileTheQuitWaitsForAHeldKeyKeepsTheWait) {
+    for (const bool isReleased : {true, false}) {
+        SCOPED_TRACE(isReleased ? "let go during the wait" : "held past the limit");
+        HeldKeys k(0.6);
+        k.key(capsLock, 1);
+        k.remapper.setEnabled(false);
+        LogCapture log;
+        const auto lastLines = [&log] {
+            std::vector<std::string> lines;
+            for (const std::string& line : log.messages("shell"))
+                if (line.starts_with("quit: temporary modes left")) lines.push_back(line);
+            return lines;
+        };
+        std::thread releasing;
+        std::vector<std::string> linesWithoutTheDisplay;
+        // As the display's loss does: the steps without the display, from the quit's event loop;
+        // the process ends right after them.
+        QTimer::singleShot(std::chrono::milliseconds(100), [&] {
+            if (isReleased)
+                releasing = std::thread([&k] {
+                    std::this_thread::sleep_for(releaseAfter);
+                    k.key(capsLock, 0);
+                });
+            k.steps.run(QuitSteps::Wait::blocking);
+            linesWithoutTheDisplay = lastLines();
+        });
+        k.steps.run(QuitSteps::Wait::eventLoop);
+        if (releasing.joinable()) releasing.join();
+
+        EXPECT_EQ(lastLines(), linesWithoutTheDisplay);
+        EXPECT_EQ(linesWithoutTheDisplay,
+                  std::vector<std::string>{
+                      isReleased ? "quit: temporary modes left, key mappings removed"
+                                 : "quit: temporary modes left, key mappings removed but "
+                                   "on Huntsman Mini, where a key stayed held"});
+        if (isReleased) {
+            expectOwnCodes(k);
+            continue;
+        }
+        EXPECT_EQ(k.codes->codes.at(capsLock), KEY_LEFTCTRL);
+        k.key(capsLock, 0);
+        const NextStart next(k, false);
+        expectOwnCodes(k);
         EXPECT_TRUE(k.down().empty());
     }
 }

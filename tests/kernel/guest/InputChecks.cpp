@@ -186,7 +186,7 @@ void heldKeyMapping(const Bench& bench) {
                                            .vendorID = 0x1532,
                                            .productID = 0x0228,
                                            .name = "held"},
-                           "usb-1", arrangement},
+                           "usb-1", arrangement, "Held Keyboard"},
                           "uhid.held");
         keyboards->assign(InputAction::key(0, 0x05), 1, "usb-1");
         keyboards->setEnabled(true);
@@ -221,6 +221,33 @@ void heldKeyMapping(const Bench& bench) {
         bench.check(left.empty() && waits == 3 && sends() == KEY_A,
                     "the quit clears the mapping once A is up");
         bench.check(holdsNoKey(fd), "and a reader of the keyboard sees no key down");
+
+        // A run killed with the mapping on: nothing of it runs at its end, and the kernel keeps
+        // the keyboard's keymap as it was. A new start with remapping off finds the mark the run
+        // saved and clears the mapping.
+        testing::TemporaryFolder runs;
+        const SoftwareKeyboards::Attached attached{
+            DeviceCandidate{.location = node.properties.location,
+                            .vendorID = 0x1532,
+                            .productID = 0x0228,
+                            .name = "held"},
+            "usb-1", arrangement, "Held Keyboard"};
+        {
+            Defaults killedDefaults(runs.store());
+            const auto killed = SoftwareKeyboards::make(executor, killedDefaults, mapping);
+            killed->assign(InputAction::key(0, 0x05), 1, "usb-1");
+            killed->setEnabled(true);
+            killed->attach(attached, "uhid.held");
+        }
+        bench.check(sends() == KEY_B, "a run killed with A mapped to B leaves A sending B");
+        Defaults restarted(runs.store());
+        const auto next = SoftwareKeyboards::make(executor, restarted, mapping);
+        next->setEnabled(false);
+        next->attach(attached, "uhid.held");
+        bench.check(sends() == KEY_A && holdsNoKey(fd),
+                    "a new start with remapping off leaves the keyboard sending its own codes");
+        (void)host.input(Bytes{0, 0, 0x04, 0, 0, 0, 0, 0});
+        bench.check(nextKeyEvent(fd, KEY_A, 1) && releaseA(KEY_A), "and A reads as A");
         ::close(fd);
     }
     bench.check(bench.next(HidNodeEvent::Kind::removed).has_value(),
