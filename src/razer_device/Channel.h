@@ -14,6 +14,7 @@
 //   write   write commands, a pause, and a read-back that must give the written value
 //   resend  the current value written again, only when the raw reply equals what the write sends
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -355,6 +356,7 @@ class Channel : public Peripheral,
     std::map<std::uint8_t, bool> differs_;
     std::optional<PollingKind> pollingKind_;
     std::optional<std::vector<std::uint8_t>> scanned_;
+    std::size_t writesSent_ = 0;
 
     // Restore and the journal, re-applying a setting for probing. Only the active profile is
     // restored; which of its regions differ from their originals is kept per profile in
@@ -372,10 +374,19 @@ class Channel : public Peripheral,
     [[nodiscard]] Status setJournalAside() override;
     // ProbingDevice: writes back exactly what the device holds for the setting, after reading
     // the active profile into `store`; notSupported, with nothing written, where that cannot be
-    // done without changing other bytes.
+    // done without changing other bytes or a value no reading shows. Any failure before a request
+    // that may change the device went out is refusedUnsent.
     [[nodiscard]] Status rewrite(const Stored& key) override;
+    // Whether the mouse runs a DPI no reading shows: it answers its stages but not the DPI read.
+    // A stages write makes it run the active stage's DPI, and an activation loads the profile's
+    // DPI and stages.
+    [[nodiscard]] Result<bool> runsUnseenDPI();
+    // The requests sent so far that may change the device (every one but a read).
+    [[nodiscard]] std::size_t writesSent() const { return writesSent_; }
 
   private:
+    // The rewrite of one setting, whatever went out before a failure.
+    [[nodiscard]] Status rewriteSetting(const Stored& key);
     // Writes back the brightness (or, with `effects`, the effect) of every shown zone in turn.
     [[nodiscard]] Status rewriteLights(bool effects);
 
