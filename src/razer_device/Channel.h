@@ -285,7 +285,8 @@ class Channel : public Peripheral,
     [[nodiscard]] Status settleButton(const ButtonEntry& entry, std::uint8_t profile);
     // Writes one assignment of the addressed profile again, as it is, to learn whether
     // assignments stick: the first entry other than a primary click or Fn whose raw reply
-    // equals what its write sends. notSupported when there is none.
+    // equals what its write sends (on a mouse's active profile, in the settings in effect too).
+    // notSupported when there is none.
     [[nodiscard]] Status rewriteInput();
 
   private:

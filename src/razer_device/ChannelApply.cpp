@@ -113,6 +113,19 @@ Status Channel::rewriteInput() {
     if (!*read) return fail(PeripheralError::notSupported);
     const ButtonTable& table = **read;
     const std::uint8_t profile = table.profile();
+    // A mouse runs its active profile's buttons from the settings in effect, which no reading
+    // shows and which the settle writes after the profile.
+    bool settles = false;
+    if (!isKeyboard_) {
+        const auto active = probeActiveProfile();
+        if (!active) return fail(active.error());
+        settles = *active == profile;
+    }
+    // Whether the bytes read are exactly what the write sends.
+    const auto holds = [](const Bytes& raw, const WriteCommand& writing) {
+        return raw.size() >= writing.arguments.size() &&
+               std::equal(writing.arguments.begin(), writing.arguments.end(), raw.begin());
+    };
 
     for (const ButtonEntry& entry : table.entries()) {
         if (isVital(entry.action)) continue;
@@ -123,10 +136,14 @@ Status Channel::rewriteInput() {
                                          : commands::setButton(entry.id, profile, entry.action);
         const auto raw = send(reading.raw());
         if (!raw) return fail(raw.error());
-        // Only a button whose bytes are exactly what the write sends is written again.
-        if (raw->size() < writing.arguments.size() ||
-            !std::equal(writing.arguments.begin(), writing.arguments.end(), raw->begin()))
-            continue;
+        // Only a button whose bytes are exactly what the write sends is written again, and on a
+        // mouse only where the settings in effect hold them too.
+        if (!holds(*raw, writing)) continue;
+        if (settles) {
+            const auto running = send(commands::button(entry.id, inEffect).raw());
+            if (!running) return fail(running.error());
+            if (!holds(*running, commands::setButton(entry.id, inEffect, entry.action))) continue;
+        }
         if (const auto secured = door(table); !secured) return fail(secured.error());
         if (const Status written = sendAction(entry.id, profile, entry.action); !written)
             return written;
