@@ -144,6 +144,12 @@ class Channel : public Peripheral,
     template <class T>
     [[nodiscard]] Status resend(const Command<T>& read,
                                 const std::function<std::optional<WriteCommand>(const T&)>& make);
+    // Whether the write sends back exactly the raw reply of a read of `readSize` data bytes: its
+    // arguments (past the store byte of a stored write, which the reply gives in its place), then
+    // zeros, as a write pads its arguments with zeros and the device takes it whole. A byte the
+    // read's decoder leaves out (an effect's parameter it does not show) must not be lost.
+    [[nodiscard]] static bool reproduces(const Bytes& raw, const WriteCommand& write,
+                                         std::size_t readSize);
 
     // Readings.
     [[nodiscard]] Result<bool> detectKeyboard();
@@ -534,11 +540,7 @@ Status Channel::resend(const Command<T>& read,
     if (!rewrite) return fail(PeripheralError::notSupported);
     const auto raw = send(read.raw(), false);
     if (!raw) return fail(raw.error());
-    // The reply carries the store byte where a stored write carries its placeholder.
-    const std::size_t skipped = rewrite->isStored ? 1 : 0;
-    const std::size_t count = rewrite->arguments.size();
-    for (std::size_t i = skipped; i < count; ++i)
-        if ((*raw)[i] != rewrite->arguments[i]) return fail(PeripheralError::notSupported);
+    if (!reproduces(*raw, *rewrite, read.dataSize)) return fail(PeripheralError::notSupported);
     return write({*rewrite}, read, **value);
 }
 

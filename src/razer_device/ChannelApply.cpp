@@ -121,12 +121,6 @@ Status Channel::rewriteInput() {
         if (!active) return fail(active.error());
         settles = *active == profile;
     }
-    // Whether the bytes read are exactly what the write sends.
-    const auto holds = [](const Bytes& raw, const WriteCommand& writing) {
-        return raw.size() >= writing.arguments.size() &&
-               std::equal(writing.arguments.begin(), writing.arguments.end(), raw.begin());
-    };
-
     for (const ButtonEntry& entry : table.entries()) {
         if (isVital(entry.action)) continue;
         const Command<ButtonAction> reading =
@@ -138,11 +132,14 @@ Status Channel::rewriteInput() {
         if (!raw) return fail(raw.error());
         // Only a button whose bytes are exactly what the write sends is written again, and on a
         // mouse only where the settings in effect hold them too.
-        if (!holds(*raw, writing)) continue;
+        if (!reproduces(*raw, writing, reading.dataSize)) continue;
         if (settles) {
-            const auto running = send(commands::button(entry.id, inEffect).raw());
+            const Command<ButtonAction> inUse = commands::button(entry.id, inEffect);
+            const auto running = send(inUse.raw());
             if (!running) return fail(running.error());
-            if (!holds(*running, commands::setButton(entry.id, inEffect, entry.action))) continue;
+            if (!reproduces(*running, commands::setButton(entry.id, inEffect, entry.action),
+                            inUse.dataSize))
+                continue;
         }
         if (const auto secured = door(table); !secured) return fail(secured.error());
         if (const Status written = sendAction(entry.id, profile, entry.action); !written)

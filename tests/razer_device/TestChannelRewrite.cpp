@@ -138,6 +138,13 @@ TEST(ChannelRewrite, AValueThatDoesNotEncodeBackToItsBytesIsNotWritten) {
         {"DPI", Stored::pointer(PointerSetting::dpi),
          WriteCommand::write(0x04, 0x05, 0x07, {0x00, 0x06, 0x40, 0x06, 0x40, 0x00, 0x00}, true),
          ok()},
+        // The wheel's spectrum holds a speed byte that the effect read does not show and that its
+        // write, padded with zeros, would clear.
+        {"spectrum with a byte it does not show", Stored::effect,
+         WriteCommand::write(0x0F, 0x02, 0x0C, {0x01, 0x01, 0x03, 0x00, 0x05}, true),
+         fail(PeripheralError::notSupported)},
+        {"spectrum", Stored::effect, WriteCommand::write(0x0F, 0x02, 0x0C, {0x01, 0x01, 0x03}, true),
+         ok()},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
