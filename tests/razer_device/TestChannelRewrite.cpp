@@ -143,8 +143,8 @@ TEST(ChannelRewrite, AValueThatDoesNotEncodeBackToItsBytesIsNotWritten) {
         {"spectrum with a byte it does not show", Stored::effect,
          WriteCommand::write(0x0F, 0x02, 0x0C, {0x01, 0x01, 0x03, 0x00, 0x05}, true),
          fail(PeripheralError::notSupported)},
-        {"spectrum", Stored::effect, WriteCommand::write(0x0F, 0x02, 0x0C, {0x01, 0x01, 0x03}, true),
-         ok()},
+        {"spectrum", Stored::effect,
+         WriteCommand::write(0x0F, 0x02, 0x0C, {0x01, 0x01, 0x03}, true), ok()},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

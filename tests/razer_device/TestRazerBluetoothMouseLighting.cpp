@@ -296,7 +296,10 @@ TEST(RazerBluetoothMouseLighting, AStoppedRewriteSaysWhetherAnythingWentOut) {
          {.rejected = {{BluetoothCommand::idleSeconds().key, unknown}}},
          PeripheralError::cancelled,
          false},
-        {"lift-off", Stored::pointer(PointerSetting::liftOff), {}, PeripheralError::cancelled,
+        {"lift-off",
+         Stored::pointer(PointerSetting::liftOff),
+         {},
+         PeripheralError::cancelled,
          false},
         {"the logo's brightness write refused after the wheel's",
          Stored::brightness,
@@ -315,9 +318,8 @@ TEST(RazerBluetoothMouseLighting, AStoppedRewriteSaysWhetherAnythingWentOut) {
         const JobCancellation job(stop.get_token());
         EXPECT_EQ(f.mouse->rewrite(c.setting).error(), c.error);
         const auto sent = f.takeCommands();
-        EXPECT_EQ(std::ranges::any_of(sent, [](const BluetoothCommand& command) {
-                      return !command.isRead();
-                  }),
+        EXPECT_EQ(std::ranges::any_of(
+                      sent, [](const BluetoothCommand& command) { return !command.isRead(); }),
                   c.isWritten);
     }
 }
