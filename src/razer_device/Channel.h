@@ -363,6 +363,7 @@ class Channel : public Peripheral,
     std::map<std::uint8_t, bool> differs_;
     std::optional<PollingKind> pollingKind_;
     std::optional<std::vector<std::uint8_t>> scanned_;
+    // The requests sent so far that may change the device (every one but a read).
     std::size_t writesSent_ = 0;
 
     // Restore and the journal, re-applying a setting for probing. Only the active profile is
@@ -388,8 +389,6 @@ class Channel : public Peripheral,
     // A stages write makes it run the active stage's DPI, and an activation loads the profile's
     // DPI and stages.
     [[nodiscard]] Result<bool> runsUnseenDPI();
-    // The requests sent so far that may change the device (every one but a read).
-    [[nodiscard]] std::size_t writesSent() const { return writesSent_; }
 
   private:
     // The rewrite of one setting, whatever went out before a failure.

@@ -1,11 +1,10 @@
 // Re-applying one setting for probing: the device's current value is written back, and only when
 // the write would send exactly the bytes the device reported, its zero padding included (resend's
-// re-encoding test), so that
-// probing whether a setting sticks changes nothing. Settings the channel cannot re-apply that way
-// are notSupported, after the active profile has been read like before every write; so are the
-// stages and the active profile of a mouse whose running DPI cannot be read, as their writes may
-// move it unseen. A failure before any write went out is refusedUnsent: a stopped probe then has
-// nothing to put back.
+// re-encoding test), so that probing whether a setting sticks changes nothing. Settings the
+// channel cannot re-apply that way are notSupported, after the active profile has been read like
+// before every write; so are the stages and the active profile of a mouse whose running DPI
+// cannot be read, as their writes may move it unseen. A failure before any write went out is
+// refusedUnsent: a stopped probe then has nothing to put back.
 #include <algorithm>
 
 #include "razer_device/Channel.h"
@@ -53,8 +52,8 @@ Status Channel::rewriteLights(bool effects) {
 bool Channel::reproduces(const Bytes& raw, const WriteCommand& write, std::size_t readSize) {
     const std::size_t skipped = write.isStored ? 1 : 0;
     const std::size_t count = write.arguments.size();
-    const std::size_t shown = std::min(raw.size(), readSize);
     if (raw.size() < count) return false;
+    const std::size_t shown = std::min(raw.size(), readSize);
     for (std::size_t i = skipped; i < count; ++i)
         if (raw[i] != write.arguments[i]) return false;
     for (std::size_t i = count; i < shown; ++i)
