@@ -239,7 +239,10 @@ std::variant<Bytes, std::uint8_t> RazerBluetoothEmulator::executeLocked(
     if (key == stagesKey) return state_.stages;
     if (key == zonesKey) return state_.zones;
     if (key == idleKey) return littleEndian(state_.idleSeconds);
-    if (key == dpiKey) return state_.dpi;
+    if (key == dpiKey) {
+        if (!model_.readsDPI) return unknownCommand;
+        return state_.dpi;
+    }
     if (key == buttonSlotsKey) return state_.buttonSlots;
     if (key == setDPIKey) {
         if (payload.size() != BluetoothPayload::dpiLength) return malformed;

@@ -57,6 +57,9 @@ class RazerBluetoothEmulator final : public ReportTransport {
         std::optional<int> batteryPercent = 80;  // what the Battery Service reads
         std::vector<std::string> services{"1812", "180F", "180A",
                                           "52401523-F97C-7F90-0E7F-6C6F4E36DB1C"};
+        // False: firmware that answers the DPI read as an unknown command; it still takes the
+        // DPI write and still runs the active stage's DPI after a stages write.
+        bool readsDPI = true;
     };
 
     struct Zone {

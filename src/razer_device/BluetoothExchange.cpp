@@ -33,6 +33,7 @@ Result<Bytes> BluetoothExchange::once(const BluetoothCommand& command, Noting no
     const Bytes key = noteKey(command);
 
     transport_->discardPending();
+    if (!command.isRead()) ++writesSent_;
     for (const Bytes& piece : command.writes(id))
         if (auto written = transport_->write(piece); !written) return fail(written.error());
 

@@ -50,6 +50,8 @@ class BluetoothExchange {
 
     // The last request id used.
     [[nodiscard]] std::uint8_t id() const { return id_; }
+    // The requests sent so far that may change the device (every one but a read).
+    [[nodiscard]] std::size_t writesSent() const { return writesSent_; }
     [[nodiscard]] const std::shared_ptr<ReportTransport>& transport() const { return transport_; }
 
   private:
@@ -62,6 +64,7 @@ class BluetoothExchange {
     std::shared_ptr<const MonotonicClock> clock_;
     ReadingNotes& readings_;
     std::uint8_t id_ = initialID;
+    std::size_t writesSent_ = 0;
 };
 
 }  // namespace cobaltine::razer

@@ -59,6 +59,7 @@ Channel::Pause Channel::blockingPause() {
 Result<Report> Channel::exchange(const Report& request, int echoing, bool probing) {
     isUnanswered_ = false;
     refused_.reset();
+    if (!isRead(request.commandID)) ++writesSent_;
     const Bytes wire = request.bytes();
     PeripheralError last = PeripheralError::transport;
     for (int attempt = 0; attempt < sendAttempts; ++attempt) {

@@ -14,6 +14,7 @@
 //   write   write commands, a pause, and a read-back that must give the written value
 //   resend  the current value written again, only when the raw reply equals what the write sends
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -143,6 +144,12 @@ class Channel : public Peripheral,
     template <class T>
     [[nodiscard]] Status resend(const Command<T>& read,
                                 const std::function<std::optional<WriteCommand>(const T&)>& make);
+    // Whether the write sends back exactly the raw reply of a read of `readSize` data bytes: its
+    // arguments (past the store byte of a stored write, which the reply gives in its place), then
+    // zeros, as a write pads its arguments with zeros and the device takes it whole. A byte the
+    // read's decoder leaves out (an effect's parameter it does not show) must not be lost.
+    [[nodiscard]] static bool reproduces(const Bytes& raw, const WriteCommand& write,
+                                         std::size_t readSize);
 
     // Readings.
     [[nodiscard]] Result<bool> detectKeyboard();
@@ -284,7 +291,8 @@ class Channel : public Peripheral,
     [[nodiscard]] Status settleButton(const ButtonEntry& entry, std::uint8_t profile);
     // Writes one assignment of the addressed profile again, as it is, to learn whether
     // assignments stick: the first entry other than a primary click or Fn whose raw reply
-    // equals what its write sends. notSupported when there is none.
+    // equals what its write sends (on a mouse's active profile, in the settings in effect too).
+    // notSupported when there is none.
     [[nodiscard]] Status rewriteInput();
 
   private:
@@ -355,6 +363,8 @@ class Channel : public Peripheral,
     std::map<std::uint8_t, bool> differs_;
     std::optional<PollingKind> pollingKind_;
     std::optional<std::vector<std::uint8_t>> scanned_;
+    // The requests sent so far that may change the device (every one but a read).
+    std::size_t writesSent_ = 0;
 
     // Restore and the journal, re-applying a setting for probing. Only the active profile is
     // restored; which of its regions differ from their originals is kept per profile in
@@ -372,10 +382,17 @@ class Channel : public Peripheral,
     [[nodiscard]] Status setJournalAside() override;
     // ProbingDevice: writes back exactly what the device holds for the setting, after reading
     // the active profile into `store`; notSupported, with nothing written, where that cannot be
-    // done without changing other bytes.
+    // done without changing other bytes or a value no reading shows. Any failure before a request
+    // that may change the device went out is refusedUnsent.
     [[nodiscard]] Status rewrite(const Stored& key) override;
+    // Whether the mouse runs a DPI no reading shows: it answers its stages but not the DPI read.
+    // A stages write makes it run the active stage's DPI, and an activation loads the profile's
+    // DPI and stages.
+    [[nodiscard]] Result<bool> runsUnseenDPI();
 
   private:
+    // The rewrite of one setting, whatever went out before a failure.
+    [[nodiscard]] Status rewriteSetting(const Stored& key);
     // Writes back the brightness (or, with `effects`, the effect) of every shown zone in turn.
     [[nodiscard]] Status rewriteLights(bool effects);
 
@@ -522,11 +539,7 @@ Status Channel::resend(const Command<T>& read,
     if (!rewrite) return fail(PeripheralError::notSupported);
     const auto raw = send(read.raw(), false);
     if (!raw) return fail(raw.error());
-    // The reply carries the store byte where a stored write carries its placeholder.
-    const std::size_t skipped = rewrite->isStored ? 1 : 0;
-    const std::size_t count = rewrite->arguments.size();
-    for (std::size_t i = skipped; i < count; ++i)
-        if ((*raw)[i] != rewrite->arguments[i]) return fail(PeripheralError::notSupported);
+    if (!reproduces(*raw, *rewrite, read.dataSize)) return fail(PeripheralError::notSupported);
     return write({*rewrite}, read, **value);
 }
 

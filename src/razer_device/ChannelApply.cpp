@@ -113,7 +113,14 @@ Status Channel::rewriteInput() {
     if (!*read) return fail(PeripheralError::notSupported);
     const ButtonTable& table = **read;
     const std::uint8_t profile = table.profile();
-
+    // A mouse runs its active profile's buttons from the settings in effect, which no reading
+    // shows and which the settle writes after the profile.
+    bool settles = false;
+    if (!isKeyboard_) {
+        const auto active = probeActiveProfile();
+        if (!active) return fail(active.error());
+        settles = *active == profile;
+    }
     for (const ButtonEntry& entry : table.entries()) {
         if (isVital(entry.action)) continue;
         const Command<ButtonAction> reading =
@@ -123,10 +130,17 @@ Status Channel::rewriteInput() {
                                          : commands::setButton(entry.id, profile, entry.action);
         const auto raw = send(reading.raw());
         if (!raw) return fail(raw.error());
-        // Only a button whose bytes are exactly what the write sends is written again.
-        if (raw->size() < writing.arguments.size() ||
-            !std::equal(writing.arguments.begin(), writing.arguments.end(), raw->begin()))
-            continue;
+        // Only a button whose bytes are exactly what the write sends is written again, and on a
+        // mouse only where the settings in effect hold them too.
+        if (!reproduces(*raw, writing, reading.dataSize)) continue;
+        if (settles) {
+            const Command<ButtonAction> inUse = commands::button(entry.id, inEffect);
+            const auto running = send(inUse.raw());
+            if (!running) return fail(running.error());
+            if (!reproduces(*running, commands::setButton(entry.id, inEffect, entry.action),
+                            inUse.dataSize))
+                continue;
+        }
         if (const auto secured = door(table); !secured) return fail(secured.error());
         if (const Status written = sendAction(entry.id, profile, entry.action); !written)
             return written;

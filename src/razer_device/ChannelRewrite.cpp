@@ -1,7 +1,12 @@
 // Re-applying one setting for probing: the device's current value is written back, and only when
-// the write would send exactly the bytes the device reported (resend's re-encoding test), so that
-// probing whether a setting sticks changes nothing. Settings the channel cannot re-apply that way
-// are notSupported, after the active profile has been read like before every write.
+// the write would send exactly the bytes the device reported, its zero padding included (resend's
+// re-encoding test), so that probing whether a setting sticks changes nothing. Settings the
+// channel cannot re-apply that way are notSupported, after the active profile has been read like
+// before every write; so are the stages and the active profile of a mouse whose running DPI
+// cannot be read, as their writes may move it unseen. A failure before any write went out is
+// refusedUnsent: a stopped probe then has nothing to put back.
+#include <algorithm>
+
 #include "razer_device/Channel.h"
 #include "razer_device/LightingModel.h"
 #include "razer_protocol/GeneralCommands.h"
@@ -44,7 +49,36 @@ Status Channel::rewriteLights(bool effects) {
     return ok();
 }
 
+bool Channel::reproduces(const Bytes& raw, const WriteCommand& write, std::size_t readSize) {
+    const std::size_t skipped = write.isStored ? 1 : 0;
+    const std::size_t count = write.arguments.size();
+    if (raw.size() < count) return false;
+    const std::size_t shown = std::min(raw.size(), readSize);
+    for (std::size_t i = skipped; i < count; ++i)
+        if (raw[i] != write.arguments[i]) return false;
+    for (std::size_t i = count; i < shown; ++i)
+        if (raw[i] != 0) return false;
+    return true;
+}
+
+Result<bool> Channel::runsUnseenDPI() {
+    if (isKeyboard_) return false;
+    const auto stages = probe(commands::dpiStages());
+    if (!stages) return fail(stages.error());
+    if (!*stages) return false;
+    const auto dpi = probe(commands::dpi());
+    if (!dpi) return fail(dpi.error());
+    return !dpi->has_value();
+}
+
 Status Channel::rewrite(const Stored& key) {
+    const std::size_t sent = writesSent_;
+    const Status rewritten = rewriteSetting(key);
+    if (!rewritten && writesSent_ == sent) return refusedUnsent(rewritten.error());
+    return rewritten;
+}
+
+Status Channel::rewriteSetting(const Stored& key) {
     if (const auto active = probeActiveProfile(); !active) return fail(active.error());
     const std::uint8_t profile = store_;
     using Case = Stored::Case;
@@ -57,11 +91,15 @@ Status Channel::rewrite(const Stored& key) {
                                       return std::optional(commands::setDPI(dpi[0], dpi[1]));
                                   }));
                 case PointerSetting::stageValues:
-                case PointerSetting::activeStage:
+                case PointerSetting::activeStage: {
+                    const auto unseen = runsUnseenDPI();
+                    if (!unseen) return fail(unseen.error());
+                    if (*unseen) return refusedUnsent(PeripheralError::notSupported);
                     return resend(commands::dpiStages(),
                                   always<DPIStages>([](const DPIStages& stages) {
                                       return commands::setDPIStages(stages);
                                   }));
+                }
                 case PointerSetting::liftOff:
                     return resend(commands::liftOff(), always<int>([](int level) {
                                       return commands::setLiftOff(level);
@@ -113,6 +151,9 @@ Status Channel::rewrite(const Stored& key) {
             if (!active) return fail(active.error());
             if (!*active) return fail(PeripheralError::notSupported);
             store_ = **active;
+            const auto unseen = runsUnseenDPI();
+            if (!unseen) return fail(unseen.error());
+            if (*unseen) return refusedUnsent(PeripheralError::notSupported);
             return activateProfile(**active);
         }
         case Case::actuation:

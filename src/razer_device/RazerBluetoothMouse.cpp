@@ -389,7 +389,24 @@ Status RazerBluetoothMouse::rewriteZones(bool isEffect) {
     return ok();
 }
 
+Result<bool> RazerBluetoothMouse::runsUnseenDPI() {
+    const auto command = BluetoothCommand::dpi();
+    const auto reply = exchange_.probe(command);
+    if (!reply) return fail(reply.error());
+    if (!*reply) return true;
+    if (BluetoothPayload::dpi(**reply)) return false;
+    noteUnparsed(command, **reply);
+    return true;
+}
+
 Status RazerBluetoothMouse::rewrite(const Stored& setting) {
+    const std::size_t sent = exchange_.writesSent();
+    const Status rewritten = rewriteSetting(setting);
+    if (!rewritten && exchange_.writesSent() == sent) return refusedUnsent(rewritten.error());
+    return rewritten;
+}
+
+Status RazerBluetoothMouse::rewriteSetting(const Stored& setting) {
     if (setting.kind() == Stored::Case::brightness) return rewriteZones(false);
     if (setting.kind() == Stored::Case::effect) return rewriteZones(true);
 
@@ -417,6 +434,9 @@ Status RazerBluetoothMouse::rewrite(const Stored& setting) {
                               BluetoothCommand::setDPI(dpi->x, dpi->vertical, **reply));
     }
     if (*pointer == PointerSetting::stageValues || *pointer == PointerSetting::activeStage) {
+        const auto unseen = runsUnseenDPI();
+        if (!unseen) return fail(unseen.error());
+        if (*unseen) return refusedUnsent(PeripheralError::notSupported);
         const auto read = BluetoothCommand::stages();
         auto reply = exchange_.probe(read);
         if (!reply) return fail(reply.error());

@@ -97,7 +97,9 @@ class RazerBluetoothMouse final : public Peripheral,
     [[nodiscard]] Status setEffect(const LightEffect& effect, const std::vector<LightZone>& zones,
                                    std::optional<int> profile) override;
 
-    // ProbingDevice
+    // ProbingDevice: any failure before a request that may change the device went out is
+    // refusedUnsent. The stages are not written while the DPI cannot be read, as a stages write
+    // makes the mouse run the active stage's DPI.
     [[nodiscard]] Status rewrite(const Stored& setting) override;
 
     // NotedReadings
@@ -120,6 +122,10 @@ class RazerBluetoothMouse final : public Peripheral,
     [[nodiscard]] Status rewriteChecked(const BluetoothCommand& read, const Bytes& reply,
                                         const std::optional<BluetoothCommand>& write);
     [[nodiscard]] Status rewriteZones(bool isEffect);
+    // The rewrite of one setting, whatever went out before a failure.
+    [[nodiscard]] Status rewriteSetting(const Stored& setting);
+    // Whether the DPI the mouse runs is unknown: its read gives no value or none that decodes.
+    [[nodiscard]] Result<bool> runsUnseenDPI();
     // Notes a reply that does not decode under the command's key.
     void noteUnparsed(const BluetoothCommand& command, ByteView reply) const;
     // The report line of a read sent without noting.

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "razer_device/ButtonFiles.h"
+#include "razer_protocol/ButtonCommands.h"
 #include "tests/razer_device/EmulatedModels.h"
 #include "tests/razer_device/EmulatedUnit.h"
 #include "tests/razer_device/MouseActions.h"
@@ -215,6 +216,28 @@ TEST(ApplyButtons, RewriteWritesTheFirstButtonWhoseBytesMatchItsWrite) {
     // The profile's table was kept before the write.
     EXPECT_EQ(cobaltine::testing::readFile(batch.unit.file(nagaFilePrefix, "1.json")),
               ButtonFiles::data(batch.table(1).entries()).value());
+}
+
+// A mouse runs its active profile's buttons from the settings in effect, which no reading shows
+// and which the rewrite's settle writes after the profile: a button whose action in effect is
+// another is not written again, the next one is. The settle used to write the profile's right
+// click over the middle click the mouse ran there, unseen.
+TEST(ApplyButtons, RewriteLeavesAButtonWhoseActionInEffectIsAnother) {
+    Batch batch(fiveButtons({{1, left}, {2, right}, {3, middle}}));
+    ASSERT_TRUE(batch.channel.send(commands::setButton(2, 0, middle)).has_value());
+    const int writes = batch.unit.device->writeCount();
+
+    ASSERT_TRUE(batch.channel.rewriteInput().has_value());
+    EXPECT_EQ(actionWrites(*batch.unit.device).back(), (std::pair<int, int>{0, 3}));
+    EXPECT_EQ(batch.unit.device->writeCount(), writes + 2);
+    EXPECT_EQ(heldOn(*batch.unit.device, 0, 2), middle);
+
+    // With no other button, nothing is written.
+    Batch only(fiveButtons({{1, left}, {2, right}}));
+    ASSERT_TRUE(only.channel.send(commands::setButton(2, 0, middle)).has_value());
+    const int before = only.unit.device->writeCount();
+    EXPECT_EQ(only.channel.rewriteInput(), fail(PeripheralError::notSupported));
+    EXPECT_EQ(only.unit.device->writeCount(), before);
 }
 
 TEST(ApplyButtons, RewriteIsNotSupportedWithoutAMatchingButtonOrOriginals) {

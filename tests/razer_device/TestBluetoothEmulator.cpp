@@ -80,3 +80,21 @@ TEST(RazerBluetoothEmulator, SilenceWaitsOnTheGivenClockAndPendingRepliesCanBeDr
     f.device->discardPending();
     EXPECT_EQ(f.device->pending(), 0u);
 }
+
+// Firmware without the DPI read answers it as an unknown command, and still takes the DPI write
+// and runs the active stage's DPI after a stages write.
+TEST(RazerBluetoothEmulator, FirmwareWithoutTheDPIReadStillTakesItsWrites) {
+    RazerBluetoothEmulator::Model model;
+    model.readsDPI = false;
+    BluetoothMouseFixture f(model);
+    EXPECT_EQ(answer(*f.device, {{0x31, 0, 0, 0, 0x0B, 0x81, 0x01, 0x00}}),
+              (std::vector<Bytes>{{0x31, 0, 0, 0, 0, 0, 0, 0x05}}));
+    (void)answer(*f.device,
+                 {{0x32, 6, 0, 0, 0x0B, 0x01, 0x01, 0x00}, {0xB0, 0x04, 0xB0, 0x04, 0x07, 0x01}});
+    EXPECT_EQ(f.device->state().dpi, (Bytes{0xB0, 0x04, 0xB0, 0x04, 0x07, 0x01}));
+    const Bytes stages = f.device->state().stages;  // the 800 DPI stage active
+    (void)answer(*f.device, {{0x33, 38, 0, 0, 0x0B, 0x04, 0x01, 0x00},
+                             Bytes(stages.begin(), stages.begin() + 20),
+                             Bytes(stages.begin() + 20, stages.end())});
+    EXPECT_EQ(f.device->state().dpi, (Bytes{0x20, 0x03, 0x20, 0x03, 0x07, 0x01}));
+}

@@ -2,10 +2,14 @@
 // and the cases where writing back would change other bytes, does not stick or fails part way.
 #include <map>
 #include <set>
+#include <stop_token>
 
 #include <gtest/gtest.h>
 
+#include "peripherals/contract/JobCancellation.h"
+#include "peripherals/policies/Probing.h"
 #include "razer_protocol/LightingEffect.h"
+#include "razer_protocol/PointerCommands.h"
 #include "tests/razer_device/EmulatedUnit.h"
 
 namespace cobaltine::razer {
@@ -134,6 +138,13 @@ TEST(ChannelRewrite, AValueThatDoesNotEncodeBackToItsBytesIsNotWritten) {
         {"DPI", Stored::pointer(PointerSetting::dpi),
          WriteCommand::write(0x04, 0x05, 0x07, {0x00, 0x06, 0x40, 0x06, 0x40, 0x00, 0x00}, true),
          ok()},
+        // The wheel's spectrum holds a speed byte that the effect read does not show and that its
+        // write, padded with zeros, would clear.
+        {"spectrum with a byte it does not show", Stored::effect,
+         WriteCommand::write(0x0F, 0x02, 0x0C, {0x01, 0x01, 0x03, 0x00, 0x05}, true),
+         fail(PeripheralError::notSupported)},
+        {"spectrum", Stored::effect,
+         WriteCommand::write(0x0F, 0x02, 0x0C, {0x01, 0x01, 0x03}, true), ok()},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -196,6 +207,97 @@ TEST(ChannelRewrite, AZoneThatAnswersUnknownCommandEndsTheLightsAfterTheZonesBef
         for (const Report& r : rewritten.requests)
             if (r.commandClass == 0x0F && r.commandID == writeID) zones.insert(r.arguments[1]);
         EXPECT_EQ(zones, (std::set<std::uint8_t>{0x01, 0x04}));
+    }
+}
+
+// The Naga on its cable running 1200 DPI off its active 1600 stage, with firmware that answers
+// the DPI read (0x04/0x85) or one that answers it as an unknown command and still takes its write.
+Model runningOffItsStage(bool readsDPI) {
+    Model model = Model::nagaV3ProWired();
+    model.dpi = 1200;
+    model.verticalDPI = 1200;
+    if (!readsDPI) model.commands.erase({0x04, 0x85});
+    return model;
+}
+
+// A stages write makes the mouse run its active stage's DPI, and an activation loads the profile's
+// DPI and stages: where the DPI read is not answered, no reading would show what they move, so
+// neither the stages, the active stage nor the active profile is written and each is not probed.
+// The stages used to be written back, leaving the mouse at 1600 DPI (from 1200) unseen, with both
+// stage settings taken as editable.
+TEST(ChannelRewrite, AMouseWhoseDPICannotBeReadHasNeitherItsStagesNorItsProfileWritten) {
+    for (const Stored& key :
+         {Stored::pointer(PointerSetting::stageValues),
+          Stored::pointer(PointerSetting::activeStage), Stored::activeProfile}) {
+        SCOPED_TRACE(key.name());
+        EmulatedUnit unit(runningOffItsStage(false));
+        const auto before = unit.device->contents();
+        EXPECT_EQ(probe(*unit.channel, key), Probe::Outcome::unprobed);
+        EXPECT_EQ(unit.device->writeCount(), 0);
+        EXPECT_EQ(unit.device->contents(), before);
+
+        // Asked to stop, the refusal says that nothing was sent.
+        std::stop_source stop;
+        stop.request_stop();
+        const JobCancellation job(stop.get_token());
+        EXPECT_EQ(unit.channel->rewrite(key), fail(PeripheralError::cancelled));
+        EXPECT_EQ(unit.device->writeCount(), 0);
+    }
+    // The mouse's other settings are written back as before.
+    EXPECT_EQ(rewrite(runningOffItsStage(false), Stored::pointer(PointerSetting::liftOff)).status,
+              ok());
+
+    // Where the DPI is read, the stages are written back, the DPI seen to move to the stage's and
+    // put back: a side effect. The profile's activation moves nothing.
+    for (const Stored& key : {Stored::pointer(PointerSetting::stageValues),
+                              Stored::pointer(PointerSetting::activeStage)}) {
+        SCOPED_TRACE(key.name());
+        EmulatedUnit unit(runningOffItsStage(true));
+        EXPECT_EQ(probe(*unit.channel, key), Probe::Outcome::sideEffect);
+        EXPECT_EQ(unit.channel->send(commands::dpi()), (std::vector<int>{1200, 1200}));
+    }
+    EmulatedUnit unit(runningOffItsStage(true));
+    EXPECT_EQ(probe(*unit.channel, Stored::activeProfile), Probe::Outcome::editable);
+}
+
+// Asked to stop, a rewrite that fails before any write answers cancelled, as a stopped probe then
+// has nothing to put back: a value that does not encode back to its bytes, a setting the device
+// does not answer, one the channel never rewrites. A failure after a write went out (a zone that
+// answers its write as an unknown command, after the zone before it was written) is answered as
+// it is, so that the probe reads the state again and puts back what changed.
+TEST(ChannelRewrite, AStoppedRewriteSaysWhetherAnythingWentOut) {
+    struct Case {
+        const char* name;
+        Model model;
+        Stored key;
+        std::optional<WriteCommand> held;  // what the device is given to hold first
+        PeripheralError error;
+        bool isWritten;
+    };
+    Model unlit = fullMouse();
+    unlit.lights[1].takesWrites = false;
+    const Case cases[] = {
+        {"a threshold that reads as another", fullMouse(), Stored::power(PowerSetting::lowBattery),
+         WriteCommand::write(0x07, 0x01, 0x01, {0x0E}, false), PeripheralError::cancelled, false},
+        {"wheel switches the mouse does not answer", Model::nagaV3ProWired(),
+         Stored::wheel(WheelSetting::freeSpin), std::nullopt, PeripheralError::cancelled, false},
+        {"stage colours", fullMouse(), Stored::pointer(PointerSetting::stageColors), std::nullopt,
+         PeripheralError::cancelled, false},
+        {"a zone refused after the zone before it", unlit, Stored::brightness, std::nullopt,
+         PeripheralError::notSupported, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EmulatedUnit unit(c.model);
+        if (c.held) {
+            ASSERT_TRUE(unit.channel->send(*c.held).has_value());
+        }
+        const int writes = unit.device->writeCount();
+        std::stop_source stop;
+        stop.request_stop();
+        const JobCancellation job(stop.get_token());
+        EXPECT_EQ(unit.channel->rewrite(c.key), fail(c.error));
+        EXPECT_EQ(unit.device->writeCount() > writes, c.isWritten);
     }
 }
 

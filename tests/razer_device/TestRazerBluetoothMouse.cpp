@@ -1,7 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <stop_token>
+#include <string>
 
+#include "peripherals/contract/JobCancellation.h"
+#include "peripherals/policies/Probing.h"
 #include "razer_protocol/BluetoothPayload.h"
 #include "razer_protocol/DPI.h"
 #include "tests/razer_device/BluetoothMouseFixture.h"
@@ -357,6 +361,50 @@ TEST(RazerBluetoothMouse, TheDPIIsTheActiveStagesAfterEveryStageOperation) {
         EXPECT_EQ(active->dpi, step.dpi);
         EXPECT_EQ(settings->vertical, active->vertical);
     }
+}
+
+// Firmware that answers the DPI read as an unknown command (or with a reply that does not decode)
+// still runs the active stage's DPI after a stages write, which no reading would then show: the
+// stages are not written and neither stage setting is probed. Probing used to write them back,
+// leaving the mouse at its 800 DPI stage (from 1200), with no notice and nothing locked.
+TEST(RazerBluetoothMouse, StagesAreNotRewrittenWhileTheDPICannotBeRead) {
+    RazerBluetoothEmulator::Model refusing;
+    refusing.readsDPI = false;
+    const BluetoothFaults undecodable{.replies = {{BluetoothCommand::dpi().key, Bytes{0xB0}}}};
+    for (const bool decodes : {false, true}) {
+        for (const Stored& key : {Stored::pointer(PointerSetting::stageValues),
+                                  Stored::pointer(PointerSetting::activeStage)}) {
+            SCOPED_TRACE(std::string(decodes ? "an undecodable reply, " : "refused, ") +
+                         key.name());
+            BluetoothMouseFixture f(decodes ? RazerBluetoothEmulator::Model{} : refusing);
+            auto state = f.device->state();
+            state.dpi = {0xB0, 0x04, 0xB0, 0x04, 0x07, 0x01};  // 1200 off the 800 stage
+            f.device->setState(state);
+            if (decodes) f.device->setFaults(undecodable);
+            EXPECT_EQ(probe(*f.mouse, key), Probe::Outcome::unprobed);
+            for (const BluetoothCommand& sent : f.takeCommands())
+                EXPECT_TRUE(sent.isRead()) << hex(sent.key);
+            EXPECT_EQ(f.device->state(), state);
+
+            // Asked to stop, the refusal says that nothing was sent.
+            std::stop_source stop;
+            stop.request_stop();
+            const JobCancellation job(stop.get_token());
+            EXPECT_EQ(f.mouse->rewrite(key), fail(PeripheralError::cancelled));
+            for (const BluetoothCommand& sent : f.takeCommands())
+                EXPECT_TRUE(sent.isRead()) << hex(sent.key);
+        }
+    }
+
+    // The DPI read answered: the stages are written back, the DPI seen to move to the stage's
+    // 800 and put back at 1200, a side effect.
+    BluetoothMouseFixture f;
+    auto state = f.device->state();
+    state.dpi = {0xB0, 0x04, 0xB0, 0x04, 0x07, 0x01};
+    f.device->setState(state);
+    EXPECT_EQ(probe(*f.mouse, Stored::pointer(PointerSetting::stageValues)),
+              Probe::Outcome::sideEffect);
+    EXPECT_EQ(f.device->state(), state);
 }
 
 TEST(RazerBluetoothMouse, IdleTime) {

@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <stop_token>
+
+#include "peripherals/contract/JobCancellation.h"
 #include "razer_device/LightingModel.h"
 #include "razer_protocol/BluetoothPayload.h"
 #include "tests/razer_device/BluetoothMouseFixture.h"
@@ -179,15 +183,16 @@ TEST(RazerBluetoothMouseLighting, RewriteKeepsTheValueTheDeviceHolds) {
         const char* name;
         Stored setting;
         BluetoothCommand write;
+        std::size_t checks = 0;  // reads before the value's own: the stages' check of the DPI
     };
     const auto state = RazerBluetoothEmulator::State::standard(PeripheralKind::mouse);
     const Case cases[] = {
         {"dpi", Stored::pointer(PointerSetting::dpi),
          *BluetoothCommand::setDPI(800, 800, state.dpi)},
         {"stage values", Stored::pointer(PointerSetting::stageValues),
-         *BluetoothCommand::setStages(*BluetoothPayload::stages(state.stages), state.stages)},
+         *BluetoothCommand::setStages(*BluetoothPayload::stages(state.stages), state.stages), 1},
         {"active stage", Stored::pointer(PointerSetting::activeStage),
-         *BluetoothCommand::setStages(*BluetoothPayload::stages(state.stages), state.stages)},
+         *BluetoothCommand::setStages(*BluetoothPayload::stages(state.stages), state.stages), 1},
         {"idle", Stored::power(PowerSetting::idle), *BluetoothCommand::setIdleSeconds(300)},
     };
     for (const Case& c : cases) {
@@ -195,8 +200,8 @@ TEST(RazerBluetoothMouseLighting, RewriteKeepsTheValueTheDeviceHolds) {
         BluetoothMouseFixture f;
         ASSERT_TRUE(f.mouse->rewrite(c.setting));
         const auto sent = f.takeCommands();
-        ASSERT_EQ(sent.size(), 3u);
-        EXPECT_EQ(sent[1], c.write);
+        ASSERT_EQ(sent.size(), c.checks + 3u);
+        EXPECT_EQ(sent[c.checks + 1], c.write);
         EXPECT_EQ(f.device->state(), state);
     }
 
@@ -266,4 +271,55 @@ TEST(RazerBluetoothMouseLighting, RewriteRefusals) {
     BluetoothMouseFixture keyboard(BluetoothMouseFixture::keyboard());
     setZones(keyboard, {0x00}, {{0x00, Zone{255, stored(LightingEffect::reactive({1, 2, 3}, 2))}}});
     EXPECT_TRUE(keyboard.mouse->rewrite(Stored::effect));
+}
+
+// Asked to stop, a rewrite that fails before any write answers cancelled, as a stopped probe then
+// has nothing to put back. A zone refused after the zone before it was written answers its
+// refusal, so that the probe reads the state again and puts back what changed.
+TEST(RazerBluetoothMouseLighting, AStoppedRewriteSaysWhetherAnythingWentOut) {
+    const Rejection unknown{.status = RazerBluetoothEmulator::unknownCommand};
+    struct Case {
+        const char* name;
+        Stored setting;
+        RazerBluetoothEmulator::Faults faults;
+        PeripheralError error;
+        bool isWritten;
+    };
+    const Case cases[] = {
+        {"the first zone's brightness with a non-zero tail",
+         Stored::brightness,
+         {.replies = {{BluetoothCommand::brightness(LightingZone::wheel).key, Bytes{0x80, 0x01}}}},
+         PeripheralError::cancelled,
+         false},
+        {"idle time not answered",
+         Stored::power(PowerSetting::idle),
+         {.rejected = {{BluetoothCommand::idleSeconds().key, unknown}}},
+         PeripheralError::cancelled,
+         false},
+        {"lift-off",
+         Stored::pointer(PointerSetting::liftOff),
+         {},
+         PeripheralError::cancelled,
+         false},
+        {"the logo's brightness write refused after the wheel's",
+         Stored::brightness,
+         {.rejected = {{BluetoothCommand::setBrightness(0, LightingZone::logo).key, unknown}}},
+         PeripheralError::notSupported,
+         true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        BluetoothMouseFixture f;
+        ASSERT_TRUE(f.mouse->lightingState());
+        f.device->setFaults(c.faults);
+        (void)f.takeCommands();
+        std::stop_source stop;
+        stop.request_stop();
+        const JobCancellation job(stop.get_token());
+        EXPECT_EQ(f.mouse->rewrite(c.setting).error(), c.error);
+        const auto sent = f.takeCommands();
+        EXPECT_EQ(std::ranges::any_of(
+                      sent, [](const BluetoothCommand& command) { return !command.isRead(); }),
+                  c.isWritten);
+    }
 }

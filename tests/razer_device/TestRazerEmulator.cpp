@@ -183,6 +183,21 @@ TEST(RazerEmulator, SelectingAStageMovesTheDPIOfItsStore) {
     }
 }
 
+// Firmware without the DPI read answers it as an unknown command, and still takes the DPI write
+// and runs the active stage's DPI after a stages write.
+TEST(RazerEmulator, FirmwareWithoutTheDPIReadStillTakesItsWrites) {
+    auto model = Model::nagaV3ProWired();  // stages 400, 800, 1600, 3200 with 1600 in use
+    model.commands.erase({0x04, 0x85});
+    EmulatedChannel mouse(model);
+    EXPECT_EQ(statusOf(*mouse.device, commands::dpi().request(0x1F, 1)), 0x05);
+    EXPECT_EQ(statusOf(*mouse.device, commands::setDPI(1200, 1200).request(0x1F, 1)), 0x02);
+    EXPECT_EQ(mouse.device->stored(Setting::dpi, {1}),
+              (Bytes{0x01, 0x04, 0xB0, 0x04, 0xB0, 0x00, 0x00}));
+    const DPIStages stages(3, {{1, 400}, {2, 800}, {3, 1600}, {4, 3200}});
+    EXPECT_EQ(statusOf(*mouse.device, commands::setDPIStages(stages).request(0x1F, 1)), 0x02);
+    EXPECT_EQ(mouse.device->stored(Setting::dpi, {1}), (Bytes{0x01, 0x06, 0x40, 0x06, 0x40}));
+}
+
 // The user's presses on the device: the DPI buttons move the stage of the settings in effect and
 // of the active profile, the DPI with it; the profile button goes round the stored profiles,
 // whose values become those in effect; any other button changes nothing.

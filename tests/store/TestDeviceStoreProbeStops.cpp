@@ -141,6 +141,17 @@ const std::vector<SweptFamily>& sweptFamilies() {
              model.lights[1].takesWrites = false;
              return razerUnit(model, std::move(gate));
          }},
+        // The stages' rewrite would make the mouse run its active stage's DPI, which no reading
+        // shows: neither the stages nor the profile is written.
+        {"a Razer Naga V3 Pro on its cable running 1200 DPI off its 1600 stage, whose firmware "
+         "answers the DPI read as an unknown command",
+         [](std::shared_ptr<RequestGate> gate) {
+             auto model = razer::RazerEmulator::Model::nagaV3ProWired();
+             model.dpi = 1200;
+             model.verticalDPI = 1200;
+             model.commands.erase({0x04, 0x85});
+             return razerUnit(model, std::move(gate));
+         }},
         {"a Corsair mouse behind its receiver",
          [](std::shared_ptr<RequestGate> gate) {
              return corsairUnit(corsair::CorsairPresets::receiver(), std::move(gate));
@@ -163,8 +174,9 @@ class DeviceStoreProbeStops
 // puts back what its write changed, whatever the answer of the write (a zone refused as an
 // unknown command after the one before it was written included); and no probe writes what its
 // driver cannot read back (the sensor's DPI and the running stage of a Logitech mouse that does
-// not tell its stage). The Logitech mouse used to be left at 800 DPI on its sensor (from 1600) and
-// on its default stage, with no notice.
+// not tell its stage, the running DPI of a Razer mouse whose firmware does not answer its read).
+// The Logitech mouse used to be left at 800 DPI on its sensor (from 1600) and on its default
+// stage, with no notice; the Razer mouse at its 1600 DPI stage (from 1200).
 TEST_P(DeviceStoreProbeStops, AFirstStartsProbesLeaveTheDeviceAsItWasWhateverStopsThem) {
     sweepProbeStops(sweptFamilies()[std::get<0>(GetParam())], std::get<1>(GetParam()));
 }

@@ -142,8 +142,9 @@ SweptUnit boseUnit(std::shared_ptr<RequestGate> gate, BoseHeadsetEmulator::State
 // among the system's, joined and surveyed by the Bluetooth LE source, the device object made by
 // the Razer profile over the source's GATT exchange, each write of which is gated.
 SweptUnit bluetoothRazerUnit(std::shared_ptr<RequestGate> gate,
-                             const std::function<void(razer::RazerBluetoothEmulator&)>& arrange) {
-    auto emulator = std::make_shared<razer::RazerBluetoothEmulator>();
+                             const std::function<void(razer::RazerBluetoothEmulator&)>& arrange,
+                             razer::RazerBluetoothEmulator::Model model = {}) {
+    auto emulator = std::make_shared<razer::RazerBluetoothEmulator>(std::move(model));
     arrange(*emulator);
     const SimulatedPeripheral peripheral =
         razerPeripheral(emulator, "naga", 0xC8'2E'47'1A'2B'3C, 72);
@@ -232,6 +233,21 @@ const std::vector<SweptFamily>& otherSweptFamilies() {
                  state.dpi = {0xB0, 0x04, 0xB0, 0x04, 0x07, 0x01};
                  mouse.setState(state);
              });
+         }},
+        // The DPI it runs is not read: the stages are not written.
+        {"a Razer Naga V3 Pro over Bluetooth LE running 1200 DPI, its active stage 800, whose "
+         "firmware refuses the DPI read",
+         [](std::shared_ptr<RequestGate> gate) {
+             razer::RazerBluetoothEmulator::Model model;
+             model.readsDPI = false;
+             return bluetoothRazerUnit(
+                 std::move(gate),
+                 [](razer::RazerBluetoothEmulator& mouse) {
+                     auto state = mouse.state();
+                     state.dpi = {0xB0, 0x04, 0xB0, 0x04, 0x07, 0x01};
+                     mouse.setState(state);
+                 },
+                 std::move(model));
          }},
         // A zone's rewrite refused after the zone before it was written.
         {"a Razer Naga V3 Pro over Bluetooth LE whose logo zone answers its writes as an unknown "
