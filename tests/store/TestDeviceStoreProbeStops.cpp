@@ -20,6 +20,7 @@
 #include "razer_device/Channel.h"
 #include "tests/store/GatedTransports.h"
 #include "tests/store/ProbeSweep.h"
+#include "tests/store/SweptLogitech.h"
 #include "tests/support/FakeClock.h"
 #include "tests/via_device/ViaBench.h"
 #include "via_device/ViaKeyboard.h"
@@ -52,36 +53,12 @@ SweptUnit razerUnit(const razer::RazerEmulator::Model& model, std::shared_ptr<Re
 }
 
 SweptUnit logitechUnit(bool readsStage, std::shared_ptr<RequestGate> gate) {
-    using logitech::LogitechEmulator;
-    LogitechEmulator::Model mouse;
-    mouse.features.push_back(LogitechEmulator::extendedReportRateID);
-    mouse.readsStage = readsStage;
-    SweptUnit unit;
-    auto emulator = std::make_shared<LogitechEmulator>(
-        LogitechEmulator::Mode::receiver,
-        std::map<std::uint8_t, LogitechEmulator::Model>{{1, mouse}});
-    auto clock = std::make_shared<FakeClock>();
-    emulator->setElapse([clock](Seconds span) { clock->advance(span); });
-    unit.peripheral = std::make_shared<logitech::LogitechMouse>(
-        std::make_shared<GatedReports>(emulator, std::move(gate)),
-        std::make_shared<OriginalFiles>(unit.originals->store()), clock);
-    unit.memory = [emulator] {
-        const LogitechEmulator::Model model = *emulator->model(1);
-        SweptMemory memory;
-        for (const auto& [address, bytes] : model.memory)
-            memory[fmt::format("sector {:04x}", address)] = bytes;
-        memory["in effect"] = model.inEffect;
-        memory["onboard"] = {static_cast<std::uint8_t>(model.isOnboard)};
-        memory["profile"] = {model.activeProfile[0], model.activeProfile[1]};
-        memory["stage"] = {model.activeStage};
-        memory["sensor"] = {static_cast<std::uint8_t>(model.sensorX >> 8),
-                            static_cast<std::uint8_t>(model.sensorX & 0xFF),
-                            static_cast<std::uint8_t>(model.sensorY >> 8),
-                            static_cast<std::uint8_t>(model.sensorY & 0xFF)};
-        memory["rate"] = {model.rateIndex, model.interval};
-        return memory;
-    };
-    return unit;
+    return sweptLogitech(std::move(gate),
+                         [readsStage](logitech::LogitechEmulator& mouse, std::uint8_t index) {
+                             auto model = *mouse.model(index);
+                             model.readsStage = readsStage;
+                             mouse.setModel(index, std::move(model));
+                         });
 }
 
 SweptUnit corsairUnit(corsair::BragiEmulator::Config config, std::shared_ptr<RequestGate> gate) {
