@@ -12,9 +12,16 @@ function(cobaltine_module name)
   cobaltine_join_sources(${name})
 endfunction()
 
-# cobaltine_tests(<module> [SHARDS <n>] [DEPENDS <targets>...]): one GoogleTest executable, one
-# CTest entry, or with SHARDS one entry a shard ("<module>/<i>of<n>", GoogleTest's own sharding),
-# so that a module whose tests run long spreads over the processors CTest runs in parallel.
+# cobaltine_tests(<module> [SHARDS <n>] [OWN_HEADERS] [DEPENDS <targets>...]): one GoogleTest
+# executable, one CTest entry, or with SHARDS one entry a shard ("<module>/<i>of<n>", GoogleTest's
+# own sharding), so that a module whose tests run long spreads over the processors CTest runs in
+# parallel.
+#
+# GoogleTest, gmock and nlohmann-json are most of every test file's compile time: the executables
+# share one precompiled header of them (test_headers, tests/CMakeLists.txt). A precompiled header
+# serves only units compiled with the flags it was made with, so an executable whose module adds
+# flags of its own (Qt's position-independent code and macros) names OWN_HEADERS and precompiles
+# its own.
 #
 # GoogleTest shards by count, and a module with a few tests far longer than the rest (the probe
 # and cut sweeps) then has one shard that runs long after the others. Such tests are named in
@@ -24,7 +31,7 @@ endfunction()
 # before the shorter ones (its cost is the seconds), and the shards run every other test. An entry
 # whose filter no longer names a test fails.
 function(cobaltine_tests module)
-  cmake_parse_arguments(ARG "" "SHARDS" "DEPENDS" ${ARGN})
+  cmake_parse_arguments(ARG "OWN_HEADERS" "SHARDS" "DEPENDS" ${ARGN})
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/*.cpp"
        "${CMAKE_CURRENT_SOURCE_DIR}/*.h")
   set(target ${module}_tests)
@@ -32,9 +39,11 @@ function(cobaltine_tests module)
   target_include_directories(${target} PRIVATE "${PROJECT_SOURCE_DIR}/tests" "${PROJECT_SOURCE_DIR}")
   cobaltine_join_sources(${target})
   target_link_libraries(${target} PRIVATE ${module} ${ARG_DEPENDS} GTest::gtest GTest::gmock GTest::gtest_main)
-  # GoogleTest, gmock and nlohmann-json are most of every test file's compile time: one
-  # precompiled header per test executable pays for them once.
-  target_precompile_headers(${target} PRIVATE <gtest/gtest.h> <gmock/gmock.h> <nlohmann/json.hpp>)
+  if(ARG_OWN_HEADERS)
+    target_precompile_headers(${target} PRIVATE ${COBALTINE_TEST_HEADERS})
+  else()
+    target_precompile_headers(${target} REUSE_FROM test_headers)
+  endif()
   if(NOT ARG_SHARDS)
     add_test(NAME ${module} COMMAND ${target} --gtest_brief=1)
     set_tests_properties(${module} PROPERTIES LABELS ${module})
