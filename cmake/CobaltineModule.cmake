@@ -91,13 +91,23 @@ function(cobaltine_fuzz_target name source)
   target_link_options(${name} PRIVATE -fsanitize=fuzzer)
 endfunction()
 
-# cobaltine_add_subdirectories(): adds every direct subfolder that has a CMakeLists.txt. Targets
-# are linked by name, which CMake resolves after all folders are read, so the order is free.
+# cobaltine_add_subdirectories([FIRST <folder>...]): adds every direct subfolder that has a
+# CMakeLists.txt, those named FIRST in their order before the others. Targets are linked by name,
+# which CMake resolves after all folders are read, so the order does not change what is built; it
+# is the order in which ninja starts the jobs that are ready, so folders whose units compile
+# longest are named first, or the build ends on them with the other processors idle.
 function(cobaltine_add_subdirectories)
+  cmake_parse_arguments(ARG "" "" "FIRST" ${ARGN})
   file(GLOB children LIST_DIRECTORIES true RELATIVE "${CMAKE_CURRENT_SOURCE_DIR}"
        CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/*")
   list(SORT children)
-  foreach(child IN LISTS children)
+  foreach(child IN LISTS ARG_FIRST)
+    if(NOT EXISTS "${CMAKE_CURRENT_SOURCE_DIR}/${child}/CMakeLists.txt")
+      message(FATAL_ERROR "cobaltine_add_subdirectories: no folder ${child} with a CMakeLists.txt")
+    endif()
+  endforeach()
+  list(REMOVE_ITEM children ${ARG_FIRST})
+  foreach(child IN LISTS ARG_FIRST children)
     if(EXISTS "${CMAKE_CURRENT_SOURCE_DIR}/${child}/CMakeLists.txt")
       add_subdirectory(${child})
     endif()
