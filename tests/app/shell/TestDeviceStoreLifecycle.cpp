@@ -6,6 +6,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -137,10 +138,6 @@ TEST(DeviceStoreLifecycle, ADeviceThatNeverAnswersHoldsQuitNoLongerThanItsLimitA
         Seconds step;      // how far the store's clock moves at each turn of the loop
         double limit;      // seconds
         bool isEnded;      // the store's quit ended (else the loop's own guard ended the wait)
-        // The write ends before the quit starts: the quit's limit is on the store's clock, which
-        // runs far ahead of real time, so on a busy machine a write that answers could still be
-        // running when the quit gives up, and be named too.
-        bool isWriteEnded;
         std::vector<std::string> logged;  // "{}" stands for the device's id
     };
     const Case cases[] = {
@@ -150,7 +147,6 @@ TEST(DeviceStoreLifecycle, ADeviceThatNeverAnswersHoldsQuitNoLongerThanItsLimitA
          Seconds{0.25},
          2.0,
          true,
-         false,
          {"quit: {} had not left its temporary mode",
           "quit: the write of \"dpi\" to {} had not ended"}},
         {"the mode is never left",
@@ -158,14 +154,12 @@ TEST(DeviceStoreLifecycle, ADeviceThatNeverAnswersHoldsQuitNoLongerThanItsLimitA
          Seconds{0.25},
          2.0,
          true,
-         true,
          {"quit: {} had not left its temporary mode"}},
         // The store's quit never ends: the guard, on real time, ends the wait anyway.
         {"the store's clock stands still",
          "setDPI",
          Seconds{0},
          0.05,
-         false,
          false,
          {"quit: the store's quit had not ended"}},
     };
@@ -177,7 +171,10 @@ TEST(DeviceStoreLifecycle, ADeviceThatNeverAnswersHoldsQuitNoLongerThanItsLimitA
                                 std::make_shared<TemporaryMouse>(script), script);
         script->hang(c.hung);
         f.store->setDPI(1200, std::nullopt);
-        if (c.isWriteEnded) {
+        // A write that answers ends before the quit starts: the quit's limit is on the store's
+        // clock, which runs far ahead of real time, so on a busy machine the write could still
+        // be running when the quit gives up, and be named too.
+        if (std::string_view(c.hung) != "setDPI") {
             ASSERT_TRUE(f.drained());
         }
         const auto start = f.executor.fakeClock().now();
