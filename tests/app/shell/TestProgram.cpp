@@ -263,7 +263,11 @@ TEST_F(ProgramInTheTray, TheTrayMenusQuitEndsTheDemoAndLeavesNoFolder) {
     const QDBusMessage clicked =
         bus.call(QDBusMessage::createMethodCall(item, "/MenuBar", "com.canonical.dbusmenu", "Event")
                  << lastItem << QString("clicked") << QVariant::fromValue(QDBusVariant(0)) << 0U);
-    EXPECT_EQ(clicked.type(), QDBusMessage::ReplyMessage) << clicked.errorMessage().toStdString();
+    // The click starts the quit, so on a busy machine the program can end before its reply
+    // leaves: the bus then answers for it that it went without replying. Any other answer fails.
+    EXPECT_TRUE(clicked.type() == QDBusMessage::ReplyMessage ||
+                clicked.errorName() == "org.freedesktop.DBus.Error.NoReply")
+        << clicked.errorMessage().toStdString();
 
     expectEndedThroughTheQuitPath(*program, seen, session);
 }
