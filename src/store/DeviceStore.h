@@ -94,6 +94,9 @@ class DeviceStore {
         std::string manufacturer;
         int productID = 0;
         int vendorID = 0;
+        // Where the unit sits (its USB port path or Bluetooth address): of two units of one
+        // model, the one this record is; 0 when the system reports none.
+        std::int64_t location = 0;
         std::optional<Connection> connection;
         std::optional<std::string> firmware;
         ConnectionKey connectionKey;

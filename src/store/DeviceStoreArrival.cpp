@@ -66,6 +66,10 @@ void DeviceStore::leave(const Link& link, bool isAfterWrite) {
     const Link departed = links.get()[index];
     const std::string& id = departed.device.id;
     deafen(departed.candidate);
+    // A keyboard's mapping is written to the unit at its location only; gone, it takes no write,
+    // and none waits for its held key. Its mark stays for its return, whose arrival attaches it
+    // again and clears or rewrites what it carries.
+    keyboards->detach(id);
     probing.erase(id);
     if (notices.get().contains(id)) notices.change([&](auto& pending) { pending.erase(id); });
     spawn(services_.executor, endGrace(departed, started, tasks_.get_token()), tasks_.get_token());
@@ -85,10 +89,8 @@ Task<void> DeviceStore::endGrace(Link link, Absence absence, std::stop_token tok
                other.absence->serial == absence.serial;
     };
     const auto& all = links.get();
-    if (std::any_of(all.begin(), all.end(), holds)) {
-        keyboards->detach(link.device.id);
+    if (std::any_of(all.begin(), all.end(), holds))
         links.change([&](std::vector<Link>& entries) { std::erase_if(entries, holds); });
-    }
     publishIdle(link.device.name);
 }
 

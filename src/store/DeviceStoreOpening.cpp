@@ -151,6 +151,7 @@ Task<DeviceStore::Probed> DeviceStore::probe(
         record.manufacturer = candidate.manufacturer;
         record.productID = candidate.productID;
         record.vendorID = candidate.vendorID;
+        record.location = candidate.location;
         record.connection = identity.connection;
         record.firmware = identity.firmware;
         record.connectionKey = identity.connectionKey(candidate.name);

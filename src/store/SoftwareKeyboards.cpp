@@ -90,8 +90,7 @@ std::vector<std::string> SoftwareKeyboards::removeAll(const std::function<bool()
                     id = waiting.erase(id);
                     break;
                 case SystemKeyMapping::Answer::keyHeld:
-                    // A keyboard without a name (its system gave none) is named by its id.
-                    held.push_back(keyboard->second.name.empty() ? *id : keyboard->second.name);
+                    held.push_back(keyboard->second.name);
                     ++id;
                     break;
             }

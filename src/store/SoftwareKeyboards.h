@@ -48,7 +48,7 @@ class SoftwareKeyboards final : public SoftwareKeyStore,
         DeviceCandidate candidate;        // finds the keyboard's nodes
         std::string connection;           // the key of its stored assignments
         KeyboardArrangement arrangement;  // whose printed actions are the remap sources
-        std::string name;                 // the keyboard's name as the user sees it
+        std::string name;                 // the keyboard's name as the device list shows it
 
         friend bool operator==(const Attached&, const Attached&) = default;
     };
@@ -80,16 +80,18 @@ class SoftwareKeyboards final : public SoftwareKeyStore,
 
     // Records an arriving keyboard under its device id (replacing an earlier one) and applies it.
     void attach(Attached keyboard, const std::string& id);
-    // Forgets a keyboard that left; writes nothing (the keyboard is gone). Its mark stays: should
-    // it come back still carrying the mapping, its arrival clears it (one that comes back
+    // Forgets a keyboard as it leaves, and drops its try again; writes nothing (the keyboard is
+    // gone, and a write meant for it must reach no other unit of its model). Its mark stays:
+    // should it come back still carrying the mapping, its arrival clears it (one that comes back
     // without it is cleared with no change).
     void detach(const std::string& id);
     // Clears the mapping of every attached keyboard that carries one written here, once each;
     // from then on nothing but clearing is written. A taken clearing drops the keyboard's mark;
     // a refused one keeps it, for the next start to clear. A clearing that waits for a held key
     // keeps the mark too and is tried again each time `waitMore` (none: no waiting) has waited
-    // about `heldKeyRetry` and answers true. The names (the ids of those without one) of the
-    // keyboards whose mapping is left because a key of it was still held.
+    // about `heldKeyRetry` and answers true. The names, as the device list shows them (an empty
+    // one included), of the keyboards whose mapping is left because a key of it was still held.
+    // A keyboard that left is not attached: nothing is written for it, and its mark stays.
     std::vector<std::string> removeAll(const std::function<bool()>& waitMore = {});
 
     // SoftwareKeyStore: the defaults' data as JSON text; its change as one step of the main

@@ -119,7 +119,7 @@ TEST(DeviceStoreArrival, TheGraceEndsOnlyTheAbsenceItBeganWith) {
     EXPECT_TRUE(f.store->links.get().empty());
 }
 
-TEST(DeviceStoreArrival, SoftwareKeyboardsAreAttachedOnArrivalAndDetachedWhenTheGraceEnds) {
+TEST(DeviceStoreArrival, SoftwareKeyboardsAreAttachedOnArrivalAndDetachedAsTheyLeave) {
     StoreFixture f;
     KeyboardArrangement drawing;
     drawing.keys.push_back({.slot = 1, .x = 1});
@@ -163,4 +163,60 @@ TEST(DeviceStoreArrival, SoftwareKeyboardsAreAttachedOnArrivalAndDetachedWhenThe
     f.store->arrive(renamed);
     f.keyMapping.keyHeld = {"Board"};
     EXPECT_EQ(f.store->keyboards->removeAll(), std::vector<std::string>{"Board Pro"});
+}
+
+// Two keyboards of one model, K with assignments, L without: while K is away, within its grace
+// and after it, no change (an edit, a key held on K, switching on or off, the quit) writes a
+// thing, to K's unit or to L. K's mark stays, and its return clears what it carries.
+TEST(DeviceStoreArrival, ADepartedKeyboardTakesNoWriteAndIsClearedAtItsReturn) {
+    StoreFixture f;
+    KeyboardArrangement drawing;
+    drawing.keys.push_back({.slot = 1, .x = 1});
+    drawing.keys.push_back({.slot = 2, .x = 2});
+    drawing.caps = {{1, InputAction::key(0, 0x04)}, {2, InputAction::key(0, 0x39)}};
+    const auto keyboardOf = [&](const std::string& name, int location, const std::string& serial) {
+        DeviceStore::Link link = linkOf({.location = location, .name = name, .serial = serial});
+        link.device.connectionKey = ConnectionKey{"1532-227-" + serial};
+        link.device.state.inputs = InputLayout({.arrangement = drawing, .isSoftware = true});
+        return link;
+    };
+    const auto k = keyboardOf("K", 1, "S2");
+    const auto l = keyboardOf("L", 2, "S3");
+    const std::string kKey = k.device.connectionKey.text;
+    f.store->keyboards->assign(InputAction::key(0, 0x05), 1, kKey);
+    f.store->keyboards->setEnabled(true);
+    f.store->arrive(k);
+    f.store->arrive(l);
+    EXPECT_EQ(f.keyMapping.calls,
+              (std::vector<FakeKeyMapping::Call>{{"K", {{0x700000004, 0x700000005}}}}));
+    const auto marks = f.defaults->data(SoftwareKeyboards::mappedKey);
+    ASSERT_TRUE(marks.has_value());
+
+    // An edit waits for a key held on K, which then leaves: its try again stops with it.
+    f.keyMapping.keyHeld = {"K"};
+    f.store->keyboards->assign(InputAction::key(0, 0xE0), 2, kKey);
+    f.keyMapping.calls.clear();
+    f.store->leave(k, false);
+    f.executor.advance(Seconds{2});
+    EXPECT_TRUE(f.keyMapping.calls.empty());
+
+    // Within the grace and after it: switching on and off, an edit, the quit write nothing.
+    for (const double after : {0.0, Refresh::absence}) {
+        f.executor.advance(Seconds{after});
+        f.store->keyboards->setEnabled(false);
+        f.store->keyboards->setEnabled(true);
+        f.store->keyboards->assign(InputAction::key(0, 0x06), 1, kKey);
+        EXPECT_TRUE(f.keyMapping.calls.empty()) << after;
+        EXPECT_EQ(f.defaults->data(SoftwareKeyboards::mappedKey), marks) << after;
+    }
+    EXPECT_TRUE(f.store->keyboards->removeAll().empty());
+    EXPECT_TRUE(f.keyMapping.calls.empty());
+    EXPECT_EQ(f.defaults->data(SoftwareKeyboards::mappedKey), marks);
+
+    // K back, its key up: what it still carries is cleared and its mark dropped; L is never told.
+    f.keyMapping.keyHeld.clear();
+    f.store->arrive(k);
+    EXPECT_EQ(f.keyMapping.calls, (std::vector<FakeKeyMapping::Call>{{"K", {}}}));
+    EXPECT_TRUE(f.keyMapping.held.empty());
+    EXPECT_FALSE(f.defaults->data(SoftwareKeyboards::mappedKey).has_value());
 }

@@ -405,7 +405,7 @@ void InputsModel::setIdentifying(bool isIdentifying) {
     if (device && environment_.startListener) {
         std::weak_ptr<InputsModel> weak = weak_from_this();
         listener_ = environment_.startListener(device->vendorID, device->productID,
-                                               [weak](const RawInput& input) {
+                                               device->location, [weak](const RawInput& input) {
                                                    if (const auto model = weak.lock())
                                                        model->identify(input);
                                                });

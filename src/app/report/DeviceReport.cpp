@@ -90,7 +90,8 @@ void DeviceReport::record(const std::optional<DeviceStore::Device>& device) {
         return;
     }
     listener_ = services_.startListener
-                    ? services_.startListener(device->vendorID, device->productID, onInput)
+                    ? services_.startListener(device->vendorID, device->productID, device->location,
+                                              onInput)
                     : nullptr;
     isRecording_.set(listener_ != nullptr);
     status_.set(listener_ ? std::nullopt

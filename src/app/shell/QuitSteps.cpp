@@ -99,12 +99,17 @@ void QuitSteps::unmap(Wait wait, Clock::time_point deadline) {
     std::vector<std::string> held;
     if (keyboards_) held = keyboards_->removeAll([&] { return waitForKeys(wait, deadline); });
     if (unmapping_.exchange(Unmapping::done) == Unmapping::done) return;
+    // Each name quoted, its quotes, backslashes and control characters escaped: a name holding
+    // ", " or a line break stays one name on one line.
+    std::vector<std::string> quoted;
+    for (const std::string& name : held)
+        quoted.push_back(fmt::format("{:?}", name));
     const std::string line =
         held.empty() ? std::string("quit: temporary modes left, key mappings removed")
                      : fmt::format(
                            "quit: temporary modes left, key mappings removed but on {}, "
                            "where a key stayed held",
-                           fmt::join(held, ", "));
+                           fmt::join(quoted, ", "));
     quitStepsLog().notice("{}", line);
     qInfo("Cobaltine %s", line.c_str());
 }

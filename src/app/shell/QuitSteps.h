@@ -9,7 +9,8 @@
 // 2. The keyboards' software key mappings are undone. One that waits for a key held down (the
 //    quit shortcut may be one of its keys) is tried again until the quit limit, counted from the
 //    start of the steps, has passed, waiting the same way as step 1; one whose key is still held
-//    then is left and named in the last line by the keyboard's name (the next start clears it).
+//    then is left and named in the last line by the keyboard's name as the device list shows it,
+//    quoted with its control characters escaped (the next start clears it).
 //
 // Each step runs once, whichever way of ending reaches it first: a display lost while the quit
 // path waits for the devices skips the asking and still undoes the mappings; a display lost

@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <linux/input.h>
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <cerrno>
@@ -45,12 +46,13 @@ struct ButtonListener::Reader {
     };
 
     Reader(Environment environment, Executor::Weak main, std::shared_ptr<Owner> owner, int vendorID,
-           int productID)
+           int productID, std::int64_t location)
         : environment(std::move(environment)),
           main(std::move(main)),
           owner(std::move(owner)),
           vendorID(vendorID),
-          productID(productID) {}
+          productID(productID),
+          location(location) {}
     Reader(const Reader&) = delete;
     Reader& operator=(const Reader&) = delete;
 
@@ -59,6 +61,7 @@ struct ButtonListener::Reader {
     const std::shared_ptr<Owner> owner;
     const int vendorID;
     const int productID;
+    const std::int64_t location;
     int wake = -1;
     std::atomic<bool> isStopping{false};
     std::map<std::string, Node> nodes;  // by path
@@ -72,7 +75,8 @@ struct ButtonListener::Reader {
     // Opens the device's nodes not open yet; the errno of the last refusal, 0 without one.
     int join() {
         int refused = 0;
-        for (const EventNodes& device : EventNodes::of(environment.tree, vendorID, productID))
+        for (const EventNodes& device :
+             EventNodes::of(environment.tree, vendorID, productID, location))
             for (const std::string& path : device.paths(environment.inputFolder)) {
                 if (nodes.contains(path)) continue;
                 const int fd = environment.syscalls->open(path, O_RDONLY | O_CLOEXEC | O_NONBLOCK);
@@ -178,11 +182,12 @@ ButtonListener::ButtonListener(std::shared_ptr<Owner> owner, std::unique_ptr<Rea
 }
 
 std::unique_ptr<ButtonListener> ButtonListener::start(Environment environment, Executor& main,
-                                                      int vendorID, int productID, OnInput onInput,
+                                                      int vendorID, int productID,
+                                                      std::int64_t location, OnInput onInput,
                                                       OnEnd onEnd) {
     auto owner = std::make_shared<Owner>(Owner{std::move(onInput), std::move(onEnd), true});
-    auto reader =
-        std::make_unique<Reader>(std::move(environment), main.weak(), owner, vendorID, productID);
+    auto reader = std::make_unique<Reader>(std::move(environment), main.weak(), owner, vendorID,
+                                           productID, location);
 
     const int refused = reader->join();
     if (reader->nodes.empty()) {
@@ -195,8 +200,18 @@ std::unique_ptr<ButtonListener> ButtonListener::start(Environment environment, E
     auto listener = std::unique_ptr<ButtonListener>(new ButtonListener(owner, std::move(reader)));
     if (grabbed) {
         listener->grabbed_ = grabbed;
-        listener->grabbedToken_ = grabbed->listen(
-            vendorID, productID, [main = main.weak(), owner](const RawInput& input) {
+        // A held node is the device's when the device's HID devices hold it now; a press comes
+        // seldom enough to look it up each time.
+        const auto serves = [tree = listener->reader_->environment.tree, vendorID, productID,
+                             location](const std::string& node) {
+            return std::ranges::any_of(EventNodes::of(tree, vendorID, productID, location),
+                                       [&node](const EventNodes& device) {
+                                           return std::ranges::find(device.events, node) !=
+                                                  device.events.end();
+                                       });
+        };
+        listener->grabbedToken_ =
+            grabbed->listen(serves, [main = main.weak(), owner](const RawInput& input) {
                 Reader::deliverTo(main, owner, input);
             });
     }

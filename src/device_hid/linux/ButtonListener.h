@@ -1,18 +1,21 @@
 #pragma once
 // ButtonListener: listens to the buttons, keys and consumer controls of one physical device (a
-// vendor and product id) while the user presses one to identify it. It reads the evdev nodes of
-// the device's HID devices on a thread of its own: a press is the key event with value 1 after
-// the scancode (HID page << 16 | usage) the kernel reports with it; the horizontal wheel is
-// consumer AC Pan with the sign of its value. Releases, auto-repeat and pages other than button,
-// keyboard and consumer are dropped. Each press reaches the owner on the main executor, never on
-// the reader thread. Nodes of the device that appear while it listens join. Should the nodes no
-// longer be polled, the reader ends: that is logged and the owner told, on the main executor.
-// Nodes the software remapper holds give other readers nothing; their presses come through
-// `GrabbedPresses` when the environment names it, and are heard alike.
+// vendor and product id at one location: its USB port path or Bluetooth address, so that of two
+// units of one model only the one meant is heard) while the user presses one to identify it. It
+// reads the evdev nodes of the device's HID devices on a thread of its own: a press is the key
+// event with value 1 after the scancode (HID page << 16 | usage) the kernel reports with it; the
+// horizontal wheel is consumer AC Pan with the sign of its value. Releases, auto-repeat and pages
+// other than button, keyboard and consumer are dropped. Each press reaches the owner on the main
+// executor, never on the reader thread. Nodes of the device that appear while it listens join.
+// Should the nodes no longer be polled, the reader ends: that is logged and the owner told, on the
+// main executor. Nodes the software remapper holds give other readers nothing; their presses come
+// through `GrabbedPresses` when the environment names it, and are heard alike when the node is one
+// of the device's.
 //
 // Started and stopped on the main executor; nothing reaches the owner once stop() has returned
 // (or the listener is released, which stops it).
 #include <chrono>
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -50,7 +53,8 @@ class ButtonListener {
     // ended by itself.
     [[nodiscard]] static std::unique_ptr<ButtonListener> start(Environment environment,
                                                                Executor& main, int vendorID,
-                                                               int productID, OnInput onInput,
+                                                               int productID, std::int64_t location,
+                                                               OnInput onInput,
                                                                OnEnd onEnd = nullptr);
 
     ~ButtonListener();

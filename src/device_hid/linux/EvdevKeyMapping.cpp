@@ -92,17 +92,15 @@ EvdevKeyMapping::EvdevKeyMapping(SysfsTree tree, std::filesystem::path inputFold
       syscalls_(std::move(syscalls)) {}
 
 std::vector<EventNodes> EvdevKeyMapping::keyboards(const DeviceCandidate& candidate) const {
-    std::vector<EventNodes> all;
-    for (EventNodes& device : EventNodes::of(tree_, candidate.vendorID, candidate.productID)) {
+    std::vector<EventNodes> found;
+    for (EventNodes& device :
+         EventNodes::of(tree_, candidate.vendorID, candidate.productID, candidate.location)) {
         const auto usages = HIDProperties::usagePairs(device.hid);
         if (!device.events.empty() &&
             std::find(usages.begin(), usages.end(), keyboardUsage) != usages.end())
-            all.push_back(std::move(device));
+            found.push_back(std::move(device));
     }
-    std::vector<EventNodes> located;
-    for (const EventNodes& device : all)
-        if (device.hid.properties.location == candidate.location) located.push_back(device);
-    return located.empty() ? all : located;
+    return found;
 }
 
 SystemKeyMapping::Answer EvdevKeyMapping::apply(const std::vector<KeyRemap>& remaps,

@@ -2,7 +2,9 @@
 // EvdevKeyMapping: the system key mapping on Linux. The kernel keeps one keymap per HID device,
 // from scancode (HID page << 16 | usage) to key code; a remap sets the scancode of its source to
 // the key code of its destination (EVIOCSKEYCODE_V2) through every evdev node of each keyboard
-// HID device of the candidate, since each node announces only its own keys.
+// HID device of the candidate, since each node announces only its own keys. The candidate's unit
+// is the one at its location: with the unit gone, nothing is written, not even to another unit
+// of its model, and the call is refused.
 //
 // Every apply leaves each keyboard's keymap as the list says over the default codes of the
 // usages (HidKeyCodes): a scancode outside the list that holds a code a remap could have set is
@@ -34,8 +36,10 @@ class EvdevKeyMapping final : public SystemKeyMapping {
                                const DeviceCandidate& candidate) override;
 
   private:
-    // The keyboard HID devices of the candidate that have event nodes: those at its location,
-    // else all of them. A HID device the kernel made no input device for has no keymap to set.
+    // The keyboard HID devices of the candidate that have event nodes: those at its location
+    // only. Another unit of the model is another keyboard, with a keymap of its own that may
+    // carry another program's mapping: when the candidate's unit is not there, none. A HID
+    // device the kernel made no input device for has no keymap to set.
     [[nodiscard]] std::vector<EventNodes> keyboards(const DeviceCandidate& candidate) const;
 
     SysfsTree tree_;

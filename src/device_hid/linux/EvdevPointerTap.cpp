@@ -120,8 +120,7 @@ struct EvdevPointerTap::Reader {
         libevdev_uinput* clone = nullptr;
         PressGate gate;
         std::optional<std::uint32_t> scancode;
-        int vendorID = 0;
-        int productID = 0;
+        std::string name;  // "event3": whose presses `GrabbedPresses` hands on
         // The events of the frame being read, passed on together at its SYN_REPORT.
         std::vector<input_event> frame;
     };
@@ -243,8 +242,7 @@ struct EvdevPointerTap::Reader {
             const std::scoped_lock lock(mutex);
             own.insert(node);
         }
-        held.vendorID = libevdev_get_id_vendor(held.device);
-        held.productID = libevdev_get_id_product(held.device);
+        held.name = name;
         nodes.emplace(name, std::move(held));
     }
 
@@ -295,7 +293,7 @@ struct EvdevPointerTap::Reader {
     }
 
     void hear(const Held& held, RawInput input) const {
-        if (environment.grabbed) environment.grabbed->pressed(held.vendorID, held.productID, input);
+        if (environment.grabbed) environment.grabbed->pressed(held.name, input);
     }
 
     void handle(Held& held, const input_event& event) {

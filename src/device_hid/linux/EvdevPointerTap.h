@@ -7,8 +7,9 @@
 // it held, so no program is left with a button down. Own clones and the virtual keyboard are never
 // held; a node another program holds is logged and left. After SYN_DROPPED the reader resyncs the
 // node's state (libevdev) and passes the difference on. The presses of held nodes go to
-// `GrabbedPresses`, since no other reader hears them now. Synthetic strokes go through one uinput
-// keyboard made when the tap starts.
+// `GrabbedPresses` with the node's name, since no other reader hears them now; a listener there
+// hears only the nodes of its own unit. Synthetic strokes go through one uinput keyboard made
+// when the tap starts.
 #include <linux/input.h>
 
 #include <chrono>

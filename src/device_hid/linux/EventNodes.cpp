@@ -9,12 +9,13 @@ std::vector<std::string> EventNodes::paths(const std::filesystem::path& inputFol
     return all;
 }
 
-std::vector<EventNodes> EventNodes::of(const SysfsTree& tree, int vendorID, int productID) {
+std::vector<EventNodes> EventNodes::of(const SysfsTree& tree, int vendorID, int productID,
+                                       std::int64_t location) {
     std::vector<EventNodes> found;
     for (const std::string& name : tree.hidrawNames()) {
         auto node = tree.node(name);
         if (!node || node->properties.vendorID != vendorID ||
-            node->properties.productID != productID)
+            node->properties.productID != productID || node->properties.location != location)
             continue;
         auto events = tree.eventNames(name, node->properties.registryID);
         found.push_back({std::move(*node), std::move(events)});

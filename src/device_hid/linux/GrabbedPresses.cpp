@@ -2,10 +2,10 @@
 
 namespace cobaltine {
 
-GrabbedPresses::Token GrabbedPresses::listen(int vendorID, int productID, Listener listener) {
+GrabbedPresses::Token GrabbedPresses::listen(Serves serves, Listener listener) {
     const std::scoped_lock lock(mutex_);
     const Token token = next_++;
-    listeners_.emplace(token, Entry{vendorID, productID, std::move(listener)});
+    listeners_.emplace(token, Entry{std::move(serves), std::move(listener)});
     return token;
 }
 
@@ -15,10 +15,10 @@ void GrabbedPresses::forget(Token token) {
     listeners_.erase(token);
 }
 
-void GrabbedPresses::pressed(int vendorID, int productID, const RawInput& input) {
+void GrabbedPresses::pressed(const std::string& node, const RawInput& input) {
     const std::scoped_lock lock(mutex_);
     for (const auto& [token, entry] : listeners_)
-        if (entry.vendorID == vendorID && entry.productID == productID) entry.listener(input);
+        if (entry.serves(node)) entry.listener(input);
 }
 
 }  // namespace cobaltine

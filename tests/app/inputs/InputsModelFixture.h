@@ -56,6 +56,7 @@ inline DeviceStore::Device editedDevice(InputLayout layout = editedLayout()) {
     device.id = "hid.1";
     device.vendorID = 0x1532;
     device.productID = 0x00A8;
+    device.location = 0x0103'0000'0000'0000;
     device.state.inputs = std::move(layout);
     Findings findings;
     findings.verdicts[Stored::inputs.name()] = Finding::editable;
@@ -69,6 +70,7 @@ struct FakeListening {
     bool isStopped = false;
     int starts = 0;
     std::pair<int, int> device;
+    std::int64_t location = -1;
 };
 
 struct FakeIdentifyListener final : IdentifyListener {
@@ -89,7 +91,7 @@ class InputsModelFixture : public ::testing::Test {
             7, std::move(layout),
             {.store = store,
              .localizer = keyTextLocalizer(),
-             .startListener = [listening, starts](int vendor, int product,
+             .startListener = [listening, starts](int vendor, int product, std::int64_t location,
                                                   std::function<void(const RawInput&)> onInput)
                  -> std::unique_ptr<IdentifyListener> {
                  ++listening->starts;
@@ -97,6 +99,7 @@ class InputsModelFixture : public ::testing::Test {
                  listening->onInput = std::move(onInput);
                  listening->isStopped = false;
                  listening->device = {vendor, product};
+                 listening->location = location;
                  return std::make_unique<FakeIdentifyListener>(listening);
              },
              .isEmulated = isEmulated});

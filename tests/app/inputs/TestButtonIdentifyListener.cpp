@@ -22,13 +22,14 @@ TEST(ButtonIdentifyListener, NoListenerWhenNoInputNodeOfTheDeviceOpens) {
         return ButtonListener::Environment{.tree = SysfsTree(folder.path().toStdString()),
                                            .inputFolder = (folder.path() + "/input").toStdString()};
     });
-    EXPECT_EQ(start(0x1532, 0x00A8, [](const RawInput&) {}), nullptr);
+    EXPECT_EQ(start(0x1532, 0x00A8, 0, [](const RawInput&) {}), nullptr);
     EXPECT_EQ(environments, 1);  // asked anew at every start
 }
 
 TEST(ButtonIdentifyListener, HearsThePressesOfNodesTheRemapperHolds) {
     testing::EvdevDevices devices;
-    devices.device("2", 0, {0x01, 0x02}, 1);
+    devices.device("2", 0, {0x01, 0x02}, 1);  // event1
+    devices.device("3", 0, {0x01, 0x02}, 1);  // event2, another unit of the model
     ManualExecutor executor;
     const auto grabbed = std::make_shared<GrabbedPresses>();
     const StartIdentifyListener start = ButtonIdentifyListener::starter(executor, [&] {
@@ -38,13 +39,15 @@ TEST(ButtonIdentifyListener, HearsThePressesOfNodesTheRemapperHolds) {
                                            .grabbed = grabbed};
     });
     std::vector<RawInput> heard;
-    auto listener = start(testing::EvdevDevices::vendorID, testing::EvdevDevices::productID,
-                          [&](const RawInput& input) { heard.push_back(input); });
+    auto listener =
+        start(testing::EvdevDevices::vendorID, testing::EvdevDevices::productID,
+              devices.location(1), [&](const RawInput& input) { heard.push_back(input); });
     ASSERT_NE(listener, nullptr);
 
-    // The remapper holds the node, so only the presses it hands on reach identify mode.
-    grabbed->pressed(testing::EvdevDevices::vendorID, testing::EvdevDevices::productID,
-                     {0x09, 4, false});
+    // The remapper holds the nodes, so only the presses it hands on reach identify mode, those
+    // of the selected unit alone.
+    grabbed->pressed("event2", {0x09, 3, false});
+    grabbed->pressed("event1", {0x09, 4, false});
     executor.runUntilIdle();
     EXPECT_EQ(heard, (std::vector<RawInput>{{0x09, 4, false}}));
     listener->stop();

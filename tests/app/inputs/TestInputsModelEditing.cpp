@@ -357,6 +357,7 @@ TEST_F(EditingTest, IdentifySelectsTheSlotOfThePressedButtonOrKey) {
     model->setIdentifying(true);
     ASSERT_TRUE(model->isIdentifying());
     EXPECT_EQ(listening_->device, (std::pair<int, int>{0x1532, 0x00A8}));
+    EXPECT_EQ(listening_->location, 0x0103'0000'0000'0000);  // that unit, not another of its model
     EXPECT_EQ(model->message(), "buttons.identify.hint");
     EXPECT_FALSE(model->needsInputMonitoring());
 

@@ -42,6 +42,7 @@ class DeviceReportModel : public ::testing::Test {
         unknown.name = "Mystery Mouse";
         unknown.vendorID = 0x1532;
         unknown.productID = 0xab;
+        unknown.location = 0x0102'0000'0000'0000;
         unknown.connection = Connection::wired;
         store.device = unknown;
     }
@@ -53,10 +54,11 @@ class DeviceReportModel : public ::testing::Test {
                 .defaults = defaults,
                 .running = {.version = "0.1.0", .build = "7", .system = {6, 1, 0}},
                 .supportAddress = "help@example.test",
-                .startListener = [this](int vendorID, int productID,
+                .startListener = [this](int vendorID, int productID, std::int64_t location,
                                         std::function<void(const RawInput&)> onInput)
                     -> std::unique_ptr<IdentifyListener> {
                     listened = {vendorID, productID};
+                    listenedLocation = location;
                     if (listenerFails) return nullptr;
                     send = std::move(onInput);
                     listenerStopped = false;
@@ -83,6 +85,7 @@ class DeviceReportModel : public ::testing::Test {
     ManualExecutor executor;
     FakeReportStore store{executor};
     std::pair<int, int> listened;
+    std::int64_t listenedLocation = -1;
     bool listenerFails = false;
     bool isEmulated = false;
     bool listenerStopped = false;
@@ -133,6 +136,7 @@ TEST_F(DeviceReportModel, UnreadableDismissedReadsEmptyAndIsOverwritten) {
 TEST_F(DeviceReportModel, RecordingKeepsDistinctInputsInArrivalOrder) {
     report().record(store.device);
     EXPECT_EQ(listened, std::make_pair(0x1532, 0xab));
+    EXPECT_EQ(listenedLocation, 0x0102'0000'0000'0000);  // that unit, not another of its model
     EXPECT_TRUE(report().isRecording());
     for (const RawInput input : {RawInput{9, 2}, RawInput{9, 1}, RawInput{9, 2},
                                  RawInput{12, 0x238, true}, RawInput{12, 0x238, false}})

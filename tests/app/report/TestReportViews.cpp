@@ -12,10 +12,10 @@
 #include "app/report/DeviceReportCard.h"
 #include "app/report/ReportOffer.h"
 #include "app/window/AboutView.h"
+#include "tests/app/kit/ChildrenOfType.h"
 #include "tests/app/report/FakeReportStore.h"
 #include "tests/peripherals/TemporaryFolder.h"
 #include "tests/support/ManualExecutor.h"
-#include "tests/app/kit/ChildrenOfType.h"
 
 namespace cobaltine {
 namespace {
@@ -44,7 +44,8 @@ class ReportViews : public ::testing::Test {
                 .defaults = defaults,
                 .running = running,
                 .supportAddress = "help@example.test",
-                .startListener = [this](int, int, std::function<void(const RawInput&)> onInput)
+                .startListener = [this](int, int, std::int64_t,
+                                        std::function<void(const RawInput&)> onInput)
                     -> std::unique_ptr<IdentifyListener> {
                     send = std::move(onInput);
                     return std::make_unique<ViewsListener>();
@@ -152,7 +153,8 @@ TEST_F(ReportViews, CardWhileReadingAndAfterThreePresses) {
 
 TEST_F(ReportViews, AboutPageCardsFollowTheSelection) {
     auto page = about();
-    EXPECT_EQ(testing::childrenOfType<Card>(*page->content(), Qt::FindDirectChildrenOnly).size(), 2u);
+    EXPECT_EQ(testing::childrenOfType<Card>(*page->content(), Qt::FindDirectChildrenOnly).size(),
+              2u);
     EXPECT_EQ(page->rediscoverButton(), nullptr);
     EXPECT_EQ(page->notesCard(), nullptr);
     EXPECT_FALSE(page->reportCard()->isEnabled());

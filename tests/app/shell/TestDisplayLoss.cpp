@@ -217,7 +217,7 @@ TEST(DisplayLoss, ALossWhileTheQuitWaitsForAHeldKeyNamesTheKeyboardLeft) {
                         ::testing::ContainsRegex(
                             "the wait for the key began yes.*"
                             "Cobaltine quit: temporary modes left, key mappings removed but on "
-                            "Board K, where a key stayed held.*"
+                            "\"Board K\", where a key stayed held.*"
                             "after the steps: mapping held yes"),
                         ::testing::Not(::testing::HasSubstr("went on")),
                         ::testing::Not(::testing::HasSubstr("Sanitizer")),

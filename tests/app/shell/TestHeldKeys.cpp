@@ -21,6 +21,7 @@
 #include "tests/app/shell/FakeLifecycle.h"
 #include "tests/app/shell/Remapping.h"
 #include "tests/device_hid/linux/EvdevDevices.h"
+#include "tests/store/FakeKeyMapping.h"
 
 namespace cobaltine {
 namespace {
@@ -187,8 +188,8 @@ TEST(HeldKeys, TheQuitLeavesAMappingWhoseKeyStaysHeldAndNamesIt) {
         LogCapture log;
         k.steps.run(wait);
         EXPECT_EQ(log.messages("shell").back(),
-                  "quit: temporary modes left, key mappings removed but on Huntsman Mini, where a "
-                  "key stayed held");
+                  "quit: temporary modes left, key mappings removed but on \"Huntsman Mini\", "
+                  "where a key stayed held");
         EXPECT_EQ(k.codes->codes.at(keyA), KEY_B);
         k.key(keyA, 0);
         EXPECT_TRUE(k.down().empty());
@@ -210,7 +211,7 @@ TEST(HeldKeys, TheNextStartClearsAMappingARunLeft) {
             LogCapture log;
             k.steps.run(QuitSteps::Wait::eventLoop);
             EXPECT_EQ(log.messages("shell").back(),
-                      "quit: temporary modes left, key mappings removed but on Huntsman Mini, "
+                      "quit: temporary modes left, key mappings removed but on \"Huntsman Mini\", "
                       "where a key stayed held");
             k.key(capsLock, 0);
         };
@@ -297,7 +298,7 @@ TEST(HeldKeys, ADisplayLostWhileTheQuitWaitsForAHeldKeyKeepsTheWait) {
                   std::vector<std::string>{
                       isReleased ? "quit: temporary modes left, key mappings removed"
                                  : "quit: temporary modes left, key mappings removed but "
-                                   "on Huntsman Mini, where a key stayed held"});
+                                   "on \"Huntsman Mini\", where a key stayed held"});
         if (isReleased) {
             expectOwnCodes(k);
             continue;
@@ -308,6 +309,35 @@ TEST(HeldKeys, ADisplayLostWhileTheQuitWaitsForAHeldKeyKeepsTheWait) {
         expectOwnCodes(k);
         EXPECT_TRUE(k.down().empty());
     }
+}
+
+// Keyboards left mapped at the quit are named in its last line each as the device list shows it,
+// quoted: a name holding ", " or a line break, or no name at all, reads as one name.
+TEST(HeldKeys, TheQuitLineQuotesEachKeyboardItLeaves) {
+    testing::TemporaryFolder folder;
+    std::filesystem::create_directories(folder.store());
+    ManualExecutor executor;
+    Defaults defaults{folder.store()};
+    testing::FakeKeyMapping mapping;
+    const auto keyboards = SoftwareKeyboards::make(executor, defaults, mapping);
+    keyboards->setEnabled(true);
+    const std::vector<std::string> shown{"Board, K", "Two\nLines \"x\"\t\x01", ""};
+    for (std::size_t i = 0; i < shown.size(); ++i) {
+        const std::string connection = "usb-" + std::to_string(i);
+        keyboards->attach({DeviceCandidate{.location = static_cast<std::int64_t>(i + 1),
+                                           .name = "board " + std::to_string(i)},
+                           connection, drawing(), shown[i]},
+                          "hid." + std::to_string(i + 1));
+        keyboards->assign(InputAction::key(0, 0x05), 2, connection);
+        mapping.keyHeld.insert("board " + std::to_string(i));
+    }
+    testing::FakeLifecycle lifecycle;
+    QuitSteps steps(lifecycle, keyboards, 0.0);
+    LogCapture log;
+    steps.run(QuitSteps::Wait::eventLoop);
+    EXPECT_EQ(log.messages("shell").back(),
+              "quit: temporary modes left, key mappings removed but on \"Board, K\", "
+              "\"Two\\nLines \\\"x\\\"\\t\\x01\", \"\", where a key stayed held");
 }
 
 }  // namespace cobaltine

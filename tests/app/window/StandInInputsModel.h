@@ -19,12 +19,13 @@ inline std::shared_ptr<InputsModel> standInInputsModel(std::uint64_t id) {
     static ManualExecutor executor;
     auto store = std::make_shared<ScriptedInputsStore>(executor);
     store->device = DeviceStore::Device{};
-    return InputsModel::make(id, InputLayout({}),
-                             {.store = std::move(store),
-                              .localizer = keyTextLocalizer(),
-                              .startListener = [](int, int, std::function<void(const RawInput&)>) {
-                                  return std::make_unique<StandInListener>();
-                              }});
+    return InputsModel::make(
+        id, InputLayout({}),
+        {.store = std::move(store),
+         .localizer = keyTextLocalizer(),
+         .startListener = [](int, int, std::int64_t, std::function<void(const RawInput&)>) {
+             return std::make_unique<StandInListener>();
+         }});
 }
 
 }  // namespace cobaltine

@@ -41,7 +41,7 @@ struct Listening {
              .syscalls = devices.evdev,
              .requestAccess = [this] { ++requests; },
              .rescan = std::chrono::milliseconds(10)},
-            executor, EvdevDevices::vendorID, EvdevDevices::productID,
+            executor, EvdevDevices::vendorID, EvdevDevices::productID, devices.location(1),
             [this](const RawInput& input) {
                 EXPECT_EQ(std::this_thread::get_id(), mainThread);
                 heard.push_back(input);
@@ -122,17 +122,37 @@ TEST(ButtonListener, NodesThatAppearWhileListeningJoin) {
     Listening listening;
     const auto listener = listening.start();
     ASSERT_NE(listener, nullptr);
-    // A second interface of the same device comes up, and a device of another product.
+    // Another unit of the model comes up, then a second interface of the same device and a
+    // device of another product.
+    listening.devices.device("3", 0, {0x01, 0x06}, 1);
     listening.devices.device("2", 1, {0x01, 0x06}, 1);
     listening.devices.device("2", 2, {0x01, 0x06}, 1, EvdevDevices::standardKeys(),
                              EvdevDevices::productID + 1);
-    const auto joins = [&] { return listening.devices.evdev->isOpen(EvdevDevices::path(2)); };
+    const auto joins = [&] { return listening.devices.evdev->isOpen(EvdevDevices::path(3)); };
     ASSERT_TRUE(listening.executor.runUntil(joins, patience));
-    EXPECT_FALSE(listening.devices.evdev->isOpen(EvdevDevices::path(3)));
+    EXPECT_FALSE(listening.devices.evdev->isOpen(EvdevDevices::path(2)));
+    EXPECT_FALSE(listening.devices.evdev->isOpen(EvdevDevices::path(4)));
 
-    listening.devices.evdev->send(EvdevDevices::path(2), keyEvents(0x07, 0x05, KEY_B, 1));
+    listening.devices.evdev->send(EvdevDevices::path(3), keyEvents(0x07, 0x05, KEY_B, 1));
     ASSERT_TRUE(listening.hears(1));
     EXPECT_EQ(listening.heard.front(), (RawInput{0x07, 0x05, false}));
+}
+
+// Two units of one model: a press on one reaches only the listener meant for it.
+TEST(ButtonListener, OfTwoUnitsOfAModelHearsOnlyItsOwn) {
+    Listening listening;                                // event1 at "2"
+    listening.devices.device("3", 0, {0x01, 0x02}, 1);  // event2, the other unit
+    const auto listener = listening.start();
+    ASSERT_NE(listener, nullptr);
+    EXPECT_FALSE(listening.devices.evdev->isOpen(EvdevDevices::path(2)));
+    // The other unit's presses go first, so any that were heard would come before the last.
+    for (const int button : {4, 5}) {
+        listening.devices.evdev->send(EvdevDevices::path(2), keyEvents(0x09, 2, BTN_RIGHT, 1));
+        listening.devices.evdev->send(EvdevDevices::path(1),
+                                      keyEvents(0x09, button, BTN_LEFT + button - 1, 1));
+    }
+    ASSERT_TRUE(listening.hears(2));
+    EXPECT_EQ(listening.heard, (std::vector<RawInput>{{0x09, 4, false}, {0x09, 5, false}}));
 }
 
 TEST(ButtonListener, StoppedWhileTheDeviceSendsDeliversNothingMore) {

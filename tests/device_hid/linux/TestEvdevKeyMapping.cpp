@@ -110,18 +110,32 @@ TEST(EvdevKeyMapping, MapsEveryKeyboardAtTheLocationThroughEveryNodeAndPutsBack)
     EXPECT_EQ(second->codes, standard());
 }
 
-TEST(EvdevKeyMapping, WithoutAKeyboardAtTheLocationMapsEveryKeyboardOfTheProduct) {
+TEST(EvdevKeyMapping, TwoUnitsOfAModelAreMappedEachAtItsLocationAndAGoneOneGetsNothing) {
     EvdevDevices devices;
-    const auto first = devices.device("2", 0, keyboardUsage, 1);
-    const auto second = devices.device("3", 0, keyboardUsage, 1);
+    const auto first = devices.device("2", 0, keyboardUsage, 1);  // hidraw1
+    // The other unit carries another program's mapping, which only a write to it could reset.
+    const auto second =
+        devices.device("3", 0, keyboardUsage, 1, {.codes = with(standard(), 0x70004, KEY_LEFTALT)});
     const auto other = devices.device("4", 0, keyboardUsage, 1, EvdevDevices::standardKeys(),
                                       EvdevDevices::productID + 1);
     EvdevKeyMapping mapping(devices.tree(), EvdevDevices::inputFolder, devices.evdev);
 
-    ASSERT_EQ(mapping.apply({{A, B}}, candidate(0)), taken);
+    ASSERT_EQ(mapping.apply({{A, B}}, candidate(devices.location(1))), taken);
     EXPECT_EQ(first->codes, with(standard(), 0x70004, KEY_B));
-    EXPECT_EQ(second->codes, with(standard(), 0x70004, KEY_B));
+    EXPECT_EQ(second->codes, with(standard(), 0x70004, KEY_LEFTALT));
     EXPECT_EQ(other->codes, standard());
+
+    // A unit of the model that is not there (unplugged, or at no location the system reports):
+    // neither a mapping nor a clearing reaches the units that are.
+    const std::size_t writes = devices.evdev->sets().size();
+    for (const std::int64_t gone : {devices.location(1) + 1, std::int64_t{0}}) {
+        EXPECT_EQ(mapping.apply({{A, C}}, candidate(gone)), refused) << gone;
+        EXPECT_EQ(mapping.apply({}, candidate(gone)), refused) << gone;
+    }
+    EXPECT_EQ(devices.evdev->sets().size(), writes);
+    EXPECT_EQ(devices.evdev->openCount(), 0);
+    EXPECT_EQ(first->codes, with(standard(), 0x70004, KEY_B));
+    EXPECT_EQ(second->codes, with(standard(), 0x70004, KEY_LEFTALT));
 }
 
 TEST(EvdevKeyMapping, AKeyboardWithoutEventNodesDoesNotBlockTheOthers) {

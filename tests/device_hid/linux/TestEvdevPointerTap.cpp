@@ -53,9 +53,13 @@ TEST(EvdevPointerTap, HasNoAccessWithoutUinput) {
     tap.stop();  // harmless when not started
 }
 
-TEST(GrabbedPresses, TheButtonListenerHearsHeldPressesOfItsDevice) {
+// Two units of one model, both held: each listener hears the presses of its own unit's nodes.
+TEST(GrabbedPresses, TheButtonListenerHearsHeldPressesOfItsUnitOnly) {
     EvdevDevices devices;
-    devices.device("2", 0, {0x01, 0x02}, 1);
+    devices.device("2", 0, {0x01, 0x02}, 1);  // event1
+    devices.device("3", 0, {0x01, 0x02}, 1);  // event2, another unit of the model
+    devices.device("4", 0, {0x01, 0x02}, 1, EvdevDevices::standardKeys(),
+                   EvdevDevices::productID + 1);  // event3, another model
     ManualExecutor executor;
     const auto grabbed = std::make_shared<GrabbedPresses>();
     std::vector<RawInput> heard;
@@ -65,18 +69,20 @@ TEST(GrabbedPresses, TheButtonListenerHearsHeldPressesOfItsDevice) {
                                            .rescan = std::chrono::milliseconds(10),
                                            .grabbed = grabbed},
                                           executor, EvdevDevices::vendorID, EvdevDevices::productID,
+                                          devices.location(1),
                                           [&](const RawInput& input) { heard.push_back(input); });
     ASSERT_NE(listener, nullptr);
 
-    grabbed->pressed(EvdevDevices::vendorID, EvdevDevices::productID, {0x09, 3, false});
-    grabbed->pressed(EvdevDevices::vendorID + 1, EvdevDevices::productID, {0x09, 4, false});
-    grabbed->pressed(EvdevDevices::vendorID, EvdevDevices::productID, {0xFF00, 1, false});
+    grabbed->pressed("event1", {0x09, 3, false});
+    grabbed->pressed("event2", {0x09, 4, false});
+    grabbed->pressed("event3", {0x09, 4, false});
+    grabbed->pressed("event1", {0xFF00, 1, false});
     EXPECT_TRUE(heard.empty());  // only through the main executor
     executor.runUntilIdle();
     EXPECT_EQ(heard, (std::vector<RawInput>{{0x09, 3, false}}));
 
     listener->stop();
-    grabbed->pressed(EvdevDevices::vendorID, EvdevDevices::productID, {0x09, 5, false});
+    grabbed->pressed("event1", {0x09, 5, false});
     executor.runUntilIdle();
     EXPECT_EQ(heard.size(), 1u);
 }

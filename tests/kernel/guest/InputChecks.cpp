@@ -269,9 +269,9 @@ void buttonListener(const Bench& bench) {
 
         ManualExecutor executor;
         std::vector<RawInput> heard;
-        auto listener =
-            ButtonListener::start({.tree = SysfsTree("/sys")}, executor, 0x1532, 0x0085,
-                                  [&](const RawInput& input) { heard.push_back(input); });
+        auto listener = ButtonListener::start(
+            {.tree = SysfsTree("/sys")}, executor, 0x1532, 0x0085, node->properties.location,
+            [&](const RawInput& input) { heard.push_back(input); });
         bench.check(listener != nullptr, "the listener starts on the mouse");
         if (!listener) return;
         const auto click = [&](std::uint8_t buttons) {

@@ -147,7 +147,7 @@ void remapper(const Bench& bench) {
         std::vector<RawInput> heard;
         auto listener = ButtonListener::start(
             {.tree = SysfsTree("/sys"), .grabbed = grabbed}, executor, remapVendor, remapProduct,
-            [&](const RawInput& input) { heard.push_back(input); });
+            node->properties.location, [&](const RawInput& input) { heard.push_back(input); });
         bench.check(listener != nullptr, "the button listener starts on the held mouse");
 
         send(0, 5);
