@@ -140,6 +140,8 @@ struct CutCase {
     bool restoresAfter = false;
     // A pending journal is set aside instead of recovered, and the originals are restored then.
     bool setsAside = false;
+    // The chain of cut recoveries presses a button between two of them, every other cut.
+    bool pressesBetweenRecoveries = true;
 };
 
 namespace cutSweep {
@@ -438,8 +440,9 @@ inline void sweepCuts(const CutCase& row) {
             }
         if (row.setsAside) continue;
         // Every other cut presses a button (each in turn) between the cut recoveries.
-        const std::string button =
-            buttons.empty() || k % 2 == 0 ? std::string() : buttons[k / 2 % buttons.size()];
+        const std::string button = buttons.empty() || k % 2 == 0 || !row.pressesBetweenRecoveries
+                                       ? std::string()
+                                       : buttons[k / 2 % buttons.size()];
         SCOPED_TRACE(cut + ", its recoveries cut in turn" +
                      (button.empty() ? std::string() : ", then " + button + " pressed"));
         cutSweep::sweepRecoveryCuts(row, k, button, sides);
