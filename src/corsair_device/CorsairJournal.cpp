@@ -195,7 +195,11 @@ Result<Recovery> CorsairPeripheral::recoverJournal() {
                                     .releasing = Change::Release::reference()};
                 return std::optional(step(change, creates, files));
             };
-            const auto done = store.recover(lookup, PersistentStore::Note::read);
+            // The journal stays until the last device write, the end of the files' session
+            // included: a cut before it leaves the journal, and the side the store's recovery
+            // took, for the next recovery to finish.
+            const auto done = store.recover(lookup, PersistentStore::Note::read,
+                                            PersistentStore::Ending::byDriver);
             if (!done) return fail(done.error());
             if (pick && activation)
                 if (auto kept = corsairjournal::keepPick(*pick, *activation, *done, files); !kept)
@@ -231,6 +235,8 @@ Result<Recovery> CorsairPeripheral::recoverJournal() {
             return *done;
         },
         BragiLink::Counting::uncounted);
+    if (recovered)
+        if (const Status ended = store.endRecovery(); !ended) return fail(ended.error());
     // Once no journal is left, what an older version kept beside one goes too.
     if (std::holds_alternative<Journal::None>(store.state()))
         (void)UnitOriginals(unit.originals).setJournal(std::nullopt, formerRestoreRecord);

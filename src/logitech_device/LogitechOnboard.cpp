@@ -387,8 +387,15 @@ Result<Recovery> LogitechMouse::recoverJournal() {
             if (!place) return std::optional<Step>();
             return std::optional(step(*place, entry.wanted));
         },
-        PersistentStore::Note::read);
-    if (!outcome || *outcome == Recovery::untouched) return outcome;
+        PersistentStore::Note::read, PersistentStore::Ending::byDriver);
+    if (!outcome) return outcome;
+    // The journal goes after the last device write: a cut before it leaves the journal, and the
+    // side the store's recovery took, for the next recovery to finish.
+    const auto ended = [&store, &outcome]() -> Result<Recovery> {
+        if (const Status deleted = store.endRecovery(); !deleted) return fail(deleted.error());
+        return outcome;
+    };
+    if (*outcome == Recovery::untouched) return ended();
 
     // The device loads a profile only when it is activated or powered up, and a cut may have
     // made it fall back to a factory profile: like the restore, the recovery makes it run the
@@ -398,10 +405,10 @@ Result<Recovery> LogitechMouse::recoverJournal() {
     enabled_.reset();
     const auto onboard = isOnboard();
     if (!onboard) return fail(onboard.error());
-    if (!*onboard) return outcome;
+    if (!*onboard) return ended();
     const Status reactivated = reactivate(*loaded, recovered, leftRunning);
     if (!reactivated) return fail(reactivated.error());
-    return outcome;
+    return ended();
 }
 
 Status LogitechMouse::setJournalAside() {

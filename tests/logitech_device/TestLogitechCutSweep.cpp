@@ -187,6 +187,9 @@ void sweepRows(const std::vector<Row>& rows) {
                     return std::make_unique<LogitechCutUnit>(id, row.setup, row.operation);
                 },
                 .isShared = isShared,
+                // A press between two cut recoveries is not kept yet by this mouse's recovery: the
+                // stage or profile picked is lost, or the mouse runs other than its memory holds.
+                .pressesBetweenRecoveries = false,
             });
         }
     }

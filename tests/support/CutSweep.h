@@ -20,6 +20,11 @@
 //     value a button sets, the cut is run again for each value that button has before and after
 //     the operation, the button pressed until the device holds it: a press onto a side's value
 //     leaves no journal refused either;
+//   - every cut that leaves a journal is run again with its recoveries cut in turn, the first
+//     after no report and each next one after more, every other cut with a button pressed once
+//     between two of them, until one ends: a cut recovery leaves its journal pending, and the
+//     one that ends leaves the memory, what the device runs and the answer as a recovery of the
+//     write alone does;
 //   - for a unit without a serial, a second unit of the model with memory of its own, recovered
 //     in place of the cut one, is sent no write: its recovery fails stale, the journal stays;
 //   - where the family tells what the device runs beside its memory (its profile in use), a
@@ -135,6 +140,8 @@ struct CutCase {
     bool restoresAfter = false;
     // A pending journal is set aside instead of recovered, and the originals are restored then.
     bool setsAside = false;
+    // The chain of cut recoveries presses a button between two of them, every other cut.
+    bool pressesBetweenRecoveries = true;
 };
 
 namespace cutSweep {
@@ -217,6 +224,41 @@ struct Sides {
     std::optional<Bytes> ranAfter;
 };
 
+// After a recovery that ended with `outcome`: no journal is left, the memory is on the side the
+// outcome names (apart from the bytes the buttons set where the user `pressed` them), and the
+// device holds and runs what that side and the user's press leave it.
+inline void expectRecovered(const CutCase& row, CutUnit& unit, Recovery outcome,
+                            const Sides& sides, bool pressed) {
+    const auto seen = [&unit, pressed](std::vector<Bytes> memory) {
+        return pressed ? unit.apartFromUsersBytes(std::move(memory)) : memory;
+    };
+    EXPECT_TRUE(isNone(unit.journalState())) << "a journal is left";
+    const std::vector<Bytes> now = seen(unit.memory());
+    const std::vector<Bytes> before = seen(sides.before);
+    const std::vector<Bytes> after = seen(sides.after);
+    const bool isAfter = outcome == Recovery::completed;
+    if (!row.isShared) {
+        EXPECT_EQ(outcome, Recovery::rolledBack);
+        EXPECT_EQ(now, before) << "a unit with a serial rolls back";
+    } else if (isAfter) {
+        EXPECT_EQ(now, after) << "completed onto the new side";
+    } else {
+        EXPECT_EQ(now, before) << "undone onto the old side";
+    }
+    if (pressed)
+        if (const auto kept = unit.keepsPress(isAfter ? sides.after : sides.before,
+                                              isAfter ? sides.before : sides.after)) {
+            EXPECT_TRUE(*kept) << "what the button picked is not what the device holds and runs";
+        }
+    if (const auto ran = unit.running(); ran && !userChose(unit) && !pressed) {
+        if (isAfter) {
+            EXPECT_EQ(ran, sides.ranAfter) << "completed, yet runs other than the whole write";
+        } else {
+            EXPECT_EQ(ran, sides.ranBefore) << "undone, yet runs other than before";
+        }
+    }
+}
+
 // What the user does with the device's buttons once the power is back: nothing (no button), one
 // press, or presses until the value the button sets is `onto`.
 struct Hand {
@@ -279,24 +321,7 @@ inline void sweepOneCut(const CutCase& row, std::size_t k, const Hand& hand, con
     if (isPending(state)) {
         const Result<Recovery> outcome = unit->recover();
         ASSERT_TRUE(outcome.has_value()) << "recovery failed";
-        EXPECT_TRUE(isNone(unit->journalState())) << "a journal is left";
-        const std::vector<Bytes> now = seen(unit->memory());
-        if (!row.isShared) {
-            EXPECT_EQ(*outcome, Recovery::rolledBack);
-            EXPECT_EQ(now, before) << "a unit with a serial rolls back";
-        } else if (*outcome == Recovery::completed) {
-            EXPECT_EQ(now, after) << "completed onto the new side";
-        } else {
-            EXPECT_EQ(now, before) << "undone onto the old side";
-        }
-        if (pressed) expectKeepsPress(*outcome == Recovery::completed);
-        if (const auto ran = unit->running(); ran && !choseOnDevice) {
-            if (*outcome == Recovery::completed) {
-                EXPECT_EQ(ran, sides.ranAfter) << "completed, yet runs other than the whole write";
-            } else {
-                EXPECT_EQ(ran, sides.ranBefore) << "undone, yet runs other than before";
-            }
-        }
+        expectRecovered(row, *unit, *outcome, sides, pressed);
     } else {
         const std::vector<Bytes> now = seen(unit->memory());
         EXPECT_TRUE(now == before || now == after) << "no journal, yet memory on no side";
@@ -310,6 +335,51 @@ inline void sweepOneCut(const CutCase& row, std::size_t k, const Hand& hand, con
     }
     expectRunsAndFiles(*unit);
     if (row.restoresAfter) expectRestoredWhole(*unit);
+}
+
+// The cut of a chain of recoveries that follows one after `cut` reports: every report at first,
+// then half as many again, so that a chain takes a few recoveries however long they are.
+inline std::size_t nextRecoveryCut(std::size_t cut) {
+    return cut + 1 + cut / 2;
+}
+
+// The write cut after `k` reports, then its recoveries cut in turn, each from where the one before
+// it was cut: the first after no report, each next one after more (nextRecoveryCut), with
+// `button` pressed once after the first that was cut after a report, until a recovery ends. A cut
+// recovery leaves its journal pending, so the next finishes its write; the one that ends leaves
+// the device as a recovery of the write alone does.
+inline void sweepRecoveryCuts(const CutCase& row, std::size_t k, const std::string& button,
+                              const Sides& sides) {
+    const std::unique_ptr<CutUnit> unit = row.make();
+    unit->cutPowerAfter(k);
+    (void)unit->operate();
+    unit->reopen();
+    if (!isPending(unit->journalState())) return;
+    // A chain ends within the reports of its longest recovery; this bounds a recovery that never
+    // ends.
+    constexpr std::size_t longest = 100'000;
+    bool pressed = false;
+    for (std::size_t cut = 0; cut < longest; cut = nextRecoveryCut(cut)) {
+        SCOPED_TRACE("recovery cut after report " + std::to_string(cut));
+        const std::size_t start = unit->reports();
+        unit->cutPowerAfter(cut);
+        const Result<Recovery> outcome = unit->recover();
+        const bool isCut = unit->reports() - start >= cut;
+        unit->cutPowerAfter(longest);
+        unit->reopen();
+        if (outcome) {
+            expectRecovered(row, *unit, *outcome, sides, pressed);
+            expectRunsAndFiles(*unit);
+            return;
+        }
+        ASSERT_TRUE(isCut) << "a recovery failed without a cut";
+        ASSERT_TRUE(isPending(unit->journalState())) << "a cut recovery left no journal pending";
+        if (!button.empty() && !pressed && cut > 0) {
+            unit->press(button);
+            pressed = true;
+        }
+    }
+    ADD_FAILURE() << "no recovery ended";
 }
 
 }  // namespace cutSweep
@@ -368,6 +438,14 @@ inline void sweepCuts(const CutCase& row) {
                              (isAfter ? "after" : "before") + " the operation");
                 cutSweep::sweepOneCut(row, k, {buttons[b], onto}, sides);
             }
+        if (row.setsAside) continue;
+        // Every other cut presses a button (each in turn) between the cut recoveries.
+        const std::string button = buttons.empty() || k % 2 == 0 || !row.pressesBetweenRecoveries
+                                       ? std::string()
+                                       : buttons[k / 2 % buttons.size()];
+        SCOPED_TRACE(cut + ", its recoveries cut in turn" +
+                     (button.empty() ? std::string() : ", then " + button + " pressed"));
+        cutSweep::sweepRecoveryCuts(row, k, button, sides);
     }
 
     if (!row.isShared || row.setsAside) return;

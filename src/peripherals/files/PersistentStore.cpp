@@ -110,10 +110,26 @@ bool PersistentStore::deleteJournal() {
     const auto head = copies_->journal(journal);
     const auto chain = head ? Journal::chain(*head) : std::nullopt;
     // The head goes first, and is off the disk before any link goes: without it no link is ever
-    // read, so the journal is gone even when a link stays behind.
+    // read, so the journal is gone even when a link stays behind. A record of a recovery begun
+    // left behind is read only beside a journal, and the next journal removes it first.
     if (!copies_->setJournal(std::nullopt, journal)) return false;
     if (chain) removeLinks(chain->links);
+    if (copies_->journal(begunName)) (void)copies_->setJournal(std::nullopt, begunName);
     return true;
+}
+
+Result<std::optional<std::uint8_t>> PersistentStore::begun() const {
+    const auto record = copies_->journal(begunName);
+    if (!record) return std::optional<std::uint8_t>();
+    if (record->size() != 1 || ((*record)[0] != rollingBack && (*record)[0] != completing))
+        return fail(PeripheralError::damaged);
+    return std::optional<std::uint8_t>((*record)[0]);
+}
+
+bool PersistentStore::begin(std::uint8_t side) {
+    const Bytes record{side};
+    if (!copies_->setJournal(record, begunName)) return false;
+    return copies_->journal(begunName) == record;
 }
 
 void PersistentStore::removeLinks(std::size_t count) {
@@ -127,8 +143,12 @@ void PersistentStore::removeLinks(std::size_t count) {
 bool PersistentStore::writeJournal(const std::vector<Journal::Entry>& entries) {
     const auto files = Journal::files(entries, largestJournalFile);
     // The links first and the head last: the journal is pending only once all of it is there.
+    // A record of a recovery begun that an earlier journal left goes before: it is not this
+    // journal's.
     const bool journaled = [&] {
         if (!files) return false;
+        if (copies_->journal(begunName) && !copies_->setJournal(std::nullopt, begunName))
+            return false;
         for (std::size_t number = 1; number < files->size(); ++number)
             if (!copies_->setJournal((*files)[number], linkName(number))) return false;
         if (!copies_->setJournal(files->front(), journal)) return false;
@@ -251,40 +271,46 @@ Result<Recovery> PersistentStore::recover(const std::vector<Step>& steps, Note n
         note);
 }
 
-bool PersistentStore::keepUsersPick(const Ended& ended, const Bytes& side) {
+bool PersistentStore::keepUsersPick(const Ended& ended, const Bytes& side, bool resumed) {
     const Step& step = ended.step;
     const Bytes target = step.kept(side, *ended.picked);
-    if (target == *ended.picked) return true;
+    // A cut recovery may have left part of its own write there since the device last ran it.
+    if (target == *ended.picked) return !resumed || !step.settle || step.settle(target, target);
     (void)step.write(target);
     const Result<Bytes> back = step.read();
     if (!back || *back != target) return false;
     return !step.settle || step.settle(target, *ended.picked);
 }
 
-bool PersistentStore::settleAll(const std::vector<Ended>& list) {
+bool PersistentStore::settleAll(const std::vector<Ended>& list, bool rewrites) {
     for (const Ended& ended : list) {
         const Step& step = ended.step;
         if (ended.picked && step.userSetsOnDevice) continue;
         Bytes now = ended.entry.wanted;
-        if (ended.picked) {
-            // The new side with the user's value where it allows it; the rest is as written.
-            now = step.kept(ended.entry.wanted, *ended.picked);
-            if (now != *ended.picked) {
-                (void)step.write(now);
-                const Result<Bytes> back = step.read();
-                if (!back || *back != now) return false;
-            }
+        // The new side with the user's value where it allows it; the rest is as written, unless
+        // a cut recovery wrote part of it.
+        if (ended.picked) now = step.kept(ended.entry.wanted, *ended.picked);
+        std::optional<Bytes> holds = ended.picked;
+        if (rewrites) {
+            const Result<Bytes> content = step.read();
+            if (!content) return false;
+            holds = *content;
+        }
+        if (holds && now != *holds) {
+            (void)step.write(now);
+            const Result<Bytes> back = step.read();
+            if (!back || *back != now) return false;
         }
         if (step.settle && !step.settle(now, ended.entry.previous)) return false;
     }
     for (const Ended& ended : list)
         if (ended.picked && ended.step.userSetsOnDevice &&
-            !keepUsersPick(ended, ended.entry.wanted))
+            !keepUsersPick(ended, ended.entry.wanted, rewrites))
             return false;
     return true;
 }
 
-bool PersistentStore::rollBack(const std::vector<Ended>& list) {
+bool PersistentStore::rollBack(const std::vector<Ended>& list, bool resumed) {
     std::vector<Undo> undos;
     undos.reserve(list.size());
     for (const Ended& ended : list) {
@@ -296,12 +322,22 @@ bool PersistentStore::rollBack(const std::vector<Ended>& list) {
     }
     if (!undo(undos)) return false;
     for (auto it = list.rbegin(); it != list.rend(); ++it)
-        if (it->picked && it->step.userSetsOnDevice && !keepUsersPick(*it, it->entry.previous))
+        if (it->picked && it->step.userSetsOnDevice &&
+            !keepUsersPick(*it, it->entry.previous, resumed))
             return false;
     return true;
 }
 
 Result<Recovery> PersistentStore::recover(const Lookup& lookup, Note note) {
+    return recover(lookup, note, Ending::here);
+}
+
+Status PersistentStore::endRecovery() {
+    if (!copies_) return fail(PeripheralError::failure);
+    return deleteJournal() ? ok() : fail(PeripheralError::damaged);
+}
+
+Result<Recovery> PersistentStore::recover(const Lookup& lookup, Note note, Ending ending) {
     const Journal::State current = state();
     if (std::holds_alternative<Journal::None>(current)) return fail(PeripheralError::failure);
     if (std::holds_alternative<Journal::Unreadable>(current)) return fail(PeripheralError::damaged);
@@ -313,6 +349,10 @@ Result<Recovery> PersistentStore::recover(const Lookup& lookup, Note note) {
         else entries.push_back(entry);
     }
     if (notes > 1) return fail(PeripheralError::damaged);
+    // A recovery cut before it ended: this one finishes the side it began, settling included,
+    // whatever the memory its own writes left shows.
+    const Result<std::optional<std::uint8_t>> begunSide = begun();
+    if (!begunSide) return fail(begunSide.error());
 
     // Units without a serial share their files with every unit of the model, so the journal
     // may be another unit's: the memory decides. Every region is read first, and nothing is
@@ -336,24 +376,43 @@ Result<Recovery> PersistentStore::recover(const Lookup& lookup, Note note) {
             const RegionReading reading = RegionReading::of(step, *content, entry);
             if (reading.picked) picked = *content;
             if (isShared) {
-                if (!reading.shown) return fail(PeripheralError::stale);
-                shown.previous = shown.previous || reading.shown->previous;
-                shown.wanted = shown.wanted || reading.shown->wanted;
+                // Memory that the journal says a recovery of its own was writing is the evidence
+                // that this unit is the one the journal was written for: each piece is still of
+                // one side, the recovery's or the one it was writing over. Only what the device
+                // derives from the user's value (a sum over pieces) may be of neither, as it was
+                // derived over pieces of both sides at a press between two cuts and is written
+                // only with its own piece; of a region without such bytes, memory of neither side
+                // is another unit's.
+                const bool derives = begunSide->has_value() && step.carryUsers;
+                if (!reading.shown && !derives) return fail(PeripheralError::stale);
+                if (reading.shown) {
+                    shown.previous = shown.previous || reading.shown->previous;
+                    shown.wanted = shown.wanted || reading.shown->wanted;
+                }
             }
         }
         list.push_back(Ended{std::move(**found), entry, std::move(picked)});
     }
-    if (isShared && !shown.previous && shown.wanted) {
-        // The write went through whole; what it still owed the device is its settling.
-        if (!settleAll(list) || !deleteJournal()) return fail(PeripheralError::damaged);
-        return Recovery::completed;
-    }
+    const auto end = [this, ending](Recovery outcome) -> Result<Recovery> {
+        if (ending == Ending::byDriver) return outcome;
+        if (!deleteJournal()) return fail(PeripheralError::damaged);
+        return outcome;
+    };
+    std::uint8_t side = rollingBack;
+    if (*begunSide) side = **begunSide;
+    else if (isShared && !shown.previous && shown.wanted) side = completing;
     // Memory on the whole old side is the device's own as it is, the user's values included.
-    if (isShared && !shown.wanted)
-        return deleteJournal() ? Result<Recovery>(Recovery::untouched)
-                               : fail(PeripheralError::damaged);
-    if (!rollBack(list) || !deleteJournal()) return fail(PeripheralError::damaged);
-    return Recovery::rolledBack;
+    else if (isShared && !shown.wanted) return end(Recovery::untouched);
+    // What this recovery begins is on disk before its first write, so a cut anywhere in it leaves
+    // the next recovery the same side to finish rather than memory its writes left to judge.
+    if (!*begunSide && !begin(side)) return fail(PeripheralError::failure);
+    if (side == completing) {
+        // The write went through whole; what it still owed the device is its settling.
+        if (!settleAll(list, begunSide->has_value())) return fail(PeripheralError::damaged);
+        return end(Recovery::completed);
+    }
+    if (!rollBack(list, begunSide->has_value())) return fail(PeripheralError::damaged);
+    return end(Recovery::rolledBack);
 }
 
 bool PersistentStore::keepAside(ByteView bytes, const std::string& name) {

@@ -10,6 +10,7 @@
 //
 // Used on the driver's device thread; two stores of one unit coordinate only through the files.
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
@@ -40,6 +41,13 @@ class PersistentStore {
     static constexpr std::string_view journalLink = "journal-";
     // The largest file a journal, or one link of it, takes: what the store keeps.
     static constexpr std::size_t largestJournalFile = 1'048'576;
+    // What a recovery has begun, kept beside the journal under the unit's prefix before its first
+    // write: one byte, `rollingBack` or `completing`. A journal without it (every journal of an
+    // earlier version) has no recovery begun. A transaction's journal removes a leftover one
+    // before it is written, and it goes after the journal.
+    static constexpr std::string_view begunName = "journal.begun";
+    static constexpr std::uint8_t rollingBack = 'r';
+    static constexpr std::uint8_t completing = 'c';
 
     // Whether a transaction is held to `maximumSteps`. A write whose size the device's own
     // contents set (putting back every original it has) is unbounded: its journal chains as
@@ -101,10 +109,20 @@ class PersistentStore {
     // user's choice since the cut: whichever side the recovery ends on, the region keeps it where
     // that side allows it (Step::keepUsers), so it is never written over by the journal's. A note
     // the driver reads names no region: the regions alone are looked up, judged and written, as
-    // for a journal without one; more than one note is damaged.
+    // for a journal without one; more than one note is damaged. Before its first write a
+    // recovery keeps the side it begins (`begunName`); a recovery that finds one finishes that
+    // side, settling included, rather than judging the memory the cut one's writes left.
     [[nodiscard]] Result<Recovery> recover(const std::vector<Step>& steps,
                                            Note note = Note::unread);
     [[nodiscard]] Result<Recovery> recover(const Lookup& lookup, Note note = Note::unread);
+    // A recovery whose driver writes the device after the store's own writes (its profile in
+    // use, say) keeps the journal (Ending::byDriver) and deletes it with endRecovery() after its
+    // last device write, so that a cut among those writes leaves the journal, and what the
+    // recovery had begun, for the next recovery.
+    enum class Ending { here, byDriver };
+    [[nodiscard]] Result<Recovery> recover(const Lookup& lookup, Note note, Ending ending);
+    // Deletes the journal of a recovery that ended Ending::byDriver.
+    [[nodiscard]] Status endRecovery();
     // Keeps the journal's bytes as they are under the first free "journal.N", then deletes it.
     [[nodiscard]] Status setAside();
 
@@ -117,7 +135,13 @@ class PersistentStore {
 
     // The unit's store when a region may be secured now.
     [[nodiscard]] Result<UnitOriginals*> ready(std::string_view region);
-    // Removes the head, then the links it names; true when the head is gone.
+    // The side a cut recovery had begun, as kept under `begunName`; none where no recovery began.
+    // A record of another form is damaged.
+    [[nodiscard]] Result<std::optional<std::uint8_t>> begun() const;
+    // Keeps the side the recovery begins before its first write; true when it reads back.
+    [[nodiscard]] bool begin(std::uint8_t side);
+    // Removes the head, then the links it names, then the record of a recovery begun; true when
+    // the head is gone.
     [[nodiscard]] bool deleteJournal();
     // Removes the links 1 up to `count`, stopping at the first one that is not there.
     void removeLinks(std::size_t count);
@@ -135,14 +159,17 @@ class PersistentStore {
         std::optional<Bytes> picked;
     };
     // Settles every step in order as after its write of `wanted` over `previous`; a region with
-    // the user's pick first takes the new side's value where that side does not allow it.
-    [[nodiscard]] static bool settleAll(const std::vector<Ended>& list);
+    // the user's pick first takes the new side's value where that side does not allow it. Where
+    // a cut recovery had begun this (`rewrites`), a region that does not read as its side is
+    // written it first: the cut recovery may have left a piece of its own write there.
+    [[nodiscard]] static bool settleAll(const std::vector<Ended>& list, bool rewrites);
     // Puts every region's previous bytes back, last first, and settles it; a region with the
-    // user's pick keeps it where the old side allows it.
-    [[nodiscard]] static bool rollBack(const std::vector<Ended>& list);
+    // user's pick keeps it where the old side allows it. `resumed`: a cut recovery began it.
+    [[nodiscard]] static bool rollBack(const std::vector<Ended>& list, bool resumed);
     // Where a region wholly the user's holds a value `side` does not allow, writes what
-    // Step::keepUsers gives for it and settles it.
-    [[nodiscard]] static bool keepUsersPick(const Ended& ended, const Bytes& side);
+    // Step::keepUsers gives for it and settles it; where a cut recovery began (`resumed`), a
+    // value it allows is settled too.
+    [[nodiscard]] static bool keepUsersPick(const Ended& ended, const Bytes& side, bool resumed);
     // Keeps the bytes under a set-aside name and reads them back alike.
     [[nodiscard]] bool keepAside(ByteView bytes, const std::string& name);
 

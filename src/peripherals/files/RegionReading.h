@@ -11,7 +11,10 @@
 // the write cannot have left them so. Where a piece's other bytes are alike on both sides (or it
 // has none, as a region wholly the user's), its user's bytes equal to one side's are the write's
 // and show that side; of neither side, they are a pick and show nothing. Once a region holds a
-// pick, its user's value shows no side anywhere: it is the user's as a whole.
+// pick, its user's value shows no side anywhere: it is the user's as a whole. What the device
+// derives from the user's value over pieces (a sum) is judged only as a press leaves it after
+// one cut write; after a cut recovery with presses between it may hold a value derived over any
+// mixture, which only the record of the recovery begun (PersistentStore) tells apart.
 #include <optional>
 
 #include "peripherals/Bytes.h"

@@ -5,7 +5,8 @@
 // combination, a recovery never refuses a journal for a press, ends the device on one whole side
 // apart from the user's bytes, keeps the user's pick where the step's keepUsers allows it, and
 // deletes the journal only once the write ended whole; another unit of a shared store is sent
-// nothing.
+// nothing. A second sweep cuts each recovery in turn, with presses between, until one ends: the
+// device then runs what its memory holds, one whole side.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -80,6 +81,9 @@ class Device {
     std::optional<int> power;
     bool isOff = false;
     int writes = 0;
+    // What the device runs of each region: what the region held at its last settle, or at the
+    // last press.
+    std::map<std::string, Bytes> running;
 
     [[nodiscard]] bool report() {
         if (isOff) return false;
@@ -127,8 +131,10 @@ Step stepOf(const Shape& shape, Device& device) {
             return device.regions.at(name);
         },
         [&device, name](const Bytes& bytes) { return device.write(name, bytes); },
-        [&device](const Bytes&, const Bytes&) -> Status {
-            return device.report() ? ok() : fail(PeripheralError::failure);
+        [&device, name](const Bytes&, const Bytes&) -> Status {
+            if (!device.report()) return fail(PeripheralError::failure);
+            device.running[name] = device.regions.at(name);
+            return ok();
         });
     if (!shape.order.empty()) {
         step = step.inPiecesLaidOut(
@@ -387,6 +393,92 @@ TEST(RecoveryProperties, EveryCombinationAStepAllowsEndsTheWriteWhole) {
             } else {
                 EXPECT_TRUE(now == kept || now == side);
             }
+        }
+        if (::testing::Test::HasFailure()) break;
+    }
+}
+
+TEST(RecoveryProperties, RecoveriesCutInTurnEndWithTheDeviceRunningOneWholeSide) {
+    Sweep sweep(139);
+    constexpr int runs = 3000;
+    for (int run = 0; run < runs; ++run) {
+        SCOPED_TRACE("run " + std::to_string(run));
+        Device device;
+        std::vector<Shape> shapes;
+        const std::size_t count = 1 + sweep.below(3);
+        for (std::size_t i = 0; i < count; ++i) {
+            Shape shape = sweep.shape("r" + std::to_string(i));
+            device.shapes[shape.name] = shape;
+            device.regions[shape.name] = shape.previous;
+            device.running[shape.name] = shape.previous;
+            shapes.push_back(std::move(shape));
+        }
+        std::vector<Step> steps;
+        std::vector<Journal::Entry> entries;
+        for (const Shape& shape : shapes) {
+            steps.push_back(stepOf(shape, device));
+            entries.push_back({shape.name, shape.previous, shape.wanted});
+        }
+
+        // The write, each region settled after it, cut after a random report.
+        int total = 0;
+        for (const Shape& shape : shapes)
+            total += 1 + (shape.duringWrite ? 2 : static_cast<int>(shape.pieceBytes().size()));
+        device.power = static_cast<int>(sweep.below(static_cast<std::size_t>(total) + 1));
+        for (std::size_t i = 0; i < shapes.size(); ++i)
+            if (!device.write(shapes[i].name, shapes[i].wanted) ||
+                !steps[i].settle(shapes[i].wanted, shapes[i].previous))
+                break;
+        device.powerUp();
+
+        const bool isShared = sweep.chance(0.5);
+        const UnitKey unit(0x1532, 0x0084,
+                           isShared ? std::nullopt : std::optional<std::string>("PM1234"));
+        auto files = std::make_shared<MemoryOriginals>();
+        UnitOriginals originals(files, "test", unit);
+        ASSERT_TRUE(originals.setJournal(*Journal::bytes(entries), PersistentStore::journal));
+        PersistentStore store(originals);
+        const Journal::State pending = store.state();
+
+        // A press moves a region's user's value, and the device runs what it then holds.
+        const auto press = [&] {
+            for (std::size_t n = sweep.below(3); n > 0; --n) {
+                const std::size_t i = sweep.below(shapes.size());
+                Bytes& now = device.regions[shapes[i].name];
+                if (const auto moved = sweep.pressed(shapes[i], steps[i], now)) {
+                    now = *moved;
+                    device.running[shapes[i].name] = now;
+                }
+            }
+        };
+        press();
+
+        // Each recovery cut one report later than the one before, a press between, until one
+        // ends.
+        Result<Recovery> outcome = fail(PeripheralError::failure);
+        for (int cut = 0; cut < 1000; ++cut) {
+            device.power = cut;
+            outcome = store.recover(steps);
+            const bool wasCut = device.isOff;
+            device.powerUp();
+            if (outcome) break;
+            ASSERT_TRUE(wasCut) << "the recovery failed without a cut: "
+                                << static_cast<int>(outcome.error());
+            ASSERT_EQ(store.state(), pending) << "the journal went with the write not ended";
+            press();
+        }
+        ASSERT_TRUE(outcome.has_value());
+        EXPECT_EQ(store.state(), Journal::State(Journal::None{}));
+        if (!isShared) {
+            EXPECT_EQ(*outcome, Recovery::rolledBack);
+        }
+        for (std::size_t i = 0; i < shapes.size(); ++i) {
+            const Shape& shape = shapes[i];
+            SCOPED_TRACE(shape.name);
+            const Bytes& side = *outcome == Recovery::completed ? shape.wanted : shape.previous;
+            const Bytes& now = device.regions[shape.name];
+            EXPECT_EQ(now, steps[i].carried(side, now)) << "not on its side apart from the user's";
+            EXPECT_EQ(device.running[shape.name], now) << "runs other than its memory holds";
         }
         if (::testing::Test::HasFailure()) break;
     }
