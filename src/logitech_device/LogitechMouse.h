@@ -249,10 +249,13 @@ class LogitechMouse final : public Peripheral,
     [[nodiscard]] Status resendStage();
     // Whether a user profile runs that no reading shows whole: its DPI stage (the firmware
     // refuses the read), or what it runs (the sensor runs other stages than the profile's sector
-    // holds, as after a write to it that was never loaded, or the sector does not read as a
-    // profile). What a reload, an activation or a sensor write would change there cannot be read
-    // back.
+    // holds, as after a write to it that was never loaded, or another rate, or the sector does
+    // not read as a profile). What a reload, an activation or a sensor write would change there
+    // cannot be read back.
     [[nodiscard]] Result<bool> runsUnseenProfile();
+    // Whether the mouse runs another rate than the profile's sector holds (LogitechRates.cpp);
+    // false where the mouse keeps no rate in its sectors.
+    [[nodiscard]] Result<bool> runsOtherRate(const OnboardProfile& profile);
 
     // Whether settings may be written: always outside onboard mode; in onboard mode only while
     // the device runs a usable user profile (not a factory one).

@@ -83,7 +83,8 @@ Result<bool> LogitechMouse::runsUnseenProfile() {
     if (!*stage) return true;
     const auto profile = onboardProfile();
     if (!profile) return fail(profile.error());
-    return !profile->has_value();
+    if (!*profile) return true;
+    return runsOtherRate((*profile)->contents);
 }
 
 Status LogitechMouse::rewrite(const Stored& key) {

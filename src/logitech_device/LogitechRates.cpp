@@ -93,18 +93,33 @@ Result<std::optional<RateState>> LogitechMouse::rateState() {
     return std::optional(RateState{**rate, *free});
 }
 
+Result<bool> LogitechMouse::runsOtherRate(const OnboardProfile& profile) {
+    const auto extended = index(Feature::extendedReportRate);
+    if (!extended) return fail(extended.error());
+    if (!*extended) return false;
+    const auto rate = polling();
+    if (!rate) return fail(rate.error());
+    const std::uint8_t held = profile.bytes()[device_ == directIndex ? 1 : 0];
+    if (!*rate || held >= rateIndexes) return true;
+    return (*rate)->hertz != slowestRate << held;
+}
+
 Status LogitechMouse::setPollingRate(PollingRate rate) {
     return setRate(rate.hertz, false);
 }
 
 Status LogitechMouse::setRate(int hertz, bool resending) {
+    // A probe's resend that cannot send the rate it reads refuses with nothing sent.
+    const auto refused = [resending](PeripheralError error) -> Status {
+        return resending ? refusedUnsent(error) : fail(error);
+    };
     profile_.reset();
     const auto rate = polling();
     if (!rate) return fail(rate.error());
     const auto free = isFreeToEdit();
     if (!free) return fail(free.error());
     if (!*rate || std::ranges::find((*rate)->options(), hertz) == (*rate)->options().end() || !*free)
-        return fail(PeripheralError::invalidValue);
+        return refused(PeripheralError::invalidValue);
     // Every listed rate is 125 << k (or 1000 / interval), so the index is the shift.
     const auto rateIndex = static_cast<std::uint8_t>(
         std::countr_zero(static_cast<unsigned>(hertz / slowestRate)));
@@ -132,16 +147,16 @@ Status LogitechMouse::setRate(int hertz, bool resending) {
 
     const auto extended = index(Feature::extendedReportRate);
     if (!extended) return fail(extended.error());
-    if (!*extended) return fail(PeripheralError::notSupported);
+    if (!*extended) return refused(PeripheralError::notSupported);
     const ActiveProfile current = **active;
     Bytes bytes = current.contents.bytes();
     bytes[device_ == directIndex ? 1 : 0] = rateIndex;
     const auto sealed = OnboardProfile::make(OnboardProfile::sealed(
         ByteView(bytes).first(OnboardProfile::contentSize)));
-    if (!sealed) return fail(PeripheralError::notSupported);
+    if (!sealed) return refused(PeripheralError::notSupported);
     const Bytes& next = sealed->bytes();
     const bool isSame = next == current.contents.bytes();
-    if (resending && !isSame) return fail(PeripheralError::notSupported);
+    if (resending && !isSame) return refusedUnsent(PeripheralError::notSupported);
     const bool isSent = resending ? resent_ == std::pair{current.sector, next} : isSame;
     if (!isSent) {
         resent_.reset();

@@ -389,8 +389,14 @@ class Channel : public Peripheral,
     // A stages write makes it run the active stage's DPI, and an activation loads the profile's
     // DPI and stages.
     [[nodiscard]] Result<bool> runsUnseenDPI();
+    // Whether the settings in effect (store 0) hold other values than the stored profile in
+    // anything its activation copies over them (ChannelActivation.cpp).
+    [[nodiscard]] Result<bool> runsOtherThanProfile(std::uint8_t profile);
 
   private:
+    // The raw reply of a read of one store (its first argument), none where it is refused.
+    [[nodiscard]] Result<std::optional<Bytes>> storeValue(const Command<Bytes>& read,
+                                                          std::uint8_t store);
     // The rewrite of one setting, whatever went out before a failure.
     [[nodiscard]] Status rewriteSetting(const Stored& key);
     // Writes back the brightness (or, with `effects`, the effect) of every shown zone in turn.

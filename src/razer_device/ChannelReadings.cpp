@@ -109,6 +109,10 @@ Result<std::optional<std::uint8_t>> Channel::probeActiveProfile() {
 }
 
 Result<PointerSettings> Channel::pointerSettings() {
+    // The running profile first, which the DPI and stage reads address: a profile picked on the
+    // device since the last read is read as itself, never under another's number.
+    const auto active = probeActiveProfile();
+    if (!active) return fail(active.error());
     const auto dpi = probe(commands::dpi());
     if (!dpi) return fail(dpi.error());
     auto stages = probe(commands::dpiStages());
@@ -117,8 +121,6 @@ Result<PointerSettings> Channel::pointerSettings() {
     const std::optional<int> horizontal = *dpi ? std::optional((**dpi)[0]) : std::nullopt;
     PointerSettings settings(horizontal, std::nullopt, std::nullopt);
     if (*stages) {
-        const auto active = probeActiveProfile();
-        if (!active) return fail(active.error());
         if (*active) (*stages)->profile = **active;
         settings.stages = std::move(**stages);
     }

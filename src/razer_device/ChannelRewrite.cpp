@@ -3,8 +3,9 @@
 // re-encoding test), so that probing whether a setting sticks changes nothing. Settings the
 // channel cannot re-apply that way are notSupported, after the active profile has been read like
 // before every write; so are the stages and the active profile of a mouse whose running DPI
-// cannot be read, as their writes may move it unseen. A failure before any write went out is
-// refusedUnsent: a stopped probe then has nothing to put back.
+// cannot be read, as their writes may move it unseen, and the active profile where the settings
+// in effect differ from it in anything its activation loads. A failure before any write went out
+// is refusedUnsent: a stopped probe then has nothing to put back.
 #include <algorithm>
 
 #include "razer_device/Channel.h"
@@ -154,6 +155,16 @@ Status Channel::rewriteSetting(const Stored& key) {
             const auto unseen = runsUnseenDPI();
             if (!unseen) return fail(unseen.error());
             if (*unseen) return refusedUnsent(PeripheralError::notSupported);
+            // Activation loads the profile over the settings in effect, which would change what
+            // the device runs wherever they hold other values.
+            const auto other = runsOtherThanProfile(**active);
+            if (!other) return fail(other.error());
+            if (*other) return refusedUnsent(PeripheralError::notSupported);
+            // A profile picked on the mouse meanwhile is the user's: activating the one read
+            // before would switch it back.
+            const auto still = probe(commands::activeProfile());
+            if (!still) return fail(still.error());
+            if (*still != *active) return refusedUnsent(PeripheralError::stale);
             return activateProfile(**active);
         }
         case Case::actuation:

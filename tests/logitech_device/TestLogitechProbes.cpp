@@ -2,6 +2,9 @@
 // written back unchanged, an unchanged profile sector sent once until a real edit.
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <map>
+#include <memory>
 #include <stop_token>
 
 #include "peripherals/contract/JobCancellation.h"
@@ -133,20 +136,14 @@ TEST(LogitechProbes, AProfileWhoseStageCannotBeReadIsNeverRewritten) {
     EXPECT_EQ(unit.device->writeCount(), 0);
 }
 
-// Another program wrote the running profile's sector (its active stage at 1200 DPI) and never
-// loaded it: the sensor still runs the stages it loaded, which no reading shows once they differ
-// from the sector's. Activating the profile again would load the sector over them (the sensor
-// from its stage's 400 DPI to 1200), so no probe writes anything there. The active profile's
-// probe used to activate it.
-TEST(LogitechProbes, AProfileRunningOtherStagesThanItsSectorIsNeverRewritten) {
-    EmulatedMouse unit;
+// The running profile's sector written by another program without loading it, as `change`
+// leaves it: no probe writes anything (a reload or activation would load the sector over what
+// the mouse runs), the mouse runs and holds what it did, and a probe asked to stop says that
+// nothing was sent.
+void expectNeverRewritten(EmulatedMouse& unit, const std::function<void(Bytes&)>& change) {
     const auto loaded = unit.model();
     Bytes written = unit.memory(0x0001);
-    const std::size_t at = 4 + 5 * std::size_t{loaded.activeStage};
-    for (const std::size_t byte : {at, at + 2}) {
-        written[byte] = 1200 & 0xFF;
-        written[byte + 1] = 1200 >> 8;
-    }
+    change(written);
     LogitechEmulator::seal(written);
     unit.device->writeUnloaded(unit.index, 0x0001, written);
     unit.device->clearRequests();
@@ -167,8 +164,27 @@ TEST(LogitechProbes, AProfileRunningOtherStagesThanItsSectorIsNeverRewritten) {
     std::stop_source stop;
     stop.request_stop();
     const JobCancellation job(stop.get_token());
-    EXPECT_EQ(unit.mouse->rewrite(Stored::activeProfile), fail(PeripheralError::cancelled));
+    for (const Stored& key : {Stored::activeProfile, Stored::rate}) {
+        SCOPED_TRACE(key.name());
+        EXPECT_EQ(unit.mouse->rewrite(key), fail(PeripheralError::cancelled));
+    }
     EXPECT_EQ(unit.device->writeCount(), 0);
+}
+
+// Another program wrote the running profile's sector (its active stage at 1200 DPI) and never
+// loaded it: the sensor still runs the stages it loaded, which no reading shows once they differ
+// from the sector's. Activating the profile again would load the sector over them (the sensor
+// from its stage's 400 DPI to 1200), so no probe writes anything there. The active profile's
+// probe used to activate it.
+TEST(LogitechProbes, AProfileRunningOtherStagesThanItsSectorIsNeverRewritten) {
+    EmulatedMouse unit;
+    const std::size_t at = 4 + 5 * std::size_t{unit.model().activeStage};
+    expectNeverRewritten(unit, [at](Bytes& sector) {
+        for (const std::size_t byte : {at, at + 2}) {
+            sector[byte] = 1200 & 0xFF;
+            sector[byte + 1] = 1200 >> 8;
+        }
+    });
 }
 
 // Asked to stop, every refusal a probe gives before anything is sent says that nothing was sent,
@@ -185,6 +201,19 @@ TEST(LogitechProbes, ARefusalBeforeAnyWriteIsCancelledWhenTheJobStops) {
         EXPECT_EQ(unit.mouse->rewrite(key), fail(PeripheralError::cancelled));
     }
     EXPECT_EQ(unit.device->writeCount(), 0);
+}
+
+// Another program wrote the running profile's sector with another rate and never loaded it: the
+// mouse runs the rate it loaded. A reload would load the sector's rate, and the put-back write
+// the sector's byte back over the other program's, so no probe writes anything there. The rate's
+// own resend used to answer a plain failure, and the other probes to reload the sector.
+TEST(LogitechProbes, AProfileRunningAnotherRateThanItsSectorIsNeverRewritten) {
+    LogitechEmulator::Model model;
+    model.features.push_back(LogitechEmulator::extendedReportRateID);
+    EmulatedMouse unit(std::make_shared<LogitechEmulator>(
+        LogitechEmulator::Mode::receiver,
+        std::map<std::uint8_t, LogitechEmulator::Model>{{1, model}}));
+    expectNeverRewritten(unit, [](Bytes& sector) { sector[0] = sector[0] == 3 ? 2 : 3; });
 }
 
 }  // namespace

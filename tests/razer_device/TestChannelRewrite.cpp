@@ -8,6 +8,7 @@
 
 #include "peripherals/contract/JobCancellation.h"
 #include "peripherals/policies/Probing.h"
+#include "razer_protocol/ButtonCommands.h"
 #include "razer_protocol/LightingEffect.h"
 #include "razer_protocol/PointerCommands.h"
 #include "tests/razer_device/EmulatedUnit.h"
@@ -299,6 +300,74 @@ TEST(ChannelRewrite, AStoppedRewriteSaysWhetherAnythingWentOut) {
         EXPECT_EQ(unit.channel->rewrite(c.key), fail(c.error));
         EXPECT_EQ(unit.device->writeCount() > writes, c.isWritten);
     }
+}
+
+// The Naga with profiles 1 and 2, profile 1 active, and a button switching between them.
+constexpr std::uint8_t profileButton = 5;
+
+Model twoProfilesWithButton() {
+    Model model = Model::nagaV3ProWired();
+    model.storedProfiles = {1, 2};
+    for (auto& [id, action] : model.buttons)
+        if (id == profileButton) action = ButtonAction::profile();
+    return model;
+}
+
+// Activating a profile copies it over the settings in effect (store 0), which the mouse runs: a
+// probe's activation is refused before any write where they hold anything else than the profile
+// (another button, another DPI), so the mouse never changes what it runs. It used to check only
+// that the DPI could be read: a Naga running the middle click on button 2 while its profile
+// holds the right click was left on the right click.
+TEST(ChannelRewrite, AnActivationThatWouldLoadWhatTheMouseDoesNotRunIsRefusedBeforeAnyWrite) {
+    const std::vector<std::pair<const char*, WriteCommand>> cases{
+        {"button 2 on the middle click in effect",
+         commands::setButton(2, 0, ButtonAction::mouse(MouseFunction::middle))},
+        {"2400 DPI in effect", commands::setDPI(2400, 2400)},
+    };
+    for (const auto& [name, held] : cases) {
+        SCOPED_TRACE(name);
+        EmulatedUnit unit(twoProfilesWithButton());
+        const Report request = held.request(0x1F, 0);
+        ASSERT_TRUE(unit.device->send(request.bytes()).has_value());
+        ASSERT_TRUE(unit.device->receive().has_value());
+        const auto before = unit.device->contents();
+        const int writes = unit.device->writeCount();
+        EXPECT_EQ(probe(*unit.channel, Stored::activeProfile), Probe::Outcome::unprobed);
+        EXPECT_EQ(unit.device->writeCount(), writes);
+        EXPECT_EQ(unit.device->contents(), before);
+
+        std::stop_source stop;
+        stop.request_stop();
+        const JobCancellation job(stop.get_token());
+        EXPECT_EQ(unit.channel->rewrite(Stored::activeProfile), fail(PeripheralError::cancelled));
+        EXPECT_EQ(unit.device->writeCount(), writes);
+    }
+    // Where the settings in effect are the profile's, the activation is written back.
+    EmulatedUnit unit(twoProfilesWithButton());
+    EXPECT_EQ(probe(*unit.channel, Stored::activeProfile), Probe::Outcome::editable);
+}
+
+// A profile picked by hand between two readings is read as itself: the DPI and stages come from
+// the running profile's store and carry its number. They used to come from the store the last
+// reading named, labelled with the new profile, so a put-back wrote profile 1's stages into 2.
+TEST(ChannelRewrite, AReadingAfterAProfilePickedByHandReadsTheRunningProfile) {
+    EmulatedUnit unit(twoProfilesWithButton());
+    const Report dpi = commands::setDPI(2400, 2400).request(0x1F, 2);
+    ASSERT_TRUE(unit.device->send(dpi.bytes()).has_value());
+    ASSERT_TRUE(unit.device->receive().has_value());
+    PointerDevice& pointer = *unit.channel;
+    const auto first = pointer.pointerSettings();
+    ASSERT_TRUE(first.has_value());
+    EXPECT_EQ(first->dpi, 1600);
+    ASSERT_TRUE(first->stages.has_value());
+    EXPECT_EQ(first->stages->profile, 1);
+
+    unit.device->press(profileButton);
+    const auto second = pointer.pointerSettings();
+    ASSERT_TRUE(second.has_value());
+    EXPECT_EQ(second->dpi, 2400);
+    ASSERT_TRUE(second->stages.has_value());
+    EXPECT_EQ(second->stages->profile, 2);
 }
 
 }  // namespace

@@ -1,5 +1,9 @@
 #include "peripherals/policies/Probing.h"
 
+#include <algorithm>
+#include <optional>
+#include <utility>
+
 #include "peripherals/contract/JobCancellation.h"
 #include "peripherals/device/ProbingDevice.h"
 #include "peripherals/policies/DeviceReading.h"
@@ -64,23 +68,87 @@ std::optional<Outcome> afterStop(const ProbeEnding& ending) {
     return std::nullopt;
 }
 
+// The profile a reading names, as the running one and as the one its stages were read from; a
+// reading made while the user picked another profile names two.
+std::pair<std::optional<int>, std::optional<int>> profilesNamed(const DeviceState& state) {
+    std::pair<std::optional<int>, std::optional<int>> named;
+    if (state.profiles) named.first = state.profiles->active;
+    if (state.pointer && state.pointer->stages && state.pointer->stages->profile)
+        named.second = *state.pointer->stages->profile;
+    return named;
+}
+
+// Whether the second read names another profile than the first: picked on the device between
+// or during the reads, as a probe writes back the profile it reads. The values the second read
+// shows are then another profile's than some of the first's, which the probe can neither judge
+// nor put back.
+bool isOtherProfile(const DeviceState& after, const DeviceState& before) {
+    return profilesNamed(after) != profilesNamed(before);
+}
+
+// Whether `dpi` is the DPI of a stage of `stages`: the active one, or any other.
+bool isStagesDPI(const DPIStages& stages, int dpi, bool isActive) {
+    return std::ranges::any_of(stages.stages, [&](const DPIStages::Stage& stage) {
+        return stage.dpi == dpi && (stage.id == stages.activeID) == isActive;
+    });
+}
+
+// The state the probe puts back where the user moved the stage meanwhile: the first read with the
+// running stage the second one shows, and the DPI it runs; none where the stage did not move. A stage picked on the device's own button during the probe is the user's: it
+// is never put back nor taken for the probe's doing, as a probe writes back the stage it reads.
+// So is one picked during the first read, which then shows the DPI of another stage than its
+// active one, while the second runs its active stage's. The DPI follows the stage.
+std::optional<DeviceState> withUsersStage(DeviceState before, const DeviceState& after) {
+    if (!before.pointer || !after.pointer || !before.pointer->stages || !after.pointer->stages)
+        return std::nullopt;
+    PointerSettings& was = *before.pointer;
+    const PointerSettings& is = *after.pointer;
+    const bool isMoved = was.stages->activeID != is.stages->activeID;
+    const bool isMovedWhileRead = !isMoved && was.dpi && is.dpi && was.dpi != is.dpi &&
+                                  isStagesDPI(*is.stages, *is.dpi, true) &&
+                                  isStagesDPI(*was.stages, *was.dpi, false);
+    if (!isMoved && !isMovedWhileRead) return std::nullopt;
+    was.stages->activeID = is.stages->activeID;
+    was.dpi = is.dpi;
+    was.vertical = is.vertical;
+    // The DPI a new held-DPI assignment gets follows the DPI the stage runs.
+    if (before.inputs && after.inputs) {
+        InputLayout::Fields fields = before.inputs->fields();
+        fields.heldDPI = after.inputs->heldDPI();
+        before.inputs = InputLayout(std::move(fields));
+    }
+    return before;
+}
+
 // The probe from its write's result on: the identity check after a timeout, the state after the
-// write and the put-back of every setting that changed.
-ProbeEnding afterRewrite(Peripheral& device, const Status& rewritten, const DeviceState& before) {
+// write and the put-back of every setting that changed. None where the user picked another
+// profile on the device meanwhile: the probe learnt nothing, and runs again from that state.
+std::optional<ProbeEnding> afterRewrite(Peripheral& device, const Status& rewritten,
+                                        const DeviceState& first) {
     const Classified rewrite = classify(rewritten);
     // An unanswered write is silent only while the device still answers otherwise.
-    if (rewrite.timedOut && !device.identify()) return {Outcome::unknown};
+    if (rewrite.timedOut && !device.identify()) return ProbeEnding{Outcome::unknown};
     const auto after = state(device);
-    if (!after) return {rewrite.fallback};
-    if (after->hasSameContent(before)) return {rewrite.result};
+    if (!after) return ProbeEnding{rewrite.fallback};
+    if (isOtherProfile(*after, first)) return std::nullopt;
+    const std::optional<DeviceState> moved = withUsersStage(first, *after);
+    const DeviceState& before = moved ? *moved : first;
+    if (after->hasSameContent(before)) {
+        // A write that failed while the user moved the stage may have failed for the move (its
+        // read-back saw the user's stage): nothing learnt.
+        if (moved && !rewritten) return std::nullopt;
+        return ProbeEnding{rewrite.result};
+    }
 
     // Once the state changed, the write's own result no longer matters.
     const std::set<Stored> changed = after->differences(before);
     // A change no setting key covers, which nothing can put back.
-    if (changed.empty()) return {Outcome::sideEffect, true};
+    if (changed.empty()) return ProbeEnding{Outcome::sideEffect, true};
     const auto restored = settle(device, changed, before);
-    if (restored && restored->hasSameContent(before)) return {Outcome::sideEffect};
-    return {Outcome::unrestored, true};
+    // Put back onto the profile the user picked meanwhile: nothing the probe can judge.
+    if (restored && isOtherProfile(*restored, first)) return std::nullopt;
+    if (restored && restored->hasSameContent(before)) return ProbeEnding{Outcome::sideEffect};
+    return ProbeEnding{Outcome::unrestored, true};
 }
 
 }  // namespace
@@ -108,12 +176,13 @@ std::optional<Probe::Outcome> probeUnlessStopped(Peripheral& device, const Store
     if (stop.stop_requested() && !wasSent(rewritten)) return std::nullopt;
     // Whatever stops it from here, the probe reads the state once more and puts back everything
     // its write changed, as the device must be left as the probe found it.
-    const ProbeEnding ending = [&] {
+    const std::optional<ProbeEnding> ending = [&] {
         const JobCancellation uncancelled{std::stop_token()};
         return afterRewrite(device, rewritten, *before);
     }();
-    if (stop.stop_requested()) return afterStop(ending);
-    return ending.outcome;
+    if (!ending) return std::nullopt;
+    if (stop.stop_requested()) return afterStop(*ending);
+    return ending->outcome;
 }
 
 std::optional<DeviceState> settle(Peripheral& device, const std::set<Stored>& keys,

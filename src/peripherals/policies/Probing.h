@@ -19,12 +19,16 @@ namespace cobaltine {
 
 // The same probe, for a job that may be asked to stop (jobCancelled). Asked before its write, or
 // inside it where the driver stops or refuses with nothing sent (the rewrite fails `cancelled`),
-// it ends at once; any other answer, a refusal included, may follow a part of the write. Asked once its write may have reached the device, it still reads the state once more
+// it ends at once; any other answer, a refusal included, may follow a part of the write.
+// Asked once its write may have reached the device, it still reads the state once more
 // without the stop and puts back every setting that changed, as the probe does unstopped, so the
 // device is left as the probe found it. None when it stopped so: it learnt nothing of the setting
 // and is to run again from that state. What says the device failed or was left changed
 // (`unknown`, `damaged`, `unrestored`, a side effect that nothing put back) is reported all the
-// same, as the same probe reports it unstopped.
+// same, as the same probe reports it unstopped. What the user picks with the device's own
+// buttons meanwhile is theirs: a running stage picked so is neither put back nor a side effect,
+// and a probe whose second read is of another running profile learnt nothing (none, stopped or
+// not) and puts nothing back.
 [[nodiscard]] std::optional<Probe::Outcome> probeUnlessStopped(Peripheral& device,
                                                                const Stored& key);
 

@@ -289,3 +289,60 @@ TEST(Probing, AStoppedProbeLeavesTheDeviceAsTheSameProbeUnstopped) {
     EXPECT_EQ(probe(device, rate), O::unknown);
     EXPECT_TRUE(script->calls.empty());
 }
+
+// What the user picks with the device's own buttons while a probe runs is theirs: a stage picked
+// so is neither put back nor the probe's side effect, while the probe's own change around it is
+// put back; a profile picked so leaves the probe with nothing learnt (to run again) and nothing
+// put back, as every value read after it is that profile's. A probe used to put the first read's
+// stage and profile back and record a side effect the device never had.
+TEST(Probing, WhatTheUserPicksOnTheDeviceMeanwhileIsTheirs) {
+    using Profiled = FakeDevice<ProbingDevice, PointerDevice, RateDevice, ProfileDevice>;
+    struct Case {
+        const char* name;
+        bool picksStage;
+        bool picksProfile;
+        bool changesColour;  // the rewrite's own side effect
+        std::optional<O> outcome;
+        Calls writes;
+    };
+    const std::vector<Case> cases{
+        {"a stage picked", true, false, false, O::editable, {"rewrite(rate)"}},
+        {"a stage picked beside the rewrite's own change", true, false, true, O::sideEffect,
+         {"rewrite(rate)", "setDPIStages(active:1,stages:2,profile:1)"}},
+        {"a profile picked", false, true, false, std::nullopt, {"rewrite(rate)"}},
+        {"a profile picked beside the rewrite's own change", false, true, true, std::nullopt,
+         {"rewrite(rate)"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto script = readable();
+        script->profiles = fullState().profiles;
+        FakeScript* s = script.get();
+        script->afterWrite = [s, &c](const std::string& call) {
+            if (call != "rewrite(rate)") {
+                // The put-back of the stages takes what it writes.
+                if (call.starts_with("setDPIStages"))
+                    s->pointer->stages->stages[1].color = RGB{1, 2, 3};
+                return;
+            }
+            if (c.changesColour) s->pointer->stages->stages[1].color = RGB{7, 7, 7};
+            if (c.picksStage) {
+                s->pointer->stages->activeID = 1;
+                s->pointer->dpi = 400;
+            }
+            if (c.picksProfile)
+                s->profiles = ProfileState::derive(2, {1, 2}, std::vector<int>{1, 2, 3}, false,
+                                                   false, true, std::nullopt);
+        };
+        Profiled device(script);
+        EXPECT_EQ(probeUnlessStopped(device, rate), c.outcome);
+        Calls writes;
+        for (const std::string& call : script->calls)
+            if (call.starts_with("rewrite") || call.starts_with("set")) writes.push_back(call);
+        EXPECT_EQ(writes, c.writes);
+        if (c.picksStage) {
+            EXPECT_EQ(s->pointer->stages->activeID, 1);
+            EXPECT_EQ(s->pointer->dpi, 400);
+        }
+    }
+}
