@@ -274,6 +274,32 @@ bool isSurelyPicked(const Shape& shape, const Step& step, const Bytes& content) 
     return false;
 }
 
+// A random write of one to three regions onto `device`, which holds each region's previous
+// bytes and runs them: the regions' shapes, the store's steps over the device and the journal's
+// entries.
+struct RandomWrite {
+    std::vector<Shape> shapes;
+    std::vector<Step> steps;
+    std::vector<Journal::Entry> entries;
+};
+
+RandomWrite randomWrite(Sweep& sweep, Device& device) {
+    RandomWrite write;
+    const std::size_t count = 1 + sweep.below(3);
+    for (std::size_t i = 0; i < count; ++i) {
+        Shape shape = sweep.shape("r" + std::to_string(i));
+        device.shapes[shape.name] = shape;
+        device.regions[shape.name] = shape.previous;
+        device.running[shape.name] = shape.previous;
+        write.shapes.push_back(std::move(shape));
+    }
+    for (const Shape& shape : write.shapes) {
+        write.steps.push_back(stepOf(shape, device));
+        write.entries.push_back({shape.name, shape.previous, shape.wanted});
+    }
+    return write;
+}
+
 }  // namespace
 
 TEST(RecoveryProperties, EveryCombinationAStepAllowsEndsTheWriteWhole) {
@@ -282,20 +308,7 @@ TEST(RecoveryProperties, EveryCombinationAStepAllowsEndsTheWriteWhole) {
     for (int run = 0; run < runs; ++run) {
         SCOPED_TRACE("run " + std::to_string(run));
         Device device;
-        std::vector<Shape> shapes;
-        const std::size_t count = 1 + sweep.below(3);
-        for (std::size_t i = 0; i < count; ++i) {
-            Shape shape = sweep.shape("r" + std::to_string(i));
-            device.shapes[shape.name] = shape;
-            device.regions[shape.name] = shape.previous;
-            shapes.push_back(std::move(shape));
-        }
-        std::vector<Step> steps;
-        std::vector<Journal::Entry> entries;
-        for (const Shape& shape : shapes) {
-            steps.push_back(stepOf(shape, device));
-            entries.push_back({shape.name, shape.previous, shape.wanted});
-        }
+        auto [shapes, steps, entries] = randomWrite(sweep, device);
 
         // The write, cut after a random report (the journal is on disk before the first).
         int total = 0;
@@ -404,21 +417,7 @@ TEST(RecoveryProperties, RecoveriesCutInTurnEndWithTheDeviceRunningOneWholeSide)
     for (int run = 0; run < runs; ++run) {
         SCOPED_TRACE("run " + std::to_string(run));
         Device device;
-        std::vector<Shape> shapes;
-        const std::size_t count = 1 + sweep.below(3);
-        for (std::size_t i = 0; i < count; ++i) {
-            Shape shape = sweep.shape("r" + std::to_string(i));
-            device.shapes[shape.name] = shape;
-            device.regions[shape.name] = shape.previous;
-            device.running[shape.name] = shape.previous;
-            shapes.push_back(std::move(shape));
-        }
-        std::vector<Step> steps;
-        std::vector<Journal::Entry> entries;
-        for (const Shape& shape : shapes) {
-            steps.push_back(stepOf(shape, device));
-            entries.push_back({shape.name, shape.previous, shape.wanted});
-        }
+        auto [shapes, steps, entries] = randomWrite(sweep, device);
 
         // The write, each region settled after it, cut after a random report.
         int total = 0;
