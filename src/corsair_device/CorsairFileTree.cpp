@@ -195,10 +195,15 @@ Result<std::vector<CorsairPeripheral::LeftOver>> CorsairPeripheral::leftOver(
     };
     // Only this program allocates ids of its own range, and a removal keeps every file it is to
     // delete before its first write, the profile file first among them.
+    // The store's list of what it keeps spares a look for each of the range's ids, most of which
+    // no removal kept.
     std::map<std::uint16_t, Listing> removed;
-    for (std::uint16_t profile = firstNewFile; profile <= lastNewFile; ++profile)
+    const auto kept = originals.namesStarting("n");
+    for (std::uint16_t profile = firstNewFile; profile <= lastNewFile; ++profile) {
+        if (kept && !kept->contains(corsair_file_tree::removedRegion(profile, profile))) continue;
         if (Listing files = removedTree(originals, profile); !files.empty())
             removed.emplace(profile, std::move(files));
+    }
     // Most removals ended whole: their files read empty, and the listed tree is not read.
     std::vector<LeftOver> left;
     std::set<std::uint16_t> seen;

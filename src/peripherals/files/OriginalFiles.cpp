@@ -72,6 +72,25 @@ std::optional<Bytes> OriginalFiles::original(std::string_view name) const {
     return std::move(*bytes);
 }
 
+std::optional<std::set<std::string>> OriginalFiles::namesStarting(std::string_view start) const {
+    std::error_code error;
+    std::filesystem::directory_iterator entries(directory, error);
+    if (error) {
+        if (std::filesystem::symlink_status(directory, error).type() ==
+            std::filesystem::file_type::not_found)
+            return std::set<std::string>{};
+        return std::nullopt;
+    }
+    std::set<std::string> names;
+    for (; entries != std::filesystem::directory_iterator(); entries.increment(error)) {
+        if (error) return std::nullopt;
+        std::string name = entries->path().filename().string();
+        if (name.starts_with(start) && isAcceptedName(name)) names.insert(std::move(name));
+    }
+    if (error) return std::nullopt;
+    return names;
+}
+
 std::optional<Bytes> OriginalFiles::journal(std::string_view name) const {
     return original(name);
 }

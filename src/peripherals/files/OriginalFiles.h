@@ -22,6 +22,10 @@ class OriginalFiles : public OriginalStore {
     [[nodiscard]] std::optional<Bytes> original(std::string_view name) const override;
     [[nodiscard]] std::optional<Bytes> journal(std::string_view name) const override;
     [[nodiscard]] bool setJournal(std::optional<ByteView> bytes, std::string_view name) override;
+    // The folder's entries read once; none where the folder cannot be read. No folder yet: none
+    // kept.
+    [[nodiscard]] std::optional<std::set<std::string>> namesStarting(
+        std::string_view start) const override;
 
     // The names accepted: parts split at "." are each non-empty and made only of ASCII letters,
     // digits and "-" ("journal.12" passes; "", ".a", "a.", "a..b", "a/b", "a b" do not).

@@ -3,6 +3,8 @@
 // once) and their write journals (replaced whole). No operation fails visibly: a refused name or
 // any file-system failure gives false or none.
 #include <optional>
+#include <set>
+#include <string>
 #include <string_view>
 
 #include "peripherals/Bytes.h"
@@ -24,6 +26,14 @@ class OriginalStore {
     // removed is on disk when this returns, so journal files change on disk in the order they are
     // set: a journal kept in several files relies on that order.
     [[nodiscard]] virtual bool setJournal(std::optional<ByteView> bytes, std::string_view name) = 0;
+    // The names of the items kept that begin with `start`, where the store can list them (every
+    // name whose original or journal it gives is among them); none where it cannot, and a caller
+    // then asks for each name it looks for. A caller that looks for many names of which few are
+    // kept skips the others without a file-system call each.
+    [[nodiscard]] virtual std::optional<std::set<std::string>> namesStarting(
+        std::string_view /*start*/) const {
+        return std::nullopt;
+    }
 };
 
 }  // namespace cobaltine

@@ -19,6 +19,20 @@ std::optional<Bytes> UnitOriginals::original(std::string_view name) const {
     return std::nullopt;
 }
 
+std::optional<std::set<std::string>> UnitOriginals::namesStarting(std::string_view start) const {
+    if (!store_) return std::set<std::string>{};
+    std::vector<std::string_view> prefixes{prefix_};
+    prefixes.insert(prefixes.end(), formerly_.begin(), formerly_.end());
+    std::set<std::string> names;
+    for (const std::string_view prefix : prefixes) {
+        const auto found = store_->namesStarting(std::string(prefix) + std::string(start));
+        if (!found) return std::nullopt;
+        for (const std::string& name : *found)
+            names.insert(name.substr(prefix.size()));
+    }
+    return names;
+}
+
 bool UnitOriginals::keep(ByteView bytes, std::string_view name) {
     if (!store_) return false;
     if (const auto existing = original(name)) return existing->size() == bytes.size();

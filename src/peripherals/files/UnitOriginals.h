@@ -28,6 +28,9 @@ class UnitOriginals : public OriginalStore {
     [[nodiscard]] std::optional<Bytes> original(std::string_view name) const override;
     [[nodiscard]] std::optional<Bytes> journal(std::string_view name) const override;
     [[nodiscard]] bool setJournal(std::optional<ByteView> bytes, std::string_view name) override;
+    // The unit's names, under its current prefix and its former ones, without the prefix.
+    [[nodiscard]] std::optional<std::set<std::string>> namesStarting(
+        std::string_view start) const override;
 
   private:
     std::shared_ptr<OriginalStore> store_;

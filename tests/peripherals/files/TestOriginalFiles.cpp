@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -261,4 +265,29 @@ TEST(UnitOriginals, PrefixesNamesAndSearchesFormerPrefixesForOriginalsOnly) {
     ASSERT_TRUE(unitFiles.setJournal(Bytes{8}, "journal"));
     EXPECT_EQ(files->journal("via-3434-AB12-journal"), Bytes{8});
     EXPECT_EQ(files->journal("keychron-AB12-journal"), Bytes{7});
+
+    // Listed without the unit's prefix, under the current one and the former ones; another
+    // unit's names are not the unit's.
+    ASSERT_TRUE(files->keep(Bytes{6}, "via-3434-CD34-lamps"));
+    EXPECT_EQ(unitFiles.namesStarting("l"), (std::set<std::string>{"lights"}));
+    EXPECT_EQ(unitFiles.namesStarting(""),
+              (std::set<std::string>{"journal", "keys", "lights"}));
+}
+
+// The list holds every name the store gives an original or a journal for; an item it never gives
+// may be listed too, as a caller reads each name it looks for.
+TEST(OriginalFiles, NamesStartingListsWhatItGivesAndNothingBeforeTheFolderIsMade) {
+    TemporaryFolder folder;
+    OriginalFiles files(folder.store() / "not-made-yet");
+    EXPECT_EQ(files.namesStarting("n"), std::set<std::string>{});
+
+    ASSERT_TRUE(files.keep(Bytes{1}, "n28000-6d60"));
+    ASSERT_TRUE(files.keep(Bytes{2}, "m28000"));
+    ASSERT_TRUE(files.setJournal(Bytes{3}, "n-journal"));
+    // Items the store never gives: a folder named like an original (listed), a name it does not
+    // accept (not listed).
+    std::filesystem::create_directory(files.directory / "n1");
+    std::ofstream(files.directory / "n 2") << "x";
+    EXPECT_EQ(files.namesStarting("n"), (std::set<std::string>{"n-journal", "n1", "n28000-6d60"}));
+    EXPECT_FALSE(files.original("n1"));
 }
