@@ -19,7 +19,7 @@ class GatedControl final : public ControlTransport {
     GatedControl(std::shared_ptr<ControlTransport> inner, std::shared_ptr<RequestGate> gate)
         : inner_(std::move(inner)), gate_(std::move(gate)) {}
     AnyStatus send(ByteView report) override {
-        gate_->pass();
+        gate_->pass(report);
         return inner_->send(report);
     }
     AnyResult<Bytes> receive() override { return inner_->receive(); }
@@ -34,7 +34,7 @@ class GatedReports final : public ReportTransport {
     GatedReports(std::shared_ptr<ReportTransport> inner, std::shared_ptr<RequestGate> gate)
         : inner_(std::move(inner)), gate_(std::move(gate)) {}
     Status write(ByteView report) override {
-        gate_->pass();
+        gate_->pass(report);
         return inner_->write(report);
     }
     Result<Bytes> receive(Seconds timeout) override { return inner_->receive(timeout); }
@@ -57,11 +57,15 @@ class GatedFeatures final : public FeatureTransport {
                   bool gatesReads = true)
         : inner_(std::move(inner)), gate_(std::move(gate)), gatesReads_(gatesReads) {}
     AnyResult<Bytes> feature(std::uint8_t reportID, int length) override {
-        if (gatesReads_) gate_->pass();
+        if (gatesReads_) {
+            const Bytes read{reportID, static_cast<std::uint8_t>(length),
+                             static_cast<std::uint8_t>(length >> 8)};
+            gate_->pass(read);
+        }
         return inner_->feature(reportID, length);
     }
     AnyStatus setFeature(ByteView report) override {
-        gate_->pass();
+        gate_->pass(report);
         return inner_->setFeature(report);
     }
 
@@ -77,7 +81,7 @@ class GatedStream final : public StreamTransport {
     GatedStream(std::shared_ptr<StreamTransport> inner, std::shared_ptr<RequestGate> gate)
         : inner_(std::move(inner)), gate_(std::move(gate)) {}
     Status write(const Bytes& bytes) override {
-        gate_->pass();
+        gate_->pass(bytes);
         return inner_->write(bytes);
     }
     Result<Bytes> receive(double timeout) override { return inner_->receive(timeout); }

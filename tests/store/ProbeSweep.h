@@ -6,7 +6,9 @@
 // notice that says so.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -14,6 +16,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <fmt/format.h>
@@ -96,8 +99,11 @@ struct SweepRun {
     std::unique_ptr<WriteFixture> f;
     std::string otherId;
 
-    explicit SweepRun(const SweptFamily& family) : unit(family.make(gate)) {
-        f = std::make_unique<WriteFixture>(Findings(), unit.peripheral,
+    // `findings`: what the store knows of the device's settings as it arrives; none probed on a
+    // first start.
+    explicit SweepRun(const SweptFamily& family, Findings findings = Findings())
+        : unit(family.make(gate)) {
+        f = std::make_unique<WriteFixture>(std::move(findings), unit.peripheral,
                                            std::make_shared<FakeScript>());
         DeviceStore::Link other = linkOf({.location = 21, .name = "Other"});
         auto script = std::make_shared<FakeScript>();
@@ -144,8 +150,8 @@ struct SweepRun {
     // `press` (the button of the hand numbered so), if any, and then the stopper acts; none when
     // no such request went out.
     std::optional<End> run(std::optional<std::size_t> held, SweepStopper stopper,
-                           std::optional<std::size_t> press = std::nullopt) {
-        gate->start(held);
+                           std::optional<std::size_t> press = std::nullopt, bool records = false) {
+        gate->start(held, records);
         f->store->discover(f->id, true);
         if (held && !runUntilHeld()) return std::nullopt;
         End end;
@@ -179,6 +185,116 @@ struct SweepRun {
     }
 };
 
+// Where one setting's probes begin in the first start's requests, with the store's findings then
+// (what the probes before them learnt).
+struct ProbeStart {
+    std::size_t request = 0;
+    Findings findings;
+    // Whether a run that arrives with those findings was found to send the first start's requests
+    // from there on; unknown until asked.
+    std::optional<bool> isSound;
+    // The requests such a run sends before them: a new device object's own lookups.
+    std::size_t preamble = 0;
+};
+
+// A stop point's run starts from a copy of the state before its setting's probes instead of
+// replaying the first start up to them: it arrives with the findings of the probes before, at a
+// device as found, and is held at the same request of that setting's probes. Used only where that
+// run, unstopped, sends the first start's very requests from there on (after its device object's
+// own lookups, which leave the device as found) and ends as the first start does; elsewhere the
+// point replays the whole first start.
+class ProbeStarts {
+  public:
+    // Holds each request of one more unstopped first start in turn: a change of the store's
+    // findings between two requests begins the next setting's probes. A start where the device is
+    // not as found, the user has a notice or a probe went unanswered (the store waits before the
+    // next) is left out, as the copy would not hold them.
+    // `sent`: the requests of the unstopped first start.
+    ProbeStarts(const SweptFamily& family, const SweptMemory& before,
+                const SweepRun::End& reference, std::vector<Bytes> sent)
+        : family_(family), before_(before), reference_(reference), sent_(std::move(sent)) {
+        SweepRun stepped(family);
+        stepped.gate->start(0, true);
+        stepped.f->store->discover(stepped.f->id, true);
+        std::optional<Findings> last;
+        while (stepped.runUntilHeld()) {
+            const std::size_t at = stepped.gate->count() - 1;
+            const std::optional<Findings> now = stepped.f->link().device.findings;
+            if (at > 0 && now && now != last && now->silences.empty() &&
+                stepped.unit.memory() == before &&
+                !stepped.f->store->notices.get().contains(stepped.f->id))
+                starts_.push_back(ProbeStart{
+                    .request = at, .findings = *now, .isSound = std::nullopt, .preamble = 0});
+            last = now;
+            stepped.gate->step();
+        }
+        // Nothing more is held: the device object's own requests as it goes pass.
+        stepped.gate->release();
+        (void)stepped.f->drained();
+        // What differs between two first starts (a clock the driver sets on the device) is left
+        // out of the comparison of a run with the first start.
+        const std::vector<Bytes> again = stepped.gate->sent();
+        if (again.size() != sent_.size()) starts_.clear();
+        for (std::size_t at = 0; at < again.size() && at < sent_.size(); ++at)
+            if (again[at] != sent_[at]) varies_.insert(at);
+    }
+
+    // The start the run held at the first start's request `held` begins from, and the number of
+    // that request in the run's own; none where the run replays the whole first start.
+    // The latest sound start at or before the request is taken: a start's run is checked against
+    // every request of the first start from it to the end.
+    std::optional<std::pair<const ProbeStart*, std::size_t>> resume(std::size_t held) {
+        for (auto start = starts_.rbegin(); start != starts_.rend(); ++start)
+            if (start->request <= held && isSound(*start))
+                return std::pair<const ProbeStart*, std::size_t>{
+                    &*start, start->preamble + held - start->request};
+        return std::nullopt;
+    }
+
+  private:
+    bool isSound(ProbeStart& start) {
+        if (start.isSound) return *start.isSound;
+        start.isSound = false;
+        const std::size_t tail = sent_.size() - start.request;
+        SweepRun whole(family_, start.findings);
+        const auto end = whole.run(std::nullopt, SweepStopper::none, std::nullopt, true);
+        const std::vector<Bytes> own = whole.gate->sent();
+        if (!end || own.size() < tail || end->memory != reference_.memory ||
+            end->notice != reference_.notice || end->locks != reference_.locks)
+            return false;
+        start.preamble = own.size() - tail;
+        for (std::size_t at = start.request; at < sent_.size(); ++at)
+            if (!varies_.contains(at) && own[start.preamble + at - start.request] != sent_[at])
+                return false;
+        if (start.preamble > 0) {
+            SweepRun held(family_, start.findings);
+            held.gate->start(start.preamble);
+            held.f->store->discover(held.f->id, true);
+            if (!held.runUntilHeld()) return false;
+            const bool isAsFound = held.unit.memory() == before_;
+            held.gate->release();
+            (void)held.f->drained();
+            if (!isAsFound) return false;
+        }
+        start.isSound = true;
+        return true;
+    }
+
+    const SweptFamily& family_;
+    const SweptMemory& before_;
+    const SweepRun::End& reference_;
+    std::vector<Bytes> sent_;
+    std::set<std::size_t> varies_;
+    std::vector<ProbeStart> starts_;
+};
+
+// How a point's trace tells the start its run began from.
+inline std::string startName(const std::optional<std::pair<const ProbeStart*, std::size_t>>& from) {
+    if (!from) return "";
+    return fmt::format(" (run from its setting's probes at request {}, held at its own {})",
+                       from->first->request, from->second);
+}
+
 // A family's sweep is run in this many parts, each a test of its own, so that the test shards
 // share the long ones: the longest families (the Corsair mouse behind its receiver) take minutes
 // under the sanitizers, and no part of them should hold a shard long after the others ended.
@@ -198,7 +314,7 @@ inline constexpr std::size_t pressPoints = 16;
 // is locked that the probes without the press leave free, unless the quit cut the probes short.
 inline void sweepProbePresses(const SweptFamily& family, std::size_t part,
                               const SweptMemory& before, const SweepRun::End& reference,
-                              std::size_t requests) {
+                              std::size_t requests, ProbeStarts& starts) {
     const std::size_t buttons = family.make(std::make_shared<RequestGate>()).hand.size();
     if (buttons == 0) return;
     // What each press alone leaves: the device as found, the button pressed once.
@@ -217,10 +333,11 @@ inline void sweepProbePresses(const SweptFamily& family, std::size_t part,
         const std::size_t button = count++ % buttons;
         if (held < bound(part) || held >= bound(part + 1)) continue;
         for (const SweepStopper stopper : {stoppers[0], stoppers[1 + held % 3]}) {
-            SCOPED_TRACE(fmt::format("button {} pressed at request {} of {}, then {}", button, held,
-                                     requests, stopperName(stopper)));
-            SweepRun pressed(family);
-            const auto end = pressed.run(held, stopper, button);
+            const auto from = starts.resume(held);
+            SCOPED_TRACE(fmt::format("button {} pressed at request {} of {}, then {}{}", button,
+                                     held, requests, stopperName(stopper), startName(from)));
+            SweepRun pressed(family, from ? from->first->findings : Findings());
+            const auto end = pressed.run(from ? from->second : held, stopper, button);
             ASSERT_TRUE(end.has_value()) << "the request was never sent";
             EXPECT_TRUE(end->isQuitDone);
             const SweptMemory& expected = end->isPressTaken ? alone[button] : before;
@@ -247,16 +364,16 @@ inline void sweepProbePresses(const SweptFamily& family, std::size_t part,
 
 // The first start's probes of the family's device, unstopped, then held at every request they
 // send and stopped there: by each stopper in turn from request to request, and by all three at a
-// spread of requests. Part `part` of `sweepParts` holds an equal share of the requests: a run
-// stopped by the user's write makes the whole probes again wherever it was held, so the runs take
-// about as long early as late. The part's share of the hand's press points follows on the same
-// unstopped run.
+// spread of requests. Each point's run starts from its setting's probes where that start is sound
+// (ProbeStarts), else from the first request. Part `part` of `sweepParts` holds an equal share of
+// the requests: a run stopped by the user's write makes the rest of the probes again wherever it
+// was held. The part's share of the hand's press points follows on the same unstopped run.
 inline void sweepProbeStops(const SweptFamily& family, std::size_t part) {
     SCOPED_TRACE(fmt::format("{}, part {} of {}", family.name, part + 1, sweepParts));
     SweepRun unstopped(family);
     ASSERT_NE(unstopped.unit.peripheral, nullptr) << "the device was not opened";
     const SweptMemory before = unstopped.unit.memory();
-    const auto reference = unstopped.run(std::nullopt, SweepStopper::none);
+    const auto reference = unstopped.run(std::nullopt, SweepStopper::none, std::nullopt, true);
     ASSERT_TRUE(reference.has_value());
     const std::size_t requests = unstopped.gate->count();
     ASSERT_GT(requests, 0u);
@@ -265,6 +382,7 @@ inline void sweepProbeStops(const SweptFamily& family, std::size_t part) {
         EXPECT_TRUE(reference->notice.has_value()) << "changed with no notice";
     }
 
+    ProbeStarts starts(family, before, *reference, unstopped.gate->sent());
     constexpr SweepStopper stoppers[] = {SweepStopper::userWrite, SweepStopper::quit,
                                          SweepStopper::both};
     const std::set<std::size_t> crossed = cutSweep::cutsOf(requests - 1, 6);
@@ -273,11 +391,12 @@ inline void sweepProbeStops(const SweptFamily& family, std::size_t part) {
         for (std::size_t which = 0; which < std::size(stoppers); ++which) {
             if (which != held % std::size(stoppers) && !crossed.contains(held)) continue;
             const SweepStopper stopper = stoppers[which];
-            SCOPED_TRACE(fmt::format("held at request {} of {}, stopped by {}", held, requests,
-                                     stopperName(stopper)));
-            SweepRun stopped(family);
+            const auto from = starts.resume(held);
+            SCOPED_TRACE(fmt::format("held at request {} of {}, stopped by {}{}", held, requests,
+                                     stopperName(stopper), startName(from)));
+            SweepRun stopped(family, from ? from->first->findings : Findings());
             ASSERT_EQ(stopped.unit.memory(), before);
-            const auto end = stopped.run(held, stopper);
+            const auto end = stopped.run(from ? from->second : held, stopper);
             ASSERT_TRUE(end.has_value()) << "the request was never sent";
             EXPECT_TRUE(end->isQuitDone);
             if (end->memory != before) {
@@ -293,7 +412,7 @@ inline void sweepProbeStops(const SweptFamily& family, std::size_t part) {
             if (::testing::Test::HasFailure()) return;
         }
     }
-    sweepProbePresses(family, part, before, *reference, requests);
+    sweepProbePresses(family, part, before, *reference, requests, starts);
 }
 
 }  // namespace cobaltine::testing

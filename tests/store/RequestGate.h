@@ -1,27 +1,34 @@
 #pragma once
 // RequestGate: counts the requests a device object sends through a gated transport and holds one
 // of them on the device's thread until the test releases it, so that a test can stop what the
-// device's worker does at that very request.
+// device's worker does at that very request. Where asked, it keeps each request's bytes, so that
+// two runs can be compared request by request.
 #include <condition_variable>
 #include <cstddef>
 #include <mutex>
 #include <optional>
+#include <vector>
+
+#include "peripherals/Bytes.h"
 
 namespace cobaltine::testing {
 
 // Holds the request numbered `held` (from 0, counted from `start`).
 class RequestGate {
   public:
-    void start(std::optional<std::size_t> held) {
+    void start(std::optional<std::size_t> held, bool records = false) {
         const std::lock_guard guard(lock_);
         isCounting_ = true;
         count_ = 0;
         held_ = held;
+        records_ = records;
+        sent_.clear();
     }
-    // Called on the device's thread as each request goes out.
-    void pass() {
+    // Called on the device's thread as each request goes out, with its bytes.
+    void pass(ByteView request = {}) {
         std::unique_lock guard(lock_);
         if (!isCounting_) return;
+        if (records_) sent_.emplace_back(request.begin(), request.end());
         if (held_ != count_++) return;
         isHolding_ = true;
         changed_.wait(guard, [this] { return !isHolding_; });
@@ -36,9 +43,21 @@ class RequestGate {
         held_.reset();
         changed_.notify_all();
     }
+    // Lets the held request go and holds the one after it.
+    void step() {
+        const std::lock_guard guard(lock_);
+        isHolding_ = false;
+        held_ = count_;
+        changed_.notify_all();
+    }
     [[nodiscard]] std::size_t count() {
         const std::lock_guard guard(lock_);
         return count_;
+    }
+    // The bytes of every request since `start`, where it was asked to keep them.
+    [[nodiscard]] std::vector<Bytes> sent() {
+        const std::lock_guard guard(lock_);
+        return sent_;
     }
 
   private:
@@ -46,8 +65,10 @@ class RequestGate {
     std::condition_variable changed_;
     bool isCounting_ = false;
     bool isHolding_ = false;
+    bool records_ = false;
     std::size_t count_ = 0;
     std::optional<std::size_t> held_;
+    std::vector<Bytes> sent_;
 };
 
 }  // namespace cobaltine::testing
