@@ -381,13 +381,29 @@ Result<Recovery> LogitechMouse::recoverJournal() {
             leftRunning = userSector(running->running);
         }
     }
+    // The user profile the mouse runs as this recovery begins is the one to leave running: the
+    // one it ran before the write, or one the user picked on it since. The store keeps it beside
+    // the journal, so that where a cut of this recovery makes the mouse fall back to a factory
+    // profile, the next recovery brings back that profile, not the one the write began on.
+    std::optional<Bytes> record;
+    if (*loaded) {
+        record = RunningNote{(**loaded)[1]}.bytes();
+    } else {
+        const auto kept = store.recoveryRecord();
+        if (!kept) return fail(kept.error());
+        if (*kept) {
+            const auto running = RunningNote::make(**kept, userProfiles_.value_or(0));
+            if (!running) return fail(PeripheralError::damaged);
+            leftRunning = userSector(running->running);
+        }
+    }
     const Result<Recovery> outcome = store.recover(
         [&](const Journal::Entry& entry) -> Result<std::optional<Step>> {
             const auto place = placeOf(entry);
             if (!place) return std::optional<Step>();
             return std::optional(step(*place, entry.wanted));
         },
-        PersistentStore::Note::read, PersistentStore::Ending::byDriver);
+        PersistentStore::Note::read, PersistentStore::Ending::byDriver, std::move(record));
     if (!outcome) return outcome;
     // The journal goes after the last device write: a cut before it leaves the journal, and the
     // side the store's recovery took, for the next recovery to finish.

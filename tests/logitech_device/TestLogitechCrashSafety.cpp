@@ -2,7 +2,8 @@
 // journaled transaction: after the power comes back, a new mouse object on the same originals
 // folder finds the journal pending, whatever profile the device now runs, and its recovery brings
 // every sector back whole and makes the mouse run the profile it ran before, which the journal
-// names for a mouse the cut made fall back to its factory profile. A single-sector
+// names for a mouse the cut made fall back to its factory profile (or the one the user picked
+// on it between two cut recoveries). A single-sector
 // write has a journal of its own; a sector left unusable without one is put back by restore.
 #include <gtest/gtest.h>
 
@@ -153,6 +154,47 @@ TEST(LogitechCrashSafety, ARestoreJournalWithoutItsRunningProfileRecoversAsBefor
                                   Journal::bytes(entries).value());
 
     ASSERT_EQ(mouse.recoverJournal(), Recovery::rolledBack);
+    EXPECT_EQ(unit.memory(0x0001), one);
+    EXPECT_EQ(unit.memory(0x0002), two);
+    EXPECT_EQ(unit.model().activeProfile, (std::array<std::uint8_t, 2>{0x00, 0x01}));
+    EXPECT_EQ(unit.model().inEffect, one);
+}
+
+TEST(LogitechCrashSafety, AProfilePickedBetweenTwoCutRecoveriesRunsAfterTheOneThatEnds) {
+    // The restore runs while profile 2 does and is cut once profile 1's sector is written; its
+    // recovery is cut, the user switches to profile 1 with the profile button, and the next
+    // recovery is cut inside profile 1's sector, so the mouse falls back to its factory profile.
+    // The recovery that ends runs profile 1, the user's pick, not the profile 2 the restore ran.
+    auto memory = receiverOf({0x1A, 0x2B, 0x3C, 0x4D})->model(1)->memory;
+    constexpr std::size_t profileButton = 6;
+    for (const std::uint16_t profile : {0x0001, 0x0002})
+        memory[profile] = withBinding(memory[profile], profileButton, profileCycleBinding);
+    LogitechEmulator::Model model;
+    model.memory = std::move(memory);
+    EmulatedMouse unit(std::make_shared<LogitechEmulator>(
+        LogitechEmulator::Mode::receiver,
+        std::map<std::uint8_t, LogitechEmulator::Model>{{1, std::move(model)}}));
+    changeInputAndDPI(unit);
+    const Bytes one = unit.memory(0x0001);
+    const Bytes two = unit.memory(0x0002);
+    cutRestore(unit, 2, 19);
+    const auto cutRecovery = [&unit](int cut) {
+        unit.device->setFaults({.powerCutAfter = cut});
+        EXPECT_FALSE(unit.mouse->recoverJournal().has_value());
+        unit.device->powerCycle();
+        unit.connect();
+    };
+    cutRecovery(1);
+    ASSERT_EQ(unit.model().activeProfile, (std::array<std::uint8_t, 2>{0x00, 0x02}));
+    unit.device->press(1, profileButton);
+    ASSERT_EQ(unit.model().activeProfile, (std::array<std::uint8_t, 2>{0x00, 0x01}));
+    // Profile 2 is on its old side; profile 1's start and four chunks, the fourth holding button
+    // 3's binding, leave its sector unsealed.
+    cutRecovery(5);
+    ASSERT_EQ(unit.model().activeProfile[0], 0x01) << "the cut leaves the factory profile";
+
+    ASSERT_EQ(unit.mouse->recoverJournal(), Recovery::rolledBack);
+    EXPECT_TRUE(std::holds_alternative<Journal::None>(valueOf(unit.mouse->journalState())));
     EXPECT_EQ(unit.memory(0x0001), one);
     EXPECT_EQ(unit.memory(0x0002), two);
     EXPECT_EQ(unit.model().activeProfile, (std::array<std::uint8_t, 2>{0x00, 0x01}));

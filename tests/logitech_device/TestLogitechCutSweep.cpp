@@ -5,7 +5,8 @@
 // shares its store with every unit of its model). After the recovery the mouse runs the profile
 // it ran before, as its memory holds it, also where the cut made it fall back to its factory one;
 // where the user pressed its DPI or profile button before the recovery, the profile and the stage
-// the press picked.
+// the press picked (the profile also where the press came between two cut recoveries and the
+// second one's cut made the mouse fall back to its factory profile).
 #include <gtest/gtest.h>
 
 #include <array>
@@ -106,9 +107,12 @@ class LogitechCutUnit final : public cobaltine::testing::CutUnit {
     void cutPowerAfter(std::size_t count) override {
         unit_.device->setFaults({.powerCutAfter = static_cast<int>(count)});
     }
+    // At power-up the mouse starts its running profile at the profile's default stage: a stage
+    // picked before the power went is gone by the mouse's own doing, and no longer the user's.
     void reopen() override {
         unit_.device->powerCycle();
         unit_.connect();
+        pickedStage_.reset();
     }
     Result<Journal::State> journalState() override { return unit_.mouse->journalState(); }
     Result<Recovery> recover() override { return unit_.mouse->recoverJournal(); }
@@ -187,9 +191,6 @@ void sweepRows(const std::vector<Row>& rows) {
                     return std::make_unique<LogitechCutUnit>(id, row.setup, row.operation);
                 },
                 .isShared = isShared,
-                // A press between two cut recoveries is not kept yet by this mouse's recovery: the
-                // stage or profile picked is lost, or the mouse runs other than its memory holds.
-                .pressesBetweenRecoveries = false,
             });
         }
     }

@@ -121,15 +121,27 @@ bool PersistentStore::deleteJournal() {
 Result<std::optional<std::uint8_t>> PersistentStore::begun() const {
     const auto record = copies_->journal(begunName);
     if (!record) return std::optional<std::uint8_t>();
-    if (record->size() != 1 || ((*record)[0] != rollingBack && (*record)[0] != completing))
+    if (record->empty() || ((*record)[0] != rollingBack && (*record)[0] != completing))
         return fail(PeripheralError::damaged);
     return std::optional<std::uint8_t>((*record)[0]);
 }
 
-bool PersistentStore::begin(std::uint8_t side) {
-    const Bytes record{side};
-    if (!copies_->setJournal(record, begunName)) return false;
-    return copies_->journal(begunName) == record;
+Result<std::optional<Bytes>> PersistentStore::recoveryRecord() const {
+    // A record is read only beside the journal it was kept for.
+    if (!copies_ || !std::holds_alternative<Journal::Pending>(state()))
+        return std::optional<Bytes>();
+    const Result<std::optional<std::uint8_t>> side = begun();
+    if (!side) return fail(side.error());
+    const auto record = copies_->journal(begunName);
+    if (!*side || !record || record->size() < 2) return std::optional<Bytes>();
+    return std::optional(Bytes(record->begin() + 1, record->end()));
+}
+
+bool PersistentStore::begin(std::uint8_t side, const std::optional<Bytes>& record) {
+    Bytes kept{side};
+    if (record) kept.insert(kept.end(), record->begin(), record->end());
+    if (!copies_->setJournal(kept, begunName)) return false;
+    return copies_->journal(begunName) == kept;
 }
 
 void PersistentStore::removeLinks(std::size_t count) {
@@ -337,7 +349,9 @@ Status PersistentStore::endRecovery() {
     return deleteJournal() ? ok() : fail(PeripheralError::damaged);
 }
 
-Result<Recovery> PersistentStore::recover(const Lookup& lookup, Note note, Ending ending) {
+Result<Recovery> PersistentStore::recover(const Lookup& lookup, Note note, Ending ending,
+                                          std::optional<Bytes> record) {
+    if (record && record->empty()) return fail(PeripheralError::invalidValue);
     const Journal::State current = state();
     if (std::holds_alternative<Journal::None>(current)) return fail(PeripheralError::failure);
     if (std::holds_alternative<Journal::Unreadable>(current)) return fail(PeripheralError::damaged);
@@ -404,8 +418,16 @@ Result<Recovery> PersistentStore::recover(const Lookup& lookup, Note note, Endin
     // Memory on the whole old side is the device's own as it is, the user's values included.
     else if (isShared && !shown.wanted) return end(Recovery::untouched);
     // What this recovery begins is on disk before its first write, so a cut anywhere in it leaves
-    // the next recovery the same side to finish rather than memory its writes left to judge.
-    if (!*begunSide && !begin(side)) return fail(PeripheralError::failure);
+    // the next recovery the same side to finish rather than memory its writes left to judge. The
+    // driver's record is kept only here, once the memory is judged this unit's: another unit's
+    // state never reaches it.
+    const bool keeps = [&] {
+        if (!*begunSide) return true;
+        if (!record) return false;  // the record a cut recovery kept stays
+        const Result<std::optional<Bytes>> kept = recoveryRecord();
+        return !kept || *kept != record;
+    }();
+    if (keeps && !begin(side, record)) return fail(PeripheralError::failure);
     if (side == completing) {
         // The write went through whole; what it still owed the device is its settling.
         if (!settleAll(list, begunSide->has_value())) return fail(PeripheralError::damaged);

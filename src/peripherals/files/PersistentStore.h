@@ -42,9 +42,10 @@ class PersistentStore {
     // The largest file a journal, or one link of it, takes: what the store keeps.
     static constexpr std::size_t largestJournalFile = 1'048'576;
     // What a recovery has begun, kept beside the journal under the unit's prefix before its first
-    // write: one byte, `rollingBack` or `completing`. A journal without it (every journal of an
-    // earlier version) has no recovery begun. A transaction's journal removes a leftover one
-    // before it is written, and it goes after the journal.
+    // write: one byte, `rollingBack` or `completing`, then the bytes its driver keeps about it
+    // (recover's `record`), if any. A journal without it (every journal of an earlier version) has
+    // no recovery begun. A transaction's journal removes a leftover one before it is written, and
+    // it goes after the journal.
     static constexpr std::string_view begunName = "journal.begun";
     static constexpr std::uint8_t rollingBack = 'r';
     static constexpr std::uint8_t completing = 'c';
@@ -119,8 +120,16 @@ class PersistentStore {
     // use, say) keeps the journal (Ending::byDriver) and deletes it with endRecovery() after its
     // last device write, so that a cut among those writes leaves the journal, and what the
     // recovery had begun, for the next recovery.
+    // A driver that must know at its own writes what the device was when a cut recovery began
+    // (the profile it ran, which a cut may have made it fall back from) gives that as `record`
+    // (not empty): once the memory is judged this unit's, and before the first write, it is kept
+    // beside the side begun, in place of the record a cut recovery kept; recoveryRecord() reads it.
     enum class Ending { here, byDriver };
-    [[nodiscard]] Result<Recovery> recover(const Lookup& lookup, Note note, Ending ending);
+    [[nodiscard]] Result<Recovery> recover(const Lookup& lookup, Note note, Ending ending,
+                                           std::optional<Bytes> record = std::nullopt);
+    // The record a recovery of the pending journal kept beside the side it began; none where none
+    // began or it kept none.
+    [[nodiscard]] Result<std::optional<Bytes>> recoveryRecord() const;
     // Deletes the journal of a recovery that ended Ending::byDriver.
     [[nodiscard]] Status endRecovery();
     // Keeps the journal's bytes as they are under the first free "journal.N", then deletes it.
@@ -138,8 +147,9 @@ class PersistentStore {
     // The side a cut recovery had begun, as kept under `begunName`; none where no recovery began.
     // A record of another form is damaged.
     [[nodiscard]] Result<std::optional<std::uint8_t>> begun() const;
-    // Keeps the side the recovery begins before its first write; true when it reads back.
-    [[nodiscard]] bool begin(std::uint8_t side);
+    // Keeps the side the recovery begins, with the driver's record, before its first write; true
+    // when it reads back.
+    [[nodiscard]] bool begin(std::uint8_t side, const std::optional<Bytes>& record);
     // Removes the head, then the links it names, then the record of a recovery begun; true when
     // the head is gone.
     [[nodiscard]] bool deleteJournal();

@@ -430,6 +430,86 @@ TEST_F(PersistentStoreTest, DamagedLeavesTheJournalPendingForRecovery) {
     EXPECT_EQ(store.recover(steps), fail(E::failure)) << "nothing left to recover";
 }
 
+namespace {
+
+// The record a recovery kept, as the store reads it.
+std::optional<Bytes> recordIn(const PersistentStore& store) {
+    const Result<std::optional<Bytes>> record = store.recoveryRecord();
+    EXPECT_TRUE(record.has_value());
+    return record ? *record : std::nullopt;
+}
+
+// A recovery of `store`'s journal over `memory` whose driver writes after it, with its `record`.
+Result<Recovery> recoverWithRecord(PersistentStore& store, FakeMemory& memory,
+                                   std::optional<Bytes> record) {
+    const PersistentStore::Lookup lookup =
+        [&memory](const Journal::Entry& entry) -> Result<std::optional<Step>> {
+        return std::optional(memory.step(entry.region, entry.wanted));
+    };
+    return store.recover(lookup, PersistentStore::Note::unread, PersistentStore::Ending::byDriver,
+                         std::move(record));
+}
+
+}  // namespace
+
+// A driver's record of what the device was when its recovery began (the profile it ran, say) is
+// kept with the side begun, before the first write: a cut recovery leaves it for the next one,
+// which replaces it with its own or, giving none, leaves it; it is read only beside its journal,
+// and it goes with the journal.
+TEST_F(PersistentStoreTest, ADriversRecordIsKeptWithTheSideBegunUntilTheJournalGoes) {
+    memory.regions = {{"a", {2}}};
+    auto store = makeStore();
+    const std::vector<Journal::Entry> entries = {{"a", {1}, {2}}};
+    ASSERT_TRUE(files->setJournal(*Journal::bytes(entries), "test-1532-PM1234-journal"));
+    const auto recover = [&](std::optional<Bytes> record) {
+        return recoverWithRecord(store, memory, std::move(record));
+    };
+    EXPECT_EQ(recordIn(store), std::nullopt) << "no recovery began";
+    EXPECT_EQ(recover(Bytes{}), fail(E::invalidValue));
+    EXPECT_TRUE(memory.writes().empty());
+
+    // Each cut recovery: the record it gives, and the one the next recovery finds.
+    const struct {
+        const char* name;
+        std::optional<Bytes> given;
+        std::optional<Bytes> kept;
+    } cuts[] = {
+        {"the first recovery keeps its record", Bytes{7}, Bytes{7}},
+        {"one that gives none leaves it", std::nullopt, Bytes{7}},
+        {"one that gives another replaces it", Bytes{8, 9}, Bytes{8, 9}},
+    };
+    memory.writeErrors = {{"a", E::timeout}};
+    for (const auto& cut : cuts) {
+        SCOPED_TRACE(cut.name);
+        EXPECT_FALSE(recover(cut.given).has_value());
+        EXPECT_EQ(store.state(), pending(entries));
+        EXPECT_EQ(recordIn(store), cut.kept);
+    }
+    memory.writeErrors.clear();
+    EXPECT_EQ(recover(std::nullopt), Recovery::rolledBack);
+    EXPECT_EQ(memory.regions["a"], Bytes{1});
+    EXPECT_EQ(recordIn(store), (Bytes{8, 9})) << "kept until the driver ends";
+    EXPECT_EQ(store.endRecovery(), ok());
+    EXPECT_EQ(store.state(), Journal::State(Journal::None{}));
+    EXPECT_EQ(recordIn(store), std::nullopt);
+    EXPECT_FALSE(files->journal("test-1532-PM1234-journal.begun")) << "the record is left behind";
+}
+
+// On a shared store the record is kept only once the memory is judged this unit's: a recovery
+// that finds another unit's memory keeps nothing of it.
+TEST_F(PersistentStoreTest, AStaleRecoveryKeepsNoRecord) {
+    unit = UnitKey(0x1532, 0x0084, std::nullopt);
+    memory.regions = {{"a", {9}}};
+    auto store = makeStore();
+    const std::vector<Journal::Entry> entries = {{"a", {1}, {2}}};
+    ASSERT_TRUE(files->setJournal(*Journal::bytes(entries), "test-1532-84-shared-journal"));
+    EXPECT_EQ(recoverWithRecord(store, memory, Bytes{7}), fail(E::stale));
+    EXPECT_EQ(recordIn(store), std::nullopt);
+    EXPECT_FALSE(files->journal("test-1532-84-shared-journal.begun"));
+    EXPECT_EQ(store.state(), pending(entries));
+    EXPECT_TRUE(memory.writes().empty());
+}
+
 // A transaction's note travels last in its journal for the driver's recovery; recovery writes,
 // judges and settles the regions alone, as for a journal without one.
 TEST_F(PersistentStoreTest, ATransactionsNoteTravelsInItsJournalAndNamesNoRegion) {
