@@ -102,6 +102,9 @@ SweptUnit logitechUnit(bool readsStage, std::shared_ptr<RequestGate> gate) {
                          });
 }
 
+// The property holding the first profile's stage.
+constexpr std::uint16_t firstProfileStage = 0x004F;
+
 SweptUnit corsairUnit(corsair::BragiEmulator::Config config, std::shared_ptr<RequestGate> gate) {
     SweptUnit unit;
     const int length = config.length;
@@ -128,6 +131,11 @@ SweptUnit corsairUnit(corsair::BragiEmulator::Config config, std::shared_ptr<Req
                         static_cast<std::uint8_t>(*value >> 8), static_cast<std::uint8_t>(*value)};
         return memory;
     };
+    // The mouse's own profile button, and its stage button where the mouse keeps a stage for
+    // each profile (the button moves the profile in use on to its next enabled stage).
+    unit.hand.push_back([emulator] { emulator->pressProfileButton(); });
+    if (emulator->property(1, firstProfileStage))
+        unit.hand.push_back([emulator] { emulator->pressStageButton(); });
     return unit;
 }
 
@@ -192,8 +200,12 @@ class DeviceStoreProbeStops
 // not tell its stage, the running DPI of a Razer mouse whose firmware does not answer its read).
 // The Logitech mouse used to be left at 800 DPI on its sensor (from 1600) and on its default
 // stage, with no notice; the Razer mouse at its 1600 DPI stage (from 1200). The Razer mice's own
-// DPI and profile buttons are pressed at a spread of the requests (ProbeSweep.h, the hand): what
-// the press picks stays, and no setting is locked that the probes leave free without it.
+// DPI and profile buttons, and the Corsair mouse's profile button, are pressed at a spread of the
+// requests (ProbeSweep.h, the hand): what the press picks stays, and no setting is locked that
+// the probes leave free without it. A profile picked on the Corsair mouse while a probe's second
+// read was under way, once that read had its running profile, left a read naming the first
+// profile with the other's assignments: the probe of the active stage recorded that as its side
+// effect and locked the stage.
 TEST_P(DeviceStoreProbeStops, AFirstStartsProbesLeaveTheDeviceAsItWasWhateverStopsThem) {
     sweepProbeStops(sweptFamilies()[std::get<0>(GetParam())], std::get<1>(GetParam()));
 }
