@@ -76,8 +76,9 @@ SweptUnit razerUnit(const razer::RazerEmulator::Model& model, std::shared_ptr<Re
 }
 
 // A Naga V3 Pro on its cable holding profiles 1 and 2, profile 1 active at its 1600 DPI stage
-// and profile 2 at its first stage. Its hand is left out for now: its profile button pressed
-// during the inputs probe still leaves the assignments locked as a side effect.
+// and profile 2 at its first stage. Its profile button pressed during the inputs probe, while the
+// probe's second read was under way, used to leave the assignments locked as a side effect: the
+// read named profile 1 and showed profile 2's assignments.
 SweptUnit twoProfileNagaUnit(std::shared_ptr<RequestGate> gate) {
     auto model = razer::RazerEmulator::Model::nagaV3ProWired();
     model.storedProfiles = {1, 2};
@@ -89,7 +90,6 @@ SweptUnit twoProfileNagaUnit(std::shared_ptr<RequestGate> gate) {
         const auto write = razer::WriteCommand::write(0x04, 0x06, 0x26, *stages, true);
         if (emulator.send(write.request(0x1F, 2).bytes())) (void)emulator.receive();
     });
-    unit.hand.clear();
     return unit;
 }
 
@@ -101,6 +101,9 @@ SweptUnit logitechUnit(bool readsStage, std::shared_ptr<RequestGate> gate) {
                              mouse.setModel(index, std::move(model));
                          });
 }
+
+// The property holding the first profile's stage.
+constexpr std::uint16_t firstProfileStage = 0x004F;
 
 SweptUnit corsairUnit(corsair::BragiEmulator::Config config, std::shared_ptr<RequestGate> gate) {
     SweptUnit unit;
@@ -128,6 +131,11 @@ SweptUnit corsairUnit(corsair::BragiEmulator::Config config, std::shared_ptr<Req
                         static_cast<std::uint8_t>(*value >> 8), static_cast<std::uint8_t>(*value)};
         return memory;
     };
+    // The mouse's own profile button, and its stage button where the mouse keeps a stage for
+    // each profile (the button moves the profile in use on to its next enabled stage).
+    unit.hand.push_back([emulator] { emulator->pressProfileButton(); });
+    if (emulator->property(1, firstProfileStage))
+        unit.hand.push_back([emulator] { emulator->pressStageButton(); });
     return unit;
 }
 
@@ -192,8 +200,13 @@ class DeviceStoreProbeStops
 // not tell its stage, the running DPI of a Razer mouse whose firmware does not answer its read).
 // The Logitech mouse used to be left at 800 DPI on its sensor (from 1600) and on its default
 // stage, with no notice; the Razer mouse at its 1600 DPI stage (from 1200). The Razer mice's own
-// DPI and profile buttons are pressed at a spread of the requests (ProbeSweep.h, the hand): what
-// the press picks stays, and no setting is locked that the probes leave free without it.
+// DPI and profile buttons (the Naga's among them, holding two profiles), and the Corsair mouse's
+// profile button, are pressed at a spread of the requests (ProbeSweep.h, the hand): what the
+// press picks stays, and no setting is locked that the probes leave free without it. A profile
+// picked on the Corsair mouse or the Naga while a probe's second read was under way, once that
+// read had its running profile, left a read naming the first profile with the other's
+// assignments: the probe recorded that as its side effect and locked the setting (the Corsair
+// active stage, the Naga's assignments).
 TEST_P(DeviceStoreProbeStops, AFirstStartsProbesLeaveTheDeviceAsItWasWhateverStopsThem) {
     sweepProbeStops(sweptFamilies()[std::get<0>(GetParam())], std::get<1>(GetParam()));
 }

@@ -122,6 +122,9 @@ struct FakeScript {
     // Called after a write has been logged and before it returns (to change what later reads
     // give, as a real device would).
     std::function<void(const std::string& call)> afterWrite;
+    // Called after a read has been logged and its value taken (to change what the reads after it
+    // give, as a device whose user acts on it while it is read).
+    std::function<void(const std::string& call)> afterRead;
 
     Status write(std::string call, const std::string& operation) {
         std::unique_lock guard(lock);
@@ -151,7 +154,10 @@ struct FakeScript {
                 if (error) return fail(*error);
             }
         }
-        return value;
+        if (!afterRead) return value;
+        T taken = value;
+        afterRead(call);
+        return taken;
     }
 
     // Taken by every read and write; `afterWrite` runs under it and must not call the helpers

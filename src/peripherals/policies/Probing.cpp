@@ -6,6 +6,7 @@
 
 #include "peripherals/contract/JobCancellation.h"
 #include "peripherals/device/ProbingDevice.h"
+#include "peripherals/device/ProfileDevice.h"
 #include "peripherals/policies/DeviceReading.h"
 #include "peripherals/policies/Restore.h"
 
@@ -86,6 +87,19 @@ bool isOtherProfile(const DeviceState& after, const DeviceState& before) {
     return profilesNamed(after) != profilesNamed(before);
 }
 
+// Whether the device runs another profile now than the one the first read named. A reading is
+// made in parts, the running profile among the first and the settings kept in the profile after
+// it: a profile picked on the device while the second read was under way leaves a reading that
+// names the first profile and shows the other's settings (its assignments, its lighting). Read
+// once more before that reading's differences are judged or put back; a failed read tells
+// nothing, and the put-back's own reading checks the profile again.
+bool isProfileMovedSince(Peripheral& device, const DeviceState& first) {
+    ProfileDevice* profiles = capability<ProfileDevice>(device);
+    if (!profiles || !first.profiles) return false;
+    const auto now = profiles->profileState();
+    return now && *now && (*now)->active != first.profiles->active;
+}
+
 // Whether `dpi` is the DPI of a stage of `stages`: the active one, or any other.
 bool isStagesDPI(const DPIStages& stages, int dpi, bool isActive) {
     return std::ranges::any_of(stages.stages, [&](const DPIStages::Stage& stage) {
@@ -140,6 +154,8 @@ std::optional<ProbeEnding> afterRewrite(Peripheral& device, const Status& rewrit
         return ProbeEnding{rewrite.result};
     }
 
+    // A difference read across the user's pick of another profile is none the probe can judge.
+    if (isProfileMovedSince(device, first)) return std::nullopt;
     // Once the state changed, the write's own result no longer matters.
     const std::set<Stored> changed = after->differences(before);
     // A change no setting key covers, which nothing can put back.

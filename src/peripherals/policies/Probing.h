@@ -28,7 +28,8 @@ namespace cobaltine {
 // same, as the same probe reports it unstopped. What the user picks with the device's own
 // buttons meanwhile is theirs: a running stage picked so is neither put back nor a side effect,
 // and a probe whose second read is of another running profile learnt nothing (none, stopped or
-// not) and puts nothing back.
+// not) and puts nothing back; so does one whose second read differs from the first while the
+// device, read once more, runs another profile (picked while that read was under way).
 [[nodiscard]] std::optional<Probe::Outcome> probeUnlessStopped(Peripheral& device,
                                                                const Stored& key);
 

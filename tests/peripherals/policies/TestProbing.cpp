@@ -293,10 +293,15 @@ TEST(Probing, AStoppedProbeLeavesTheDeviceAsTheSameProbeUnstopped) {
 // What the user picks with the device's own buttons while a probe runs is theirs: a stage picked
 // so is neither put back nor the probe's side effect, while the probe's own change around it is
 // put back; a profile picked so leaves the probe with nothing learnt (to run again) and nothing
-// put back, as every value read after it is that profile's. A probe used to put the first read's
-// stage and profile back and record a side effect the device never had.
+// put back, as every value read after it is that profile's. So does a profile picked while the
+// second read is under way, once it has read the running profile: that read names the first
+// profile and shows the other's assignments. A probe used to put the first read's stage and
+// profile back and record a side effect the device never had; picked during the second read, it
+// recorded the other profile's assignments as its side effect, or wrote the first profile's
+// stages into the other.
 TEST(Probing, WhatTheUserPicksOnTheDeviceMeanwhileIsTheirs) {
-    using Profiled = FakeDevice<ProbingDevice, PointerDevice, RateDevice, ProfileDevice>;
+    using Profiled =
+        FakeDevice<ProbingDevice, PointerDevice, RateDevice, ProfileDevice, InputMapDevice>;
     struct Case {
         const char* name;
         bool picksStage;
@@ -304,6 +309,8 @@ TEST(Probing, WhatTheUserPicksOnTheDeviceMeanwhileIsTheirs) {
         bool changesColour;  // the rewrite's own side effect
         std::optional<O> outcome;
         Calls writes;
+        // The profile is picked inside the second read, right after its running profile.
+        bool isPickedInRead = false;
     };
     const std::vector<Case> cases{
         {"a stage picked", true, false, false, O::editable, {"rewrite(rate)"}},
@@ -312,13 +319,38 @@ TEST(Probing, WhatTheUserPicksOnTheDeviceMeanwhileIsTheirs) {
         {"a profile picked", false, true, false, std::nullopt, {"rewrite(rate)"}},
         {"a profile picked beside the rewrite's own change", false, true, true, std::nullopt,
          {"rewrite(rate)"}},
+        {"a profile picked inside the second read", false, true, false, std::nullopt,
+         {"rewrite(rate)"}, true},
+        {"a profile picked inside the second read beside the rewrite's own change", false, true,
+         true, std::nullopt, {"rewrite(rate)"}, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         auto script = readable();
         script->profiles = fullState().profiles;
+        // The assignments of each profile, the running one's set active.
+        const auto inputs = [](int active) {
+            return std::optional(InputLayout(InputLayout::Fields{
+                .sets = {InputSet{1, InputSet::Kind::profile, 1, std::nullopt, std::nullopt},
+                         InputSet{2, InputSet::Kind::profile, 2, std::nullopt, std::nullopt}},
+                .activeSet = active,
+                .slots = {1, 2},
+                .editable = {InputAction::Kind::mouse}}));
+        };
+        script->inputLayout = inputs(1);
         FakeScript* s = script.get();
-        script->afterWrite = [s, &c](const std::string& call) {
+        const auto pickProfile = [s, &inputs] {
+            s->profiles = ProfileState::derive(2, {1, 2}, std::vector<int>{1, 2, 3}, false, false,
+                                               true, std::nullopt);
+            s->inputLayout = inputs(2);
+        };
+        bool isRewritten = false;
+        script->afterRead = [&](const std::string& call) {
+            if (c.isPickedInRead && isRewritten && call == "profileState" &&
+                s->profiles.value()->active == 1)
+                pickProfile();
+        };
+        script->afterWrite = [s, &c, &isRewritten, &pickProfile](const std::string& call) {
             if (call != "rewrite(rate)") {
                 // The put-back of the stages takes what it writes.
                 if (call.starts_with("setDPIStages"))
@@ -330,9 +362,8 @@ TEST(Probing, WhatTheUserPicksOnTheDeviceMeanwhileIsTheirs) {
                 s->pointer->stages->activeID = 1;
                 s->pointer->dpi = 400;
             }
-            if (c.picksProfile)
-                s->profiles = ProfileState::derive(2, {1, 2}, std::vector<int>{1, 2, 3}, false,
-                                                   false, true, std::nullopt);
+            isRewritten = true;
+            if (c.picksProfile && !c.isPickedInRead) pickProfile();
         };
         Profiled device(script);
         EXPECT_EQ(probeUnlessStopped(device, rate), c.outcome);
