@@ -95,6 +95,10 @@ Result<bool> LogitechMouse::runsUnseenProfile() {
 }
 
 Status LogitechMouse::rewrite(const Stored& key) {
+    // Activating the running profile again loads its whole sector over what the mouse runs,
+    // bindings, timers and lift-off among it, which no reading of the mouse shows: what it would
+    // change cannot be told, so nothing is activated.
+    if (key == Stored::activeProfile) return refusedUnsent(PeripheralError::notSupported);
     // With a profile running whose DPI stage the firmware does not tell, every rewrite could move
     // what no reading shows: the DPI shown is the profile's default stage's, not the sensor's.
     // With one running other settings than its sector holds, the values shown are not those it
@@ -168,11 +172,6 @@ Status LogitechMouse::rewrite(const Stored& key) {
             return reencoded(profile, count);
         });
     }
-    case Stored::Case::activeProfile:
-        // Activating the running profile again loads its whole sector over what the mouse runs,
-        // bindings, timers and lift-off among it, which no reading of the mouse shows: what it
-        // would change cannot be told, so nothing is activated.
-        return refusedUnsent(PeripheralError::notSupported);
     default:
         return refusedUnsent(PeripheralError::notSupported);
     }
