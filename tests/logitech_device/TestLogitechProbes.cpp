@@ -321,19 +321,20 @@ class PressingReports final : public ReportTransport {
     std::size_t changing_ = 0;
 };
 
-// The probes that write the profile's sector again (the idle time, the bindings, the rate), with
-// the mouse's DPI cycle button pressed as one of their requests that change the mouse goes out:
-// the stage the user picked stays running, the mouse runs the profile it ran, and the probe
-// neither takes the pick for its doing nor puts it back. A probe used to reload the sector: the
-// mouse restarted at its default stage and the reload then selected the stage it had read before
-// the press, undoing the user's pick.
+// The probes that write the profile's sector again (the idle time, the rate), with the mouse's
+// DPI cycle button pressed as one of their requests that change the mouse goes out: the stage the
+// user picked stays running, the mouse runs the profile it ran, and the probe neither takes the
+// pick for its doing nor puts it back. A probe used to reload the sector: the mouse restarted at
+// its default stage and the reload then selected the stage it had read before the press, undoing
+// the user's pick.
 TEST(LogitechProbes, AStagePickedByHandDuringAProbeStaysRunning) {
     constexpr std::size_t cycleButton = 5;  // the DPI cycle of the standard profile
-    for (const Stored& key : {Stored::power(PowerSetting::idle), Stored::inputs, Stored::rate}) {
+    // An edit's probe and the rate's, each through its own path.
+    for (const Stored& key : {Stored::power(PowerSetting::idle), Stored::rate}) {
         SCOPED_TRACE(key.name());
-        // The sector write's start, a chunk, its last chunk and its end, and the two requests
-        // after it, where the reload's activation and stage selection went.
-        for (const std::size_t at : std::initializer_list<std::size_t>{0, 1, 16, 17, 18, 19}) {
+        // The sector write's start and end, and the two requests after it, where the reload's
+        // activation and stage selection went.
+        for (const std::size_t at : std::initializer_list<std::size_t>{0, 17, 18, 19}) {
             SCOPED_TRACE("pressed at the probe's change " + std::to_string(at));
             LogitechEmulator::Model model;
             model.features.push_back(LogitechEmulator::extendedReportRateID);

@@ -196,6 +196,9 @@ std::optional<Probe::Outcome> probeUnlessStopped(Peripheral& device, const Store
     // stage the user picked on the device meanwhile) is not its doing, to judge or to put back.
     if (refusals.isRefusal(rewritten)) {
         const ProbeEnding refused{classify(rewritten).result};
+        // A refusal that tells nothing of the setting (the device moved under the probe, `stale`,
+        // as a profile picked meanwhile) learnt nothing: the probe runs again from that state.
+        if (refused.outcome == Outcome::unknown) return std::nullopt;
         if (stop.stop_requested()) return afterStop(refused);
         return refused.outcome;
     }
