@@ -61,6 +61,8 @@ SweptUnit burstAirUnit(std::shared_ptr<RequestGate> gate) {
                 }
         return memory;
     };
+    // Its DPI button: the active profile's running stage moves on.
+    unit.hand.push_back([emulator] { emulator->pressDPIButton(); });
     return unit;
 }
 
@@ -164,7 +166,10 @@ class DeviceStoreProbeStopsTurtleBeach
 }  // namespace
 
 // A probe stopped at any request ends as it would unstopped: it reads the state once more and
-// puts back what its write changed, and no probe writes what its driver cannot read back.
+// puts back what its write changed, and no probe writes what its driver cannot read back. The
+// mice's own buttons that pick their running stage or profile are pressed at a spread of the
+// requests (ProbeSweep.h, the hand): what the press picks stays, and no setting is locked that
+// the probes leave free without it. The Burst II Pro has no such button.
 TEST_P(DeviceStoreProbeStopsTurtleBeach, AFirstStartsProbesLeaveTheMouseAsItWasWhateverStopsThem) {
     sweepProbeStops(turtleBeachFamilies()[std::get<0>(GetParam())], std::get<1>(GetParam()));
 }
