@@ -320,3 +320,44 @@ TEST(TurtleBeachMouseSettings, RewritesAndPersistence) {
     }
     EXPECT_EQ(rig.device->rewrite(Stored::deviceName), fail(PeripheralError::notSupported));
 }
+
+// The DPI button pressed while a probe's rewrite of the profile records is under way: the stage
+// the user picks stays on the mouse and the rewrite is taken. Pressed once the sensor block had
+// gone out, the read-back that showed the user's stage used to count as a record the mouse did
+// not take, and the old stage was put back over the pick; pressed while the same transaction
+// read another profile, profile 1's record was written afterwards with the stage read before.
+TEST(TurtleBeachMouseSettings, AStagePickedOnTheMouseDuringARewriteStays) {
+    struct Case {
+        const char* name;
+        Stored key;
+        // The button is pressed just before the `count`-th request of the rewrite that begins so.
+        Bytes request;
+        int count;
+    };
+    const Case cases[] = {
+        {"after the sensor block went out", Stored::lightIdle, {0x10, 0x50, 0x0B}, 1},
+        {"while the transaction reads profile 2", Stored::switches(SwitchSetting::debounce),
+         {0x10, 0x13, 0x01, 0x00, 0x02}, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        KoneAirRig rig;
+        ASSERT_TRUE(rig.device->identify());
+        const std::uint8_t found = rig.mouse->block(1, 0)[Kone::Sensor::stageByte];
+        int seen = 0;
+        std::optional<std::uint8_t> picked;
+        rig.gate->drops = [&](ByteView report) {
+            if (report.size() >= c.request.size() &&
+                std::equal(c.request.begin(), c.request.end(), report.begin()) &&
+                ++seen == c.count) {
+                rig.mouse->pressDPIButton();
+                picked = rig.mouse->block(1, 0)[Kone::Sensor::stageByte];
+            }
+            return false;
+        };
+        EXPECT_EQ(rig.device->rewrite(c.key), ok());
+        ASSERT_TRUE(picked.has_value()) << "the button was never pressed";
+        EXPECT_NE(*picked, found);
+        EXPECT_EQ(rig.mouse->block(1, 0)[Kone::Sensor::stageByte], *picked);
+    }
+}
