@@ -12,10 +12,11 @@ function(cobaltine_module name)
   cobaltine_join_sources(${name})
 endfunction()
 
-# cobaltine_tests(<module> [SHARDS <n>] [OWN_HEADERS] [DEPENDS <targets>...]): one GoogleTest
-# executable, one CTest entry, or with SHARDS one entry a shard ("<module>/<i>of<n>", GoogleTest's
-# own sharding), so that a module whose tests run long spreads over the processors CTest runs in
-# parallel.
+# cobaltine_tests(<module> [SHARDS <n>] [OWN_HEADERS] [COST <seconds>] [ENVIRONMENT <var=value>...]
+#                 [DEPENDS <targets>...]): one GoogleTest executable, one CTest entry, or with SHARDS
+# one entry a shard ("<module>/<i>of<n>", GoogleTest's own sharding), so that a module whose tests
+# run long spreads over the processors CTest runs in parallel. COST (an entry's seconds in the test
+# build, so that CTest starts it among the long ones) and ENVIRONMENT apply to each entry.
 #
 # GoogleTest, gmock and nlohmann-json are most of every test file's compile time: the executables
 # share one precompiled header of them (test_headers, tests/CMakeLists.txt). A precompiled header
@@ -31,7 +32,7 @@ endfunction()
 # before the shorter ones (its cost is the seconds), and the shards run every other test. An entry
 # whose filter no longer names a test fails.
 function(cobaltine_tests module)
-  cmake_parse_arguments(ARG "OWN_HEADERS" "SHARDS" "DEPENDS" ${ARGN})
+  cmake_parse_arguments(ARG "OWN_HEADERS" "SHARDS;COST" "DEPENDS;ENVIRONMENT" ${ARGN})
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/*.cpp"
        "${CMAKE_CURRENT_SOURCE_DIR}/*.h")
   set(target ${module}_tests)
@@ -44,9 +45,16 @@ function(cobaltine_tests module)
   else()
     target_precompile_headers(${target} REUSE_FROM test_headers)
   endif()
+  set(cost "")
+  if(ARG_COST)
+    set(cost COST ${ARG_COST})
+  endif()
   if(NOT ARG_SHARDS)
     add_test(NAME ${module} COMMAND ${target} --gtest_brief=1)
-    set_tests_properties(${module} PROPERTIES LABELS ${module})
+    set_tests_properties(${module} PROPERTIES LABELS ${module} ${cost})
+    if(ARG_ENVIRONMENT)
+      set_tests_properties(${module} PROPERTIES ENVIRONMENT "${ARG_ENVIRONMENT}")
+    endif()
     return()
   endif()
   set(others "")
@@ -65,6 +73,9 @@ function(cobaltine_tests module)
       # GoogleTest passes a filter that names no test: the summary's count of none fails it.
       set_tests_properties(${name} PROPERTIES LABELS ${module} COST ${seconds}
         FAIL_REGULAR_EXPRESSION "\\[  PASSED  \\] 0 tests")
+      if(ARG_ENVIRONMENT)
+        set_tests_properties(${name} PROPERTIES ENVIRONMENT "${ARG_ENVIRONMENT}")
+      endif()
       list(APPEND others "${filter}")
     endforeach()
   endif()
@@ -78,8 +89,8 @@ function(cobaltine_tests module)
     math(EXPR shown "${index} + 1")
     set(name "${module}/${shown}of${ARG_SHARDS}")
     add_test(NAME ${name} COMMAND ${target} --gtest_brief=1 ${rest})
-    set_tests_properties(${name} PROPERTIES LABELS ${module}
-      ENVIRONMENT "GTEST_TOTAL_SHARDS=${ARG_SHARDS};GTEST_SHARD_INDEX=${index}")
+    set(environment "GTEST_TOTAL_SHARDS=${ARG_SHARDS}" "GTEST_SHARD_INDEX=${index}" ${ARG_ENVIRONMENT})
+    set_tests_properties(${name} PROPERTIES LABELS ${module} ${cost} ENVIRONMENT "${environment}")
   endforeach()
 endfunction()
 

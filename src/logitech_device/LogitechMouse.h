@@ -215,7 +215,7 @@ class LogitechMouse final : public Peripheral,
     // device gives no current rate.
     [[nodiscard]] Result<std::optional<PollingRate>> polling();
     // Writes a rate; `resending` repeats the value the profile already holds (a probe), sent
-    // once per unchanged sector.
+    // once per unchanged sector and not loaded.
     [[nodiscard]] Status setRate(int hertz, bool resending);
 
     // InputMapDevice and InputArchiveDevice: the button bindings of the onboard profiles; only
@@ -238,10 +238,12 @@ class LogitechMouse final : public Peripheral,
     [[nodiscard]] std::vector<InputEntry> buttons(const OnboardProfile& profile) const;
 
     // ProbingDevice: writes a setting's current value back through the setting's own path; a
-    // profile sector is sent again at most once per content.
+    // profile sector is sent again at most once per content. The active profile is not probed:
+    // its activation loads the whole sector over what the mouse runs, which no reading shows.
     [[nodiscard]] Status rewrite(const Stored& key) override;
-    // Writes the active profile changed by `change` (none: it does not rebuild). A probe
-    // (`resending`) must not change it and sends an unchanged sector only once.
+    // Writes the active profile changed by `change` (none: it does not rebuild) and reloads it. A
+    // probe (`resending`) must not change it, sends an unchanged sector only once and does not
+    // reload it.
     [[nodiscard]] Status edit(
         bool resending,
         const std::function<std::optional<OnboardProfile>(const OnboardProfile&)>& change);

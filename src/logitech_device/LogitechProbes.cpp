@@ -1,6 +1,7 @@
 // The setting probes of a Logitech mouse: each setting's current value written again through the
-// path its setting uses, so the probe exercises the real write, read-back and reload without
-// changing anything. An unchanged profile sector is sent once until a real edit changes it.
+// path its setting uses, so the probe exercises the real write and read-back without changing
+// anything. An unchanged profile sector is sent once until a real edit changes it, and is not
+// loaded; the running profile is not activated again.
 #include "logitech_device/LogitechMouse.h"
 #include "logitech_device/protocol/OnboardButton.h"
 
@@ -67,9 +68,15 @@ Status LogitechMouse::edit(
     resent_.reset();
     const Status written = put(next->bytes(), current.sector, current.contents.bytes(), false);
     if (!written) return written;
-    const Status reloaded = reload(current.sector);
-    if (!reloaded) return reloaded;
-    if (resending) resent_ = std::pair{current.sector, next->bytes()};
+    // A probe's sector is the one in memory, byte for byte, and is not loaded: a reload would put
+    // into effect whatever the sector holds that no reading compares with what the mouse runs
+    // (bindings, timers, lift-off written there and never loaded), and restart the profile at its
+    // default stage under a stage the user may pick meanwhile.
+    if (resending) {
+        resent_ = std::pair{current.sector, next->bytes()};
+    } else if (const Status reloaded = reload(current.sector); !reloaded) {
+        return reloaded;
+    }
     profile_.reset();
     return ok();
 }
@@ -88,11 +95,14 @@ Result<bool> LogitechMouse::runsUnseenProfile() {
 }
 
 Status LogitechMouse::rewrite(const Stored& key) {
+    // Activating the running profile again loads its whole sector over what the mouse runs,
+    // bindings, timers and lift-off among it, which no reading of the mouse shows: what it would
+    // change cannot be told, so nothing is activated.
+    if (key == Stored::activeProfile) return refusedUnsent(PeripheralError::notSupported);
     // With a profile running whose DPI stage the firmware does not tell, every rewrite could move
-    // what no reading shows: the DPI shown is the profile's default stage's, not the sensor's,
-    // and a reload or activation restarts the profile at its default stage. With one running
-    // other settings than its sector holds, its activation loads the sector over what it runs.
-    // Nothing is written.
+    // what no reading shows: the DPI shown is the profile's default stage's, not the sensor's.
+    // With one running other settings than its sector holds, the values shown are not those it
+    // runs. Nothing is written.
     const auto unseen = runsUnseenProfile();
     if (!unseen) return fail(unseen.error());
     if (*unseen) return refusedUnsent(PeripheralError::notSupported);
@@ -161,20 +171,6 @@ Status LogitechMouse::rewrite(const Stored& key) {
         return edit(true, [count = buttonCount_](const OnboardProfile& profile) {
             return reencoded(profile, count);
         });
-    }
-    case Stored::Case::activeProfile: {
-        const auto address = activeSector();
-        if (!address) return fail(address.error());
-        if (!*address) return refusedUnsent(PeripheralError::notSupported);
-        const auto stage = activeStage();
-        if (!stage) return fail(stage.error());
-        const Status activated = activateProfile((**address)[1]);
-        if (!activated) return activated;
-        if (!*stage) return ok();
-        const auto now = activeStage();
-        if (!now) return fail(now.error());
-        if (*now == *stage) return ok();
-        return select(**stage);
     }
     default:
         return refusedUnsent(PeripheralError::notSupported);

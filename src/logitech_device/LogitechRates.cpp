@@ -162,11 +162,16 @@ Status LogitechMouse::setRate(int hertz, bool resending) {
         resent_.reset();
         const Status written = put(next, current.sector, current.contents.bytes(), false);
         if (!written) return written;
-        const Status reloaded = reload(current.sector);
-        if (!reloaded) return reloaded;
-        if (resending) resent_ = std::pair{current.sector, next};
+        // A probe's sector is not loaded, as an edit's probe is not (LogitechProbes.cpp).
+        if (resending) {
+            resent_ = std::pair{current.sector, next};
+        } else if (const Status reloaded = reload(current.sector); !reloaded) {
+            return reloaded;
+        }
     }
     if (const Status checked = reported(); !checked) {
+        // A probe changed nothing in the sector: nothing goes back.
+        if (resending) return checked;
         // The device did not take the rate: its previous sector goes back.
         const Status restored = put(current.contents.bytes(), current.sector, std::nullopt, false);
         if (!restored) return restored;

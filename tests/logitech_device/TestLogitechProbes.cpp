@@ -2,10 +2,13 @@
 // written back unchanged, an unchanged profile sector sent once until a real edit.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <map>
 #include <memory>
 #include <stop_token>
+#include <string>
+#include <vector>
 
 #include "peripherals/contract/JobCancellation.h"
 #include "peripherals/policies/Probing.h"
@@ -16,6 +19,18 @@ namespace {
 
 using ProbeEmulator = LogitechEmulator;
 
+// Every setting a probe writes through the active profile or the sensor in onboard mode.
+std::vector<Stored> onboardKeys() {
+    return {Stored::pointer(PointerSetting::dpi),
+            Stored::pointer(PointerSetting::stageValues),
+            Stored::pointer(PointerSetting::activeStage),
+            Stored::pointer(PointerSetting::liftOff),
+            Stored::power(PowerSetting::idle),
+            Stored::rate,
+            Stored::inputs,
+            Stored::activeProfile};
+}
+
 TEST(LogitechProbes, AnUnchangedProfileIsSentOnceUntilARealEdit) {
     EmulatedMouse unit;
     const Bytes before = unit.memory(0x0001);
@@ -24,8 +39,10 @@ TEST(LogitechProbes, AnUnchangedProfileIsSentOnceUntilARealEdit) {
     ASSERT_EQ(unit.mouse->rewrite(Stored::power(PowerSetting::idle)), ok());
     ASSERT_EQ(unit.mouse->rewrite(Stored::inputs), ok());
     EXPECT_EQ(unit.onboard(6).size(), 1u);  // one sector write start
-    // The active stage: put back by the reload, then sent again by each pointer probe.
-    EXPECT_EQ(unit.onboard(0x0C).size(), 3u);
+    // The sector is not loaded again (no activation, no stage put back after one); the active
+    // stage is sent again by each pointer probe.
+    EXPECT_TRUE(unit.onboard(3).empty());
+    EXPECT_EQ(unit.onboard(0x0C).size(), 2u);
     EXPECT_EQ(unit.memory(0x0001), before);
 
     // A user's stage change clears it: the next probe sends the sector again.
@@ -36,9 +53,12 @@ TEST(LogitechProbes, AnUnchangedProfileIsSentOnceUntilARealEdit) {
     ASSERT_EQ(unit.mouse->rewrite(Stored::pointer(PointerSetting::stageValues)), ok());
     EXPECT_EQ(unit.onboard(6).size(), 1u);
 
-    // The active profile is activated again and its stage put back.
+    // The active profile is not activated again: that would load the whole sector, which no
+    // reading compares with what the mouse runs.
     ASSERT_EQ(unit.mouse->select(2), ok());
-    ASSERT_EQ(unit.mouse->rewrite(Stored::activeProfile), ok());
+    unit.device->clearRequests();
+    EXPECT_EQ(unit.mouse->rewrite(Stored::activeProfile), fail(PeripheralError::notSupported));
+    EXPECT_TRUE(unit.onboard(3).empty());
     EXPECT_EQ(unit.model().activeStage, 2);
 }
 
@@ -112,11 +132,7 @@ TEST(LogitechProbes, AProfileWhoseStageCannotBeReadIsNeverRewritten) {
     const auto before = unit.model();
     ASSERT_NE(before.inEffect[2], before.activeStage);  // the default stage is another one
 
-    for (const Stored& key :
-         {Stored::pointer(PointerSetting::dpi), Stored::pointer(PointerSetting::stageValues),
-          Stored::pointer(PointerSetting::activeStage), Stored::pointer(PointerSetting::liftOff),
-          Stored::power(PowerSetting::idle), Stored::rate, Stored::inputs,
-          Stored::activeProfile}) {
+    for (const Stored& key : onboardKeys()) {
         SCOPED_TRACE(key.name());
         EXPECT_EQ(probe(*unit.mouse, key), Probe::Outcome::unprobed);
     }
@@ -214,6 +230,142 @@ TEST(LogitechProbes, AProfileRunningAnotherRateThanItsSectorIsNeverRewritten) {
         LogitechEmulator::Mode::receiver,
         std::map<std::uint8_t, LogitechEmulator::Model>{{1, model}}));
     expectNeverRewritten(unit, [](Bytes& sector) { sector[0] = sector[0] == 3 ? 2 : 3; });
+}
+
+// Another program wrote the running profile's sector with a setting no reading of the mouse
+// shows and never loaded it: a binding (forward on button 3), the idle time (600 s) or the
+// lift-off (2 on every stage). No probe loads the sector: the mouse runs what it loaded, its
+// sector holds the other program's bytes, and the active profile, whose activation would load
+// the whole sector, is not probed. The probes of the idle time, the bindings and the active
+// profile used to reload or activate the sector, and the mouse then ran the other program's
+// setting.
+TEST(LogitechProbes, NoProbeLoadsASectorWrittenAndNeverLoaded) {
+    const struct {
+        const char* name;
+        std::function<void(Bytes&)> change;
+    } cases[] = {
+        {"a binding", [](Bytes& sector) { sector[48 + 4 * 3 + 3] = 0x10; }},
+        {"the idle time",
+         [](Bytes& sector) {
+             sector[44] = 600 & 0xFF;
+             sector[45] = 600 >> 8;
+         }},
+        {"the lift-off",
+         [](Bytes& sector) {
+             for (std::size_t stage = 0; stage < 4; ++stage)
+                 sector[4 + 5 * stage + 4] = 2;
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        LogitechEmulator::Model model;
+        model.features.push_back(LogitechEmulator::extendedReportRateID);
+        EmulatedMouse unit(std::make_shared<LogitechEmulator>(
+            LogitechEmulator::Mode::receiver,
+            std::map<std::uint8_t, LogitechEmulator::Model>{{1, model}}));
+        const auto loaded = unit.model();
+        Bytes written = unit.memory(0x0001);
+        c.change(written);
+        LogitechEmulator::seal(written);
+        unit.device->writeUnloaded(unit.index, 0x0001, written);
+        unit.device->clearRequests();
+
+        for (const Stored& key : onboardKeys()) {
+            SCOPED_TRACE(key.name());
+            const Probe::Outcome outcome = probe(*unit.mouse, key);
+            EXPECT_NE(outcome, Probe::Outcome::sideEffect);
+            EXPECT_NE(outcome, Probe::Outcome::unrestored);
+            if (key == Stored::activeProfile) {
+                EXPECT_EQ(outcome, Probe::Outcome::unprobed);
+            }
+        }
+        const auto after = unit.model();
+        EXPECT_TRUE(unit.onboard(3).empty()) << "a profile was activated";
+        EXPECT_EQ(after.inEffect, loaded.inEffect);
+        EXPECT_EQ(after.activeProfile, loaded.activeProfile);
+        EXPECT_EQ(after.activeStage, loaded.activeStage);
+        EXPECT_EQ(after.memory.at(0x0001), written);
+    }
+}
+
+// The mouse's reports, its DPI cycle button pressed (once) as the request numbered `pressedAt`
+// of those that change the mouse goes out, before the mouse takes it.
+class PressingReports final : public ReportTransport {
+  public:
+    PressingReports(std::shared_ptr<LogitechEmulator> device, std::uint8_t index,
+                    std::size_t button, std::size_t pressedAt)
+        : device_(std::move(device)), index_(index), button_(button), pressedAt_(pressedAt) {}
+    Status write(ByteView report) override {
+        // Of the onboard functions: activate, write start, chunk, end, select stage.
+        const std::vector<std::uint16_t> features = device_->model(index_)->features;
+        const auto onboard = static_cast<std::uint8_t>(
+            std::find(features.begin(), features.end(), LogitechEmulator::onboardProfilesID) -
+            features.begin());
+        const std::uint8_t function = report.size() > 3 ? report[3] >> 4 : 0xFF;
+        const bool changes = report.size() > 3 && report[2] == onboard &&
+                             (function == 3 || function == 6 || function == 7 ||
+                              function == 8 || function == 0x0C);
+        if (changes && changing_++ == pressedAt_) device_->press(index_, button_);
+        return device_->write(report);
+    }
+    Result<Bytes> receive(Seconds timeout) override { return device_->receive(timeout); }
+    void discardPending() override { device_->discardPending(); }
+    std::shared_ptr<ReportObservers> unsolicited() const override { return device_->unsolicited(); }
+    [[nodiscard]] std::size_t changing() const { return changing_; }
+
+  private:
+    std::shared_ptr<LogitechEmulator> device_;
+    std::uint8_t index_;
+    std::size_t button_;
+    std::size_t pressedAt_;
+    std::size_t changing_ = 0;
+};
+
+// The probes that write the profile's sector again (the idle time, the rate), with the mouse's
+// DPI cycle button pressed as one of their requests that change the mouse goes out: the stage the
+// user picked stays running, the mouse runs the profile it ran, and the probe neither takes the
+// pick for its doing nor puts it back. A probe used to reload the sector: the mouse restarted at
+// its default stage and the reload then selected the stage it had read before the press, undoing
+// the user's pick.
+TEST(LogitechProbes, AStagePickedByHandDuringAProbeStaysRunning) {
+    constexpr std::size_t cycleButton = 5;  // the DPI cycle of the standard profile
+    // An edit's probe and the rate's, each through its own path.
+    for (const Stored& key : {Stored::power(PowerSetting::idle), Stored::rate}) {
+        SCOPED_TRACE(key.name());
+        // The sector write's start and end, and the two requests after it, where the reload's
+        // activation and stage selection went.
+        for (const std::size_t at : std::initializer_list<std::size_t>{0, 17, 18, 19}) {
+            SCOPED_TRACE("pressed at the probe's change " + std::to_string(at));
+            LogitechEmulator::Model model;
+            model.features.push_back(LogitechEmulator::extendedReportRateID);
+            auto device = std::make_shared<LogitechEmulator>(
+                LogitechEmulator::Mode::receiver,
+                std::map<std::uint8_t, LogitechEmulator::Model>{{1, model}});
+            device->setElapse([](Seconds) {});
+            // What the press alone leaves running.
+            const auto before = *device->model(1);
+            device->press(1, cycleButton);
+            const auto picked = *device->model(1);
+            device->setModel(1, before);
+            device->discardPending();
+            ASSERT_NE(picked.activeStage, before.activeStage);
+
+            auto reports = std::make_shared<PressingReports>(device, 1, cycleButton, at);
+            cobaltine::testing::TemporaryFolder folder;
+            LogitechMouse mouse(reports, std::make_shared<OriginalFiles>(folder.store()),
+                                std::make_shared<FakeClock>());
+            const Probe::Outcome outcome = probe(mouse, key);
+            // Beyond the probe's last change nothing is pressed.
+            const bool isPressed = reports->changing() > at;
+            const auto after = *device->model(1);
+            EXPECT_EQ(outcome, Probe::Outcome::editable);
+            EXPECT_EQ(after.activeStage, isPressed ? picked.activeStage : before.activeStage);
+            EXPECT_EQ(after.inEffect, before.inEffect);
+            EXPECT_EQ(after.activeProfile, before.activeProfile);
+            EXPECT_EQ(after.memory, before.memory);
+            if (::testing::Test::HasFailure()) return;
+        }
+    }
 }
 
 }  // namespace

@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <stop_token>
 
+#include "peripherals/contract/JobCancellation.h"
 #include "tests/logitech_device/EmulatedMouse.h"
 
 namespace cobaltine::logitech {
@@ -165,6 +167,43 @@ TEST(LogitechRates, OnboardRatesGoIntoTheByteOfTheConnection) {
     EXPECT_FALSE(state->isEditable);
     EXPECT_EQ(unit.mouse->setPollingRate(*PollingRate::make({}, 1000)),
               fail(PeripheralError::invalidValue));
+}
+
+// A probe's rate resend that cannot send the rate it reads refuses before any write, and says that
+// nothing was sent: asked to stop, it answers `cancelled`, so the stopped probe ends at once. In
+// onboard mode with only the interval feature (the profile holds only an extended rate index), on
+// a factory profile (not editable) and for a rate the mouse does not list.
+TEST(LogitechRates, ARateResendThatCannotBeSentRefusesWithNothingSent) {
+    const struct {
+        const char* what;
+        std::function<void(RateEmulator::Model&)> change;
+        int hertz;
+        PeripheralError error;
+    } cases[] = {
+        {"the interval feature in onboard mode",
+         [](RateEmulator::Model& m) { withRateFeature(m, RateEmulator::reportRateID); }, 1000,
+         PeripheralError::notSupported},
+        {"a factory profile running",
+         [](RateEmulator::Model& m) {
+             withRateFeature(m, RateEmulator::extendedReportRateID);
+             m.activeProfile = {0x01, 0x01};
+         },
+         250, PeripheralError::invalidValue},
+        {"a rate not listed",
+         [](RateEmulator::Model& m) { withRateFeature(m, RateEmulator::extendedReportRateID); },
+         2000, PeripheralError::invalidValue},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        EmulatedMouse unit;
+        changeRateModel(unit, c.change);
+        EXPECT_EQ(unit.mouse->setRate(c.hertz, true), fail(c.error));
+        std::stop_source stop;
+        stop.request_stop();
+        const JobCancellation job(stop.get_token());
+        EXPECT_EQ(unit.mouse->setRate(c.hertz, true), fail(PeripheralError::cancelled));
+        EXPECT_EQ(unit.device->writeCount(), 0);
+    }
 }
 
 }  // namespace

@@ -106,6 +106,7 @@ struct SweepRun {
         : unit(family.make(gate)) {
         f = std::make_unique<WriteFixture>(std::move(findings), unit.peripheral,
                                            std::make_shared<FakeScript>());
+        gate->onHold([executor = &f->executor] { executor->post([] {}); });
         DeviceStore::Link other = linkOf({.location = 21, .name = "Other"});
         auto script = std::make_shared<FakeScript>();
         script->pointer = mousePointer();
@@ -122,6 +123,7 @@ struct SweepRun {
     ~SweepRun() {
         for (const DeviceStore::Link& link : f->store->links.get())
             if (link.worker) (void)link.worker->stop(Seconds{5});
+        gate->onHold({});
     }
     SweepRun(const SweepRun&) = delete;
     SweepRun& operator=(const SweepRun&) = delete;
@@ -137,8 +139,8 @@ struct SweepRun {
         bool isPressTaken = false;
     };
 
-    // Runs the store until the gate holds its request (true) or the store is idle; in short
-    // slices, as a held request posts nothing that would wake the executor.
+    // Runs the store until the gate holds its request (true) or the store is idle; the gate wakes
+    // the executor as it holds.
     bool runUntilHeld() {
         const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
         while (std::chrono::steady_clock::now() < until)

@@ -27,6 +27,12 @@ class RequestGate {
         records_ = records;
         sent_.clear();
     }
+    // Called on the device's thread as it holds a request: the test's executor, which waits for
+    // posted work, is woken at once instead of at the end of its wait.
+    void onHold(std::function<void()> wake) {
+        const std::lock_guard guard(lock_);
+        wake_ = std::move(wake);
+    }
     // Called on the device's thread as each request goes out, with its bytes.
     void pass(ByteView request = {}) {
         std::unique_lock guard(lock_);
@@ -34,6 +40,7 @@ class RequestGate {
         if (records_) sent_.emplace_back(request.begin(), request.end());
         if (held_ != count_++) return;
         isHolding_ = true;
+        if (wake_) wake_();
         changed_.wait(guard, [this] { return !isHolding_; });
         isHeldPassing_ = true;
     }
@@ -92,6 +99,7 @@ class RequestGate {
     std::size_t count_ = 0;
     std::optional<std::size_t> held_;
     std::vector<Bytes> sent_;
+    std::function<void()> wake_;
 };
 
 }  // namespace cobaltine::testing

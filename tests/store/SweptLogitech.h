@@ -1,9 +1,11 @@
 #pragma once
 // A Logitech mouse behind its receiver for the probe stop sweeps (ProbeSweep.h): its emulator's
-// firmware and memory arranged before the mouse object opens it, every report gated.
+// firmware and memory arranged before the mouse object opens it, every report gated; its hand
+// presses the mouse's own buttons that pick its stage or its profile.
 #include <functional>
 #include <map>
 #include <memory>
+#include <set>
 #include <utility>
 
 #include <fmt/format.h>
@@ -17,17 +19,26 @@
 
 namespace cobaltine::testing {
 
+// Where a profile's button bindings lie in its sector, four bytes each; a binding of kind 0x90
+// runs the function its second byte names.
+inline constexpr std::size_t firstBinding = 48;
+inline constexpr std::size_t bindingsEnd = 160;
+// The functions that pick what the mouse runs: DPI up, down and cycle, profile next, previous
+// and cycle.
+inline const std::set<std::uint8_t> picksOnMouse{0x03, 0x04, 0x05, 0x08, 0x09, 0x0A};
+
 inline SweptUnit sweptLogitech(
     std::shared_ptr<RequestGate> gate,
     const std::function<void(logitech::LogitechEmulator&, std::uint8_t index)>& arrange) {
     using logitech::LogitechEmulator;
+    constexpr std::uint8_t index = 1;
     LogitechEmulator::Model mouse;
     mouse.features.push_back(LogitechEmulator::extendedReportRateID);
     SweptUnit unit;
     auto emulator = std::make_shared<LogitechEmulator>(
         LogitechEmulator::Mode::receiver,
-        std::map<std::uint8_t, LogitechEmulator::Model>{{1, mouse}});
-    arrange(*emulator, 1);
+        std::map<std::uint8_t, LogitechEmulator::Model>{{index, mouse}});
+    arrange(*emulator, index);
     auto clock = std::make_shared<FakeClock>();
     emulator->setElapse([clock](Seconds span) { clock->advance(span); });
     unit.peripheral = std::make_shared<logitech::LogitechMouse>(
@@ -36,7 +47,7 @@ inline SweptUnit sweptLogitech(
     // Every sector, the settings in effect, the mode, the running profile and stage, the sensor's
     // host-mode DPI and the rate.
     unit.memory = [emulator] {
-        const LogitechEmulator::Model model = *emulator->model(1);
+        const LogitechEmulator::Model model = *emulator->model(index);
         SweptMemory memory;
         for (const auto& [address, bytes] : model.memory)
             memory[fmt::format("sector {:04x}", address)] = bytes;
@@ -51,6 +62,16 @@ inline SweptUnit sweptLogitech(
         memory["rate"] = {model.rateIndex, model.interval};
         return memory;
     };
+    // Every button whose binding in the settings in effect moves the stage (DPI up, down or
+    // cycle) or the profile (next, previous or cycle).
+    const Bytes inEffect = emulator->model(index)->inEffect;
+    for (std::size_t button = 0; firstBinding + 4 * button + 3 < bindingsEnd &&
+                                 firstBinding + 4 * button + 1 < inEffect.size();
+         ++button) {
+        const std::size_t at = firstBinding + 4 * button;
+        if (inEffect[at] == 0x90 && picksOnMouse.contains(inEffect[at + 1]))
+            unit.hand.push_back([emulator, button] { emulator->press(index, button); });
+    }
     return unit;
 }
 

@@ -206,7 +206,9 @@ class DeviceStoreProbeStops
 // picked on the Corsair mouse or the Naga while a probe's second read was under way, once that
 // read had its running profile, left a read naming the first profile with the other's
 // assignments: the probe recorded that as its side effect and locked the setting (the Corsair
-// active stage, the Naga's assignments).
+// active stage, the Naga's assignments). The Logitech mice's DPI cycle button is pressed too: a
+// probe's reload of the profile used to restart it at its default stage and then select the stage
+// read before the press, undoing the user's pick (left at stage 0, picked 1, no notice).
 TEST_P(DeviceStoreProbeStops, AFirstStartsProbesLeaveTheDeviceAsItWasWhateverStopsThem) {
     sweepProbeStops(sweptFamilies()[std::get<0>(GetParam())], std::get<1>(GetParam()));
 }

@@ -270,6 +270,8 @@ const std::vector<SweptFamily>& otherSweptFamilies() {
          }},
         // Another program wrote the running profile's sector (its active stage at 1200 DPI) and
         // never loaded it: activating the profile again would load it over what the sensor runs.
+        // Its DPI cycle button pressed during a probe that refused with nothing sent used to be
+        // taken for that probe's doing: the active profile was locked as a side effect.
         {"a Logitech mouse running other stages than its profile's sector holds",
          [](std::shared_ptr<RequestGate> gate) {
              return sweptLogitech(std::move(gate),

@@ -6,6 +6,7 @@
 #include "peripherals/Result.h"
 #include "peripherals/contract/JobCancellation.h"
 #include "peripherals/device/Stored.h"
+#include "peripherals/device/UnsentRefusals.h"
 
 namespace cobaltine {
 
@@ -23,9 +24,12 @@ class ProbingDevice {
 
 // The answer of a rewrite that its driver refuses before any request that may change the device
 // went out: `cancelled` where the job is asked to stop, so that a stopped probe, with nothing to
-// put back, ends at once; otherwise the refusal itself.
+// put back, ends at once; otherwise the refusal itself. Either is noted for the probe that listens
+// (UnsentRefusals), which then judges and puts back nothing.
 [[nodiscard]] inline std::unexpected<PeripheralError> refusedUnsent(PeripheralError error) {
-    return fail(jobCancelled() ? PeripheralError::cancelled : error);
+    const PeripheralError answer = jobCancelled() ? PeripheralError::cancelled : error;
+    UnsentRefusals::note(answer);
+    return fail(answer);
 }
 
 }  // namespace cobaltine

@@ -7,6 +7,7 @@
 #include "peripherals/contract/JobCancellation.h"
 #include "peripherals/device/ProbingDevice.h"
 #include "peripherals/device/ProfileDevice.h"
+#include "peripherals/device/UnsentRefusals.h"
 #include "peripherals/policies/DeviceReading.h"
 #include "peripherals/policies/Restore.h"
 
@@ -187,9 +188,20 @@ std::optional<Probe::Outcome> probeUnlessStopped(Peripheral& device, const Store
     // The device honours a stop inside the write only where nothing is left half-done (a journal
     // step runs to its end whatever becomes of the job).
     const std::stop_token stop = JobCancellation::current();
+    const UnsentRefusals refusals;
     const Status rewritten = prober->rewrite(key);
     // Stopped with nothing sent (the driver says so with `cancelled`): nothing to put back.
     if (stop.stop_requested() && !wasSent(rewritten)) return std::nullopt;
+    // Refused with nothing sent: the probe changed nothing, so whatever reads otherwise now (a
+    // stage the user picked on the device meanwhile) is not its doing, to judge or to put back.
+    if (refusals.isRefusal(rewritten)) {
+        const ProbeEnding refused{classify(rewritten).result};
+        // A refusal that tells nothing of the setting (the device moved under the probe, `stale`,
+        // as a profile picked meanwhile) learnt nothing: the probe runs again from that state.
+        if (refused.outcome == Outcome::unknown) return std::nullopt;
+        if (stop.stop_requested()) return afterStop(refused);
+        return refused.outcome;
+    }
     // Whatever stops it from here, the probe reads the state once more and puts back everything
     // its write changed, as the device must be left as the probe found it.
     const std::optional<ProbeEnding> ending = [&] {

@@ -19,7 +19,10 @@ namespace cobaltine {
 
 // The same probe, for a job that may be asked to stop (jobCancelled). Asked before its write, or
 // inside it where the driver stops or refuses with nothing sent (the rewrite fails `cancelled`),
-// it ends at once; any other answer, a refusal included, may follow a part of the write.
+// it ends at once; any other answer, a refusal included, may follow a part of the write, unless
+// the driver says that it refused with nothing sent (refusedUnsent): the probe then changed
+// nothing, and ends with the refusal, judging and putting back nothing it reads otherwise (none
+// where the refusal tells nothing of the setting, as `stale` for a profile picked meanwhile).
 // Asked once its write may have reached the device, it still reads the state once more
 // without the stop and puts back every setting that changed, as the probe does unstopped, so the
 // device is left as the probe found it. None when it stopped so: it learnt nothing of the setting

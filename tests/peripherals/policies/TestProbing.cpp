@@ -90,6 +90,44 @@ TEST(Probing, AnUnreadableStateFallsBack) {
     }
 }
 
+// The user turns the DPI on the device while the probe's rewrite runs. A driver that refused
+// with nothing sent (refusedUnsent) changed nothing: the probe ends with its refusal, reads
+// nothing more and puts nothing back, so the user's DPI stays; a refusal that tells nothing of
+// the setting (`stale`) learns nothing. A refusal that may follow a part of the write is judged
+// as before: the DPI is put back and counts as the write's side effect. The refusal with nothing
+// sent used to put the user's DPI back and lock the setting as a side effect.
+TEST(Probing, ARefusalWithNothingSentPutsNothingBack) {
+    const struct {
+        const char* name;
+        E error;
+        bool isUnsent;
+        std::optional<O> outcome;
+    } cases[] = {
+        {"refused with nothing sent", E::notSupported, true, O::unprobed},
+        {"refused as stale with nothing sent", E::stale, true, std::nullopt},
+        {"refused after a part went out", E::notSupported, false, O::sideEffect},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto script = readable();
+        FakeScript* s = script.get();
+        script->failures["rewrite"] = {c.error};
+        script->afterWrite = [s, &c](const std::string& call) {
+            if (call.starts_with("setDPI(800")) s->pointer->dpi = 800;
+            if (!call.starts_with("rewrite(")) return;
+            s->pointer->dpi = 1600;
+            // The driver's refusal, as it answers it.
+            if (c.isUnsent) (void)refusedUnsent(c.error);
+        };
+        Prober device(script);
+        EXPECT_EQ(probeUnlessStopped(device, rate), c.outcome);
+        EXPECT_EQ(std::count(script->calls.begin(), script->calls.end(), "setDPI(800,none)"),
+                  c.isUnsent ? 0 : 1);
+        EXPECT_EQ(std::count(script->calls.begin(), script->calls.end(), "rateState"),
+                  c.isUnsent ? 1 : 3);
+    }
+}
+
 TEST(Probing, AChangedStageColourIsSettled) {
     for (bool sticks : {true, false}) {
         auto script = readable();
