@@ -361,3 +361,66 @@ TEST(TurtleBeachMouseSettings, AStagePickedOnTheMouseDuringARewriteStays) {
         EXPECT_EQ(rig.mouse->block(1, 0)[Kone::Sensor::stageByte], *picked);
     }
 }
+
+// The DPI button pressed during the last read of the active record before the rewrite writes
+// it, once its light block was asked for: the stage the user picks stays. The record used to be
+// read with its sensor block (the stage) first and the other four blocks after it, and written
+// from the sensor block on, so a stage picked while the other blocks were read was written over
+// with the one read before. A resend of the active record now finds the record changed since it
+// was planned and writes nothing (stale: the probe makes it again); a transaction's re-read just
+// before each write carries the pick into it.
+TEST(TurtleBeachMouseSettings, AStagePickedWhileTheRecordIsReadForItsWriteStays) {
+    struct Case {
+        Stored key;
+        Status expected;
+    };
+    const Case cases[] = {
+        {Stored::pointer(PointerSetting::activeStage), fail(PeripheralError::stale)},
+        {Stored::switches(SwitchSetting::debounce), ok()},
+    };
+    const Bytes lightRead{0x90, 0x01, 0x00, 0x00};
+    const Bytes sensorWrite{0x10, 0x50, 0x14, 0x00};
+    const auto begins = [](const Bytes& report, const Bytes& with) {
+        return report.size() >= with.size() && std::equal(with.begin(), with.end(), report.begin());
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.key.name());
+        // The light block reads before the first record write, in a rewrite without the press.
+        // Each rig has rewritten the setting once before: the slots' originals are kept, and the
+        // last record read before a write is the one it writes from.
+        int reads = 0;
+        {
+            KoneAirRig rig;
+            ASSERT_TRUE(rig.device->identify());
+            ASSERT_EQ(rig.device->rewrite(c.key), ok());
+            const std::size_t from = rig.sent();
+            ASSERT_EQ(rig.device->rewrite(c.key), ok());
+            const auto all = rig.mouse->requests();
+            for (std::size_t i = from; i < all.size() && !begins(all[i], sensorWrite); ++i)
+                if (begins(all[i], lightRead)) ++reads;
+        }
+        ASSERT_GT(reads, 0);
+        KoneAirRig rig;
+        ASSERT_TRUE(rig.device->identify());
+        ASSERT_EQ(rig.device->rewrite(c.key), ok());
+        const std::uint8_t found = rig.mouse->block(1, 0)[Kone::Sensor::stageByte];
+        const std::size_t from = rig.sent();
+        int seen = 0;
+        std::optional<std::uint8_t> picked;
+        rig.gate->drops = [&](ByteView report) {
+            const Bytes bytes(report.begin(), report.end());
+            if (begins(bytes, lightRead) && ++seen == reads) {
+                rig.mouse->pressDPIButton();
+                picked = rig.mouse->block(1, 0)[Kone::Sensor::stageByte];
+            }
+            return false;
+        };
+        EXPECT_EQ(rig.device->rewrite(c.key), c.expected);
+        ASSERT_TRUE(picked.has_value()) << "the button was never pressed";
+        EXPECT_NE(*picked, found);
+        EXPECT_EQ(rig.mouse->block(1, 0)[Kone::Sensor::stageByte], *picked);
+        if (!c.expected) {
+            EXPECT_EQ(rig.writes(0x50, from), 0) << "written though stale";
+        }
+    }
+}
