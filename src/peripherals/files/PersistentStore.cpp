@@ -247,14 +247,27 @@ Status PersistentStore::transaction(const std::vector<Step>& steps, Bound bound,
     std::vector<Prepared> prepared;
     prepared.reserve(steps.size());
     for (const Step& step : steps) {
+        const auto checked = [&step](const Bytes& content) -> Status {
+            if (!step.isValid(content)) return fail(PeripheralError::invalidResponse);
+            if (step.base && !step.matches(content, *step.base))
+                return fail(PeripheralError::stale);
+            return ok();
+        };
         const Result<Bytes> current = step.read();
         if (!current) return fail(current.error());
-        if (!step.isValid(*current)) return fail(PeripheralError::invalidResponse);
-        if (step.base && !step.matches(*current, *step.base)) return fail(PeripheralError::stale);
+        if (const Status sound = checked(*current); !sound) return sound;
+        const bool isKept = copies_->original(step.region).has_value();
         Result<Secured> door =
             current->empty() ? vacant(step.region, step.read) : open(step.region, step.read);
         if (!door) return fail(door.error());
-        prepared.push_back(Prepared{*current, std::move(*door)});
+        // Keeping the original read the region again, after `current`: those reads are the last
+        // before the write, and what it goes over, checked as `current` was. A value the user set
+        // on the device in between (a stage picked by hand) is then seen, and never written over
+        // with the one read before it.
+        Bytes previous = isKept || current->empty() ? *current : door->original();
+        if (previous != *current)
+            if (const Status sound = checked(previous); !sound) return sound;
+        prepared.push_back(Prepared{std::move(previous), std::move(*door)});
     }
 
     std::vector<Journal::Entry> entries;
