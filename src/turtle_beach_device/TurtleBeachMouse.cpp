@@ -162,18 +162,23 @@ Result<Bytes> TurtleBeachMouse::readBlock(Kone::Block block) {
 
 Result<Kone::Profile> TurtleBeachMouse::selected(int number, const Table& table) {
     if (number < 1 || number > slotCount) return fail(PeripheralError::invalidValue);
-    const auto now = info();
-    if (!now) return fail(now.error());
-    Bytes record = table[static_cast<std::size_t>(number - 1)];
-    record.insert(record.end(), now->sensor.bytes.begin(), now->sensor.bytes.end());
+    Bytes blocks;
     for (const Kone::Block block :
          {Kone::Block::light, Kone::Block::functions, Kone::Block::entries, Kone::Block::shifted}) {
         const auto bytes = readBlock(block);
         if (!bytes) return fail(bytes.error());
         if (bytes->size() != Kone::blockLength(block))
             return fail(PeripheralError::invalidResponse);
-        record.insert(record.end(), bytes->begin(), bytes->end());
+        blocks.insert(blocks.end(), bytes->begin(), bytes->end());
     }
+    // The sensor block comes last: it holds the stage the DPI button moves, and a record write
+    // sends it first, so the stage a write carries over is the one read just before it. Read
+    // first, a stage picked while the other blocks were read would be written over.
+    const auto now = info();
+    if (!now) return fail(now.error());
+    Bytes record = table[static_cast<std::size_t>(number - 1)];
+    record.insert(record.end(), now->sensor.bytes.begin(), now->sensor.bytes.end());
+    record.insert(record.end(), blocks.begin(), blocks.end());
     if (now->sensor.bytes[0] != number) return fail(PeripheralError::invalidResponse);
     auto profile = Kone::Profile::make(record);
     if (!profile) return fail(PeripheralError::invalidResponse);

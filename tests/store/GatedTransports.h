@@ -20,7 +20,9 @@ class GatedControl final : public ControlTransport {
         : inner_(std::move(inner)), gate_(std::move(gate)) {}
     AnyStatus send(ByteView report) override {
         gate_->pass(report);
-        return inner_->send(report);
+        const AnyStatus sent = inner_->send(report);
+        gate_->passed();
+        return sent;
     }
     AnyResult<Bytes> receive() override { return inner_->receive(); }
 
@@ -35,7 +37,9 @@ class GatedReports final : public ReportTransport {
         : inner_(std::move(inner)), gate_(std::move(gate)) {}
     Status write(ByteView report) override {
         gate_->pass(report);
-        return inner_->write(report);
+        const Status written = inner_->write(report);
+        gate_->passed();
+        return written;
     }
     Result<Bytes> receive(Seconds timeout) override { return inner_->receive(timeout); }
     void discardPending() override { inner_->discardPending(); }
@@ -62,11 +66,15 @@ class GatedFeatures final : public FeatureTransport {
                              static_cast<std::uint8_t>(length >> 8)};
             gate_->pass(read);
         }
-        return inner_->feature(reportID, length);
+        AnyResult<Bytes> answer = inner_->feature(reportID, length);
+        if (gatesReads_) gate_->passed();
+        return answer;
     }
     AnyStatus setFeature(ByteView report) override {
         gate_->pass(report);
-        return inner_->setFeature(report);
+        const AnyStatus set = inner_->setFeature(report);
+        gate_->passed();
+        return set;
     }
 
   private:
@@ -82,7 +90,9 @@ class GatedStream final : public StreamTransport {
         : inner_(std::move(inner)), gate_(std::move(gate)) {}
     Status write(const Bytes& bytes) override {
         gate_->pass(bytes);
-        return inner_->write(bytes);
+        const Status written = inner_->write(bytes);
+        gate_->passed();
+        return written;
     }
     Result<Bytes> receive(double timeout) override { return inner_->receive(timeout); }
     void discardPending() override { inner_->discardPending(); }

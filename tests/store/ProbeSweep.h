@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
@@ -133,7 +134,8 @@ struct SweepRun {
         std::optional<std::string> notice;
         std::map<Stored, Lock> locks;
         bool isQuitDone = true;
-        // Whether the press at the held request changed what the device holds or runs.
+        // Whether the press at the held request changed what the device holds or runs, and the
+        // held request did not write it back at once.
         bool isPressTaken = false;
     };
 
@@ -157,10 +159,19 @@ struct SweepRun {
         f->store->discover(f->id, true);
         if (held && !runUntilHeld()) return std::nullopt;
         End end;
+        // Whether the held request, on its way before the press, wrote the device back to what
+        // it held before the press: a block write of the bytes the press changes, as read before
+        // it. The device took the press first and the write after it, which no read can tell
+        // from a press that never came: the press left nothing.
+        auto isOvertaken = std::make_shared<std::atomic<bool>>(false);
         if (press) {
             const SweptMemory at = unit.memory();
-            unit.hand.at (*press)();
+            unit.hand.at(*press)();
             end.isPressTaken = unit.memory() != at;
+            if (end.isPressTaken)
+                gate->setAfterHeld([this, at, isOvertaken] {
+                    if (unit.memory() == at) *isOvertaken = true;
+                });
         }
         auto quitting = std::make_shared<std::optional<QuitOutcome>>();
         if (stopper == SweepStopper::userWrite || stopper == SweepStopper::both) {
@@ -178,6 +189,7 @@ struct SweepRun {
         } else {
             EXPECT_TRUE(f->drained());
         }
+        if (*isOvertaken) end.isPressTaken = false;
         end.memory = unit.memory();
         const auto& notices = f->store->notices.get();
         if (const auto notice = notices.find(f->id); notice != notices.end())
@@ -312,7 +324,8 @@ inline constexpr std::size_t pressPoints = 16;
 // then run on unstopped, and once more stopped by each stopper in turn. Whatever the press meets,
 // the device ends as the press alone leaves it (what the user picked stays, the rest is as
 // found), or, where the probes change the device unstopped, with the notice; a press the device
-// did not take (it ran a temporary mode then) leaves it as the probes do without it. No setting
+// did not take (it ran a temporary mode then), or one that the held request, a write already on
+// its way, overwrote at once, leaves it as the probes do without it. No setting
 // is locked that the probes without the press leave free, unless the quit cut the probes short.
 inline void sweepProbePresses(const SweptFamily& family, std::size_t part,
                               const SweptMemory& before, const SweepRun::End& reference,

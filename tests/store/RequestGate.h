@@ -22,6 +22,8 @@ class RequestGate {
         isCounting_ = true;
         count_ = 0;
         held_ = held;
+        isHeldPassing_ = false;
+        afterHeld_ = nullptr;
         records_ = records;
         sent_.clear();
     }
@@ -40,6 +42,24 @@ class RequestGate {
         isHolding_ = true;
         if (wake_) wake_();
         changed_.wait(guard, [this] { return !isHolding_; });
+        isHeldPassing_ = true;
+    }
+    // Called on the device's thread once a request went through (the device took it); runs the
+    // hook set for the held one.
+    void passed() {
+        std::function<void()> hook;
+        {
+            const std::lock_guard guard(lock_);
+            if (!isHeldPassing_) return;
+            isHeldPassing_ = false;
+            hook = afterHeld_;
+        }
+        if (hook) hook();
+    }
+    // What runs on the device's thread once the held request went through.
+    void setAfterHeld(std::function<void()> hook) {
+        const std::lock_guard guard(lock_);
+        afterHeld_ = std::move(hook);
     }
     [[nodiscard]] bool isHolding() {
         const std::lock_guard guard(lock_);
@@ -74,6 +94,8 @@ class RequestGate {
     bool isCounting_ = false;
     bool isHolding_ = false;
     bool records_ = false;
+    bool isHeldPassing_ = false;
+    std::function<void()> afterHeld_;
     std::size_t count_ = 0;
     std::optional<std::size_t> held_;
     std::vector<Bytes> sent_;

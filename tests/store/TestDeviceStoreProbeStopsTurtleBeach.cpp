@@ -61,6 +61,8 @@ SweptUnit burstAirUnit(std::shared_ptr<RequestGate> gate) {
                 }
         return memory;
     };
+    // Its DPI button: the active profile's running stage moves on.
+    unit.hand.push_back([emulator] { emulator->pressDPIButton(); });
     return unit;
 }
 
@@ -120,6 +122,11 @@ SweptUnit kone2Unit(std::shared_ptr<RequestGate> gate) {
         memory["running"] = emulator->effective();
         return memory;
     };
+    // Its profile button: the mouse runs the next profile. Not its DPI button: a press while the
+    // settings block's write is on its way moves the stage the mouse runs, and the write then
+    // stores the stage read before the press, which the mouse runs on only once the profile is
+    // activated; no read shows the stage it runs, so no driver can tell.
+    unit.hand.push_back([emulator] { emulator->pressProfileButton(); });
     return unit;
 }
 
@@ -145,6 +152,8 @@ SweptUnit koneAirUnit(std::shared_ptr<RequestGate> gate) {
         memory["saving"] = {static_cast<std::uint8_t>(emulator->isSaving())};
         return memory;
     };
+    // Its DPI button: the active profile's stage moves on to its next stage that is on.
+    unit.hand.push_back([emulator] { emulator->pressDPIButton(); });
     return unit;
 }
 
@@ -164,7 +173,14 @@ class DeviceStoreProbeStopsTurtleBeach
 }  // namespace
 
 // A probe stopped at any request ends as it would unstopped: it reads the state once more and
-// puts back what its write changed, and no probe writes what its driver cannot read back.
+// puts back what its write changed, and no probe writes what its driver cannot read back. The
+// mice's own buttons that pick their running stage or profile are pressed at a spread of the
+// requests (ProbeSweep.h, the hand): what the press picks stays, and no setting is locked that
+// the probes leave free without it. The Burst II Pro has no such button. A stage picked on the
+// Kone Pro Air while a rewrite of its profile records was under way used to be written over: a
+// read-back showing the user's stage was taken for a record the mouse refused and the old stage
+// put back (the setting locked as rejected), and a record read before the user's pick was written
+// after it.
 TEST_P(DeviceStoreProbeStopsTurtleBeach, AFirstStartsProbesLeaveTheMouseAsItWasWhateverStopsThem) {
     sweepProbeStops(turtleBeachFamilies()[std::get<0>(GetParam())], std::get<1>(GetParam()));
 }

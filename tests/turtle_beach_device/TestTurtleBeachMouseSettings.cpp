@@ -320,3 +320,117 @@ TEST(TurtleBeachMouseSettings, RewritesAndPersistence) {
     }
     EXPECT_EQ(rig.device->rewrite(Stored::deviceName), fail(PeripheralError::notSupported));
 }
+
+// The DPI button pressed while a probe's rewrite of the profile records is under way: the stage
+// the user picks stays on the mouse and the rewrite is taken. Pressed once the sensor block had
+// gone out, the read-back that showed the user's stage used to count as a record the mouse did
+// not take, and the old stage was put back over the pick; pressed while the same transaction
+// read another profile, profile 1's record was written afterwards with the stage read before.
+TEST(TurtleBeachMouseSettings, AStagePickedOnTheMouseDuringARewriteStays) {
+    struct Case {
+        const char* name;
+        Stored key;
+        // The button is pressed just before the `count`-th request of the rewrite that begins so.
+        Bytes request;
+        int count;
+    };
+    const Case cases[] = {
+        {"after the sensor block went out", Stored::lightIdle, {0x10, 0x50, 0x0B}, 1},
+        {"while the transaction reads profile 2", Stored::switches(SwitchSetting::debounce),
+         {0x10, 0x13, 0x01, 0x00, 0x02}, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        KoneAirRig rig;
+        ASSERT_TRUE(rig.device->identify());
+        const std::uint8_t found = rig.mouse->block(1, 0)[Kone::Sensor::stageByte];
+        int seen = 0;
+        std::optional<std::uint8_t> picked;
+        rig.gate->drops = [&](ByteView report) {
+            if (report.size() >= c.request.size() &&
+                std::equal(c.request.begin(), c.request.end(), report.begin()) &&
+                ++seen == c.count) {
+                rig.mouse->pressDPIButton();
+                picked = rig.mouse->block(1, 0)[Kone::Sensor::stageByte];
+            }
+            return false;
+        };
+        EXPECT_EQ(rig.device->rewrite(c.key), ok());
+        ASSERT_TRUE(picked.has_value()) << "the button was never pressed";
+        EXPECT_NE(*picked, found);
+        EXPECT_EQ(rig.mouse->block(1, 0)[Kone::Sensor::stageByte], *picked);
+    }
+}
+
+// The DPI button pressed while the active record is read for the rewrite's write, once the
+// light block of that read was asked for: the stage the user picks stays. The record used to be
+// read with its sensor block (the stage) first and the other four blocks after it, and written
+// from the sensor block on, so a stage picked while the other blocks were read was written over
+// with the one read before. On the slot's first write its original is kept from two more reads
+// after the one the write was checked with, and the write went over that earlier read. A resend
+// of the active record now finds the record changed since it was planned and writes nothing
+// (stale: the probe makes it again); a transaction's re-read just before each write carries the
+// pick into it.
+TEST(TurtleBeachMouseSettings, AStagePickedWhileTheRecordIsReadForItsWriteStays) {
+    struct Case {
+        const char* name;
+        Stored key;
+        // Whether the setting was rewritten once before, so the slots' originals are kept.
+        bool isKept;
+        // The press comes at this light block read, counted back from the last one before the
+        // first record write.
+        int fromLast;
+        Status expected;
+    };
+    const Case cases[] = {
+        {"a resend", Stored::pointer(PointerSetting::activeStage), true, 1,
+         fail(PeripheralError::stale)},
+        {"a transaction", Stored::switches(SwitchSetting::debounce), true, 1, ok()},
+        {"the first read that keeps the original", Stored::pointer(PointerSetting::activeStage),
+         false, 2, fail(PeripheralError::stale)},
+    };
+    const Bytes lightRead{0x90, 0x01, 0x00, 0x00};
+    const Bytes sensorWrite{0x10, 0x50, 0x14, 0x00};
+    const auto begins = [](const Bytes& report, const Bytes& with) {
+        return report.size() >= with.size() && std::equal(with.begin(), with.end(), report.begin());
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto ready = [&c](KoneAirRig& rig) -> bool {
+            return rig.device->identify() && (!c.isKept || rig.device->rewrite(c.key));
+        };
+        // The light block reads before the first record write, in a rewrite without the press.
+        int reads = 0;
+        {
+            KoneAirRig rig;
+            ASSERT_TRUE(ready(rig));
+            const std::size_t from = rig.sent();
+            ASSERT_EQ(rig.device->rewrite(c.key), ok());
+            const auto all = rig.mouse->requests();
+            for (std::size_t i = from; i < all.size() && !begins(all[i], sensorWrite); ++i)
+                if (begins(all[i], lightRead)) ++reads;
+        }
+        ASSERT_GE(reads, c.fromLast);
+        KoneAirRig rig;
+        ASSERT_TRUE(ready(rig));
+        const std::uint8_t found = rig.mouse->block(1, 0)[Kone::Sensor::stageByte];
+        const std::size_t from = rig.sent();
+        int seen = 0;
+        std::optional<std::uint8_t> picked;
+        rig.gate->drops = [&](ByteView report) {
+            const Bytes bytes(report.begin(), report.end());
+            if (begins(bytes, lightRead) && ++seen == reads + 1 - c.fromLast) {
+                rig.mouse->pressDPIButton();
+                picked = rig.mouse->block(1, 0)[Kone::Sensor::stageByte];
+            }
+            return false;
+        };
+        EXPECT_EQ(rig.device->rewrite(c.key), c.expected);
+        ASSERT_TRUE(picked.has_value()) << "the button was never pressed";
+        EXPECT_NE(*picked, found);
+        EXPECT_EQ(rig.mouse->block(1, 0)[Kone::Sensor::stageByte], *picked);
+        if (!c.expected) {
+            EXPECT_EQ(rig.writes(0x50, from), 0) << "written though stale";
+        }
+    }
+}

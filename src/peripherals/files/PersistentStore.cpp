@@ -19,6 +19,45 @@ std::string linkName(std::size_t number) {
     return std::string(PersistentStore::journalLink) + std::to_string(number);
 }
 
+// Whether a write of the step over `previous` leaves the bytes the user sets on the device (a
+// stage its button moves) as they were: those bytes are then the user's alone, whatever the write.
+// A write that sets them itself, and a region wholly the user's, have no other bytes that tell a
+// pick of the user's from the write.
+bool leavesUsersValue(const Step& step, const Bytes& previous) {
+    return !step.userBytes.empty() && step.usersValue(step.wanted) == step.usersValue(previous);
+}
+
+// The write of the step over `previous`, read before other regions were read and written (a
+// transaction of several steps reads them all first). Where the write leaves the user's bytes as
+// they were, it reads the region again just before and writes the user's value it holds then: a
+// pick of the user's since the region was read is written on, never over. A region that differs
+// from `previous` in other bytes too is written as planned, and its verification tells. A step
+// read just before its write (the only one of its transaction) is written as it is.
+Step::Write carryingWrite(const Step& step, const Bytes& previous, bool isReadEarlier) {
+    if (!isReadEarlier || !leavesUsersValue(step, previous)) return step.write;
+    return [&step, previous](const Bytes& bytes) -> Status {
+        const Result<Bytes> now = step.read();
+        if (now && *now != previous && step.carried(previous, *now) == *now)
+            return step.write(step.carried(bytes, *now));
+        return step.write(bytes);
+    };
+}
+
+// The read a write of the step is verified with. Where the write leaves the user's bytes as they
+// were, they judge nothing: content that differs from the written bytes, or from the previous
+// ones, only in them reads as those bytes. A press between the write and its read-back is then
+// neither a write the device refused nor one to put back, and the user's value stays.
+Step::Read verifyingRead(const Step& step, const Bytes& previous) {
+    if (!leavesUsersValue(step, previous)) return step.read;
+    return [&step, previous]() -> Result<Bytes> {
+        Result<Bytes> content = step.read();
+        if (!content) return content;
+        for (const Bytes* side : {&step.wanted, &previous})
+            if (step.carried(*side, *content) == *content) return *side;
+        return content;
+    };
+}
+
 static_assert(PersistentStore::largestJournalFile == Folder::maximumSize,
               "a journal file is as large as the store keeps");
 
@@ -208,14 +247,27 @@ Status PersistentStore::transaction(const std::vector<Step>& steps, Bound bound,
     std::vector<Prepared> prepared;
     prepared.reserve(steps.size());
     for (const Step& step : steps) {
+        const auto checked = [&step](const Bytes& content) -> Status {
+            if (!step.isValid(content)) return fail(PeripheralError::invalidResponse);
+            if (step.base && !step.matches(content, *step.base))
+                return fail(PeripheralError::stale);
+            return ok();
+        };
         const Result<Bytes> current = step.read();
         if (!current) return fail(current.error());
-        if (!step.isValid(*current)) return fail(PeripheralError::invalidResponse);
-        if (step.base && !step.matches(*current, *step.base)) return fail(PeripheralError::stale);
+        if (const Status sound = checked(*current); !sound) return sound;
+        const bool isKept = copies_->original(step.region).has_value();
         Result<Secured> door =
             current->empty() ? vacant(step.region, step.read) : open(step.region, step.read);
         if (!door) return fail(door.error());
-        prepared.push_back(Prepared{*current, std::move(*door)});
+        // Keeping the original read the region again, after `current`: those reads are the last
+        // before the write, and what it goes over, checked as `current` was. A value the user set
+        // on the device in between (a stage picked by hand) is then seen, and never written over
+        // with the one read before it.
+        Bytes previous = isKept || current->empty() ? *current : door->original();
+        if (previous != *current)
+            if (const Status sound = checked(previous); !sound) return sound;
+        prepared.push_back(Prepared{std::move(previous), std::move(*door)});
     }
 
     std::vector<Journal::Entry> entries;
@@ -232,7 +284,11 @@ Status PersistentStore::transaction(const std::vector<Step>& steps, Bound bound,
         const Step& step = steps[written];
         failed =
             prepared[written].door.write<Bytes>(step.wanted, prepared[written].previous,
-                                                step.region, step.write, step.read, step.settle);
+                                                step.region,
+                                                carryingWrite(step, prepared[written].previous,
+                                                              steps.size() > 1),
+                                                verifyingRead(step, prepared[written].previous),
+                                                step.settle);
         if (!failed) break;
     }
     if (failed) return deleteJournal() ? ok() : fail(PeripheralError::damaged);
@@ -264,7 +320,7 @@ Status PersistentStore::write(const Secured& door, const Step& step, const Bytes
         return fail(PeripheralError::failure);
 
     const Status written = door.write<Bytes>(step.wanted, previous, door.region(), step.write,
-                                             step.read, step.settle);
+                                             verifyingRead(step, previous), step.settle);
     if (written) return deleteJournal() ? ok() : fail(PeripheralError::damaged);
     // The part's content is unknown; leave the journal for recover or set aside.
     if (written.error() == PeripheralError::damaged) return written;
