@@ -122,10 +122,13 @@ SweptUnit kone2Unit(std::shared_ptr<RequestGate> gate) {
         memory["running"] = emulator->effective();
         return memory;
     };
-    // Its profile button: the mouse runs the next profile. Not its DPI button: a press while the
-    // settings block's write is on its way moves the stage the mouse runs, and the write then
-    // stores the stage read before the press, which the mouse runs on only once the profile is
-    // activated; no read shows the stage it runs, so no driver can tell.
+    // Its profile button: the mouse runs the next profile. Not its DPI button: a press while a
+    // write of the active profile's settings block is on its way (its select or the block) moves
+    // the stage the mouse stores and runs, and the write then stores the stage read before the
+    // press. The mouse runs the pressed stage until the profile is next activated, while its
+    // memory holds the stage as before the press; no read shows the stage it runs, so neither a
+    // driver nor a press overtaken by the held write can tell. The spread of press points happens
+    // to miss those writes, so a pass with the button pressed there would prove nothing.
     unit.hand.push_back([emulator] { emulator->pressProfileButton(); });
     return unit;
 }
