@@ -275,6 +275,12 @@ std::optional<Bytes> ViaEmulator::answer(const Bytes& request) {
                 return unhandledReply(request);
             const std::size_t at = layer * bytesPerLayer + 2 * (row * matrixColumns + column);
             if (request[0] == getKeyCommand) {
+                if (faults_.keymapBeforeKeyRead) {
+                    Bytes other = std::move(*faults_.keymapBeforeKeyRead);
+                    faults_.keymapBeforeKeyRead.reset();
+                    other.resize(keymap_.size(), 0);
+                    keymap_ = std::move(other);
+                }
                 reply[4] = keymap_[at];
                 reply[5] = keymap_[at + 1];
                 return reply;

@@ -74,6 +74,8 @@ class ViaEmulator final : public ReportTransport, public ReportEmulator {
         std::optional<std::uint8_t> debounceLimit{};   // debounce times stored at most this
         // The power goes after this many writes are stored: from then on nothing answers.
         std::optional<int> powerCutAfter{};
+        // Another program's keymap, stored just before the next single key read is answered.
+        std::optional<Bytes> keymapBeforeKeyRead{};
     };
 
     ViaEmulator();  // a B1 Pro on its cable

@@ -154,20 +154,19 @@ Result<InputTable> CorsairPeripheral::inputTable(int set) {
     return InputTable{set, std::move(*drawn)};
 }
 
-Status CorsairPeripheral::requireLeftClick(int profile) {
+Result<bool> CorsairPeripheral::keepsLeftClick(int profile) {
     auto found = inputs(profile);
     if (!found) return fail(found.error());
-    if (!*found) return fail(PeripheralError::notSupported);
+    if (!*found) return false;
     auto defaults = buttons(**found);
     if (!defaults) return fail(defaults.error());
     const InputAction left = InputAction::mouse(MouseButton::left);
     for (std::size_t slot = 0; slot < defaults->size(); ++slot) {
         if ((*defaults)[slot].second != left) continue;
         const auto assigned = (*found)->actions.find(static_cast<int>(slot));
-        if (assigned != (*found)->actions.end() && assigned->second != left)
-            return fail(PeripheralError::notSupported);
+        if (assigned != (*found)->actions.end() && assigned->second != left) return false;
     }
-    return ok();
+    return true;
 }
 
 }  // namespace cobaltine::corsair

@@ -435,9 +435,9 @@ class CorsairPeripheral final : public Peripheral,
     // Only the entries of the own arrangement's slots, in its order, for a keyboard with own
     // keys; all entries otherwise.
     [[nodiscard]] Result<std::vector<InputEntry>> shown(std::vector<InputEntry> entries);
-    // `notSupported` when a slot whose default is the left click holds another action in the
-    // profile at that 0-based position (or the profile has no inputs).
-    [[nodiscard]] Status requireLeftClick(int profile);
+    // False when a slot whose default is the left click holds another action in the profile at
+    // that 0-based position (or the profile has no inputs): such a profile is never activated.
+    [[nodiscard]] Result<bool> keepsLeftClick(int profile);
 
     // --- Remapping one input slot (CorsairRemap.cpp) ---
     // One entry of the active set: planned against the guarded layout, then written as a remap

@@ -93,7 +93,9 @@ Status CorsairPeripheral::activateProfile(int profile) {
         return fail(PeripheralError::invalidValue);
     if (profile == (*state)->active) return ok();
     // A profile whose left click is taken away would leave the pointer without one.
-    if (auto clicks = requireLeftClick(profile - 1); !clicks) return clicks;
+    auto clicks = keepsLeftClick(profile - 1);
+    if (!clicks) return fail(clicks.error());
+    if (!*clicks) return fail(PeripheralError::notSupported);
     forget();
     return apply({Bragi::Change::activeProfile(static_cast<std::uint32_t>(profile - 1))});
 }

@@ -98,23 +98,25 @@ Status CorsairPeripheral::refileProperties() {
 Status CorsairPeripheral::refile(const Refiling& listing) {
     auto copied = copies();
     if (!copied) return fail(copied.error());
-    if (!*copied) return fail(PeripheralError::notSupported);
+    // Without an originals store nothing could be kept: refused before any write.
+    if (!*copied) return refusedUnsent(PeripheralError::notSupported);
     const Copies unit = std::move(**copied);
     const Namer name = namer(unit.originals, unit.product, unit.stored.index, unit.stored);
     forget();
     // A write that fails is reported as itself, even where the transaction puts things right.
     std::optional<PeripheralError> firstFailure;
+    // False: refused with nothing but reads sent (host mode, which the reads hold too, is given
+    // back before the answer).
     auto written = link_->files<bool>([&](BragiLink::Files& files) -> Result<bool> {
         auto listed = listing(unit.stored, files);
         if (!listed) return fail(listed.error());
         const Listing plan = corsair_refile::once(*listed);
-        if (plan.empty()) return fail(PeripheralError::notSupported);
+        if (plan.empty()) return false;
         std::vector<Step> steps;
         for (const auto& [id, kind] : plan) {
             auto bytes = files.read(id);
             if (!bytes) return fail(bytes.error());
-            if (bytes->empty() || !BragiProfile::isSound(*bytes, kind))
-                return fail(PeripheralError::notSupported);
+            if (bytes->empty() || !BragiProfile::isSound(*bytes, kind)) return false;
             const Change change{.id = id,
                                 .region = name(id),
                                 .wanted = std::move(*bytes),
@@ -136,6 +138,7 @@ Status CorsairPeripheral::refile(const Refiling& listing) {
         return true;
     });
     if (!written) return fail(written.error());
+    if (!*written) return refusedUnsent(PeripheralError::notSupported);
     return ok();
 }
 

@@ -213,7 +213,9 @@ Status CorsairPeripheral::rewrite(const Stored& key) {
         const auto& selectable = (*state)->selectable;
         if (std::find(selectable.begin(), selectable.end(), active) == selectable.end())
             return refusedUnsent(PeripheralError::notSupported);
-        if (auto guarded = requireLeftClick(active - 1); !guarded) return guarded;
+        auto clicks = keepsLeftClick(active - 1);
+        if (!clicks) return fail(clicks.error());
+        if (!*clicks) return refusedUnsent(PeripheralError::notSupported);
         forget();
         return resend({Bragi::Change::activeProfile(static_cast<std::uint32_t>(active - 1))});
     }

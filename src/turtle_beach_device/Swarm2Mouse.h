@@ -305,8 +305,8 @@ class Swarm2Mouse final : public Peripheral,
     // The sensor record's rate order; both old and new must give one.
     [[nodiscard]] Status writeSensor(const Swarm2::Sensor& old, const Swarm2::Sensor& now,
                                      Swarm2::Order order);
-    // The profile's first button record is the left click.
-    [[nodiscard]] Status keepsLeftClick(int profile);
+    // Whether the profile's first button record is the left click.
+    [[nodiscard]] Result<bool> keepsLeftClick(int profile);
 
     std::shared_ptr<ReadingNotes> readings_;
     std::shared_ptr<Swarm2Link> link_;

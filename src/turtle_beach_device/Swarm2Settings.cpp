@@ -317,12 +317,10 @@ Status Swarm2Mouse::setPower(PowerSetting setting, int seconds) {
                       });
 }
 
-Status Swarm2Mouse::keepsLeftClick(int profile) {
+Result<bool> Swarm2Mouse::keepsLeftClick(int profile) {
     const auto table = buttons(profile, false);
     if (!table) return fail(table.error());
-    if (table->records.empty() || table->records.front() != Swarm2::Button::left)
-        return fail(PeripheralError::notSupported);
-    return ok();
+    return !table->records.empty() && table->records.front() == Swarm2::Button::left;
 }
 
 Status Swarm2Mouse::setPower(PowerSwitch setting, bool isOn) {
@@ -330,7 +328,9 @@ Status Swarm2Mouse::setPower(PowerSwitch setting, bool isOn) {
     const auto old = profiles();
     if (!old) return fail(old.error());
     if (old->saving() == isOn) return ok();
-    if (const Status sound = keepsLeftClick(old->active()); !sound) return sound;
+    const auto sound = keepsLeftClick(old->active());
+    if (!sound) return fail(sound.error());
+    if (!*sound) return fail(PeripheralError::notSupported);
     const auto now = Swarm2::Profiles::make(old->active(), old->count(), isOn);
     return apply<Swarm2::Profiles>(now->order(), old->order(), *old, *now,
                                    [this] { return profiles(); });
@@ -358,7 +358,9 @@ Status Swarm2Mouse::activateProfile(int number) {
     if (!old) return fail(old.error());
     if (number < 1 || number > old->count()) return fail(PeripheralError::invalidValue);
     if (number == old->active() + 1) return ok();
-    if (const Status sound = keepsLeftClick(number - 1); !sound) return sound;
+    const auto sound = keepsLeftClick(number - 1);
+    if (!sound) return fail(sound.error());
+    if (!*sound) return fail(PeripheralError::notSupported);
     const auto now = Swarm2::Profiles::make(number - 1, old->count(), old->saving());
     return apply<Swarm2::Profiles>(now->order(), old->order(), *old, *now,
                                    [this] { return profiles(); });
@@ -431,7 +433,9 @@ Status Swarm2Mouse::rewrite(const Stored& setting) {
             return refusedUnsent(PeripheralError::failure);
         const auto before = profiles();
         if (!before) return fail(before.error());
-        if (const Status sound = keepsLeftClick(before->active()); !sound) return sound;
+        const auto sound = keepsLeftClick(before->active());
+        if (!sound) return fail(sound.error());
+        if (!*sound) return refusedUnsent(PeripheralError::notSupported);
         const std::function<Result<Swarm2::Profiles>()> readProfiles = [this] {
             return profiles();
         };

@@ -324,7 +324,9 @@ Status ViaKeyboard::rewriteKey() {
     if (!chosen) return refusedUnsent(PeripheralError::notSupported);
     const auto now = code(chosen->first, layer);
     if (!now) return fail(now.error());
-    if (*now != chosen->second) return fail(PeripheralError::invalidResponse);
+    // The key changed between the two reads (another program remapped it): nothing of this
+    // rewrite's own to judge, and nothing sent.
+    if (*now != chosen->second) return refusedUnsent(PeripheralError::stale);
     if (const Status written = writeKey(chosen->first, layer, chosen->second); !written)
         return written;
     const auto again = codes(layer * Via::layerBytes, Via::layerBytes);

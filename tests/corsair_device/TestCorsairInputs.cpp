@@ -182,14 +182,11 @@ TEST_F(CorsairInputsTest, ArchivesRefusedWhole) {
 }
 
 TEST_F(CorsairInputsTest, LeftClickMustStayOnItsSlot) {
-    EXPECT_TRUE(open(eightSlotMouse()).requireLeftClick(0));
-    EXPECT_TRUE(open(mouseAssigning(InputAction::mouse(MouseButton::left))).requireLeftClick(0));
-    const auto lost = open(mouseAssigning(InputAction::mouse(MouseButton::right))).requireLeftClick(0);
-    ASSERT_FALSE(lost);
-    EXPECT_EQ(lost.error(), PeripheralError::notSupported);
-    const auto missing = peripheral->requireLeftClick(5);
-    ASSERT_FALSE(missing);
-    EXPECT_EQ(missing.error(), PeripheralError::notSupported);
+    EXPECT_EQ(open(eightSlotMouse()).keepsLeftClick(0), true);
+    EXPECT_EQ(open(mouseAssigning(InputAction::mouse(MouseButton::left))).keepsLeftClick(0), true);
+    EXPECT_EQ(open(mouseAssigning(InputAction::mouse(MouseButton::right))).keepsLeftClick(0),
+              false);
+    EXPECT_EQ(peripheral->keepsLeftClick(5), false);
 }
 
 TEST_F(CorsairInputsTest, OriginalEntriesReadASharedActionFileOnce) {

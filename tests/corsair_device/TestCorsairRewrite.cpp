@@ -14,8 +14,10 @@
 #include "CorsairCut.h"
 #include "CorsairDeviceFixture.h"
 #include "emulators/corsair/CorsairFactoryFiles.h"
+#include "corsair_device/files/BragiAssignmentFormat.h"
 #include "emulators/corsair/CorsairPresets.h"
 #include "peripherals/contract/JobCancellation.h"
+#include "peripherals/device/UnsentRefusals.h"
 #include "peripherals/files/Journal.h"
 
 namespace cobaltine::corsair {
@@ -313,8 +315,8 @@ TEST_F(CorsairRewriteTest, TheHardwareEffectIsWrittenBackOnlyAsItsOwnRecord) {
 }
 
 // The refile itself: an empty listing, a listed file that reads back empty and one that is not
-// sound refuse before anything is written; a file named twice is written once; without an
-// originals store nothing can be kept, so nothing is written.
+// sound refuse before anything is written, and say so; a file named twice is written once;
+// without an originals store nothing can be kept, so nothing is written.
 TEST_F(CorsairRewriteTest, RefileRefusesBeforeWritingAndWritesEachFileOnce) {
     using Listing = CorsairPeripheral::Listing;
     const std::uint16_t properties = CorsairPresets::firstPropertiesFile;
@@ -349,7 +351,11 @@ TEST_F(CorsairRewriteTest, RefileRefusesBeforeWritingAndWritesEachFileOnce) {
         auto& mouse = fresh(CorsairPresets::storedStages(), row.name);
         const auto before = device->files();
         device->clearRequests();
-        EXPECT_EQ(mouse.refile(listing(row.listed)), row.expected);
+        const UnsentRefusals refusals;
+        const Status done = mouse.refile(listing(row.listed));
+        EXPECT_EQ(done, row.expected);
+        // Each refusal comes before any write, and says so.
+        EXPECT_EQ(refusals.isRefusal(done), !row.expected);
         EXPECT_EQ(fileStarts(), row.starts);
         EXPECT_EQ(device->files(), before);
     }
@@ -359,6 +365,60 @@ TEST_F(CorsairRewriteTest, RefileRefusesBeforeWritingAndWritesEachFileOnce) {
     device->clearRequests();
     EXPECT_EQ(unkept.refileProperties(), fail(PeripheralError::notSupported));
     EXPECT_FALSE(wroteAnything());
+}
+
+// The rewrites the driver refuses with nothing but reads sent say so, as a probe then has nothing
+// to judge or put back: the running profile whose left click is taken (activating it again would
+// be the activation the user's own switch is refused), a stored profile without an originals
+// store to keep it in, and a setting that lists no file of the running profile.
+TEST_F(CorsairRewriteTest, ARefusalWithNothingSentSaysSo) {
+    const auto nightsword = [] {
+        auto config = CorsairPresets::model(0x2B1C, true);
+        config.files = CorsairFactoryFiles::files(0x2B1C, CorsairPresets::factoryProfiles,
+                                                  CorsairPresets::factorySerial);
+        return config;
+    };
+    // The running (first) profile's assignments give the left button another action.
+    Config leftTaken = nightsword();
+    const std::uint16_t assignments = CorsairFactoryFiles::firstProfileFile + 5;
+    const BragiProfile::AssignmentFormat v1(BragiProfile::AssignmentFormat::Version::v1);
+    leftTaken.files[assignments] = BragiProfile::assignments(
+        leftTaken.files.at(assignments), 0,
+        v1.assigning(CorsairFactoryFiles::firstProfileFile + 6,
+                     InputAction::device(DeviceAction::dpiCycle), 0, std::nullopt));
+    struct Row {
+        const char* name;
+        Config config;
+        bool isKept;  // with an originals store
+        Stored key;
+    };
+    const std::vector<Row> rows{
+        {"the running profile's left click taken", leftTaken, true, Stored::activeProfile},
+        {"a stored profile without an originals store", CorsairPresets::storedStages(), false,
+         Stored::inputs},
+        {"no file of the running profile listed", CorsairPresets::storedStages(), true,
+         Stored::actuation},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        store = row.isKept ? std::make_shared<OriginalFiles>(folder.root() / row.name) : nullptr;
+        auto& peripheral = open(row.config);
+        const auto before = device->files();
+        device->clearRequests();
+        {
+            const UnsentRefusals refusals;
+            const Status done = peripheral.rewrite(row.key);
+            EXPECT_EQ(done, fail(PeripheralError::notSupported));
+            EXPECT_TRUE(refusals.isRefusal(done));
+        }
+        // Asked to stop, the refusal is `cancelled`: a stopped probe ends at once.
+        std::stop_source stop;
+        stop.request_stop();
+        const JobCancellation job(stop.get_token());
+        EXPECT_EQ(peripheral.rewrite(row.key), fail(PeripheralError::cancelled));
+        EXPECT_FALSE(wroteAnything());
+        EXPECT_EQ(device->files(), before);
+    }
 }
 
 // A lights file that lists one effect file twice: the lighting rewrite writes that file once.

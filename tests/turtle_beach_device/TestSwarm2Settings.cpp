@@ -4,6 +4,7 @@
 
 #include "Swarm2Rig.h"
 #include "peripherals/contract/JobCancellation.h"
+#include "peripherals/device/UnsentRefusals.h"
 
 namespace cobaltine::turtlebeach::testing {
 namespace {
@@ -18,6 +19,13 @@ std::vector<Bytes> swarm2Sent(const Swarm2Rig& rig, std::size_t mark, std::uint8
 
 Bytes swarm2Head(const Bytes& report, std::size_t count) {
     return Bytes(report.begin(), report.begin() + static_cast<std::ptrdiff_t>(count));
+}
+
+// The first profile's first button made the right click.
+void takeLeftClick(Swarm2Rig& rig) {
+    Bytes table = rig.mouse->table(0, false);
+    table[2] = 0x02;
+    rig.mouse->setTable(0, false, table);
 }
 
 TEST(Swarm2Settings, RefusedWritesSendNothing) {
@@ -168,13 +176,37 @@ TEST(Swarm2Settings, WritesReachTheMouseAndReadBack) {
 
 TEST(Swarm2Settings, PowerSavingNeedsTheLeftClickOnTheFirstButton) {
     Swarm2Rig rig(Swarm2Rig::Connection::cable);
-    Bytes table = rig.mouse->table(0, false);
-    table[2] = 0x02;  // right click
-    rig.mouse->setTable(0, false, table);
+    takeLeftClick(rig);
     const auto device = rig.device();
     const auto mark = rig.mark();
     EXPECT_EQ(device->setPower(PowerSwitch::saving, true).error(), PeripheralError::notSupported);
     EXPECT_TRUE(swarm2Sent(rig, mark, 0x12).empty());
+}
+
+// A running profile whose first button is not the left click is never written: each rewrite
+// that would write it refuses with reads only sent, and says so, as a probe then has nothing to
+// judge or put back.
+TEST(Swarm2Settings, ARewriteOfAProfileWithoutTheLeftClickSaysNothingWasSent) {
+    Swarm2Rig rig(Swarm2Rig::Connection::cable);
+    takeLeftClick(rig);
+    const auto device = rig.device();
+    for (const Stored& key :
+         {Stored::activeProfile, Stored::powerSwitch(PowerSwitch::saving), Stored::inputs}) {
+        SCOPED_TRACE(key.name());
+        const std::size_t mark = rig.mark();
+        {
+            const UnsentRefusals refusals;
+            const Status done = device->rewrite(key);
+            EXPECT_EQ(done, fail(PeripheralError::notSupported));
+            EXPECT_TRUE(refusals.isRefusal(done));
+        }
+        std::stop_source stop;
+        stop.request_stop();
+        const JobCancellation job(stop.get_token());
+        EXPECT_EQ(device->rewrite(key), fail(PeripheralError::cancelled));
+        for (const Bytes& report : rig.sentSince(mark))
+            EXPECT_EQ(report[1], 0x1C);  // reads only
+    }
 }
 
 TEST(Swarm2Settings, AWriteThatDoesNotTakeIsUnverifiedAndAClampedOneIsPutBack) {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "peripherals/contract/JobCancellation.h"
+#include "peripherals/device/UnsentRefusals.h"
 #include "peripherals/files/OriginalFiles.h"
 #include "tests/peripherals/TemporaryFolder.h"
 #include "tests/support/RestoreOffer.h"
@@ -654,4 +655,29 @@ TEST(ViaKeyboardMemory, RewritesPutTheSameValuesBack) {
     EXPECT_EQ(keyboard.rewrite(Stored::rate).error(), PeripheralError::notSupported);
     EXPECT_FALSE(isPending(keyboard));
     EXPECT_FALSE(keyboard.canRestore().value());
+}
+
+// Another program remaps the keys while the key rewrite reads them: the key read on its own then
+// differs from the layer read before it. The rewrite sends nothing and says so, as stale: the
+// remap is not its doing, and a probe runs again from the state it finds.
+TEST(ViaKeyboardMemory, AKeyRemappedBetweenTheRewritesReadsIsNotWritten) {
+    ViaUnit unit;
+    ViaKeyboard keyboard = unit.keyboard();
+    Bytes other = unit.bench.emulator->keymap();
+    // Every key of every layer another code.
+    for (std::size_t at = 0; at + 1 < other.size(); at += 2) {
+        const bool isA = other[at] == 0x00 && other[at + 1] == 0x04;
+        other[at] = 0x00;
+        other[at + 1] = isA ? 0x05 : 0x04;
+    }
+    unit.bench.emulator->setFaults({.keymapBeforeKeyRead = other});
+    const std::size_t sent = setKeysSent(*unit.bench.emulator);
+    {
+        const UnsentRefusals refusals;
+        const Status done = keyboard.rewrite(Stored::inputs);
+        EXPECT_EQ(done, fail(PeripheralError::stale));
+        EXPECT_TRUE(refusals.isRefusal(done));
+    }
+    EXPECT_EQ(setKeysSent(*unit.bench.emulator), sent);
+    EXPECT_EQ(unit.bench.emulator->keymap(), other);
 }
