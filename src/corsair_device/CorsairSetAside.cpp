@@ -25,19 +25,12 @@ std::optional<std::uint16_t> CorsairPeripheral::created(const Journal::Entry& en
 std::vector<std::vector<Journal::Entry>> CorsairPeripheral::setAside(
     const UnitOriginals& originals) {
     std::vector<std::vector<Journal::Entry>> journals;
-    // One listing of the folder tells which numbers are there, instead of a look for each of them
-    // at every state read; where the folder cannot be listed, each name is looked for.
-    const auto listed = originals.namesStarting(fmt::format("{}.", PersistentStore::journal));
-    for (int number = 1; number <= PersistentStore::asides; ++number) {
-        const std::string name = fmt::format("{}.{}", PersistentStore::journal, number);
-        if (listed && !listed->contains(name)) continue;
-        const auto head = originals.original(name);
-        if (!head) continue;
-        if (auto entries = Journal::entries(*head)) {
+    for (const auto& [name, head] : PersistentStore::setAsideJournals(originals)) {
+        if (auto entries = Journal::entries(head)) {
             journals.push_back(std::move(*entries));
             continue;
         }
-        const auto chain = Journal::chain(*head);
+        const auto chain = Journal::chain(head);
         if (!chain) continue;
         std::vector<Bytes> links;
         for (std::uint32_t link = 1; link <= chain->links; ++link) {

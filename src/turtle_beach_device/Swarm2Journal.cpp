@@ -83,16 +83,8 @@ bool showsAny(const Bytes& table, const std::vector<Journal::Entry>& writes) {
 std::vector<Journal::Entry> writesOf(const PersistentStore& store, std::string_view region) {
     std::vector<Journal::Entry> found;
     if (const auto& copies = store.copies()) {
-        // One listing of the folder tells which numbers are there, instead of a look for each of
-        // them at every write; where the folder cannot be listed, each name is looked for.
-        const std::string start = std::string(PersistentStore::journal) + ".";
-        const auto listed = copies->namesStarting(start);
-        for (int n = 1; n <= PersistentStore::asides; ++n) {
-            const std::string name = start + std::to_string(n);
-            if (listed && !listed->contains(name)) continue;
-            const auto aside = copies->original(name);
-            if (!aside) continue;
-            if (const auto entries = Journal::entries(*aside))
+        for (const auto& [name, aside] : PersistentStore::setAsideJournals(*copies)) {
+            if (const auto entries = Journal::entries(aside))
                 for (const Journal::Entry& entry : *entries)
                     if (entry.region == region) found.push_back(entry);
         }

@@ -493,6 +493,22 @@ Result<Recovery> PersistentStore::recover(const Lookup& lookup, Note note, Endin
     return end(Recovery::rolledBack);
 }
 
+std::vector<std::pair<std::string, Bytes>> PersistentStore::setAsideJournals(
+    const UnitOriginals& copies) {
+    // One listing of the folder tells which numbers are there, instead of a look for each of them
+    // (drivers ask at every state read or write); where it cannot be listed, each is looked for.
+    const std::string start = std::string(journal) + ".";
+    const auto listed = copies.namesStarting(start);
+    std::vector<std::pair<std::string, Bytes>> found;
+    for (int n = 1; n <= asides; ++n) {
+        std::string name = start + std::to_string(n);
+        if (listed && !listed->contains(name)) continue;
+        if (auto bytes = copies.original(name))
+            found.emplace_back(std::move(name), std::move(*bytes));
+    }
+    return found;
+}
+
 bool PersistentStore::keepAside(ByteView bytes, const std::string& name) {
     if (!copies_->keep(bytes, name)) return false;
     const auto stored = copies_->original(name);

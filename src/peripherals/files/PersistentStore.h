@@ -15,6 +15,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "peripherals/Result.h"
@@ -65,6 +66,10 @@ class PersistentStore {
     explicit PersistentStore(std::optional<UnitOriginals> copies) : copies_(std::move(copies)) {}
 
     [[nodiscard]] const std::optional<UnitOriginals>& copies() const { return copies_; }
+    // The journals set aside in `copies`, in the order of their numbers: each one's name
+    // ("journal.N") and its bytes (a chained journal's head; its links are "journal.N-1", …).
+    [[nodiscard]] static std::vector<std::pair<std::string, Bytes>> setAsideJournals(
+        const UnitOriginals& copies);
 
     [[nodiscard]] Journal::State state() const;
     // The driver's record about the unit; empty when there is none.
