@@ -15,8 +15,8 @@
 //
 // On Linux the unit of a candidate is its node's serial number (the device's address), which
 // the backend also parses into the node's location, and so the candidate's: a peripheral whose
-// address equals a free candidate's location joins it first. No manufacturer name reaches such a node, so profiles
-// match by vendor id there.
+// address equals a free candidate's location joins it first. No manufacturer name reaches such a
+// node, so profiles match by vendor id there.
 #include <cstdint>
 #include <map>
 #include <memory>

@@ -97,13 +97,13 @@ std::vector<SoftwareKeyboards::LeftMapped> SoftwareKeyboards::removeAll(
                 case SystemKeyMapping::Answer::refused:
                     // It still carries the mapping: the mark stays for the next start, and the
                     // quit names it.
-                    left.insert_or_assign(*id, LeftMapped{keyboard->second.name,
-                                                          LeftMapped::Cause::refused});
+                    left.insert_or_assign(
+                        *id, LeftMapped{keyboard->second.name, LeftMapped::Cause::refused});
                     id = waiting.erase(id);
                     break;
                 case SystemKeyMapping::Answer::keyHeld:
-                    left.insert_or_assign(*id, LeftMapped{keyboard->second.name,
-                                                          LeftMapped::Cause::keyHeld});
+                    left.insert_or_assign(
+                        *id, LeftMapped{keyboard->second.name, LeftMapped::Cause::keyHeld});
                     ++id;
                     break;
             }

@@ -3,11 +3,11 @@
 // Their assignments are kept per connection key text in the user defaults ("software.keys", in
 // the form Assignments reads and writes) and applied as the system's key mapping of each attached
 // keyboard while software remapping is on. The store owns the one instance, attaches keyboards as
-// they arrive and detaches them as their candidates leave the sources' lists; the application switches it and clears every
-// mapping it wrote at quit. A mapping that would change the code of a key held down now waits
-// for its release: it is tried again every `heldKeyRetry` on the main executor's timers, so
-// nothing blocks meanwhile, and what is written then is what is wanted then. Used on the main
-// executor only.
+// they arrive and detaches them as their candidates leave the sources' lists; the application
+// switches it and clears every mapping it wrote at quit. A mapping that would change the code of a
+// key held down now waits for its release: it is tried again every `heldKeyRetry` on the main
+// executor's timers, so nothing blocks meanwhile, and what is written then is what is wanted then.
+// Used on the main executor only.
 //
 // Which keyboards carry a mapping written here is kept on disk, in the defaults under
 // "software.mapped" (connection key text -> the device ids of its keyboards), so that a run that

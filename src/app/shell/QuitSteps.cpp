@@ -118,8 +118,8 @@ std::string QuitSteps::lastLine(const std::vector<SoftwareKeyboards::LeftMapped>
     if (const auto held = named(Cause::keyHeld); !held.empty())
         parts.push_back(fmt::format("on {}, where a key stayed held", fmt::join(held, ", ")));
     if (const auto refused = named(Cause::refused); !refused.empty())
-        parts.push_back(fmt::format("on {}, whose clearing the system refused",
-                                    fmt::join(refused, ", ")));
+        parts.push_back(
+            fmt::format("on {}, whose clearing the system refused", fmt::join(refused, ", ")));
     if (parts.empty()) return "quit: temporary modes left, key mappings removed";
     return fmt::format("quit: temporary modes left, key mappings removed but {}",
                        fmt::join(parts, ", and "));

@@ -7,7 +7,6 @@
 
 #include "app/inputs/ButtonIdentifyListener.h"
 #include "device_hid/BluetoothSource.h"
-#include "device_hid/ClassicSource.h"
 #include "tests/device_hid/linux/EvdevDevices.h"
 #include "tests/support/ManualExecutor.h"
 
@@ -62,27 +61,13 @@ TEST(ButtonIdentifyListener, HearsTheSelectedUnitOfAModelOnEveryTransport) {
     using testing::EvdevDevices;
     using Link = EvdevDevices::Link;
     EvdevDevices devices;
-    devices.device("2", 0, {0x01, 0x02}, 1);                                      // event1
+    devices.device("2", 0, {0x01, 0x02}, 1);                                   // event1
     devices.bluetooth(Link::lowEnergy, "c0:ff:ee:00:00:01", {0x01, 0x02}, 1);  // event2
     devices.bluetooth(Link::classic, "00:1b:66:00:00:07", {0x01, 0x02}, 1);    // event3
-    const ClassicDevice seen{.name = "Mouse",
-                             .classMajor = 5,
-                             .classMinor = 0,
-                             .deviceID = ClassicDeviceID{.source = 1,
-                                                         .vendor = EvdevDevices::vendorID,
-                                                         .product = EvdevDevices::productID,
-                                                         .version = 0},
-                             .services = {}};
     const std::int64_t locations[] = {
         devices.location(1),
         BluetoothSource::candidate(devices.node(2)).location,
-        ClassicSource::candidate({.address = "00:1B:66:00:00:07",
-                                   .name = "Mouse",
-                                   .classMajor = 5,
-                                   .classMinor = 0,
-                                   .isConnected = true},
-                                  seen)
-            .location,
+        EvdevDevices::classicCandidate("00:1B:66:00:00:07").location,
     };
     ManualExecutor executor;
     const auto grabbed = std::make_shared<GrabbedPresses>();

@@ -357,9 +357,9 @@ TEST(HeldKeys, TheQuitLineQuotesEachKeyboardItLeaves) {
         mapping.keyHeld.insert("board " + std::to_string(i));
     }
     // One whose clearing the system refuses, named apart with its cause.
-    keyboards->attach({DeviceCandidate{.location = 9, .name = "refusing"}, "usb-9", drawing(),
-                       "Board R"},
-                      "hid.9");
+    keyboards->attach(
+        {DeviceCandidate{.location = 9, .name = "refusing"}, "usb-9", drawing(), "Board R"},
+        "hid.9");
     keyboards->assign(InputAction::key(0, 0x05), 2, "usb-9");
     mapping.refusing.insert("refusing");
     testing::FakeLifecycle lifecycle;

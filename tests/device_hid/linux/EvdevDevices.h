@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 
+#include "device_hid/ClassicSource.h"
 #include "device_hid/Descriptors.h"
 #include "device_hid/linux/FakeEvdev.h"
 #include "device_hid/linux/FakeSysfs.h"
@@ -50,11 +51,31 @@ struct EvdevDevices {
         std::snprintf(name, sizeof name, "0005:%04X:%04X.%04X", vendorID, productID, sequence);
         char id[64];
         std::snprintf(id, sizeof id, "HID_ID=0005:%08X:%08X\n", vendorID, productID);
-        const auto hid = sysfs.hidDevice(
-            link == Link::lowEnergy ? sysfs.uhid() : adapter, name,
-            std::string(id) + "HID_NAME=Keyboard\nHID_UNIQ=" + address + "\n",
-            collection(usage, {input(0, 8)}), "hidraw" + std::to_string(sequence));
+        const auto hid =
+            sysfs.hidDevice(link == Link::lowEnergy ? sysfs.uhid() : adapter, name,
+                            std::string(id) + "HID_NAME=Keyboard\nHID_UNIQ=" + address + "\n",
+                            collection(usage, {input(0, 8)}), "hidraw" + std::to_string(sequence));
         return inputs(hid, nodes, std::move(keymap));
+    }
+
+    // The candidate the classic source makes of the product's unit at `address`
+    // ("00:1B:66:00:00:07"), its ids read from its PnP record.
+    [[nodiscard]] static DeviceCandidate classicCandidate(const std::string& address) {
+        const ClassicDevice seen{
+            .name = "Keyboard",
+            .classMajor = 5,
+            .classMinor = 0,
+            .deviceID = ClassicDeviceID{.source = ClassicDeviceID::bluetoothSIG,
+                                        .vendor = vendorID,
+                                        .product = productID,
+                                        .version = 0},
+            .services = {}};
+        return ClassicSource::candidate({.address = address,
+                                         .name = seen.name,
+                                         .classMajor = seen.classMajor,
+                                         .classMinor = seen.classMinor,
+                                         .isConnected = true},
+                                        seen);
     }
 
     // The input devices of the HID device at `hid`, one evdev node each, sharing `keymap`.

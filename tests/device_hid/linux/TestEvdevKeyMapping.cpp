@@ -3,7 +3,6 @@
 #include <functional>
 
 #include "device_hid/BluetoothSource.h"
-#include "device_hid/ClassicSource.h"
 #include "device_hid/linux/EvdevDevices.h"
 #include "device_hid/linux/EvdevKeyMapping.h"
 #include "device_hid/linux/HidKeyCodes.h"
@@ -150,14 +149,6 @@ TEST(EvdevKeyMapping, EachUnitOfAModelIsFoundByItsSourcesCandidateOnEveryTranspo
     const auto classic = devices.bluetooth(Link::classic, "00:1b:66:00:00:07", keyboardUsage, 1);
     const auto lowEnergy =
         devices.bluetooth(Link::lowEnergy, "c0:ff:ee:00:00:01", keyboardUsage, 1);
-    const ClassicDevice seen{.name = "Keyboard",
-                             .classMajor = 5,
-                             .classMinor = 0,
-                             .deviceID = ClassicDeviceID{.source = 1,
-                                                         .vendor = EvdevDevices::vendorID,
-                                                         .product = EvdevDevices::productID,
-                                                         .version = 0},
-                             .services = {}};
     const struct {
         const char* name;
         DeviceCandidate candidate;
@@ -165,14 +156,8 @@ TEST(EvdevKeyMapping, EachUnitOfAModelIsFoundByItsSourcesCandidateOnEveryTranspo
         std::string node;
     } units[] = {
         {"USB", candidate(devices.location(1)), usb, EvdevDevices::path(1)},
-        {"classic Bluetooth",
-         ClassicSource::candidate({.address = "00:1B:66:00:00:07",
-                                   .name = "Keyboard",
-                                   .classMajor = 5,
-                                   .classMinor = 0,
-                                   .isConnected = true},
-                                  seen),
-         classic, EvdevDevices::path(2)},
+        {"classic Bluetooth", EvdevDevices::classicCandidate("00:1B:66:00:00:07"), classic,
+         EvdevDevices::path(2)},
         {"Bluetooth LE", BluetoothSource::candidate(devices.node(3)), lowEnergy,
          EvdevDevices::path(3)},
     };
@@ -185,8 +170,8 @@ TEST(EvdevKeyMapping, EachUnitOfAModelIsFoundByItsSourcesCandidateOnEveryTranspo
         ASSERT_EQ(mapping.apply({{A, B}}, unit.candidate), taken);
         for (const auto& twin : units) {
             if (&twin != &unit) devices.evdev->key(twin.node, 0x70004, 0);
-            EXPECT_EQ(twin.keymap->codes, &twin == &unit ? with(standard(), 0x70004, KEY_B)
-                                                         : standard())
+            EXPECT_EQ(twin.keymap->codes,
+                      &twin == &unit ? with(standard(), 0x70004, KEY_B) : standard())
                 << twin.name;
         }
         // A held on the unit itself: the clearing waits for its release.

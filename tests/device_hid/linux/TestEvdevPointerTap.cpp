@@ -61,7 +61,7 @@ TEST(GrabbedPresses, TheButtonListenerHearsHeldPressesOfItsUnitOnly) {
     for (const int unit : {1, 2, 3}) {
         SCOPED_TRACE(unit);
         EvdevDevices devices;
-        devices.device("2", 0, {0x01, 0x02}, 1);                                      // event1
+        devices.device("2", 0, {0x01, 0x02}, 1);                                   // event1
         devices.bluetooth(Link::lowEnergy, "c0:ff:ee:00:00:01", {0x01, 0x02}, 1);  // event2
         devices.bluetooth(Link::classic, "00:1b:66:00:00:07", {0x01, 0x02}, 1);    // event3
         devices.device("4", 0, {0x01, 0x02}, 1, EvdevDevices::standardKeys(),
@@ -83,8 +83,7 @@ TEST(GrabbedPresses, TheButtonListenerHearsHeldPressesOfItsUnitOnly) {
         devices.sysfs.remove("class");
 
         for (const int event : {1, 2, 3, 4})
-            grabbed->pressed("event" + std::to_string(event),
-                             {0x09, event, false});
+            grabbed->pressed("event" + std::to_string(event), {0x09, event, false});
         grabbed->pressed("event" + std::to_string(unit), {0xFF00, 1, false});
         EXPECT_TRUE(heard.empty());  // only through the main executor
         executor.runUntilIdle();
