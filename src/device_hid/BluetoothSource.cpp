@@ -114,9 +114,11 @@ DeviceCandidate BluetoothSource::candidate(const HidNode& node) {
     // The system's unique id of the device: on Linux the node's serial number, the address.
     const std::string unit = HIDProperties::printable(p.serialNumber);
     const std::uint64_t id = BluetoothJoin::id(p.vendorID, p.productID, name, unit);
+    // The unit's place is the one its nodes give, the device's address: whatever looks for the
+    // unit's input nodes by its candidate finds them, and of two units of a model only its own.
     return DeviceCandidate{.id = id,
                            .source = std::string(sourceID),
-                           .location = static_cast<std::int64_t>(id & 0x7FFFFFFF),
+                           .location = p.location,
                            .slot = std::nullopt,
                            .vendorID = p.vendorID,
                            .productID = p.productID,

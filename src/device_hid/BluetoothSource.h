@@ -14,9 +14,9 @@
 // Made with std::make_shared: the central and the timers hold it weakly.
 //
 // On Linux the unit of a candidate is its node's serial number (the device's address), which
-// the backend also parses into the node's location; a peripheral whose address equals a free
-// candidate's location joins it first. No manufacturer name reaches such a node, so profiles
-// match by vendor id there.
+// the backend also parses into the node's location, and so the candidate's: a peripheral whose
+// address equals a free candidate's location joins it first. No manufacturer name reaches such a
+// node, so profiles match by vendor id there.
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -65,6 +65,10 @@ class BluetoothSource final : public DeviceSource,
         const DeviceCandidate& candidate) override;
     [[nodiscard]] std::vector<HIDInterface> interfaces(const DeviceCandidate& candidate) override;
     [[nodiscard]] std::vector<std::string> detection(const DeviceCandidate& candidate) override;
+
+    // The candidate of the unit a HID node belongs to: its nodes all give the same one, at the
+    // location the node gives (the device's address).
+    [[nodiscard]] static DeviceCandidate candidate(const HidNode& node);
 
     // The central's authorization: allowed always is granted, not determined undetermined,
     // anything else denied. Any thread.
@@ -144,7 +148,6 @@ class BluetoothSource final : public DeviceSource,
     [[nodiscard]] static PeripheralIdentity identity(const DeviceCandidate& candidate,
                                                      const BluetoothProfile& profile,
                                                      PeripheralKind kind);
-    [[nodiscard]] static DeviceCandidate candidate(const HidNode& node);
     [[nodiscard]] static std::shared_ptr<Peripheral> make(const BluetoothProfile& profile,
                                                           const BluetoothLink& link);
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "device_hid/BluetoothAddress.h"
 #include "device_hid/HIDError.h"
 #include "device_hid/HIDProperties.h"
 #include "peripherals/RepairedUTF8.h"
@@ -221,9 +222,10 @@ DeviceCandidate ClassicSource::candidate(const ClassicPlatform::Paired& device,
     const int vendor = seen.deviceID ? seen.deviceID->vendor : 0;
     const int product = seen.deviceID ? seen.deviceID->product : 0;
     const std::uint64_t id = BluetoothJoin::id(vendor, product, seen.name, device.address);
+    // Its place is its address, as the node tree gives it for the unit's HID nodes.
     return DeviceCandidate{.id = id,
                            .source = std::string(sourceID),
-                           .location = static_cast<std::int64_t>(id & 0x7FFFFFFF),
+                           .location = BluetoothAddress::number(device.address).value_or(0),
                            .slot = std::nullopt,
                            .vendorID = vendor,
                            .productID = product,

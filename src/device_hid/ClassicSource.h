@@ -64,6 +64,11 @@ class ClassicSource final : public DeviceSource,
     [[nodiscard]] static ClassicDevice seen(const ClassicPlatform::Paired& device,
                                             const std::vector<SdpRecord>& records);
 
+    // The candidate of a paired device as its records show it, at its address: the location the
+    // node tree gives the unit's HID nodes.
+    [[nodiscard]] static DeviceCandidate candidate(const ClassicPlatform::Paired& device,
+                                                   const ClassicDevice& seen);
+
   private:
     struct Claim {
         std::size_t profile = 0;  // index into profiles_
@@ -85,8 +90,6 @@ class ClassicSource final : public DeviceSource,
     void refresh();
     // After the device's `failures`-th failed read, reads it again once the wait has passed.
     void retryRecords(const std::string& address, int failures);
-    [[nodiscard]] static DeviceCandidate candidate(const ClassicPlatform::Paired& device,
-                                                   const ClassicDevice& seen);
 
     static const Log log;
 

@@ -23,9 +23,10 @@ class SystemKeyMapping {
 
     virtual ~SystemKeyMapping() = default;
 
-    // Gives every keyboard node of the candidate's device (those at its location, or all of its
-    // vendor and product when none is there) the remaps in order, replacing its earlier mapping,
-    // also one an earlier run of the program left; an empty list clears it. `taken` when every
+    // Gives every keyboard node of the candidate's device (those of its vendor and product at its
+    // location, its USB port path or Bluetooth address; none of another unit) the remaps in
+    // order, replacing its earlier mapping, also one an earlier run of the program left; an
+    // empty list clears it. `taken` when every
     // such node took the mapping. Any other answer means nothing changed: the nodes changed
     // before a refusal are put back, so no mapping is left that the caller does not know of.
     [[nodiscard]] virtual Answer apply(const std::vector<KeyRemap>& remaps,

@@ -66,10 +66,9 @@ void DeviceStore::leave(const Link& link, bool isAfterWrite) {
     const Link departed = links.get()[index];
     const std::string& id = departed.device.id;
     deafen(departed.candidate);
-    // A keyboard's mapping is written to the unit at its location only; gone, it takes no write,
-    // and none waits for its held key. Its mark stays for its return, whose arrival attaches it
-    // again and clears or rewrites what it carries.
-    keyboards->detach(id);
+    // A software keyboard stays attached: a device the store cannot reach (asleep, out of reach,
+    // a read that failed) keeps its nodes and its keymap, which switching off, an edit and the
+    // quit still clear. It is detached as its candidate leaves the sources' lists (update()).
     probing.erase(id);
     if (notices.get().contains(id)) notices.change([&](auto& pending) { pending.erase(id); });
     spawn(services_.executor, endGrace(departed, started, tasks_.get_token()), tasks_.get_token());

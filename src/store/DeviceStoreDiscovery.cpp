@@ -90,6 +90,8 @@ void DeviceStore::update() {
         drowsy.clear();
     }
     candidates = merged;
+    // A keyboard whose candidate is gone took its nodes along: nothing more is written for it.
+    keyboards->detachUnlisted(merged);
     opening.change([&](Opening& opening) { opening.keep(merged); });
     const auto isPresent = [&](const DeviceCandidate& candidate) {
         return std::find(merged.begin(), merged.end(), candidate) != merged.end();

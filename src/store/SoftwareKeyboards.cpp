@@ -1,5 +1,6 @@
 #include "store/SoftwareKeyboards.h"
 
+#include <algorithm>
 #include <future>
 #include <utility>
 #include <vector>
@@ -57,46 +58,63 @@ void SoftwareKeyboards::attach(Attached keyboard, const std::string& id) {
     apply(id);
 }
 
-void SoftwareKeyboards::detach(const std::string& id) {
-    dropRetry(id);
-    attached_.erase(id);
+void SoftwareKeyboards::detachUnlisted(const std::vector<DeviceCandidate>& listed) {
+    std::vector<std::string> gone;
+    for (const auto& [id, keyboard] : attached_)
+        if (std::find(listed.begin(), listed.end(), keyboard.candidate) == listed.end())
+            gone.push_back(id);
+    for (const std::string& id : gone) {
+        dropRetry(id);
+        attached_.erase(id);
+    }
 }
 
-std::vector<std::string> SoftwareKeyboards::removeAll(const std::function<bool()>& waitMore) {
+std::vector<SoftwareKeyboards::LeftMapped> SoftwareKeyboards::removeAll(
+    const std::function<bool()>& waitMore) {
     isRemoved_ = true;
     while (!retries_.empty())
         dropRetry(retries_.begin()->first);
     std::set<std::string> waiting;
     for (const auto& [id, keyboard] : attached_)
         if (isMarked(id)) waiting.insert(id);
-    std::vector<std::string> held;
+    std::map<std::string, LeftMapped> left;  // by id
     // Each round looks at the keyboards afresh: the wait may run the main executor, where a
     // keyboard may leave, or a quit taking over the wait may clear them.
     for (;;) {
-        held.clear();
         for (auto id = waiting.begin(); id != waiting.end();) {
             const auto keyboard = attached_.find(*id);
             if (keyboard == attached_.end() || !isMarked(*id)) {
+                left.erase(*id);
                 id = waiting.erase(id);
                 continue;
             }
             switch (mapping_.apply({}, keyboard->second.candidate)) {
                 case SystemKeyMapping::Answer::taken:
                     unmark(*id);
+                    left.erase(*id);
                     id = waiting.erase(id);
                     break;
                 case SystemKeyMapping::Answer::refused:
-                    // It still carries the mapping: the mark stays for the next start.
+                    // It still carries the mapping: the mark stays for the next start, and the
+                    // quit names it.
+                    left.insert_or_assign(
+                        *id, LeftMapped{keyboard->second.name, LeftMapped::Cause::refused});
                     id = waiting.erase(id);
                     break;
                 case SystemKeyMapping::Answer::keyHeld:
-                    held.push_back(keyboard->second.name);
+                    left.insert_or_assign(
+                        *id, LeftMapped{keyboard->second.name, LeftMapped::Cause::keyHeld});
                     ++id;
                     break;
             }
         }
-        if (waiting.empty() || !waitMore || !waitMore()) return held;
+        if (waiting.empty() || !waitMore || !waitMore()) break;
     }
+    // One that left during the wait went with its nodes and its keymap.
+    std::vector<LeftMapped> named;
+    for (auto& [id, keyboard] : left)
+        if (attached_.contains(id)) named.push_back(std::move(keyboard));
+    return named;
 }
 
 void SoftwareKeyboards::apply(const std::string& id) {

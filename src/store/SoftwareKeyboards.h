@@ -3,11 +3,11 @@
 // Their assignments are kept per connection key text in the user defaults ("software.keys", in
 // the form Assignments reads and writes) and applied as the system's key mapping of each attached
 // keyboard while software remapping is on. The store owns the one instance, attaches keyboards as
-// they arrive and detaches them as they leave; the application switches it and clears every
-// mapping it wrote at quit. A mapping that would change the code of a key held down now waits
-// for its release: it is tried again every `heldKeyRetry` on the main executor's timers, so
-// nothing blocks meanwhile, and what is written then is what is wanted then. Used on the main
-// executor only.
+// they arrive and detaches them as their candidates leave the sources' lists; the application
+// switches it and clears every mapping it wrote at quit. A mapping that would change the code of a
+// key held down now waits for its release: it is tried again every `heldKeyRetry` on the main
+// executor's timers, so nothing blocks meanwhile, and what is written then is what is wanted then.
+// Used on the main executor only.
 //
 // Which keyboards carry a mapping written here is kept on disk, in the defaults under
 // "software.mapped" (connection key text -> the device ids of its keyboards), so that a run that
@@ -53,6 +53,18 @@ class SoftwareKeyboards final : public SoftwareKeyStore,
         friend bool operator==(const Attached&, const Attached&) = default;
     };
 
+    // A keyboard the quit's clearing left mapped, and why; its mark stays for the next start.
+    struct LeftMapped {
+        enum class Cause {
+            keyHeld,  // a key it changes was still held down when the quit could wait no more
+            refused,  // the system refused the clearing (or the keyboard's nodes)
+        };
+        std::string name;  // as the device list shows it, an empty one included
+        Cause cause = Cause::keyHeld;
+
+        friend bool operator==(const LeftMapped&, const LeftMapped&) = default;
+    };
+
     // The defaults key of the marks of keyboards that carry a mapping written here.
     static constexpr std::string_view mappedKey = "software.mapped";
 
@@ -80,19 +92,22 @@ class SoftwareKeyboards final : public SoftwareKeyStore,
 
     // Records an arriving keyboard under its device id (replacing an earlier one) and applies it.
     void attach(Attached keyboard, const std::string& id);
-    // Forgets a keyboard as it leaves, and drops its try again; writes nothing (the keyboard is
-    // gone, and a write meant for it must reach no other unit of its model). Its mark stays:
-    // should it come back still carrying the mapping, its arrival clears it (one that comes back
-    // without it is cleared with no change).
-    void detach(const std::string& id);
+    // Forgets every keyboard whose candidate is not among `listed` (the sources' candidates now)
+    // and drops its try again; writes nothing (its nodes left with it, and a write meant for it
+    // must reach no other unit of its model). Its mark stays: should it come back still carrying
+    // the mapping, its arrival clears it (one that comes back without it is cleared with no
+    // change). A keyboard still listed stays attached, also while the store cannot reach it
+    // (asleep, out of reach, a read that failed): its nodes and its keymap are still there, and
+    // switching off, an edit and the quit still clear it.
+    void detachUnlisted(const std::vector<DeviceCandidate>& listed);
     // Clears the mapping of every attached keyboard that carries one written here, once each;
     // from then on nothing but clearing is written. A taken clearing drops the keyboard's mark;
     // a refused one keeps it, for the next start to clear. A clearing that waits for a held key
     // keeps the mark too and is tried again each time `waitMore` (none: no waiting) has waited
-    // about `heldKeyRetry` and answers true. The names, as the device list shows them (an empty
-    // one included), of the keyboards whose mapping is left because a key of it was still held.
-    // A keyboard that left is not attached: nothing is written for it, and its mark stays.
-    std::vector<std::string> removeAll(const std::function<bool()>& waitMore = {});
+    // about `heldKeyRetry` and answers true. The keyboards whose mapping is left, in id order,
+    // each with its cause: a key of it still held, or a clearing the system refused. A keyboard
+    // that left is not attached: nothing is written for it, it is not named, and its mark stays.
+    std::vector<LeftMapped> removeAll(const std::function<bool()>& waitMore = {});
 
     // SoftwareKeyStore: the defaults' data as JSON text; its change as one step of the main
     // executor; and the remapping of a connection.

@@ -78,7 +78,7 @@ inline DeviceCandidate candidateOf(const SimulatedPeripheral& peripheral) {
                                                peripheral.addressText());
     return DeviceCandidate{.id = id,
                            .source = "ble",
-                           .location = static_cast<std::int64_t>(id & 0x7FFFFFFF),
+                           .location = static_cast<std::int64_t>(peripheral.address),
                            .slot = std::nullopt,
                            .vendorID = peripheral.vendorID,
                            .productID = peripheral.productID,

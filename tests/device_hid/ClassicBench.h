@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "device_hid/BluetoothAddress.h"
 #include "device_hid/ClassicSource.h"
 #include "device_hid/RFCOMMChannel.h"
 #include "emulators/bluetooth/SdpElements.h"
@@ -95,7 +96,7 @@ inline DeviceCandidate classicCandidate(const std::string& address, const std::s
     const std::uint64_t id = BluetoothJoin::id(vendor, product, name, address);
     return DeviceCandidate{.id = id,
                            .source = "classic",
-                           .location = static_cast<std::int64_t>(id & 0x7FFFFFFF),
+                           .location = BluetoothAddress::number(address).value_or(0),
                            .slot = std::nullopt,
                            .vendorID = vendor,
                            .productID = product,

@@ -24,7 +24,7 @@ TEST(BluetoothSource, TwoNodesOfOneMouseAreOneCandidateWithBothInterfaces) {
     const DeviceCandidate candidate = bench.announced().front();
     EXPECT_EQ(candidate.id, BluetoothJoin::id(benchVendor, 0x00AA, "Razer Orochi V2",
                                               "c0:ff:ee:00:00:01"));
-    EXPECT_EQ(candidate.location, static_cast<std::int64_t>(candidate.id & 0x7FFFFFFF));
+    EXPECT_EQ(candidate.location, 0xC0FFEE000001);  // the address, as its nodes give it
     EXPECT_EQ(candidate.source, "ble");
     const auto interfaces = bench.offQueue([&] { return bench.source->interfaces(candidate); });
     ASSERT_EQ(interfaces.size(), 2u);

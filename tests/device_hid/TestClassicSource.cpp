@@ -80,6 +80,9 @@ TEST_F(ClassicSourceTest, AClaimedDeviceAndAnUnclaimedHeadsetArePublishedInIdOrd
     ASSERT_EQ(published, std::vector<std::vector<DeviceCandidate>>{expected});
     EXPECT_EQ(logs.messages("bluetooth"),
               std::vector<std::string>{"clásico: 2 reconocidos de 3 conectados"});
+    // Each at its address, the place its HID nodes give: two units of a model stay apart.
+    EXPECT_EQ(claimedCandidate().location, 0x001B66000001);
+    EXPECT_EQ(headsetCandidate().location, 0x001B66000002);
 
     const auto claimed = open(claimedCandidate());
     ASSERT_TRUE(claimed);

@@ -6,6 +6,18 @@
 using namespace cobaltine;
 using namespace cobaltine::testing;
 using Idle = DeviceStore::Status;
+using LeftMapped = SoftwareKeyboards::LeftMapped;
+
+namespace {
+
+// The sources list only `listed` now: the other links' candidates departed.
+void listOnly(StoreFixture& f, std::vector<DeviceCandidate> listed) {
+    f.store->discovered = {{"hid", std::move(listed)}};
+    f.store->update();
+    f.executor.runUntilIdle();
+}
+
+}  // namespace
 
 TEST(DeviceStoreArrival, ADeviceBackWithinTheGraceKeepsItsPlace) {
     DiscoveryFixture f;
@@ -119,7 +131,7 @@ TEST(DeviceStoreArrival, TheGraceEndsOnlyTheAbsenceItBeganWith) {
     EXPECT_TRUE(f.store->links.get().empty());
 }
 
-TEST(DeviceStoreArrival, SoftwareKeyboardsAreAttachedOnArrivalAndDetachedAsTheyLeave) {
+TEST(DeviceStoreArrival, SoftwareKeyboardsAreAttachedOnArrivalAndDetachedAsTheyDepart) {
     StoreFixture f;
     KeyboardArrangement drawing;
     drawing.keys.push_back({.slot = 1, .x = 1});
@@ -150,8 +162,8 @@ TEST(DeviceStoreArrival, SoftwareKeyboardsAreAttachedOnArrivalAndDetachedAsTheyL
     f.store->keyboards->setEnabled(false);
     EXPECT_EQ(f.keyMapping.calls, (std::vector<FakeKeyMapping::Call>{{"Board", {}}}));
 
-    // Gone for good: forgotten, nothing more is written for it.
-    f.store->leave(board, false);
+    // Its candidate gone from the lists: forgotten, nothing more is written for it.
+    listOnly(f, {onBoard.candidate, undrawn.candidate});
     f.executor.advance(Seconds{8});
     f.keyMapping.calls.clear();
     f.store->keyboards->setEnabled(true);
@@ -162,7 +174,8 @@ TEST(DeviceStoreArrival, SoftwareKeyboardsAreAttachedOnArrivalAndDetachedAsTheyL
     renamed.device.name = "Board Pro";
     f.store->arrive(renamed);
     f.keyMapping.keyHeld = {"Board"};
-    EXPECT_EQ(f.store->keyboards->removeAll(), std::vector<std::string>{"Board Pro"});
+    EXPECT_EQ(f.store->keyboards->removeAll(),
+              (std::vector<LeftMapped>{{"Board Pro", LeftMapped::Cause::keyHeld}}));
 }
 
 // Two keyboards of one model, K with assignments, L without: while K is away, within its grace
@@ -196,7 +209,7 @@ TEST(DeviceStoreArrival, ADepartedKeyboardTakesNoWriteAndIsClearedAtItsReturn) {
     f.keyMapping.keyHeld = {"K"};
     f.store->keyboards->assign(InputAction::key(0, 0xE0), 2, kKey);
     f.keyMapping.calls.clear();
-    f.store->leave(k, false);
+    listOnly(f, {l.candidate});
     f.executor.advance(Seconds{2});
     EXPECT_TRUE(f.keyMapping.calls.empty());
 
@@ -219,4 +232,60 @@ TEST(DeviceStoreArrival, ADepartedKeyboardTakesNoWriteAndIsClearedAtItsReturn) {
     EXPECT_EQ(f.keyMapping.calls, (std::vector<FakeKeyMapping::Call>{{"K", {}}}));
     EXPECT_TRUE(f.keyMapping.held.empty());
     EXPECT_FALSE(f.defaults->data(SoftwareKeyboards::mappedKey).has_value());
+}
+
+// A keyboard the store lets go while the sources still list it (out of reach at a refresh,
+// asleep behind its receiver, a read-back that failed) keeps its nodes and its keymap: switching
+// off, an edit and the quit still clear it, within the grace and after it, while the store cannot
+// open it again.
+TEST(DeviceStoreArrival, AKeyboardLetGoWhileStillListedKeepsItsClearing) {
+    using Keyboard = FakeDevice<SoftwareKeysDevice>;
+    KeyboardArrangement drawing;
+    drawing.keys.push_back({.slot = 1, .x = 1});
+    drawing.caps = {{1, InputAction::key(0, 0x04)}};
+    const std::vector<KeyRemap> mapped{{0x700000004, 0x700000005}};
+    enum class Way { unreachable, readBackFailed };
+    for (const Way way : {Way::unreachable, Way::readBackFailed}) {
+        DiscoveryFixture f;
+        const auto keyboard = f.candidate(1, 1, "Board");
+        auto script = std::make_shared<FakeScript>();
+        script->softwareKeys = std::optional(drawing);
+        f.hid->answer(keyboard, std::make_shared<Keyboard>(script));
+        f.store->keyboards->setEnabled(true);
+        f.report({keyboard});
+        ASSERT_EQ(f.store->links.get().size(), 1u);
+        const DeviceStore::Link link = f.store->links.get()[0];
+        const std::string connection = link.device.connectionKey.text;
+        f.store->keyboards->assign(InputAction::key(0, 0x05), 1, connection);
+        ASSERT_EQ(f.keyMapping.held["Board"], mapped);
+
+        // Asleep from now on: it answers nothing, and its openings again fail.
+        script->battery = fail(PeripheralError::asleep);
+        script->identity = fail(PeripheralError::asleep);
+        if (way == Way::unreachable) {
+            bool done = false;
+            spawn(f.executor, [](DeviceStore* store, bool* done) -> Task<void> {
+                co_await store->refresh(DeviceStore::Pace::everything);
+                *done = true;
+            }(f.store.get(), &done));
+            ASSERT_TRUE(f.executor.runUntil([&] { return done; }, Seconds{5}));
+        } else {
+            f.store->leave(link, true);
+        }
+        f.settled();
+
+        for (const double after : {0.0, Refresh::absence + 1}) {
+            f.executor.advance(Seconds{after});
+            f.keyMapping.calls.clear();
+            f.store->keyboards->setEnabled(false);
+            EXPECT_EQ(f.keyMapping.calls, (std::vector<FakeKeyMapping::Call>{{"Board", {}}}))
+                << after;
+            f.store->keyboards->assign(InputAction::key(0, 0x05), 1, connection);
+            f.store->keyboards->setEnabled(true);
+            EXPECT_EQ(f.keyMapping.held["Board"], mapped) << after;
+        }
+        EXPECT_TRUE(f.store->keyboards->removeAll().empty());
+        EXPECT_FALSE(f.keyMapping.held.contains("Board"));
+        EXPECT_FALSE(f.defaults->data(SoftwareKeyboards::mappedKey).has_value());
+    }
 }

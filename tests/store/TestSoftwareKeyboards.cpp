@@ -14,6 +14,7 @@ using namespace cobaltine;
 using namespace cobaltine::testing;
 using Json = nlohmann::json;
 using Call = FakeKeyMapping::Call;
+using LeftMapped = SoftwareKeyboards::LeftMapped;
 
 namespace {
 
@@ -148,10 +149,13 @@ TEST(SoftwareKeyboards, RemoveAllClearsOnlyTheKeyboardsWrittenHere) {
     k.keyboards->attach(keyboard("refusing", "usb-1"), "hid.21");  // a refused mapping: unwritten
     k.keyboards->attach(keyboard("plain", "usb-2"), "hid.22");     // nothing to write
     k.keyboards->attach(keyboard("gone", "usb-1"), "hid.23");
-    k.keyboards->detach("hid.23");
+    k.keyboards->detachUnlisted({keyboard("written", "usb-1").candidate,
+                                 keyboard("refusing", "usb-1").candidate,
+                                 keyboard("plain", "usb-2").candidate});
     k.mapping.calls.clear();
 
-    k.keyboards->removeAll();
+    // None is left mapped: the refusing one never took a mapping.
+    EXPECT_TRUE(k.keyboards->removeAll().empty());
     k.keyboards->removeAll();
     EXPECT_EQ(k.mapping.calls, (std::vector<Call>{{"written", {}}}));
 }
@@ -218,7 +222,7 @@ TEST(SoftwareKeyboards, AMappingWaitsForAHeldKeyAndWritesWhatIsWantedOnceItIsUp)
     k.keyboards->setEnabled(true);
     k.mapping.keyHeld = {"board"};
     k.keyboards->setEnabled(false);
-    k.keyboards->detach("hid.20");
+    k.keyboards->detachUnlisted({});
     EXPECT_EQ(k.executor.pendingTimers(), 0u);
 }
 
@@ -229,11 +233,11 @@ TEST(SoftwareKeyboards, RemoveAllWaitsForAHeldKeyWhileTheQuitLetsIt) {
         const char* what;
         int waits;       // how often the quit lets it wait
         int releasedAt;  // the wait after which the key is up; 0: never
-        std::vector<std::string> left;
+        std::vector<LeftMapped> left;
     } rows[] = {
         {"released in time", 5, 2, {}},
-        {"held past the limit", 3, 0, {"The board"}},
-        {"no wait at all", 0, 0, {"The board"}},
+        {"held past the limit", 3, 0, {{"The board", LeftMapped::Cause::keyHeld}}},
+        {"no wait at all", 0, 0, {{"The board", LeftMapped::Cause::keyHeld}}},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.what);
@@ -323,7 +327,8 @@ TEST(SoftwareKeyboards, TheNextStartClearsAMappingARunLeft) {
          [](Keys& k) {
              k.mapping.keyHeld = {"board"};
              k.keyboards->setEnabled(false);
-             EXPECT_EQ(k.keyboards->removeAll(), std::vector<std::string>{"The board"});
+             EXPECT_EQ(k.keyboards->removeAll(),
+                       (std::vector<LeftMapped>{{"The board", LeftMapped::Cause::keyHeld}}));
          }},
         {"every assignment removed, a key held through the quit",
          [](Keys& k) {
@@ -334,7 +339,8 @@ TEST(SoftwareKeyboards, TheNextStartClearsAMappingARunLeft) {
         {"the quit's clearing refused",
          [](Keys& k) {
              k.mapping.refusing = {"board"};
-             EXPECT_TRUE(k.keyboards->removeAll().empty());
+             EXPECT_EQ(k.keyboards->removeAll(),
+                       (std::vector<LeftMapped>{{"The board", LeftMapped::Cause::refused}}));
          }},
     };
     for (const auto& end : ends)

@@ -96,22 +96,33 @@ void QuitSteps::run(Wait wait) {
 }
 
 void QuitSteps::unmap(Wait wait, Clock::time_point deadline) {
-    std::vector<std::string> held;
-    if (keyboards_) held = keyboards_->removeAll([&] { return waitForKeys(wait, deadline); });
+    std::vector<SoftwareKeyboards::LeftMapped> left;
+    if (keyboards_) left = keyboards_->removeAll([&] { return waitForKeys(wait, deadline); });
     if (unmapping_.exchange(Unmapping::done) == Unmapping::done) return;
-    // Each name quoted, its quotes, backslashes and control characters escaped: a name holding
-    // ", " or a line break stays one name on one line.
-    std::vector<std::string> quoted;
-    for (const std::string& name : held)
-        quoted.push_back(fmt::format("{:?}", name));
-    const std::string line =
-        held.empty() ? std::string("quit: temporary modes left, key mappings removed")
-                     : fmt::format(
-                           "quit: temporary modes left, key mappings removed but on {}, "
-                           "where a key stayed held",
-                           fmt::join(quoted, ", "));
+    const std::string line = lastLine(left);
     quitStepsLog().notice("{}", line);
     qInfo("Cobaltine %s", line.c_str());
+}
+
+std::string QuitSteps::lastLine(const std::vector<SoftwareKeyboards::LeftMapped>& left) {
+    using Cause = SoftwareKeyboards::LeftMapped::Cause;
+    // Each name quoted, its quotes, backslashes and control characters escaped: a name holding
+    // ", " or a line break stays one name on one line.
+    const auto named = [&](Cause cause) {
+        std::vector<std::string> quoted;
+        for (const auto& keyboard : left)
+            if (keyboard.cause == cause) quoted.push_back(fmt::format("{:?}", keyboard.name));
+        return quoted;
+    };
+    std::vector<std::string> parts;
+    if (const auto held = named(Cause::keyHeld); !held.empty())
+        parts.push_back(fmt::format("on {}, where a key stayed held", fmt::join(held, ", ")));
+    if (const auto refused = named(Cause::refused); !refused.empty())
+        parts.push_back(
+            fmt::format("on {}, whose clearing the system refused", fmt::join(refused, ", ")));
+    if (parts.empty()) return "quit: temporary modes left, key mappings removed";
+    return fmt::format("quit: temporary modes left, key mappings removed but {}",
+                       fmt::join(parts, ", and "));
 }
 
 }  // namespace cobaltine

@@ -9,8 +9,11 @@
 // 2. The keyboards' software key mappings are undone. One that waits for a key held down (the
 //    quit shortcut may be one of its keys) is tried again until the quit limit, counted from the
 //    start of the steps, has passed, waiting the same way as step 1; one whose key is still held
-//    then is left and named in the last line by the keyboard's name as the device list shows it,
-//    quoted with its control characters escaped (the next start clears it).
+//    then is left, and so is one whose clearing the system refused (its key state or its keymap
+//    could not be read or written); each is named in the last line with its cause by the
+//    keyboard's name as the device list shows it, quoted with its control characters escaped (the
+//    next start clears it). The line says the mappings were removed, without a "but", only when
+//    every clearing was taken.
 //
 // Each step runs once, whichever way of ending reaches it first: a display lost while the quit
 // path waits for the devices skips the asking and still undoes the mappings; a display lost
@@ -21,7 +24,9 @@
 #include <atomic>
 #include <chrono>
 #include <memory>
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "app/shell/StoreLifecycle.h"
 #include "store/SoftwareKeyboards.h"
@@ -45,6 +50,9 @@ class QuitSteps {
     // Undoes the mappings, waiting as `wait` says until `deadline`, and gives the last line,
     // unless a run nested in the wait gave it already.
     void unmap(Wait wait, std::chrono::steady_clock::time_point deadline);
+    // The last line, naming the keyboards left mapped with their causes.
+    [[nodiscard]] static std::string lastLine(
+        const std::vector<SoftwareKeyboards::LeftMapped>& left);
 
     StoreLifecycle& lifecycle_;
     const std::shared_ptr<SoftwareKeyboards> keyboards_;

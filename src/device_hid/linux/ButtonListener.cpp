@@ -8,7 +8,9 @@
 #include <atomic>
 #include <cerrno>
 #include <map>
+#include <mutex>
 #include <optional>
+#include <set>
 #include <string>
 #include <system_error>
 #include <vector>
@@ -38,6 +40,23 @@ struct ButtonListener::Owner {
     bool isListening = true;
 };
 
+// The names ("event3") of the device's evdev nodes as the reader last found them: whose presses
+// the remapper hands on are the device's. Written by the reader as it looks for nodes, read on the
+// remapper's thread at each press of a node it holds, which so never walks the node tree.
+struct ButtonListener::Names {
+    std::mutex mutex;
+    std::set<std::string> names;
+
+    void set(std::set<std::string> found) {
+        const std::scoped_lock lock(mutex);
+        names = std::move(found);
+    }
+    [[nodiscard]] bool contains(const std::string& name) {
+        const std::scoped_lock lock(mutex);
+        return names.contains(name);
+    }
+};
+
 // The reader thread's state: the open nodes, each with the scancode of its last report.
 struct ButtonListener::Reader {
     struct Node {
@@ -65,6 +84,7 @@ struct ButtonListener::Reader {
     int wake = -1;
     std::atomic<bool> isStopping{false};
     std::map<std::string, Node> nodes;  // by path
+    const std::shared_ptr<Names> names = std::make_shared<Names>();
 
     ~Reader() {
         for (const auto& [path, node] : nodes)
@@ -72,11 +92,17 @@ struct ButtonListener::Reader {
         if (wake >= 0) environment.syscalls->close(wake);
     }
 
-    // Opens the device's nodes not open yet; the errno of the last refusal, 0 without one.
+    // Opens the device's nodes not open yet, and notes the names of all it has now; the errno of
+    // the last refusal, 0 without one.
     int join() {
         int refused = 0;
-        for (const EventNodes& device :
-             EventNodes::of(environment.tree, vendorID, productID, location))
+        const std::vector<EventNodes> found =
+            EventNodes::of(environment.tree, vendorID, productID, location);
+        std::set<std::string> present;
+        for (const EventNodes& device : found)
+            present.insert(device.events.begin(), device.events.end());
+        names->set(std::move(present));
+        for (const EventNodes& device : found)
             for (const std::string& path : device.paths(environment.inputFolder)) {
                 if (nodes.contains(path)) continue;
                 const int fd = environment.syscalls->open(path, O_RDONLY | O_CLOEXEC | O_NONBLOCK);
@@ -200,15 +226,11 @@ std::unique_ptr<ButtonListener> ButtonListener::start(Environment environment, E
     auto listener = std::unique_ptr<ButtonListener>(new ButtonListener(owner, std::move(reader)));
     if (grabbed) {
         listener->grabbed_ = grabbed;
-        // A held node is the device's when the device's HID devices hold it now; a press comes
-        // seldom enough to look it up each time.
-        const auto serves = [tree = listener->reader_->environment.tree, vendorID, productID,
-                             location](const std::string& node) {
-            return std::ranges::any_of(EventNodes::of(tree, vendorID, productID, location),
-                                       [&node](const EventNodes& device) {
-                                           return std::ranges::find(device.events, node) !=
-                                                  device.events.end();
-                                       });
+        // A held node is the device's when the reader found it among the device's nodes, at
+        // the start or at its last look for new ones: the press reaches its clone without a
+        // walk through the node tree.
+        const auto serves = [names = listener->reader_->names](const std::string& node) {
+            return names->contains(node);
         };
         listener->grabbedToken_ =
             grabbed->listen(serves, [main = main.weak(), owner](const RawInput& input) {

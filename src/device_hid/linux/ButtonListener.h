@@ -10,7 +10,7 @@
 // Should the nodes no longer be polled, the reader ends: that is logged and the owner told, on the
 // main executor. Nodes the software remapper holds give other readers nothing; their presses come
 // through `GrabbedPresses` when the environment names it, and are heard alike when the node is one
-// of the device's.
+// of the device's as the reader found them when it started or at its last look for new nodes.
 //
 // Started and stopped on the main executor; nothing reaches the owner once stop() has returned
 // (or the listener is released, which stops it).
@@ -67,6 +67,7 @@ class ButtonListener {
 
     struct Reader;
     struct Owner;
+    struct Names;
 
   private:
     ButtonListener(std::shared_ptr<Owner> owner, std::unique_ptr<Reader> reader);

@@ -2,6 +2,8 @@
 
 #include <charconv>
 
+#include "device_hid/BluetoothAddress.h"
+
 namespace cobaltine::sysfs {
 
 namespace {
@@ -85,18 +87,7 @@ std::optional<std::int64_t> usbLocation(std::uint64_t bus, std::string_view devp
 }
 
 std::optional<std::int64_t> bluetoothAddress(std::string_view text) {
-    text = attribute(text);
-    if (text.size() != 17) return std::nullopt;
-    std::int64_t address = 0;
-    for (std::size_t i = 0; i < 6; ++i) {
-        if (i > 0 && text[3 * i - 1] != ':') return std::nullopt;
-        const std::string_view pair = text.substr(3 * i, 2);
-        std::uint8_t byte = 0;
-        const auto [end, error] = std::from_chars(pair.data(), pair.data() + 2, byte, 16);
-        if (error != std::errc() || end != pair.data() + 2) return std::nullopt;
-        address = (address << 8) | byte;
-    }
-    return address;
+    return BluetoothAddress::number(attribute(text));
 }
 
 namespace {

@@ -6,6 +6,7 @@
 #include <QTemporaryDir>
 
 #include "app/inputs/ButtonIdentifyListener.h"
+#include "device_hid/BluetoothSource.h"
 #include "tests/device_hid/linux/EvdevDevices.h"
 #include "tests/support/ManualExecutor.h"
 
@@ -51,6 +52,51 @@ TEST(ButtonIdentifyListener, HearsThePressesOfNodesTheRemapperHolds) {
     executor.runUntilIdle();
     EXPECT_EQ(heard, (std::vector<RawInput>{{0x09, 4, false}}));
     listener->stop();
+}
+
+// A mouse of one model over USB, Bluetooth LE and classic Bluetooth: identify mode and the
+// device report (which start the same listener) hear the selected unit, at the location its
+// source's candidate gives, and none of its twins, whether it sends or the remapper holds it.
+TEST(ButtonIdentifyListener, HearsTheSelectedUnitOfAModelOnEveryTransport) {
+    using testing::EvdevDevices;
+    using Link = EvdevDevices::Link;
+    EvdevDevices devices;
+    devices.device("2", 0, {0x01, 0x02}, 1);                                   // event1
+    devices.bluetooth(Link::lowEnergy, "c0:ff:ee:00:00:01", {0x01, 0x02}, 1);  // event2
+    devices.bluetooth(Link::classic, "00:1b:66:00:00:07", {0x01, 0x02}, 1);    // event3
+    const std::int64_t locations[] = {
+        devices.location(1),
+        BluetoothSource::candidate(devices.node(2)).location,
+        EvdevDevices::classicCandidate("00:1B:66:00:00:07").location,
+    };
+    ManualExecutor executor;
+    const auto grabbed = std::make_shared<GrabbedPresses>();
+    const StartIdentifyListener start = ButtonIdentifyListener::starter(executor, [&] {
+        return ButtonListener::Environment{.tree = devices.tree(),
+                                           .inputFolder = EvdevDevices::inputFolder,
+                                           .syscalls = devices.evdev,
+                                           .grabbed = grabbed};
+    });
+    for (int unit = 1; unit <= 3; ++unit) {
+        SCOPED_TRACE(unit);
+        std::vector<RawInput> heard;
+        auto listener = start(EvdevDevices::vendorID, EvdevDevices::productID, locations[unit - 1],
+                              [&](const RawInput& input) { heard.push_back(input); });
+        ASSERT_NE(listener, nullptr);
+        for (int event = 1; event <= 3; ++event) {
+            devices.evdev->send(EvdevDevices::path(event),
+                                testing::keyEvents(0x09, event, BTN_LEFT, 1));
+            grabbed->pressed("event" + std::to_string(event), {0x09, 10 + event, false});
+        }
+        ASSERT_TRUE(executor.runUntil([&] { return heard.size() >= 2; }, Seconds{5}));
+        executor.runUntilIdle();
+        EXPECT_EQ(heard.size(), 2u);
+        for (const std::int64_t usage : {unit, 10 + unit})
+            EXPECT_NE(std::find(heard.begin(), heard.end(), RawInput{0x09, usage, false}),
+                      heard.end())
+                << usage;
+        listener->stop();
+    }
 }
 
 }  // namespace

@@ -196,6 +196,30 @@ TEST(HeldKeys, TheQuitLeavesAMappingWhoseKeyStaysHeldAndNamesIt) {
     }
 }
 
+// The kernel refuses the quit's clearing (the key state read or the keymap's write): the quit
+// names the keyboard it leaves mapped with that cause, and the next start clears it.
+TEST(HeldKeys, TheQuitNamesAKeyboardWhoseClearingTheSystemRefused) {
+    const std::vector<std::pair<std::string, int testing::FakeEvdev::Keymap::*>> rows{
+        {"the key state read", &testing::FakeEvdev::Keymap::keyStateError},
+        {"the keymap's write", &testing::FakeEvdev::Keymap::setError},
+    };
+    for (const auto& [what, error] : rows) {
+        SCOPED_TRACE(what);
+        HeldKeys k;
+        (*k.codes).*error = EACCES;
+        LogCapture log;
+        k.steps.run(QuitSteps::Wait::eventLoop);
+        EXPECT_EQ(log.messages("shell").back(),
+                  "quit: temporary modes left, key mappings removed but on \"Huntsman Mini\", "
+                  "whose clearing the system refused");
+        EXPECT_EQ(k.codes->codes.at(keyA), KEY_B);
+
+        (*k.codes).*error = 0;
+        const NextStart next(k, false);
+        expectOwnCodes(k);
+    }
+}
+
 // Caps Lock sending Ctrl and a run that ends with the mapping on: a new start that wants no
 // mapping clears it, and no code is left down.
 TEST(HeldKeys, TheNextStartClearsAMappingARunLeft) {
@@ -312,7 +336,8 @@ TEST(HeldKeys, ADisplayLostWhileTheQuitWaitsForAHeldKeyKeepsTheWait) {
 }
 
 // Keyboards left mapped at the quit are named in its last line each as the device list shows it,
-// quoted: a name holding ", " or a line break, or no name at all, reads as one name.
+// quoted, by their cause: a name holding ", " or a line break, or no name at all, reads as one
+// name.
 TEST(HeldKeys, TheQuitLineQuotesEachKeyboardItLeaves) {
     testing::TemporaryFolder folder;
     std::filesystem::create_directories(folder.store());
@@ -331,13 +356,20 @@ TEST(HeldKeys, TheQuitLineQuotesEachKeyboardItLeaves) {
         keyboards->assign(InputAction::key(0, 0x05), 2, connection);
         mapping.keyHeld.insert("board " + std::to_string(i));
     }
+    // One whose clearing the system refuses, named apart with its cause.
+    keyboards->attach(
+        {DeviceCandidate{.location = 9, .name = "refusing"}, "usb-9", drawing(), "Board R"},
+        "hid.9");
+    keyboards->assign(InputAction::key(0, 0x05), 2, "usb-9");
+    mapping.refusing.insert("refusing");
     testing::FakeLifecycle lifecycle;
     QuitSteps steps(lifecycle, keyboards, 0.0);
     LogCapture log;
     steps.run(QuitSteps::Wait::eventLoop);
     EXPECT_EQ(log.messages("shell").back(),
               "quit: temporary modes left, key mappings removed but on \"Board, K\", "
-              "\"Two\\nLines \\\"x\\\"\\t\\x01\", \"\", where a key stayed held");
+              "\"Two\\nLines \\\"x\\\"\\t\\x01\", \"\", where a key stayed held, and on "
+              "\"Board R\", whose clearing the system refused");
 }
 
 }  // namespace cobaltine

@@ -1,10 +1,12 @@
 #pragma once
 // HID devices with evdev nodes for the key mapping and listener tests: a fake sysfs tree holds
-// the HID devices below USB interfaces, each with its input devices and their "eventN" nodes,
-// and a fake of the evdev calls answers for those nodes below "/input".
+// the HID devices below USB interfaces, or on Bluetooth (LE through uhid, classic below the
+// adapter), each with its input devices and their "eventN" nodes, and a fake of the evdev calls
+// answers for those nodes below "/input".
 #include <memory>
 #include <string>
 
+#include "device_hid/ClassicSource.h"
 #include "device_hid/Descriptors.h"
 #include "device_hid/linux/FakeEvdev.h"
 #include "device_hid/linux/FakeSysfs.h"
@@ -32,6 +34,53 @@ struct EvdevDevices {
         const auto hid =
             sysfs.hidDevice(sysfs.usbInterface(usb, interface, "03/01/01"), name, id,
                             collection(usage, {input(0, 8)}), "hidraw" + std::to_string(sequence));
+        return inputs(hid, nodes, std::move(keymap));
+    }
+
+    enum class Link { lowEnergy, classic };
+    // A HID device of the product on Bluetooth at `address` ("c0:ff:ee:00:00:01"), declaring
+    // `usage`, with `nodes` evdev nodes sharing `keymap`. Returns the keymap.
+    std::shared_ptr<FakeEvdev::Keymap> bluetooth(Link link, const std::string& address,
+                                                 HIDUsage usage, int nodes,
+                                                 FakeEvdev::Keymap keymap = standardKeys()) {
+        const int sequence = ++devices;
+        const std::filesystem::path adapter =
+            "devices/pci0000:00/0000:00:14.0/usb1/1-9/1-9:1.0/bluetooth/hci0/hci0:256";
+        if (link == Link::classic) sysfs.write(adapter / "uevent", "DEVTYPE=link\n");
+        char name[32];
+        std::snprintf(name, sizeof name, "0005:%04X:%04X.%04X", vendorID, productID, sequence);
+        char id[64];
+        std::snprintf(id, sizeof id, "HID_ID=0005:%08X:%08X\n", vendorID, productID);
+        const auto hid =
+            sysfs.hidDevice(link == Link::lowEnergy ? sysfs.uhid() : adapter, name,
+                            std::string(id) + "HID_NAME=Keyboard\nHID_UNIQ=" + address + "\n",
+                            collection(usage, {input(0, 8)}), "hidraw" + std::to_string(sequence));
+        return inputs(hid, nodes, std::move(keymap));
+    }
+
+    // The candidate the classic source makes of the product's unit at `address`
+    // ("00:1B:66:00:00:07"), its ids read from its PnP record.
+    [[nodiscard]] static DeviceCandidate classicCandidate(const std::string& address) {
+        const ClassicDevice seen{
+            .name = "Keyboard",
+            .classMajor = 5,
+            .classMinor = 0,
+            .deviceID = ClassicDeviceID{.source = ClassicDeviceID::bluetoothSIG,
+                                        .vendor = vendorID,
+                                        .product = productID,
+                                        .version = 0},
+            .services = {}};
+        return ClassicSource::candidate({.address = address,
+                                         .name = seen.name,
+                                         .classMajor = seen.classMajor,
+                                         .classMinor = seen.classMinor,
+                                         .isConnected = true},
+                                        seen);
+    }
+
+    // The input devices of the HID device at `hid`, one evdev node each, sharing `keymap`.
+    std::shared_ptr<FakeEvdev::Keymap> inputs(const std::filesystem::path& hid, int nodes,
+                                              FakeEvdev::Keymap keymap) {
         auto shared = std::make_shared<FakeEvdev::Keymap>(std::move(keymap));
         for (int i = 0; i < nodes; ++i) {
             const std::string event = "event" + std::to_string(++events);
@@ -56,9 +105,12 @@ struct EvdevDevices {
         return std::string(inputFolder) + "/event" + std::to_string(event);
     }
     [[nodiscard]] SysfsTree tree() const { return SysfsTree(sysfs.root()); }
-    // The location the HID backend gives the devices of the USB device at `devpath`.
+    // The location the HID backend gives the unit of node "hidraw<hidraw>".
     [[nodiscard]] std::int64_t location(int hidraw) const {
-        return tree().node("hidraw" + std::to_string(hidraw))->properties.location;
+        return node(hidraw).properties.location;
+    }
+    [[nodiscard]] HidNode node(int hidraw) const {
+        return *tree().node("hidraw" + std::to_string(hidraw));
     }
 
     FakeSysfs sysfs;

@@ -41,7 +41,7 @@ struct Listening {
              .syscalls = devices.evdev,
              .requestAccess = [this] { ++requests; },
              .rescan = std::chrono::milliseconds(10)},
-            executor, EvdevDevices::vendorID, EvdevDevices::productID, devices.location(1),
+            executor, EvdevDevices::vendorID, EvdevDevices::productID, devices.location(unit),
             [this](const RawInput& input) {
                 EXPECT_EQ(std::this_thread::get_id(), mainThread);
                 heard.push_back(input);
@@ -57,6 +57,7 @@ struct Listening {
     }
 
     EvdevDevices devices;
+    int unit = 1;  // the hidraw node of the unit listened to
     ManualExecutor executor;
     std::thread::id mainThread = std::this_thread::get_id();
     std::vector<RawInput> heard;
@@ -138,21 +139,34 @@ TEST(ButtonListener, NodesThatAppearWhileListeningJoin) {
     EXPECT_EQ(listening.heard.front(), (RawInput{0x07, 0x05, false}));
 }
 
-// Two units of one model: a press on one reaches only the listener meant for it.
-TEST(ButtonListener, OfTwoUnitsOfAModelHearsOnlyItsOwn) {
-    Listening listening;                                // event1 at "2"
-    listening.devices.device("3", 0, {0x01, 0x02}, 1);  // event2, the other unit
-    const auto listener = listening.start();
-    ASSERT_NE(listener, nullptr);
-    EXPECT_FALSE(listening.devices.evdev->isOpen(EvdevDevices::path(2)));
-    // The other unit's presses go first, so any that were heard would come before the last.
-    for (const int button : {4, 5}) {
-        listening.devices.evdev->send(EvdevDevices::path(2), keyEvents(0x09, 2, BTN_RIGHT, 1));
-        listening.devices.evdev->send(EvdevDevices::path(1),
-                                      keyEvents(0x09, button, BTN_LEFT + button - 1, 1));
+// Units of one model on USB, Bluetooth LE and classic Bluetooth, each listened to by its
+// location (its USB port, its Bluetooth address): a press on one reaches only the listener meant
+// for it.
+TEST(ButtonListener, OfUnitsOfAModelHearsOnlyItsOwnOnEveryTransport) {
+    using Link = EvdevDevices::Link;
+    for (const int unit : {1, 2, 3, 4}) {
+        SCOPED_TRACE(unit);
+        Listening listening;                                // event1 at "2"
+        listening.devices.device("3", 0, {0x01, 0x02}, 1);  // event2, on another port
+        listening.devices.bluetooth(Link::lowEnergy, "c0:ff:ee:00:00:01", {0x01, 0x02}, 1);
+        listening.devices.bluetooth(Link::classic, "00:1b:66:00:00:07", {0x01, 0x02}, 1);
+        listening.unit = unit;
+        const auto listener = listening.start();
+        ASSERT_NE(listener, nullptr);
+        // The other units' presses go first, so any that were heard would come before the last.
+        for (const int button : {4, 5}) {
+            for (const int twin : {1, 2, 3, 4}) {
+                if (twin == unit) continue;
+                EXPECT_FALSE(listening.devices.evdev->isOpen(EvdevDevices::path(twin))) << twin;
+                listening.devices.evdev->send(EvdevDevices::path(twin),
+                                              keyEvents(0x09, 2, BTN_RIGHT, 1));
+            }
+            listening.devices.evdev->send(EvdevDevices::path(unit),
+                                          keyEvents(0x09, button, BTN_LEFT + button - 1, 1));
+        }
+        ASSERT_TRUE(listening.hears(2));
+        EXPECT_EQ(listening.heard, (std::vector<RawInput>{{0x09, 4, false}, {0x09, 5, false}}));
     }
-    ASSERT_TRUE(listening.hears(2));
-    EXPECT_EQ(listening.heard, (std::vector<RawInput>{{0x09, 4, false}, {0x09, 5, false}}));
 }
 
 TEST(ButtonListener, StoppedWhileTheDeviceSendsDeliversNothingMore) {

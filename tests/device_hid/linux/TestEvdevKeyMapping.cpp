@@ -2,6 +2,7 @@
 
 #include <functional>
 
+#include "device_hid/BluetoothSource.h"
 #include "device_hid/linux/EvdevDevices.h"
 #include "device_hid/linux/EvdevKeyMapping.h"
 #include "device_hid/linux/HidKeyCodes.h"
@@ -136,6 +137,50 @@ TEST(EvdevKeyMapping, TwoUnitsOfAModelAreMappedEachAtItsLocationAndAGoneOneGetsN
     EXPECT_EQ(devices.evdev->openCount(), 0);
     EXPECT_EQ(first->codes, with(standard(), 0x70004, KEY_B));
     EXPECT_EQ(second->codes, with(standard(), 0x70004, KEY_LEFTALT));
+}
+
+// One keyboard of the model on each transport, each found by the candidate its source makes of
+// it (its USB port, its Bluetooth address): the mapping, a key held on that unit alone holding it
+// back, and the clearing reach it only, while its twins keep their keymaps.
+TEST(EvdevKeyMapping, EachUnitOfAModelIsFoundByItsSourcesCandidateOnEveryTransport) {
+    EvdevDevices devices;
+    using Link = EvdevDevices::Link;
+    const auto usb = devices.device("2", 0, keyboardUsage, 1);  // hidraw1, event1
+    const auto classic = devices.bluetooth(Link::classic, "00:1b:66:00:00:07", keyboardUsage, 1);
+    const auto lowEnergy =
+        devices.bluetooth(Link::lowEnergy, "c0:ff:ee:00:00:01", keyboardUsage, 1);
+    const struct {
+        const char* name;
+        DeviceCandidate candidate;
+        std::shared_ptr<FakeEvdev::Keymap> keymap;
+        std::string node;
+    } units[] = {
+        {"USB", candidate(devices.location(1)), usb, EvdevDevices::path(1)},
+        {"classic Bluetooth", EvdevDevices::classicCandidate("00:1B:66:00:00:07"), classic,
+         EvdevDevices::path(2)},
+        {"Bluetooth LE", BluetoothSource::candidate(devices.node(3)), lowEnergy,
+         EvdevDevices::path(3)},
+    };
+    EvdevKeyMapping mapping(devices.tree(), EvdevDevices::inputFolder, devices.evdev);
+    for (const auto& unit : units) {
+        SCOPED_TRACE(unit.name);
+        // A held on the twins holds nothing back here.
+        for (const auto& twin : units)
+            if (&twin != &unit) devices.evdev->key(twin.node, 0x70004, 1);
+        ASSERT_EQ(mapping.apply({{A, B}}, unit.candidate), taken);
+        for (const auto& twin : units) {
+            if (&twin != &unit) devices.evdev->key(twin.node, 0x70004, 0);
+            EXPECT_EQ(twin.keymap->codes,
+                      &twin == &unit ? with(standard(), 0x70004, KEY_B) : standard())
+                << twin.name;
+        }
+        // A held on the unit itself: the clearing waits for its release.
+        devices.evdev->key(unit.node, 0x70004, 1);
+        EXPECT_EQ(mapping.apply({}, unit.candidate), keyHeld);
+        devices.evdev->key(unit.node, 0x70004, 0);
+        EXPECT_EQ(mapping.apply({}, unit.candidate), taken);
+        EXPECT_EQ(unit.keymap->codes, standard());
+    }
 }
 
 TEST(EvdevKeyMapping, AKeyboardWithoutEventNodesDoesNotBlockTheOthers) {

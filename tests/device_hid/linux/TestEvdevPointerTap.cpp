@@ -53,36 +53,45 @@ TEST(EvdevPointerTap, HasNoAccessWithoutUinput) {
     tap.stop();  // harmless when not started
 }
 
-// Two units of one model, both held: each listener hears the presses of its own unit's nodes.
+// Units of one model on USB, Bluetooth LE and classic Bluetooth, all held: each listener hears
+// the presses of its own unit's nodes, as it found them when it started: a press looks nothing
+// up in the node tree.
 TEST(GrabbedPresses, TheButtonListenerHearsHeldPressesOfItsUnitOnly) {
-    EvdevDevices devices;
-    devices.device("2", 0, {0x01, 0x02}, 1);  // event1
-    devices.device("3", 0, {0x01, 0x02}, 1);  // event2, another unit of the model
-    devices.device("4", 0, {0x01, 0x02}, 1, EvdevDevices::standardKeys(),
-                   EvdevDevices::productID + 1);  // event3, another model
-    ManualExecutor executor;
-    const auto grabbed = std::make_shared<GrabbedPresses>();
-    std::vector<RawInput> heard;
-    auto listener = ButtonListener::start({.tree = devices.tree(),
-                                           .inputFolder = EvdevDevices::inputFolder,
-                                           .syscalls = devices.evdev,
-                                           .rescan = std::chrono::milliseconds(10),
-                                           .grabbed = grabbed},
-                                          executor, EvdevDevices::vendorID, EvdevDevices::productID,
-                                          devices.location(1),
-                                          [&](const RawInput& input) { heard.push_back(input); });
-    ASSERT_NE(listener, nullptr);
+    using Link = EvdevDevices::Link;
+    for (const int unit : {1, 2, 3}) {
+        SCOPED_TRACE(unit);
+        EvdevDevices devices;
+        devices.device("2", 0, {0x01, 0x02}, 1);                                   // event1
+        devices.bluetooth(Link::lowEnergy, "c0:ff:ee:00:00:01", {0x01, 0x02}, 1);  // event2
+        devices.bluetooth(Link::classic, "00:1b:66:00:00:07", {0x01, 0x02}, 1);    // event3
+        devices.device("4", 0, {0x01, 0x02}, 1, EvdevDevices::standardKeys(),
+                       EvdevDevices::productID + 1);  // event4, another model
+        ManualExecutor executor;
+        const auto grabbed = std::make_shared<GrabbedPresses>();
+        std::vector<RawInput> heard;
+        auto listener = ButtonListener::start(
+            {.tree = devices.tree(),
+             .inputFolder = EvdevDevices::inputFolder,
+             .syscalls = devices.evdev,
+             .rescan = std::chrono::hours(1),
+             .grabbed = grabbed},
+            executor, EvdevDevices::vendorID, EvdevDevices::productID, devices.location(unit),
+            [&](const RawInput& input) { heard.push_back(input); });
+        ASSERT_NE(listener, nullptr);
+        // The tree is gone now; the listener knows its nodes.
+        devices.sysfs.remove("devices");
+        devices.sysfs.remove("class");
 
-    grabbed->pressed("event1", {0x09, 3, false});
-    grabbed->pressed("event2", {0x09, 4, false});
-    grabbed->pressed("event3", {0x09, 4, false});
-    grabbed->pressed("event1", {0xFF00, 1, false});
-    EXPECT_TRUE(heard.empty());  // only through the main executor
-    executor.runUntilIdle();
-    EXPECT_EQ(heard, (std::vector<RawInput>{{0x09, 3, false}}));
+        for (const int event : {1, 2, 3, 4})
+            grabbed->pressed("event" + std::to_string(event), {0x09, event, false});
+        grabbed->pressed("event" + std::to_string(unit), {0xFF00, 1, false});
+        EXPECT_TRUE(heard.empty());  // only through the main executor
+        executor.runUntilIdle();
+        EXPECT_EQ(heard, (std::vector<RawInput>{{0x09, unit, false}}));
 
-    listener->stop();
-    grabbed->pressed("event1", {0x09, 5, false});
-    executor.runUntilIdle();
-    EXPECT_EQ(heard.size(), 1u);
+        listener->stop();
+        grabbed->pressed("event" + std::to_string(unit), {0x09, 5, false});
+        executor.runUntilIdle();
+        EXPECT_EQ(heard.size(), 1u);
+    }
 }
