@@ -1,7 +1,9 @@
 // The store's probes of a first start against the emulated LampArray, Bose headset, Razer mouse
 // over Bluetooth LE and a Logitech mouse running other settings than its memory holds, stopped at
 // every request they send (ProbeSweep.h). The Apple devices have no setting to probe: they are
-// only listed with their battery.
+// only listed with their battery. Beside them, the hand presses between a probe's read and its
+// write (ProbePressPoints.h) on a Corsair mouse behind its receiver and on one keeping its stages
+// in its profiles.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -24,6 +26,7 @@
 #include "emulators/bluetooth/SimulatedCentral.h"
 #include "emulators/bluetooth/SimulatedClassicPlatform.h"
 #include "emulators/bose/BoseHeadsetEmulator.h"
+#include "emulators/corsair/CorsairPresets.h"
 #include "emulators/hid/SimulatedHidBackend.h"
 #include "emulators/lamparray/LampArrayEmulator.h"
 #include "emulators/razer/RazerBluetoothEmulator.h"
@@ -32,8 +35,10 @@
 #include "razer_device/RazerCatalog.h"
 #include "runtime/ThreadExecutor.h"
 #include "tests/store/GatedTransports.h"
+#include "tests/store/ProbePressPoints.h"
 #include "tests/store/ProbeSweep.h"
 #include "tests/store/RazerBluetoothPeripheral.h"
+#include "tests/store/SweptCorsair.h"
 #include "tests/store/SweptLogitech.h"
 
 using namespace cobaltine;
@@ -294,6 +299,41 @@ const std::vector<SweptFamily>& otherSweptFamilies() {
 class DeviceStoreProbeStopsOthers
     : public ::testing::TestWithParam<std::tuple<std::size_t, std::size_t>> {};
 
+// Whether a report sets the property `id`, as the sessions framing sends it: address, marker 1,
+// session, order 1, the id low byte first.
+bool setsCorsairProperty(const Bytes& report, std::uint16_t id) {
+    return report.size() >= 6 && report[1] == 0x01 && report[3] == 0x01 &&
+           (report[4] | (report[5] << 8)) == id;
+}
+
+struct PressedFamily {
+    SweptFamily family;
+    PressPicker pick;
+};
+
+const std::vector<PressedFamily>& pressedFamilies() {
+    static const std::vector<PressedFamily> families{
+        // The running profile's probe reads it, asks the product and the mode, takes host
+        // control and writes it back: the profile picked meanwhile used to be undone.
+        {{"a Corsair mouse behind its receiver",
+          [](std::shared_ptr<RequestGate> gate) {
+              return sweptCorsair(corsair::CorsairPresets::receiver(), std::move(gate));
+          }},
+         pressesBefore([](const Bytes& report) { return setsCorsairProperty(report, 0x006E); }, 6,
+                       0)},
+        // So does the running stage's probe with the stage the profile keeps.
+        {{"a Corsair mouse keeping its stages in its profiles",
+          [](std::shared_ptr<RequestGate> gate) {
+              return sweptCorsair(corsair::CorsairPresets::storedStages(), std::move(gate));
+          }},
+         pressesBefore([](const Bytes& report) { return setsCorsairProperty(report, 0x004F); }, 6,
+                       1)},
+    };
+    return families;
+}
+
+class DeviceStoreProbePressesOthers : public ::testing::TestWithParam<std::size_t> {};
+
 }  // namespace
 
 // As for the other families: a probe stopped at any request its probes send ends as it would
@@ -306,3 +346,12 @@ INSTANTIATE_TEST_SUITE_P(
     EachFamily, DeviceStoreProbeStopsOthers,
     ::testing::Combine(::testing::Range<std::size_t>(0, otherSweptFamilies().size()),
                        ::testing::Range<std::size_t>(0, sweepParts)));
+
+// A button pressed between a probe's read of what the button moves and its write of it back: the
+// pick stays, and the probe learns nothing that it does not learn unpressed.
+TEST_P(DeviceStoreProbePressesOthers, APickBetweenAProbesReadAndItsWriteStays) {
+    sweepPressPoints(pressedFamilies()[GetParam()].family, pressedFamilies()[GetParam()].pick);
+}
+
+INSTANTIATE_TEST_SUITE_P(EachFamily, DeviceStoreProbePressesOthers,
+                         ::testing::Range<std::size_t>(0, pressedFamilies().size()));
