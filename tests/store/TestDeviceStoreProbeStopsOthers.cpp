@@ -2,8 +2,8 @@
 // over Bluetooth LE and a Logitech mouse running other settings than its memory holds, stopped at
 // every request they send (ProbeSweep.h). The Apple devices have no setting to probe: they are
 // only listed with their battery. Beside them, the hand presses between a probe's read and its
-// write (ProbePressPoints.h) on a Corsair mouse behind its receiver and on one keeping its stages
-// in its profiles.
+// write (ProbePressPoints.h) on a Corsair mouse behind its receiver, on one keeping its stages in
+// its profiles and on a Logitech mouse with a profile cycle button.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -306,6 +306,54 @@ bool setsCorsairProperty(const Bytes& report, std::uint16_t id) {
            (report[4] | (report[5] << 8)) == id;
 }
 
+// The buttons of the standard Logitech profiles that this mouse's profiles bind to a profile
+// cycle, beside the DPI cycle of the sixth.
+constexpr std::size_t logitechProfileButton = 6;
+
+// A Logitech mouse behind its receiver whose profiles 1 and 2 (400 DPI running, and 1600 DPI as
+// it starts) each cycle the profiles on their seventh button: its hand presses the DPI cycle and
+// the profile cycle.
+SweptUnit profileCyclingLogitech(std::shared_ptr<RequestGate> gate) {
+    return sweptLogitech(std::move(gate),
+                         [](logitech::LogitechEmulator& mouse, std::uint8_t index) {
+                             auto model = *mouse.model(index);
+                             for (const std::uint16_t sector : {0x0001, 0x0002}) {
+                                 Bytes& bytes = model.memory.at(sector);
+                                 const std::size_t at = firstBinding + 4 * logitechProfileButton;
+                                 bytes[at] = 0x90;
+                                 bytes[at + 1] = 0x0A;
+                                 bytes[at + 2] = 0x00;
+                                 bytes[at + 3] = 0x00;
+                                 logitech::LogitechEmulator::seal(bytes);
+                             }
+                             mouse.setModel(index, std::move(model));
+                         });
+}
+
+// Whether a report reads part of the first profile's sector: the onboard profiles feature (the
+// mouse's ninth), its read function, sector 0x0001.
+bool readsFirstLogitechSector(const Bytes& report) {
+    return report.size() >= 6 && report[2] == 8 && (report[3] >> 4) == 5 && report[4] == 0x00 &&
+           report[5] == 0x01;
+}
+
+// The profile cycle pressed amid each read of the first profile's sector.
+std::vector<PressPoint> amidFirstSectorReads(const std::vector<Bytes>& sent) {
+    std::vector<PressPoint> points;
+    for (std::size_t at = 0; at < sent.size();) {
+        if (!readsFirstLogitechSector(sent[at])) {
+            ++at;
+            continue;
+        }
+        std::size_t end = at;
+        while (end < sent.size() && readsFirstLogitechSector(sent[end]))
+            ++end;
+        points.push_back({(at + end) / 2, 1});
+        at = end;
+    }
+    return points;
+}
+
 struct PressedFamily {
     SweptFamily family;
     PressPicker pick;
@@ -328,6 +376,11 @@ const std::vector<PressedFamily>& pressedFamilies() {
           }},
          pressesBefore([](const Bytes& report) { return setsCorsairProperty(report, 0x004F); }, 6,
                        1)},
+        // A pointer probe read the first profile's sector while the user picked the second: the
+        // DPI probe sent the first profile's DPI to the sensor, the others refused as settings
+        // the mouse does not offer.
+        {{"a Logitech mouse with a profile cycle button", profileCyclingLogitech},
+         amidFirstSectorReads},
     };
     return families;
 }
