@@ -306,8 +306,8 @@ bool setsCorsairProperty(const Bytes& report, std::uint16_t id) {
            (report[4] | (report[5] << 8)) == id;
 }
 
-// The buttons of the standard Logitech profiles that this mouse's profiles bind to a profile
-// cycle, beside the DPI cycle of the sixth.
+// The button (from 0) this Logitech mouse's profiles bind to a profile cycle, beside the standard
+// profile's DPI cycle on button 5.
 constexpr std::size_t logitechProfileButton = 6;
 
 // A Logitech mouse behind its receiver whose profiles 1 and 2 (400 DPI running, and 1600 DPI as
