@@ -329,7 +329,19 @@ Status BragiLink::verify(const std::vector<Change>& changes, Target target) {
     return ok();
 }
 
-Status BragiLink::apply(const std::vector<Change>& changes) {
+Status BragiLink::holds(const std::vector<Change>& changes, Target target) {
+    for (const Change& change : changes) {
+        auto data = send(Request::read(change.property(), target));
+        // A property the device does not report here was compared under host control before:
+        // nothing more to tell.
+        if (!data && data.error() == PeripheralError::notSupported) continue;
+        if (!data) return fail(data.error());
+        if (!beginsWith(*data, change.value())) return fail(PeripheralError::stale);
+    }
+    return ok();
+}
+
+Status BragiLink::apply(const std::vector<Change>& changes, Resending resending) {
     if (changes.empty()) return ok();
     const Target target = changes.front().target();
     // One batch goes to one target: a polling rate mixed with other changes is refused unsent.
@@ -347,7 +359,10 @@ Status BragiLink::apply(const std::vector<Change>& changes) {
 
     const bool needsHost = *framing == Framing::classic ||
                            !std::all_of(changes.begin(), changes.end(), writesWithoutHost);
+    const bool isResend = resending == Resending::yes;
     if (!needsHost) {
+        if (isResend)
+            if (const Status held = holds(changes, target); !held) return held;
         auto progress = write(changes, target, *framing);
         if (!progress) return fail(progress.error());
         return verify(changes, target);
@@ -358,6 +373,8 @@ Status BragiLink::apply(const std::vector<Change>& changes) {
     Status operation = ok();
     if (auto held = send(Request::mode(Bragi::Mode::host, target)); !held) {
         operation = fail(held.error());
+    } else if (Status kept = isResend ? holds(changes, target) : ok(); !kept) {
+        operation = std::move(kept);
     } else if (auto written = write(changes, target, *framing); !written) {
         operation = fail(written.error());
     } else {

@@ -168,8 +168,14 @@ class BragiLink {
     // The property's number of `width` bytes; none when the device does not support it.
     [[nodiscard]] Result<std::optional<std::uint64_t>> number(Bragi::Property property,
                                                               Bragi::Target from, int width);
-    // Writes a batch of changes (all polling-rate changes, or none) and checks them.
-    [[nodiscard]] Status apply(const std::vector<Bragi::Change>& changes);
+    // Whether a batch writes back what the device holds (a probe's rewrite).
+    enum class Resending { no, yes };
+    // Writes a batch of changes (all polling-rate changes, or none) and checks them. A resend
+    // reads each property again just before the write, under the host control the write takes:
+    // where one holds another value now (a profile or stage the user picked on the device since
+    // it was read), nothing is written and the answer is `stale`, host control given back.
+    [[nodiscard]] Status apply(const std::vector<Bragi::Change>& changes,
+                               Resending resending = Resending::no);
 
     // Runs `body` with the peripheral in host mode; none (the body not run) when the device does
     // not speak the classic framing or does not read mode 1.
@@ -233,6 +239,8 @@ class BragiLink {
     [[nodiscard]] Result<Progress> write(const std::vector<Bragi::Change>& changes,
                                          Bragi::Target target, Bragi::Framing framing);
     [[nodiscard]] Status verify(const std::vector<Bragi::Change>& changes, Bragi::Target target);
+    // `stale` where a property of the batch no longer begins with its change's value.
+    [[nodiscard]] Status holds(const std::vector<Bragi::Change>& changes, Bragi::Target target);
     [[nodiscard]] Result<bool> restarted(Bragi::Target target, Progress progress);
     [[nodiscard]] Result<bool> runHosted(const std::function<Status(Hosted&)>& body);
     [[nodiscard]] Status runFiles(const std::function<Status(Files&)>& body, Counting counting);

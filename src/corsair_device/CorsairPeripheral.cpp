@@ -100,13 +100,14 @@ int CorsairPeripheral::percentOf(std::uint64_t tenths) {
         std::min<std::uint64_t>((std::min<std::uint64_t>(tenths, 10000) + 5) / 10, 100));
 }
 
-Status CorsairPeripheral::apply(const std::vector<Bragi::Change>& changes) {
+Status CorsairPeripheral::apply(const std::vector<Bragi::Change>& changes,
+                                BragiLink::Resending resending) {
     auto checked = checkProduct();
     if (!checked) return fail(checked.error());
     product_ = *checked;
     if (!*checked) return fail(PeripheralError::notSupported);
     hosted_.reset();  // the next kept() reads under host control again
-    return link_->apply(changes);
+    return link_->apply(changes, resending);
 }
 
 Result<PeripheralKind> CorsairPeripheral::detectedKind() {

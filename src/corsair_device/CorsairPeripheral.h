@@ -249,8 +249,10 @@ class CorsairPeripheral final : public Peripheral,
     [[nodiscard]] Result<std::optional<Hosted>> kept();
 
     // The one path property changes are written by: never to a device that is not a Corsair
-    // one (`notSupported`).
-    [[nodiscard]] Status apply(const std::vector<Bragi::Change>& changes);
+    // one (`notSupported`). A resend is checked against the device just before its write
+    // (BragiLink::apply).
+    [[nodiscard]] Status apply(const std::vector<Bragi::Change>& changes,
+                               BragiLink::Resending resending = BragiLink::Resending::no);
     // A keyboard or a mouse from what the device answers; `unknown` when it answers neither.
     [[nodiscard]] Result<PeripheralKind> detectedKind();
 

@@ -24,6 +24,13 @@ bool isWrittenDPI(int dpi) {
     return dpi >= lowestWrittenDPI && dpi <= highestWrittenDPI;
 }
 
+// Whether the change writes what the device's own buttons pick: the running profile or a stage.
+bool isPickedOnDevice(const Bragi::Change& change) {
+    using Case = Bragi::Change::Case;
+    return change.which() == Case::activeProfile || change.which() == Case::activeStage ||
+           change.which() == Case::profileStage;
+}
+
 // The framing the device speaks at the connection's address (0 on the cable, 1 behind a
 // receiver).
 Result<Bragi::Framing> framingOf(BragiLink& link) {
@@ -79,11 +86,22 @@ Status CorsairPeripheral::resend(const std::vector<std::optional<Bragi::Change>>
         if (!held) return fail(held.error());
         const Bytes value = change->value();
         if (!*held || (*held)->size() < value.size() ||
-            !std::equal(value.begin(), value.end(), (*held)->begin()))
-            return refusedUnsent(PeripheralError::notSupported);
+            !std::equal(value.begin(), value.end(), (*held)->begin())) {
+            // A running profile or stage, read just before as a plain number, that reads
+            // otherwise now was picked on the device meanwhile: nothing learnt of the setting.
+            return refusedUnsent(*held && corsair_rewrite::isPickedOnDevice(*change)
+                                     ? PeripheralError::stale
+                                     : PeripheralError::notSupported);
+        }
         written.push_back(*change);
     }
-    return apply(written);
+    // The reads of the product and the mode, and the host control the write takes, come between
+    // the reads above and the write: the device is read again after them (`stale`, nothing
+    // written, where the user moved a value meanwhile).
+    const Status applied = apply(written, BragiLink::Resending::yes);
+    if (!applied && applied.error() == PeripheralError::stale)
+        return refusedUnsent(PeripheralError::stale);
+    return applied;
 }
 
 Result<std::optional<Bragi::Change>> CorsairPeripheral::toggle(std::optional<Bragi::Toggle> which) {

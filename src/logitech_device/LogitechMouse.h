@@ -240,6 +240,9 @@ class LogitechMouse final : public Peripheral,
     // ProbingDevice: writes a setting's current value back through the setting's own path; a
     // profile sector is sent again at most once per content. The active profile is not probed:
     // its activation loads the whole sector over what the mouse runs, which no reading shows.
+    // A refusal of a rewrite whose reads straddle a profile the user picked on the mouse (the
+    // sector running as it began is not the one running at its end) tells nothing of the
+    // setting: `stale`, and the probe runs again.
     [[nodiscard]] Status rewrite(const Stored& key) override;
     // Writes the active profile changed by `change` (none: it does not rebuild) and reloads it. A
     // probe (`resending`) must not change it, sends an unchanged sector only once and does not
@@ -254,7 +257,8 @@ class LogitechMouse final : public Peripheral,
     // holds, as after a write to it that was never loaded, or another rate, or the sector does
     // not read as a profile). What a reload, an activation or a sensor write would change there
     // cannot be read back.
-    [[nodiscard]] Result<bool> runsUnseenProfile();
+    // `running`: the active sector as read for it.
+    [[nodiscard]] Result<bool> runsUnseenProfile(std::optional<Bytes>& running);
     // Whether the mouse runs another rate than the profile's sector holds (LogitechRates.cpp);
     // false where the mouse keeps no rate in its sectors.
     [[nodiscard]] Result<bool> runsOtherRate(const OnboardProfile& profile);
@@ -263,8 +267,9 @@ class LogitechMouse final : public Peripheral,
     // the device runs a usable user profile (not a factory one).
     [[nodiscard]] Result<bool> isFreeToEdit();
     // Writes the DPI to the sensor through a DPI feature and reads it back (`unverified` when
-    // the sensor holds another value).
-    [[nodiscard]] Status sendDPI(int dpi, std::optional<int> vertical);
+    // the sensor holds another value). A probe's resend reads the sensor just before the write
+    // and writes nothing where it runs another DPI than the one to write back (`stale`).
+    [[nodiscard]] Status sendDPI(int dpi, std::optional<int> vertical, bool resending = false);
     // The profile with every stage's lift-off byte set to level + 1; none when it does not
     // rebuild.
     [[nodiscard]] static std::optional<OnboardProfile> lifted(const OnboardProfile& profile,
@@ -302,6 +307,8 @@ class LogitechMouse final : public Peripheral,
     [[nodiscard]] int noticeReaders() const { return noticeReaders_->load(); }
 
   private:
+    // The probe's rewrite itself; `running`: the profile sector it found running as it began.
+    [[nodiscard]] Status rewriteFrom(const Stored& key, std::optional<Bytes>& running);
     // The request to the resolved device, with this driver's software id.
     [[nodiscard]] Result<Bytes> ask(Feature feature, std::uint8_t function, Bytes parameters,
                                     int attempts);

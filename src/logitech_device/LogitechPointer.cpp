@@ -144,7 +144,7 @@ Status LogitechMouse::setDPI(int dpi, std::optional<int> vertical) {
     return sendDPI(dpi, vertical);
 }
 
-Status LogitechMouse::sendDPI(int dpi, std::optional<int> vertical) {
+Status LogitechMouse::sendDPI(int dpi, std::optional<int> vertical, bool resending) {
     const auto extended = index(Feature::extendedDPI);
     if (!extended) return fail(extended.error());
     const auto adjustable = index(Feature::adjustableDPI);
@@ -154,12 +154,20 @@ Status LogitechMouse::sendDPI(int dpi, std::optional<int> vertical) {
         if (!reading) return fail(reading.error());
         // A sensor that keeps no vertical value is written y = 0.
         const int y = bigEndian(*reading, 5) != 0 ? vertical.value_or(dpi) : 0;
+        if (resending && (bigEndian(*reading, 1) != dpi || bigEndian(*reading, 5) != y))
+            return refusedUnsent(PeripheralError::stale);
         Bytes parameters = withDPI(withDPI({0x00}, dpi), y);
         parameters.push_back((*reading)[9]);
         const auto written =
             ask(Feature::extendedDPI, extendedWrite, std::move(parameters), pointerWriteAttempts);
         if (!written) return fail(written.error());
     } else if (*adjustable) {
+        if (resending) {
+            const auto reading =
+                ask(Feature::adjustableDPI, adjustableRead, {0x00}, pointerReadAttempts);
+            if (!reading) return fail(reading.error());
+            if (bigEndian(*reading, 1) != dpi) return refusedUnsent(PeripheralError::stale);
+        }
         const auto written =
             ask(Feature::adjustableDPI, adjustableWrite, withDPI({0x00}, dpi), pointerWriteAttempts);
         if (!written) return fail(written.error());

@@ -81,11 +81,12 @@ Status LogitechMouse::edit(
     return ok();
 }
 
-Result<bool> LogitechMouse::runsUnseenProfile() {
+Result<bool> LogitechMouse::runsUnseenProfile(std::optional<Bytes>& running) {
     const auto stage = activeStage();
     if (!stage) return fail(stage.error());
     const auto active = activeSector();
     if (!active) return fail(active.error());
+    running = *active;
     if (!*active) return false;
     if (!*stage) return true;
     const auto profile = onboardProfile();
@@ -99,11 +100,30 @@ Status LogitechMouse::rewrite(const Stored& key) {
     // bindings, timers and lift-off among it, which no reading of the mouse shows: what it would
     // change cannot be told, so nothing is activated.
     if (key == Stored::activeProfile) return refusedUnsent(PeripheralError::notSupported);
+    std::optional<Bytes> running;
+    Status done = ok();
+    {
+        const UnsentRefusals refusals;
+        done = rewriteFrom(key, running);
+        if (!refusals.isRefusal(done)) return done;
+    }
+    // A profile picked on the mouse while the rewrite read its settings leaves reads of two
+    // profiles (a sector of the one, the sensor's stages of the other), which tell nothing of the
+    // setting; the refusal is noted again for the probe that listens.
+    const bool isTelling = done.error() == PeripheralError::notSupported ||
+                           done.error() == PeripheralError::invalidValue;
+    if (!isTelling) return refusedUnsent(done.error());
+    const auto now = activeSector();
+    if (!now) return fail(now.error());
+    return refusedUnsent(*now == running ? done.error() : PeripheralError::stale);
+}
+
+Status LogitechMouse::rewriteFrom(const Stored& key, std::optional<Bytes>& running) {
     // With a profile running whose DPI stage the firmware does not tell, every rewrite could move
     // what no reading shows: the DPI shown is the profile's default stage's, not the sensor's.
     // With one running other settings than its sector holds, the values shown are not those it
     // runs. Nothing is written.
-    const auto unseen = runsUnseenProfile();
+    const auto unseen = runsUnseenProfile(running);
     if (!unseen) return fail(unseen.error());
     if (*unseen) return refusedUnsent(PeripheralError::notSupported);
     const auto resendProfile = [this] { return edit(true, restaged); };
@@ -127,7 +147,12 @@ Status LogitechMouse::rewrite(const Stored& key) {
             if (!settings->dpi || !range || !range->contains(*settings->dpi) ||
                 (settings->vertical && !range->contains(*settings->vertical)))
                 return refusedUnsent(PeripheralError::notSupported);
-            return sendDPI(*settings->dpi, settings->vertical);
+            // The sensor's DPI, read before the profile's sector, is sent to the profile running
+            // now: a profile picked on the mouse since runs its own DPI, which is the user's.
+            const auto now = activeSector();
+            if (!now) return fail(now.error());
+            if (*now != running) return refusedUnsent(PeripheralError::stale);
+            return sendDPI(*settings->dpi, settings->vertical, true);
         }
         case PointerSetting::stageValues: {
             if (!isEditable) return refusedUnsent(PeripheralError::invalidValue);

@@ -435,11 +435,17 @@ Status Swarm2Mouse::rewrite(const Stored& setting) {
         if (!before) return fail(before.error());
         const auto sound = keepsLeftClick(before->active());
         if (!sound) return fail(sound.error());
+        // The record is read again after the left-click check, just before it is written back:
+        // a profile the user picked on the mouse meanwhile is the user's, and the check was of
+        // another profile than the one running now. Nothing is written, nothing learnt.
+        const auto now = profiles();
+        if (!now) return fail(now.error());
+        if (*now != *before) return refusedUnsent(PeripheralError::stale);
         if (!*sound) return refusedUnsent(PeripheralError::notSupported);
         const std::function<Result<Swarm2::Profiles>()> readProfiles = [this] {
             return profiles();
         };
-        return again({before->order()}, *before, readProfiles);
+        return again({now->order()}, *now, readProfiles);
     }
     if (setting == Stored::inputs) {
         const auto held = holdMemory();

@@ -11,10 +11,11 @@
 #include <stop_token>
 #include <vector>
 
+#include "BragiFixture.h"
 #include "CorsairCut.h"
 #include "CorsairDeviceFixture.h"
-#include "emulators/corsair/CorsairFactoryFiles.h"
 #include "corsair_device/files/BragiAssignmentFormat.h"
+#include "emulators/corsair/CorsairFactoryFiles.h"
 #include "emulators/corsair/CorsairPresets.h"
 #include "peripherals/contract/JobCancellation.h"
 #include "peripherals/device/UnsentRefusals.h"
@@ -418,6 +419,80 @@ TEST_F(CorsairRewriteTest, ARefusalWithNothingSentSaysSo) {
         EXPECT_EQ(peripheral.rewrite(row.key), fail(PeripheralError::cancelled));
         EXPECT_FALSE(wroteAnything());
         EXPECT_EQ(device->files(), before);
+    }
+}
+
+// A profile or stage the user picks on the device while the rewrite of the running profile or
+// of the profile's stage is under way stays: the rewrite writes back what it reads after the
+// pick, or nothing (`stale`, a refusal that tells nothing of the setting). Between its read of
+// the value and its write the device is asked its product and mode and put under host control;
+// the value read before those used to be written back (the receiver back on its first profile,
+// the stored profile back on its second stage), and a pick between the value's two reads was
+// refused as a setting the device cannot take back (`notSupported`).
+TEST_F(CorsairRewriteTest, APickOnTheDeviceDuringARewriteStays) {
+    struct Row {
+        const char* name;
+        Config config;
+        Stored key;
+        std::uint16_t property;
+        bool isStageButton;
+    };
+    const std::vector<Row> rows{
+        {"the running profile behind the receiver", CorsairPresets::receiver(),
+         Stored::activeProfile, corsair_rewrite_test::activeProfileID, false},
+        {"the running stage of a profile that keeps it", CorsairPresets::storedStages(),
+         Stored::pointer(PointerSetting::activeStage), 0x004F, true},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const std::uint8_t address = row.config.isWired ? 0 : 1;
+        const auto press = [&row](BragiEmulator& emulator) {
+            if (row.isStageButton)
+                emulator.pressStageButton();
+            else
+                emulator.pressProfileButton();
+        };
+        // What the press alone leaves; the reports of the rewrite unpressed, and where its write
+        // of the value goes.
+        BragiEmulator alone(row.config);
+        press(alone);
+        const auto picked = alone.property(address, row.property);
+        auto& plain = open(row.config);
+        ASSERT_NE(picked, device->property(address, row.property));
+        device->clearRequests();
+        ASSERT_TRUE(plain.rewrite(row.key));
+        const auto sent = device->requests();
+        const auto write =
+            std::ranges::find_if(sent, [&row](const BragiEmulator::Request& request) {
+                return request.order == 0x01 && request.payload.size() >= 2 &&
+                       corsair_rewrite_test::littleEndianAt(request.payload, 0, 2) == row.property;
+            });
+        ASSERT_NE(write, sent.end());
+        const auto written = static_cast<std::size_t>(write - sent.begin());
+        // Picked after each report up to the one before the write: a pick after that one lands
+        // on the write itself, which no read before it can see.
+        for (std::size_t at = 0; at + 1 < written; ++at) {
+            SCOPED_TRACE("picked after report " + std::to_string(at));
+            auto emulator = std::make_shared<BragiEmulator>(row.config);
+            emulator->setElapse([clock = clock](Seconds span) { clock->advance(span); });
+            auto transport = std::make_shared<HookedBragiTransport>(emulator);
+            std::size_t reports = 0;
+            transport->afterWrite = [&](ByteView) {
+                if (reports++ == at) press(*emulator);
+            };
+            CorsairPeripheral peripheral(
+                transport, row.config.length, "M", !row.config.isWired, true,
+                std::make_shared<OriginalFiles>(folder.root() / fmt::format("{}-{}", address, at)),
+                "AB12", [clock = clock](Seconds span) { clock->advance(span); }, clock);
+            const UnsentRefusals refusals;
+            const Status done = peripheral.rewrite(row.key);
+            EXPECT_EQ(emulator->property(address, row.property), picked);
+            if (!done) {
+                EXPECT_EQ(done, fail(PeripheralError::stale));
+                EXPECT_TRUE(refusals.isRefusal(done));
+            }
+            if (::testing::Test::HasFailure()) return;
+        }
     }
 }
 

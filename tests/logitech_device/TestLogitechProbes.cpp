@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
@@ -11,6 +13,7 @@
 #include <vector>
 
 #include "peripherals/contract/JobCancellation.h"
+#include "peripherals/device/UnsentRefusals.h"
 #include "peripherals/policies/Probing.h"
 #include "tests/logitech_device/EmulatedMouse.h"
 
@@ -288,14 +291,22 @@ TEST(LogitechProbes, NoProbeLoadsASectorWrittenAndNeverLoaded) {
     }
 }
 
-// The mouse's reports, its DPI cycle button pressed (once) as the request numbered `pressedAt`
-// of those that change the mouse goes out, before the mouse takes it.
+// The mouse's reports, its button pressed (once) as the request numbered `pressedAt` of those
+// that change the mouse (or of all, `countsAll`) goes out, before the mouse takes it.
 class PressingReports final : public ReportTransport {
   public:
     PressingReports(std::shared_ptr<LogitechEmulator> device, std::uint8_t index,
-                    std::size_t button, std::size_t pressedAt)
-        : device_(std::move(device)), index_(index), button_(button), pressedAt_(pressedAt) {}
+                    std::size_t button, std::size_t pressedAt, bool countsAll = false)
+        : device_(std::move(device)),
+          index_(index),
+          button_(button),
+          pressedAt_(pressedAt),
+          countsAll_(countsAll) {}
     Status write(ByteView report) override {
+        if (countsAll_) {
+            if (changing_++ == pressedAt_) device_->press(index_, button_);
+            return device_->write(report);
+        }
         // Of the onboard functions: activate, write start, chunk, end, select stage.
         const std::vector<std::uint16_t> features = device_->model(index_)->features;
         const auto onboard = static_cast<std::uint8_t>(
@@ -318,6 +329,7 @@ class PressingReports final : public ReportTransport {
     std::uint8_t index_;
     std::size_t button_;
     std::size_t pressedAt_;
+    bool countsAll_;
     std::size_t changing_ = 0;
 };
 
@@ -363,6 +375,70 @@ TEST(LogitechProbes, AStagePickedByHandDuringAProbeStaysRunning) {
             EXPECT_EQ(after.inEffect, before.inEffect);
             EXPECT_EQ(after.activeProfile, before.activeProfile);
             EXPECT_EQ(after.memory, before.memory);
+            if (::testing::Test::HasFailure()) return;
+        }
+    }
+}
+
+// Profile 2 picked on the mouse (its profile cycle button) at each request of a pointer probe's
+// rewrite of profile 1, running its 400 DPI stage; profile 2 starts at 1600 DPI. Where the
+// rewrite's reads straddle the pick (profile 1's sector, profile 2's stages on the sensor), it
+// writes nothing and says it learnt nothing (`stale`); where they do not, it writes only what it
+// reads of the profile it then finds running. The DPI probe used to send profile 1's 400 DPI to the
+// sensor under profile 2, and the other pointer probes refused as settings the mouse does not
+// offer, which lock them for good.
+TEST(LogitechProbes, AProfilePickedByHandDuringAPointerProbeStays) {
+    constexpr std::size_t cycleButton = 6;
+    const auto cycling = [] {
+        auto device = std::make_shared<LogitechEmulator>(
+            LogitechEmulator::Mode::receiver,
+            std::map<std::uint8_t, LogitechEmulator::Model>{{1, LogitechEmulator::Model{}}});
+        device->setElapse([](Seconds) {});
+        LogitechEmulator::Model model = *device->model(1);
+        for (const std::uint16_t sector : {0x0001, 0x0002}) {
+            Bytes& bytes = model.memory.at(sector);
+            const std::size_t at = 48 + 4 * cycleButton;
+            bytes[at] = 0x90;
+            bytes[at + 1] = 0x0A;
+            bytes[at + 2] = 0x00;
+            bytes[at + 3] = 0x00;
+            LogitechEmulator::seal(bytes);
+        }
+        device->setModel(1, model);
+        return device;
+    };
+    const auto before = *cycling()->model(1);
+    for (const PointerSetting setting : {PointerSetting::dpi, PointerSetting::stageValues}) {
+        const Stored key = Stored::pointer(setting);
+        SCOPED_TRACE(key.name());
+        std::size_t requests = 0;
+        {
+            auto device = cycling();
+            auto reports =
+                std::make_shared<PressingReports>(device, 1, cycleButton, SIZE_MAX, true);
+            cobaltine::testing::TemporaryFolder folder;
+            LogitechMouse mouse(reports, std::make_shared<OriginalFiles>(folder.store()),
+                                std::make_shared<FakeClock>());
+            ASSERT_EQ(mouse.rewrite(key), ok());
+            requests = reports->changing();
+        }
+        for (std::size_t at = 0; at < requests; ++at) {
+            SCOPED_TRACE("pressed at request " + std::to_string(at));
+            auto device = cycling();
+            auto reports = std::make_shared<PressingReports>(device, 1, cycleButton, at, true);
+            cobaltine::testing::TemporaryFolder folder;
+            LogitechMouse mouse(reports, std::make_shared<OriginalFiles>(folder.store()),
+                                std::make_shared<FakeClock>());
+            const UnsentRefusals refusals;
+            const Status done = mouse.rewrite(key);
+            const auto after = *device->model(1);
+            EXPECT_EQ(after.activeProfile, (std::array<std::uint8_t, 2>{0x00, 0x02}));
+            EXPECT_EQ(after.sensorX, before.sensorX);
+            EXPECT_EQ(after.sensorY, before.sensorY);
+            EXPECT_EQ(after.memory, before.memory);
+            if (!done && refusals.isRefusal(done)) {
+                EXPECT_EQ(done, fail(PeripheralError::stale));
+            }
             if (::testing::Test::HasFailure()) return;
         }
     }

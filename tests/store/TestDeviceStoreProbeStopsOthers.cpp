@@ -1,7 +1,9 @@
 // The store's probes of a first start against the emulated LampArray, Bose headset, Razer mouse
 // over Bluetooth LE and a Logitech mouse running other settings than its memory holds, stopped at
 // every request they send (ProbeSweep.h). The Apple devices have no setting to probe: they are
-// only listed with their battery.
+// only listed with their battery. Beside them, the hand presses between a probe's read and its
+// write (ProbePressPoints.h) on a Corsair mouse behind its receiver, on one keeping its stages in
+// its profiles and on a Logitech mouse with a profile cycle button.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -24,6 +26,7 @@
 #include "emulators/bluetooth/SimulatedCentral.h"
 #include "emulators/bluetooth/SimulatedClassicPlatform.h"
 #include "emulators/bose/BoseHeadsetEmulator.h"
+#include "emulators/corsair/CorsairPresets.h"
 #include "emulators/hid/SimulatedHidBackend.h"
 #include "emulators/lamparray/LampArrayEmulator.h"
 #include "emulators/razer/RazerBluetoothEmulator.h"
@@ -32,8 +35,10 @@
 #include "razer_device/RazerCatalog.h"
 #include "runtime/ThreadExecutor.h"
 #include "tests/store/GatedTransports.h"
+#include "tests/store/ProbePressPoints.h"
 #include "tests/store/ProbeSweep.h"
 #include "tests/store/RazerBluetoothPeripheral.h"
+#include "tests/store/SweptCorsair.h"
 #include "tests/store/SweptLogitech.h"
 
 using namespace cobaltine;
@@ -294,6 +299,94 @@ const std::vector<SweptFamily>& otherSweptFamilies() {
 class DeviceStoreProbeStopsOthers
     : public ::testing::TestWithParam<std::tuple<std::size_t, std::size_t>> {};
 
+// Whether a report sets the property `id`, as the sessions framing sends it: address, marker 1,
+// session, order 1, the id low byte first.
+bool setsCorsairProperty(const Bytes& report, std::uint16_t id) {
+    return report.size() >= 6 && report[1] == 0x01 && report[3] == 0x01 &&
+           (report[4] | (report[5] << 8)) == id;
+}
+
+// The button (from 0) this Logitech mouse's profiles bind to a profile cycle, beside the standard
+// profile's DPI cycle on button 5.
+constexpr std::size_t logitechProfileButton = 6;
+
+// A Logitech mouse behind its receiver whose profiles 1 and 2 (400 DPI running, and 1600 DPI as
+// it starts) each cycle the profiles on their seventh button: its hand presses the DPI cycle and
+// the profile cycle.
+SweptUnit profileCyclingLogitech(std::shared_ptr<RequestGate> gate) {
+    return sweptLogitech(std::move(gate),
+                         [](logitech::LogitechEmulator& mouse, std::uint8_t index) {
+                             auto model = *mouse.model(index);
+                             for (const std::uint16_t sector : {0x0001, 0x0002}) {
+                                 Bytes& bytes = model.memory.at(sector);
+                                 const std::size_t at = firstBinding + 4 * logitechProfileButton;
+                                 bytes[at] = 0x90;
+                                 bytes[at + 1] = 0x0A;
+                                 bytes[at + 2] = 0x00;
+                                 bytes[at + 3] = 0x00;
+                                 logitech::LogitechEmulator::seal(bytes);
+                             }
+                             mouse.setModel(index, std::move(model));
+                         });
+}
+
+// Whether a report reads part of the first profile's sector: the onboard profiles feature (the
+// mouse's ninth), its read function, sector 0x0001.
+bool readsFirstLogitechSector(const Bytes& report) {
+    return report.size() >= 6 && report[2] == 8 && (report[3] >> 4) == 5 && report[4] == 0x00 &&
+           report[5] == 0x01;
+}
+
+// The profile cycle pressed amid each read of the first profile's sector.
+std::vector<PressPoint> amidFirstSectorReads(const std::vector<Bytes>& sent) {
+    std::vector<PressPoint> points;
+    for (std::size_t at = 0; at < sent.size();) {
+        if (!readsFirstLogitechSector(sent[at])) {
+            ++at;
+            continue;
+        }
+        std::size_t end = at;
+        while (end < sent.size() && readsFirstLogitechSector(sent[end]))
+            ++end;
+        points.push_back({(at + end) / 2, 1});
+        at = end;
+    }
+    return points;
+}
+
+struct PressedFamily {
+    SweptFamily family;
+    PressPicker pick;
+};
+
+const std::vector<PressedFamily>& pressedFamilies() {
+    static const std::vector<PressedFamily> families{
+        // The running profile's probe reads it, asks the product and the mode, takes host
+        // control and writes it back: the profile picked meanwhile used to be undone.
+        {{"a Corsair mouse behind its receiver",
+          [](std::shared_ptr<RequestGate> gate) {
+              return sweptCorsair(corsair::CorsairPresets::receiver(), std::move(gate));
+          }},
+         pressesBefore([](const Bytes& report) { return setsCorsairProperty(report, 0x006E); }, 6,
+                       0)},
+        // So does the running stage's probe with the stage the profile keeps.
+        {{"a Corsair mouse keeping its stages in its profiles",
+          [](std::shared_ptr<RequestGate> gate) {
+              return sweptCorsair(corsair::CorsairPresets::storedStages(), std::move(gate));
+          }},
+         pressesBefore([](const Bytes& report) { return setsCorsairProperty(report, 0x004F); }, 6,
+                       1)},
+        // A pointer probe read the first profile's sector while the user picked the second: the
+        // DPI probe sent the first profile's DPI to the sensor, the others refused as settings
+        // the mouse does not offer.
+        {{"a Logitech mouse with a profile cycle button", profileCyclingLogitech},
+         amidFirstSectorReads},
+    };
+    return families;
+}
+
+class DeviceStoreProbePressesOthers : public ::testing::TestWithParam<std::size_t> {};
+
 }  // namespace
 
 // As for the other families: a probe stopped at any request its probes send ends as it would
@@ -306,3 +399,12 @@ INSTANTIATE_TEST_SUITE_P(
     EachFamily, DeviceStoreProbeStopsOthers,
     ::testing::Combine(::testing::Range<std::size_t>(0, otherSweptFamilies().size()),
                        ::testing::Range<std::size_t>(0, sweepParts)));
+
+// A button pressed between a probe's read of what the button moves and its write of it back: the
+// pick stays, and the probe learns nothing that it does not learn unpressed.
+TEST_P(DeviceStoreProbePressesOthers, APickBetweenAProbesReadAndItsWriteStays) {
+    sweepPressPoints(pressedFamilies()[GetParam()].family, pressedFamilies()[GetParam()].pick);
+}
+
+INSTANTIATE_TEST_SUITE_P(EachFamily, DeviceStoreProbePressesOthers,
+                         ::testing::Range<std::size_t>(0, pressedFamilies().size()));

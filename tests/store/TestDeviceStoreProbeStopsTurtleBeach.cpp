@@ -18,6 +18,7 @@
 #include "peripherals/contract/FeatureTransport.h"
 #include "peripherals/files/OriginalFiles.h"
 #include "tests/store/GatedTransports.h"
+#include "tests/store/ProbePressPoints.h"
 #include "tests/store/ProbeSweep.h"
 #include "tests/support/FakeClock.h"
 #include "turtle_beach_device/BurstAirMouse.h"
@@ -66,7 +67,8 @@ SweptUnit burstAirUnit(std::shared_ptr<RequestGate> gate) {
     return unit;
 }
 
-SweptUnit swarm2Unit(std::shared_ptr<RequestGate> gate) {
+// `isProfilePicked`: its hand picks the next profile on the mouse, as the mouse's software does.
+SweptUnit swarm2Unit(std::shared_ptr<RequestGate> gate, bool isProfilePicked = false) {
     SweptUnit unit;
     auto emulator = Swarm2Emulator::make(Swarm2Emulator::Connection::receiver);
     auto clock = std::make_shared<FakeClock>();
@@ -98,6 +100,12 @@ SweptUnit swarm2Unit(std::shared_ptr<RequestGate> gate) {
         memory["debounce"] = {static_cast<std::uint8_t>(first), static_cast<std::uint8_t>(second)};
         return memory;
     };
+    if (isProfilePicked)
+        unit.hand.push_back([emulator] {
+            const int count = emulator->profileCount();
+            emulator->setProfiles((emulator->activeProfile() + 1) % count, count,
+                                  emulator->saving() ? 0x1 : 0x0);
+        });
     return unit;
 }
 
@@ -163,7 +171,8 @@ SweptUnit koneAirUnit(std::shared_ptr<RequestGate> gate) {
 const std::vector<SweptFamily>& turtleBeachFamilies() {
     static const std::vector<SweptFamily> families{
         {"a Turtle Beach Burst II Air behind its receiver", burstAirUnit},
-        {"a Turtle Beach Burst II Pro behind its receiver", swarm2Unit},
+        {"a Turtle Beach Burst II Pro behind its receiver",
+         [](std::shared_ptr<RequestGate> gate) { return swarm2Unit(std::move(gate)); }},
         {"a ROCCAT Kone II", kone2Unit},
         {"a ROCCAT Kone Pro Air behind its receiver", koneAirUnit},
     };
@@ -192,3 +201,14 @@ INSTANTIATE_TEST_SUITE_P(
     EachFamily, DeviceStoreProbeStopsTurtleBeach,
     ::testing::Combine(::testing::Range<std::size_t>(0, turtleBeachFamilies().size()),
                        ::testing::Range<std::size_t>(0, sweepParts)));
+
+// The Burst II Pro's probes of the running profile and of power saving read the profiles record,
+// check the running profile's left click and write the record back: another profile picked on
+// the mouse amid those requests (its order code 0x12 is the record's write) stays. The record
+// read before the check used to be written back, the mouse back on the profile it ran.
+TEST(DeviceStoreProbePressesTurtleBeach, AProfilePickedBeforeTheBurstIIProsRecordWriteStays) {
+    sweepPressPoints(
+        {"a Turtle Beach Burst II Pro behind its receiver, its profile picked",
+         [](std::shared_ptr<RequestGate> gate) { return swarm2Unit(std::move(gate), true); }},
+        pressesBefore([](const Bytes& report) { return report[1] == 0x12; }, 4, 0));
+}

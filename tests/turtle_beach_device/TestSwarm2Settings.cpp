@@ -1,6 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
+#include <memory>
 #include <stop_token>
+#include <string>
+#include <vector>
 
 #include "Swarm2Rig.h"
 #include "peripherals/contract/JobCancellation.h"
@@ -20,6 +25,27 @@ std::vector<Bytes> swarm2Sent(const Swarm2Rig& rig, std::size_t mark, std::uint8
 Bytes swarm2Head(const Bytes& report, std::size_t count) {
     return Bytes(report.begin(), report.begin() + static_cast<std::ptrdiff_t>(count));
 }
+
+// The mouse behind a hook run once, after the report numbered `at` (from 0) is set.
+class HookedSwarm2 final : public FeatureTransport {
+  public:
+    HookedSwarm2(std::shared_ptr<Swarm2Emulator> mouse, std::size_t at, std::function<void()> hook)
+        : mouse_(std::move(mouse)), at_(at), hook_(std::move(hook)) {}
+    AnyResult<Bytes> feature(std::uint8_t reportID, int length) override {
+        return mouse_->feature(reportID, length);
+    }
+    AnyStatus setFeature(ByteView report) override {
+        const AnyStatus set = mouse_->setFeature(report);
+        if (set_++ == at_) hook_();
+        return set;
+    }
+
+  private:
+    std::shared_ptr<Swarm2Emulator> mouse_;
+    std::size_t at_;
+    std::function<void()> hook_;
+    std::size_t set_ = 0;
+};
 
 // The first profile's first button made the right click.
 void takeLeftClick(Swarm2Rig& rig) {
@@ -206,6 +232,49 @@ TEST(Swarm2Settings, ARewriteOfAProfileWithoutTheLeftClickSaysNothingWasSent) {
         EXPECT_EQ(device->rewrite(key), fail(PeripheralError::cancelled));
         for (const Bytes& report : rig.sentSince(mark))
             EXPECT_EQ(report[1], 0x1C);  // reads only
+    }
+}
+
+// Another profile picked on the mouse while a rewrite of the profiles record (the running
+// profile's, power saving's) checks the running profile's left click stays: the record is read
+// again after the check, just before its write, and nothing is written where it moved (`stale`,
+// which tells nothing of the setting). The record read before the check used to be written back,
+// the mouse running the first profile again.
+TEST(Swarm2Settings, AProfilePickedDuringAProfilesRewriteStays) {
+    for (const Stored& key : {Stored::activeProfile, Stored::powerSwitch(PowerSwitch::saving)}) {
+        SCOPED_TRACE(key.name());
+        // The reports the rewrite sets unpressed, and where its write of the record goes.
+        Swarm2Rig plain(Swarm2Rig::Connection::cable);
+        const std::size_t start = plain.mark();
+        ASSERT_TRUE(plain.device()->rewrite(key));
+        const std::vector<Bytes> sent = plain.sentSince(start);
+        const auto write =
+            std::ranges::find_if(sent, [](const Bytes& report) { return report[1] == 0x12; });
+        ASSERT_NE(write, sent.end());
+        const auto written = static_cast<std::size_t>(write - sent.begin());
+        // Picked after each report up to the one before the write: a pick after that one lands
+        // on the write itself, which no read before it can see.
+        for (std::size_t at = 0; at + 1 < written; ++at) {
+            SCOPED_TRACE("picked after report " + std::to_string(at));
+            Swarm2Rig rig(Swarm2Rig::Connection::cable);
+            const int count = rig.mouse->profileCount();
+            rig.exchange = std::make_shared<FeatureExchange>(
+                std::make_shared<HookedSwarm2>(
+                    rig.mouse, at, [mouse = rig.mouse, count] { mouse->setProfiles(1, count, 0); }),
+                Swarm2::format(), rig.mouse->events(), FeatureExchange::Requirement{}, rig.clock);
+            const auto device = rig.device();
+            const std::size_t mark = rig.mark();
+            const UnsentRefusals refusals;
+            const Status done = device->rewrite(key);
+            EXPECT_EQ(rig.mouse->activeProfile(), 1);
+            // Either the record read after the pick is written back, or nothing is.
+            if (!done) {
+                EXPECT_EQ(done, fail(PeripheralError::stale));
+                EXPECT_TRUE(refusals.isRefusal(done));
+                EXPECT_TRUE(swarm2Sent(rig, mark, 0x12).empty());
+            }
+            if (::testing::Test::HasFailure()) return;
+        }
     }
 }
 
