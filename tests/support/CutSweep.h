@@ -27,7 +27,7 @@
 //     write alone does;
 //   - for a unit without a serial, a second unit of the model with memory of its own, recovered
 //     in place of the cut one, is sent no write: its recovery fails stale, the journal stays;
-//     so too beside the record a cut recovery of the first unit left, for a few cuts of the
+//     so too beside the record a cut recovery of the first unit left, for two cuts of the
 //     write and each cut of its recovery, where the family can plug in a twin also one wholly
 //     on the old side: never completed over, and where stale sent nothing;
 //   - where the family tells what the device runs beside its memory (its profile in use), a
@@ -435,7 +435,10 @@ inline void sweepBesideRecord(const CutCase& row, std::size_t k, Beside beside,
             expectNotItsOwn(*unit);
             continue;
         }
-        if (!unit->replaceWithTwin(before)) return;
+        if (!unit->replaceWithTwin(before)) {
+            ADD_FAILURE() << "no twin where the family plugs one in";
+            return;
+        }
         const Result<Journal::State> pending = unit->journalState();
         const std::size_t writes = unit->writes();
         const Result<Recovery> outcome = unit->recover();
@@ -531,9 +534,10 @@ inline void sweepCuts(const CutCase& row) {
     }
     // Beside the record of a cut recovery, for two cuts of the write: midway, where its recovery
     // rolls back, and before its last report, where it mostly completes.
+    std::vector<cutSweep::Beside> besides{cutSweep::Beside::otherUnit};
+    if (whole->replaceWithTwin(before)) besides.push_back(cutSweep::Beside::oldSide);
     for (const std::size_t k : std::set<std::size_t>{total / 2, total - 1})
-        for (const cutSweep::Beside beside :
-             {cutSweep::Beside::otherUnit, cutSweep::Beside::oldSide}) {
+        for (const cutSweep::Beside beside : besides) {
             SCOPED_TRACE("cut after report " + std::to_string(k));
             cutSweep::sweepBesideRecord(row, k, beside, before);
         }

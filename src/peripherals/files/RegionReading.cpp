@@ -172,36 +172,58 @@ std::vector<RegionReading::Shown> RegionReading::piecesOf(const Step& step, cons
     const auto wholeIs = [&step, &content](const Bytes& side) {
         return content == side || (step.hasUserBytes() && step.carried(side, content) == content);
     };
-    if (content.size() != before.size() || content.size() != after.size())
-        return {shown(wholeIs(before), wholeIs(after))};
-    // Each side with the excused bytes as the content holds them: a piece then compares whole.
-    const std::vector<bool> excused = excusedBytes(step, after);
-    const auto apart = [&excused, &content](Bytes side) {
-        for (std::size_t at = 0; at < side.size(); ++at)
-            if (excused[at]) side[at] = content[at];
-        return side;
-    };
-    Bytes now = content;
-    Bytes was = apart(before);
-    Bytes will = apart(after);
-    if (step.layOut) {
-        auto nowLaid = step.layOut(now);
-        auto wasLaid = step.layOut(was);
-        auto willLaid = step.layOut(will);
-        if (!nowLaid || !wasLaid || !willLaid || nowLaid->size() != wasLaid->size() ||
-            nowLaid->size() != willLaid->size())
-            return {shown(wholeIs(before), wholeIs(after))};
-        now = std::move(*nowLaid);
-        was = std::move(*wasLaid);
-        will = std::move(*willLaid);
-    }
     std::vector<Shown> pieces;
-    forEachPiece(now.size(), step.pieces, [&](std::size_t from, std::size_t to) {
-        const auto span = [from, to](const Bytes& bytes) {
-            return ByteView(bytes).subspan(from, to - from);
+    const auto judge = [&pieces, &shown, &step](const Bytes& now, const auto& isBefore,
+                                                const auto& isAfter) {
+        forEachPiece(now.size(), step.pieces, [&](std::size_t from, std::size_t to) {
+            pieces.push_back(shown(isBefore(from, to), isAfter(from, to)));
+        });
+    };
+    const auto span = [](const Bytes& bytes, std::size_t from, std::size_t to) {
+        return ByteView(bytes).subspan(from, to - from);
+    };
+    if (step.layOut) {
+        // Laid out, each piece is a side's as it is or holding the content's user's value
+        // (Step refuses a derived user's value with a lay-out).
+        const std::optional<Bytes> now = step.layOut(content);
+        const auto forms = [&](const Bytes& side) {
+            std::vector<Bytes> found;
+            for (const auto& form :
+                 {step.layOut(side),
+                  step.hasUserBytes() ? step.layOut(step.carried(side, content)) : std::nullopt})
+                if (form && now && form->size() == now->size()) found.push_back(*form);
+            return found;
         };
-        pieces.push_back(shown(same(span(now), span(was)), same(span(now), span(will))));
-    });
+        const std::vector<Bytes> was = forms(before);
+        const std::vector<Bytes> will = forms(after);
+        if (!now || was.empty() || will.empty()) return {shown(wholeIs(before), wholeIs(after))};
+        const auto isOf = [&](const std::vector<Bytes>& side) {
+            return [&](std::size_t from, std::size_t to) {
+                return std::ranges::any_of(side, [&](const Bytes& form) {
+                    return same(span(*now, from, to), span(form, from, to));
+                });
+            };
+        };
+        judge(*now, isOf(was), isOf(will));
+    } else {
+        if (content.size() != before.size() || content.size() != after.size())
+            return {shown(wholeIs(before), wholeIs(after))};
+        // Each side with the excused bytes as the content holds them: a piece then compares whole.
+        const std::vector<bool> excused = excusedBytes(step, after);
+        const auto apart = [&excused, &content](Bytes side) {
+            for (std::size_t at = 0; at < side.size(); ++at)
+                if (excused[at]) side[at] = content[at];
+            return side;
+        };
+        const Bytes was = apart(before);
+        const Bytes will = apart(after);
+        const auto isOf = [&](const Bytes& side) {
+            return [&](std::size_t from, std::size_t to) {
+                return same(span(content, from, to), span(side, from, to));
+            };
+        };
+        judge(content, isOf(was), isOf(will));
+    }
     if (pieces.empty()) pieces.push_back(Shown::either);  // nothing to write
     return pieces;
 }

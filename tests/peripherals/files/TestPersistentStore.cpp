@@ -1287,6 +1287,20 @@ TEST_F(PersistentStoreTest, ASharedUnitsRecordsOfTheirOwnLengthsAreJudgedLaidOut
             ASSERT_TRUE(files->setJournal(std::nullopt, "test-1532-84-shared-journal"));
         }
     }
+
+    // A roll-back cut at its write, over a text of neither side's length: the next recovery
+    // judges it laid out against the record and ends it.
+    memory = FakeMemory();
+    memory.regions = {{"a", text("100,200")}};
+    memory.writeErrors = {{"a", E::timeout}};
+    auto store = makeStore();
+    ASSERT_TRUE(files->setJournal(*Journal::bytes({{"a", before, after}}),
+                                  "test-1532-84-shared-journal"));
+    const Step step = memory.step("a", after).inPiecesLaidOut(numbers, {1, 1});
+    EXPECT_FALSE(store.recover({step}).has_value());
+    memory.writeErrors.clear();
+    EXPECT_EQ(store.recover({step}), R::rolledBack);
+    EXPECT_EQ(memory.regions["a"], before);
 }
 
 TEST(Step, PiecesOfALength) {
