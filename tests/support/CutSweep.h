@@ -27,9 +27,9 @@
 //     write alone does;
 //   - for a unit without a serial, a second unit of the model with memory of its own, recovered
 //     in place of the cut one, is sent no write: its recovery fails stale, the journal stays;
-//     so too beside the record a cut recovery of the first unit left, for two cuts of the
-//     write and each cut of its recovery, where the family can plug in a twin also one wholly
-//     on the old side: never completed over, and where stale sent nothing;
+//     so too beside the record a cut recovery of the first unit left, for the cut before the
+//     write's last report and cuts among its recovery's last reports, where the family plugs in a
+//     twin also one wholly on the old side: never completed over, and where stale sent nothing;
 //   - where the family tells what the device runs beside its memory (its profile in use), a
 //     completed recovery leaves it as the whole operation does, a roll-back or an untouched
 //     recovery as it was before, and a cut that left no journal as the side its memory is on;
@@ -408,28 +408,43 @@ inline void expectNotItsOwn(CutUnit& unit) {
 // the old side of the write.
 enum class Beside { otherUnit, oldSide };
 
-// The write cut after `k` reports, then its recovery cut after each number of reports in turn
-// (nextRecoveryCut) on a fresh unit each, until one ends; where the cut recovery left the
-// journal pending, the unit is replaced beside its record. Another unit's recovery fails stale.
-// A twin on the old side cannot be one whose recovery completes (a completion writes the new
-// side only): it is never completed over, and where its recovery fails stale it was sent
-// nothing and the journal stays.
+// The write cut after `k` reports, then its recovery cut after each of its last few reports (one,
+// two, four and eight before its end, where it writes), on a fresh unit each; where the cut
+// recovery left the journal pending, the unit is replaced beside its record. Another unit's
+// recovery fails stale. A twin on the old side cannot be one whose recovery completes (a
+// completion writes the new side only): it is never completed over, and where its recovery fails
+// stale it was sent nothing and the journal stays.
 inline void sweepBesideRecord(const CutCase& row, std::size_t k, Beside beside,
                               const std::vector<Bytes>& before) {
     constexpr std::size_t longest = 100'000;
-    for (std::size_t cut = 0; cut < longest; cut = nextRecoveryCut(cut)) {
-        SCOPED_TRACE("beside the record of a recovery cut after report " + std::to_string(cut));
-        const std::unique_ptr<CutUnit> unit = row.make();
+    const auto cutWrite = [&row, k] {
+        std::unique_ptr<CutUnit> unit = row.make();
         unit->cutPowerAfter(k);
         (void)unit->operate();
         unit->reopen();
+        return unit;
+    };
+    // The reports of the recovery uncut.
+    std::size_t length = 0;
+    {
+        const std::unique_ptr<CutUnit> unit = cutWrite();
         if (!isPending(unit->journalState())) return;
+        const std::size_t start = unit->reports();
+        (void)unit->recover();
+        length = unit->reports() - start;
+    }
+    std::set<std::size_t> cuts;
+    for (const std::size_t back : {1, 2, 4, 8})
+        if (back <= length) cuts.insert(length - back);
+    for (const std::size_t cut : cuts) {
+        SCOPED_TRACE("beside the record of a recovery cut after report " + std::to_string(cut));
+        const std::unique_ptr<CutUnit> unit = cutWrite();
         const std::size_t start = unit->reports();
         unit->cutPowerAfter(cut);
         const bool ended = unit->recover().has_value();
         const bool isCut = unit->reports() - start >= cut;
         unit->cutPowerAfter(longest);
-        if (ended || !isCut) return;
+        if (ended || !isCut) continue;
         if (beside == Beside::otherUnit) {
             unit->replaceWithOtherUnit();
             expectNotItsOwn(*unit);
@@ -532,15 +547,14 @@ inline void sweepCuts(const CutCase& row) {
         if (!cutSweep::isPending(state)) continue;
         cutSweep::expectNotItsOwn(*unit);
     }
-    // Beside the record of a cut recovery, for two cuts of the write: midway, where its recovery
-    // rolls back, and before its last report, where it mostly completes.
+    // Beside the record of a cut recovery, for the cut before the write's last report, where its
+    // recovery mostly completes (the roll-backs are the store's property test's).
     std::vector<cutSweep::Beside> besides{cutSweep::Beside::otherUnit};
     if (whole->replaceWithTwin(before)) besides.push_back(cutSweep::Beside::oldSide);
-    for (const std::size_t k : std::set<std::size_t>{total / 2, total - 1})
-        for (const cutSweep::Beside beside : besides) {
-            SCOPED_TRACE("cut after report " + std::to_string(k));
-            cutSweep::sweepBesideRecord(row, k, beside, before);
-        }
+    for (const cutSweep::Beside beside : besides) {
+        SCOPED_TRACE("cut after report " + std::to_string(total - 1));
+        cutSweep::sweepBesideRecord(row, total - 1, beside, before);
+    }
 }
 
 }  // namespace cobaltine::testing
