@@ -9,6 +9,14 @@
 // bytes), then chunks whose tag below 0x80 is an entry (region "r" + tag, the first half of the
 // bytes previous, the rest wanted) and from 0x80 up an edit of a file written (tag modulo 8,
 // modulo the files). An empty file is no file, as on disk.
+//
+// Bit 1 set: the last chunk is no file or entry but the record of a recovery begun beside the
+// journal (junk, cut short, run long, or a driver's record after it), on a unit without a serial.
+// A record reads as one of its forms and is written again byte for byte, or is damaged; the
+// driver's record read is the record's last bytes. A recovery of the journal over memory on its
+// new side writes nothing unless the record reads, and leaves the journal and the record as they
+// were unless it ends, which takes both away.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -21,6 +29,7 @@
 
 #include "peripherals/files/Journal.h"
 #include "peripherals/files/PersistentStore.h"
+#include "peripherals/files/RecoveryBegun.h"
 #include "peripherals/files/UnitOriginals.h"
 #include "tests/fuzz/EditedInput.h"
 #include "tests/fuzz/MemoryOriginals.h"
@@ -41,18 +50,26 @@ struct ChainInput {
     std::map<std::size_t, Bytes> files;
     // The entries the files were written from, when they were not edited since.
     std::optional<std::vector<Journal::Entry>> written;
+    // The record of a recovery begun beside the journal, where the input gives one.
+    std::optional<Bytes> begun;
 };
 
 std::optional<ChainInput> chainInput(ByteView input) {
     ChainInput read;
+    if ((input[0] & 0x01) != 0 && input.size() < 2) return std::nullopt;
+    auto chunks = EditedInput::chunks(input.subspan((input[0] & 0x01) == 0 ? 1 : 2));
+    if ((input[0] & 0x02) != 0) {
+        if (chunks.empty()) return std::nullopt;
+        read.begun = Bytes(chunks.back().bytes.begin(), chunks.back().bytes.end());
+        chunks.pop_back();
+    }
     if ((input[0] & 0x01) == 0) {
-        for (const auto& chunk : EditedInput::chunks(input.subspan(1)))
+        for (const auto& chunk : chunks)
             read.files[chunk.tag % chainFileCount] = Bytes(chunk.bytes.begin(), chunk.bytes.end());
     } else {
-        if (input.size() < 2) return std::nullopt;
         std::vector<Journal::Entry> entries;
         std::vector<EditedInput::Chunk> edits;
-        for (const auto& chunk : EditedInput::chunks(input.subspan(2))) {
+        for (const auto& chunk : chunks) {
             if (chunk.tag & 0x80) {
                 edits.push_back(chunk);
                 continue;
@@ -104,6 +121,52 @@ Journal::State expectedState(const std::map<std::size_t, Bytes>& files) {
     return Journal::Pending{std::move(entries)};
 }
 
+// The record beside the journal `state` of `unit`, a unit without a serial: read alone, and by a
+// recovery over memory on the journal's new side.
+void checkRecord(UnitOriginals unit, const Journal::State& state, const Bytes& bytes) {
+    const auto read = RecoveryBegun::read(bytes);
+    if (read) affirm(read->bytes() == bytes);
+    PersistentStore store(unit);
+    const auto* pending = std::get_if<Journal::Pending>(&state);
+    const Result<std::optional<Bytes>> record = store.recoveryRecord();
+    if (!pending) {
+        affirm(record == Result<std::optional<Bytes>>(std::optional<Bytes>()));
+        return;
+    }
+    affirm(record.has_value() == read.has_value());
+    if (record && *record) {
+        affirm(!(*record)->empty() && (*record)->size() < bytes.size());
+        affirm(std::equal((*record)->rbegin(), (*record)->rend(), bytes.rbegin()));
+    }
+    std::map<std::string, Bytes> memory;
+    for (const Journal::Entry& entry : pending->entries)
+        memory[entry.region] = entry.wanted;
+    const auto before = memory;
+    bool wrote = false;
+    const PersistentStore::Lookup lookup =
+        [&memory, &wrote](const Journal::Entry& entry) -> Result<std::optional<Step>> {
+        const std::string region = entry.region;
+        return std::optional(Step(
+            region, entry.wanted, [](const Bytes&) { return true; },
+            [&memory, region]() -> Result<Bytes> { return memory[region]; },
+            [&memory, &wrote, region](const Bytes& bytes) -> Status {
+                wrote = true;
+                memory[region] = bytes;
+                return ok();
+            }));
+    };
+    const Result<Recovery> outcome = store.recover(lookup);
+    if (!read) affirm(!outcome && outcome.error() == PeripheralError::damaged);
+    if (!outcome) {
+        affirm(!wrote && memory == before);
+        affirm(store.state() == state);
+        affirm(unit.journal(PersistentStore::begunName) == bytes);
+        return;
+    }
+    affirm(std::holds_alternative<Journal::None>(store.state()));
+    affirm(!unit.journal(PersistentStore::begunName));
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -111,8 +174,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const auto input = chainInput(ByteView(data, size));
     if (!input) return 0;
 
-    UnitOriginals unit(std::make_shared<MemoryOriginals>(), "fuzz",
-                       UnitKey(0x1B1C, 0x1B2E, "FUZZ1"));
+    UnitOriginals unit(
+        std::make_shared<MemoryOriginals>(), "fuzz",
+        input->begun ? UnitKey(0x1B1C, 0x1B2E, std::nullopt) : UnitKey(0x1B1C, 0x1B2E, "FUZZ1"));
     for (const auto& [at, bytes] : input->files) {
         const std::string name = at == 0 ? std::string(PersistentStore::journal)
                                          : std::string(PersistentStore::journalLink) +
@@ -122,6 +186,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const Journal::State state = PersistentStore(unit).state();
     affirm(state == expectedState(input->files));
     if (input->written) affirm(state == Journal::State(Journal::Pending{*input->written}));
+    if (input->begun && !input->begun->empty()) {
+        affirm(unit.setJournal(ByteView(*input->begun), PersistentStore::begunName));
+        checkRecord(unit, state, *input->begun);
+        return 0;
+    }
 
     // The reader alone: a head is never a journal of one file as well, and the links join only
     // all together.

@@ -27,6 +27,9 @@
 //     write alone does;
 //   - for a unit without a serial, a second unit of the model with memory of its own, recovered
 //     in place of the cut one, is sent no write: its recovery fails stale, the journal stays;
+//     so too beside the record a cut recovery of the first unit left, for the cut before the
+//     write's last report and cuts among its recovery's last reports, where the family plugs in a
+//     twin also one wholly on the old side: never completed over, and where stale sent nothing;
 //   - where the family tells what the device runs beside its memory (its profile in use), a
 //     completed recovery leaves it as the whole operation does, a roll-back or an untouched
 //     recovery as it was before, and a cut that left no journal as the side its memory is on;
@@ -113,6 +116,12 @@ class CutUnit {
     // Puts a second unit of the model, with memory of its own that is on neither side of the
     // operation, in place of this one, behind a new device object on the same originals folder.
     virtual void replaceWithOtherUnit() = 0;
+    // Puts a second unit of the model whose memory is `memory` (as memory() lays it out) in place
+    // of this one, behind a new device object on the same originals folder; false where the
+    // family cannot.
+    [[nodiscard]] virtual bool replaceWithTwin(const std::vector<Bytes>& /*memory*/) {
+        return false;
+    }
     // What the device runs beside its memory (its profile in use, say); none where the family
     // does not tell.
     [[nodiscard]] virtual std::optional<Bytes> running() const { return std::nullopt; }
@@ -382,6 +391,82 @@ inline void sweepRecoveryCuts(const CutCase& row, std::size_t k, const std::stri
     ADD_FAILURE() << "no recovery ended";
 }
 
+// Another unit in place of the cut one: its recovery fails stale, it is sent no write, and the
+// journal stays for its own unit.
+inline void expectNotItsOwn(CutUnit& unit) {
+    const Result<Journal::State> pending = unit.journalState();
+    const std::vector<Bytes> own = unit.memory();
+    const std::size_t writes = unit.writes();
+    const Result<Recovery> outcome = unit.recover();
+    EXPECT_EQ(outcome, fail(PeripheralError::stale));
+    EXPECT_EQ(unit.writes(), writes) << "a write reached the other unit";
+    EXPECT_EQ(unit.memory(), own);
+    EXPECT_EQ(unit.journalState(), pending) << "the journal stays for its own unit";
+}
+
+// Who is plugged in beside the record: another unit with memory of its own, or a twin wholly on
+// the old side of the write.
+enum class Beside { otherUnit, oldSide };
+
+// The write cut after `k` reports, then its recovery cut after each of its last few reports (one,
+// two, four and eight before its end, where it writes), on a fresh unit each; where the cut
+// recovery left the journal pending, the unit is replaced beside its record. Another unit's
+// recovery fails stale. A twin on the old side cannot be one whose recovery completes (a
+// completion writes the new side only): it is never completed over, and where its recovery fails
+// stale it was sent nothing and the journal stays.
+inline void sweepBesideRecord(const CutCase& row, std::size_t k, Beside beside,
+                              const std::vector<Bytes>& before) {
+    constexpr std::size_t longest = 100'000;
+    const auto cutWrite = [&row, k] {
+        std::unique_ptr<CutUnit> unit = row.make();
+        unit->cutPowerAfter(k);
+        (void)unit->operate();
+        unit->reopen();
+        return unit;
+    };
+    // The reports of the recovery uncut.
+    std::size_t length = 0;
+    {
+        const std::unique_ptr<CutUnit> unit = cutWrite();
+        if (!isPending(unit->journalState())) return;
+        const std::size_t start = unit->reports();
+        (void)unit->recover();
+        length = unit->reports() - start;
+    }
+    std::set<std::size_t> cuts;
+    for (const std::size_t back : {1, 2, 4, 8})
+        if (back <= length) cuts.insert(length - back);
+    for (const std::size_t cut : cuts) {
+        SCOPED_TRACE("beside the record of a recovery cut after report " + std::to_string(cut));
+        const std::unique_ptr<CutUnit> unit = cutWrite();
+        const std::size_t start = unit->reports();
+        unit->cutPowerAfter(cut);
+        const bool ended = unit->recover().has_value();
+        const bool isCut = unit->reports() - start >= cut;
+        unit->cutPowerAfter(longest);
+        if (ended || !isCut) continue;
+        if (beside == Beside::otherUnit) {
+            unit->replaceWithOtherUnit();
+            expectNotItsOwn(*unit);
+            continue;
+        }
+        if (!unit->replaceWithTwin(before)) {
+            ADD_FAILURE() << "no twin where the family plugs one in";
+            return;
+        }
+        const Result<Journal::State> pending = unit->journalState();
+        const std::size_t writes = unit->writes();
+        const Result<Recovery> outcome = unit->recover();
+        EXPECT_NE(outcome, Recovery::completed) << "a twin on the old side was completed over";
+        if (!outcome) {
+            EXPECT_EQ(outcome, fail(PeripheralError::stale));
+            EXPECT_EQ(unit->writes(), writes) << "a write reached the twin";
+            EXPECT_EQ(unit->memory(), before);
+            EXPECT_EQ(unit->journalState(), pending) << "the journal stays for its own unit";
+        }
+    }
+}
+
 }  // namespace cutSweep
 
 // Runs the sweep of one row; failures name the row and the cut.
@@ -460,14 +545,15 @@ inline void sweepCuts(const CutCase& row) {
         const auto state = unit->journalState();
         ASSERT_TRUE(state.has_value());
         if (!cutSweep::isPending(state)) continue;
-        const Result<Journal::State> pending = state;
-        const std::vector<Bytes> own = unit->memory();
-        const std::size_t writes = unit->writes();
-        const Result<Recovery> outcome = unit->recover();
-        EXPECT_EQ(outcome, fail(PeripheralError::stale));
-        EXPECT_EQ(unit->writes(), writes) << "a write reached the other unit";
-        EXPECT_EQ(unit->memory(), own);
-        EXPECT_EQ(unit->journalState(), pending) << "the journal stays for its own unit";
+        cutSweep::expectNotItsOwn(*unit);
+    }
+    // Beside the record of a cut recovery, for the cut before the write's last report, where its
+    // recovery mostly completes (the roll-backs are the store's property test's).
+    std::vector<cutSweep::Beside> besides{cutSweep::Beside::otherUnit};
+    if (whole->replaceWithTwin(before)) besides.push_back(cutSweep::Beside::oldSide);
+    for (const cutSweep::Beside beside : besides) {
+        SCOPED_TRACE("cut after report " + std::to_string(total - 1));
+        cutSweep::sweepBesideRecord(row, total - 1, beside, before);
     }
 }
 

@@ -129,6 +129,21 @@ class Kone2CutUnit final : public TurtleBeachCutUnit<Kone2Rig, Kone2Mouse> {
         rig_.reopen();
     }
 
+    // Another Kone II on the same profile whose blocks hold `memory`.
+    [[nodiscard]] bool replaceWithTwin(const std::vector<Bytes>& memory) override {
+        const int active = rig_.mouse->activeProfile();
+        rig_.mouse = std::make_shared<Kone2Emulator>();
+        rig_.exchange = std::make_shared<FeatureExchange>(rig_.mouse, Kone2::format());
+        rig_.mouse->setGlobal(memory.at(0));
+        for (int profile = 0; profile < Kone2Emulator::profileCount; ++profile) {
+            rig_.mouse->setSettings(profile, memory.at(settingsAt(profile)));
+            rig_.mouse->setButtons(profile, memory.at(settingsAt(profile) + 1));
+        }
+        rig_.mouse->setActiveProfile(active);
+        rig_.reopen();
+        return true;
+    }
+
   private:
     static constexpr const char* dpiButton = "the DPI button";
     static constexpr const char* profileButton = "the profile button";

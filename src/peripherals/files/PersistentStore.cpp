@@ -58,6 +58,26 @@ Step::Read verifyingRead(const Step& step, const Bytes& previous) {
     };
 }
 
+// Whether a cut recovery that saw `seen` of a region's pieces (one for all of them where it saw
+// the region whole) and was writing `side` can have left pieces that show `now`: each one of
+// either side, of the side written, or of the one it saw there.
+bool isLeftBy(const std::vector<RegionReading::Shown>& now,
+              const std::vector<RegionReading::Shown>& seen, RecoveryBegun::Side side) {
+    using Shown = RegionReading::Shown;
+    const Shown writing = side == RecoveryBegun::Side::completing ? Shown::wanted : Shown::previous;
+    for (std::size_t at = 0; at < now.size(); ++at) {
+        const Shown piece = now[at];
+        if (piece == Shown::neither) return false;
+        if (piece == Shown::either || piece == writing) continue;
+        // Where the pieces are not those it saw, only the side written is known to be its own.
+        const std::optional<Shown> was = seen.size() == 1            ? std::optional(seen[0])
+                                         : seen.size() == now.size() ? std::optional(seen[at])
+                                                                     : std::nullopt;
+        if (!was || (*was != piece && *was != Shown::either)) return false;
+    }
+    return true;
+}
+
 static_assert(PersistentStore::largestJournalFile == Folder::maximumSize,
               "a journal file is as large as the store keeps");
 
@@ -157,28 +177,26 @@ bool PersistentStore::deleteJournal() {
     return true;
 }
 
-Result<std::optional<std::uint8_t>> PersistentStore::begun() const {
-    const auto record = copies_->journal(begunName);
-    if (!record) return std::optional<std::uint8_t>();
-    if (record->empty() || ((*record)[0] != rollingBack && (*record)[0] != completing))
-        return fail(PeripheralError::damaged);
-    return std::optional<std::uint8_t>((*record)[0]);
+Result<std::optional<RecoveryBegun>> PersistentStore::begun() const {
+    const auto bytes = copies_->journal(begunName);
+    if (!bytes) return std::optional<RecoveryBegun>();
+    auto read = RecoveryBegun::read(*bytes);
+    if (!read) return fail(PeripheralError::damaged);
+    return std::optional(std::move(*read));
 }
 
 Result<std::optional<Bytes>> PersistentStore::recoveryRecord() const {
     // A record is read only beside the journal it was kept for.
     if (!copies_ || !std::holds_alternative<Journal::Pending>(state()))
         return std::optional<Bytes>();
-    const Result<std::optional<std::uint8_t>> side = begun();
-    if (!side) return fail(side.error());
-    const auto record = copies_->journal(begunName);
-    if (!*side || !record || record->size() < 2) return std::optional<Bytes>();
-    return std::optional(Bytes(record->begin() + 1, record->end()));
+    const Result<std::optional<RecoveryBegun>> kept = begun();
+    if (!kept) return fail(kept.error());
+    if (!*kept || (*kept)->record.empty()) return std::optional<Bytes>();
+    return std::optional((*kept)->record);
 }
 
-bool PersistentStore::begin(std::uint8_t side, const std::optional<Bytes>& record) {
-    Bytes kept{side};
-    if (record) kept.insert(kept.end(), record->begin(), record->end());
+bool PersistentStore::begin(const RecoveryBegun& begun) {
+    const Bytes kept = begun.bytes();
     if (!copies_->setJournal(kept, begunName)) return false;
     return copies_->journal(begunName) == kept;
 }
@@ -421,17 +439,24 @@ Result<Recovery> PersistentStore::recover(const Lookup& lookup, Note note, Endin
     if (notes > 1) return fail(PeripheralError::damaged);
     // A recovery cut before it ended: this one finishes the side it began, settling included,
     // whatever the memory its own writes left shows.
-    const Result<std::optional<std::uint8_t>> begunSide = begun();
-    if (!begunSide) return fail(begunSide.error());
+    const Result<std::optional<RecoveryBegun>> begunRead = begun();
+    if (!begunRead) return fail(begunRead.error());
+    const std::optional<RecoveryBegun>& cut = *begunRead;
+    // What the cut recovery saw names every region of the journal.
+    if (cut && cut->seen && cut->seen->size() != entries.size())
+        return fail(PeripheralError::damaged);
 
     // Units without a serial share their files with every unit of the model, so the journal
     // may be another unit's: the memory decides. Every region is read first, and nothing is
     // written unless all of it is on the journal's sides.
     const bool isShared = copies_->unit().isShared();
     RegionReading::Sides shown;
+    // What each piece shows as this recovery begins, for the record it keeps.
+    RecoveryBegun::Seen seen;
     std::vector<Ended> list;
     list.reserve(entries.size());
-    for (const Journal::Entry& entry : entries) {
+    for (std::size_t at = 0; at < entries.size(); ++at) {
+        const Journal::Entry& entry = entries[at];
         Result<std::optional<Step>> found = lookup(entry);
         if (!found) return fail(found.error());
         if (!*found || (*found)->region != entry.region || !(*found)->isValid(entry.previous))
@@ -445,20 +470,26 @@ Result<Recovery> PersistentStore::recover(const Lookup& lookup, Note note, Endin
             // cannot have left there is the user's pick since the cut.
             const RegionReading reading = RegionReading::of(step, *content, entry);
             if (reading.picked) picked = *content;
-            if (isShared) {
-                // Memory that the journal says a recovery of its own was writing is the evidence
-                // that this unit is the one the journal was written for: each piece is still of
-                // one side, the recovery's or the one it was writing over. Only what the device
-                // derives from the user's value (a sum over pieces) may be of neither, as it was
-                // derived over pieces of both sides at a press between two cuts and is written
-                // only with its own piece; of a region without such bytes, memory of neither side
-                // is another unit's.
-                const bool derives = begunSide->has_value() && step.carryUsers;
+            if (isShared && cut && cut->seen) {
+                // Memory that the journal says a recovery of its own was writing is this unit's
+                // only where the cut recovery can have left it: each piece as it saw it, or
+                // already of the side it was writing. What the device derives from the user's
+                // value (a sum over pieces) is no evidence, as a press between two cuts derives
+                // it over pieces of both sides; every other byte is.
+                if (!isLeftBy(RegionReading::piecesOf(step, *content, entry), (*cut->seen)[at],
+                              cut->side))
+                    return fail(PeripheralError::stale);
+            } else if (isShared) {
+                // Each piece is still of one side, the journal's previous or wanted one. A record
+                // of an earlier version tells the side alone: a region whose user's value the
+                // device derives bytes from may then hold any of them.
+                const bool derives = cut.has_value() && step.carryUsers;
                 if (!reading.shown && !derives) return fail(PeripheralError::stale);
                 if (reading.shown) {
                     shown.previous = shown.previous || reading.shown->previous;
                     shown.wanted = shown.wanted || reading.shown->wanted;
                 }
+                if (!cut) seen.push_back(RegionReading::piecesOf(step, *content, entry));
             }
         }
         list.push_back(Ended{std::move(**found), entry, std::move(picked)});
@@ -468,28 +499,33 @@ Result<Recovery> PersistentStore::recover(const Lookup& lookup, Note note, Endin
         if (!deleteJournal()) return fail(PeripheralError::damaged);
         return outcome;
     };
-    std::uint8_t side = rollingBack;
-    if (*begunSide) side = **begunSide;
-    else if (isShared && !shown.previous && shown.wanted) side = completing;
+    using Side = RecoveryBegun::Side;
+    Side side = Side::rollingBack;
+    if (cut) side = cut->side;
+    else if (isShared && !shown.previous && shown.wanted) side = Side::completing;
     // Memory on the whole old side is the device's own as it is, the user's values included.
     else if (isShared && !shown.wanted) return end(Recovery::untouched);
     // What this recovery begins is on disk before its first write, so a cut anywhere in it leaves
     // the next recovery the same side to finish rather than memory its writes left to judge. The
     // driver's record is kept only here, once the memory is judged this unit's: another unit's
-    // state never reaches it.
-    const bool keeps = [&] {
-        if (!*begunSide) return true;
-        if (!record) return false;  // the record a cut recovery kept stays
-        const Result<std::optional<Bytes>> kept = recoveryRecord();
-        return !kept || *kept != record;
-    }();
-    if (keeps && !begin(side, record)) return fail(PeripheralError::failure);
-    if (side == completing) {
+    // state never reaches it. A recovery that resumes keeps what the cut one saw.
+    const bool keeps = !cut || (record && cut->record != *record);
+    if (keeps) {
+        RecoveryBegun next =
+            cut ? *cut
+                : RecoveryBegun{.side = side,
+                                .seen = isShared ? std::optional(std::move(seen)) : std::nullopt,
+                                .record = {}};
+        if (record) next.record = *record;
+        if (!begin(next)) return fail(PeripheralError::failure);
+    }
+    const bool resumed = cut.has_value();
+    if (side == Side::completing) {
         // The write went through whole; what it still owed the device is its settling.
-        if (!settleAll(list, begunSide->has_value())) return fail(PeripheralError::damaged);
+        if (!settleAll(list, resumed)) return fail(PeripheralError::damaged);
         return end(Recovery::completed);
     }
-    if (!rollBack(list, begunSide->has_value())) return fail(PeripheralError::damaged);
+    if (!rollBack(list, resumed)) return fail(PeripheralError::damaged);
     return end(Recovery::rolledBack);
 }
 

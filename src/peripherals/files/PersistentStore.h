@@ -21,6 +21,7 @@
 #include "peripherals/Result.h"
 #include "peripherals/files/Journal.h"
 #include "peripherals/files/Recovery.h"
+#include "peripherals/files/RecoveryBegun.h"
 #include "peripherals/files/Secured.h"
 #include "peripherals/files/Step.h"
 #include "peripherals/files/UnitOriginals.h"
@@ -43,13 +44,11 @@ class PersistentStore {
     // The largest file a journal, or one link of it, takes: what the store keeps.
     static constexpr std::size_t largestJournalFile = 1'048'576;
     // What a recovery has begun, kept beside the journal under the unit's prefix before its first
-    // write: one byte, `rollingBack` or `completing`, then the bytes its driver keeps about it
-    // (recover's `record`), if any. A journal without it (every journal of an earlier version) has
-    // no recovery begun. A transaction's journal removes a leftover one before it is written, and
-    // it goes after the journal.
+    // write (RecoveryBegun): the side, on a shared store what each piece of memory showed as it
+    // began, then the bytes its driver keeps about it (recover's `record`), if any. A journal
+    // without it (every journal of an earlier version) has no recovery begun. A transaction's
+    // journal removes a leftover one before it is written, and it goes after the journal.
     static constexpr std::string_view begunName = "journal.begun";
-    static constexpr std::uint8_t rollingBack = 'r';
-    static constexpr std::uint8_t completing = 'c';
 
     // Whether a transaction is held to `maximumSteps`. A write whose size the device's own
     // contents set (putting back every original it has) is unbounded: its journal chains as
@@ -116,8 +115,13 @@ class PersistentStore {
     // that side allows it (Step::keepUsers), so it is never written over by the journal's. A note
     // the driver reads names no region: the regions alone are looked up, judged and written, as
     // for a journal without one; more than one note is damaged. Before its first write a
-    // recovery keeps the side it begins (`begunName`); a recovery that finds one finishes that
-    // side, settling included, rather than judging the memory the cut one's writes left.
+    // recovery keeps the side it begins (`begunName`), and on a shared store what each piece
+    // showed; a recovery that finds one finishes that side, settling included, rather than
+    // judging the memory the cut one's writes left. On a shared store it does so only where
+    // every piece, its user's bytes and those the device derives from them apart, shows what the
+    // cut recovery saw there or the side it was writing: memory that recovery cannot have left
+    // is another unit's, stale, and the journal and the record stay for their own unit. A record
+    // of an earlier version, which tells the side alone, is finished as then.
     [[nodiscard]] Result<Recovery> recover(const std::vector<Step>& steps,
                                            Note note = Note::unread);
     [[nodiscard]] Result<Recovery> recover(const Lookup& lookup, Note note = Note::unread);
@@ -149,12 +153,11 @@ class PersistentStore {
 
     // The unit's store when a region may be secured now.
     [[nodiscard]] Result<UnitOriginals*> ready(std::string_view region);
-    // The side a cut recovery had begun, as kept under `begunName`; none where no recovery began.
+    // What a cut recovery had begun, as kept under `begunName`; none where no recovery began.
     // A record of another form is damaged.
-    [[nodiscard]] Result<std::optional<std::uint8_t>> begun() const;
-    // Keeps the side the recovery begins, with the driver's record, before its first write; true
-    // when it reads back.
-    [[nodiscard]] bool begin(std::uint8_t side, const std::optional<Bytes>& record);
+    [[nodiscard]] Result<std::optional<RecoveryBegun>> begun() const;
+    // Keeps what the recovery begins before its first write; true when it reads back.
+    [[nodiscard]] bool begin(const RecoveryBegun& begun);
     // Removes the head, then the links it names, then the record of a recovery begun; true when
     // the head is gone.
     [[nodiscard]] bool deleteJournal();

@@ -79,6 +79,21 @@ void judgeWhole(const Form& form, Tally& tally) {
                form.afterWithValue == form.now, tally);
 }
 
+// Calls `judge` with the bounds [from, to) of each piece of a content of `size` bytes: `pieces`
+// in order, and the bytes past them as one more.
+template <typename Judge>
+void forEachPiece(std::size_t size, const std::vector<std::size_t>& pieces, const Judge& judge) {
+    std::size_t at = 0;
+    for (const std::size_t length : pieces) {
+        if (at >= size) break;
+        const std::size_t end = std::min(size, at + length);
+        if (end == at) continue;
+        judge(at, end);
+        at = end;
+    }
+    if (at < size) judge(at, size);
+}
+
 // Piece by piece where both sides have the content's length, else the region as a whole.
 void judgeForm(const Form& form, const std::vector<std::size_t>& pieces, Tally& tally) {
     const Bytes& now = form.now;
@@ -101,15 +116,7 @@ void judgeForm(const Form& form, const std::vector<std::size_t>& pieces, Tally& 
                    withValue(form.beforeWithValue, form.before),
                    withValue(form.afterWithValue, form.after), tally);
     };
-    std::size_t at = 0;
-    for (const std::size_t length : pieces) {
-        if (at >= now.size()) break;
-        const std::size_t end = std::min(now.size(), at + length);
-        if (end == at) continue;
-        judge(at, end);
-        at = end;
-    }
-    if (at < now.size()) judge(at, now.size());
+    forEachPiece(now.size(), pieces, judge);
 }
 
 // Whether the user's value is of neither side: the only sign of a pick where a piece is of
@@ -120,7 +127,106 @@ bool isOfNeitherSide(const Step& step, const Bytes& content, const Journal::Entr
     return now && now != step.usersValue(entry.previous) && now != step.usersValue(entry.wanted);
 }
 
+// The bytes of a content of `size` bytes that never judge a piece: the user's, and those
+// Step::carryUsers rewrites from them (a sum), found as the bytes that a change of does not
+// survive being carried (`side`, of that size, is the content changed).
+std::vector<bool> excusedBytes(const Step& step, const Bytes& side) {
+    std::vector<bool> excused(side.size(), step.userSetsOnDevice);
+    if (step.userSetsOnDevice) return excused;
+    for (const auto& [at, length] : step.userBytes)
+        for (std::size_t i = at; i < side.size() && i - at < length; ++i)
+            excused[i] = true;
+    if (!step.carryUsers) return excused;
+    for (std::size_t at = 0; at < side.size(); ++at) {
+        if (excused[at]) continue;
+        // A byte the carry rewrites takes one value whatever it held: it cannot keep both
+        // changes.
+        for (const std::uint8_t change : {std::uint8_t{0xFF}, std::uint8_t{0x01}}) {
+            Bytes changed = side;
+            changed[at] ^= change;
+            const Bytes carried = step.carryUsers(changed, side);
+            if (carried.size() != changed.size() || carried[at] != changed[at]) {
+                excused[at] = true;
+                break;
+            }
+        }
+    }
+    return excused;
+}
+
 }  // namespace
+
+std::vector<RegionReading::Shown> RegionReading::piecesOf(const Step& step, const Bytes& content,
+                                                          const Journal::Entry& entry) {
+    const Bytes& before = entry.previous;
+    const Bytes& after = entry.wanted;
+    if (step.duringWrite && content == *step.duringWrite && content != before && content != after)
+        return {Shown::either};
+    const auto shown = [](bool isBefore, bool isAfter) {
+        if (isBefore && isAfter) return Shown::either;
+        if (isBefore) return Shown::previous;
+        return isAfter ? Shown::wanted : Shown::neither;
+    };
+    // A content of another length than a side's is judged whole: it is that side only as it is,
+    // or holding its user's value.
+    const auto wholeIs = [&step, &content](const Bytes& side) {
+        return content == side || (step.hasUserBytes() && step.carried(side, content) == content);
+    };
+    std::vector<Shown> pieces;
+    const auto judge = [&pieces, &shown, &step](const Bytes& now, const auto& isBefore,
+                                                const auto& isAfter) {
+        forEachPiece(now.size(), step.pieces, [&](std::size_t from, std::size_t to) {
+            pieces.push_back(shown(isBefore(from, to), isAfter(from, to)));
+        });
+    };
+    const auto span = [](const Bytes& bytes, std::size_t from, std::size_t to) {
+        return ByteView(bytes).subspan(from, to - from);
+    };
+    if (step.layOut) {
+        // Laid out, each piece is a side's as it is or holding the content's user's value
+        // (Step refuses a derived user's value with a lay-out).
+        const std::optional<Bytes> now = step.layOut(content);
+        const auto forms = [&](const Bytes& side) {
+            std::vector<Bytes> found;
+            for (const auto& form :
+                 {step.layOut(side),
+                  step.hasUserBytes() ? step.layOut(step.carried(side, content)) : std::nullopt})
+                if (form && now && form->size() == now->size()) found.push_back(*form);
+            return found;
+        };
+        const std::vector<Bytes> was = forms(before);
+        const std::vector<Bytes> will = forms(after);
+        if (!now || was.empty() || will.empty()) return {shown(wholeIs(before), wholeIs(after))};
+        const auto isOf = [&](const std::vector<Bytes>& side) {
+            return [&](std::size_t from, std::size_t to) {
+                return std::ranges::any_of(side, [&](const Bytes& form) {
+                    return same(span(*now, from, to), span(form, from, to));
+                });
+            };
+        };
+        judge(*now, isOf(was), isOf(will));
+    } else {
+        if (content.size() != before.size() || content.size() != after.size())
+            return {shown(wholeIs(before), wholeIs(after))};
+        // Each side with the excused bytes as the content holds them: a piece then compares whole.
+        const std::vector<bool> excused = excusedBytes(step, after);
+        const auto apart = [&excused, &content](Bytes side) {
+            for (std::size_t at = 0; at < side.size(); ++at)
+                if (excused[at]) side[at] = content[at];
+            return side;
+        };
+        const Bytes was = apart(before);
+        const Bytes will = apart(after);
+        const auto isOf = [&](const Bytes& side) {
+            return [&](std::size_t from, std::size_t to) {
+                return same(span(content, from, to), span(side, from, to));
+            };
+        };
+        judge(content, isOf(was), isOf(will));
+    }
+    if (pieces.empty()) pieces.push_back(Shown::either);  // nothing to write
+    return pieces;
+}
 
 RegionReading RegionReading::of(const Step& step, const Bytes& content,
                                 const Journal::Entry& entry) {

@@ -15,7 +15,9 @@
 // derives from the user's value over pieces (a sum) is judged only as a press leaves it after
 // one cut write; after a cut recovery with presses between it may hold a value derived over any
 // mixture, which only the record of the recovery begun (PersistentStore) tells apart.
+#include <cstdint>
 #include <optional>
+#include <vector>
 
 #include "peripherals/Bytes.h"
 #include "peripherals/files/Journal.h"
@@ -38,6 +40,14 @@ struct RegionReading {
     // itself, both sides, and its user's bytes are no pick.
     [[nodiscard]] static RegionReading of(const Step& step, const Bytes& content,
                                           const Journal::Entry& entry);
+
+    // Which side a piece's bytes are of, the user's bytes and those the device derives from them
+    // (what Step::carryUsers rewrites) apart: none of them judge it, whatever they hold.
+    enum class Shown : std::uint8_t { neither = 'n', previous = 'p', wanted = 'w', either = 'b' };
+    // What each piece of the content shows, in the pieces `of` judges (a content judged whole is
+    // one piece). What the device holds only while the region is written is one piece of either.
+    [[nodiscard]] static std::vector<Shown> piecesOf(const Step& step, const Bytes& content,
+                                                     const Journal::Entry& entry);
 };
 
 }  // namespace cobaltine

@@ -1059,6 +1059,142 @@ TEST_F(PersistentStoreTest, EveryCombinationAStepAllowsIsJudgedPieceByPiece) {
     EXPECT_EQ(memory.regions["s"], (Bytes{1, 7, 7, 1}));
 }
 
+// On a shared store, the record of a recovery cut after it began vouches only for memory that
+// recovery can have left: each piece as it saw it, or already of the side it was writing, the
+// user's bytes and the sum the device derives from them apart. Another unit of the model beside
+// the record is written nothing, and the journal and the record stay until the first unit's own
+// recovery ends.
+TEST_F(PersistentStoreTest, ARecordVouchesOnlyForMemoryItsRecoveryCanHaveLeft) {
+    using R = Recovery;
+    using Regions = std::map<std::string, Bytes>;
+    unit = UnitKey(0x1532, 0x0084, std::nullopt);
+    const std::string name = "test-1532-84-shared-journal";
+    const std::string begunName = name + ".begun";
+    // A block whose byte 1 the user's button moves and whose last byte is the sum the device
+    // keeps; and two regions of two bytes.
+    const std::vector<Journal::Entry> block = {
+        {"a", {0x0A, 0x01, 0x03, 0x0E}, {0x14, 0x02, 0x03, 0x19}}};
+    const std::vector<Journal::Entry> pair = {{"a", {1, 1}, {2, 2}}, {"b", {3, 3}, {4, 4}}};
+    const struct {
+        const char* name;
+        const std::vector<Journal::Entry>& entries;
+        // The first unit as its recovery begins, cut at its first write or settle.
+        Regions first;
+        Regions other;
+        Result<R> outcome;
+        // How the first unit's own recovery then ends.
+        R own;
+    } rows[] = {
+        {"a byte of neither side beside a completion, its sum right",
+         block,
+         {{"a", {0x14, 0x02, 0x03, 0x19}}},
+         {{"a", {0x28, 0x01, 0x03, 0x2C}}},
+         fail(E::stale),
+         R::completed},
+        {"the old side beside a completion",
+         pair,
+         {{"a", {2, 2}}, {"b", {4, 4}}},
+         {{"a", {1, 1}}, {"b", {3, 3}}},
+         fail(E::stale),
+         R::completed},
+        {"the new side beside a roll-back",
+         pair,
+         {{"a", {2, 2}}, {"b", {3, 3}}},
+         {{"a", {2, 2}}, {"b", {4, 4}}},
+         fail(E::stale),
+         R::rolledBack},
+        {"a byte of neither side beside a roll-back",
+         pair,
+         {{"a", {2, 2}}, {"b", {3, 3}}},
+         {{"a", {2, 9}}, {"b", {3, 3}}},
+         fail(E::stale),
+         R::rolledBack},
+        // What the cut roll-back may have left: "a" written back, "b" as it saw it.
+        {"a region on the record's side, another as the recovery saw it",
+         pair,
+         {{"a", {2, 2}}, {"b", {3, 3}}},
+         {{"a", {1, 1}}, {"b", {3, 3}}},
+         R::rolledBack,
+         R::rolledBack},
+        // The sum alone judges nothing: a press between two cuts derives it over any mixture.
+        {"the sum alone of neither side beside a completion",
+         block,
+         {{"a", {0x14, 0x02, 0x03, 0x19}}},
+         {{"a", {0x14, 0x02, 0x03, 0x77}}},
+         R::completed,
+         R::completed},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        memory = FakeMemory();
+        bool isCut = true;
+        std::vector<Step> steps;
+        for (const Journal::Entry& entry : row.entries) {
+            Step step = memory.step(entry.region, entry.wanted);
+            if (&row.entries == &block) step = stageByUser(memory, entry.wanted);
+            step.write = [&isCut, write = step.write](const Bytes& bytes) -> Status {
+                if (isCut) return fail(E::timeout);
+                return write(bytes);
+            };
+            step.settle = [&isCut, settle = step.settle](const Bytes& now,
+                                                         const Bytes& before) -> Status {
+                if (isCut) return fail(E::timeout);
+                return settle(now, before);
+            };
+            steps.push_back(std::move(step));
+        }
+        auto store = makeStore();
+        ASSERT_TRUE(files->setJournal(*Journal::bytes(row.entries), name));
+        memory.regions = row.first;
+        ASSERT_FALSE(store.recover(steps).has_value()) << "the first recovery is cut";
+        const auto record = files->journal(begunName);
+        ASSERT_TRUE(record);
+        isCut = false;
+
+        memory.regions = row.other;
+        memory.log.clear();
+        EXPECT_EQ(store.recover(steps), row.outcome);
+        if (!row.outcome) {
+            EXPECT_TRUE(memory.writes().empty()) << "a write reached the other unit";
+            EXPECT_EQ(memory.regions, row.other);
+            EXPECT_EQ(store.state(), pending(row.entries));
+            EXPECT_EQ(files->journal(begunName), record) << "the record stays";
+            // The first unit's own recovery ends its write.
+            memory.regions = row.first;
+            EXPECT_EQ(store.recover(steps), row.own);
+        }
+        EXPECT_EQ(store.state(), Journal::State(Journal::None{}));
+        EXPECT_FALSE(files->journal(begunName));
+        Regions side;
+        for (const Journal::Entry& entry : row.entries)
+            side[entry.region] = row.own == R::completed ? entry.wanted : entry.previous;
+        EXPECT_EQ(memory.regions, side);
+    }
+}
+
+// A record of an earlier version tells the side alone, then the driver's record: it is read as
+// then, the side finished whatever the memory of a shared store shows.
+TEST_F(PersistentStoreTest, ARecordOfAnEarlierVersionTellsTheSideAlone) {
+    unit = UnitKey(0x1532, 0x0084, std::nullopt);
+    const std::vector<Journal::Entry> entries = {{"a", {1, 1}, {2, 2}}, {"b", {3, 3}, {4, 4}}};
+    for (const bool completes : {false, true}) {
+        SCOPED_TRACE(completes ? "completing" : "rolling back");
+        memory = FakeMemory();
+        memory.regions = {{"a", {2, 2}}, {"b", {3, 3}}};
+        auto store = makeStore();
+        ASSERT_TRUE(files->setJournal(*Journal::bytes(entries), "test-1532-84-shared-journal"));
+        ASSERT_TRUE(files->setJournal(Bytes{static_cast<std::uint8_t>(completes ? 'c' : 'r'), 7},
+                                      "test-1532-84-shared-journal.begun"));
+        EXPECT_EQ(recordIn(store), Bytes{7});
+        EXPECT_EQ(recoverWithRecord(store, memory, std::nullopt),
+                  completes ? Recovery::completed : Recovery::rolledBack);
+        const Bytes a = completes ? Bytes{2, 2} : Bytes{1, 1};
+        const Bytes b = completes ? Bytes{4, 4} : Bytes{3, 3};
+        EXPECT_EQ(memory.regions, (std::map<std::string, Bytes>{{"a", a}, {"b", b}}));
+        EXPECT_EQ(store.endRecovery(), ok());
+    }
+}
+
 TEST(StepDeathTest, ADerivedUsersValueWithALayOutIsRefused) {
     const Step step("a", {}, nullptr, nullptr, nullptr);
     const Step::LayOut same = [](const Bytes& bytes) { return std::optional(bytes); };
@@ -1151,6 +1287,20 @@ TEST_F(PersistentStoreTest, ASharedUnitsRecordsOfTheirOwnLengthsAreJudgedLaidOut
             ASSERT_TRUE(files->setJournal(std::nullopt, "test-1532-84-shared-journal"));
         }
     }
+
+    // A roll-back cut at its write, over a text of neither side's length: the next recovery
+    // judges it laid out against the record and ends it.
+    memory = FakeMemory();
+    memory.regions = {{"a", text("100,200")}};
+    memory.writeErrors = {{"a", E::timeout}};
+    auto store = makeStore();
+    ASSERT_TRUE(files->setJournal(*Journal::bytes({{"a", before, after}}),
+                                  "test-1532-84-shared-journal"));
+    const Step step = memory.step("a", after).inPiecesLaidOut(numbers, {1, 1});
+    EXPECT_FALSE(store.recover({step}).has_value());
+    memory.writeErrors.clear();
+    EXPECT_EQ(store.recover({step}), R::rolledBack);
+    EXPECT_EQ(memory.regions["a"], before);
 }
 
 TEST(Step, PiecesOfALength) {

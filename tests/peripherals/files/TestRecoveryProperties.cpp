@@ -5,8 +5,9 @@
 // combination, a recovery never refuses a journal for a press, ends the device on one whole side
 // apart from the user's bytes, keeps the user's pick where the step's keepUsers allows it, and
 // deletes the journal only once the write ended whole; another unit of a shared store is sent
-// nothing. A second sweep cuts each recovery in turn, with presses between, until one ends: the
-// device then runs what its memory holds, one whole side.
+// nothing, before a recovery and beside the record a cut one left. A second sweep cuts each
+// recovery in turn, with presses between, until one ends: the device then runs what its memory
+// holds, one whole side.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -300,6 +301,110 @@ RandomWrite randomWrite(Sweep& sweep, Device& device) {
     return write;
 }
 
+using Memory = std::map<std::string, Bytes>;
+
+// Whether the device keeps the region's sum right as its user's value moves.
+bool derivesSum(const Shape& shape) {
+    return shape.sums && shape.users == Shape::Users::ranges;
+}
+
+// The bytes of a piece that judge it: neither the user's nor the sum the device derives from them.
+Bytes judgingBytes(const Shape& shape, const std::vector<std::size_t>& piece, const Bytes& bytes) {
+    Bytes found;
+    for (const std::size_t at : piece)
+        if (!shape.isUsers(at) && !(derivesSum(shape) && at + 1 == shape.size))
+            found.push_back(bytes[at]);
+    return found;
+}
+
+// Whether a recovery that saw `seen` and was writing the new side (`completes`) or the old one
+// can have left `memory`: in each region every piece as it saw it or of the side it was writing,
+// its user's bytes and sum apart; a region it saw being written may hold either side.
+bool canBeLeftBy(const std::vector<Shape>& shapes, const Memory& memory, const Memory& seen,
+                 bool completes) {
+    for (const Shape& shape : shapes) {
+        const Bytes& now = memory.at(shape.name);
+        const Bytes& was = seen.at(shape.name);
+        const Bytes& writing = completes ? shape.wanted : shape.previous;
+        if (shape.duringWrite && now == *shape.duringWrite) continue;
+        if (now.size() != shape.size) return false;
+        const bool wasWritten = shape.duringWrite && was == *shape.duringWrite;
+        for (const auto& piece : shape.pieceBytes()) {
+            const Bytes judged = judgingBytes(shape, piece, now);
+            const auto holds = [&](const Bytes& side) {
+                return side.size() == shape.size && judged == judgingBytes(shape, piece, side);
+            };
+            if (holds(writing) || holds(was)) continue;
+            if (wasWritten && (holds(shape.previous) || holds(shape.wanted))) continue;
+            return false;
+        }
+    }
+    return true;
+}
+
+// Plugs another unit of the model in, beside the record that a recovery cut after it began left
+// on the shared store `files`, where the recovery saw `seen`: a byte no press sets of neither
+// side, every region wholly on the side the recovery was not writing, or a region on its side
+// while the others hold what it saw. Memory that recovery cannot have left is another unit's:
+// it is sent nothing, and the journal and the record stay for the first unit. Memory it can have
+// left is ended on the record's side.
+void plugOtherUnit(Sweep& sweep, const std::vector<Shape>& shapes, const Device& device,
+                   const MemoryOriginals& files, const UnitKey& unit, const Memory& seen) {
+    auto copy = std::make_shared<MemoryOriginals>(files);
+    UnitOriginals originals(copy, "test", unit);
+    const auto record = originals.journal(PersistentStore::begunName);
+    if (!record || record->empty()) return;
+    const bool completes = record->front() == 'C';
+    Device twin = device;
+    twin.powerUp();
+    twin.writes = 0;
+    const std::size_t kind = sweep.below(3);
+    if (kind == 0) {
+        const Shape& shape = shapes[sweep.below(shapes.size())];
+        Bytes& now = twin.regions[shape.name];
+        std::vector<std::size_t> free;
+        for (std::size_t at = 0; at + (shape.sums ? 1 : 0) < shape.size; ++at)
+            if (!shape.isUsers(at)) free.push_back(at);
+        if (free.empty() || now.size() != shape.size) return;
+        now[free[sweep.below(free.size())]] = 9;
+        if (shape.sums) seal(now);
+    } else {
+        const std::size_t onSide = sweep.below(shapes.size());
+        for (std::size_t i = 0; i < shapes.size(); ++i) {
+            const Shape& shape = shapes[i];
+            const bool isWritten = kind == 2 && i == onSide;
+            twin.regions[shape.name] = kind == 1   ? (completes ? shape.previous : shape.wanted)
+                                       : isWritten ? (completes ? shape.wanted : shape.previous)
+                                                   : seen.at(shape.name);
+        }
+    }
+    SCOPED_TRACE(kind == 0   ? "another unit: a byte of neither side"
+                 : kind == 1 ? "another unit: wholly the other side"
+                             : "another unit: a region on the record's side, the rest as seen");
+    std::vector<Step> steps;
+    for (const Shape& shape : shapes)
+        steps.push_back(stepOf(shape, twin));
+    PersistentStore store(originals);
+    const Journal::State pending = store.state();
+    const Memory memory = twin.regions;
+    const Result<Recovery> outcome = store.recover(steps);
+    if (!canBeLeftBy(shapes, memory, seen, completes)) {
+        EXPECT_EQ(outcome, fail(PeripheralError::stale));
+        EXPECT_EQ(twin.writes, 0) << "a write reached another unit";
+        EXPECT_EQ(twin.regions, memory);
+        EXPECT_EQ(store.state(), pending) << "the journal stays for its own unit";
+        EXPECT_EQ(originals.journal(PersistentStore::begunName), record) << "the record stays";
+        return;
+    }
+    ASSERT_TRUE(outcome.has_value()) << static_cast<int>(outcome.error());
+    EXPECT_EQ(*outcome, completes ? Recovery::completed : Recovery::rolledBack);
+    for (std::size_t i = 0; i < shapes.size(); ++i) {
+        const Bytes& now = twin.regions[shapes[i].name];
+        EXPECT_EQ(now, steps[i].carried(completes ? shapes[i].wanted : shapes[i].previous, now))
+            << shapes[i].name << " not on the record's side apart from the user's";
+    }
+}
+
 }  // namespace
 
 TEST(RecoveryProperties, EveryCombinationAStepAllowsEndsTheWriteWhole) {
@@ -374,6 +479,7 @@ TEST(RecoveryProperties, EveryCombinationAStepAllowsEndsTheWriteWhole) {
             isCut = true;
             device.powerUp();
             press();
+            if (isShared) plugOtherUnit(sweep, shapes, device, *files, unit, atRecovery);
             outcome = store.recover(steps);
         }
         device.powerUp();
@@ -453,9 +559,13 @@ TEST(RecoveryProperties, RecoveriesCutInTurnEndWithTheDeviceRunningOneWholeSide)
         press();
 
         // Each recovery cut one report later than the one before, a press between, until one
-        // ends.
+        // ends; beside the record the first left, another unit of a shared store at times.
         Result<Recovery> outcome = fail(PeripheralError::failure);
+        std::optional<std::map<std::string, Bytes>> seen;
         for (int cut = 0; cut < 1000; ++cut) {
+            if (!originals.journal(PersistentStore::begunName)) seen = device.regions;
+            if (isShared && seen && cut > 0 && sweep.chance(0.25))
+                plugOtherUnit(sweep, shapes, device, *files, unit, *seen);
             device.power = cut;
             outcome = store.recover(steps);
             const bool wasCut = device.isOff;
