@@ -33,6 +33,7 @@
 #include "peripherals/contract/ReadingNotes.h"
 #include "peripherals/device/AnalogKeyDevice.h"
 #include "peripherals/device/ClosedRange.h"
+#include "peripherals/device/DPIStages.h"
 #include "peripherals/device/IndicatorDevice.h"
 #include "peripherals/device/IndicatorState.h"
 #include "peripherals/device/JournaledDevice.h"
@@ -168,6 +169,10 @@ class Channel : public Peripheral,
     // ProfileDevice. Creating and deleting a profile are journaled writes of its region "p.json".
     [[nodiscard]] Result<std::optional<ProfileState>> profileState() override;
     [[nodiscard]] Status activateProfile(int profile) override;
+    // What an activation checks before its write: a stored profile, on a mouse with the primary
+    // click on its button 1; then its write alone.
+    [[nodiscard]] Status checkActivation(int profile);
+    [[nodiscard]] Status writeActivation(std::uint8_t profile);
     [[nodiscard]] Status createProfile(int profile) override;
     [[nodiscard]] Status deleteProfile(int profile) override;
     // The active profile, pointing the store byte at it; none when the device has no profiles.
@@ -389,6 +394,17 @@ class Channel : public Peripheral,
     // A stages write makes it run the active stage's DPI, and an activation loads the profile's
     // DPI and stages.
     [[nodiscard]] Result<bool> runsUnseenDPI();
+    // What the user picks with the mouse's own buttons: the running profile (into `store`), then
+    // the stages with their active one and the DPI of the profile, or with `isProfileLast` the
+    // profile after them. A rewrite that must send other requests before its write reads them
+    // again after those and refuses where they moved.
+    struct Picked {
+        std::optional<std::uint8_t> profile;
+        std::optional<DPIStages> stages;
+        std::optional<std::vector<int>> dpi;
+        friend bool operator==(const Picked&, const Picked&) = default;
+    };
+    [[nodiscard]] Result<Picked> picked(bool isProfileLast = false);
     // Whether the settings in effect (store 0) hold other values than the stored profile in
     // anything its activation copies over them (ChannelActivation.cpp).
     [[nodiscard]] Result<bool> runsOtherThanProfile(std::uint8_t profile);

@@ -72,6 +72,29 @@ Result<bool> Channel::runsUnseenDPI() {
     return !dpi->has_value();
 }
 
+Result<Channel::Picked> Channel::picked(bool isProfileLast) {
+    Picked picked;
+    const auto readProfile = [&]() -> Status {
+        const auto active = probeActiveProfile();
+        if (!active) return fail(active.error());
+        picked.profile = *active;
+        return ok();
+    };
+    if (!isProfileLast)
+        if (const Status read = readProfile(); !read) return fail(read.error());
+    if (!isKeyboard_) {
+        auto stages = probe(commands::dpiStages());
+        if (!stages) return fail(stages.error());
+        picked.stages = std::move(*stages);
+        auto dpi = probe(commands::dpi());
+        if (!dpi) return fail(dpi.error());
+        picked.dpi = std::move(*dpi);
+    }
+    if (isProfileLast)
+        if (const Status read = readProfile(); !read) return fail(read.error());
+    return picked;
+}
+
 Status Channel::rewrite(const Stored& key) {
     const std::size_t sent = writesSent_;
     const Status rewritten = rewriteSetting(key);
@@ -148,24 +171,25 @@ Status Channel::rewriteSetting(const Stored& key) {
         case Case::inputs:
             return rewriteInput();
         case Case::activeProfile: {
-            const auto active = probe(commands::activeProfile());
-            if (!active) return fail(active.error());
-            if (!*active) return fail(PeripheralError::notSupported);
-            store_ = **active;
-            const auto unseen = runsUnseenDPI();
-            if (!unseen) return fail(unseen.error());
-            if (*unseen) return refusedUnsent(PeripheralError::notSupported);
+            const auto before = picked();
+            if (!before) return fail(before.error());
+            if (!before->profile) return fail(PeripheralError::notSupported);
+            const std::uint8_t active = *before->profile;
+            if (before->stages && !before->dpi) return refusedUnsent(PeripheralError::notSupported);
             // Activation loads the profile over the settings in effect, which would change what
             // the device runs wherever they hold other values.
-            const auto other = runsOtherThanProfile(**active);
+            const auto other = runsOtherThanProfile(active);
             if (!other) return fail(other.error());
+            if (const Status checked = checkActivation(active); !checked) return checked;
+            // A profile or stage picked on the mouse during those reads is the user's: the
+            // settings in effect may then differ from the profile for the pick alone, and
+            // activating the profile read before would switch it back. Nothing is learnt; the
+            // probe runs again. The profile is read last, just before the write.
+            const auto after = picked(true);
+            if (!after) return fail(after.error());
+            if (*after != *before) return refusedUnsent(PeripheralError::stale);
             if (*other) return refusedUnsent(PeripheralError::notSupported);
-            // A profile picked on the mouse meanwhile is the user's: activating the one read
-            // before would switch it back.
-            const auto still = probe(commands::activeProfile());
-            if (!still) return fail(still.error());
-            if (*still != *active) return refusedUnsent(PeripheralError::stale);
-            return activateProfile(**active);
+            return writeActivation(active);
         }
         case Case::actuation:
             return rewriteTravel(TravelBatch::Kind::actuation);

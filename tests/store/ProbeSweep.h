@@ -17,6 +17,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -327,9 +328,14 @@ inline constexpr std::size_t pressPoints = 16;
 // did not take (it ran a temporary mode then), or one that the held request, a write already on
 // its way, overwrote at once, leaves it as the probes do without it. No setting
 // is locked that the probes without the press leave free, unless the quit cut the probes short.
+// With `isEveryRequest`, the hand also presses at each other request of the part, a button
+// in turn by the request's number, and the probes then run on unstopped only: a press between
+// two requests of one read, or between a read and the write that follows it, is seen so.
 inline void sweepProbePresses(const SweptFamily& family, std::size_t part,
                               const SweptMemory& before, const SweepRun::End& reference,
-                              std::size_t requests, ProbeStarts& starts) {
+                              const std::vector<Bytes>& sent, ProbeStarts& starts,
+                              bool isEveryRequest) {
+    const std::size_t requests = sent.size();
     const std::size_t buttons = family.make(std::make_shared<RequestGate>()).hand.size();
     if (buttons == 0) return;
     // What each press alone leaves: the device as found, the button pressed once.
@@ -341,16 +347,29 @@ inline void sweepProbePresses(const SweptFamily& family, std::size_t part,
     }
     constexpr SweepStopper stoppers[] = {SweepStopper::none, SweepStopper::userWrite,
                                          SweepStopper::quit, SweepStopper::both};
-    const std::set<std::size_t> points = cutSweep::cutsOf(requests - 1, pressPoints);
+    const std::set<std::size_t> spread = cutSweep::cutsOf(requests - 1, pressPoints);
     const auto bound = [requests](std::size_t at) { return requests * at / sweepParts; };
+    // Each point with its button and whether a stopper acts too.
+    std::vector<std::tuple<std::size_t, std::size_t, bool>> points;
     std::size_t count = 0;
-    for (const std::size_t held : points) {
-        const std::size_t button = count++ % buttons;
+    for (std::size_t held = 0; held < requests; ++held) {
+        if (spread.contains(held))
+            points.emplace_back(held, count++ % buttons, true);
+        else if (isEveryRequest)
+            points.emplace_back(held, held % buttons, false);
+    }
+    for (const auto& [held, button, isStopped] : points) {
         if (held < bound(part) || held >= bound(part + 1)) continue;
         for (const SweepStopper stopper : {stoppers[0], stoppers[1 + held % 3]}) {
+            if (stopper != SweepStopper::none && !isStopped) continue;
             const auto from = starts.resume(held);
-            SCOPED_TRACE(fmt::format("button {} pressed at request {} of {}, then {}{}", button,
-                                     held, requests, stopperName(stopper), startName(from)));
+            SCOPED_TRACE(fmt::format("button {} pressed at request {} of {} ({}...), then {}{}",
+                                     button, held, requests,
+                                     sweptHex(Bytes(sent[held].begin(),
+                                                    sent[held].begin() +
+                                                        std::min<std::ptrdiff_t>(
+                                                            12, std::ssize(sent[held])))),
+                                     stopperName(stopper), startName(from)));
             SweepRun pressed(family, from ? from->first->findings : Findings());
             const auto end = pressed.run(from ? from->second : held, stopper, button);
             ASSERT_TRUE(end.has_value()) << "the request was never sent";
@@ -383,7 +402,8 @@ inline void sweepProbePresses(const SweptFamily& family, std::size_t part,
 // (ProbeStarts), else from the first request. Part `part` of `sweepParts` holds an equal share of
 // the requests: a run stopped by the user's write makes the rest of the probes again wherever it
 // was held. The part's share of the hand's press points follows on the same unstopped run.
-inline void sweepProbeStops(const SweptFamily& family, std::size_t part) {
+inline void sweepProbeStops(const SweptFamily& family, std::size_t part,
+                            bool isPressedEveryRequest = false) {
     SCOPED_TRACE(fmt::format("{}, part {} of {}", family.name, part + 1, sweepParts));
     SweepRun unstopped(family);
     ASSERT_NE(unstopped.unit.peripheral, nullptr) << "the device was not opened";
@@ -427,7 +447,8 @@ inline void sweepProbeStops(const SweptFamily& family, std::size_t part) {
             if (::testing::Test::HasFailure()) return;
         }
     }
-    sweepProbePresses(family, part, before, *reference, requests, starts);
+    sweepProbePresses(family, part, before, *reference, unstopped.gate->sent(), starts,
+                      isPressedEveryRequest);
 }
 
 }  // namespace cobaltine::testing

@@ -184,8 +184,22 @@ const std::vector<SweptFamily>& sweptFamilies() {
          [](std::shared_ptr<RequestGate> gate) { return logitechUnit(true, std::move(gate)); }},
         {"a Logitech mouse whose firmware refuses the read of its running stage",
          [](std::shared_ptr<RequestGate> gate) { return logitechUnit(false, std::move(gate)); }},
+        {"a Razer Naga V3 Pro on its cable running 1200 DPI off its 1600 stage",
+         [](std::shared_ptr<RequestGate> gate) {
+             auto model = razer::RazerEmulator::Model::nagaV3ProWired();
+             model.dpi = 1200;
+             model.verticalDPI = 1200;
+             return razerUnit(model, std::move(gate));
+         }},
     };
     return families;
+}
+
+// The families whose hand presses at every request: the Naga holding two profiles and the one
+// running a DPI off its stages, whose probes write the stages (which move the DPI) and activate
+// the running profile.
+bool isPressedEveryRequest(std::size_t family) {
+    return family == 0 || family == 7;
 }
 
 class DeviceStoreProbeStops
@@ -210,7 +224,9 @@ class DeviceStoreProbeStops
 // probe's reload of the profile used to restart it at its default stage and then select the stage
 // read before the press, undoing the user's pick (left at stage 0, picked 1, no notice).
 TEST_P(DeviceStoreProbeStops, AFirstStartsProbesLeaveTheDeviceAsItWasWhateverStopsThem) {
-    sweepProbeStops(sweptFamilies()[std::get<0>(GetParam())], std::get<1>(GetParam()));
+    const std::size_t family = std::get<0>(GetParam());
+    sweepProbeStops(sweptFamilies()[family], std::get<1>(GetParam()),
+                    isPressedEveryRequest(family));
 }
 
 INSTANTIATE_TEST_SUITE_P(EachFamily, DeviceStoreProbeStops,
