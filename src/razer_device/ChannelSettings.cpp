@@ -3,6 +3,7 @@
 // anything is written; every write is read back after a pause and must give what was sent.
 #include <algorithm>
 
+#include "peripherals/device/PutBackExpectation.h"
 #include "razer_device/Channel.h"
 #include "razer_protocol/DPI.h"
 #include "razer_protocol/DPIStageRules.h"
@@ -33,7 +34,59 @@ Status Channel::setDPI(int dpi, std::optional<int> vertical) {
     }
     if (!settings->allows(dpi, y)) return fail(PeripheralError::invalidValue);
     if (auto step = activeProfileStep(std::nullopt); !step) return step;
-    return write({commands::setDPI(dpi, y)}, commands::dpi(), std::vector<int>{dpi, y});
+    // A mouse runs its settings in effect (store 0), which an activation loads from the profile.
+    // Where they hold the DPI the profile holds and the write changes it, the profile was
+    // activated since that DPI was written (on the mouse's own button too): the new DPI goes
+    // there as well, as the mouse would load it. A probe's put-back of the DPI its stages write
+    // moved so never leaves the mouse running the probe's DPI.
+    const auto isLoaded = runsProfileDPI({dpi, y});
+    if (!isLoaded) return fail(isLoaded.error());
+    if (const Status expected = requireExpectedPointer(); !expected) return expected;
+    if (const Status written =
+            write({commands::setDPI(dpi, y)}, commands::dpi(), std::vector<int>{dpi, y});
+        !written || !*isLoaded)
+        return written;
+    WriteCommand inEffect = commands::setDPI(dpi, y);
+    inEffect.arguments.front() = 0;
+    inEffect.isStored = false;
+    if (auto sent = send(inEffect); !sent) return fail(sent.error());
+    pause_(interval);
+    const auto running = storeValue(commands::dpi().raw(), 0);
+    if (!running) return fail(running.error());
+    const Bytes& expected = inEffect.arguments;
+    if (!*running || (*running)->size() < expected.size() ||
+        !std::equal(expected.begin(), expected.end(), (*running)->begin()))
+        return fail(PeripheralError::unverified);
+    return ok();
+}
+
+Status Channel::requireExpectedPointer() {
+    const DeviceState* expected = PutBackExpectation::expected();
+    if (!expected || !expected->pointer || !expected->pointer->stages || isKeyboard_) return ok();
+    // The stage the mouse runs, which its DPI buttons move (the DPI follows it); a put-back's
+    // own writes before this one may have moved the DPI, never the stage.
+    const DPIStages& shown = *expected->pointer->stages;
+    if (shown.profile && *shown.profile != store_) return fail(PeripheralError::stale);
+    const auto stages = probe(commands::dpiStages());
+    if (!stages) return fail(stages.error());
+    if (!*stages || (*stages)->activeID != shown.activeID) return fail(PeripheralError::stale);
+    return ok();
+}
+
+Result<bool> Channel::runsProfileDPI(const std::vector<int>& dpi) {
+    if (isKeyboard_ || store_ == 0) return false;
+    const auto held = storeValue(commands::dpi().raw(), store_);
+    if (!held) return fail(held.error());
+    if (!*held) return false;
+    const auto running = storeValue(commands::dpi().raw(), 0);
+    if (!running) return fail(running.error());
+    if (!*running || !std::equal((*held)->begin() + 1, (*held)->end(), (*running)->begin() + 1,
+                                 (*running)->end()))
+        return false;
+    const WriteCommand wanted = commands::setDPI(dpi[0], dpi[1]);
+    if ((*running)->size() < wanted.arguments.size()) return false;
+    return !std::equal(wanted.arguments.begin() + 1, wanted.arguments.end(),
+                       (*running)->begin() + 1);
 }
 
 Status Channel::setDPIStages(const DPIStages& stages) {
@@ -51,6 +104,7 @@ Status Channel::setDPIStages(const DPIStages& stages) {
     if (!profiles) return fail(profiles.error());
     if (*profiles && stages.profile && *stages.profile != (*profiles)->active)
         return fail(PeripheralError::stale);
+    if (const Status expected = requireExpectedPointer(); !expected) return expected;
     DPIStages sent = stages;
     sent.profile.reset();
     return write({commands::setDPIStages(sent)}, commands::dpiStages(), sent);

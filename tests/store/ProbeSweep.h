@@ -138,6 +138,9 @@ struct SweepRun {
         // Whether the press at the held request changed what the device holds or runs, and the
         // held request did not write it back at once.
         bool isPressTaken = false;
+        // Whether the held request, a write, wrote over a part of what the press changed: a press
+        // on the very write of the bytes it moves, which no read before the write can see.
+        bool isPressOverwritten = false;
     };
 
     // Runs the store until the gate holds its request (true) or the store is idle; the gate wakes
@@ -165,13 +168,23 @@ struct SweepRun {
         // it. The device took the press first and the write after it, which no read can tell
         // from a press that never came: the press left nothing.
         auto isOvertaken = std::make_shared<std::atomic<bool>>(false);
+        auto isOverwritten = std::make_shared<std::atomic<bool>>(false);
         if (press) {
             const SweptMemory at = unit.memory();
             unit.hand.at(*press)();
-            end.isPressTaken = unit.memory() != at;
+            const SweptMemory pressed = unit.memory();
+            end.isPressTaken = pressed != at;
             if (end.isPressTaken)
-                gate->setAfterHeld([this, at, isOvertaken] {
-                    if (unit.memory() == at) *isOvertaken = true;
+                gate->setAfterHeld([this, at, pressed, isOvertaken, isOverwritten] {
+                    const SweptMemory now = unit.memory();
+                    if (now == at) *isOvertaken = true;
+                    for (const auto& [name, bytes] : pressed) {
+                        const auto was = at.find(name);
+                        const auto is = now.find(name);
+                        if ((was == at.end() || was->second != bytes) &&
+                            (is == now.end() || is->second != bytes))
+                            *isOverwritten = true;
+                    }
                 });
         }
         auto quitting = std::make_shared<std::optional<QuitOutcome>>();
@@ -191,6 +204,7 @@ struct SweepRun {
             EXPECT_TRUE(f->drained());
         }
         if (*isOvertaken) end.isPressTaken = false;
+        end.isPressOverwritten = *isOverwritten && !*isOvertaken;
         end.memory = unit.memory();
         const auto& notices = f->store->notices.get();
         if (const auto notice = notices.find(f->id); notice != notices.end())
@@ -326,7 +340,9 @@ inline constexpr std::size_t pressPoints = 16;
 // the device ends as the press alone leaves it (what the user picked stays, the rest is as
 // found), or, where the probes change the device unstopped, with the notice; a press the device
 // did not take (it ran a temporary mode then), or one that the held request, a write already on
-// its way, overwrote at once, leaves it as the probes do without it. No setting
+// its way, overwrote at once, leaves it as the probes do without it. A press on the very write of
+// a part of the bytes it moves (the held request writes over them) is beyond what a probe can
+// see, and its end is not judged. No setting
 // is locked that the probes without the press leave free, unless the quit cut the probes short.
 // With `isEveryRequest`, the hand also presses at each other request of the part, a button
 // in turn by the request's number, and the probes then run on unstopped only: a press between
@@ -375,7 +391,7 @@ inline void sweepProbePresses(const SweptFamily& family, std::size_t part,
             ASSERT_TRUE(end.has_value()) << "the request was never sent";
             EXPECT_TRUE(end->isQuitDone);
             const SweptMemory& expected = end->isPressTaken ? alone[button] : before;
-            if (end->memory != expected) {
+            if (end->memory != expected && !end->isPressOverwritten) {
                 EXPECT_TRUE(reference.memory != before)
                     << (end->isPressTaken ? "the pick by hand or the rest is not as the press "
                                             "alone leaves it:"

@@ -8,6 +8,7 @@
 #include "peripherals/device/ProbingDevice.h"
 #include "peripherals/device/Capability.h"
 #include "peripherals/device/ProfileDevice.h"
+#include "peripherals/device/PutBackExpectation.h"
 #include "peripherals/device/UnsentRefusals.h"
 #include "peripherals/policies/DeviceReading.h"
 #include "peripherals/policies/Restore.h"
@@ -206,11 +207,18 @@ std::optional<ProbeEnding> putBack(Peripheral& device, const std::set<Stored>& c
         }
         if (own != changed) isUsersMove = true;
     }
-    const auto restored = settle(device, own, target);
+    const auto restored = [&] {
+        // What the put-back's writes expect to find: the reading just made.
+        std::optional<PutBackExpectation> expecting;
+        if (now) expecting.emplace(*now);
+        return settle(device, own, target);
+    }();
     // Put back onto the profile the user picked meanwhile: nothing the probe can judge.
     if (restored && isOtherProfile(*restored, first)) return std::nullopt;
     if (restored) {
-        const std::optional<DeviceState> picked = withUsersStage(target, *restored);
+        // Compared with the first read's stage, so that what follows the picked stage (the DPI
+        // a held-DPI assignment gets) is taken from this reading, the latest.
+        const std::optional<DeviceState> picked = withUsersStage(before, *restored);
         const DeviceState& expected = picked ? *picked : target;
         if (restored->hasSameContent(expected)) {
             if (isUsersMove || picked) return std::nullopt;
