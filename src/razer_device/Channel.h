@@ -408,10 +408,9 @@ class Channel : public Peripheral,
     // Whether the settings in effect (store 0) hold other values than the stored profile in
     // anything its activation copies over them (ChannelActivation.cpp).
     [[nodiscard]] Result<bool> runsOtherThanProfile(std::uint8_t profile);
-    // Whether a mouse's settings in effect (store 0) run the DPI its active profile (`store`)
-    // holds, and that DPI is not `dpi` (horizontal, vertical): a DPI write to the profile is then
-    // carried over to them (ChannelSettings.cpp).
-    [[nodiscard]] Result<bool> runsProfileDPI(const std::vector<int>& dpi);
+    // The DPI a mouse's active profile (`store`) holds; none on a keyboard or where it is not
+    // answered. A DPI write compares the settings in effect with it (ChannelSettings.cpp).
+    [[nodiscard]] Result<std::optional<std::vector<int>>> profileDPI();
     // Inside a probe's put-back (PutBackExpectation), after the requests a pointer write sends
     // before its own: the running profile and stage, which the user moves, must read as the
     // put-back expects, else `stale`, with nothing sent. Outside one, nothing is read.

@@ -35,29 +35,42 @@ Status Channel::setDPI(int dpi, std::optional<int> vertical) {
     if (!settings->allows(dpi, y)) return fail(PeripheralError::invalidValue);
     if (auto step = activeProfileStep(std::nullopt); !step) return step;
     // A mouse runs its settings in effect (store 0), which an activation loads from the profile.
-    // Where they hold the DPI the profile holds and the write changes it, the profile was
-    // activated since that DPI was written (on the mouse's own button too): the new DPI goes
-    // there as well, as the mouse would load it. A probe's put-back of the DPI its stages write
-    // moved so never leaves the mouse running the probe's DPI.
-    const auto isLoaded = runsProfileDPI({dpi, y});
-    if (!isLoaded) return fail(isLoaded.error());
+    // Where they hold, once the profile's DPI is written, what the profile held before and the
+    // write changed it, the profile was activated since that DPI was written (on the mouse's own
+    // button too, up to the write itself): the new DPI goes there as well, as the mouse would
+    // load it. A probe's put-back of the DPI its stages write moved so never leaves the mouse
+    // running the probe's DPI.
+    const auto held = profileDPI();
+    if (!held) return fail(held.error());
     if (const Status expected = requireExpectedPointer(); !expected) return expected;
     if (const Status written =
             write({commands::setDPI(dpi, y)}, commands::dpi(), std::vector<int>{dpi, y});
-        !written || !*isLoaded)
+        !written || !*held || **held == std::vector<int>{dpi, y})
         return written;
+    if (isKeyboard_) return ok();
+    const auto running = storeValue(commands::dpi().raw(), 0);
+    if (!running) return fail(running.error());
     WriteCommand inEffect = commands::setDPI(dpi, y);
     inEffect.arguments.front() = 0;
     inEffect.isStored = false;
+    const WriteCommand was = commands::setDPI((**held)[0], (**held)[1]);
+    const auto holds = [](const std::optional<Bytes>& value, const WriteCommand& command) {
+        return value && value->size() >= command.arguments.size() &&
+               std::equal(command.arguments.begin() + 1, command.arguments.end(),
+                          value->begin() + 1);
+    };
+    if (!holds(*running, was)) return ok();
     if (auto sent = send(inEffect); !sent) return fail(sent.error());
     pause_(interval);
-    const auto running = storeValue(commands::dpi().raw(), 0);
-    if (!running) return fail(running.error());
-    const Bytes& expected = inEffect.arguments;
-    if (!*running || (*running)->size() < expected.size() ||
-        !std::equal(expected.begin(), expected.end(), (*running)->begin()))
-        return fail(PeripheralError::unverified);
+    const auto loaded = storeValue(commands::dpi().raw(), 0);
+    if (!loaded) return fail(loaded.error());
+    if (!holds(*loaded, inEffect)) return fail(PeripheralError::unverified);
     return ok();
+}
+
+Result<std::optional<std::vector<int>>> Channel::profileDPI() {
+    if (isKeyboard_ || store_ == 0) return std::optional<std::vector<int>>();
+    return probe(commands::dpi());
 }
 
 Status Channel::requireExpectedPointer() {
@@ -73,21 +86,6 @@ Status Channel::requireExpectedPointer() {
     return ok();
 }
 
-Result<bool> Channel::runsProfileDPI(const std::vector<int>& dpi) {
-    if (isKeyboard_ || store_ == 0) return false;
-    const auto held = storeValue(commands::dpi().raw(), store_);
-    if (!held) return fail(held.error());
-    if (!*held) return false;
-    const auto running = storeValue(commands::dpi().raw(), 0);
-    if (!running) return fail(running.error());
-    if (!*running || !std::equal((*held)->begin() + 1, (*held)->end(), (*running)->begin() + 1,
-                                 (*running)->end()))
-        return false;
-    const WriteCommand wanted = commands::setDPI(dpi[0], dpi[1]);
-    if ((*running)->size() < wanted.arguments.size()) return false;
-    return !std::equal(wanted.arguments.begin() + 1, wanted.arguments.end(),
-                       (*running)->begin() + 1);
-}
 
 Status Channel::setDPIStages(const DPIStages& stages) {
     if (!DPIStageRules::isValid(stages)) return fail(PeripheralError::invalidValue);
