@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "peripherals/device/PutBackExpectation.h"
 #include "razer_protocol/GeneralCommands.h"
 #include "razer_protocol/PointerCommands.h"
 #include "tests/razer_device/ChannelFixtures.h"
@@ -147,6 +148,35 @@ TEST(SettingWrites, ADPIWrittenToTheProfileGoesToTheSettingsInEffectThatRunIt) {
         ASSERT_TRUE(profile.has_value() && running.has_value());
         EXPECT_EQ(Bytes(profile->begin() + 1, profile->begin() + 5), wire(c.written));
         EXPECT_EQ(Bytes(running->begin() + 1, running->begin() + 5), wire(c.runs));
+    }
+}
+
+// Inside a probe's put-back, a pointer write reads the running stage again after the running
+// profile's read it sends first, and refuses with nothing sent where the user moved it since the
+// put-back's reading: the DPI of the stage picked on the mouse stays. It used to write the DPI
+// read before the probe under the picked stage.
+TEST(SettingWrites, APutBacksPointerWriteRefusesWhereTheStageMovedSinceItsReading) {
+    EmulatedChannel mouse(Model::nagaV3ProWired());
+    auto read = mouse.channel.pointerSettings();
+    ASSERT_TRUE(read.has_value());
+    DeviceState expected;
+    expected.pointer = *read;
+    constexpr std::uint8_t dpiButton = 0x0B;  // the factory DPI up
+    for (const bool isMoved : {false, true}) {
+        SCOPED_TRACE(isMoved ? "the stage moved" : "the stage as read");
+        if (isMoved) mouse.device->press(dpiButton);
+        const int writes = mouse.device->writeCount();
+        const PutBackExpectation expecting(expected);
+        const Status dpi = mouse.channel.setDPI(800, std::nullopt);
+        const Status stages = mouse.channel.setDPIStages(*read->stages);
+        if (isMoved) {
+            EXPECT_EQ(dpi, fail(PeripheralError::stale));
+            EXPECT_EQ(stages, fail(PeripheralError::stale));
+            EXPECT_EQ(mouse.device->writeCount(), writes);
+        } else {
+            EXPECT_TRUE(dpi.has_value());
+            EXPECT_TRUE(stages.has_value());
+        }
     }
 }
 
