@@ -370,6 +370,13 @@ class Channel : public Peripheral,
     std::optional<std::vector<std::uint8_t>> scanned_;
     // The requests sent so far that may change the device (every one but a read).
     std::size_t writesSent_ = 0;
+    // What the last stages rewrite moved: the profile it wrote, its DPI before and after.
+    struct RewrittenDPI {
+        std::uint8_t profile;
+        std::vector<int> before;
+        std::vector<int> left;
+    };
+    std::optional<RewrittenDPI> rewrittenDPI_;
 
     // Restore and the journal, re-applying a setting for probing. Only the active profile is
     // restored; which of its regions differ from their originals is kept per profile in
@@ -390,6 +397,9 @@ class Channel : public Peripheral,
     // done without changing other bytes or a value no reading shows. Any failure before a request
     // that may change the device went out is refusedUnsent.
     [[nodiscard]] Status rewrite(const Stored& key) override;
+    // The DPI a stages rewrite moved in the profile it wrote (to its active stage's), written
+    // back there where the user picked another profile since and that profile still holds it.
+    [[nodiscard]] Status putBackInRewritten() override;
     // Whether the mouse runs a DPI no reading shows: it answers its stages but not the DPI read.
     // A stages write makes it run the active stage's DPI, and an activation loads the profile's
     // DPI and stages.

@@ -7,6 +7,7 @@
 // in effect differ from it in anything its activation loads. A failure before any write went out
 // is refusedUnsent: a stopped probe then has nothing to put back.
 #include <algorithm>
+#include <utility>
 
 #include "razer_device/Channel.h"
 #include "razer_device/LightingModel.h"
@@ -95,7 +96,27 @@ Result<Channel::Picked> Channel::picked(bool isProfileLast) {
     return picked;
 }
 
+Status Channel::putBackInRewritten() {
+    const std::optional<RewrittenDPI> record = std::exchange(rewrittenDPI_, std::nullopt);
+    if (!record) return ok();
+    const auto active = probeActiveProfile();
+    if (!active) return fail(active.error());
+    if (*active == record->profile) return ok();
+    const std::uint8_t running = store_;
+    store_ = record->profile;
+    const Status putBack = [&]() -> Status {
+        const auto held = probe(commands::dpi());
+        if (!held) return fail(held.error());
+        if (*held != std::optional(record->left)) return ok();
+        return write({commands::setDPI(record->before[0], record->before[1])}, commands::dpi(),
+                     record->before);
+    }();
+    store_ = running;
+    return putBack;
+}
+
 Status Channel::rewrite(const Stored& key) {
+    rewrittenDPI_.reset();
     const std::size_t sent = writesSent_;
     const Status rewritten = rewriteSetting(key);
     if (!rewritten && writesSent_ == sent) return refusedUnsent(rewritten.error());
@@ -119,10 +140,20 @@ Status Channel::rewriteSetting(const Stored& key) {
                     const auto unseen = runsUnseenDPI();
                     if (!unseen) return fail(unseen.error());
                     if (*unseen) return refusedUnsent(PeripheralError::notSupported);
-                    return resend(commands::dpiStages(),
-                                  always<DPIStages>([](const DPIStages& stages) {
-                                      return commands::setDPIStages(stages);
-                                  }));
+                    // The write makes the profile run its active stage's DPI: what it held before
+                    // and what the write left are kept for a put-back into that profile.
+                    const auto before = profileDPI();
+                    if (!before) return fail(before.error());
+                    const std::size_t sent = writesSent_;
+                    const Status written = resend(commands::dpiStages(),
+                                                  always<DPIStages>([](const DPIStages& stages) {
+                                                      return commands::setDPIStages(stages);
+                                                  }));
+                    if (writesSent_ == sent || !*before) return written;
+                    const auto left = profileDPI();
+                    if (left && *left && *left != *before)
+                        rewrittenDPI_ = RewrittenDPI{profile, **before, **left};
+                    return written;
                 }
                 case PointerSetting::liftOff:
                     return resend(commands::liftOff(), always<int>([](int level) {

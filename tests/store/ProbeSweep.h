@@ -415,11 +415,12 @@ inline void sweepProbePresses(const SweptFamily& family, std::size_t part,
 // The first start's probes of the family's device, unstopped, then held at every request they
 // send and stopped there: by each stopper in turn from request to request, and by all three at a
 // spread of requests. Each point's run starts from its setting's probes where that start is sound
-// (ProbeStarts), else from the first request. Part `part` of `sweepParts` holds an equal share of
+// (ProbeStarts), else from the first request; a family whose stops another family's sweep
+// covers may leave them out (`isStopSwept`). Part `part` of `sweepParts` holds an equal share of
 // the requests: a run stopped by the user's write makes the rest of the probes again wherever it
 // was held. The part's share of the hand's press points follows on the same unstopped run.
 inline void sweepProbeStops(const SweptFamily& family, std::size_t part,
-                            bool isPressedEveryRequest = false) {
+                            bool isPressedEveryRequest = false, bool isStopSwept = true) {
     SCOPED_TRACE(fmt::format("{}, part {} of {}", family.name, part + 1, sweepParts));
     SweepRun unstopped(family);
     ASSERT_NE(unstopped.unit.peripheral, nullptr) << "the device was not opened";
@@ -438,7 +439,7 @@ inline void sweepProbeStops(const SweptFamily& family, std::size_t part,
                                          SweepStopper::both};
     const std::set<std::size_t> crossed = cutSweep::cutsOf(requests - 1, 6);
     const auto bound = [requests](std::size_t at) { return requests * at / sweepParts; };
-    for (std::size_t held = bound(part); held < bound(part + 1); ++held) {
+    for (std::size_t held = bound(part); isStopSwept && held < bound(part + 1); ++held) {
         for (std::size_t which = 0; which < std::size(stoppers); ++which) {
             if (which != held % std::size(stoppers) && !crossed.contains(held)) continue;
             const SweepStopper stopper = stoppers[which];

@@ -137,6 +137,15 @@ std::optional<DeviceState> withUsersStage(DeviceState before, const DeviceState&
     return before;
 }
 
+// A probe that learnt nothing as the user picked another profile after its write still puts
+// back what its write moved beside the setting in the profile it wrote (the driver's own
+// record), and runs again. A failure leaves the device as the check of the next probe finds it.
+std::nullopt_t learntNothingAcrossProfiles(Peripheral& device) {
+    if (ProbingDevice* prober = capability<ProbingDevice>(device))
+        (void)prober->putBackInRewritten();
+    return std::nullopt;
+}
+
 // The capability whose reading shows a setting.
 Capability shownBy(const Stored& key) {
     using Case = Stored::Case;
@@ -198,7 +207,7 @@ std::optional<ProbeEnding> putBack(Peripheral& device, const std::set<Stored>& c
     if (now) {
         // A difference read across the user's pick of another profile is none the probe can
         // judge.
-        if (isOtherProfile(*now, first)) return std::nullopt;
+        if (isOtherProfile(*now, first)) return learntNothingAcrossProfiles(device);
         const std::set<Stored> moved = now->differences(after);
         std::erase_if(own, [&](const Stored& key) { return moved.contains(key); });
         if (auto picked = withUsersStage(before, *now)) {
@@ -214,7 +223,7 @@ std::optional<ProbeEnding> putBack(Peripheral& device, const std::set<Stored>& c
         return settle(device, own, target);
     }();
     // Put back onto the profile the user picked meanwhile: nothing the probe can judge.
-    if (restored && isOtherProfile(*restored, first)) return std::nullopt;
+    if (restored && isOtherProfile(*restored, first)) return learntNothingAcrossProfiles(device);
     if (restored) {
         // Compared with the first read's stage, so that what follows the picked stage (the DPI
         // a held-DPI assignment gets) is taken from this reading, the latest.
@@ -224,6 +233,8 @@ std::optional<ProbeEnding> putBack(Peripheral& device, const std::set<Stored>& c
             if (isUsersMove || picked) return std::nullopt;
             return ProbeEnding{Outcome::sideEffect};
         }
+        // A profile picked while the check read was under way, as with the second read.
+        if (isProfileMovedSince(device, first)) return learntNothingAcrossProfiles(device);
     }
     return ProbeEnding{Outcome::unrestored, true};
 }
@@ -238,7 +249,7 @@ std::optional<ProbeEnding> afterRewrite(Peripheral& device, const Status& rewrit
     if (rewrite.timedOut && !device.identify()) return ProbeEnding{Outcome::unknown};
     const auto after = state(device);
     if (!after) return ProbeEnding{rewrite.fallback};
-    if (isOtherProfile(*after, first)) return std::nullopt;
+    if (isOtherProfile(*after, first)) return learntNothingAcrossProfiles(device);
     const std::optional<DeviceState> moved = withUsersStage(first, *after);
     const DeviceState& before = moved ? *moved : first;
     if (after->hasSameContent(before)) {
@@ -249,7 +260,7 @@ std::optional<ProbeEnding> afterRewrite(Peripheral& device, const Status& rewrit
     }
 
     // A difference read across the user's pick of another profile is none the probe can judge.
-    if (isProfileMovedSince(device, first)) return std::nullopt;
+    if (isProfileMovedSince(device, first)) return learntNothingAcrossProfiles(device);
     // Once the state changed, the write's own result no longer matters.
     const std::set<Stored> changed = after->differences(before);
     // A change no setting key covers, which nothing can put back.
