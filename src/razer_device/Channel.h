@@ -33,6 +33,7 @@
 #include "peripherals/contract/ReadingNotes.h"
 #include "peripherals/device/AnalogKeyDevice.h"
 #include "peripherals/device/ClosedRange.h"
+#include "peripherals/device/DPIStages.h"
 #include "peripherals/device/IndicatorDevice.h"
 #include "peripherals/device/IndicatorState.h"
 #include "peripherals/device/JournaledDevice.h"
@@ -168,6 +169,10 @@ class Channel : public Peripheral,
     // ProfileDevice. Creating and deleting a profile are journaled writes of its region "p.json".
     [[nodiscard]] Result<std::optional<ProfileState>> profileState() override;
     [[nodiscard]] Status activateProfile(int profile) override;
+    // What an activation checks before its write: a stored profile, on a mouse with the primary
+    // click on its button 1; then its write alone.
+    [[nodiscard]] Status checkActivation(int profile);
+    [[nodiscard]] Status writeActivation(std::uint8_t profile);
     [[nodiscard]] Status createProfile(int profile) override;
     [[nodiscard]] Status deleteProfile(int profile) override;
     // The active profile, pointing the store byte at it; none when the device has no profiles.
@@ -365,6 +370,13 @@ class Channel : public Peripheral,
     std::optional<std::vector<std::uint8_t>> scanned_;
     // The requests sent so far that may change the device (every one but a read).
     std::size_t writesSent_ = 0;
+    // What the last stages rewrite moved: the profile it wrote, its DPI before and after.
+    struct RewrittenDPI {
+        std::uint8_t profile;
+        std::vector<int> before;
+        std::vector<int> left;
+    };
+    std::optional<RewrittenDPI> rewrittenDPI_;
 
     // Restore and the journal, re-applying a setting for probing. Only the active profile is
     // restored; which of its regions differ from their originals is kept per profile in
@@ -385,13 +397,34 @@ class Channel : public Peripheral,
     // done without changing other bytes or a value no reading shows. Any failure before a request
     // that may change the device went out is refusedUnsent.
     [[nodiscard]] Status rewrite(const Stored& key) override;
+    // The DPI a stages rewrite moved in the profile it wrote (to its active stage's), written
+    // back there where the user picked another profile since and that profile still holds it.
+    [[nodiscard]] Status putBackInRewritten() override;
     // Whether the mouse runs a DPI no reading shows: it answers its stages but not the DPI read.
     // A stages write makes it run the active stage's DPI, and an activation loads the profile's
     // DPI and stages.
     [[nodiscard]] Result<bool> runsUnseenDPI();
+    // What the user picks with the mouse's own buttons: the running profile (into `store`), then
+    // the stages with their active one and the DPI of the profile, or with `isProfileLast` the
+    // profile after them. A rewrite that must send other requests before its write reads them
+    // again after those and refuses where they moved.
+    struct Picked {
+        std::optional<std::uint8_t> profile;
+        std::optional<DPIStages> stages;
+        std::optional<std::vector<int>> dpi;
+        friend bool operator==(const Picked&, const Picked&) = default;
+    };
+    [[nodiscard]] Result<Picked> picked(bool isProfileLast = false);
     // Whether the settings in effect (store 0) hold other values than the stored profile in
     // anything its activation copies over them (ChannelActivation.cpp).
     [[nodiscard]] Result<bool> runsOtherThanProfile(std::uint8_t profile);
+    // The DPI a mouse's active profile (`store`) holds; none on a keyboard or where it is not
+    // answered. A DPI write compares the settings in effect with it (ChannelSettings.cpp).
+    [[nodiscard]] Result<std::optional<std::vector<int>>> profileDPI();
+    // Inside a probe's put-back (PutBackExpectation), after the requests a pointer write sends
+    // before its own: the running profile and stage, which the user moves, must read as the
+    // put-back expects, else `stale`, with nothing sent. Outside one, nothing is read.
+    [[nodiscard]] Status requireExpectedPointer();
 
   private:
     // The raw reply of a read of one store (its first argument), none where it is refused.

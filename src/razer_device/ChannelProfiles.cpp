@@ -53,19 +53,27 @@ Result<std::optional<ProfileState>> Channel::profileState() {
                                               true, std::nullopt));
 }
 
-Status Channel::activateProfile(int profile) {
+Status Channel::checkActivation(int profile) {
     if (!isByte(profile)) return fail(PeripheralError::invalidValue);
     const auto ids = storedProfiles();
     if (!ids) return fail(ids.error());
     if (!*ids || !contains(**ids, profile)) return fail(PeripheralError::invalidValue);
-    const auto number = static_cast<std::uint8_t>(profile);
     // A mouse profile without the primary click on button 1 would leave the user unable to
     // click; a device that does not offer button reads skips the check.
     if (!isKeyboard_) {
-        const auto first = probe(commands::button(1, number));
+        const auto first = probe(commands::button(1, static_cast<std::uint8_t>(profile)));
         if (!first) return fail(first.error());
         if (*first && **first != primaryClick) return fail(PeripheralError::notSupported);
     }
+    return ok();
+}
+
+Status Channel::activateProfile(int profile) {
+    if (const Status checked = checkActivation(profile); !checked) return checked;
+    return writeActivation(static_cast<std::uint8_t>(profile));
+}
+
+Status Channel::writeActivation(std::uint8_t number) {
     const Status written =
         write({commands::setActiveProfile(number)}, commands::activeProfile(), number);
     if (!written) return written;

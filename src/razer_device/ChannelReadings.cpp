@@ -19,6 +19,16 @@ namespace cobaltine::razer {
 namespace {
 // The key that tells a keyboard from a mouse: a keyboard answers it with a keystroke.
 constexpr std::uint8_t probeKey = 31;
+// How often a DPI off the active stage is read again before it is taken as what the mouse runs.
+constexpr int rereadsOfDPI = 2;
+
+// Whether the DPI (horizontal, vertical) is the active stage's.
+bool isActiveStageDPI(const DPIStages& stages, const std::vector<int>& dpi) {
+    return std::ranges::any_of(stages.stages, [&](const DPIStages::Stage& stage) {
+        return stage.id == stages.activeID && dpi.size() >= 2 && stage.dpi == dpi[0] &&
+               stage.vertical.value_or(stage.dpi) == dpi[1];
+    });
+}
 }  // namespace
 
 Result<PeripheralIdentity> Channel::identify() {
@@ -113,10 +123,22 @@ Result<PointerSettings> Channel::pointerSettings() {
     // device since the last read is read as itself, never under another's number.
     const auto active = probeActiveProfile();
     if (!active) return fail(active.error());
-    const auto dpi = probe(commands::dpi());
+    auto dpi = probe(commands::dpi());
     if (!dpi) return fail(dpi.error());
     auto stages = probe(commands::dpiStages());
     if (!stages) return fail(stages.error());
+    // A stage picked on the mouse between the two reads leaves the DPI of one stage beside the
+    // stages of the next. Where the DPI is not the active stage's, it is read once more; where it
+    // moved, the stages are read again after it, and the move is the user's.
+    for (int again = 0; again < rereadsOfDPI && *dpi && *stages && !isActiveStageDPI(**stages, **dpi);
+         ++again) {
+        auto now = probe(commands::dpi());
+        if (!now) return fail(now.error());
+        if (*now == *dpi) break;
+        dpi = std::move(now);
+        stages = probe(commands::dpiStages());
+        if (!stages) return fail(stages.error());
+    }
 
     const std::optional<int> horizontal = *dpi ? std::optional((**dpi)[0]) : std::nullopt;
     PointerSettings settings(horizontal, std::nullopt, std::nullopt);

@@ -7,6 +7,7 @@
 // in effect differ from it in anything its activation loads. A failure before any write went out
 // is refusedUnsent: a stopped probe then has nothing to put back.
 #include <algorithm>
+#include <utility>
 
 #include "razer_device/Channel.h"
 #include "razer_device/LightingModel.h"
@@ -72,7 +73,50 @@ Result<bool> Channel::runsUnseenDPI() {
     return !dpi->has_value();
 }
 
+Result<Channel::Picked> Channel::picked(bool isProfileLast) {
+    Picked picked;
+    const auto readProfile = [&]() -> Status {
+        const auto active = probeActiveProfile();
+        if (!active) return fail(active.error());
+        picked.profile = *active;
+        return ok();
+    };
+    if (!isProfileLast)
+        if (const Status read = readProfile(); !read) return fail(read.error());
+    if (!isKeyboard_) {
+        auto stages = probe(commands::dpiStages());
+        if (!stages) return fail(stages.error());
+        picked.stages = std::move(*stages);
+        auto dpi = probe(commands::dpi());
+        if (!dpi) return fail(dpi.error());
+        picked.dpi = std::move(*dpi);
+    }
+    if (isProfileLast)
+        if (const Status read = readProfile(); !read) return fail(read.error());
+    return picked;
+}
+
+Status Channel::putBackInRewritten() {
+    const std::optional<RewrittenDPI> record = std::exchange(rewrittenDPI_, std::nullopt);
+    if (!record) return ok();
+    const auto active = probeActiveProfile();
+    if (!active) return fail(active.error());
+    if (*active == record->profile) return ok();
+    const std::uint8_t running = store_;
+    store_ = record->profile;
+    const Status putBack = [&]() -> Status {
+        const auto held = probe(commands::dpi());
+        if (!held) return fail(held.error());
+        if (*held != std::optional(record->left)) return ok();
+        return write({commands::setDPI(record->before[0], record->before[1])}, commands::dpi(),
+                     record->before);
+    }();
+    store_ = running;
+    return putBack;
+}
+
 Status Channel::rewrite(const Stored& key) {
+    rewrittenDPI_.reset();
     const std::size_t sent = writesSent_;
     const Status rewritten = rewriteSetting(key);
     if (!rewritten && writesSent_ == sent) return refusedUnsent(rewritten.error());
@@ -96,10 +140,20 @@ Status Channel::rewriteSetting(const Stored& key) {
                     const auto unseen = runsUnseenDPI();
                     if (!unseen) return fail(unseen.error());
                     if (*unseen) return refusedUnsent(PeripheralError::notSupported);
-                    return resend(commands::dpiStages(),
-                                  always<DPIStages>([](const DPIStages& stages) {
-                                      return commands::setDPIStages(stages);
-                                  }));
+                    // The write makes the profile run its active stage's DPI: what it held before
+                    // and what the write left are kept for a put-back into that profile.
+                    const auto before = profileDPI();
+                    if (!before) return fail(before.error());
+                    const std::size_t sent = writesSent_;
+                    const Status written = resend(commands::dpiStages(),
+                                                  always<DPIStages>([](const DPIStages& stages) {
+                                                      return commands::setDPIStages(stages);
+                                                  }));
+                    if (writesSent_ == sent || !*before) return written;
+                    const auto left = profileDPI();
+                    if (left && *left && *left != *before)
+                        rewrittenDPI_ = RewrittenDPI{profile, **before, **left};
+                    return written;
                 }
                 case PointerSetting::liftOff:
                     return resend(commands::liftOff(), always<int>([](int level) {
@@ -148,24 +202,25 @@ Status Channel::rewriteSetting(const Stored& key) {
         case Case::inputs:
             return rewriteInput();
         case Case::activeProfile: {
-            const auto active = probe(commands::activeProfile());
-            if (!active) return fail(active.error());
-            if (!*active) return fail(PeripheralError::notSupported);
-            store_ = **active;
-            const auto unseen = runsUnseenDPI();
-            if (!unseen) return fail(unseen.error());
-            if (*unseen) return refusedUnsent(PeripheralError::notSupported);
+            const auto before = picked();
+            if (!before) return fail(before.error());
+            if (!before->profile) return fail(PeripheralError::notSupported);
+            const std::uint8_t active = *before->profile;
+            if (before->stages && !before->dpi) return refusedUnsent(PeripheralError::notSupported);
             // Activation loads the profile over the settings in effect, which would change what
             // the device runs wherever they hold other values.
-            const auto other = runsOtherThanProfile(**active);
+            const auto other = runsOtherThanProfile(active);
             if (!other) return fail(other.error());
+            if (const Status checked = checkActivation(active); !checked) return checked;
+            // A profile or stage picked on the mouse during those reads is the user's: the
+            // settings in effect may then differ from the profile for the pick alone, and
+            // activating the profile read before would switch it back. Nothing is learnt; the
+            // probe runs again. The profile is read last, just before the write.
+            const auto after = picked(true);
+            if (!after) return fail(after.error());
+            if (*after != *before) return refusedUnsent(PeripheralError::stale);
             if (*other) return refusedUnsent(PeripheralError::notSupported);
-            // A profile picked on the mouse meanwhile is the user's: activating the one read
-            // before would switch it back.
-            const auto still = probe(commands::activeProfile());
-            if (!still) return fail(still.error());
-            if (*still != *active) return refusedUnsent(PeripheralError::stale);
-            return activateProfile(**active);
+            return writeActivation(active);
         }
         case Case::actuation:
             return rewriteTravel(TravelBatch::Kind::actuation);

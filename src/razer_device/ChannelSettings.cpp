@@ -3,6 +3,7 @@
 // anything is written; every write is read back after a pause and must give what was sent.
 #include <algorithm>
 
+#include "peripherals/device/PutBackExpectation.h"
 #include "razer_device/Channel.h"
 #include "razer_protocol/DPI.h"
 #include "razer_protocol/DPIStageRules.h"
@@ -33,8 +34,58 @@ Status Channel::setDPI(int dpi, std::optional<int> vertical) {
     }
     if (!settings->allows(dpi, y)) return fail(PeripheralError::invalidValue);
     if (auto step = activeProfileStep(std::nullopt); !step) return step;
-    return write({commands::setDPI(dpi, y)}, commands::dpi(), std::vector<int>{dpi, y});
+    // A mouse runs its settings in effect (store 0), which an activation loads from the profile.
+    // Where they hold, once the profile's DPI is written, what the profile held before and the
+    // write changed it, the profile was activated since that DPI was written (on the mouse's own
+    // button too, up to the write itself): the new DPI goes there as well, as the mouse would
+    // load it. A probe's put-back of the DPI its stages write moved so never leaves the mouse
+    // running the probe's DPI.
+    const auto held = profileDPI();
+    if (!held) return fail(held.error());
+    if (const Status expected = requireExpectedPointer(); !expected) return expected;
+    if (const Status written =
+            write({commands::setDPI(dpi, y)}, commands::dpi(), std::vector<int>{dpi, y});
+        !written || !*held || **held == std::vector<int>{dpi, y})
+        return written;
+    if (isKeyboard_) return ok();
+    const auto running = storeValue(commands::dpi().raw(), 0);
+    if (!running) return fail(running.error());
+    WriteCommand inEffect = commands::setDPI(dpi, y);
+    inEffect.arguments.front() = 0;
+    inEffect.isStored = false;
+    const WriteCommand was = commands::setDPI((**held)[0], (**held)[1]);
+    const auto holds = [](const std::optional<Bytes>& value, const WriteCommand& command) {
+        return value && value->size() >= command.arguments.size() &&
+               std::equal(command.arguments.begin() + 1, command.arguments.end(),
+                          value->begin() + 1);
+    };
+    if (!holds(*running, was)) return ok();
+    if (auto sent = send(inEffect); !sent) return fail(sent.error());
+    pause_(interval);
+    const auto loaded = storeValue(commands::dpi().raw(), 0);
+    if (!loaded) return fail(loaded.error());
+    if (!holds(*loaded, inEffect)) return fail(PeripheralError::unverified);
+    return ok();
 }
+
+Result<std::optional<std::vector<int>>> Channel::profileDPI() {
+    if (isKeyboard_ || store_ == 0) return std::optional<std::vector<int>>();
+    return probe(commands::dpi());
+}
+
+Status Channel::requireExpectedPointer() {
+    const DeviceState* expected = PutBackExpectation::expected();
+    if (!expected || !expected->pointer || !expected->pointer->stages || isKeyboard_) return ok();
+    // The stage the mouse runs, which its DPI buttons move (the DPI follows it); a put-back's
+    // own writes before this one may have moved the DPI, never the stage.
+    const DPIStages& shown = *expected->pointer->stages;
+    if (shown.profile && *shown.profile != store_) return fail(PeripheralError::stale);
+    const auto stages = probe(commands::dpiStages());
+    if (!stages) return fail(stages.error());
+    if (!*stages || (*stages)->activeID != shown.activeID) return fail(PeripheralError::stale);
+    return ok();
+}
+
 
 Status Channel::setDPIStages(const DPIStages& stages) {
     if (!DPIStageRules::isValid(stages)) return fail(PeripheralError::invalidValue);
@@ -51,6 +102,7 @@ Status Channel::setDPIStages(const DPIStages& stages) {
     if (!profiles) return fail(profiles.error());
     if (*profiles && stages.profile && *stages.profile != (*profiles)->active)
         return fail(PeripheralError::stale);
+    if (const Status expected = requireExpectedPointer(); !expected) return expected;
     DPIStages sent = stages;
     sent.profile.reset();
     return write({commands::setDPIStages(sent)}, commands::dpiStages(), sent);

@@ -7,11 +7,13 @@
 #include <gtest/gtest.h>
 
 #include "peripherals/contract/JobCancellation.h"
+#include "peripherals/device/UnsentRefusals.h"
 #include "peripherals/policies/Probing.h"
 #include "razer_protocol/ButtonCommands.h"
 #include "razer_protocol/LightingEffect.h"
 #include "razer_protocol/PointerCommands.h"
 #include "tests/razer_device/EmulatedUnit.h"
+#include "tests/razer_device/PressingTransport.h"
 
 namespace cobaltine::razer {
 namespace {
@@ -345,6 +347,52 @@ TEST(ChannelRewrite, AnActivationThatWouldLoadWhatTheMouseDoesNotRunIsRefusedBef
     // Where the settings in effect are the profile's, the activation is written back.
     EmulatedUnit unit(twoProfilesWithButton());
     EXPECT_EQ(probe(*unit.channel, Stored::activeProfile), Probe::Outcome::editable);
+}
+
+// A profile or stage picked on the mouse while a probe's activation reads what it would load is
+// the user's: the activation refuses with nothing sent and learns nothing (`stale`, the probe
+// runs again), where the pick made the settings in effect differ from the profile and where it
+// came after the re-check of the running profile, during the read of button 1. The first was
+// recorded `unprobed` for good; the second switched the user's pick back to profile 1.
+TEST(ChannelRewrite, APickByHandDuringTheActivationsReadsLeavesItUnwritten) {
+    constexpr std::uint8_t dpiButton = 4;
+    Model model = twoProfilesWithButton();
+    for (auto& [id, action] : model.buttons)
+        if (id == dpiButton) action = ButtonAction::dpiUp();
+    struct Case {
+        const char* name;
+        testing::PressingTransport::Press press;
+    };
+    const std::vector<Case> cases{
+        // The fourth DPI read: the first reading's, the activation's own, then in its
+        // comparison the profile's and the settings in effect's.
+        {"the DPI button between the two stores' DPI reads", {0x04, 0x85, 4, dpiButton}},
+        {"the profile button at the read of button 1", {0x02, 0x8C, 0, profileButton}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto device = std::make_shared<RazerEmulator>(model);
+        testing::PressingTransport::Press press = c.press;
+        if (press.occurrence == 0) {
+            // The last read of button 1 of profile 1 before the activation: counted on a run
+            // without the press.
+            auto quiet = std::make_shared<RazerEmulator>(model);
+            Channel counted(quiet, model.productID, model.name, nullptr, [](Seconds) {});
+            ASSERT_TRUE(counted.pointerSettings().has_value());
+            ASSERT_TRUE(counted.rewrite(Stored::activeProfile).has_value());
+            for (const Report& request : quiet->requests())
+                press.occurrence += request.commandClass == 0x02 && request.commandID == 0x8C;
+        }
+        Channel channel(std::make_shared<testing::PressingTransport>(device, press),
+                        model.productID, model.name, nullptr, [](Seconds) {});
+        ASSERT_TRUE(channel.pointerSettings().has_value());
+        const int writes = device->writeCount();
+        const UnsentRefusals refusals;
+        const Status rewritten = channel.rewrite(Stored::activeProfile);
+        EXPECT_EQ(rewritten, fail(PeripheralError::stale));
+        EXPECT_TRUE(refusals.isRefusal(rewritten));
+        EXPECT_EQ(device->writeCount(), writes);
+    }
 }
 
 // A profile picked by hand between two readings is read as itself: the DPI and stages come from

@@ -5,6 +5,7 @@
 #include "razer_protocol/DPI.h"
 #include "tests/razer_device/ChannelFixtures.h"
 #include "tests/razer_device/EmulatedModels.h"
+#include "tests/razer_device/PressingTransport.h"
 
 namespace cobaltine::razer {
 namespace {
@@ -219,6 +220,39 @@ TEST(Readings, PointerSettingsFollowTheActiveProfile) {
     // Equal axes keep no vertical value.
     EmulatedChannel equal(Model::nagaV3ProWired());
     EXPECT_EQ(equal.channel.pointerSettings()->vertical, std::nullopt);
+}
+
+// A stage picked on the mouse between its DPI read and its stages read is read whole, as the
+// user's: a DPI off the active stage is read once more, and where it moved the stages are read
+// again. The reading used to show the DPI the mouse ran off its stages beside the next stage,
+// which a probe then took for its own doing and put back. A mouse running a DPI off its stages
+// untouched reads as it runs.
+TEST(Readings, AStagePickedBetweenTheDPIAndTheStagesReadIsReadWhole) {
+    constexpr std::uint8_t dpiButton = 4;
+    auto model = Model::nagaV3ProWired();
+    model.dpi = 1200;
+    model.verticalDPI = 1200;
+    for (auto& [id, action] : model.buttons)
+        if (id == dpiButton) action = ButtonAction::dpiUp();
+    struct Case {
+        const char* name;
+        std::size_t pressedAt;  // before this stages read; 0: never
+        int dpi;
+        std::uint8_t stage;
+    };
+    for (const Case& c : {Case{"untouched", 0, 1200, 3}, Case{"pressed", 1, 3200, 4}}) {
+        SCOPED_TRACE(c.name);
+        auto device = std::make_shared<RazerEmulator>(model);
+        Channel channel(std::make_shared<testing::PressingTransport>(
+                            device, testing::PressingTransport::Press{0x04, 0x86, c.pressedAt,
+                                                                      dpiButton}),
+                        model.productID, model.name, nullptr, [](Seconds) {});
+        const auto settings = channel.pointerSettings();
+        ASSERT_TRUE(settings.has_value());
+        EXPECT_EQ(settings->dpi, c.dpi);
+        ASSERT_TRUE(settings->stages.has_value());
+        EXPECT_EQ(settings->stages->activeID, c.stage);
+    }
 }
 
 TEST(Readings, WithoutAModelDPIIsReadButNotEditable) {

@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include "peripherals/device/PutBackExpectation.h"
 #include "razer_protocol/GeneralCommands.h"
+#include "razer_protocol/PointerCommands.h"
 #include "tests/razer_device/ChannelFixtures.h"
 #include "tests/razer_device/EmulatedModels.h"
 
@@ -113,6 +115,68 @@ TEST(SettingWrites, ChecksThatNeedAReadingReadFirstAndWriteNothing) {
         const int writes = device.device->writeCount();
         EXPECT_EQ(c.write(device.channel), fail(PeripheralError::invalidValue));
         EXPECT_EQ(device.device->writeCount(), writes);
+    }
+}
+
+// A mouse runs its settings in effect (store 0), which activating a profile loads from it: a DPI
+// written to the active profile goes there too where they run the profile's DPI, so the mouse
+// runs what was written, and nowhere else. A probe's stages write moves the profile's DPI to its
+// active stage's; the profile activated again on the mouse's own button then ran that DPI, and
+// the put-back of the DPI into the profile left the mouse running the probe's 1600 DPI.
+TEST(SettingWrites, ADPIWrittenToTheProfileGoesToTheSettingsInEffectThatRunIt) {
+    struct Case {
+        const char* name;
+        int inEffect;  // the DPI store 0 holds before the write, the profile holding 1600
+        int written;
+        int runs;  // the DPI store 0 holds after it
+    };
+    for (const Case& c : {Case{"the profile's DPI in effect", 1600, 800, 800},
+                          Case{"another DPI in effect", 1200, 800, 1200},
+                          Case{"the DPI written in effect", 800, 800, 800}}) {
+        SCOPED_TRACE(c.name);
+        EmulatedChannel mouse(Model::nagaV3ProWired());
+        const Report held = commands::setDPI(c.inEffect, c.inEffect).request(0x1F, 0);
+        ASSERT_TRUE(mouse.device->send(held.bytes()).has_value());
+        ASSERT_TRUE(mouse.device->receive().has_value());
+        ASSERT_TRUE(mouse.channel.setDPI(c.written, std::nullopt).has_value());
+        const auto wire = [](int dpi) {
+            return Bytes{static_cast<std::uint8_t>(dpi >> 8), static_cast<std::uint8_t>(dpi),
+                         static_cast<std::uint8_t>(dpi >> 8), static_cast<std::uint8_t>(dpi)};
+        };
+        const auto profile = mouse.device->stored(Setting::dpi, {1});
+        const auto running = mouse.device->stored(Setting::dpi, {0});
+        ASSERT_TRUE(profile.has_value() && running.has_value());
+        EXPECT_EQ(Bytes(profile->begin() + 1, profile->begin() + 5), wire(c.written));
+        EXPECT_EQ(Bytes(running->begin() + 1, running->begin() + 5), wire(c.runs));
+    }
+}
+
+// Inside a probe's put-back, a pointer write reads the running stage again after the running
+// profile's read it sends first, and refuses with nothing sent where the user moved it since the
+// put-back's reading: the DPI of the stage picked on the mouse stays. It used to write the DPI
+// read before the probe under the picked stage.
+TEST(SettingWrites, APutBacksPointerWriteRefusesWhereTheStageMovedSinceItsReading) {
+    EmulatedChannel mouse(Model::nagaV3ProWired());
+    auto read = mouse.channel.pointerSettings();
+    ASSERT_TRUE(read.has_value());
+    DeviceState expected;
+    expected.pointer = *read;
+    constexpr std::uint8_t dpiButton = 0x0B;  // the factory DPI up
+    for (const bool isMoved : {false, true}) {
+        SCOPED_TRACE(isMoved ? "the stage moved" : "the stage as read");
+        if (isMoved) mouse.device->press(dpiButton);
+        const int writes = mouse.device->writeCount();
+        const PutBackExpectation expecting(expected);
+        const Status dpi = mouse.channel.setDPI(800, std::nullopt);
+        const Status stages = mouse.channel.setDPIStages(*read->stages);
+        if (isMoved) {
+            EXPECT_EQ(dpi, fail(PeripheralError::stale));
+            EXPECT_EQ(stages, fail(PeripheralError::stale));
+            EXPECT_EQ(mouse.device->writeCount(), writes);
+        } else {
+            EXPECT_TRUE(dpi.has_value());
+            EXPECT_TRUE(stages.has_value());
+        }
     }
 }
 

@@ -17,6 +17,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -137,6 +138,9 @@ struct SweepRun {
         // Whether the press at the held request changed what the device holds or runs, and the
         // held request did not write it back at once.
         bool isPressTaken = false;
+        // Whether the held request, a write, wrote over a part of what the press changed: a press
+        // on the very write of the bytes it moves, which no read before the write can see.
+        bool isPressOverwritten = false;
     };
 
     // Runs the store until the gate holds its request (true) or the store is idle; the gate wakes
@@ -164,13 +168,23 @@ struct SweepRun {
         // it. The device took the press first and the write after it, which no read can tell
         // from a press that never came: the press left nothing.
         auto isOvertaken = std::make_shared<std::atomic<bool>>(false);
+        auto isOverwritten = std::make_shared<std::atomic<bool>>(false);
         if (press) {
             const SweptMemory at = unit.memory();
             unit.hand.at(*press)();
-            end.isPressTaken = unit.memory() != at;
+            const SweptMemory pressed = unit.memory();
+            end.isPressTaken = pressed != at;
             if (end.isPressTaken)
-                gate->setAfterHeld([this, at, isOvertaken] {
-                    if (unit.memory() == at) *isOvertaken = true;
+                gate->setAfterHeld([this, at, pressed, isOvertaken, isOverwritten] {
+                    const SweptMemory now = unit.memory();
+                    if (now == at) *isOvertaken = true;
+                    for (const auto& [name, bytes] : pressed) {
+                        const auto was = at.find(name);
+                        const auto is = now.find(name);
+                        if ((was == at.end() || was->second != bytes) &&
+                            (is == now.end() || is->second != bytes))
+                            *isOverwritten = true;
+                    }
                 });
         }
         auto quitting = std::make_shared<std::optional<QuitOutcome>>();
@@ -190,6 +204,7 @@ struct SweepRun {
             EXPECT_TRUE(f->drained());
         }
         if (*isOvertaken) end.isPressTaken = false;
+        end.isPressOverwritten = *isOverwritten && !*isOvertaken;
         end.memory = unit.memory();
         const auto& notices = f->store->notices.get();
         if (const auto notice = notices.find(f->id); notice != notices.end())
@@ -325,11 +340,18 @@ inline constexpr std::size_t pressPoints = 16;
 // the device ends as the press alone leaves it (what the user picked stays, the rest is as
 // found), or, where the probes change the device unstopped, with the notice; a press the device
 // did not take (it ran a temporary mode then), or one that the held request, a write already on
-// its way, overwrote at once, leaves it as the probes do without it. No setting
+// its way, overwrote at once, leaves it as the probes do without it. A press on the very write of
+// a part of the bytes it moves (the held request writes over them) is beyond what a probe can
+// see, and its end is not judged. No setting
 // is locked that the probes without the press leave free, unless the quit cut the probes short.
+// With `isEveryRequest`, the hand also presses at each other request of the part, a button
+// in turn by the request's number, and the probes then run on unstopped only: a press between
+// two requests of one read, or between a read and the write that follows it, is seen so.
 inline void sweepProbePresses(const SweptFamily& family, std::size_t part,
                               const SweptMemory& before, const SweepRun::End& reference,
-                              std::size_t requests, ProbeStarts& starts) {
+                              const std::vector<Bytes>& sent, ProbeStarts& starts,
+                              bool isEveryRequest) {
+    const std::size_t requests = sent.size();
     const std::size_t buttons = family.make(std::make_shared<RequestGate>()).hand.size();
     if (buttons == 0) return;
     // What each press alone leaves: the device as found, the button pressed once.
@@ -341,22 +363,35 @@ inline void sweepProbePresses(const SweptFamily& family, std::size_t part,
     }
     constexpr SweepStopper stoppers[] = {SweepStopper::none, SweepStopper::userWrite,
                                          SweepStopper::quit, SweepStopper::both};
-    const std::set<std::size_t> points = cutSweep::cutsOf(requests - 1, pressPoints);
+    const std::set<std::size_t> spread = cutSweep::cutsOf(requests - 1, pressPoints);
     const auto bound = [requests](std::size_t at) { return requests * at / sweepParts; };
+    // Each point with its button and whether a stopper acts too.
+    std::vector<std::tuple<std::size_t, std::size_t, bool>> points;
     std::size_t count = 0;
-    for (const std::size_t held : points) {
-        const std::size_t button = count++ % buttons;
+    for (std::size_t held = 0; held < requests; ++held) {
+        if (spread.contains(held))
+            points.emplace_back(held, count++ % buttons, true);
+        else if (isEveryRequest)
+            points.emplace_back(held, held % buttons, false);
+    }
+    for (const auto& [held, button, isStopped] : points) {
         if (held < bound(part) || held >= bound(part + 1)) continue;
         for (const SweepStopper stopper : {stoppers[0], stoppers[1 + held % 3]}) {
+            if (stopper != SweepStopper::none && !isStopped) continue;
             const auto from = starts.resume(held);
-            SCOPED_TRACE(fmt::format("button {} pressed at request {} of {}, then {}{}", button,
-                                     held, requests, stopperName(stopper), startName(from)));
+            SCOPED_TRACE(fmt::format("button {} pressed at request {} of {} ({}...), then {}{}",
+                                     button, held, requests,
+                                     sweptHex(Bytes(sent[held].begin(),
+                                                    sent[held].begin() +
+                                                        std::min<std::ptrdiff_t>(
+                                                            12, std::ssize(sent[held])))),
+                                     stopperName(stopper), startName(from)));
             SweepRun pressed(family, from ? from->first->findings : Findings());
             const auto end = pressed.run(from ? from->second : held, stopper, button);
             ASSERT_TRUE(end.has_value()) << "the request was never sent";
             EXPECT_TRUE(end->isQuitDone);
             const SweptMemory& expected = end->isPressTaken ? alone[button] : before;
-            if (end->memory != expected) {
+            if (end->memory != expected && !end->isPressOverwritten) {
                 EXPECT_TRUE(reference.memory != before)
                     << (end->isPressTaken ? "the pick by hand or the rest is not as the press "
                                             "alone leaves it:"
@@ -380,10 +415,12 @@ inline void sweepProbePresses(const SweptFamily& family, std::size_t part,
 // The first start's probes of the family's device, unstopped, then held at every request they
 // send and stopped there: by each stopper in turn from request to request, and by all three at a
 // spread of requests. Each point's run starts from its setting's probes where that start is sound
-// (ProbeStarts), else from the first request. Part `part` of `sweepParts` holds an equal share of
+// (ProbeStarts), else from the first request; a family whose stops another family's sweep
+// covers may leave them out (`isStopSwept`). Part `part` of `sweepParts` holds an equal share of
 // the requests: a run stopped by the user's write makes the rest of the probes again wherever it
 // was held. The part's share of the hand's press points follows on the same unstopped run.
-inline void sweepProbeStops(const SweptFamily& family, std::size_t part) {
+inline void sweepProbeStops(const SweptFamily& family, std::size_t part,
+                            bool isPressedEveryRequest = false, bool isStopSwept = true) {
     SCOPED_TRACE(fmt::format("{}, part {} of {}", family.name, part + 1, sweepParts));
     SweepRun unstopped(family);
     ASSERT_NE(unstopped.unit.peripheral, nullptr) << "the device was not opened";
@@ -402,7 +439,7 @@ inline void sweepProbeStops(const SweptFamily& family, std::size_t part) {
                                          SweepStopper::both};
     const std::set<std::size_t> crossed = cutSweep::cutsOf(requests - 1, 6);
     const auto bound = [requests](std::size_t at) { return requests * at / sweepParts; };
-    for (std::size_t held = bound(part); held < bound(part + 1); ++held) {
+    for (std::size_t held = bound(part); isStopSwept && held < bound(part + 1); ++held) {
         for (std::size_t which = 0; which < std::size(stoppers); ++which) {
             if (which != held % std::size(stoppers) && !crossed.contains(held)) continue;
             const SweepStopper stopper = stoppers[which];
@@ -427,7 +464,8 @@ inline void sweepProbeStops(const SweptFamily& family, std::size_t part) {
             if (::testing::Test::HasFailure()) return;
         }
     }
-    sweepProbePresses(family, part, before, *reference, requests, starts);
+    sweepProbePresses(family, part, before, *reference, unstopped.gate->sent(), starts,
+                      isPressedEveryRequest);
 }
 
 }  // namespace cobaltine::testing

@@ -75,13 +75,15 @@ SweptUnit razerUnit(const razer::RazerEmulator::Model& model, std::shared_ptr<Re
     return unit;
 }
 
-// A Naga V3 Pro on its cable holding profiles 1 and 2, profile 1 active at its 1600 DPI stage
-// and profile 2 at its first stage. Its profile button pressed during the inputs probe, while the
+// A Naga V3 Pro on its cable holding profiles 1 and 2, profile 1 active running 1200 DPI off its
+// 1600 stage (the probe's stages write moves that DPI) and profile 2 at its first stage. Its profile button pressed during the inputs probe, while the
 // probe's second read was under way, used to leave the assignments locked as a side effect: the
 // read named profile 1 and showed profile 2's assignments.
 SweptUnit twoProfileNagaUnit(std::shared_ptr<RequestGate> gate) {
     auto model = razer::RazerEmulator::Model::nagaV3ProWired();
     model.storedProfiles = {1, 2};
+    model.dpi = 1200;
+    model.verticalDPI = 1200;
     SweptUnit unit = razerUnit(model, std::move(gate), [](razer::RazerEmulator& emulator) {
         auto stages = emulator.stored(razer::RazerEmulator::Setting::dpiStages, {2});
         if (!stages || stages->size() < 4) return;
@@ -184,8 +186,26 @@ const std::vector<SweptFamily>& sweptFamilies() {
          [](std::shared_ptr<RequestGate> gate) { return logitechUnit(true, std::move(gate)); }},
         {"a Logitech mouse whose firmware refuses the read of its running stage",
          [](std::shared_ptr<RequestGate> gate) { return logitechUnit(false, std::move(gate)); }},
+        {"a Razer Naga V3 Pro on its cable running 1200 DPI off its 1600 stage",
+         [](std::shared_ptr<RequestGate> gate) {
+             auto model = razer::RazerEmulator::Model::nagaV3ProWired();
+             model.dpi = 1200;
+             model.verticalDPI = 1200;
+             return razerUnit(model, std::move(gate));
+         }},
     };
     return families;
+}
+
+// The families whose hand presses at every request: the Naga holding two profiles and the one
+// holding its only profile, each running a DPI off its stages, whose probes write the stages
+// (which move the DPI) and activate the running profile. The second one's probes are stopped as
+// the first one's are: its sweep is of the presses alone.
+bool isPressedEveryRequest(std::size_t family) {
+    return family == 0 || family == 7;
+}
+bool isStopSwept(std::size_t family) {
+    return family != 7;
 }
 
 class DeviceStoreProbeStops
@@ -208,9 +228,15 @@ class DeviceStoreProbeStops
 // assignments: the probe recorded that as its side effect and locked the setting (the Corsair
 // active stage, the Naga's assignments). The Logitech mice's DPI cycle button is pressed too: a
 // probe's reload of the profile used to restart it at its default stage and then select the stage
-// read before the press, undoing the user's pick (left at stage 0, picked 1, no notice).
+// read before the press, undoing the user's pick (left at stage 0, picked 1, no notice). The two
+// Razer Nagas running a DPI off their stages are pressed at every request: the put-back wrote the
+// DPI read before the probe under a stage picked meanwhile, the profile picked after the stages
+// write kept the DPI that write moved in the first profile, the only profile activated again
+// loaded it, and a pick during the activation's reads was recorded unprobed or switched back.
 TEST_P(DeviceStoreProbeStops, AFirstStartsProbesLeaveTheDeviceAsItWasWhateverStopsThem) {
-    sweepProbeStops(sweptFamilies()[std::get<0>(GetParam())], std::get<1>(GetParam()));
+    const std::size_t family = std::get<0>(GetParam());
+    sweepProbeStops(sweptFamilies()[family], std::get<1>(GetParam()),
+                    isPressedEveryRequest(family), isStopSwept(family));
 }
 
 INSTANTIATE_TEST_SUITE_P(EachFamily, DeviceStoreProbeStops,

@@ -18,6 +18,12 @@ class ProbingDevice {
     // device went out: the probe then reads the state and puts back what changed. Only
     // `cancelled` tells that nothing was sent (see refusedUnsent).
     [[nodiscard]] virtual Status rewrite(const Stored& key) = 0;
+    // Where the user picked another profile on the device after the last rewrite went out (the
+    // probe then judges nothing and reads only the profile picked): puts back, into the profile
+    // the rewrite wrote, what its write moved there beside the setting and still holds as the
+    // write left it. Nothing where the device runs that profile still, or for a driver whose
+    // rewrite moves nothing beside the setting.
+    [[nodiscard]] virtual Status putBackInRewritten() { return ok(); }
     // A revision number per setting; a new revision makes the setting be probed again.
     [[nodiscard]] virtual std::map<Stored, int> probeRevisions() const { return {}; }
 };

@@ -6,7 +6,9 @@
 
 #include "peripherals/contract/JobCancellation.h"
 #include "peripherals/device/ProbingDevice.h"
+#include "peripherals/device/Capability.h"
 #include "peripherals/device/ProfileDevice.h"
+#include "peripherals/device/PutBackExpectation.h"
 #include "peripherals/device/UnsentRefusals.h"
 #include "peripherals/policies/DeviceReading.h"
 #include "peripherals/policies/Restore.h"
@@ -93,7 +95,7 @@ bool isOtherProfile(const DeviceState& after, const DeviceState& before) {
 // it: a profile picked on the device while the second read was under way leaves a reading that
 // names the first profile and shows the other's settings (its assignments, its lighting). Read
 // once more before that reading's differences are judged or put back; a failed read tells
-// nothing, and the put-back's own reading checks the profile again.
+// nothing, and the put-back's own readings check the profile again.
 bool isProfileMovedSince(Peripheral& device, const DeviceState& first) {
     ProfileDevice* profiles = capability<ProfileDevice>(device);
     if (!profiles || !first.profiles) return false;
@@ -135,6 +137,108 @@ std::optional<DeviceState> withUsersStage(DeviceState before, const DeviceState&
     return before;
 }
 
+// A probe that learnt nothing as the user picked another profile after its write still puts
+// back what its write moved beside the setting in the profile it wrote (the driver's own
+// record), and runs again. A failure leaves the device as the check of the next probe finds it.
+std::nullopt_t learntNothingAcrossProfiles(Peripheral& device) {
+    if (ProbingDevice* prober = capability<ProbingDevice>(device))
+        (void)prober->putBackInRewritten();
+    return std::nullopt;
+}
+
+// The capability whose reading shows a setting.
+Capability shownBy(const Stored& key) {
+    using Case = Stored::Case;
+    switch (key.kind()) {
+        case Case::pointer:
+            return Capability::pointer;
+        case Case::power:
+        case Case::powerSwitch:
+        case Case::powerActive:
+            return Capability::power;
+        case Case::sensor:
+            return Capability::sensor;
+        case Case::switches:
+            return Capability::switches;
+        case Case::wheel:
+            return Capability::wheel;
+        case Case::rate:
+            return Capability::rate;
+        case Case::brightness:
+        case Case::effect:
+        case Case::lightIdle:
+            return Capability::lighting;
+        case Case::inputs:
+            return Capability::inputs;
+        case Case::activeProfile:
+            return Capability::profiles;
+        case Case::actuation:
+        case Case::rapidTrigger:
+        case Case::continuousRapidTrigger:
+        case Case::snapTap:
+            return Capability::keys;
+        case Case::indicators:
+            return Capability::indicators;
+        case Case::audio:
+            return Capability::audio;
+        case Case::deviceName:
+            return Capability::naming;
+    }
+    return Capability::pointer;
+}
+
+// The put-back of the settings the probe's write changed (`changed`, from `before` to `after`).
+// Just before it, what they show is read again: a setting that reads otherwise now than the write
+// left it was moved since by the user (a stage picked on the device's own button, with the DPI it
+// runs), and is theirs, never put back; the stage so picked is applied to what the rest is put
+// back to and to what the check after it compares with. The same holds for a stage picked during
+// that check. A probe whose put-back met the user's move learnt nothing (none) where the device
+// ends as the move leaves it; one whose reads name another profile puts nothing back.
+std::optional<ProbeEnding> putBack(Peripheral& device, const std::set<Stored>& changed,
+                                   const DeviceState& before, const DeviceState& after,
+                                   const DeviceState& first) {
+    std::set<Capability> shown;
+    for (const Stored& key : changed)
+        shown.insert(shownBy(key));
+    const auto now = refreshed(device, after, shown);
+    std::set<Stored> own = changed;
+    DeviceState target = before;
+    bool isUsersMove = false;
+    if (now) {
+        // A difference read across the user's pick of another profile is none the probe can
+        // judge.
+        if (isOtherProfile(*now, first)) return learntNothingAcrossProfiles(device);
+        const std::set<Stored> moved = now->differences(after);
+        std::erase_if(own, [&](const Stored& key) { return moved.contains(key); });
+        if (auto picked = withUsersStage(before, *now)) {
+            target = std::move(*picked);
+            isUsersMove = true;
+        }
+        if (own != changed) isUsersMove = true;
+    }
+    const auto restored = [&] {
+        // What the put-back's writes expect to find: the reading just made.
+        std::optional<PutBackExpectation> expecting;
+        if (now) expecting.emplace(*now);
+        return settle(device, own, target);
+    }();
+    // Put back onto the profile the user picked meanwhile: nothing the probe can judge.
+    if (restored && isOtherProfile(*restored, first)) return learntNothingAcrossProfiles(device);
+    if (restored) {
+        // Compared with the first read's stage, so that what follows the picked stage (the DPI
+        // a held-DPI assignment gets) is taken from this reading, the latest.
+        const std::optional<DeviceState> picked = withUsersStage(before, *restored);
+        const DeviceState& expected = picked ? *picked : target;
+        if (restored->hasSameContent(expected)) {
+            if (isUsersMove || picked) return std::nullopt;
+            return ProbeEnding{Outcome::sideEffect};
+        }
+        // A profile picked while the check read was under way, as with the second read.
+        if (isProfileMovedSince(device, first)) return learntNothingAcrossProfiles(device);
+    }
+    return ProbeEnding{Outcome::unrestored, true};
+}
+
 // The probe from its write's result on: the identity check after a timeout, the state after the
 // write and the put-back of every setting that changed. None where the user picked another
 // profile on the device meanwhile: the probe learnt nothing, and runs again from that state.
@@ -145,7 +249,7 @@ std::optional<ProbeEnding> afterRewrite(Peripheral& device, const Status& rewrit
     if (rewrite.timedOut && !device.identify()) return ProbeEnding{Outcome::unknown};
     const auto after = state(device);
     if (!after) return ProbeEnding{rewrite.fallback};
-    if (isOtherProfile(*after, first)) return std::nullopt;
+    if (isOtherProfile(*after, first)) return learntNothingAcrossProfiles(device);
     const std::optional<DeviceState> moved = withUsersStage(first, *after);
     const DeviceState& before = moved ? *moved : first;
     if (after->hasSameContent(before)) {
@@ -156,16 +260,12 @@ std::optional<ProbeEnding> afterRewrite(Peripheral& device, const Status& rewrit
     }
 
     // A difference read across the user's pick of another profile is none the probe can judge.
-    if (isProfileMovedSince(device, first)) return std::nullopt;
+    if (isProfileMovedSince(device, first)) return learntNothingAcrossProfiles(device);
     // Once the state changed, the write's own result no longer matters.
     const std::set<Stored> changed = after->differences(before);
     // A change no setting key covers, which nothing can put back.
     if (changed.empty()) return ProbeEnding{Outcome::sideEffect, true};
-    const auto restored = settle(device, changed, before);
-    // Put back onto the profile the user picked meanwhile: nothing the probe can judge.
-    if (restored && isOtherProfile(*restored, first)) return std::nullopt;
-    if (restored && restored->hasSameContent(before)) return ProbeEnding{Outcome::sideEffect};
-    return ProbeEnding{Outcome::unrestored, true};
+    return putBack(device, changed, before, *after, first);
 }
 
 }  // namespace

@@ -32,7 +32,11 @@ namespace cobaltine {
 // buttons meanwhile is theirs: a running stage picked so is neither put back nor a side effect,
 // and a probe whose second read is of another running profile learnt nothing (none, stopped or
 // not) and puts nothing back; so does one whose second read differs from the first while the
-// device, read once more, runs another profile (picked while that read was under way).
+// device, read once more, runs another profile (picked while that read was under way). The
+// put-back writes only what still reads as the probe's write left it, read again just before:
+// a setting the user moved since is theirs, and what the put-back and its check compare with is
+// the state before the probe with the user's moves applied. A probe that met such a move learnt
+// nothing (none) where the device ends as the move leaves it.
 [[nodiscard]] std::optional<Probe::Outcome> probeUnlessStopped(Peripheral& device,
                                                                const Stored& key);
 

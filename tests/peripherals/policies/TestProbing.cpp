@@ -223,7 +223,9 @@ TEST(Probing, AStoppedProbeLeavesTheDeviceAsTheSameProbeUnstopped) {
         bool isPutBackRefused;
         std::optional<O> outcome;
         Calls writes;
-        long stateReads;  // reads of the whole state, the one before the write included
+        // Reads of the pointer settings: the state before the write, after it, the put-back's own
+        // just before its write and its check.
+        long stateReads;
         bool dropsSlot = false;  // the rewrite, when sent, drops input slot 2 and leaves the DPI
     } cases[] = {
         {"asked before it began", Stop::atOnce, {}, true, false, std::nullopt, none, 0},
@@ -236,17 +238,17 @@ TEST(Probing, AStoppedProbeLeavesTheDeviceAsTheSameProbeUnstopped) {
         {"asked as its write was refused, nothing changed", Stop::asWritten, {E::notSupported},
          false, false, std::nullopt, rewritten, 2},
         {"asked as its write was refused after a part went out", Stop::asWritten,
-         {E::notSupported}, true, false, std::nullopt, putBack, 3},
+         {E::notSupported}, true, false, std::nullopt, putBack, 4},
         {"asked as its write answered an invalid value after a part went out", Stop::asWritten,
-         {E::invalidValue}, true, false, std::nullopt, putBack, 3},
+         {E::invalidValue}, true, false, std::nullopt, putBack, 4},
         {"asked as its write went unanswered", Stop::asWritten, {E::timeout}, true, false,
-         std::nullopt, putBack, 3},
+         std::nullopt, putBack, 4},
         {"asked as its write did not verify", Stop::asWritten, {E::unverified}, true, false,
-         std::nullopt, putBack, 3},
+         std::nullopt, putBack, 4},
         {"asked while it read the state after a verified write", Stop::readingAfter, {}, true,
-         false, std::nullopt, putBack, 3},
+         false, std::nullopt, putBack, 4},
         {"asked while it read the state after, the put-back refused", Stop::readingAfter, {},
-         true, true, O::unrestored, putBack, 3},
+         true, true, O::unrestored, putBack, 4},
         {"asked as its write that dropped a slot went unanswered", Stop::asWritten, {E::timeout},
          true, false, O::sideEffect, rewritten, 2, true},
         {"asked while it read the state after a write that dropped a slot", Stop::readingAfter, {},
@@ -413,5 +415,55 @@ TEST(Probing, WhatTheUserPicksOnTheDeviceMeanwhileIsTheirs) {
             EXPECT_EQ(s->pointer->stages->activeID, 1);
             EXPECT_EQ(s->pointer->dpi, 400);
         }
+    }
+}
+
+// A stage picked on the device after the probe's second read, while its change is put back, is
+// the user's as much: the put-back writes only what still reads as the probe's write left it,
+// read again just before, and its check compares with the state before the probe with the pick
+// applied. The probe learnt nothing (to run again) and leaves the device as the pick does. It
+// used to write the DPI read before the probe under the picked stage and report it unrestored;
+// picked during the check, the device was as the pick leaves it and still reported unrestored.
+TEST(Probing, AStagePickedWhileTheProbesChangeIsPutBackIsTheirs) {
+    struct Case {
+        const char* name;
+        // Where the pick lands: after the second read's pointer read, or with the put-back's
+        // write (seen by the check read).
+        bool isPickedWithThePutBack;
+        Calls writes;
+    };
+    const std::vector<Case> cases{
+        {"picked before the put-back", false, {"rewrite(rate)"}},
+        {"picked during the put-back's check", true, {"rewrite(rate)", "setDPI(800,none)"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto script = readable();
+        FakeScript* s = script.get();
+        const auto pick = [s] {
+            s->pointer->stages->activeID = 1;
+            s->pointer->dpi = 400;
+        };
+        int pointerReads = 0;
+        script->afterRead = [&](const std::string& call) {
+            if (call == "pointerSettings" && ++pointerReads == 2 && !c.isPickedWithThePutBack)
+                pick();
+        };
+        script->afterWrite = [&](const std::string& call) {
+            // The rewrite's own change: the DPI it runs.
+            if (call == "rewrite(rate)") s->pointer->dpi = 1000;
+            if (call.starts_with("setDPI(")) {
+                s->pointer->dpi = 800;
+                if (c.isPickedWithThePutBack) pick();
+            }
+        };
+        Prober device(script);
+        EXPECT_EQ(probeUnlessStopped(device, rate), std::nullopt);
+        Calls writes;
+        for (const std::string& call : script->calls)
+            if (call.starts_with("rewrite") || call.starts_with("set")) writes.push_back(call);
+        EXPECT_EQ(writes, c.writes);
+        EXPECT_EQ(s->pointer->stages->activeID, 1);
+        EXPECT_EQ(s->pointer->dpi, 400);
     }
 }
