@@ -34,12 +34,14 @@ Status Channel::setDPI(int dpi, std::optional<int> vertical) {
     }
     if (!settings->allows(dpi, y)) return fail(PeripheralError::invalidValue);
     if (auto step = activeProfileStep(std::nullopt); !step) return step;
-    // A mouse runs its settings in effect (store 0), which an activation loads from the profile.
-    // Where they hold, once the profile's DPI is written, what the profile held before and the
-    // write changed it, the profile was activated since that DPI was written (on the mouse's own
-    // button too, up to the write itself): the new DPI goes there as well, as the mouse would
-    // load it. A probe's put-back of the DPI its stages write moved so never leaves the mouse
-    // running the probe's DPI.
+    // The user's own write goes to the active profile alone.
+    if (!PutBackExpectation::expected())
+        return write({commands::setDPI(dpi, y)}, commands::dpi(), std::vector<int>{dpi, y});
+    // A probe's put-back. A mouse runs its settings in effect (store 0), which an activation
+    // loads from the profile: where they hold, once the profile's DPI is put back, the DPI the
+    // probe's stages write had left in the profile, the profile was activated on the mouse's own
+    // button since (up to the write itself), and the mouse runs the probe's DPI. The DPI put back
+    // goes there as well, as the activation would have loaded it without the probe.
     const auto held = profileDPI();
     if (!held) return fail(held.error());
     if (const Status expected = requireExpectedPointer(); !expected) return expected;
@@ -85,7 +87,6 @@ Status Channel::requireExpectedPointer() {
     if (!*stages || (*stages)->activeID != shown.activeID) return fail(PeripheralError::stale);
     return ok();
 }
-
 
 Status Channel::setDPIStages(const DPIStages& stages) {
     if (!DPIStageRules::isValid(stages)) return fail(PeripheralError::invalidValue);

@@ -1,6 +1,7 @@
 // Setting writes of the channel against emulated devices: argument checks before anything is
 // sent, the active profile, verified writes, and the persistent settings.
 #include <functional>
+#include <optional>
 
 #include <gtest/gtest.h>
 
@@ -118,26 +119,32 @@ TEST(SettingWrites, ChecksThatNeedAReadingReadFirstAndWriteNothing) {
     }
 }
 
-// A mouse runs its settings in effect (store 0), which activating a profile loads from it: a DPI
-// written to the active profile goes there too where they run the profile's DPI, so the mouse
-// runs what was written, and nowhere else. A probe's stages write moves the profile's DPI to its
-// active stage's; the profile activated again on the mouse's own button then ran that DPI, and
-// the put-back of the DPI into the profile left the mouse running the probe's 1600 DPI.
-TEST(SettingWrites, ADPIWrittenToTheProfileGoesToTheSettingsInEffectThatRunIt) {
+// A mouse runs its settings in effect (store 0), which activating a profile loads from it. A
+// probe's stages write moves the profile's DPI to its active stage's; the profile activated again
+// on the mouse's own button then ran that DPI, and the put-back of the DPI into the profile left
+// the mouse running the probe's 1600 DPI. A put-back's DPI goes to store 0 too where it runs the
+// DPI the put-back replaces in the profile, and nowhere else; the user's own write goes to the
+// profile alone.
+TEST(SettingWrites, APutBacksDPIGoesToTheSettingsInEffectThatRunTheProbesDPI) {
     struct Case {
         const char* name;
+        bool isPutBack;
         int inEffect;  // the DPI store 0 holds before the write, the profile holding 1600
         int written;
         int runs;  // the DPI store 0 holds after it
     };
-    for (const Case& c : {Case{"the profile's DPI in effect", 1600, 800, 800},
-                          Case{"another DPI in effect", 1200, 800, 1200},
-                          Case{"the DPI written in effect", 800, 800, 800}}) {
+    for (const Case& c : {Case{"the profile's DPI in effect", true, 1600, 800, 800},
+                          Case{"another DPI in effect", true, 1200, 800, 1200},
+                          Case{"the DPI written in effect", true, 800, 800, 800},
+                          Case{"the user's write", false, 1600, 800, 1600}}) {
         SCOPED_TRACE(c.name);
         EmulatedChannel mouse(Model::nagaV3ProWired());
         const Report held = commands::setDPI(c.inEffect, c.inEffect).request(0x1F, 0);
         ASSERT_TRUE(mouse.device->send(held.bytes()).has_value());
         ASSERT_TRUE(mouse.device->receive().has_value());
+        std::optional<PutBackExpectation> expecting;
+        const DeviceState nothingShown;
+        if (c.isPutBack) expecting.emplace(nothingShown);
         ASSERT_TRUE(mouse.channel.setDPI(c.written, std::nullopt).has_value());
         const auto wire = [](int dpi) {
             return Bytes{static_cast<std::uint8_t>(dpi >> 8), static_cast<std::uint8_t>(dpi),
