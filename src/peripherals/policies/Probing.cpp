@@ -300,6 +300,15 @@ std::optional<Probe::Outcome> probeUnlessStopped(Peripheral& device, const Store
         // as a profile picked meanwhile) learnt nothing: the probe runs again from that state.
         if (refused.outcome == Outcome::unknown) return std::nullopt;
         if (stop.stop_requested()) return afterStop(refused);
+        // A driver judges whether it can rewrite a setting from its own reads: a pick on the
+        // device's own buttons between the probe's first read and those (a profile whose stages
+        // read otherwise) can make it refuse a setting it takes otherwise. A refusal kept for
+        // good is kept only where the device still reads as the probe found it; else nothing is
+        // learnt, and the probe runs again from the user's pick.
+        if (refused.outcome == Outcome::unprobed) {
+            const auto now = state(device);
+            if (now && !now->hasSameContent(*before)) return std::nullopt;
+        }
         return refused.outcome;
     }
     // Whatever stops it from here, the probe reads the state once more and puts back everything

@@ -91,21 +91,25 @@ TEST(Probing, AnUnreadableStateFallsBack) {
 }
 
 // The user turns the DPI on the device while the probe's rewrite runs. A driver that refused
-// with nothing sent (refusedUnsent) changed nothing: the probe ends with its refusal, reads
-// nothing more and puts nothing back, so the user's DPI stays; a refusal that tells nothing of
-// the setting (`stale`) learns nothing. A refusal that may follow a part of the write is judged
-// as before: the DPI is put back and counts as the write's side effect. The refusal with nothing
-// sent used to put the user's DPI back and lock the setting as a side effect.
+// with nothing sent (refusedUnsent) changed nothing: the probe puts nothing back, so the user's
+// DPI stays; a refusal that tells nothing of the setting (`stale`) learns nothing, and neither
+// does one the probe would keep for good (`unprobed`) while the device reads otherwise than as the
+// probe found it (the refusal may be the pick's). A refusal that may follow a part of the write is
+// judged as before: the DPI is put back and counts as the write's side effect. The refusal with
+// nothing sent used to put the user's DPI back and lock the setting as a side effect.
 TEST(Probing, ARefusalWithNothingSentPutsNothingBack) {
     const struct {
         const char* name;
         E error;
         bool isUnsent;
         std::optional<O> outcome;
+        bool isMoved = true;  // the user turns the DPI during the rewrite
+        long stateReads = 1;
     } cases[] = {
-        {"refused with nothing sent", E::notSupported, true, O::unprobed},
+        {"refused with nothing sent", E::notSupported, true, std::nullopt, true, 2},
+        {"refused with nothing sent, nothing moved", E::notSupported, true, O::unprobed, false, 2},
         {"refused as stale with nothing sent", E::stale, true, std::nullopt},
-        {"refused after a part went out", E::notSupported, false, O::sideEffect},
+        {"refused after a part went out", E::notSupported, false, O::sideEffect, true, 3},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -115,7 +119,7 @@ TEST(Probing, ARefusalWithNothingSentPutsNothingBack) {
         script->afterWrite = [s, &c](const std::string& call) {
             if (call.starts_with("setDPI(800")) s->pointer->dpi = 800;
             if (!call.starts_with("rewrite(")) return;
-            s->pointer->dpi = 1600;
+            if (c.isMoved) s->pointer->dpi = 1600;
             // The driver's refusal, as it answers it.
             if (c.isUnsent) (void)refusedUnsent(c.error);
         };
@@ -124,7 +128,7 @@ TEST(Probing, ARefusalWithNothingSentPutsNothingBack) {
         EXPECT_EQ(std::count(script->calls.begin(), script->calls.end(), "setDPI(800,none)"),
                   c.isUnsent ? 0 : 1);
         EXPECT_EQ(std::count(script->calls.begin(), script->calls.end(), "rateState"),
-                  c.isUnsent ? 1 : 3);
+                  c.stateReads);
     }
 }
 
