@@ -22,6 +22,7 @@
 #include "razer_protocol/PointerCommands.h"
 #include "tests/store/GatedTransports.h"
 #include "tests/store/ProbeSweep.h"
+#include "tests/store/SweptCorsair.h"
 #include "tests/store/SweptLogitech.h"
 #include "tests/support/FakeClock.h"
 #include "tests/via_device/ViaBench.h"
@@ -104,43 +105,6 @@ SweptUnit logitechUnit(bool readsStage, std::shared_ptr<RequestGate> gate) {
                          });
 }
 
-// The property holding the first profile's stage.
-constexpr std::uint16_t firstProfileStage = 0x004F;
-
-SweptUnit corsairUnit(corsair::BragiEmulator::Config config, std::shared_ptr<RequestGate> gate) {
-    SweptUnit unit;
-    const int length = config.length;
-    const bool isReceiver = !config.isWired;
-    auto emulator = std::make_shared<corsair::BragiEmulator>(std::move(config));
-    auto clock = std::make_shared<FakeClock>();
-    emulator->setElapse([clock](Seconds span) { clock->advance(span); });
-    unit.peripheral = std::make_shared<corsair::CorsairPeripheral>(
-        std::make_shared<GatedReports>(emulator, std::move(gate)), length, "M", isReceiver, true,
-        std::make_shared<OriginalFiles>(unit.originals->store()), "AB12",
-        [clock](Seconds span) { clock->advance(span); }, clock);
-    // Every file, and every property of the receiver and the peripheral (the running profile,
-    // its stage and the DPI among them).
-    unit.memory = [emulator] {
-        SweptMemory memory;
-        for (const auto& [id, bytes] : emulator->files())
-            memory[fmt::format("file {:04x}", id)] = bytes;
-        for (const std::uint8_t address : {0, 1})
-            for (std::uint16_t id = 0; id < 0x200; ++id)
-                if (const auto value = emulator->property(address, id))
-                    memory[fmt::format("property {}.{:04x}", address, id)] = {
-                        static_cast<std::uint8_t>(*value >> 24),
-                        static_cast<std::uint8_t>(*value >> 16),
-                        static_cast<std::uint8_t>(*value >> 8), static_cast<std::uint8_t>(*value)};
-        return memory;
-    };
-    // The mouse's own profile button, and its stage button where the mouse keeps a stage for
-    // each profile (the button moves the profile in use on to its next enabled stage).
-    unit.hand.push_back([emulator] { emulator->pressProfileButton(); });
-    if (emulator->property(1, firstProfileStage))
-        unit.hand.push_back([emulator] { emulator->pressStageButton(); });
-    return unit;
-}
-
 SweptUnit viaUnit(std::shared_ptr<RequestGate> gate) {
     SweptUnit unit;
     const ViaBench bench(via::ViaEmulator::Model::b1ProReceiver());
@@ -179,7 +143,7 @@ const std::vector<SweptFamily>& sweptFamilies() {
          }},
         {"a Corsair mouse behind its receiver",
          [](std::shared_ptr<RequestGate> gate) {
-             return corsairUnit(corsair::CorsairPresets::receiver(), std::move(gate));
+             return sweptCorsair(corsair::CorsairPresets::receiver(), std::move(gate));
          }},
         {"a Keychron keyboard through its receiver", viaUnit},
         {"a Logitech mouse behind its receiver",
