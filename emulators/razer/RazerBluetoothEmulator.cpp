@@ -131,6 +131,24 @@ RazerBluetoothEmulator::State RazerBluetoothEmulator::state() const {
     return state_;
 }
 
+void RazerBluetoothEmulator::pressDPIButton(bool isUp) {
+    std::lock_guard guard(lock_);
+    Bytes& stages = state_.stages;
+    if (stages.size() < BluetoothPayload::stagesLength) return;
+    const std::size_t count = std::min<std::size_t>(stages[1], 5);
+    std::optional<std::size_t> running;
+    for (std::size_t i = 0; i < count && !running; ++i)
+        if (stages[2 + 7 * i] == stages[0]) running = i;
+    if (!running) return;
+    if (isUp ? *running + 1 >= count : *running == 0) return;
+    const std::size_t next = isUp ? *running + 1 : *running - 1;
+    const std::size_t at = 2 + 7 * next;
+    stages[0] = stages[at];
+    if (state_.dpi.size() < BluetoothPayload::dpiLength)
+        state_.dpi.resize(BluetoothPayload::dpiLength, 0x00);
+    std::copy_n(stages.begin() + static_cast<std::ptrdiff_t>(at + 1), 4, state_.dpi.begin());
+}
+
 std::vector<RazerBluetoothEmulator::Request> RazerBluetoothEmulator::requests() const {
     std::lock_guard guard(lock_);
     return requests_;

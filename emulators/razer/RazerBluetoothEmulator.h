@@ -7,9 +7,10 @@
 // followed by the payload in notifications of at most 20 bytes.
 //
 // It answers the vendor commands from its state: DPI stages (the bytes it does not interpret are
-// kept as written; like a mouse it then runs at the active stage's DPI), DPI, idle time, the zone list, per-zone brightness and effect, charging and
-// button slots. Faults are set on purpose: rejections, silence, a stale notification before the
-// reply, replies split finely or replaced, writes that do not stick and values stored clamped.
+// kept as written; like a mouse it then runs at the active stage's DPI), DPI, idle time, the zone
+// list, per-zone brightness and effect, charging and button slots. Faults are set on purpose:
+// rejections, silence, a stale notification before the reply, replies split finely or replaced,
+// writes that do not stick and values stored clamped.
 //
 // Time comes from the clock it is given, and a wait for a notification that never comes is
 // handed to `wait`, so under a test clock that moves itself no wait takes real time.
@@ -129,6 +130,10 @@ class RazerBluetoothEmulator final : public ReportTransport {
     void setFaults(Faults faults);
     void setState(State state);
     [[nodiscard]] State state() const;
+    // The mouse's DPI up or down button: the active stage moves to the next or the one before in
+    // the listed order (up and down stop at the ends), and the mouse runs that stage's DPI, the
+    // two bytes of its own after the DPI kept.
+    void pressDPIButton(bool isUp = true);
     // Every request received whole, in order.
     [[nodiscard]] std::vector<Request> requests() const;
     // Notifications sent and not yet taken.

@@ -237,6 +237,12 @@ std::map<Bytes, Bytes> RazerEmulator::contents() const {
     return values_;
 }
 
+void RazerEmulator::setContents(const std::map<Bytes, Bytes>& contents) {
+    std::lock_guard guard(lock_);
+    for (const auto& [key, value] : contents)
+        values_[key] = value;
+}
+
 int RazerEmulator::writeCount() const {
     std::lock_guard guard(lock_);
     return writes_;

@@ -203,6 +203,9 @@ class RazerEmulator final : public ControlTransport {
     [[nodiscard]] std::optional<Bytes> stored(Setting setting, const Bytes& address) const;
     // Everything a read can return now, by class, read id and address.
     [[nodiscard]] std::map<Bytes, Bytes> contents() const;
+    // The test side sets what a read returns: each value of `contents` replaces the one kept by
+    // its class, read id and address, as a write of it would have left it.
+    void setContents(const std::map<Bytes, Bytes>& contents);
     // Whether the device runs what its active profile holds: a mouse runs the button actions in
     // effect (store 0), which must be the active profile's; a keyboard with polling slots runs
     // the rate of slot 0, which must be its active profile's slot's. A keyboard runs its active

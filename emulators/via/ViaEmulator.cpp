@@ -174,9 +174,21 @@ Bytes ViaEmulator::sleepRecord() const {
     return sleep_;
 }
 
+void ViaEmulator::setSleepRecord(Bytes record) {
+    std::lock_guard guard(lock_);
+    record.resize(sleep_.size(), 0);
+    sleep_ = std::move(record);
+}
+
 std::pair<std::uint8_t, std::uint8_t> ViaEmulator::debounce() const {
     std::lock_guard guard(lock_);
     return {press_, release_};
+}
+
+void ViaEmulator::setDebounce(std::uint8_t press, std::uint8_t release) {
+    std::lock_guard guard(lock_);
+    press_ = press;
+    release_ = release;
 }
 
 int ViaEmulator::writesStored() const {

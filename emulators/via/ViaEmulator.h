@@ -93,7 +93,9 @@ class ViaEmulator final : public ReportTransport, public ReportEmulator {
     [[nodiscard]] Bytes keymap() const;
     void setKeymap(Bytes keymap);  // cut or padded to the layers' size
     [[nodiscard]] Bytes sleepRecord() const;
+    void setSleepRecord(Bytes record);  // cut or padded to 6 bytes
     [[nodiscard]] std::pair<std::uint8_t, std::uint8_t> debounce() const;
+    void setDebounce(std::uint8_t press, std::uint8_t release);
     [[nodiscard]] int writesStored() const;
     // Every request written, in order.
     [[nodiscard]] std::vector<Bytes> requests() const;

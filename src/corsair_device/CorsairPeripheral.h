@@ -270,8 +270,11 @@ class CorsairPeripheral final : public Peripheral,
     [[nodiscard]] Result<std::optional<RateState>> rateState() override;
     [[nodiscard]] Status setPollingRate(PollingRate rate) override;
     // One full pointer reading, from live stage properties or the stored profile; empty for a
-    // known keyboard.
+    // known keyboard. A reading whose parts disagree (its DPI off its active stage, as a pick on
+    // the mouse between them leaves it) is made again.
     [[nodiscard]] Result<Pointer> pointer();
+    // One pass of that reading, which reads the DPI before the stages and the running profile.
+    [[nodiscard]] Result<Pointer> pointerOnce();
     // The live stage properties; none when the device does not answer them.
     [[nodiscard]] Result<std::optional<Stages>> stages();
     // The polling rate with the rates offered; none when the device does not report one.

@@ -257,10 +257,16 @@ Status CorsairPeripheral::rewrite(PointerSetting setting) {
     auto read = pointer();
     if (!read) return fail(read.error());
     const Pointer& current = *read;
-    if (!current.settings.editable.contains(setting))
-        return refusedUnsent(PeripheralError::notSupported);
     const auto& stages = current.stages;
     const bool isStored = current.stored.has_value();
+    // The hold stage is kept in the running profile's properties file beside the stage colours,
+    // and its probe refiles that file: a profile that keeps no hold stage is refiled all the same,
+    // so that the verdict does not hang on which profile the user runs.
+    const bool isHoldRefiled = setting == PointerSetting::hold && isStored &&
+                               current.settings.editable.contains(PointerSetting::stageColors) &&
+                               current.settings.range;
+    if (!current.settings.editable.contains(setting) && !isHoldRefiled)
+        return refusedUnsent(PeripheralError::notSupported);
     switch (setting) {
     case PointerSetting::dpi: {
         const auto dpi = current.settings.dpi;

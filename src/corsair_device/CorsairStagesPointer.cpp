@@ -5,6 +5,7 @@
 #include <array>
 
 #include "corsair_device/CorsairPeripheral.h"
+#include "peripherals/device/UserMoves.h"
 
 namespace cobaltine::corsair {
 
@@ -67,6 +68,9 @@ PointerSettings withStageLimits(PointerSettings settings) {
     return settings;
 }
 
+// How often a pointer reading whose DPI is off its active stage is made again.
+constexpr int rereadsOfPointer = 2;
+
 // Checks of a stage list that need nothing from the device: ids distinct and 1 to 5, the active
 // id among them.
 bool isWellFormed(const DPIStages& stages) {
@@ -103,6 +107,28 @@ Result<std::optional<CorsairPeripheral::Stages>> CorsairPeripheral::stages() {
 }
 
 Result<CorsairPeripheral::Pointer> CorsairPeripheral::pointer() {
+    auto read = pointerOnce();
+    // A profile or a stage picked on the mouse while the reading was under way leaves the DPI,
+    // read first, beside the stages of another. Where the DPI is not the active stage's, it is
+    // read once more; where it moved, the whole reading is made again, and the move is the
+    // user's.
+    for (int again = 0;
+         again < corsair_stages::rereadsOfPointer && read && read->stages && read->settings.dpi &&
+         read->stages->values[static_cast<std::size_t>(read->stages->active)] !=
+             *read->settings.dpi;
+         ++again) {
+        auto dpi = link_->number(Bragi::Property::dpi, Bragi::Target::peripheral, 4);
+        if (!dpi) return fail(dpi.error());
+        if (*dpi &&
+            static_cast<int>(std::min<std::uint64_t>(**dpi, INT32_MAX)) == *read->settings.dpi)
+            break;
+        UserMoves::note();
+        read = pointerOnce();
+    }
+    return read;
+}
+
+Result<CorsairPeripheral::Pointer> CorsairPeripheral::pointerOnce() {
     const auto peripheral = Bragi::Target::peripheral;
     Pointer result;
     auto known = model();

@@ -9,6 +9,7 @@
 #include "logitech_device/protocol/BatteryCurve.h"
 #include "logitech_device/protocol/DPIList.h"
 #include "logitech_device/protocol/OnboardProfile.h"
+#include "peripherals/device/UserMoves.h"
 
 namespace cobaltine::logitech {
 
@@ -269,7 +270,14 @@ Result<std::optional<Bytes>> LogitechMouse::activeSector() {
     if (!active) return fail(active.error());
     const Bytes& bytes = *active;
     if (bytes[0] != 0 || bytes[1] < 1 || bytes[1] > *userProfiles_) return std::optional<Bytes>();
-    return std::optional(Bytes{bytes[0], bytes[1]});
+    Bytes sector{bytes[0], bytes[1]};
+    // Read within a probe, the move is noted for it at once: the probe learns nothing.
+    if (lastSector_ && *lastSector_ != sector) {
+        isProfileMoved_ = true;
+        UserMoves::note();
+    }
+    lastSector_ = sector;
+    return std::optional(std::move(sector));
 }
 
 }  // namespace cobaltine::logitech

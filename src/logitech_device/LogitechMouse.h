@@ -143,6 +143,9 @@ class LogitechMouse final : public Peripheral,
     // The active user profile, cached until a write or a change of address; none when the sensor
     // runs other DPI stages than the profile in memory holds.
     [[nodiscard]] Result<std::optional<ActiveProfile>> onboardProfile();
+    // One reading of the running profile's sector against the sensor's stages, its sector kept
+    // in `readSector_`.
+    [[nodiscard]] Result<std::optional<ActiveProfile>> onboardReading();
     // Writes 255 sector bytes: start, sixteen 16-byte chunks, end; one attempt each.
     [[nodiscard]] Status send(const Bytes& bytes, const Bytes& address);
     // The journal step that reads, checks and writes the sector.
@@ -252,6 +255,10 @@ class LogitechMouse final : public Peripheral,
         const std::function<std::optional<OnboardProfile>(const OnboardProfile&)>& change);
     // Writes the active DPI stage index back.
     [[nodiscard]] Status resendStage();
+    // Whether a read since the last rewrite began found another running profile than the one
+    // before it (a profile picked on the mouse): a probe then writes nothing. Notes the move and
+    // forgets it.
+    [[nodiscard]] bool isProfileMovedInProbe();
     // Whether a user profile runs that no reading shows whole: its DPI stage (the firmware
     // refuses the read), or what it runs (the sensor runs other stages than the profile's sector
     // holds, as after a write to it that was never loaded, or another rate, or the sector does
@@ -266,6 +273,10 @@ class LogitechMouse final : public Peripheral,
     // Whether settings may be written: always outside onboard mode; in onboard mode only while
     // the device runs a usable user profile (not a factory one).
     [[nodiscard]] Result<bool> isFreeToEdit();
+    // One pass of the pointer reading; `isTorn` tells that its two reads of the running profile
+    // (its sector's, and the one that tells whether it is free to edit) disagree: a profile was
+    // picked on the mouse between them, and the parts read are of two profiles.
+    [[nodiscard]] Result<PointerSettings> pointerReading(bool& isTorn);
     // Writes the DPI to the sensor through a DPI feature and reads it back (`unverified` when
     // the sensor holds another value). A probe's resend reads the sensor just before the write
     // and writes nothing where it runs another DPI than the one to write back (`stale`).
@@ -393,6 +404,14 @@ class LogitechMouse final : public Peripheral,
     std::optional<std::map<int, SlotName>> names_;
     // The sector and bytes a probe last sent again unchanged; cleared by every real change.
     std::optional<std::pair<Bytes, Bytes>> resent_;
+    // The running profile's sector as last read, or as the driver's own activation left it, and
+    // whether a read found another one since the last rewrite began: a profile picked on the
+    // mouse, which may have torn the reading a probe begins from (one capability read under the
+    // picked profile, the rest under the other).
+    std::optional<Bytes> lastSector_;
+    // The running profile's sector the last onboard reading was made from.
+    std::optional<Bytes> readSector_;
+    bool isProfileMoved_ = false;
     std::shared_ptr<std::atomic<int>> noticeReaders_;
 };
 

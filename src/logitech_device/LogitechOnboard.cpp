@@ -86,8 +86,23 @@ Result<bool> LogitechMouse::isOnboard() {
 }
 
 Result<std::optional<LogitechMouse::ActiveProfile>> LogitechMouse::onboardProfile() {
+    // A profile picked on the mouse between the sector's read and the sensor's stages leaves the
+    // stages of one beside the sector of the other: the reading is made again from the profile
+    // running now.
+    constexpr int rereadsOfProfile = 2;
+    for (int again = 0;; ++again) {
+        auto read = onboardReading();
+        if (!read || *read || again == rereadsOfProfile) return read;
+        const auto now = activeSector();
+        if (!now) return fail(now.error());
+        if (*now == readSector_) return read;
+    }
+}
+
+Result<std::optional<LogitechMouse::ActiveProfile>> LogitechMouse::onboardReading() {
     const auto active = activeSector();
     if (!active) return fail(active.error());
+    readSector_ = *active;
     if (!*active) return std::optional<ActiveProfile>();
     if (profile_ && profile_->sector == **active) return profile_;
     const auto bytes = sector(**active);

@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "logitech_device/LogitechMouse.h"
+#include "peripherals/device/UserMoves.h"
 
 namespace cobaltine::logitech {
 
@@ -17,6 +18,8 @@ constexpr std::uint8_t extendedWrite = 6;
 constexpr std::uint8_t adjustableRead = 2;
 constexpr std::uint8_t adjustableWrite = 3;
 constexpr std::size_t defaultStageByte = 2;  // the stage the profile starts with
+// How often a pointer reading torn by a profile picked meanwhile is made again.
+constexpr int rereadsOfPointer = 2;
 
 // A stage's vertical DPI is shown only when the sensor keeps one that differs from x.
 std::optional<int> verticalOf(int x, int y) {
@@ -65,6 +68,16 @@ Result<bool> LogitechMouse::isFreeToEdit() {
 }
 
 Result<PointerSettings> LogitechMouse::pointerSettings() {
+    // A reading torn by a profile picked meanwhile is made again; the move is the user's.
+    for (int again = 0;; ++again) {
+        bool isTorn = false;
+        auto settings = pointerReading(isTorn);
+        if (!settings || !isTorn || again == rereadsOfPointer) return settings;
+        UserMoves::note();
+    }
+}
+
+Result<PointerSettings> LogitechMouse::pointerReading(bool& isTorn) {
     const auto range = dpiRange();
     if (!range) return fail(range.error());
     PointerSettings settings(std::nullopt, std::nullopt, *range);
@@ -78,6 +91,8 @@ Result<PointerSettings> LogitechMouse::pointerSettings() {
     if (!active) return fail(active.error());
     const auto free = isFreeToEdit();
     if (!free) return fail(free.error());
+    // Read at once, both name the profile the first found, free to edit.
+    isTorn = *active && (!*free || (profile_ && profile_->sector != (*active)->sector));
     if (!*active) {
         if (settings.dpi && *free) settings.editable = {PointerSetting::dpi};
         return settings;

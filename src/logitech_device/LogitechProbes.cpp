@@ -4,6 +4,7 @@
 // loaded; the running profile is not activated again.
 #include "logitech_device/LogitechMouse.h"
 #include "logitech_device/protocol/OnboardButton.h"
+#include "peripherals/device/UserMoves.h"
 
 namespace cobaltine::logitech {
 
@@ -95,11 +96,21 @@ Result<bool> LogitechMouse::runsUnseenProfile(std::optional<Bytes>& running) {
     return runsOtherRate((*profile)->contents);
 }
 
+bool LogitechMouse::isProfileMovedInProbe() {
+    if (!std::exchange(isProfileMoved_, false)) return false;
+    UserMoves::note();
+    return true;
+}
+
 Status LogitechMouse::rewrite(const Stored& key) {
     // Activating the running profile again loads its whole sector over what the mouse runs,
     // bindings, timers and lift-off among it, which no reading of the mouse shows: what it would
     // change cannot be told, so nothing is activated.
     if (key == Stored::activeProfile) return refusedUnsent(PeripheralError::notSupported);
+    // A profile picked on the mouse since the last rewrite (during the reading this probe began
+    // from, say, and back again before its end) may have left that reading of two profiles:
+    // nothing is written, and the probe runs again from a reading of one.
+    if (isProfileMovedInProbe()) return refusedUnsent(PeripheralError::stale);
     std::optional<Bytes> running;
     Status done = ok();
     {

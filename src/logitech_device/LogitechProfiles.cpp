@@ -89,6 +89,8 @@ Status LogitechMouse::activateProfile(int profile) {
     if (!bytes) return fail(bytes.error());
     // No profile whose first button is not the left click is ever run.
     if (!*bytes || !isUsable(address, **bytes)) return fail(PeripheralError::notSupported);
+    // The profile this activation runs is not the user's pick on the mouse.
+    lastSector_ = address;
     const auto activated = ask(Feature::onboardProfiles, activateProfileFunction, address, 1);
     if (!activated) return fail(activated.error());
     const auto now = activeSector();

@@ -132,6 +132,9 @@ Status LogitechMouse::setRate(int hertz, bool resending) {
 
     const auto active = onboardProfile();
     if (!active) return fail(active.error());
+    // A probe's resend writes nothing where its reads saw a profile picked on the mouse: the rate
+    // it read may be the other profile's.
+    if (resending && isProfileMovedInProbe()) return refusedUnsent(PeripheralError::stale);
     if (!*active) {
         const auto extended = index(Feature::extendedReportRate);
         if (!extended) return fail(extended.error());

@@ -142,9 +142,12 @@ class Channel : public Peripheral,
     template <class T>
     [[nodiscard]] Status write(const std::vector<WriteCommand>& commands,
                                const Command<T>& verifying, const T& expected);
+    // `beforeWrite`, where given, runs after the reads with the value read, just before the
+    // write; its failure ends the resend with nothing written.
     template <class T>
     [[nodiscard]] Status resend(const Command<T>& read,
-                                const std::function<std::optional<WriteCommand>(const T&)>& make);
+                                const std::function<std::optional<WriteCommand>(const T&)>& make,
+                                const std::function<Status(const T&)>& beforeWrite = {});
     // Whether the write sends back exactly the raw reply of a read of `readSize` data bytes: its
     // arguments (past the store byte of a stored write, which the reply gives in its place), then
     // zeros, as a write pads its arguments with zeros and the device takes it whole. A byte the
@@ -377,6 +380,8 @@ class Channel : public Peripheral,
         std::vector<int> left;
     };
     std::optional<RewrittenDPI> rewrittenDPI_;
+    // The pointer reading last shown as a rewrite began: the probe's own reading before it.
+    std::optional<PointerSettings> rewriteShown_;
 
     // Restore and the journal, re-applying a setting for probing. Only the active profile is
     // restored; which of its regions differ from their originals is kept per profile in
@@ -400,10 +405,19 @@ class Channel : public Peripheral,
     // The DPI a stages rewrite moved in the profile it wrote (to its active stage's), written
     // back there where the user picked another profile since and that profile still holds it.
     [[nodiscard]] Status putBackInRewritten() override;
-    // Whether the mouse runs a DPI no reading shows: it answers its stages but not the DPI read.
-    // A stages write makes it run the active stage's DPI, and an activation loads the profile's
-    // DPI and stages.
-    [[nodiscard]] Result<bool> runsUnseenDPI();
+    // Inside a rewrite, before its write: the running profile (`store`), active stage and DPI
+    // the rewrite's own reads give must be those the reading before the rewrite (the probe's
+    // own) showed. One the user moved on the mouse's buttons since is noted (UserMoves), and the
+    // rewrite refuses with nothing sent (`stale`): the probe learns nothing and runs again.
+    [[nodiscard]] Status requireUnmoved(const std::optional<DPIStages>& stages,
+                                        const std::optional<std::vector<int>>& dpi);
+    // After a pointer rewrite's write, or a probe's put-back of the DPI or stages, that did not
+    // read back as written (`unverified`): reads the stages and the DPI once more, and notes the
+    // user's move (UserMoves) where they tell of one, a stage picked (the stages then differ in
+    // their active one alone from `sent`) or a stage's DPI the mouse runs for the DPI written off
+    // its stages. A value the firmware keeps otherwise stays the write's failure.
+    void noteMoveAfterUnverified(const std::optional<DPIStages>& sent,
+                                 const std::optional<std::vector<int>>& dpi);
     // What the user picks with the mouse's own buttons: the running profile (into `store`), then
     // the stages with their active one and the DPI of the profile, or with `isProfileLast` the
     // profile after them. A rewrite that must send other requests before its write reads them
@@ -427,6 +441,9 @@ class Channel : public Peripheral,
     [[nodiscard]] Status requireExpectedPointer();
 
   private:
+    // Whether the DPI (horizontal, vertical) is the active stage's.
+    [[nodiscard]] static bool isActiveStageDPI(const DPIStages& stages,
+                                               const std::vector<int>& dpi);
     // The raw reply of a read of one store (its first argument), none where it is refused.
     [[nodiscard]] Result<std::optional<Bytes>> storeValue(const Command<Bytes>& read,
                                                           std::uint8_t store);
@@ -570,7 +587,8 @@ Status Channel::write(const std::vector<WriteCommand>& commands, const Command<T
 
 template <class T>
 Status Channel::resend(const Command<T>& read,
-                       const std::function<std::optional<WriteCommand>(const T&)>& make) {
+                       const std::function<std::optional<WriteCommand>(const T&)>& make,
+                       const std::function<Status(const T&)>& beforeWrite) {
     const auto value = probe(read);
     if (!value) return fail(value.error());
     if (!*value) return fail(PeripheralError::notSupported);
@@ -579,6 +597,8 @@ Status Channel::resend(const Command<T>& read,
     const auto raw = send(read.raw(), false);
     if (!raw) return fail(raw.error());
     if (!reproduces(*raw, *rewrite, read.dataSize)) return fail(PeripheralError::notSupported);
+    if (beforeWrite)
+        if (const Status checked = beforeWrite(**value); !checked) return checked;
     return write({*rewrite}, read, **value);
 }
 

@@ -3,6 +3,7 @@
 // reading.
 #include <algorithm>
 
+#include "peripherals/device/UserMoves.h"
 #include "razer_device/Channel.h"
 #include "razer_device/TableRange.h"
 #include "razer_protocol/ButtonCommands.h"
@@ -21,15 +22,14 @@ namespace {
 constexpr std::uint8_t probeKey = 31;
 // How often a DPI off the active stage is read again before it is taken as what the mouse runs.
 constexpr int rereadsOfDPI = 2;
+}  // namespace
 
-// Whether the DPI (horizontal, vertical) is the active stage's.
-bool isActiveStageDPI(const DPIStages& stages, const std::vector<int>& dpi) {
+bool Channel::isActiveStageDPI(const DPIStages& stages, const std::vector<int>& dpi) {
     return std::ranges::any_of(stages.stages, [&](const DPIStages::Stage& stage) {
         return stage.id == stages.activeID && dpi.size() >= 2 && stage.dpi == dpi[0] &&
                stage.vertical.value_or(stage.dpi) == dpi[1];
     });
 }
-}  // namespace
 
 Result<PeripheralIdentity> Channel::identify() {
     const auto firmware = send(commands::firmware());
@@ -130,11 +130,13 @@ Result<PointerSettings> Channel::pointerSettings() {
     // A stage picked on the mouse between the two reads leaves the DPI of one stage beside the
     // stages of the next. Where the DPI is not the active stage's, it is read once more; where it
     // moved, the stages are read again after it, and the move is the user's.
-    for (int again = 0; again < rereadsOfDPI && *dpi && *stages && !isActiveStageDPI(**stages, **dpi);
-         ++again) {
+    for (int again = 0;
+         again < rereadsOfDPI && *dpi && *stages && !isActiveStageDPI(**stages, **dpi); ++again) {
         auto now = probe(commands::dpi());
         if (!now) return fail(now.error());
         if (*now == *dpi) break;
+        // Nothing was written between the reads: the user's move, noted for a probe under way.
+        UserMoves::note();
         dpi = std::move(now);
         stages = probe(commands::dpiStages());
         if (!stages) return fail(stages.error());

@@ -9,6 +9,8 @@
 #include <algorithm>
 #include <utility>
 
+#include "peripherals/device/PutBackExpectation.h"
+#include "peripherals/device/UserMoves.h"
 #include "razer_device/Channel.h"
 #include "razer_device/LightingModel.h"
 #include "razer_protocol/GeneralCommands.h"
@@ -63,14 +65,45 @@ bool Channel::reproduces(const Bytes& raw, const WriteCommand& write, std::size_
     return true;
 }
 
-Result<bool> Channel::runsUnseenDPI() {
-    if (isKeyboard_) return false;
+Status Channel::requireUnmoved(const std::optional<DPIStages>& stages,
+                               const std::optional<std::vector<int>>& dpi) {
+    if (!rewriteShown_) return ok();
+    const PointerSettings& shown = *rewriteShown_;
+    const bool isProfileMoved =
+        shown.stages && shown.stages->profile && *shown.stages->profile != store_;
+    const bool isStageMoved = stages && shown.stages && stages->activeID != shown.stages->activeID;
+    const bool isDPIMoved =
+        dpi && shown.dpi && dpi->size() >= 2 &&
+        ((*dpi)[0] != *shown.dpi || (*dpi)[1] != shown.vertical.value_or(*shown.dpi));
+    if (!isProfileMoved && !isStageMoved && !isDPIMoved) return ok();
+    UserMoves::note();
+    return refusedUnsent(PeripheralError::stale);
+}
+
+void Channel::noteMoveAfterUnverified(const std::optional<DPIStages>& sent,
+                                      const std::optional<std::vector<int>>& dpi) {
     const auto stages = probe(commands::dpiStages());
-    if (!stages) return fail(stages.error());
-    if (!*stages) return false;
-    const auto dpi = probe(commands::dpi());
-    if (!dpi) return fail(dpi.error());
-    return !dpi->has_value();
+    if (!stages || !*stages) return;
+    // Another stage than the one the probe's last reading showed (the put-back's, or the one
+    // before the rewrite) runs: picked on the mouse, whatever the DPI read after it shows.
+    const PointerSettings* shown = rewriteShown_ ? &*rewriteShown_ : nullptr;
+    if (const DeviceState* expected = PutBackExpectation::expected(); expected && expected->pointer)
+        shown = &*expected->pointer;
+    if (shown && shown->stages && shown->stages->activeID != (*stages)->activeID) {
+        UserMoves::note();
+        return;
+    }
+    if (sent) {
+        DPIStages picked = *sent;
+        picked.activeID = (*stages)->activeID;
+        if ((*stages)->activeID != sent->activeID && **stages == picked) UserMoves::note();
+        return;
+    }
+    if (!dpi) return;
+    const auto now = probe(commands::dpi());
+    if (!now || !*now) return;
+    if (**now != *dpi && isActiveStageDPI(**stages, **now) && !isActiveStageDPI(**stages, *dpi))
+        UserMoves::note();
 }
 
 Result<Channel::Picked> Channel::picked(bool isProfileLast) {
@@ -101,22 +134,31 @@ Status Channel::putBackInRewritten() {
     if (!record) return ok();
     const auto active = probeActiveProfile();
     if (!active) return fail(active.error());
-    if (*active == record->profile) return ok();
     const std::uint8_t running = store_;
-    store_ = record->profile;
-    const Status putBack = [&]() -> Status {
-        const auto held = probe(commands::dpi());
-        if (!held) return fail(held.error());
-        if (*held != std::optional(record->left)) return ok();
-        return write({commands::setDPI(record->before[0], record->before[1])}, commands::dpi(),
-                     record->before);
-    }();
+    // Into the profile the stages write went to, and, where that profile runs, into the settings
+    // in effect, which that write moved with it: each only where its DPI still reads as the
+    // write left it, read just before the write back.
+    std::vector<std::uint8_t> stores{record->profile};
+    if (*active == record->profile) stores.push_back(0);
+    Status putBack = ok();
+    for (const std::uint8_t into : stores) {
+        store_ = into;
+        putBack = [&]() -> Status {
+            const auto held = probe(commands::dpi());
+            if (!held) return fail(held.error());
+            if (*held != std::optional(record->left)) return ok();
+            return write({commands::setDPI(record->before[0], record->before[1])}, commands::dpi(),
+                         record->before);
+        }();
+        if (!putBack) break;
+    }
     store_ = running;
     return putBack;
 }
 
 Status Channel::rewrite(const Stored& key) {
     rewrittenDPI_.reset();
+    rewriteShown_ = pointer_;
     const std::size_t sent = writesSent_;
     const Status rewritten = rewriteSetting(key);
     if (!rewritten && writesSent_ == sent) return refusedUnsent(rewritten.error());
@@ -125,34 +167,73 @@ Status Channel::rewrite(const Stored& key) {
 
 Status Channel::rewriteSetting(const Stored& key) {
     if (const auto active = probeActiveProfile(); !active) return fail(active.error());
+    // A profile picked on the mouse since the probe's reading: whatever the rewrite wrote would
+    // go into another profile than the one read.
+    if (const Status unmoved = requireUnmoved(std::nullopt, std::nullopt); !unmoved) return unmoved;
     const std::uint8_t profile = store_;
     using Case = Stored::Case;
     switch (key.kind()) {
         case Case::pointer:
             switch (*key.setting<PointerSetting>()) {
-                case PointerSetting::dpi:
-                    return resend(commands::dpi(), std::function([](const std::vector<int>& dpi) {
-                                      if (dpi.size() < 2) return std::optional<WriteCommand>();
-                                      return std::optional(commands::setDPI(dpi[0], dpi[1]));
-                                  }));
+                case PointerSetting::dpi: {
+                    const Status written =
+                        resend(commands::dpi(), std::function([](const std::vector<int>& dpi) {
+                                   if (dpi.size() < 2) return std::optional<WriteCommand>();
+                                   return std::optional(commands::setDPI(dpi[0], dpi[1]));
+                               }),
+                               std::function([this](const std::vector<int>& dpi) {
+                                   return requireUnmoved(std::nullopt, dpi);
+                               }));
+                    if (!written && written.error() == PeripheralError::unverified &&
+                        rewriteShown_ && rewriteShown_->dpi)
+                        noteMoveAfterUnverified(
+                            std::nullopt,
+                            std::vector<int>{*rewriteShown_->dpi, rewriteShown_->vertical.value_or(
+                                                                      *rewriteShown_->dpi)});
+                    return written;
+                }
                 case PointerSetting::stageValues:
                 case PointerSetting::activeStage: {
-                    const auto unseen = runsUnseenDPI();
-                    if (!unseen) return fail(unseen.error());
-                    if (*unseen) return refusedUnsent(PeripheralError::notSupported);
-                    // The write makes the profile run its active stage's DPI: what it held before
-                    // and what the write left are kept for a put-back into that profile.
-                    const auto before = profileDPI();
-                    if (!before) return fail(before.error());
+                    // A mouse that answers its stages but not the DPI read runs a DPI no reading
+                    // shows, which a stages write would move unseen.
+                    const auto stages = probe(commands::dpiStages());
+                    if (!stages) return fail(stages.error());
+                    const auto dpi = probe(commands::dpi());
+                    if (!dpi) return fail(dpi.error());
+                    if (*stages && !*dpi) return refusedUnsent(PeripheralError::notSupported);
+                    if (const Status unmoved = requireUnmoved(*stages, *dpi); !unmoved)
+                        return unmoved;
+                    // The write makes the profile run its active stage's DPI: what it held just
+                    // before the write and what the write left are kept for a put-back into that
+                    // profile.
+                    std::optional<std::vector<int>> before;
+                    std::optional<DPIStages> rewritten;
                     const std::size_t sent = writesSent_;
-                    const Status written = resend(commands::dpiStages(),
-                                                  always<DPIStages>([](const DPIStages& stages) {
-                                                      return commands::setDPIStages(stages);
-                                                  }));
-                    if (writesSent_ == sent || !*before) return written;
+                    const Status written =
+                        resend(commands::dpiStages(), always<DPIStages>([](const DPIStages& now) {
+                                   return commands::setDPIStages(now);
+                               }),
+                               std::function([&](const DPIStages& now) -> Status {
+                                   const auto held = profileDPI();
+                                   if (!held) return fail(held.error());
+                                   if (const Status unmoved = requireUnmoved(now, *held); !unmoved)
+                                       return unmoved;
+                                   before = *held;
+                                   rewritten = now;
+                                   return ok();
+                               }));
+                    if (writesSent_ == sent) return written;
+                    if (!written && written.error() == PeripheralError::unverified)
+                        noteMoveAfterUnverified(rewritten, std::nullopt);
+                    if (!before) return written;
                     const auto left = profileDPI();
-                    if (left && *left && *left != *before)
-                        rewrittenDPI_ = RewrittenDPI{profile, **before, **left};
+                    if (!left || !*left || *left == *before) return written;
+                    // The write leaves the active stage's DPI; any other was the user's pick.
+                    if (!rewritten || !isActiveStageDPI(*rewritten, **left)) {
+                        UserMoves::note();
+                        return written;
+                    }
+                    rewrittenDPI_ = RewrittenDPI{profile, *before, **left};
                     return written;
                 }
                 case PointerSetting::liftOff:
@@ -207,6 +288,8 @@ Status Channel::rewriteSetting(const Stored& key) {
             if (!before->profile) return fail(PeripheralError::notSupported);
             const std::uint8_t active = *before->profile;
             if (before->stages && !before->dpi) return refusedUnsent(PeripheralError::notSupported);
+            if (const Status unmoved = requireUnmoved(before->stages, before->dpi); !unmoved)
+                return unmoved;
             // Activation loads the profile over the settings in effect, which would change what
             // the device runs wherever they hold other values.
             const auto other = runsOtherThanProfile(active);
@@ -218,7 +301,10 @@ Status Channel::rewriteSetting(const Stored& key) {
             // probe runs again. The profile is read last, just before the write.
             const auto after = picked(true);
             if (!after) return fail(after.error());
-            if (*after != *before) return refusedUnsent(PeripheralError::stale);
+            if (*after != *before) {
+                UserMoves::note();
+                return refusedUnsent(PeripheralError::stale);
+            }
             if (*other) return refusedUnsent(PeripheralError::notSupported);
             return writeActivation(active);
         }

@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "peripherals/device/PutBackExpectation.h"
+#include "peripherals/device/UserMoves.h"
 #include "razer_device/Channel.h"
 #include "razer_protocol/DPI.h"
 #include "razer_protocol/DPIStageRules.h"
@@ -47,8 +48,13 @@ Status Channel::setDPI(int dpi, std::optional<int> vertical) {
     if (const Status expected = requireExpectedPointer(); !expected) return expected;
     if (const Status written =
             write({commands::setDPI(dpi, y)}, commands::dpi(), std::vector<int>{dpi, y});
-        !written || !*held || **held == std::vector<int>{dpi, y})
+        !written || !*held || **held == std::vector<int>{dpi, y}) {
+        // A stage picked away and back on the mouse around the write leaves it running that
+        // stage's DPI: the user's move, noted for the probe.
+        if (!written && written.error() == PeripheralError::unverified)
+            noteMoveAfterUnverified(std::nullopt, std::vector<int>{dpi, y});
         return written;
+    }
     if (isKeyboard_) return ok();
     const auto running = storeValue(commands::dpi().raw(), 0);
     if (!running) return fail(running.error());
@@ -80,11 +86,17 @@ Status Channel::requireExpectedPointer() {
     if (!expected || !expected->pointer || !expected->pointer->stages || isKeyboard_) return ok();
     // The stage the mouse runs, which its DPI buttons move (the DPI follows it); a put-back's
     // own writes before this one may have moved the DPI, never the stage.
+    // A move seen so is the user's, noted for the probe (UserMoves).
     const DPIStages& shown = *expected->pointer->stages;
-    if (shown.profile && *shown.profile != store_) return fail(PeripheralError::stale);
+    const auto moved = [] {
+        UserMoves::note();
+        return fail(PeripheralError::stale);
+    };
+    if (shown.profile && *shown.profile != store_) return moved();
     const auto stages = probe(commands::dpiStages());
     if (!stages) return fail(stages.error());
-    if (!*stages || (*stages)->activeID != shown.activeID) return fail(PeripheralError::stale);
+    if (!*stages) return fail(PeripheralError::stale);
+    if ((*stages)->activeID != shown.activeID) return moved();
     return ok();
 }
 
@@ -106,7 +118,12 @@ Status Channel::setDPIStages(const DPIStages& stages) {
     if (const Status expected = requireExpectedPointer(); !expected) return expected;
     DPIStages sent = stages;
     sent.profile.reset();
-    return write({commands::setDPIStages(sent)}, commands::dpiStages(), sent);
+    const Status written = write({commands::setDPIStages(sent)}, commands::dpiStages(), sent);
+    // A probe's put-back met by a stage picked on the mouse: the user's move, noted.
+    if (!written && written.error() == PeripheralError::unverified &&
+        PutBackExpectation::expected())
+        noteMoveAfterUnverified(sent, std::nullopt);
+    return written;
 }
 
 Status Channel::setLiftOff(int level) {

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "peripherals/device/PutBackExpectation.h"
+#include "peripherals/device/UserMoves.h"
 #include "razer_device/LightLevel.h"
 #include "razer_device/LightingModel.h"
 #include "razer_device/TableRange.h"
@@ -42,6 +44,35 @@ bool echoes(ByteView reply, ByteView payload) {
            std::equal(payload.begin(), payload.end(), reply.begin()) &&
            std::all_of(reply.begin() + static_cast<std::ptrdiff_t>(payload.size()), reply.end(),
                        [](std::uint8_t b) { return b == 0; });
+}
+
+// How often a DPI off the active stage is read again with the stages before it is taken as what
+// the mouse runs.
+constexpr int rereadsOfDPI = 2;
+
+// Whether the DPI is the active stage's.
+bool isActiveStageDPI(const DPIStages& stages, const BluetoothPayload::DPI& dpi) {
+    return std::ranges::any_of(stages.stages, [&](const DPIStages::Stage& stage) {
+        return stage.id == stages.activeID && stage.dpi == dpi.x &&
+               stage.vertical.value_or(stage.dpi) == dpi.vertical;
+    });
+}
+
+// The DPI of the active stage, which the mouse runs after a stages write; none without one.
+std::optional<BluetoothPayload::DPI> activeStageDPI(const DPIStages& stages) {
+    for (const DPIStages::Stage& stage : stages.stages)
+        if (stage.id == stages.activeID)
+            return BluetoothPayload::DPI{stage.dpi, stage.vertical.value_or(stage.dpi)};
+    return std::nullopt;
+}
+
+// Inside a probe's put-back: whether the stages just read run another stage than the put-back
+// expects. The user picked it on the mouse since the put-back's reading, and a write back of
+// the DPI or the stages would land on their pick.
+bool isOtherStageThanExpected(const std::optional<DPIStages>& stages) {
+    const DeviceState* expected = PutBackExpectation::expected();
+    if (!expected || !expected->pointer || !expected->pointer->stages) return false;
+    return !stages || stages->activeID != expected->pointer->stages->activeID;
 }
 
 }  // namespace
@@ -146,14 +177,35 @@ Result<PointerSettings> RazerBluetoothMouse::pointerSettings() {
     const auto dpiCommand = BluetoothCommand::dpi();
     auto dpiReply = exchange_.probe(dpiCommand);
     if (!dpiReply) return fail(dpiReply.error());
+    std::optional<BluetoothPayload::DPI> dpi;
     if (*dpiReply) {
-        if (auto dpi = BluetoothPayload::dpi(**dpiReply)) {
-            settings.dpi = dpi->x;
-            if (dpi->vertical != dpi->x) settings.vertical = dpi->vertical;
-        } else {
-            noteUnparsed(dpiCommand, **dpiReply);
-        }
+        dpi = BluetoothPayload::dpi(**dpiReply);
+        if (!dpi) noteUnparsed(dpiCommand, **dpiReply);
     }
+    // A stage picked on the mouse between the two reads leaves the stages of one stage beside
+    // the DPI of the next. Where the DPI is not the active stage's, the stages are read once
+    // more; where they moved, the DPI is read again after them, and the move is the user's.
+    for (int again = 0; again < rereadsOfDPI && stages && dpi && !isActiveStageDPI(*stages, *dpi);
+         ++again) {
+        auto stagesAgain = exchange_.probe(stagesCommand);
+        if (!stagesAgain) return fail(stagesAgain.error());
+        const std::optional<DPIStages> now =
+            *stagesAgain ? BluetoothPayload::stages(**stagesAgain) : std::nullopt;
+        if (now == stages) break;
+        noteUserMove();
+        stages = now;
+        settings.stages = now;
+        auto dpiAgain = exchange_.probe(dpiCommand);
+        if (!dpiAgain) return fail(dpiAgain.error());
+        dpi = *dpiAgain ? BluetoothPayload::dpi(**dpiAgain) : std::nullopt;
+    }
+    if (dpi) {
+        settings.dpi = dpi->x;
+        if (dpi->vertical != dpi->x) settings.vertical = dpi->vertical;
+    }
+
+    // Read after a probe's write: what reads otherwise than the writes left was the user's.
+    (void)isMovedSinceWrite({stages, dpi});
 
     if (settings.dpi) settings.editable.insert(PointerSetting::dpi);
     if (stages) {
@@ -184,9 +236,25 @@ Status RazerBluetoothMouse::setDPI(int dpi, std::optional<int> vertical) {
     const auto read = BluetoothCommand::dpi();
     auto previous = exchange_.send(read, Noting::noted);
     if (!previous) return fail(previous.error());
+    // A probe's put-back reads the stage the mouse runs just before its write: the DPI follows a
+    // stage the user picks, and the DPI put back must not land on their pick, nor on a DPI that
+    // no longer reads as the probe's writes left it.
+    std::optional<DPIStages> running;
+    if (PutBackExpectation::expected()) {
+        auto stages = exchange_.send(BluetoothCommand::stages(), Noting::noted);
+        if (!stages) return fail(stages.error());
+        running = BluetoothPayload::stages(*stages);
+        if (isMovedSinceWrite({running, BluetoothPayload::dpi(*previous)}) || isUserMoveSeen_)
+            return fail(PeripheralError::stale);
+        if (isOtherStageThanExpected(running)) {
+            noteUserMove();
+            return fail(PeripheralError::stale);
+        }
+    }
     const auto write = BluetoothCommand::setDPI(dpi, v, *previous);
     if (!write) return fail(PeripheralError::invalidResponse);
     if (auto sent = exchange_.send(*write, Noting::noted); !sent) return fail(sent.error());
+    noteWritten({running, BluetoothPayload::DPI{dpi, v}});
     auto back = exchange_.send(read, Noting::noted);
     if (!back) return fail(back.error());
     if (BluetoothPayload::dpi(*back) != BluetoothPayload::DPI{dpi, v})
@@ -210,9 +278,18 @@ Status RazerBluetoothMouse::setDPIStages(const DPIStages& stages) {
     auto second = exchange_.send(read, Noting::noted);
     if (!second) return fail(second.error());
     if (*first != *second) return fail(PeripheralError::invalidResponse);
+    if (PutBackExpectation::expected()) {
+        const auto running = BluetoothPayload::stages(*first);
+        if (isMovedSinceWrite({running, std::nullopt})) return fail(PeripheralError::stale);
+        if (isOtherStageThanExpected(running)) {
+            noteUserMove();
+            return fail(PeripheralError::stale);
+        }
+    }
     const auto write = BluetoothCommand::setStages(stages, *first);
     if (!write) return fail(PeripheralError::invalidValue);
     if (auto sent = exchange_.send(*write, Noting::noted); !sent) return fail(sent.error());
+    noteWritten({stages, activeStageDPI(stages)});
     auto back = exchange_.send(read, Noting::noted);
     if (!back) return fail(back.error());
     const auto decoded = BluetoothPayload::stages(*back);
@@ -356,13 +433,22 @@ Status RazerBluetoothMouse::setEffect(const LightEffect& effect,
 // Probing.
 
 Status RazerBluetoothMouse::rewriteChecked(const BluetoothCommand& read, const Bytes& reply,
-                                           const std::optional<BluetoothCommand>& write) {
+                                           const std::optional<BluetoothCommand>& write,
+                                           bool isPointer) {
     if (!write || !echoes(reply, write->payload)) return fail(PeripheralError::notSupported);
     if (auto sent = exchange_.send(*write, Noting::noted); !sent) return fail(sent.error());
     auto back = exchange_.send(read, Noting::noted);
     if (!back) return fail(back.error());
-    if (*back != reply) return fail(PeripheralError::unverified);
-    return ok();
+    if (*back == reply) return ok();
+    // The probe writes back what it read: a read-back of the DPI or the stages that differs shows
+    // what the user picked on the mouse since the write.
+    if (isPointer) {
+        if (read.key == BluetoothCommand::stages().key)
+            (void)isMovedSinceWrite({BluetoothPayload::stages(*back), std::nullopt});
+        else
+            (void)isMovedSinceWrite({std::nullopt, BluetoothPayload::dpi(*back)});
+    }
+    return fail(PeripheralError::unverified);
 }
 
 Status RazerBluetoothMouse::rewriteZones(bool isEffect) {
@@ -389,17 +475,41 @@ Status RazerBluetoothMouse::rewriteZones(bool isEffect) {
     return ok();
 }
 
-Result<bool> RazerBluetoothMouse::runsUnseenDPI() {
-    const auto command = BluetoothCommand::dpi();
-    const auto reply = exchange_.probe(command);
-    if (!reply) return fail(reply.error());
-    if (!*reply) return true;
-    if (BluetoothPayload::dpi(**reply)) return false;
-    noteUnparsed(command, **reply);
+bool RazerBluetoothMouse::isMoved(const Running& read, const Running& known) const {
+    const bool isStageMoved = read.stages && known.stages && *read.stages != *known.stages;
+    const bool isDPIMoved = read.dpi && known.dpi && *read.dpi != *known.dpi;
+    if (!isStageMoved && !isDPIMoved) return false;
+    noteUserMove();
     return true;
 }
 
+void RazerBluetoothMouse::noteUserMove() const {
+    UserMoves::note();
+    isUserMoveSeen_ = true;
+}
+
+bool RazerBluetoothMouse::isMovedSinceReading(const Running& read) const {
+    if (!pointer_) return false;
+    Running known{pointer_->stages, std::nullopt};
+    if (pointer_->dpi)
+        known.dpi =
+            BluetoothPayload::DPI{*pointer_->dpi, pointer_->vertical.value_or(*pointer_->dpi)};
+    return isMoved(read, known);
+}
+
+bool RazerBluetoothMouse::isMovedSinceWrite(const Running& read) const {
+    return written_ && isMoved(read, *written_);
+}
+
+void RazerBluetoothMouse::noteWritten(Running running) {
+    if (!written_) return;
+    if (running.stages) written_->stages = std::move(running.stages);
+    if (running.dpi) written_->dpi = running.dpi;
+}
+
 Status RazerBluetoothMouse::rewrite(const Stored& setting) {
+    written_.reset();
+    isUserMoveSeen_ = false;
     const std::size_t sent = exchange_.writesSent();
     const Status rewritten = rewriteSetting(setting);
     if (!rewritten && exchange_.writesSent() == sent) return refusedUnsent(rewritten.error());
@@ -430,20 +540,33 @@ Status RazerBluetoothMouse::rewriteSetting(const Stored& setting) {
         if (!*reply) return fail(PeripheralError::notSupported);
         const auto dpi = BluetoothPayload::dpi(**reply);
         if (!dpi) return fail(PeripheralError::notSupported);
+        if (isMovedSinceReading({std::nullopt, dpi})) return fail(PeripheralError::stale);
+        written_ = Running{pointer_ ? pointer_->stages : std::nullopt, dpi};
         return rewriteChecked(read, **reply,
-                              BluetoothCommand::setDPI(dpi->x, dpi->vertical, **reply));
+                              BluetoothCommand::setDPI(dpi->x, dpi->vertical, **reply), true);
     }
     if (*pointer == PointerSetting::stageValues || *pointer == PointerSetting::activeStage) {
-        const auto unseen = runsUnseenDPI();
-        if (!unseen) return fail(unseen.error());
-        if (*unseen) return refusedUnsent(PeripheralError::notSupported);
+        // The stages first, then the DPI, just before the write: a press that picks the stage
+        // already running still moves the DPI to that stage's, which only a read after the
+        // stages' shows.
         const auto read = BluetoothCommand::stages();
         auto reply = exchange_.probe(read);
         if (!reply) return fail(reply.error());
+        const auto dpiRead = BluetoothCommand::dpi();
+        const auto dpiReply = exchange_.probe(dpiRead);
+        if (!dpiReply) return fail(dpiReply.error());
+        const auto dpi = *dpiReply ? BluetoothPayload::dpi(**dpiReply) : std::nullopt;
+        if (!dpi) {
+            if (*dpiReply) noteUnparsed(dpiRead, **dpiReply);
+            return refusedUnsent(PeripheralError::notSupported);
+        }
         if (!*reply) return fail(PeripheralError::notSupported);
         const auto stages = BluetoothPayload::stages(**reply);
         if (!stages) return fail(PeripheralError::notSupported);
-        return rewriteChecked(read, **reply, BluetoothCommand::setStages(*stages, **reply));
+        if (isMovedSinceReading({stages, dpi})) return fail(PeripheralError::stale);
+        // The mouse runs the active stage's DPI after the write.
+        written_ = Running{stages, activeStageDPI(*stages)};
+        return rewriteChecked(read, **reply, BluetoothCommand::setStages(*stages, **reply), true);
     }
     return fail(PeripheralError::notSupported);
 }

@@ -27,6 +27,7 @@
 #include "peripherals/device/ProbingDevice.h"
 #include "peripherals/input/InputMapDevice.h"
 #include "razer_device/BluetoothExchange.h"
+#include "razer_protocol/BluetoothPayload.h"
 #include "razer_protocol/KnownModel.h"
 #include "razer_protocol/LightingEffect.h"
 #include "razer_protocol/LightingZone.h"
@@ -99,7 +100,10 @@ class RazerBluetoothMouse final : public Peripheral,
 
     // ProbingDevice: any failure before a request that may change the device went out is
     // refusedUnsent. The stages are not written while the DPI cannot be read, as a stages write
-    // makes the mouse run the active stage's DPI.
+    // makes the mouse run the active stage's DPI. A stage or DPI that reads otherwise than the
+    // probe's first reading (before the write) or than its own writes left (after it) was moved
+    // on the mouse by the user: noted (UserMoves), refused as `stale` before the write, and never
+    // written over by the put-back.
     [[nodiscard]] Status rewrite(const Stored& setting) override;
 
     // NotedReadings
@@ -118,14 +122,33 @@ class RazerBluetoothMouse final : public Peripheral,
     // The decoded effect of a zone, noting a reply that does not decode; none without a reply.
     [[nodiscard]] Result<std::optional<LightingEffect>> probeEffect(LightingZone zone);
     // Writes `write` unless `reply` is not its payload followed only by zeros, then reads
-    // `read` again and requires exactly `reply` back.
+    // `read` again and requires exactly `reply` back. With `isPointer` (the DPI or the stages),
+    // a read-back that differs from what the write left is the user's move, noted so.
     [[nodiscard]] Status rewriteChecked(const BluetoothCommand& read, const Bytes& reply,
-                                        const std::optional<BluetoothCommand>& write);
+                                        const std::optional<BluetoothCommand>& write,
+                                        bool isPointer = false);
     [[nodiscard]] Status rewriteZones(bool isEffect);
     // The rewrite of one setting, whatever went out before a failure.
     [[nodiscard]] Status rewriteSetting(const Stored& setting);
-    // Whether the DPI the mouse runs is unknown: its read gives no value or none that decodes.
-    [[nodiscard]] Result<bool> runsUnseenDPI();
+    // What the mouse runs of what its DPI button moves: the stages with their active one, and
+    // the DPI; a part not read is none, and compares with anything.
+    struct Running {
+        std::optional<DPIStages> stages;
+        std::optional<BluetoothPayload::DPI> dpi;
+    };
+    // Whether `read` differs from `known` in a part both hold: the user moved it on the mouse
+    // since `known` was read or written. Notes the move, here too.
+    [[nodiscard]] bool isMoved(const Running& read, const Running& known) const;
+    // Against the last pointer reading, the one a probe begins from: a rewrite refuses to write
+    // back over the user's pick.
+    [[nodiscard]] bool isMovedSinceReading(const Running& read) const;
+    // Against what the driver's own pointer writes left since a probe's rewrite wrote
+    // (`written_`); false before that write.
+    [[nodiscard]] bool isMovedSinceWrite(const Running& read) const;
+    // Notes that the driver's reads saw the user move the stage or the DPI on the mouse.
+    void noteUserMove() const;
+    // Records a pointer write sent within a probe, as what the mouse runs now.
+    void noteWritten(Running running);
     // Notes a reply that does not decode under the command's key.
     void noteUnparsed(const BluetoothCommand& command, ByteView reply) const;
     // The report line of a read sent without noting.
@@ -138,6 +161,13 @@ class RazerBluetoothMouse final : public Peripheral,
     std::optional<std::vector<LightingZone>> discovered_;
     std::optional<std::set<PointerSetting>> editable_;
     std::optional<PointerSettings> pointer_;
+    // What the pointer writes left since the current probe's rewrite wrote the DPI or the
+    // stages; none before that write (each rewrite starts with none).
+    std::optional<Running> written_;
+    // Whether the current probe's reads saw the user move the stage or the DPI. A put-back then
+    // writes no DPI back: a stage picked away and back runs its own DPI, as the user's presses
+    // leave it, which reads just as the probe's stages write left it.
+    mutable bool isUserMoveSeen_ = false;
 };
 
 }  // namespace cobaltine::razer

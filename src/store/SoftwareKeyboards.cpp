@@ -58,10 +58,18 @@ void SoftwareKeyboards::attach(Attached keyboard, const std::string& id) {
     apply(id);
 }
 
+bool SoftwareKeyboards::isSameUnit(const DeviceCandidate& a, const DeviceCandidate& b) {
+    return a.vendorID == b.vendorID && a.productID == b.productID && a.location == b.location &&
+           a.slot == b.slot;
+}
+
 void SoftwareKeyboards::detachUnlisted(const std::vector<DeviceCandidate>& listed) {
     std::vector<std::string> gone;
     for (const auto& [id, keyboard] : attached_)
-        if (std::find(listed.begin(), listed.end(), keyboard.candidate) == listed.end())
+        if (std::none_of(listed.begin(), listed.end(), [&](const DeviceCandidate& candidate) {
+                return candidate.source == keyboard.candidate.source &&
+                       isSameUnit(candidate, keyboard.candidate);
+            }))
             gone.push_back(id);
     for (const std::string& id : gone) {
         dropRetry(id);
@@ -77,10 +85,13 @@ std::vector<SoftwareKeyboards::LeftMapped> SoftwareKeyboards::removeAll(
     std::set<std::string> waiting;
     for (const auto& [id, keyboard] : attached_)
         if (isMarked(id)) waiting.insert(id);
-    std::map<std::string, LeftMapped> left;  // by id
+    std::map<std::string, LeftMapped> left;  // by id, as the last round found it
     // Each round looks at the keyboards afresh: the wait may run the main executor, where a
-    // keyboard may leave, or a quit taking over the wait may clear them.
+    // keyboard may leave, or a quit taking over the wait may clear them; a unit may go or come
+    // back at its place. Only a held key makes the quit wait; meanwhile every keyboard not yet
+    // cleared is tried again at each round.
     for (;;) {
+        bool isHeld = false;
         for (auto id = waiting.begin(); id != waiting.end();) {
             const auto keyboard = attached_.find(*id);
             if (keyboard == attached_.end() || !isMarked(*id)) {
@@ -88,32 +99,45 @@ std::vector<SoftwareKeyboards::LeftMapped> SoftwareKeyboards::removeAll(
                 id = waiting.erase(id);
                 continue;
             }
-            switch (mapping_.apply({}, keyboard->second.candidate)) {
+            const Attached& board = keyboard->second;
+            switch (mapping_.apply({}, board.candidate)) {
                 case SystemKeyMapping::Answer::taken:
                     unmark(*id);
                     left.erase(*id);
                     id = waiting.erase(id);
+                    continue;
+                case SystemKeyMapping::Answer::absent:
+                    // Its nodes left with their keymap: nothing is left mapped, and the mark
+                    // stays for its return.
+                    left.erase(*id);
                     break;
                 case SystemKeyMapping::Answer::refused:
-                    // It still carries the mapping: the mark stays for the next start, and the
-                    // quit names it.
-                    left.insert_or_assign(
-                        *id, LeftMapped{keyboard->second.name, LeftMapped::Cause::refused});
-                    id = waiting.erase(id);
+                    // It still carries the mapping: the mark stays for the next start.
+                    left.insert_or_assign(*id, LeftMapped{board.name, LeftMapped::Cause::refused});
                     break;
                 case SystemKeyMapping::Answer::keyHeld:
-                    left.insert_or_assign(
-                        *id, LeftMapped{keyboard->second.name, LeftMapped::Cause::keyHeld});
-                    ++id;
+                    left.insert_or_assign(*id, LeftMapped{board.name, LeftMapped::Cause::keyHeld});
+                    isHeld = true;
                     break;
             }
+            ++id;
         }
-        if (waiting.empty() || !waitMore || !waitMore()) break;
+        if (!isHeld || !waitMore || !waitMore()) break;
     }
-    // One that left during the wait went with its nodes and its keymap.
+    // One that left during the wait went with its nodes and its keymap. A unit attached twice
+    // (listed by two sources) carries one keymap: it is named once.
     std::vector<LeftMapped> named;
-    for (auto& [id, keyboard] : left)
-        if (attached_.contains(id)) named.push_back(std::move(keyboard));
+    std::vector<DeviceCandidate> units;
+    for (auto& [id, keyboard] : left) {
+        const auto attached = attached_.find(id);
+        if (attached == attached_.end()) continue;
+        const DeviceCandidate& unit = attached->second.candidate;
+        if (std::any_of(units.begin(), units.end(),
+                        [&](const DeviceCandidate& other) { return isSameUnit(other, unit); }))
+            continue;
+        units.push_back(unit);
+        named.push_back(std::move(keyboard));
+    }
     return named;
 }
 
@@ -140,8 +164,10 @@ void SoftwareKeyboards::apply(const std::string& id) {
             if (remaps.empty()) unmark(id);
             return;
         case SystemKeyMapping::Answer::refused:
-            // Nothing changed: the keyboard still carries what it carried, and a mark kept here
-            // is what lets switching off, quitting and the next start clear it.
+        case SystemKeyMapping::Answer::absent:
+            // Nothing changed: the keyboard still carries what it carried (or left with it), and
+            // a mark kept here is what lets switching off, quitting, its return and the next start
+            // clear it.
             if (!wasMarked) unmark(id);
             return;
         case SystemKeyMapping::Answer::keyHeld:

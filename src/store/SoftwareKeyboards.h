@@ -3,7 +3,7 @@
 // Their assignments are kept per connection key text in the user defaults ("software.keys", in
 // the form Assignments reads and writes) and applied as the system's key mapping of each attached
 // keyboard while software remapping is on. The store owns the one instance, attaches keyboards as
-// they arrive and detaches them as their candidates leave the sources' lists; the application
+// they arrive and detaches them as their units leave the sources' lists; the application
 // switches it and clears every mapping it wrote at quit. A mapping that would change the code of a
 // key held down now waits for its release: it is tried again every `heldKeyRetry` on the main
 // executor's timers, so nothing blocks meanwhile, and what is written then is what is wanted then.
@@ -57,7 +57,7 @@ class SoftwareKeyboards final : public SoftwareKeyStore,
     struct LeftMapped {
         enum class Cause {
             keyHeld,  // a key it changes was still held down when the quit could wait no more
-            refused,  // the system refused the clearing (or the keyboard's nodes)
+            refused,  // the system refused the clearing of nodes that are there
         };
         std::string name;  // as the device list shows it, an empty one included
         Cause cause = Cause::keyHeld;
@@ -92,21 +92,26 @@ class SoftwareKeyboards final : public SoftwareKeyStore,
 
     // Records an arriving keyboard under its device id (replacing an earlier one) and applies it.
     void attach(Attached keyboard, const std::string& id);
-    // Forgets every keyboard whose candidate is not among `listed` (the sources' candidates now)
-    // and drops its try again; writes nothing (its nodes left with it, and a write meant for it
-    // must reach no other unit of its model). Its mark stays: should it come back still carrying
-    // the mapping, its arrival clears it (one that comes back without it is cleared with no
-    // change). A keyboard still listed stays attached, also while the store cannot reach it
-    // (asleep, out of reach, a read that failed): its nodes and its keymap are still there, and
-    // switching off, an edit and the quit still clear it.
+    // Forgets every keyboard of whose unit no candidate is among `listed` (the sources'
+    // candidates now) and drops its try again; writes nothing (its nodes left with it, and a
+    // write meant for it must reach no other unit of its model). A unit is its vendor, product
+    // and place on one source: a keyboard with several HID devices has a candidate for each, and
+    // while any of them is listed its nodes and keymap are still there, whichever one the store
+    // linked. Its mark stays: should it come back still carrying the mapping, its arrival clears
+    // it (one that comes back without it is cleared with no change). A keyboard still listed
+    // stays attached, also while the store cannot reach it (asleep, out of reach, a read that
+    // failed): switching off, an edit and the quit still clear it.
     void detachUnlisted(const std::vector<DeviceCandidate>& listed);
     // Clears the mapping of every attached keyboard that carries one written here, once each;
     // from then on nothing but clearing is written. A taken clearing drops the keyboard's mark;
     // a refused one keeps it, for the next start to clear. A clearing that waits for a held key
     // keeps the mark too and is tried again each time `waitMore` (none: no waiting) has waited
-    // about `heldKeyRetry` and answers true. The keyboards whose mapping is left, in id order,
-    // each with its cause: a key of it still held, or a clearing the system refused. A keyboard
-    // that left is not attached: nothing is written for it, it is not named, and its mark stays.
+    // about `heldKeyRetry` and answers true; while it waits, every keyboard not yet cleared is
+    // tried again at each round. The keyboards whose mapping is left after the last round, in id
+    // order, each once (a unit two sources list is one keyboard), with its cause: a key of it
+    // still held, or a clearing the system refused on its nodes. A keyboard that left, detached
+    // or with its nodes gone, carries no mapping: it is not named, and its mark stays for its
+    // return.
     std::vector<LeftMapped> removeAll(const std::function<bool()>& waitMore = {});
 
     // SoftwareKeyStore: the defaults' data as JSON text; its change as one step of the main
@@ -147,6 +152,9 @@ class SoftwareKeyboards final : public SoftwareKeyStore,
     [[nodiscard]] bool mark(const std::string& id);
     void unmark(const std::string& id);
     void saveMarks(const std::map<std::string, std::set<std::string>>& marks);
+
+    // Of one unit: the same vendor, product and place, whichever HID device or source.
+    [[nodiscard]] static bool isSameUnit(const DeviceCandidate& a, const DeviceCandidate& b);
 
     Executor& main_;  // for the timers of the tries again
     const Executor::Weak executor_;

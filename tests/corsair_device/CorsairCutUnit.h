@@ -290,6 +290,35 @@ class CorsairCutUnit final : public testing::CutUnit {
         plug(std::move(config));
     }
 
+    // The same model with the files `memory` holds, as memory() lays them out in the order this
+    // unit keeps them; none where they are other files.
+    [[nodiscard]] bool replaceWithTwin(const std::vector<Bytes>& memory) override {
+        const auto now = device_->files();
+        if (memory.size() != now.size()) return false;
+        BragiEmulator::Config config = powerOn_;
+        config.files.clear();
+        auto file = memory.begin();
+        for (const auto& [id, bytes] : now) {
+            if (file->size() < 2 || (*file)[0] != static_cast<std::uint8_t>(id) ||
+                (*file)[1] != static_cast<std::uint8_t>(id >> 8))
+                return false;
+            config.files[id] = Bytes(file->begin() + 2, file->end());
+            ++file;
+        }
+        // The profile in use and the stage each profile starts on, as this unit keeps them.
+        for (const std::uint16_t id : profileStageProperties)
+            if (const auto value = device_->property(0, id)) config.peripheral[id] = *value;
+        if (const auto value = device_->property(0, activeProfileProperty))
+            config.peripheral[activeProfileProperty] = *value;
+        plug(std::move(config));
+        return true;
+    }
+    // A file emptied, as the device shows it while a write of it is under way.
+    [[nodiscard]] std::optional<Bytes> emptied(const Bytes& file) const override {
+        if (file.size() < 2) return std::nullopt;
+        return Bytes(file.begin(), file.begin() + 2);
+    }
+
   private:
     static constexpr std::string_view profileButton = "the profile button";
     static constexpr std::string_view stageButton = "the stage button";

@@ -166,6 +166,19 @@ class LogitechCutUnit final : public cobaltine::testing::CutUnit {
         unit_.connect();
     }
 
+    // A unit of the same model and id whose directory and profile sectors hold `memory`; none
+    // where a sector is of another length than the mouse keeps.
+    bool replaceWithTwin(const std::vector<Bytes>& memory) override {
+        if (!cobaltine::testing::isShapedLike(memory, this->memory())) return false;
+        auto sectors = unit_.model().memory;
+        for (std::uint16_t address = 0x0000; address <= 0x0005; ++address)
+            sectors[address] = memory[address];
+        unit_.device = cutReceiver(id_, std::move(sectors));
+        unit_.device->setElapse([clock = unit_.clock](Seconds span) { clock->advance(span); });
+        unit_.connect();
+        return true;
+    }
+
   private:
     UnitID id_;
     Operation operation_;

@@ -8,6 +8,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <stop_token>
 #include <string>
 #include <vector>
@@ -366,11 +367,15 @@ TEST(LogitechProbes, AStagePickedByHandDuringAProbeStaysRunning) {
             cobaltine::testing::TemporaryFolder folder;
             LogitechMouse mouse(reports, std::make_shared<OriginalFiles>(folder.store()),
                                 std::make_shared<FakeClock>());
-            const Probe::Outcome outcome = probe(mouse, key);
+            const std::optional<Probe::Outcome> outcome = probeUnlessStopped(mouse, key);
             // Beyond the probe's last change nothing is pressed.
             const bool isPressed = reports->changing() > at;
             const auto after = *device->model(1);
-            EXPECT_EQ(outcome, Probe::Outcome::editable);
+            // A probe that saw the pick learnt nothing and runs again; one that did not, took
+            // the write.
+            if (outcome) {
+                EXPECT_EQ(*outcome, Probe::Outcome::editable);
+            }
             EXPECT_EQ(after.activeStage, isPressed ? picked.activeStage : before.activeStage);
             EXPECT_EQ(after.inEffect, before.inEffect);
             EXPECT_EQ(after.activeProfile, before.activeProfile);

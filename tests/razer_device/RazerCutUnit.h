@@ -80,6 +80,27 @@ class RazerCutUnit final : public cobaltine::testing::CutUnit {
         unit_.device = std::make_shared<RazerEmulator>(other_);
         unit_.connect();
     }
+    // Another unit of the model whose every value holds `memory`, as memory() lays it out (each
+    // value after its class, read id and address, in the order this unit keeps them); none where
+    // that is not this unit's list of values or a value has another length.
+    [[nodiscard]] bool replaceWithTwin(const std::vector<Bytes>& memory) override {
+        const std::map<Bytes, Bytes> now = unit_.device->contents();
+        if (memory.size() != now.size()) return false;
+        std::map<Bytes, Bytes> values;
+        auto entry = memory.begin();
+        for (const auto& [address, value] : now) {
+            if (entry->size() != address.size() + value.size() ||
+                !std::equal(address.begin(), address.end(), entry->begin()))
+                return false;
+            values[address] = Bytes(entry->begin() + static_cast<std::ptrdiff_t>(address.size()),
+                                    entry->end());
+            ++entry;
+        }
+        unit_.device = std::make_shared<RazerEmulator>(other_);
+        unit_.device->setContents(values);
+        unit_.connect();
+        return this->memory() == memory;
+    }
 
     // The hand: every button (or key) of the model that holds a DPI or profile action.
     [[nodiscard]] std::vector<std::string> buttons() const override {

@@ -98,3 +98,36 @@ TEST(RazerBluetoothEmulator, FirmwareWithoutTheDPIReadStillTakesItsWrites) {
                              Bytes(stages.begin() + 20, stages.end())});
     EXPECT_EQ(f.device->state().dpi, (Bytes{0x20, 0x03, 0x20, 0x03, 0x07, 0x01}));
 }
+
+// The DPI buttons move the active stage along the listed stages, stopping at the ends, and the
+// mouse runs the stage's DPI with the two bytes of its own after it kept; a DPI off its stage
+// (1200 on the 800 stage) is left for the next stage's.
+TEST(RazerBluetoothEmulator, DPIButtonsMoveTheActiveStageAndRunItsDPI) {
+    struct Case {
+        const char* name;
+        std::vector<bool> presses;  // true: up
+        std::uint8_t stage;
+        Bytes dpi;
+    };
+    const Case cases[] = {
+        {"up", {true}, 2, {0x40, 0x06, 0x40, 0x06, 0x07, 0x01}},
+        {"up past the last stage", {true, true, true}, 3, {0x80, 0x0C, 0x80, 0x0C, 0x07, 0x01}},
+        {"down at the first stage", {false}, 1, {0xB0, 0x04, 0xB0, 0x04, 0x07, 0x01}},
+        {"up and down", {true, false}, 1, {0x20, 0x03, 0x20, 0x03, 0x07, 0x01}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        RazerBluetoothEmulator device;
+        auto state = device.state();
+        state.dpi = {0xB0, 0x04, 0xB0, 0x04, 0x07, 0x01};
+        device.setState(state);
+        for (const bool isUp : c.presses)
+            device.pressDPIButton(isUp);
+        const auto pressed = device.state();
+        EXPECT_EQ(pressed.stages[0], c.stage);
+        EXPECT_EQ(pressed.dpi, c.dpi);
+        Bytes others = pressed.stages;
+        others[0] = state.stages[0];
+        EXPECT_EQ(others, state.stages) << "only the active stage moves";
+    }
+}

@@ -468,7 +468,9 @@ TEST(RazerBluetoothMouse, TwoStageReadsThatDisagreeAreAnInvalidResponse) {
     link.exchange = transport;
     auto mouse = RazerBluetoothMouse::make(link, transport->clock());
     ASSERT_TRUE(mouse->pointerSettings());
+    // The reading itself reads the stages again, as its DPI is off their active stage.
+    const int readBefore = stageReads;
     EXPECT_EQ(mouse->setDPIStages(DPIStages(1, {{1, 800}, {2, 1600}})).error(),
               PeripheralError::invalidResponse);
-    EXPECT_EQ(stageReads, 3);
+    EXPECT_EQ(stageReads - readBefore, 2);
 }

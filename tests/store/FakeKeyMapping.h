@@ -1,8 +1,8 @@
 #pragma once
 // FakeKeyMapping: a system key mapping that records every mapping written, by candidate name,
-// and answers what the test says (taken unless refused or a key is held). Like the system's, any
-// other answer changes nothing: each keyboard keeps the last mapping it took until an empty one
-// is taken.
+// and answers what the test says (taken unless its unit is absent, refused or a key is held).
+// Like the system's, any other answer changes nothing: each keyboard keeps the last mapping it
+// took until an empty one is taken, and one absent is not written to.
 #include <fmt/format.h>
 
 #include <map>
@@ -23,10 +23,12 @@ struct FakeKeyMapping final : SystemKeyMapping {
     std::vector<Call> calls;
     std::set<std::string> refusing;                     // candidate names whose nodes refuse
     std::set<std::string> keyHeld;                      // candidate names with a key held down
+    std::set<std::string> absent;                       // candidate names whose nodes are gone
     std::map<std::string, std::vector<KeyRemap>> held;  // the mapping each keyboard carries
 
     Answer apply(const std::vector<KeyRemap>& remaps, const DeviceCandidate& candidate) override {
         calls.push_back({candidate.name, remaps});
+        if (absent.contains(candidate.name)) return Answer::absent;
         if (refusing.contains(candidate.name)) return Answer::refused;
         if (keyHeld.contains(candidate.name)) return Answer::keyHeld;
         if (remaps.empty())

@@ -19,11 +19,7 @@
 
 namespace cobaltine::testing {
 
-// A press of the hand's button numbered `button` while the request numbered `request` is held.
-struct PressPoint {
-    std::size_t request = 0;
-    std::size_t button = 0;
-};
+using PressPoint = SweepPress;
 
 // The points to press at, from the requests of the first start's probes unpressed.
 using PressPicker = std::function<std::vector<PressPoint>(const std::vector<Bytes>& sent)>;
@@ -78,31 +74,15 @@ inline void sweepPressPoints(const SweptFamily& family, const PressPicker& pick)
             pressed.run(from ? from->second : point.request, SweepStopper::none, point.button);
         ASSERT_TRUE(end.has_value()) << "the request was never sent";
         const SweptMemory& expected = end->isPressTaken ? alone.at(point.button) : before;
-        if (end->memory != expected) {
-            EXPECT_TRUE(reference->memory != before)
-                << "the pick by hand or the rest is not as the press alone leaves it:"
-                << sweptDifference(expected, end->memory);
-            EXPECT_TRUE(end->notice.has_value()) << "left changed with no notice";
-        }
-        for (const auto& [key, lock] : end->locks) {
-            const auto found = reference->locks.find(key);
-            EXPECT_TRUE(found != reference->locks.end() && found->second == lock)
-                << key.name() << " is locked (" << lock.name()
-                << "), which the probes leave free unpressed";
-        }
-        // A probe the press left learning nothing runs again; none records what it does not
-        // record unpressed (`unprobed`, a side effect, another verdict).
         const std::optional<Findings> found = pressed.f->link().device.findings;
         ASSERT_TRUE(found.has_value());
-        for (const auto& [name, verdict] : found->verdicts)
-            EXPECT_EQ(learnt->verdicts.contains(name) ? std::optional(learnt->verdicts.at(name))
-                                                      : std::nullopt,
-                      verdict)
-                << name;
-        for (const auto& [name, version] : found->unprobed)
-            EXPECT_TRUE(learnt->unprobed.contains(name)) << name << " recorded unprobed";
-        for (const auto& [name, version] : found->sideEffects)
-            EXPECT_TRUE(learnt->sideEffects.contains(name)) << name << " recorded a side effect";
+        std::vector<std::string> faults =
+            pressedMemoryFaults(expected, before, reference->memory, end->memory, end->notice);
+        for (std::vector<std::string> more :
+             {lockFaults(reference->locks, end->locks), findingFaults(*learnt, *found)})
+            faults.insert(faults.end(), more.begin(), more.end());
+        for (const std::string& fault : faults)
+            ADD_FAILURE() << fault;
         if (::testing::Test::HasFailure()) return;
     }
 }

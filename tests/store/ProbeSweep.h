@@ -25,13 +25,12 @@
 
 #include "tests/peripherals/TemporaryFolder.h"
 #include "tests/store/RequestGate.h"
+#include "tests/store/SweepJudgement.h"
+#include "tests/store/SweptMemory.h"
 #include "tests/store/WriteFixture.h"
 #include "tests/support/CutSweep.h"
 
 namespace cobaltine::testing {
-
-// The device's whole memory and what it runs beside it, by name.
-using SweptMemory = std::map<std::string, Bytes>;
 
 // One emulated device of a family behind a gated transport, with its own originals folder.
 struct SweptUnit {
@@ -51,31 +50,6 @@ struct SweptFamily {
     std::function<SweptUnit(std::shared_ptr<RequestGate>)> make;
 };
 
-inline std::string sweptHex(const Bytes& bytes) {
-    std::string text;
-    for (const std::uint8_t byte : bytes)
-        text += fmt::format("{:02x}", byte);
-    return text;
-}
-
-// The entries in which two memories differ, each as "name: first -> second".
-inline std::string sweptDifference(const SweptMemory& first, const SweptMemory& second) {
-    std::set<std::string> names;
-    for (const auto& [name, bytes] : first)
-        names.insert(name);
-    for (const auto& [name, bytes] : second)
-        names.insert(name);
-    std::string text;
-    for (const std::string& name : names) {
-        const auto a = first.find(name);
-        const auto b = second.find(name);
-        const std::string was = a == first.end() ? "-" : sweptHex(a->second);
-        const std::string is = b == second.end() ? "-" : sweptHex(b->second);
-        if (was != is) text += fmt::format("\n  {}: {} -> {}", name, was, is);
-    }
-    return text;
-}
-
 // What stops the probes at the held request.
 enum class SweepStopper { none, userWrite, quit, both };
 
@@ -92,6 +66,12 @@ inline std::string stopperName(SweepStopper stopper) {
     }
     return "";
 }
+
+// A press of the hand's button numbered `button` while the request numbered `request` is held.
+struct SweepPress {
+    std::size_t request = 0;
+    std::size_t button = 0;
+};
 
 // The store with the family's device just arrived on a first start (no findings), and a mouse
 // at another location whose settings are known editable, for the user's write.
@@ -141,6 +121,9 @@ struct SweepRun {
         // Whether the held request, a write, wrote over a part of what the press changed: a press
         // on the very write of the bytes it moves, which no read before the write can see.
         bool isPressOverwritten = false;
+        // For each press in turn: whether it was taken so, and what the device held just before.
+        std::vector<bool> pressesTaken;
+        std::vector<SweptMemory> beforePresses;
     };
 
     // Runs the store until the gate holds its request (true) or the store is idle; the gate wakes
@@ -159,6 +142,15 @@ struct SweepRun {
     // no such request went out.
     std::optional<End> run(std::optional<std::size_t> held, SweepStopper stopper,
                            std::optional<std::size_t> press = std::nullopt, bool records = false) {
+        std::vector<SweepPress> presses;
+        if (held && press) presses.push_back({*held, *press});
+        return run(held, stopper, presses, records);
+    }
+
+    // As above, the user pressing each of `presses` in turn while its request is held (the first
+    // at `held`, the others later); none when one of those requests never went out.
+    std::optional<End> run(std::optional<std::size_t> held, SweepStopper stopper,
+                           const std::vector<SweepPress>& presses, bool records) {
         gate->start(held, records);
         f->store->discover(f->id, true);
         if (held && !runUntilHeld()) return std::nullopt;
@@ -167,23 +159,36 @@ struct SweepRun {
         // it held before the press: a block write of the bytes the press changes, as read before
         // it. The device took the press first and the write after it, which no read can tell
         // from a press that never came: the press left nothing.
-        auto isOvertaken = std::make_shared<std::atomic<bool>>(false);
-        auto isOverwritten = std::make_shared<std::atomic<bool>>(false);
-        if (press) {
-            const SweptMemory at = unit.memory();
-            unit.hand.at(*press)();
+        struct Seen {
+            std::atomic<bool> isOvertaken = false;
+            std::atomic<bool> isOverwritten = false;
+        };
+        std::vector<std::shared_ptr<Seen>> seen;
+        for (std::size_t at = 0; at < presses.size(); ++at) {
+            if (at > 0) {
+                gate->holdAt(presses[at].request);
+                if (!runUntilHeld()) {
+                    gate->release();
+                    (void)f->drained();
+                    return std::nullopt;
+                }
+            }
+            const SweptMemory before = unit.memory();
+            unit.hand.at(presses[at].button)();
             const SweptMemory pressed = unit.memory();
-            end.isPressTaken = pressed != at;
-            if (end.isPressTaken)
-                gate->setAfterHeld([this, at, pressed, isOvertaken, isOverwritten] {
+            end.beforePresses.push_back(before);
+            end.pressesTaken.push_back(pressed != before);
+            auto isSeen = seen.emplace_back(std::make_shared<Seen>());
+            gate->setAfterHeld(
+                pressed == before ? std::function<void()>() : [this, before, pressed, isSeen] {
                     const SweptMemory now = unit.memory();
-                    if (now == at) *isOvertaken = true;
+                    if (now == before) isSeen->isOvertaken = true;
                     for (const auto& [name, bytes] : pressed) {
-                        const auto was = at.find(name);
+                        const auto was = before.find(name);
                         const auto is = now.find(name);
-                        if ((was == at.end() || was->second != bytes) &&
+                        if ((was == before.end() || was->second != bytes) &&
                             (is == now.end() || is->second != bytes))
-                            *isOverwritten = true;
+                            isSeen->isOverwritten = true;
                     }
                 });
         }
@@ -203,8 +208,11 @@ struct SweepRun {
         } else {
             EXPECT_TRUE(f->drained());
         }
-        if (*isOvertaken) end.isPressTaken = false;
-        end.isPressOverwritten = *isOverwritten && !*isOvertaken;
+        for (std::size_t at = 0; at < seen.size(); ++at) {
+            if (seen[at]->isOvertaken) end.pressesTaken[at] = false;
+            if (seen[at]->isOverwritten && !seen[at]->isOvertaken) end.isPressOverwritten = true;
+        }
+        end.isPressTaken = !end.pressesTaken.empty() && end.pressesTaken.front();
         end.memory = unit.memory();
         const auto& notices = f->store->notices.get();
         if (const auto notice = notices.find(f->id); notice != notices.end())
@@ -379,34 +387,24 @@ inline void sweepProbePresses(const SweptFamily& family, std::size_t part,
         for (const SweepStopper stopper : {stoppers[0], stoppers[1 + held % 3]}) {
             if (stopper != SweepStopper::none && !isStopped) continue;
             const auto from = starts.resume(held);
-            SCOPED_TRACE(fmt::format("button {} pressed at request {} of {} ({}...), then {}{}",
-                                     button, held, requests,
-                                     sweptHex(Bytes(sent[held].begin(),
-                                                    sent[held].begin() +
-                                                        std::min<std::ptrdiff_t>(
-                                                            12, std::ssize(sent[held])))),
-                                     stopperName(stopper), startName(from)));
+            SCOPED_TRACE(fmt::format(
+                "button {} pressed at request {} of {} ({}...), then {}{}", button, held, requests,
+                sweptHex(Bytes(
+                    sent[held].begin(),
+                    sent[held].begin() + std::min<std::ptrdiff_t>(12, std::ssize(sent[held])))),
+                stopperName(stopper), startName(from)));
             SweepRun pressed(family, from ? from->first->findings : Findings());
             const auto end = pressed.run(from ? from->second : held, stopper, button);
             ASSERT_TRUE(end.has_value()) << "the request was never sent";
             EXPECT_TRUE(end->isQuitDone);
             const SweptMemory& expected = end->isPressTaken ? alone[button] : before;
-            if (end->memory != expected && !end->isPressOverwritten) {
-                EXPECT_TRUE(reference.memory != before)
-                    << (end->isPressTaken ? "the pick by hand or the rest is not as the press "
-                                            "alone leaves it:"
-                                          : "left otherwise than as found:")
-                    << sweptDifference(expected, end->memory);
-                EXPECT_TRUE(end->notice.has_value()) << "left changed with no notice";
-            }
-            if (stopper == SweepStopper::none || stopper == SweepStopper::userWrite) {
-                for (const auto& [key, lock] : end->locks) {
-                    const auto found = reference.locks.find(key);
-                    EXPECT_TRUE(found != reference.locks.end() && found->second == lock)
-                        << key.name() << " is locked (" << lock.name()
-                        << "), which the probes leave free unpressed";
-                }
-            }
+            if (!end->isPressOverwritten)
+                for (const std::string& fault : pressedMemoryFaults(
+                         expected, before, reference.memory, end->memory, end->notice))
+                    ADD_FAILURE() << fault;
+            if (stopper == SweepStopper::none || stopper == SweepStopper::userWrite)
+                for (const std::string& fault : lockFaults(reference.locks, end->locks))
+                    ADD_FAILURE() << fault;
             if (::testing::Test::HasFailure()) return;
         }
     }
@@ -451,10 +449,9 @@ inline void sweepProbeStops(const SweptFamily& family, std::size_t part,
             const auto end = stopped.run(from ? from->second : held, stopper);
             ASSERT_TRUE(end.has_value()) << "the request was never sent";
             EXPECT_TRUE(end->isQuitDone);
-            if (end->memory != before) {
-                EXPECT_EQ(end->memory, reference->memory) << "left otherwise than unstopped";
-                EXPECT_TRUE(end->notice.has_value()) << "left changed with no notice";
-            }
+            for (const std::string& fault :
+                 stoppedMemoryFaults(before, reference->memory, end->memory, end->notice))
+                ADD_FAILURE() << fault;
             // Stopped by the user's write alone, the stopped probe is made again: the
             // probes learn what they learn unstopped.
             if (stopper == SweepStopper::userWrite) {

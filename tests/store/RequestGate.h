@@ -78,6 +78,13 @@ class RequestGate {
         held_ = count_;
         changed_.notify_all();
     }
+    // Lets the held request go and holds the one numbered `at`, a later one.
+    void holdAt(std::size_t at) {
+        const std::lock_guard guard(lock_);
+        isHolding_ = false;
+        held_ = at;
+        changed_.notify_all();
+    }
     [[nodiscard]] std::size_t count() {
         const std::lock_guard guard(lock_);
         return count_;

@@ -75,4 +75,28 @@ inline SweptUnit sweptLogitech(
     return unit;
 }
 
+// The button (from 0) this Logitech mouse's profiles bind to a profile cycle, beside the standard
+// profile's DPI cycle on button 5.
+inline constexpr std::size_t logitechProfileButton = 6;
+
+// A Logitech mouse behind its receiver whose profiles 1 and 2 (400 DPI running, and 1600 DPI as
+// it starts) each cycle the profiles on their seventh button: its hand presses the DPI cycle and
+// the profile cycle.
+inline SweptUnit profileCyclingLogitech(std::shared_ptr<RequestGate> gate) {
+    return sweptLogitech(std::move(gate),
+                         [](logitech::LogitechEmulator& mouse, std::uint8_t index) {
+                             auto model = *mouse.model(index);
+                             for (const std::uint16_t sector : {0x0001, 0x0002}) {
+                                 Bytes& bytes = model.memory.at(sector);
+                                 const std::size_t at = firstBinding + 4 * logitechProfileButton;
+                                 bytes[at] = 0x90;
+                                 bytes[at + 1] = 0x0A;
+                                 bytes[at + 2] = 0x00;
+                                 bytes[at + 3] = 0x00;
+                                 logitech::LogitechEmulator::seal(bytes);
+                             }
+                             mouse.setModel(index, std::move(model));
+                         });
+}
+
 }  // namespace cobaltine::testing

@@ -289,3 +289,45 @@ TEST(DeviceStoreArrival, AKeyboardLetGoWhileStillListedKeepsItsClearing) {
         EXPECT_FALSE(f.defaults->data(SoftwareKeyboards::mappedKey).has_value());
     }
 }
+
+// A keyboard with two HID devices is listed as two candidates of one unit, and the store links
+// the first. When that one leaves the lists and the second stays, the keyboard's nodes and keymap
+// are still there: within the grace and after it, switching off, an edit and the quit clear it,
+// and the quit names it while a key stays held.
+TEST(DeviceStoreArrival, AKeyboardStaysAttachedWhileAnyHIDDeviceOfItsUnitIsListed) {
+    using Keyboard = FakeDevice<SoftwareKeysDevice>;
+    KeyboardArrangement drawing;
+    drawing.keys.push_back({.slot = 1, .x = 1});
+    drawing.caps = {{1, InputAction::key(0, 0x39)}};
+    const std::vector<KeyRemap> mapped{{0x700000039, 0x7000000E0}};
+    DiscoveryFixture f;
+    const auto first = f.candidate(1, 1, "Board");
+    const auto second = f.candidate(2, 1, "Board, second interface");
+    auto script = std::make_shared<FakeScript>();
+    script->softwareKeys = std::optional(drawing);
+    f.hid->answer(first, std::make_shared<Keyboard>(script));
+    f.store->keyboards->setEnabled(true);
+    f.report({first, second});
+    ASSERT_EQ(f.linkedIDs(), std::vector<std::uint64_t>{1});
+    const std::string connection = f.store->links.get()[0].device.connectionKey.text;
+    const std::string shown = f.store->links.get()[0].device.name;
+    f.store->keyboards->assign(InputAction::key(0, 0xE0), 1, connection);
+    ASSERT_EQ(f.keyMapping.held["Board"], mapped);
+
+    f.report({second});
+    for (const double after : {0.0, Refresh::absence + 1}) {
+        f.executor.advance(Seconds{after});
+        f.keyMapping.calls.clear();
+        f.store->keyboards->setEnabled(false);
+        EXPECT_EQ(f.keyMapping.calls, (std::vector<FakeKeyMapping::Call>{{"Board", {}}})) << after;
+        f.store->keyboards->setEnabled(true);
+        f.store->keyboards->assign(InputAction::key(0, 0xE0), 1, connection);
+        EXPECT_EQ(f.keyMapping.held["Board"], mapped) << after;
+    }
+    f.keyMapping.keyHeld = {"Board"};
+    EXPECT_EQ(f.store->keyboards->removeAll(),
+              (std::vector<LeftMapped>{{shown, LeftMapped::Cause::keyHeld}}));
+    f.keyMapping.keyHeld.clear();
+    EXPECT_TRUE(f.store->keyboards->removeAll().empty());
+    EXPECT_FALSE(f.keyMapping.held.contains("Board"));
+}

@@ -33,9 +33,12 @@ KeyboardArrangement drawing() {
     return a;
 }
 
-SoftwareKeyboards::Attached keyboard(const std::string& name, const std::string& connection) {
-    return {DeviceCandidate{.id = 1, .source = "hid", .location = 20, .name = name}, connection,
-            drawing(), "The " + name};
+// A keyboard named `name`, its unit at `location` (keyboards of a test that are not one unit
+// have locations of their own).
+SoftwareKeyboards::Attached keyboard(const std::string& name, const std::string& connection,
+                                     std::int64_t location = 20) {
+    return {DeviceCandidate{.id = 1, .source = "hid", .location = location, .name = name},
+            connection, drawing(), "The " + name};
 }
 
 struct Keys {
@@ -133,8 +136,8 @@ TEST(SoftwareKeyboards, EveryKeyboardOfTheConnectionIsAppliedAgain) {
     Keys k;
     k.keyboards->setEnabled(true);
     k.keyboards->attach(keyboard("cable", "usb-1"), "hid.20");
-    k.keyboards->attach(keyboard("receiver", "usb-1"), "hid.21");
-    k.keyboards->attach(keyboard("other", "usb-2"), "hid.22");
+    k.keyboards->attach(keyboard("receiver", "usb-1", 21), "hid.21");
+    k.keyboards->attach(keyboard("other", "usb-2", 22), "hid.22");
     k.keyboards->assign(key(0x06), 1, "usb-1");
     EXPECT_EQ(k.mapping.calls, (std::vector<Call>{{"cable", {{keyA, 0x700000006}}},
                                                   {"receiver", {{keyA, 0x700000006}}}}));
@@ -146,12 +149,12 @@ TEST(SoftwareKeyboards, RemoveAllClearsOnlyTheKeyboardsWrittenHere) {
     k.keyboards->assign(key(0x06), 1, "usb-1");
     k.mapping.refusing = {"refusing"};
     k.keyboards->attach(keyboard("written", "usb-1"), "hid.20");
-    k.keyboards->attach(keyboard("refusing", "usb-1"), "hid.21");  // a refused mapping: unwritten
-    k.keyboards->attach(keyboard("plain", "usb-2"), "hid.22");     // nothing to write
-    k.keyboards->attach(keyboard("gone", "usb-1"), "hid.23");
+    k.keyboards->attach(keyboard("refusing", "usb-1", 21), "hid.21");  // refused: unwritten
+    k.keyboards->attach(keyboard("plain", "usb-2", 22), "hid.22");     // nothing to write
+    k.keyboards->attach(keyboard("gone", "usb-1", 23), "hid.23");
     k.keyboards->detachUnlisted({keyboard("written", "usb-1").candidate,
-                                 keyboard("refusing", "usb-1").candidate,
-                                 keyboard("plain", "usb-2").candidate});
+                                 keyboard("refusing", "usb-1", 21).candidate,
+                                 keyboard("plain", "usb-2", 22).candidate});
     k.mapping.calls.clear();
 
     // None is left mapped: the refusing one never took a mapping.
@@ -245,7 +248,7 @@ TEST(SoftwareKeyboards, RemoveAllWaitsForAHeldKeyWhileTheQuitLetsIt) {
         k.keyboards->setEnabled(true);
         k.keyboards->assign(key(0x06), 1, "usb-1");
         k.keyboards->attach(keyboard("board", "usb-1"), "hid.20");
-        k.keyboards->attach(keyboard("other", "usb-1"), "hid.21");
+        k.keyboards->attach(keyboard("other", "usb-1", 21), "hid.21");
         k.mapping.keyHeld = {"board"};
         k.keyboards->setEnabled(false);  // waits for the key too
         int waited = 0;
@@ -266,6 +269,171 @@ TEST(SoftwareKeyboards, RemoveAllWaitsForAHeldKeyWhileTheQuitLetsIt) {
         k.keyboards->assign(key(0x07), 1, "usb-1");
         EXPECT_TRUE(k.mapping.held.empty());
     }
+}
+
+// A keyboard with several HID devices has a candidate for each; the one the store linked may go
+// while another stays, and with it the nodes and the keymap. The keyboard is let go only when no
+// candidate of its unit (its vendor, product and place, on its source) is listed.
+TEST(SoftwareKeyboards, AKeyboardIsLetGoOnlyWhenNoCandidateOfItsUnitIsListed) {
+    const auto linked = [] {
+        auto board = keyboard("board", "usb-1");
+        board.candidate.vendorID = 0x1532;
+        board.candidate.productID = 0x0227;
+        return board.candidate;
+    };
+    const auto changed = [&](const std::function<void(DeviceCandidate&)>& change) {
+        DeviceCandidate candidate = linked();
+        change(candidate);
+        return candidate;
+    };
+    const struct {
+        const char* what;
+        std::vector<DeviceCandidate> listed;
+        bool isKept;
+    } rows[] = {
+        {"the linked HID device", {linked()}, true},
+        {"another HID device of the unit",
+         {changed([](DeviceCandidate& c) {
+             c.id = 2;
+             c.name = "board, second interface";
+         })},
+         true},
+        {"nothing", {}, false},
+        {"a twin at another place", {changed([](DeviceCandidate& c) { c.location = 21; })}, false},
+        {"another product at its place",
+         {changed([](DeviceCandidate& c) { ++c.productID; })},
+         false},
+        {"another vendor at its place", {changed([](DeviceCandidate& c) { ++c.vendorID; })}, false},
+        {"its place on another source",
+         {changed([](DeviceCandidate& c) { c.source = "ble"; })},
+         false},
+        {"another slot at its place", {changed([](DeviceCandidate& c) { c.slot = 1; })}, false},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        Keys k;
+        k.keyboards->setEnabled(true);
+        k.keyboards->assign(key(0x06), 1, "usb-1");
+        auto board = keyboard("board", "usb-1");
+        board.candidate = linked();
+        k.keyboards->attach(board, "hid.20");
+        ASSERT_TRUE(k.mapping.held.contains("board"));
+        k.keyboards->detachUnlisted(row.listed);
+
+        // Kept: an edit, switching off and the quit reach it; let go: nothing does.
+        k.mapping.calls.clear();
+        k.keyboards->assign(key(0x07), 1, "usb-1");
+        k.keyboards->setEnabled(false);
+        k.keyboards->setEnabled(true);
+        k.mapping.keyHeld = {"board"};
+        const auto left = k.keyboards->removeAll();
+        if (!row.isKept) {
+            EXPECT_TRUE(k.mapping.calls.empty());
+            EXPECT_TRUE(left.empty());
+            continue;
+        }
+        EXPECT_EQ(k.mapping.calls, (std::vector<Call>{{"board", {{keyA, 0x700000007}}},
+                                                      {"board", {}},
+                                                      {"board", {{keyA, 0x700000007}}},
+                                                      {"board", {}}}));
+        EXPECT_EQ(left, (std::vector<LeftMapped>{{"The board", LeftMapped::Cause::keyHeld}}));
+    }
+}
+
+// The quit's clearing goes round while a key stays held on one keyboard (so the quit waits all
+// its rounds), and another keyboard leaves, comes back or is let go at any round, before the
+// first included. The quit names exactly the keyboards left mapped after the last round: one
+// whose nodes are gone carries nothing (its mark stays for its return), one cleared at any
+// round is not named and its mark goes, and "refused" is only where nodes that are there refused.
+TEST(SoftwareKeyboards, TheQuitNamesWhatIsLeftMappedWhicheverRoundAKeyboardLeavesOrComesBack) {
+    constexpr int waits = 3;  // rounds 0 to 3
+    enum class Mark { kept, dropped };
+    const struct {
+        const char* what;
+        std::function<void(Keys&)> before;  // the moving keyboard's state as the quit begins
+        std::function<void(Keys&)> change;  // what happens to it at the round
+        std::optional<LeftMapped::Cause> cause;
+        Mark mark;
+    } rows[] = {
+        {"unplugged, its key held before", [](Keys& k) { k.mapping.keyHeld.insert("moving"); },
+         [](Keys& k) { k.mapping.absent.insert("moving"); }, std::nullopt, Mark::kept},
+        {"unplugged, refusing before", [](Keys& k) { k.mapping.refusing.insert("moving"); },
+         [](Keys& k) { k.mapping.absent.insert("moving"); }, std::nullopt, Mark::kept},
+        {"let go by the sources, its key held before",
+         [](Keys& k) { k.mapping.keyHeld.insert("moving"); },
+         [](Keys& k) { k.keyboards->detachUnlisted({keyboard("held", "usb-1", 21).candidate}); },
+         std::nullopt, Mark::kept},
+        {"back at its place, its key up", [](Keys& k) { k.mapping.absent.insert("moving"); },
+         [](Keys& k) { k.mapping.absent.clear(); }, std::nullopt, Mark::dropped},
+        {"back at its place, its key held", [](Keys& k) { k.mapping.absent.insert("moving"); },
+         [](Keys& k) {
+             k.mapping.absent.clear();
+             k.mapping.keyHeld.insert("moving");
+         },
+         LeftMapped::Cause::keyHeld, Mark::kept},
+        {"back at its place, refusing", [](Keys& k) { k.mapping.absent.insert("moving"); },
+         [](Keys& k) {
+             k.mapping.absent.clear();
+             k.mapping.refusing.insert("moving");
+         },
+         LeftMapped::Cause::refused, Mark::kept},
+        {"refusing, then taking it", [](Keys& k) { k.mapping.refusing.insert("moving"); },
+         [](Keys& k) { k.mapping.refusing.clear(); }, std::nullopt, Mark::dropped},
+        {"its key held, then let go", [](Keys& k) { k.mapping.keyHeld.insert("moving"); },
+         [](Keys& k) { k.mapping.keyHeld.erase("moving"); }, std::nullopt, Mark::dropped},
+    };
+    for (const auto& row : rows)
+        for (int round = 0; round <= waits; ++round) {
+            SCOPED_TRACE(::testing::Message() << row.what << ", at round " << round);
+            Keys k;
+            k.keyboards->setEnabled(true);
+            k.keyboards->assign(key(0x06), 1, "usb-1");
+            k.keyboards->attach(keyboard("moving", "usb-1"), "hid.20");
+            k.keyboards->attach(keyboard("held", "usb-1", 21), "hid.21");
+            k.mapping.keyHeld = {"held"};
+            row.before(k);
+            if (round == 0) row.change(k);
+            int waited = 0;
+            const auto left = k.keyboards->removeAll([&] {
+                if (waited == waits) return false;
+                if (++waited == round) row.change(k);
+                return true;
+            });
+            EXPECT_EQ(waited, waits);
+            std::vector<LeftMapped> expected;
+            if (row.cause) expected.push_back({"The moving", *row.cause});
+            expected.push_back({"The held", LeftMapped::Cause::keyHeld});
+            EXPECT_EQ(left, expected);
+            const auto marks = k.defaults.data(SoftwareKeyboards::mappedKey);
+            ASSERT_TRUE(marks.has_value());
+            EXPECT_EQ((*marks)["usb-1"], row.mark == Mark::kept
+                                             ? Json::parse(R"(["hid.20", "hid.21"])")
+                                             : Json::parse(R"(["hid.21"])"));
+        }
+}
+
+// One unit listed by two sources (a Bluetooth keyboard seen over LE and classic) is attached
+// twice, with one keymap: a key held on it through the quit names it once. Two units that show
+// the same name are two keyboards, each named.
+TEST(SoftwareKeyboards, TheQuitNamesAUnitAttachedTwiceOnce) {
+    Keys k;
+    k.keyboards->setEnabled(true);
+    k.keyboards->assign(key(0x06), 1, "bt-1");
+    for (const auto& [source, id] : {std::pair{"ble", "ble.20"}, std::pair{"classic", "bt.20"}}) {
+        auto board = keyboard("board", "bt-1");
+        board.candidate.source = source;
+        k.keyboards->attach(board, id);
+    }
+    auto twin = keyboard("twin", "bt-1", 21);
+    twin.name = "The board";
+    k.keyboards->attach(twin, "ble.21");
+    k.mapping.keyHeld = {"board", "twin"};
+    k.mapping.calls.clear();
+    EXPECT_EQ(k.keyboards->removeAll(),
+              (std::vector<LeftMapped>{{"The board", LeftMapped::Cause::keyHeld},
+                                       {"The board", LeftMapped::Cause::keyHeld}}));
+    // Each attachment was asked to clear, by id.
+    EXPECT_EQ(k.mapping.calls, (std::vector<Call>{{"board", {}}, {"twin", {}}, {"board", {}}}));
 }
 
 TEST(SoftwareKeyboards, AKeyboardOnItsWorkerAssignsOnTheMainExecutor) {
@@ -387,8 +555,8 @@ TEST(SoftwareKeyboards, AStartTouchesNoKeyboardItDidNotMap) {
 
     Defaults restarted(k.folder.store());
     const auto next = SoftwareKeyboards::make(k.executor, restarted, k.mapping);
-    next->attach(keyboard("receiver", "usb-1"), "hid.21");
-    next->attach(keyboard("other", "usb-2"), "hid.22");
+    next->attach(keyboard("receiver", "usb-1", 21), "hid.21");
+    next->attach(keyboard("other", "usb-2", 22), "hid.22");
     next->setEnabled(false);
     next->assign(std::nullopt, 1, "usb-1");
     next->setEnabled(true);  // with no assignments left there is nothing to write

@@ -30,6 +30,10 @@
 //     so too beside the record a cut recovery of the first unit left, for the cut before the
 //     write's last report and cuts among its recovery's last reports, where the family plugs in a
 //     twin also one wholly on the old side: never completed over, and where stale sent nothing;
+//   - where the family plugs in a twin of chosen memory, beside the record of a recovery cut
+//     partway, twins made of that recovery's own states with one region from where it began or
+//     where it ends, or emptied: one the recovery passes through ends on one whole side, any
+//     other is stale, sent nothing, and the first unit plugged back ends its write whole;
 //   - where the family tells what the device runs beside its memory (its profile in use), a
 //     completed recovery leaves it as the whole operation does, a roll-back or an untouched
 //     recovery as it was before, and a cut that left no journal as the side its memory is on;
@@ -43,6 +47,7 @@
 // one state the device starts from.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <functional>
 #include <map>
@@ -122,6 +127,17 @@ class CutUnit {
     [[nodiscard]] virtual bool replaceWithTwin(const std::vector<Bytes>& /*memory*/) {
         return false;
     }
+    // A region of memory() as the device shows it emptied while a write of it is under way (a
+    // file, say); none where the family never shows one so.
+    [[nodiscard]] virtual std::optional<Bytes> emptied(const Bytes& /*region*/) const {
+        return std::nullopt;
+    }
+    // `memory` (as memory() lays it out) with what no journal region holds put to one fixed
+    // value (what the driver writes after the journal's regions, the settings in effect say), so
+    // that two memories compare by what a recovery judges.
+    [[nodiscard]] virtual std::vector<Bytes> journaledMemory(std::vector<Bytes> memory) const {
+        return memory;
+    }
     // What the device runs beside its memory (its profile in use, say); none where the family
     // does not tell.
     [[nodiscard]] virtual std::optional<Bytes> running() const { return std::nullopt; }
@@ -131,6 +147,14 @@ class CutUnit {
     [[nodiscard]] virtual Result<bool> canRestore() { return fail(PeripheralError::notSupported); }
     [[nodiscard]] virtual std::vector<Bytes> originalMemory() const { return {}; }
 };
+
+// Whether `memory` has the regions of `now`, each of its length: memory a unit of the family
+// whose regions never change their length can hold.
+inline bool isShapedLike(const std::vector<Bytes>& memory, const std::vector<Bytes>& now) {
+    return std::ranges::equal(memory, now, [](const Bytes& one, const Bytes& other) {
+        return one.size() == other.size();
+    });
+}
 
 struct CutCase {
     std::string name;
@@ -467,6 +491,157 @@ inline void sweepBesideRecord(const CutCase& row, std::size_t k, Beside beside,
     }
 }
 
+// The memories a recovery of the write cut after `k` reports passes through, report by report,
+// from the memory it saw to where it ends, each with whether a recovery cut there leaves the
+// journal pending, and the record of what it began (kept before its first write: it has sent
+// one); empty where the cut write left no journal.
+struct RecoveryStates {
+    std::vector<std::vector<Bytes>> memory;
+    std::vector<bool> isCut;
+    std::vector<bool> hasWritten;
+};
+
+inline RecoveryStates recoveryStates(const CutCase& row, std::size_t k) {
+    constexpr std::size_t longest = 100'000;
+    RecoveryStates states;
+    for (std::size_t cut = 0; cut < longest; ++cut) {
+        const std::unique_ptr<CutUnit> unit = row.make();
+        unit->cutPowerAfter(k);
+        (void)unit->operate();
+        unit->reopen();
+        if (!isPending(unit->journalState())) return states;
+        const std::size_t start = unit->reports();
+        const std::size_t writes = unit->writes();
+        unit->cutPowerAfter(cut);
+        const bool ended = unit->recover().has_value();
+        const bool isCut = !ended && unit->reports() - start >= cut;
+        states.memory.push_back(unit->memory());
+        states.isCut.push_back(isCut);
+        states.hasWritten.push_back(unit->writes() > writes);
+        if (!isCut) return states;
+    }
+    return states;
+}
+
+// The write cut after `k` reports, its recovery cut once it has sent a write and before its end,
+// and another unit of the model plugged in beside the record, its memory made of
+// that recovery's own states with one region taken from where it began or where it ends: the
+// regions in or out of the order the recovery writes them, and a region emptied. Memory that
+// the recovery passes through (a twin it cannot tell apart) is ended on one whole side; any
+// other is another unit's: stale, sent nothing, the journal kept, and the first unit plugged
+// back ends its own write whole.
+inline void sweepMixturesBesideRecord(const CutCase& row, std::size_t k, const Sides& sides) {
+    constexpr std::size_t longest = 100'000;
+    const RecoveryStates states = recoveryStates(row, k);
+    if (states.memory.size() < 2) return;
+    const std::vector<Bytes>& first = states.memory.front();
+    const std::vector<Bytes>& last = states.memory.back();
+    // Two cuts that leave a record: the first, once the recovery has sent its first write, and
+    // the last whose memory is not where the recovery ends, where it has written most.
+    std::vector<std::size_t> cuts;
+    for (std::size_t cut = 0; cut < states.memory.size(); ++cut)
+        if (states.isCut[cut] && states.hasWritten[cut] && states.memory[cut] != last)
+            cuts.push_back(cut);
+    if (cuts.size() > 2) cuts.erase(cuts.begin() + 1, cuts.end() - 1);
+    if (cuts.size() == 2 && states.memory[cuts[0]] == states.memory[cuts[1]]) cuts.pop_back();
+    // States compare by what a recovery judges: the journal's regions, the bytes the device's
+    // buttons set apart.
+    const std::unique_ptr<CutUnit> probe = row.make();
+    const auto judged = [&probe](std::vector<Bytes> memory) {
+        return probe->journaledMemory(probe->apartFromUsersBytes(std::move(memory)));
+    };
+    const auto isState = [&states, &judged](const std::vector<Bytes>& memory) {
+        return std::ranges::any_of(states.memory, [&](const std::vector<Bytes>& state) {
+            return judged(state) == judged(memory);
+        });
+    };
+    for (const std::size_t cut : cuts) {
+        const std::vector<Bytes>& base = states.memory[cut];
+        std::vector<std::vector<Bytes>> twins;
+        // Each twin with what it changes of the recovery's state.
+        std::vector<std::string> changes;
+        const auto add = [&twins, &changes, &base](std::size_t at, Bytes region,
+                                                   std::string change) {
+            std::vector<Bytes> twin = base;
+            twin[at] = std::move(region);
+            if (twin == base || std::ranges::find(twins, twin) != twins.end()) return;
+            twins.push_back(std::move(twin));
+            changes.push_back("region " + std::to_string(at) + " " + change);
+        };
+        // Regions match by their place: where the recovery creates or deletes some (files),
+        // the twins the family cannot hold are no case.
+        const std::size_t regions = std::min({base.size(), first.size(), last.size()});
+        for (std::size_t at = 0; at < regions; ++at) {
+            if (first[at] == last[at]) continue;
+            add(at, first[at], "as the recovery began");
+            add(at, last[at], "as the recovery ends");
+            if (auto empty = probe->emptied(base[at])) add(at, std::move(*empty), "emptied");
+            // Within a region the recovery writes in parts (the keys of a keymap, the buttons of
+            // a table), each run of bytes that differ from where it began to where it ends, from
+            // either: parts in and out of its order.
+            if (first[at].size() != last[at].size() || base[at].size() != last[at].size())
+                continue;
+            std::size_t runs = 0;
+            for (std::size_t from = 0; from < last[at].size() && runs < 8;) {
+                if (first[at][from] == last[at][from]) {
+                    ++from;
+                    continue;
+                }
+                std::size_t to = from;
+                while (to < last[at].size() && first[at][to] != last[at][to])
+                    ++to;
+                for (const bool ends : {false, true}) {
+                    const Bytes& side = ends ? last[at] : first[at];
+                    Bytes region = base[at];
+                    std::copy(side.begin() + static_cast<std::ptrdiff_t>(from),
+                              side.begin() + static_cast<std::ptrdiff_t>(to),
+                              region.begin() + static_cast<std::ptrdiff_t>(from));
+                    add(at, std::move(region),
+                        "bytes " + std::to_string(from) + " to " + std::to_string(to) +
+                            (ends ? " as the recovery ends" : " as the recovery began"));
+                }
+                ++runs;
+                from = to;
+            }
+        }
+        for (std::size_t n = 0; n < twins.size(); ++n) {
+            const std::vector<Bytes>& twin = twins[n];
+            SCOPED_TRACE("beside the record of a recovery cut after report " +
+                         std::to_string(cut) + ", a twin with " + changes[n]);
+            const std::unique_ptr<CutUnit> unit = row.make();
+            unit->cutPowerAfter(k);
+            (void)unit->operate();
+            unit->reopen();
+            unit->cutPowerAfter(cut);
+            ASSERT_FALSE(unit->recover().has_value()) << "the recovery is cut";
+            unit->cutPowerAfter(longest);
+            // Memory the family cannot hold (a region of another length) is no case.
+            if (!unit->replaceWithTwin(twin)) continue;
+            const bool isLeft = isState(twin);
+            SCOPED_TRACE(isLeft ? "a state the recovery passes through" : "another unit's memory");
+            const std::vector<Bytes> memory = unit->memory();
+            ASSERT_EQ(memory, twin) << "the twin holds other memory";
+            const Result<Journal::State> pending = unit->journalState();
+            const std::size_t writes = unit->writes();
+            const Result<Recovery> outcome = unit->recover();
+            if (isLeft) {
+                ASSERT_TRUE(outcome.has_value()) << "a twin the recovery can have left";
+                expectRecovered(row, *unit, *outcome, sides, true);
+                continue;
+            }
+            EXPECT_EQ(outcome, fail(PeripheralError::stale));
+            EXPECT_EQ(unit->writes(), writes) << "a write reached another unit";
+            EXPECT_EQ(unit->memory(), memory);
+            EXPECT_EQ(unit->journalState(), pending) << "the journal stays for its own unit";
+            // The first unit back: its own recovery ends its write.
+            ASSERT_TRUE(unit->replaceWithTwin(base));
+            const Result<Recovery> ended = unit->recover();
+            ASSERT_TRUE(ended.has_value()) << "the first unit's own recovery";
+            expectRecovered(row, *unit, *ended, sides, false);
+        }
+    }
+}
+
 }  // namespace cutSweep
 
 // Runs the sweep of one row; failures name the row and the cut.
@@ -554,6 +729,13 @@ inline void sweepCuts(const CutCase& row) {
     for (const cutSweep::Beside beside : besides) {
         SCOPED_TRACE("cut after report " + std::to_string(total - 1));
         cutSweep::sweepBesideRecord(row, total - 1, beside, before);
+    }
+    // Beside the record, twins of chosen memory, where the family plugs them in: for a write cut
+    // halfway, whose recovery rolls back, and one cut before its last report.
+    if (besides.size() < 2) return;
+    for (const std::size_t k : std::set<std::size_t>{total / 2, total - 1}) {
+        SCOPED_TRACE("twins of chosen memory, cut after report " + std::to_string(k));
+        cutSweep::sweepMixturesBesideRecord(row, k, sides);
     }
 }
 

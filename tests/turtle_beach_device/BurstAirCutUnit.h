@@ -90,14 +90,7 @@ class BurstAirCutUnit final : public TurtleBeachCutUnit<BurstAirMemoryRig, Burst
     // Another Burst II Air on the same profile whose every profile has angle snapping on and
     // the middle click on its layer's last slot, which no operation of the sweep writes.
     void replaceWithOtherUnit() override {
-        const Bytes profiles = rig_.mouse->block(profileBlock);
-        const BurstAirEmulator::Connection connection = rig_.mouse->connection();
-        rig_.mouse = std::make_shared<BurstAirEmulator>(connection);
-        rig_.exchange = std::make_shared<FeatureExchange>(
-            rig_.mouse, connection == BurstAirEmulator::Connection::lowEnergy
-                            ? BurstAir::LowEnergy::format()
-                            : BurstAir::format());
-        rig_.mouse->setBlock(profileBlock, 0, 0, profiles);
+        plugAnotherMouse();
         for (std::uint8_t p = 0; p < BurstAirEmulator::profileCount; ++p) {
             Bytes sensor = rig_.mouse->block(sensorBlock, p, 1);
             sensor[37] = 1;
@@ -110,9 +103,35 @@ class BurstAirCutUnit final : public TurtleBeachCutUnit<BurstAirMemoryRig, Burst
         rig_.reopen();
     }
 
+    // Another Burst II Air on the same profile whose sensor and buttons blocks hold `memory`;
+    // none where a block is of another length than the mouse keeps.
+    [[nodiscard]] bool replaceWithTwin(const std::vector<Bytes>& memory) override {
+        if (!cobaltine::testing::isShapedLike(memory, this->memory())) return false;
+        plugAnotherMouse();
+        for (std::uint8_t p = 0; p < BurstAirEmulator::profileCount; ++p) {
+            rig_.mouse->setBlock(sensorBlock, p, 1, memory[2 * p]);
+            rig_.mouse->setBlock(buttonsBlock, p, 0, memory[2 * p + 1]);
+        }
+        rig_.reopen();
+        return this->memory() == memory;
+    }
+
   private:
     static constexpr const char* dpiButton = "the DPI button";
     static constexpr std::size_t stageByte = 1;
+
+    // Another Burst II Air on the same path, on this one's profile.
+    void plugAnotherMouse() {
+        const Bytes profiles = rig_.mouse->block(profileBlock);
+        const BurstAirEmulator::Connection connection = rig_.mouse->connection();
+        rig_.mouse = std::make_shared<BurstAirEmulator>(connection);
+        rig_.exchange = std::make_shared<FeatureExchange>(
+            rig_.mouse, connection == BurstAirEmulator::Connection::lowEnergy
+                            ? BurstAir::LowEnergy::format()
+                            : BurstAir::format());
+        rig_.mouse->setBlock(profileBlock, 0, 0, profiles);
+    }
+
     // The profile whose stage the press moved, and the stage it moved to.
     std::optional<std::pair<std::uint8_t, std::uint8_t>> pressed_;
 };

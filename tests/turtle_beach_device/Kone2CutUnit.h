@@ -129,8 +129,15 @@ class Kone2CutUnit final : public TurtleBeachCutUnit<Kone2Rig, Kone2Mouse> {
         rig_.reopen();
     }
 
-    // Another Kone II on the same profile whose blocks hold `memory`.
+    // Another Kone II on the same profile whose blocks hold `memory`; none where a block is not
+    // one the mouse keeps (of another length, its sum wrong).
     [[nodiscard]] bool replaceWithTwin(const std::vector<Bytes>& memory) override {
+        if (memory.size() != this->memory().size() || !Kone2::Global::isSound(memory.at(0)))
+            return false;
+        for (int profile = 0; profile < Kone2Emulator::profileCount; ++profile)
+            if (!Kone2::isSound(memory.at(settingsAt(profile)), Kone2::Block::settings, profile) ||
+                !Kone2::isSound(memory.at(settingsAt(profile) + 1), Kone2::Block::buttons, profile))
+                return false;
         const int active = rig_.mouse->activeProfile();
         rig_.mouse = std::make_shared<Kone2Emulator>();
         rig_.exchange = std::make_shared<FeatureExchange>(rig_.mouse, Kone2::format());

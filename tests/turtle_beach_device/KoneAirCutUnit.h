@@ -144,6 +144,22 @@ class KoneAirCutUnit final : public TurtleBeachCutUnit<KoneAirRig, TurtleBeachMo
         (void)rig_.device->identify();
     }
 
+    // Another Kone Pro Air without a serial on the same active profile whose slots hold
+    // `memory`; none where a slot is of another length than the mouse keeps.
+    [[nodiscard]] bool replaceWithTwin(const std::vector<Bytes>& memory) override {
+        if (!cobaltine::testing::isShapedLike(memory, this->memory())) return false;
+        const int active = rig_.mouse->active();
+        rig_.mouse = std::make_shared<KoneAirEmulator>(KoneAirEmulator::Model{.serialNumber = ""});
+        rig_.mouse->setElapse([clock = rig_.clock](Seconds span) { clock->advance(span); });
+        for (std::size_t at = 0; at < memory.size(); ++at)
+            rig_.mouse->setSlot(static_cast<int>(at) + 1, memory[at]);
+        rig_.mouse->setActive(active);
+        rig_.gate = std::make_shared<KoneAirGate>(rig_.mouse);
+        rig_.reopen();
+        (void)rig_.device->identify();
+        return this->memory() == memory;
+    }
+
   private:
     static constexpr const char* dpiButton = "the DPI button";
     // The active stage's byte in a record: sensor byte 3, after the table entry.

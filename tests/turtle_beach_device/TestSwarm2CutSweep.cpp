@@ -122,6 +122,22 @@ class Swarm2CutUnit final : public CutUnit {
         device_ = open(*other_);
     }
 
+    // Another Burst II Pro on the same path, behind the same store, whose tables hold `memory`;
+    // none where a table is of another length than the mouse keeps.
+    [[nodiscard]] bool replaceWithTwin(const std::vector<Bytes>& memory) override {
+        if (!cobaltine::testing::isShapedLike(memory, this->memory())) return false;
+        auto twin = std::make_unique<Swarm2Rig>(path_.connection);
+        twin->originals = rig_->originals;
+        std::size_t at = 0;
+        for (int profile = 0; profile < Swarm2Emulator::profileLimit; ++profile)
+            for (const bool isLayer : {false, true})
+                twin->mouse->setTable(profile, isLayer, memory[at++]);
+        twin->mouse->setProfiles(operation_.active, Swarm2Emulator::profileLimit, 0);
+        other_ = std::move(twin);
+        device_ = open(*other_);
+        return true;
+    }
+
   private:
     // Runs the assignments of another mouse, whose slot 7 holds a record of its own (the middle
     // button), behind its own receiver over the same originals folder.

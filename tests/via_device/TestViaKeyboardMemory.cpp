@@ -444,6 +444,13 @@ TEST(ViaKeyboardMemory, EveryJournaledWriteCutAfterEachReportEndsWhole) {
              return k.setSwitch(SwitchSetting::debouncePress, 9);
          },
          [](ViaKeyboard& k) { return k.restoreOriginal(); }},
+        {"restore of three keys",
+         [](ViaKeyboard& k) {
+             std::vector<InputEntry> keys = tenKeys(k);
+             keys.erase(keys.begin() + 3, keys.end());
+             return allWritten(k.setInputs(keys, 0), keys.size());
+         },
+         [](ViaKeyboard& k) { return k.restoreOriginal(); }},
     };
     for (const auto& row : writes)
         for (const bool isShared : {false, true})

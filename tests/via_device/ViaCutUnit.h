@@ -86,6 +86,20 @@ class ViaCutUnit final : public cobaltine::testing::CutUnit {
         connect();
     }
 
+    // Another keyboard of the model whose keymap, sleep record and debounce pair hold `memory`;
+    // none where a region is of another length than the keyboard keeps.
+    [[nodiscard]] bool replaceWithTwin(const std::vector<Bytes>& memory) override {
+        if (!cobaltine::testing::isShapedLike(memory, this->memory())) return false;
+        auto other = std::make_shared<ViaEmulator>(bench_.emulator->model());
+        other->setKeymap(memory[0]);
+        other->setSleepRecord(memory[1]);
+        other->setDebounce(memory[2][0], memory[2][1]);
+        other->setElapse([clock = bench_.clock](Seconds span) { clock->advance(span); });
+        bench_.emulator = std::move(other);
+        connect();
+        return true;
+    }
+
   private:
     void connect() {
         keyboard_ = std::make_unique<ViaKeyboard>(

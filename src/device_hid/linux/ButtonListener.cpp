@@ -40,20 +40,35 @@ struct ButtonListener::Owner {
     bool isListening = true;
 };
 
-// The names ("event3") of the device's evdev nodes as the reader last found them: whose presses
-// the remapper hands on are the device's. Written by the reader as it looks for nodes, read on the
-// remapper's thread at each press of a node it holds, which so never walks the node tree.
+// The names ("event3") of the device's evdev nodes the reader holds open, with the descriptor of
+// each: whose presses the remapper hands on are the device's. Written by the reader as it looks
+// for nodes and as one ends, read on the remapper's thread at each press of a node it holds, which
+// so never walks the node tree. A node's name is taken again by the next node the kernel makes,
+// perhaps another unit's, once the node has ended; the kernel ends every descriptor of the node
+// first, so a name is the device's only while the reader's descriptor of it has not ended.
 struct ButtonListener::Names {
-    std::mutex mutex;
-    std::set<std::string> names;
+    explicit Names(std::shared_ptr<EvdevSyscalls> syscalls) : syscalls(std::move(syscalls)) {}
 
-    void set(std::set<std::string> found) {
+    const std::shared_ptr<EvdevSyscalls> syscalls;
+    std::mutex mutex;
+    std::map<std::string, int> nodes;  // name -> the reader's descriptor
+
+    void set(std::map<std::string, int> found) {
         const std::scoped_lock lock(mutex);
-        names = std::move(found);
+        nodes = std::move(found);
     }
-    [[nodiscard]] bool contains(const std::string& name) {
+    // Before the descriptor is closed, so that no later look polls a number reused.
+    void drop(const std::string& name) {
         const std::scoped_lock lock(mutex);
-        return names.contains(name);
+        nodes.erase(name);
+    }
+    [[nodiscard]] bool serves(const std::string& name) {
+        const std::scoped_lock lock(mutex);
+        const auto node = nodes.find(name);
+        if (node == nodes.end()) return false;
+        std::array<pollfd, 1> fds{pollfd{.fd = node->second, .events = POLLIN, .revents = 0}};
+        return syscalls->poll(fds, 0) >= 0 &&
+               (fds[0].revents & (POLLHUP | POLLERR | POLLNVAL)) == 0;
     }
 };
 
@@ -61,6 +76,7 @@ struct ButtonListener::Names {
 struct ButtonListener::Reader {
     struct Node {
         int fd = -1;
+        std::string name;  // "event3"
         std::optional<std::uint32_t> scancode;
     };
 
@@ -84,33 +100,54 @@ struct ButtonListener::Reader {
     int wake = -1;
     std::atomic<bool> isStopping{false};
     std::map<std::string, Node> nodes;  // by path
-    const std::shared_ptr<Names> names = std::make_shared<Names>();
+    const std::shared_ptr<Names> names = std::make_shared<Names>(environment.syscalls);
 
     ~Reader() {
+        names->set({});
         for (const auto& [path, node] : nodes)
             environment.syscalls->close(node.fd);
         if (wake >= 0) environment.syscalls->close(wake);
     }
 
-    // Opens the device's nodes not open yet, and notes the names of all it has now; the errno of
-    // the last refusal, 0 without one.
+    // The names of the device's nodes present now.
+    [[nodiscard]] std::set<std::string> present() const {
+        std::set<std::string> names;
+        for (const EventNodes& device :
+             EventNodes::of(environment.tree, vendorID, productID, location))
+            names.insert(device.events.begin(), device.events.end());
+        return names;
+    }
+
+    // Opens the device's nodes not open yet, and notes the names of the open ones it has now; the
+    // errno of the last refusal, 0 without one.
     int join() {
         int refused = 0;
-        const std::vector<EventNodes> found =
-            EventNodes::of(environment.tree, vendorID, productID, location);
-        std::set<std::string> present;
-        for (const EventNodes& device : found)
-            present.insert(device.events.begin(), device.events.end());
-        names->set(std::move(present));
-        for (const EventNodes& device : found)
-            for (const std::string& path : device.paths(environment.inputFolder)) {
-                if (nodes.contains(path)) continue;
-                const int fd = environment.syscalls->open(path, O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-                if (fd >= 0)
-                    nodes.emplace(path, Node{fd, std::nullopt});
-                else if (isRefusal(-fd))
-                    refused = -fd;
+        std::vector<std::string> opened;
+        std::set<std::string> found = present();
+        for (const std::string& name : found) {
+            const std::string path = environment.inputFolder / name;
+            if (nodes.contains(path)) continue;
+            const int fd = environment.syscalls->open(path, O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+            if (fd >= 0) {
+                nodes.emplace(path, Node{fd, name, std::nullopt});
+                opened.push_back(path);
+            } else if (isRefusal(-fd)) {
+                refused = -fd;
             }
+        }
+        // A node that ended between the look and the open left its name to the next node made,
+        // perhaps another unit's: what opened is the device's only if it is still found so.
+        if (!opened.empty()) found = present();
+        for (const std::string& path : opened) {
+            const Node& node = nodes.at(path);
+            if (found.contains(node.name)) continue;
+            environment.syscalls->close(node.fd);
+            nodes.erase(path);
+        }
+        std::map<std::string, int> held;
+        for (const auto& [path, node] : nodes)
+            if (found.contains(node.name)) held.emplace(node.name, node.fd);
+        names->set(std::move(held));
         return refused;
     }
 
@@ -191,6 +228,8 @@ struct ButtonListener::Reader {
                 if (fds[i].revents == 0) continue;
                 Node& node = nodes.at(paths[i - 1]);
                 if (drain(node)) continue;
+                // Its name may go to another unit's node from now on.
+                names->drop(node.name);
                 environment.syscalls->close(node.fd);
                 nodes.erase(paths[i - 1]);
             }
@@ -230,7 +269,7 @@ std::unique_ptr<ButtonListener> ButtonListener::start(Environment environment, E
         // the start or at its last look for new ones: the press reaches its clone without a
         // walk through the node tree.
         const auto serves = [names = listener->reader_->names](const std::string& node) {
-            return names->contains(node);
+            return names->serves(node);
         };
         listener->grabbedToken_ =
             grabbed->listen(serves, [main = main.weak(), owner](const RawInput& input) {

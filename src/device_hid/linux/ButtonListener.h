@@ -10,7 +10,9 @@
 // Should the nodes no longer be polled, the reader ends: that is logged and the owner told, on the
 // main executor. Nodes the software remapper holds give other readers nothing; their presses come
 // through `GrabbedPresses` when the environment names it, and are heard alike when the node is one
-// of the device's as the reader found them when it started or at its last look for new nodes.
+// of the device's as the reader found them when it started or at its last look for new nodes, and
+// has not ended since: a node's name goes to the next node the kernel makes, perhaps another
+// unit's, which is joined, when it is the device's, at the next look.
 //
 // Started and stopped on the main executor; nothing reaches the owner once stop() has returned
 // (or the listener is released, which stops it).

@@ -83,6 +83,57 @@ class OpenNodes {
     std::vector<std::vector<int>> keyboards_;
 };
 
+// Writes `wanted` over the default codes to every keyboard found, as apply() says.
+SystemKeyMapping::Answer write(EvdevSyscalls& syscalls, const std::filesystem::path& inputFolder,
+                               const Codes& wanted, const std::vector<EventNodes>& found) {
+    using Answer = SystemKeyMapping::Answer;
+    OpenNodes nodes(syscalls);
+    for (const EventNodes& keyboard : found)
+        if (!nodes.open(keyboard.paths(inputFolder))) return Answer::refused;
+
+    // What each keyboard holds now of what this call changes, all read before anything is
+    // written, so a remapped key that a keyboard lacks changes nothing.
+    std::vector<Codes> before(found.size());
+    std::vector<Codes> changes(found.size());
+    for (std::size_t k = 0; k < found.size(); ++k)
+        for (const auto& [scancode, standard] : defaults()) {
+            const long now = syscalls.keyCode(nodes[k].front(), scancode);
+            const auto remap = wanted.find(scancode);
+            const bool isRemapped = remap != wanted.end();
+            if (now < 0) {
+                if (isRemapped) return Answer::refused;
+                continue;  // a key this keyboard lacks
+            }
+            const auto code = static_cast<std::uint32_t>(now);
+            const std::uint32_t target = isRemapped ? remap->second : standard;
+            if (code == target || (!isRemapped && !settable().contains(code))) continue;
+            before[k][scancode] = code;
+            changes[k][scancode] = target;
+        }
+
+    // Each node keeps its own key state. A code down that is also sent by another key is waited
+    // for as well: which key holds it cannot be told.
+    for (std::size_t k = 0; k < found.size(); ++k) {
+        if (changes[k].empty()) continue;
+        for (const int fd : nodes[k]) {
+            EvdevSyscalls::KeyState down{};
+            if (syscalls.keyState(fd, down) < 0) return Answer::refused;
+            for (const auto& [scancode, code] : before[k])
+                if (EvdevSyscalls::isDown(down, code)) return Answer::keyHeld;
+        }
+    }
+
+    for (std::size_t k = 0; k < found.size(); ++k) {
+        if (set(syscalls, nodes[k], changes[k])) continue;
+        // Put back what this call changed, the refusing keyboard included, so that a refusal
+        // leaves every keyboard as it was.
+        for (std::size_t back = 0; back <= k; ++back)
+            (void)set(syscalls, nodes[back], before[back]);
+        return Answer::refused;
+    }
+    return Answer::taken;
+}
+
 }  // namespace
 
 EvdevKeyMapping::EvdevKeyMapping(SysfsTree tree, std::filesystem::path inputFolder,
@@ -115,52 +166,12 @@ SystemKeyMapping::Answer EvdevKeyMapping::apply(const std::vector<KeyRemap>& rem
     }
 
     const std::vector<EventNodes> found = keyboards(candidate);
-    if (found.empty()) return Answer::refused;
-    OpenNodes nodes(*syscalls_);
-    for (const EventNodes& keyboard : found)
-        if (!nodes.open(keyboard.paths(inputFolder_))) return Answer::refused;
-
-    // What each keyboard holds now of what this call changes, all read before anything is
-    // written, so a remapped key that a keyboard lacks changes nothing.
-    std::vector<Codes> before(found.size());
-    std::vector<Codes> changes(found.size());
-    for (std::size_t k = 0; k < found.size(); ++k)
-        for (const auto& [scancode, standard] : defaults()) {
-            const long now = syscalls_->keyCode(nodes[k].front(), scancode);
-            const auto remap = wanted.find(scancode);
-            const bool isRemapped = remap != wanted.end();
-            if (now < 0) {
-                if (isRemapped) return Answer::refused;
-                continue;  // a key this keyboard lacks
-            }
-            const auto code = static_cast<std::uint32_t>(now);
-            const std::uint32_t target = isRemapped ? remap->second : standard;
-            if (code == target || (!isRemapped && !settable().contains(code))) continue;
-            before[k][scancode] = code;
-            changes[k][scancode] = target;
-        }
-
-    // Each node keeps its own key state. A code down that is also sent by another key is waited
-    // for as well: which key holds it cannot be told.
-    for (std::size_t k = 0; k < found.size(); ++k) {
-        if (changes[k].empty()) continue;
-        for (const int fd : nodes[k]) {
-            EvdevSyscalls::KeyState down{};
-            if (syscalls_->keyState(fd, down) < 0) return Answer::refused;
-            for (const auto& [scancode, code] : before[k])
-                if (EvdevSyscalls::isDown(down, code)) return Answer::keyHeld;
-        }
-    }
-
-    for (std::size_t k = 0; k < found.size(); ++k) {
-        if (set(*syscalls_, nodes[k], changes[k])) continue;
-        // Put back what this call changed, the refusing keyboard included, so that a refusal
-        // leaves every keyboard as it was.
-        for (std::size_t back = 0; back <= k; ++back)
-            (void)set(*syscalls_, nodes[back], before[back]);
-        return Answer::refused;
-    }
-    return Answer::taken;
+    if (found.empty()) return Answer::absent;
+    const Answer answer = write(*syscalls_, inputFolder_, wanted, found);
+    // A node that went while the call ran refuses it; when the whole unit went, its keymaps went
+    // with it and nothing is left mapped.
+    if (answer == Answer::refused && keyboards(candidate).empty()) return Answer::absent;
+    return answer;
 }
 
 }  // namespace cobaltine

@@ -4,7 +4,8 @@
 // the key code of its destination (EVIOCSKEYCODE_V2) through every evdev node of each keyboard
 // HID device of the candidate, since each node announces only its own keys. The candidate's unit
 // is the one at its location: with the unit gone, nothing is written, not even to another unit
-// of its model, and the call is refused.
+// of its model, and the call answers `absent`, as does one refused by nodes that went while it
+// ran, once no node of the unit is left.
 //
 // Every apply leaves each keyboard's keymap as the list says over the default codes of the
 // usages (HidKeyCodes): a scancode outside the list that holds a code a remap could have set is
@@ -12,10 +13,10 @@
 // earlier mapping, also one an earlier run left when it ended without clearing. A code no remap
 // sets (one the kernel gave a key outside the tables) is left alone. The keymaps are read before
 // anything is written, and a keyboard that refuses makes the call put back what it wrote, so
-// any answer but `taken` means that nothing changed. Nothing is written while a code that the
-// call replaces is down on a node of its keyboard (EVIOCGKEY): the key's release would send the
-// new code, which the kernel drops, and leave the old one down. Keeps no state between calls.
-// Called from the main executor only.
+// any answer but `taken` means that nothing changed (or, `absent`, that nothing is left). Nothing
+// is written while a code that the call replaces is down on a node of its keyboard (EVIOCGKEY): the
+// key's release would send the new code, which the kernel drops, and leave the old one down. Keeps
+// no state between calls. Called from the main executor only.
 #include <filesystem>
 #include <memory>
 #include <vector>

@@ -1,6 +1,8 @@
 #include "peripherals/files/PersistentStore.h"
 
 #include <algorithm>
+#include <cstddef>
+#include <iterator>
 #include <set>
 #include <string>
 
@@ -58,24 +60,90 @@ Step::Read verifyingRead(const Step& step, const Bytes& previous) {
     };
 }
 
-// Whether a cut recovery that saw `seen` of a region's pieces (one for all of them where it saw
-// the region whole) and was writing `side` can have left pieces that show `now`: each one of
-// either side, of the side written, or of the one it saw there.
-bool isLeftBy(const std::vector<RegionReading::Shown>& now,
-              const std::vector<RegionReading::Shown>& seen, RecoveryBegun::Side side) {
+// One region as a recovery reads it on a shared store: what each piece shows
+// (RegionReading::piecesOf), and whether it holds what the device shows only while the region is
+// written.
+struct RegionNow {
+    std::vector<RegionReading::Shown> pieces;
+    bool isBeingWritten = false;
+    // The device empties the region as its write begins and fills it whole (Step::duringWrite):
+    // it is never partly written.
+    bool isWrittenWhole = false;
+    // Whether the record's one piece of either, where it saw the region so, says it saw the
+    // write under way: a record shows that as one piece of neither (no side's content), and an
+    // earlier one as one piece of either, which a region alike on both sides in one piece reads
+    // as when it stands whole; there the record is taken to have seen it whole.
+    bool eitherWasWriting = true;
+    // Whether the recovery may write the region where it saw it whole. It writes a region only
+    // where it does not hold its side already, so one without user's bytes whose sides are the
+    // same bytes, or that it saw on its side in every piece, it writes only where it saw it
+    // emptied: shown so, it is as seen or another unit's, never the write the cut fell in. One
+    // with user's bytes may be written on its side to carry a value the user moved.
+    bool sidesDiffer = true;
+    bool hasUserBytes = false;
+    // Whether it takes its place in the recovery's order. A region wholly the user's judges
+    // nothing, being written included: a recovery writes it in its turn, or last where it holds
+    // the user's pick (keepUsersPick). Any other region is written in its turn, its sides alike
+    // or not: alike, it fits anywhere as it stands, but shows its write under way only where
+    // the cut fell or where the record saw it so.
+    bool judges = true;
+};
+
+// Whether a cut recovery that saw `seen` of each region's pieces (one for a region it saw whole)
+// can have left memory that shows `now`. It writes its side region by region (a roll-back the
+// last region first, a completion the first first, as rollBack and settleAll do) and each region
+// piece by piece in its order, so what it can have left is what it saw with a prefix of those
+// writes applied: the regions before one fully on its side, that one partly written (its first
+// pieces on the side, the rest as seen, or showing the write under way where the device shows
+// one, as it writes such a region whole) and the rest as seen.
+// Content shown while a region is written matches only a record that saw it so, never a side;
+// a piece of either side (both sides alike there) matches anything. A unit of the model whose
+// memory is such a state is taken for the first: identical twins cannot be told apart by memory.
+bool isLeftBy(const std::vector<RegionNow>& now, const RecoveryBegun::Seen& seen,
+              RecoveryBegun::Side side) {
     using Shown = RegionReading::Shown;
-    const Shown writing = side == RecoveryBegun::Side::completing ? Shown::wanted : Shown::previous;
-    for (std::size_t at = 0; at < now.size(); ++at) {
-        const Shown piece = now[at];
-        if (piece == Shown::neither) return false;
-        if (piece == Shown::either || piece == writing) continue;
-        // Where the pieces are not those it saw, only the side written is known to be its own.
-        const std::optional<Shown> was = seen.size() == 1            ? std::optional(seen[0])
-                                         : seen.size() == now.size() ? std::optional(seen[at])
-                                                                     : std::nullopt;
-        if (!was || (*was != piece && *was != Shown::either)) return false;
-    }
-    return true;
+    const bool completes = side == RecoveryBegun::Side::completing;
+    const Shown writing = completes ? Shown::wanted : Shown::previous;
+    const auto isWritten = [writing](Shown piece) {
+        return piece == writing || piece == Shown::either;
+    };
+    const auto full = [&](const RegionNow& region) {
+        return !region.isBeingWritten && std::ranges::all_of(region.pieces, isWritten);
+    };
+    const auto asSeen = [](const RegionNow& region, const std::vector<Shown>& was) {
+        if (region.isBeingWritten)
+            return was == std::vector{Shown::neither} ||
+                   (region.eitherWasWriting && was == std::vector{Shown::either});
+        return region.pieces == was;
+    };
+    // Written up to piece `from`, as seen from there on.
+    const auto partly = [&](const RegionNow& region, const std::vector<Shown>& was) {
+        if (full(region) || asSeen(region, was)) return true;
+        // Shown being written where the cut fell: the recovery writes it only where it did not
+        // see it on its side already.
+        if (region.isBeingWritten)
+            return region.hasUserBytes ||
+                   (region.sidesDiffer && !std::ranges::all_of(was, [writing](Shown piece) {
+                       return piece == writing;
+                   }));
+        if (region.isWrittenWhole || region.pieces.size() != was.size()) return false;
+        const auto written = std::ranges::find_if_not(region.pieces, isWritten);
+        const auto from = static_cast<std::size_t>(written - region.pieces.begin());
+        return std::equal(written, region.pieces.end(),
+                          was.begin() + static_cast<std::ptrdiff_t>(from));
+    };
+    std::vector<std::size_t> order;
+    for (std::size_t n = 0; n < now.size(); ++n)
+        if (const std::size_t at = completes ? n : now.size() - 1 - n; now[at].judges)
+            order.push_back(at);
+    // The first region in order not fully written is the one the cut fell in, if any; a region
+    // written before it and as seen too fits as well there, so the first is the one to try.
+    const auto cutIn = std::ranges::find_if_not(
+        order, [&](std::size_t at) { return full(now[at]); });
+    if (cutIn == order.end()) return true;
+    if (!partly(now[*cutIn], seen[*cutIn])) return false;
+    return std::all_of(std::next(cutIn), order.end(),
+                       [&](std::size_t at) { return asSeen(now[at], seen[at]); });
 }
 
 static_assert(PersistentStore::largestJournalFile == Folder::maximumSize,
@@ -453,6 +521,11 @@ Result<Recovery> PersistentStore::recover(const Lookup& lookup, Note note, Endin
     RegionReading::Sides shown;
     // What each piece shows as this recovery begins, for the record it keeps.
     RecoveryBegun::Seen seen;
+    // Beside a cut recovery's record, what each region shows now.
+    std::vector<RegionNow> now;
+    // Beside a cut recovery's record, memory that recovery cannot have left; told only once every
+    // region is looked up, so that a record that does not fit the journal is damaged.
+    bool isOthers = false;
     std::vector<Ended> list;
     list.reserve(entries.size());
     for (std::size_t at = 0; at < entries.size(); ++at) {
@@ -461,7 +534,13 @@ Result<Recovery> PersistentStore::recover(const Lookup& lookup, Note note, Endin
         if (!found) return fail(found.error());
         if (!*found || (*found)->region != entry.region || !(*found)->isValid(entry.previous))
             return fail(PeripheralError::damaged);
-        const Step& step = **found;
+        Step& step = **found;
+        // The cut recovery saw each region in its pieces, or whole as one.
+        if (cut && cut->seen) {
+            const std::size_t pieces = (*cut->seen)[at].size();
+            if (pieces != 1 && pieces != RegionReading::piecesOf(step, entry.previous, entry).size())
+                return fail(PeripheralError::damaged);
+        }
         std::optional<Bytes> picked;
         if (isShared || step.hasUserBytes()) {
             const Result<Bytes> content = step.read();
@@ -471,14 +550,22 @@ Result<Recovery> PersistentStore::recover(const Lookup& lookup, Note note, Endin
             const RegionReading reading = RegionReading::of(step, *content, entry);
             if (reading.picked) picked = *content;
             if (isShared && cut && cut->seen) {
-                // Memory that the journal says a recovery of its own was writing is this unit's
-                // only where the cut recovery can have left it: each piece as it saw it, or
-                // already of the side it was writing. What the device derives from the user's
-                // value (a sum over pieces) is no evidence, as a press between two cuts derives
-                // it over pieces of both sides; every other byte is.
-                if (!isLeftBy(RegionReading::piecesOf(step, *content, entry), (*cut->seen)[at],
-                              cut->side))
-                    return fail(PeripheralError::stale);
+                // Judged once every region is read (isLeftBy). What the device derives from the
+                // user's value (a sum over pieces) is no evidence, as a press between two cuts
+                // derives it over pieces of both sides; every other byte is.
+                using Shown = RegionReading::Shown;
+                RegionNow region{
+                    .pieces = RegionReading::piecesOf(step, *content, entry),
+                    .isBeingWritten = RegionReading::isBeingWritten(step, *content, entry),
+                    .isWrittenWhole = step.duringWrite.has_value(),
+                    .eitherWasWriting = RegionReading::piecesOf(step, entry.previous, entry) !=
+                                        std::vector{Shown::either},
+                    .sidesDiffer = entry.previous != entry.wanted,
+                    .hasUserBytes = step.hasUserBytes(),
+                    .judges = !step.userSetsOnDevice};
+                isOthers = isOthers || std::ranges::find(region.pieces, Shown::neither) !=
+                                           region.pieces.end();
+                now.push_back(std::move(region));
             } else if (isShared) {
                 // Each piece is still of one side, the journal's previous or wanted one. A record
                 // of an earlier version tells the side alone: a region whose user's value the
@@ -489,11 +576,21 @@ Result<Recovery> PersistentStore::recover(const Lookup& lookup, Note note, Endin
                     shown.previous = shown.previous || reading.shown->previous;
                     shown.wanted = shown.wanted || reading.shown->wanted;
                 }
-                if (!cut) seen.push_back(RegionReading::piecesOf(step, *content, entry));
+                // The write under way is kept as one piece of neither side: one of either is
+                // also what a region alike on both sides reads as whole.
+                if (!cut)
+                    seen.push_back(RegionReading::isBeingWritten(step, *content, entry)
+                                       ? std::vector{RegionReading::Shown::neither}
+                                       : RegionReading::piecesOf(step, *content, entry));
             }
         }
         list.push_back(Ended{std::move(**found), entry, std::move(picked)});
     }
+    // Memory that the journal says a recovery of its own was writing is this unit's only where
+    // the cut recovery can have left it; anything else is another unit's, and the journal and
+    // the record stay for their own unit.
+    if (isShared && cut && cut->seen && (isOthers || !isLeftBy(now, *cut->seen, cut->side)))
+        return fail(PeripheralError::stale);
     const auto end = [this, ending](Recovery outcome) -> Result<Recovery> {
         if (ending == Ending::byDriver) return outcome;
         if (!deleteJournal()) return fail(PeripheralError::damaged);

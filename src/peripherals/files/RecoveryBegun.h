@@ -11,7 +11,9 @@
 //   N times:
 //     pieces    4 bytes LE   K, at least 1
 //     shown     K bytes      what each piece showed as the recovery began (RegionReading::Shown):
-//                            'p' the previous side, 'w' the wanted side, 'b' either, 'n' neither
+//                            'p' the previous side, 'w' the wanted side, 'b' either, 'n' neither;
+//                            a region the device showed being written (Step::duringWrite) is one
+//                            'n' (one 'b' in records kept before)
 //   record      the rest     the driver's record, if any
 //
 // A record in the earlier form tells the side alone; a unit with a serial, whose memory its

@@ -156,12 +156,17 @@ std::vector<bool> excusedBytes(const Step& step, const Bytes& side) {
 
 }  // namespace
 
+bool RegionReading::isBeingWritten(const Step& step, const Bytes& content,
+                                   const Journal::Entry& entry) {
+    return step.duringWrite && content == *step.duringWrite && content != entry.previous &&
+           content != entry.wanted;
+}
+
 std::vector<RegionReading::Shown> RegionReading::piecesOf(const Step& step, const Bytes& content,
                                                           const Journal::Entry& entry) {
     const Bytes& before = entry.previous;
     const Bytes& after = entry.wanted;
-    if (step.duringWrite && content == *step.duringWrite && content != before && content != after)
-        return {Shown::either};
+    if (isBeingWritten(step, content, entry)) return {Shown::either};
     const auto shown = [](bool isBefore, bool isAfter) {
         if (isBefore && isAfter) return Shown::either;
         if (isBefore) return Shown::previous;
@@ -232,7 +237,7 @@ RegionReading RegionReading::of(const Step& step, const Bytes& content,
                                 const Journal::Entry& entry) {
     const Bytes& before = entry.previous;
     const Bytes& after = entry.wanted;
-    if (step.duringWrite && content == *step.duringWrite && content != before && content != after)
+    if (isBeingWritten(step, content, entry))
         return RegionReading{.shown = Sides{.previous = true, .wanted = true}, .picked = false};
     std::optional<Bytes> beforeWithValue;
     std::optional<Bytes> afterWithValue;

@@ -41,11 +41,18 @@ struct RegionReading {
     [[nodiscard]] static RegionReading of(const Step& step, const Bytes& content,
                                           const Journal::Entry& entry);
 
+    // Whether the content is what the device holds only while the region is written
+    // (Step::duringWrite): of neither side, it shows the write under way.
+    [[nodiscard]] static bool isBeingWritten(const Step& step, const Bytes& content,
+                                             const Journal::Entry& entry);
+
     // Which side a piece's bytes are of, the user's bytes and those the device derives from them
     // (what Step::carryUsers rewrites) apart: none of them judge it, whatever they hold.
     enum class Shown : std::uint8_t { neither = 'n', previous = 'p', wanted = 'w', either = 'b' };
     // What each piece of the content shows, in the pieces `of` judges (a content judged whole is
-    // one piece). What the device holds only while the region is written is one piece of either.
+    // one piece). What the device holds only while the region is written is one piece of either
+    // (isBeingWritten tells it from a piece alike on both sides): it shows the write under way,
+    // not a side.
     [[nodiscard]] static std::vector<Shown> piecesOf(const Step& step, const Bytes& content,
                                                      const Journal::Entry& entry);
 };

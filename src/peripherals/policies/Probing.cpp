@@ -2,14 +2,16 @@
 
 #include <algorithm>
 #include <optional>
+#include <tuple>
 #include <utility>
 
 #include "peripherals/contract/JobCancellation.h"
-#include "peripherals/device/ProbingDevice.h"
 #include "peripherals/device/Capability.h"
+#include "peripherals/device/ProbingDevice.h"
 #include "peripherals/device/ProfileDevice.h"
 #include "peripherals/device/PutBackExpectation.h"
 #include "peripherals/device/UnsentRefusals.h"
+#include "peripherals/device/UserMoves.h"
 #include "peripherals/policies/DeviceReading.h"
 #include "peripherals/policies/Restore.h"
 
@@ -72,13 +74,16 @@ std::optional<Outcome> afterStop(const ProbeEnding& ending) {
     return std::nullopt;
 }
 
-// The profile a reading names, as the running one and as the one its stages were read from; a
-// reading made while the user picked another profile names two.
-std::pair<std::optional<int>, std::optional<int>> profilesNamed(const DeviceState& state) {
-    std::pair<std::optional<int>, std::optional<int>> named;
-    if (state.profiles) named.first = state.profiles->active;
+// The profile a reading names, as the running one, as the one its stages were read from and as
+// the set its assignments show active; a reading made while the user picked another profile
+// names two.
+std::tuple<std::optional<int>, std::optional<int>, std::optional<int>> profilesNamed(
+    const DeviceState& state) {
+    std::tuple<std::optional<int>, std::optional<int>, std::optional<int>> named;
+    if (state.profiles) std::get<0>(named) = state.profiles->active;
     if (state.pointer && state.pointer->stages && state.pointer->stages->profile)
-        named.second = *state.pointer->stages->profile;
+        std::get<1>(named) = *state.pointer->stages->profile;
+    if (state.inputs) std::get<2>(named) = state.inputs->activeSet();
     return named;
 }
 
@@ -110,25 +115,49 @@ bool isStagesDPI(const DPIStages& stages, int dpi, bool isActive) {
     });
 }
 
-// The state the probe puts back where the user moved the stage meanwhile: the first read with the
-// running stage the second one shows, and the DPI it runs; none where the stage did not move. A stage picked on the device's own button during the probe is the user's: it
-// is never put back nor taken for the probe's doing, as a probe writes back the stage it reads.
-// So is one picked during the first read, which then shows the DPI of another stage than its
-// active one, while the second runs its active stage's. The DPI follows the stage.
-std::optional<DeviceState> withUsersStage(DeviceState before, const DeviceState& after) {
-    if (!before.pointer || !after.pointer || !before.pointer->stages || !after.pointer->stages)
-        return std::nullopt;
-    PointerSettings& was = *before.pointer;
-    const PointerSettings& is = *after.pointer;
-    const bool isMoved = was.stages->activeID != is.stages->activeID;
-    const bool isMovedWhileRead = !isMoved && was.dpi && is.dpi && was.dpi != is.dpi &&
-                                  isStagesDPI(*is.stages, *is.dpi, true) &&
-                                  isStagesDPI(*was.stages, *was.dpi, false);
-    if (!isMoved && !isMovedWhileRead) return std::nullopt;
-    was.stages->activeID = is.stages->activeID;
-    was.dpi = is.dpi;
-    was.vertical = is.vertical;
-    // The DPI a new held-DPI assignment gets follows the DPI the stage runs.
+// Whether a write of `key` may move the DPI the device runs: a stages write or an activation
+// makes it run the active stage's DPI (or the profile's).
+bool movesDPI(const Stored& key) {
+    return key == Stored::pointer(PointerSetting::stageValues) ||
+           key == Stored::pointer(PointerSetting::activeStage) || key == Stored::activeProfile;
+}
+
+// Whether what the user moves with the device's own buttons reads otherwise in `read` than in
+// `expected`: the running profile, the active stage, the DPI, or the DPI a held-DPI assignment
+// gets. A probe writes back the profile and stage it reads, so a move of those is never its own;
+// a DPI moved to the active stage's is its own only where `isOwnDPI` (its write or put-back may
+// have moved the DPI so).
+bool isMovedByUser(const DeviceState& expected, const DeviceState& read, bool isOwnDPI) {
+    if (isOtherProfile(read, expected)) return true;
+    if (!expected.pointer || !read.pointer) return false;
+    const PointerSettings& was = *expected.pointer;
+    const PointerSettings& is = *read.pointer;
+    if (was.stages && is.stages && was.stages->activeID != is.stages->activeID) return true;
+    const bool isDPIMoved =
+        was.dpi && is.dpi &&
+        (*was.dpi != *is.dpi || was.vertical.value_or(*was.dpi) != is.vertical.value_or(*is.dpi));
+    if (isDPIMoved) {
+        // The DPI buttons pick a stage, whose DPI the device then runs: a DPI no stage runs is
+        // none of theirs. Picked away and back, the stage reads as before and runs its own DPI,
+        // as a stages write or activation leaves it too; picked while the first read was under
+        // way, that read shows another stage's DPI.
+        const bool isStageDPI = is.stages && isStagesDPI(*is.stages, *is.dpi, true);
+        const bool wasOtherStages = was.stages && isStagesDPI(*was.stages, *was.dpi, false);
+        return isStageDPI && (!isOwnDPI || wasOtherStages);
+    }
+    return expected.inputs && read.inputs && expected.inputs->heldDPI() != read.inputs->heldDPI();
+}
+
+// `before` with what the user moves on the device as `after` shows it: the running stage, the
+// DPI it runs and the DPI a held-DPI assignment gets, which the probe never puts back.
+DeviceState withUsersMoves(DeviceState before, const DeviceState& after) {
+    if (before.pointer && after.pointer) {
+        PointerSettings& was = *before.pointer;
+        const PointerSettings& is = *after.pointer;
+        if (was.stages && is.stages) was.stages->activeID = is.stages->activeID;
+        was.dpi = is.dpi;
+        was.vertical = is.vertical;
+    }
     if (before.inputs && after.inputs) {
         InputLayout::Fields fields = before.inputs->fields();
         fields.heldDPI = after.inputs->heldDPI();
@@ -137,10 +166,11 @@ std::optional<DeviceState> withUsersStage(DeviceState before, const DeviceState&
     return before;
 }
 
-// A probe that learnt nothing as the user picked another profile after its write still puts
-// back what its write moved beside the setting in the profile it wrote (the driver's own
-// record), and runs again. A failure leaves the device as the check of the next probe finds it.
-std::nullopt_t learntNothingAcrossProfiles(Peripheral& device) {
+// A probe that learnt nothing as the user picked another profile after its write still puts back
+// what its write moved beside the setting in the profile it wrote (the driver's own record, by
+// compare and write), and runs again. A failure leaves the device as the check of the next probe
+// finds it.
+std::nullopt_t learntNothing(Peripheral& device) {
     if (ProbingDevice* prober = capability<ProbingDevice>(device))
         (void)prober->putBackInRewritten();
     return std::nullopt;
@@ -190,28 +220,31 @@ Capability shownBy(const Stored& key) {
 // The put-back of the settings the probe's write changed (`changed`, from `before` to `after`).
 // Just before it, what they show is read again: a setting that reads otherwise now than the write
 // left it was moved since by the user (a stage picked on the device's own button, with the DPI it
-// runs), and is theirs, never put back; the stage so picked is applied to what the rest is put
-// back to and to what the check after it compares with. The same holds for a stage picked during
-// that check. A probe whose put-back met the user's move learnt nothing (none) where the device
-// ends as the move leaves it; one whose reads name another profile puts nothing back.
+// runs), and is theirs, never put back; what the user moved is applied to what the rest is put
+// back to and to what the check after it compares with. The same holds for a move during that
+// check of what the put-back did not write. A probe whose reads met the user's move (`isMoved`,
+// one the driver notes in `moves`, or one seen here) learnt nothing (none), whatever the put-back
+// came to; one whose reads name another profile puts nothing back.
 std::optional<ProbeEnding> putBack(Peripheral& device, const std::set<Stored>& changed,
                                    const DeviceState& before, const DeviceState& after,
-                                   const DeviceState& first) {
+                                   const DeviceState& first, bool isMoved, const UserMoves& moves) {
     std::set<Capability> shown;
     for (const Stored& key : changed)
         shown.insert(shownBy(key));
     const auto now = refreshed(device, after, shown);
     std::set<Stored> own = changed;
     DeviceState target = before;
-    bool isUsersMove = false;
+    bool isUsersMove = isMoved;
     if (now) {
         // A difference read across the user's pick of another profile is none the probe can
         // judge.
-        if (isOtherProfile(*now, first)) return learntNothingAcrossProfiles(device);
+        if (isOtherProfile(*now, first)) return learntNothing(device);
         const std::set<Stored> moved = now->differences(after);
         std::erase_if(own, [&](const Stored& key) { return moved.contains(key); });
-        if (auto picked = withUsersStage(before, *now)) {
-            target = std::move(*picked);
+        // Nothing the probe wrote came between the reads; the driver may have seen a move
+        // between the parts of this one.
+        if (moves.isSeen() || isMovedByUser(after, *now, false)) {
+            target = withUsersMoves(std::move(target), *now);
             isUsersMove = true;
         }
         if (own != changed) isUsersMove = true;
@@ -223,49 +256,65 @@ std::optional<ProbeEnding> putBack(Peripheral& device, const std::set<Stored>& c
         return settle(device, own, target);
     }();
     // Put back onto the profile the user picked meanwhile: nothing the probe can judge.
-    if (restored && isOtherProfile(*restored, first)) return learntNothingAcrossProfiles(device);
+    if (restored && isOtherProfile(*restored, first)) return learntNothing(device);
+    if (isUsersMove) return std::nullopt;
     if (restored) {
-        // Compared with the first read's stage, so that what follows the picked stage (the DPI
-        // a held-DPI assignment gets) is taken from this reading, the latest.
-        const std::optional<DeviceState> picked = withUsersStage(before, *restored);
-        const DeviceState& expected = picked ? *picked : target;
-        if (restored->hasSameContent(expected)) {
-            if (isUsersMove || picked) return std::nullopt;
-            return ProbeEnding{Outcome::sideEffect};
-        }
+        // A move during the check of what the put-back did not write is the user's; one of what
+        // it wrote (the DPI, which a stages write moves too) is the put-back's failure.
+        const bool isDPIWritten = std::ranges::any_of(own, [](const Stored& key) {
+            return key == Stored::pointer(PointerSetting::dpi) || movesDPI(key);
+        });
+        if (isMovedByUser(target, *restored, isDPIWritten) &&
+            restored->hasSameContent(withUsersMoves(target, *restored)))
+            return std::nullopt;
+        if (restored->hasSameContent(target)) return ProbeEnding{Outcome::sideEffect};
         // A profile picked while the check read was under way, as with the second read.
-        if (isProfileMovedSince(device, first)) return learntNothingAcrossProfiles(device);
+        if (isProfileMovedSince(device, first)) return learntNothing(device);
     }
     return ProbeEnding{Outcome::unrestored, true};
 }
 
 // The probe from its write's result on: the identity check after a timeout, the state after the
-// write and the put-back of every setting that changed. None where the user picked another
-// profile on the device meanwhile: the probe learnt nothing, and runs again from that state.
+// write and the put-back of every setting that changed. None where the user moved what the
+// device's own buttons pick (seen by the driver's reads, `moves`; or read otherwise after the
+// write than the first read and the write of `key` leave it): the probe learnt nothing, and runs
+// again from that state, but still puts back by compare and write what its write changed beside
+// the user's moves. The DPI the running profile runs is then the user's, even where it reads as
+// the write left it (a stage picked away and back): the driver's own record of it is not put
+// back, as it is where the user picked another profile.
 std::optional<ProbeEnding> afterRewrite(Peripheral& device, const Status& rewritten,
-                                        const DeviceState& first) {
+                                        const DeviceState& first, const Stored& key,
+                                        const UserMoves& moves) {
     const Classified rewrite = classify(rewritten);
     // An unanswered write is silent only while the device still answers otherwise.
     if (rewrite.timedOut && !device.identify()) return ProbeEnding{Outcome::unknown};
     const auto after = state(device);
-    if (!after) return ProbeEnding{rewrite.fallback};
-    if (isOtherProfile(*after, first)) return learntNothingAcrossProfiles(device);
-    const std::optional<DeviceState> moved = withUsersStage(first, *after);
-    const DeviceState& before = moved ? *moved : first;
+    if (!after) {
+        if (moves.isSeen()) return learntNothing(device);
+        return ProbeEnding{rewrite.fallback};
+    }
+    if (isOtherProfile(*after, first)) return learntNothing(device);
+    // Seen by the driver before or in its write, or between the parts of the reading just made.
+    const bool isMoved = moves.isSeen() || isMovedByUser(first, *after, movesDPI(key));
+    const DeviceState before = isMoved ? withUsersMoves(first, *after) : first;
     if (after->hasSameContent(before)) {
-        // A write that failed while the user moved the stage may have failed for the move (its
-        // read-back saw the user's stage): nothing learnt.
-        if (moved && !rewritten) return std::nullopt;
+        if (isMoved) return std::nullopt;
         return ProbeEnding{rewrite.result};
     }
 
     // A difference read across the user's pick of another profile is none the probe can judge.
-    if (isProfileMovedSince(device, first)) return learntNothingAcrossProfiles(device);
+    if (isProfileMovedSince(device, first)) return learntNothing(device);
     // Once the state changed, the write's own result no longer matters.
     const std::set<Stored> changed = after->differences(before);
     // A change no setting key covers, which nothing can put back.
-    if (changed.empty()) return ProbeEnding{Outcome::sideEffect, true};
-    return putBack(device, changed, before, *after, first);
+    if (changed.empty()) {
+        if (isMoved) return std::nullopt;
+        return ProbeEnding{Outcome::sideEffect, true};
+    }
+    const std::optional<ProbeEnding> ending =
+        putBack(device, changed, before, *after, first, isMoved, moves);
+    if (isMoved) return std::nullopt;
+    return ending;
 }
 
 }  // namespace
@@ -288,6 +337,10 @@ std::optional<Probe::Outcome> probeUnlessStopped(Peripheral& device, const Store
     // The device honours a stop inside the write only where nothing is left half-done (a journal
     // step runs to its end whatever becomes of the job).
     const std::stop_token stop = JobCancellation::current();
+    // What the user moves on the device (the running profile, stage or DPI) read otherwise by the
+    // driver inside the rewrite or the put-back than the probe's first read and its own write
+    // leave it: the probe learnt nothing, records no verdict and runs again later.
+    const UserMoves moves;
     const UnsentRefusals refusals;
     const Status rewritten = prober->rewrite(key);
     // Stopped with nothing sent (the driver says so with `cancelled`): nothing to put back.
@@ -295,6 +348,7 @@ std::optional<Probe::Outcome> probeUnlessStopped(Peripheral& device, const Store
     // Refused with nothing sent: the probe changed nothing, so whatever reads otherwise now (a
     // stage the user picked on the device meanwhile) is not its doing, to judge or to put back.
     if (refusals.isRefusal(rewritten)) {
+        if (moves.isSeen()) return std::nullopt;
         const ProbeEnding refused{classify(rewritten).result};
         // A refusal that tells nothing of the setting (the device moved under the probe, `stale`,
         // as a profile picked meanwhile) learnt nothing: the probe runs again from that state.
@@ -313,11 +367,14 @@ std::optional<Probe::Outcome> probeUnlessStopped(Peripheral& device, const Store
     }
     // Whatever stops it from here, the probe reads the state once more and puts back everything
     // its write changed, as the device must be left as the probe found it.
-    const std::optional<ProbeEnding> ending = [&] {
+    const std::optional<ProbeEnding> ending = [&]() -> std::optional<ProbeEnding> {
         const JobCancellation uncancelled{std::stop_token()};
-        return afterRewrite(device, rewritten, *before);
+        // Where the driver saw the user move (its reads before the write, or its read-back),
+        // what the first read shows of it is no longer what the write met: no move of it is the
+        // write's doing.
+        return afterRewrite(device, rewritten, *before, key, moves);
     }();
-    if (!ending) return std::nullopt;
+    if (!ending || moves.isSeen()) return std::nullopt;
     if (stop.stop_requested()) return afterStop(*ending);
     return ending->outcome;
 }

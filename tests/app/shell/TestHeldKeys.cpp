@@ -41,15 +41,16 @@ KeyboardArrangement drawing() {
     return a;
 }
 
+// How the keyboard is connected.
+enum class Transport { usb, lowEnergy, classic };
+
 // One keyboard with one event node, its software keys assigned and remapping switched on.
 struct HeldKeys {
-    explicit HeldKeys(double quitLimit = AppDelegate::quitWait)
-        : steps(lifecycle, keyboards, quitLimit) {
+    explicit HeldKeys(double quitLimit = AppDelegate::quitWait,
+                      Transport transport = Transport::usb)
+        : transport(transport), steps(lifecycle, keyboards, quitLimit) {
         std::filesystem::create_directories(folder.store());
-        auto keymap = EvdevDevices::standardKeys();
-        keymap.codes[capsLock] = KEY_CAPSLOCK;
-        keymap.codes[0x700E0] = KEY_LEFTCTRL;
-        codes = devices.device("2", 0, {0x01, 0x06}, 1, keymap);
+        codes = plug();
         keyboards->attach(attached(), "hid.20");
         keyboards->assign(InputAction::key(0, 0xE0), 1, "usb-1");  // Caps Lock sends Left Ctrl
         keyboards->assign(InputAction::key(0, 0x05), 2, "usb-1");  // A sends B
@@ -63,9 +64,28 @@ struct HeldKeys {
                                 .name = "board"},
                 "usb-1", drawing(), shownName};
     }
+    // The keyboard's HID device, made at its place (its USB port, its Bluetooth address) with
+    // its own codes; returns its keymap.
+    std::shared_ptr<testing::FakeEvdev::Keymap> plug() {
+        auto keymap = EvdevDevices::standardKeys();
+        keymap.codes[capsLock] = KEY_CAPSLOCK;
+        keymap.codes[0x700E0] = KEY_LEFTCTRL;
+        switch (transport) {
+            case Transport::usb:
+                return devices.device("2", 0, {0x01, 0x06}, 1, keymap);
+            case Transport::lowEnergy:
+                return devices.bluetooth(EvdevDevices::Link::lowEnergy, "c0:ff:ee:00:00:01",
+                                         {0x01, 0x06}, 1, keymap);
+            case Transport::classic:
+                return devices.bluetooth(EvdevDevices::Link::classic, "00:1b:66:00:00:07",
+                                         {0x01, 0x06}, 1, keymap);
+        }
+        return nullptr;
+    }
     void key(std::uint32_t scancode, int value) { devices.evdev->key(node, scancode, value); }
     [[nodiscard]] std::set<std::uint32_t> down() const { return devices.evdev->down(node); }
 
+    const Transport transport;
     EvdevDevices devices;
     std::shared_ptr<testing::FakeEvdev::Keymap> codes;
     const std::string node = EvdevDevices::path(1);
@@ -370,6 +390,73 @@ TEST(HeldKeys, TheQuitLineQuotesEachKeyboardItLeaves) {
               "quit: temporary modes left, key mappings removed but on \"Board, K\", "
               "\"Two\\nLines \\\"x\\\"\\t\\x01\", \"\", where a key stayed held, and on "
               "\"Board R\", whose clearing the system refused");
+}
+
+// The quit names exactly the keyboards it leaves mapped, on USB, Bluetooth LE and classic: a
+// keyboard whose nodes left before or during the quit, before the sources told the store, carries
+// no mapping and is not named; one gone at the quit and back at its place while the quit waits
+// for another keyboard's key is cleared and not named; one unit listed by two sources is named
+// once.
+TEST(HeldKeys, TheQuitNamesOnlyTheKeyboardsItLeavesMapped) {
+    constexpr const char* removed = "quit: temporary modes left, key mappings removed";
+    struct Row {
+        std::string what;
+        std::function<void(HeldKeys&)> before;  // as the quit begins
+        std::function<void(HeldKeys&)> during;  // 100 ms into the quit's wait
+        std::string line;
+        std::optional<std::uint32_t> codeAfter;  // A's code on the keyboard there in the end
+    };
+    const std::vector<Row> rows{
+        {"unplugged before the quit", [](HeldKeys& k) { k.devices.unplug(1); }, nullptr, removed,
+         std::nullopt},
+        {"unplugged while the quit waits for its held key", [](HeldKeys& k) { k.key(keyA, 1); },
+         [](HeldKeys& k) { k.devices.unplug(1); }, removed, std::nullopt},
+        {"gone at the quit, back at its place while the quit waits for another keyboard's key",
+         [](HeldKeys& k) {
+             // Another keyboard of the model, mapped, its key held until 300 ms into the wait.
+             const auto other = k.devices.device("4", 0, {0x01, 0x06}, 1);
+             k.keyboards->attach({DeviceCandidate{.location = k.devices.location(2),
+                                                  .vendorID = EvdevDevices::vendorID,
+                                                  .productID = EvdevDevices::productID,
+                                                  .name = "other"},
+                                  "usb-2", drawing(), "Other"},
+                                 "hid.21");
+             k.keyboards->assign(InputAction::key(0, 0x05), 2, "usb-2");
+             const std::string node = EvdevDevices::path(2);
+             k.devices.evdev->key(node, keyA, 1);
+             QTimer::singleShot(std::chrono::milliseconds(300),
+                                [&k, node] { k.devices.evdev->key(node, keyA, 0); });
+             k.devices.unplug(1);
+         },
+         [](HeldKeys& k) { k.codes = k.plug(); }, removed, KEY_A},
+        {"listed by two sources, its key held past the limit",
+         [](HeldKeys& k) {
+             auto twice = k.attached();
+             twice.candidate.source = "classic";
+             k.keyboards->attach(twice, "bt.20");
+             k.key(keyA, 1);
+         },
+         nullptr,
+         "quit: temporary modes left, key mappings removed but on \"Huntsman Mini\", where a key "
+         "stayed held",
+         KEY_B},
+    };
+    for (const Transport transport : {Transport::usb, Transport::lowEnergy, Transport::classic})
+        for (const Row& row : rows) {
+            constexpr const char* transports[] = {"USB", "Bluetooth LE", "classic"};
+            SCOPED_TRACE(row.what + ", on " + transports[static_cast<int>(transport)]);
+            HeldKeys k(0.6, transport);
+            ASSERT_EQ(k.codes->codes.at(keyA), KEY_B);
+            row.before(k);
+            if (row.during)
+                QTimer::singleShot(std::chrono::milliseconds(100), [&k, &row] { row.during(k); });
+            LogCapture log;
+            k.steps.run(QuitSteps::Wait::eventLoop);
+            EXPECT_EQ(log.messages("shell").back(), row.line);
+            if (row.codeAfter) {
+                EXPECT_EQ(k.codes->codes.at(keyA), *row.codeAfter);
+            }
+        }
 }
 
 }  // namespace cobaltine

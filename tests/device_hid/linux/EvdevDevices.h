@@ -5,6 +5,7 @@
 // answers for those nodes below "/input".
 #include <memory>
 #include <string>
+#include <utility>
 
 #include "device_hid/ClassicSource.h"
 #include "device_hid/Descriptors.h"
@@ -78,20 +79,32 @@ struct EvdevDevices {
                                         seen);
     }
 
-    // The input devices of the HID device at `hid`, one evdev node each, sharing `keymap`.
+    // The input devices of the HID device at `hid`, one evdev node each, sharing `keymap`. The
+    // first node takes the number `reusedEvent` when it is set (the name of an unplugged node, as
+    // the kernel gives it to the next node it makes), the others new ones.
     std::shared_ptr<FakeEvdev::Keymap> inputs(const std::filesystem::path& hid, int nodes,
                                               FakeEvdev::Keymap keymap) {
         auto shared = std::make_shared<FakeEvdev::Keymap>(std::move(keymap));
         for (int i = 0; i < nodes; ++i) {
-            const std::string event = "event" + std::to_string(++events);
-            const auto input = hid / "input" / ("input" + std::to_string(events));
+            const int number = reusedEvent != 0 ? std::exchange(reusedEvent, 0) : ++events;
+            const std::string event = "event" + std::to_string(number);
+            const auto input = hid / "input" / ("input" + std::to_string(++inputDevices));
             sysfs.write(input / event / "uevent", "MAJOR=13\nDEVNAME=input/" + event + "\n");
             // Beside it the kernel's other handlers, whose nodes are not evdev's.
-            sysfs.write(input / ("mouse" + std::to_string(events)) / "uevent", "MAJOR=13\n");
+            sysfs.write(input / ("mouse" + std::to_string(inputDevices)) / "uevent", "MAJOR=13\n");
             sysfs.write(input / "capabilities" / "key", "0\n");
-            evdev->add(path(events), shared);
+            evdev->add(path(number), shared);
         }
         return shared;
+    }
+
+    // The HID device of node "hidraw<hidraw>" leaves: the tree lists it no more, and its evdev
+    // nodes hang up, their names free for the next nodes made (`reusedEvent`).
+    void unplug(int hidraw) {
+        const std::string name = "hidraw" + std::to_string(hidraw);
+        for (const std::string& event : tree().eventNames(name, node(hidraw).properties.registryID))
+            evdev->unplug(std::string(inputFolder) + "/" + event);
+        sysfs.remove("class/hidraw/" + name);
     }
 
     // Scancodes of A, B, C and play/pause with their usual key codes.
@@ -116,7 +129,9 @@ struct EvdevDevices {
     FakeSysfs sysfs;
     std::shared_ptr<FakeEvdev> evdev = std::make_shared<FakeEvdev>();
     int devices = 0;
-    int events = 0;
+    int events = 0;  // the highest node number made
+    int inputDevices = 0;
+    int reusedEvent = 0;  // when not 0, the number the next node made takes
 };
 
 }  // namespace cobaltine::testing

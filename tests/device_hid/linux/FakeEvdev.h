@@ -6,7 +6,9 @@
 // Each node keeps its key state as the kernel does: a key's press or release sends the code its
 // scancode is mapped to at that moment; a press of a code already down and a release of a code
 // not down are dropped; and when a scancode's code is set, the old code is released only when no
-// scancode of the device sends it any more.
+// scancode of the device sends it any more. A node unplugged hangs up as the kernel's does: its
+// open descriptors read the end of the file and answer ENODEV, and its path opens no more until a
+// node of another device takes it.
 #include <fcntl.h>
 #include <linux/input.h>
 #include <unistd.h>
@@ -14,6 +16,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -48,7 +51,7 @@ class FakeEvdev final : public EvdevSyscalls {
     ~FakeEvdev() override {
         for (const auto& [fd, node] : open_) {
             ::close(fd);
-            ::close(node.writer);
+            if (node.writer >= 0) ::close(node.writer);
         }
     }
 
@@ -56,6 +59,24 @@ class FakeEvdev final : public EvdevSyscalls {
     void add(const std::string& path, std::shared_ptr<Keymap> keymap, int openError = 0) {
         std::lock_guard guard(lock_);
         nodes_[path] = {std::move(keymap), openError};
+    }
+
+    // The node ends: its readers see the end, and the path is free for another device's node.
+    void unplug(const std::string& path) {
+        std::lock_guard guard(lock_);
+        nodes_.erase(path);
+        down_.erase(path);
+        for (auto& [fd, node] : open_)
+            if (node.path == path && node.writer >= 0) {
+                ::close(node.writer);
+                node.writer = -1;
+            }
+    }
+
+    // Runs `hook` (with the path) at the start of every open, before the node is looked up.
+    void setBeforeOpen(std::function<void(const std::string&)> hook) {
+        std::lock_guard guard(lock_);
+        beforeOpen_ = std::move(hook);
     }
 
     void setOpenError(const std::string& path, int openError) {
@@ -111,6 +132,12 @@ class FakeEvdev final : public EvdevSyscalls {
     }
 
     int open(const std::string& path, int) override {
+        std::function<void(const std::string&)> hook;
+        {
+            std::lock_guard guard(lock_);
+            hook = beforeOpen_;
+        }
+        if (hook) hook(path);
         std::lock_guard guard(lock_);
         const auto it = nodes_.find(path);
         if (it == nodes_.end()) return -ENOENT;
@@ -128,18 +155,21 @@ class FakeEvdev final : public EvdevSyscalls {
             return;
         }
         ::close(it->first);
-        ::close(it->second.writer);
+        if (it->second.writer >= 0) ::close(it->second.writer);
         open_.erase(it);
     }
     long keyCode(int fd, std::uint32_t scancode) override {
         std::lock_guard guard(lock_);
-        const auto& codes = open_.at(fd).keymap->codes;
+        const Open& node = open_.at(fd);
+        if (node.writer < 0) return -ENODEV;
+        const auto& codes = node.keymap->codes;
         const auto it = codes.find(scancode);
         return it == codes.end() ? -EINVAL : static_cast<long>(it->second);
     }
     long setKeyCode(int fd, std::uint32_t scancode, std::uint32_t code) override {
         std::lock_guard guard(lock_);
         const Open& node = open_.at(fd);
+        if (node.writer < 0) return -ENODEV;
         sets_.push_back({node.path, scancode, code});
         if (node.keymap->setError != 0) return -node.keymap->setError;
         auto& codes = node.keymap->codes;
@@ -157,6 +187,7 @@ class FakeEvdev final : public EvdevSyscalls {
         state.fill(0);
         const auto it = open_.find(fd);
         if (it == open_.end()) return -EBADF;
+        if (it->second.writer < 0) return -ENODEV;
         if (const int error = it->second.keymap->keyStateError) return -error;
         for (const std::uint32_t code : down_[it->second.path])
             state[code / 8] |= static_cast<std::uint8_t>(1u << (code % 8));
@@ -178,7 +209,7 @@ class FakeEvdev final : public EvdevSyscalls {
     }
     void sendLocked(const std::string& path, const std::vector<input_event>& events) {
         for (const auto& [fd, node] : open_)
-            if (node.path == path)
+            if (node.path == path && node.writer >= 0)
                 (void)!::write(node.writer, events.data(), events.size() * sizeof(input_event));
     }
 
@@ -189,7 +220,7 @@ class FakeEvdev final : public EvdevSyscalls {
     struct Open {
         std::string path;
         std::shared_ptr<Keymap> keymap;
-        int writer = -1;
+        int writer = -1;  // -1 once the node is unplugged
     };
 
     mutable std::mutex lock_;
@@ -198,6 +229,7 @@ class FakeEvdev final : public EvdevSyscalls {
     std::vector<Set> sets_;
     std::map<std::string, std::set<std::uint32_t>> down_;  // the codes down, by node path
     std::atomic<int> pollError_ = 0;
+    std::function<void(const std::string&)> beforeOpen_;
 };
 
 // The events a press (value 1) or release (0) of the usage makes: its scancode, the key, the

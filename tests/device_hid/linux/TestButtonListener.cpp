@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <thread>
 
+#include "device_hid/HidDevices.h"
 #include "device_hid/linux/ButtonListener.h"
 #include "device_hid/linux/EvdevDevices.h"
 #include "runtime/LogCapture.h"
@@ -64,6 +66,71 @@ struct Listening {
     int requests = 0;
     int ends = 0;
 };
+
+// Unit A (place 0) and its twin B (place 1) of one model, on USB (no link) or Bluetooth, each
+// HID device with one node; A's listener also hears what the remapper hands on.
+struct Twins {
+    using Link = EvdevDevices::Link;
+
+    explicit Twins(std::optional<Link> link) : link(link) {
+        plug(0);  // hidraw1, event1
+        plug(0);  // hidraw2, event2: stays
+    }
+
+    // A HID device of A or B; its node is the one made last.
+    void plug(int place) {
+        if (!link)
+            devices.device(place == 0 ? "2" : "3", interfaces++, mouseUsage, 1);
+        else
+            devices.bluetooth(*link, place == 0 ? "c0:ff:ee:00:00:01" : "c0:ff:ee:00:00:02",
+                              mouseUsage, 1);
+    }
+    [[nodiscard]] std::unique_ptr<ButtonListener> listen(std::chrono::milliseconds rescan) {
+        return ButtonListener::start({.tree = devices.tree(),
+                                      .inputFolder = EvdevDevices::inputFolder,
+                                      .syscalls = devices.evdev,
+                                      .rescan = rescan,
+                                      .grabbed = grabbed},
+                                     executor, EvdevDevices::vendorID, EvdevDevices::productID,
+                                     devices.location(1),
+                                     [this](const RawInput& input) { heard.push_back(input); });
+    }
+    // A new HID device of A, once open, shows a look for nodes after what came before.
+    [[nodiscard]] bool looked() {
+        plug(0);
+        const std::string joined = EvdevDevices::path(devices.events);
+        return eventually([&] { return devices.evdev->isOpen(joined); });
+    }
+    // A press on the node of A that stays, read after whatever came before it: the usages heard
+    // until it, in order.
+    [[nodiscard]] std::vector<int> heardUntilAPressOfTheStayingNode() {
+        devices.evdev->send(EvdevDevices::path(2), keyEvents(0x09, 9, BTN_9, 1));
+        const RawInput last{0x09, 9, false};
+        EXPECT_TRUE(executor.runUntil(
+            [&] { return std::find(heard.begin(), heard.end(), last) != heard.end(); }, patience));
+        executor.runUntilIdle();
+        std::vector<int> usages;
+        for (const RawInput& input : heard)
+            usages.push_back(static_cast<int>(input.usage));
+        std::sort(usages.begin(), usages.end());
+        return usages;
+    }
+
+    const std::optional<Link> link;
+    EvdevDevices devices;
+    int interfaces = 0;
+    ManualExecutor executor;
+    std::vector<RawInput> heard;
+    const std::shared_ptr<GrabbedPresses> grabbed = std::make_shared<GrabbedPresses>();
+};
+
+const char* transportOf(const std::optional<EvdevDevices::Link>& link) {
+    if (!link) return "USB";
+    return *link == EvdevDevices::Link::lowEnergy ? "Bluetooth LE" : "classic";
+}
+
+constexpr std::optional<EvdevDevices::Link> transports[] = {
+    std::nullopt, EvdevDevices::Link::lowEnergy, EvdevDevices::Link::classic};
 
 }  // namespace
 
@@ -130,7 +197,7 @@ TEST(ButtonListener, NodesThatAppearWhileListeningJoin) {
     listening.devices.device("2", 2, {0x01, 0x06}, 1, EvdevDevices::standardKeys(),
                              EvdevDevices::productID + 1);
     const auto joins = [&] { return listening.devices.evdev->isOpen(EvdevDevices::path(3)); };
-    ASSERT_TRUE(listening.executor.runUntil(joins, patience));
+    ASSERT_TRUE(eventually(joins));
     EXPECT_FALSE(listening.devices.evdev->isOpen(EvdevDevices::path(2)));
     EXPECT_FALSE(listening.devices.evdev->isOpen(EvdevDevices::path(4)));
 
@@ -208,4 +275,97 @@ TEST(ButtonListener, AFailingPollIsLoggedAndTold) {
     const auto logged = capture.messages("hid");
     ASSERT_EQ(logged.size(), 1u);
     EXPECT_NE(logged[0].find("polling its input nodes failed"), std::string::npos);
+}
+
+// Unit A's listener hears its presses through the remapper, which holds the nodes. A's first HID
+// device (its node event1) ends; A's twin B, at another place, comes up with the name event1; A's
+// listener looks for new nodes; B's key is pressed. In every order of these (B comes up only
+// after the end), with the listener looking again only when told or also every few milliseconds,
+// on USB, Bluetooth LE and classic: a press under the name reaches A's listener only while the
+// node is A's, whether the remapper hands it on or A's reader could read it from the node.
+TEST(ButtonListener, APressUnderTheNameOfAnEndedNodeReachesOnlyTheUnitHoldingItNow) {
+    enum class Step { end, reuse, rescan, press };
+    constexpr const char* steps[] = {"end", "reuse", "rescan", "press"};
+    for (const auto link : transports)
+        for (const bool isRescanning : {false, true}) {
+            std::vector<Step> order{Step::end, Step::reuse, Step::press};
+            if (isRescanning) order.push_back(Step::rescan);
+            std::sort(order.begin(), order.end());
+            do {
+                if (std::find(order.begin(), order.end(), Step::end) >
+                    std::find(order.begin(), order.end(), Step::reuse))
+                    continue;
+                ::testing::Message trace;
+                trace << transportOf(link)
+                      << (isRescanning ? ", rescanning:" : ", told to look only:");
+                for (const Step step : order)
+                    trace << " " << steps[static_cast<int>(step)];
+                SCOPED_TRACE(trace);
+
+                Twins twins(link);
+                const auto listener = twins.listen(isRescanning ? std::chrono::milliseconds(5)
+                                                                : std::chrono::hours(1));
+                ASSERT_NE(listener, nullptr);
+                bool isEnded = false;
+                bool isReused = false;
+                bool isPressedBeforeTheEnd = false;
+                for (const Step step : order)
+                    switch (step) {
+                        case Step::end:
+                            twins.devices.unplug(1);
+                            isEnded = true;
+                            break;
+                        case Step::reuse:
+                            twins.devices.reusedEvent = 1;
+                            twins.plug(1);
+                            isReused = true;
+                            break;
+                        case Step::rescan:
+                            ASSERT_TRUE(twins.looked());
+                            break;
+                        case Step::press:
+                            twins.grabbed->pressed("event1", {0x09, 7, false});
+                            if (!isEnded || isReused)
+                                twins.devices.evdev->send(EvdevDevices::path(1),
+                                                          keyEvents(0x09, 8, BTN_8, 1));
+                            isPressedBeforeTheEnd = !isEnded;
+                            break;
+                    }
+                const std::vector<int> expected =
+                    isPressedBeforeTheEnd ? std::vector<int>{7, 8, 9} : std::vector<int>{9};
+                EXPECT_EQ(twins.heardUntilAPressOfTheStayingNode(), expected);
+            } while (std::next_permutation(order.begin(), order.end()));
+        }
+}
+
+// The listener's look for new nodes finds one of A's named event1; that node ends and A's twin B
+// takes its name between the look and the open, so the open gets B's node. It is not kept: no
+// press of B reaches A's listener, handed on by the remapper or read from the node.
+TEST(ButtonListener, ANodeWhoseNameATwinTookBeforeItOpenedIsNotKept) {
+    for (const auto link : transports) {
+        SCOPED_TRACE(transportOf(link));
+        Twins twins(link);
+        const auto listener = twins.listen(std::chrono::milliseconds(5));
+        ASSERT_NE(listener, nullptr);
+        EvdevDevices& devices = twins.devices;
+        std::atomic<bool> isTaken = false;
+        devices.evdev->setBeforeOpen([&](const std::string& path) {
+            if (path != EvdevDevices::path(1) || isTaken) return;
+            devices.unplug(3);  // A's event1 ends as the look opens it, and B takes the name
+            devices.reusedEvent = 1;
+            twins.plug(1);
+            isTaken = true;
+        });
+        devices.unplug(1);
+        devices.reusedEvent = 1;
+        twins.plug(0);  // hidraw3: A's node event1 again
+        ASSERT_TRUE(eventually([&] { return isTaken.load(); }));
+        devices.evdev->setBeforeOpen(nullptr);
+        ASSERT_TRUE(twins.looked());  // after the look that opened B's node
+
+        EXPECT_FALSE(devices.evdev->isOpen(EvdevDevices::path(1)));
+        twins.grabbed->pressed("event1", {0x09, 7, false});
+        devices.evdev->send(EvdevDevices::path(1), keyEvents(0x09, 8, BTN_8, 1));
+        EXPECT_EQ(twins.heardUntilAPressOfTheStayingNode(), std::vector<int>{9});
+    }
 }

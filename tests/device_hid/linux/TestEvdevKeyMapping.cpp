@@ -27,6 +27,7 @@ using Codes = std::map<std::uint32_t, std::uint32_t>;
 constexpr auto taken = SystemKeyMapping::Answer::taken;
 constexpr auto refused = SystemKeyMapping::Answer::refused;
 constexpr auto keyHeld = SystemKeyMapping::Answer::keyHeld;
+constexpr auto absent = SystemKeyMapping::Answer::absent;
 
 DeviceCandidate candidate(std::int64_t location) {
     return {.location = location,
@@ -130,8 +131,8 @@ TEST(EvdevKeyMapping, TwoUnitsOfAModelAreMappedEachAtItsLocationAndAGoneOneGetsN
     // neither a mapping nor a clearing reaches the units that are.
     const std::size_t writes = devices.evdev->sets().size();
     for (const std::int64_t gone : {devices.location(1) + 1, std::int64_t{0}}) {
-        EXPECT_EQ(mapping.apply({{A, C}}, candidate(gone)), refused) << gone;
-        EXPECT_EQ(mapping.apply({}, candidate(gone)), refused) << gone;
+        EXPECT_EQ(mapping.apply({{A, C}}, candidate(gone)), absent) << gone;
+        EXPECT_EQ(mapping.apply({}, candidate(gone)), absent) << gone;
     }
     EXPECT_EQ(devices.evdev->sets().size(), writes);
     EXPECT_EQ(devices.evdev->openCount(), 0);
@@ -220,6 +221,59 @@ TEST(EvdevKeyMapping, ANewListReplacesAndTheEmptyListClearsWhatAnEarlierRunLeft)
             << event;
 }
 
+// A mapped unit that leaves before a call, or while it runs (its nodes hang up one by one), on
+// each transport: its keymaps went with it, so the call answers that it is absent rather than
+// refused, and its twin of the same model, which stays, is not written to.
+TEST(EvdevKeyMapping, AUnitThatLeavesBeforeOrDuringACallIsAbsent) {
+    using Link = EvdevDevices::Link;
+    enum class Transport { usb, lowEnergy, classic };
+    enum class When { before, atItsFirstNode, atItsSecondNode };
+    for (const Transport transport : {Transport::usb, Transport::lowEnergy, Transport::classic})
+        for (const When when : {When::before, When::atItsFirstNode, When::atItsSecondNode}) {
+            SCOPED_TRACE(::testing::Message() << "transport " << static_cast<int>(transport)
+                                              << ", when " << static_cast<int>(when));
+            EvdevDevices devices;
+            // The unit (hidraw1, event1 and event2) and its twin of the model (hidraw2, event3).
+            std::shared_ptr<FakeEvdev::Keymap> twin;
+            switch (transport) {
+                case Transport::usb:
+                    devices.device("2", 0, keyboardUsage, 2);
+                    twin = devices.device("3", 0, keyboardUsage, 1);
+                    break;
+                case Transport::lowEnergy:
+                case Transport::classic: {
+                    const Link link =
+                        transport == Transport::classic ? Link::classic : Link::lowEnergy;
+                    devices.bluetooth(link, "c0:ff:ee:00:00:01", keyboardUsage, 2);
+                    twin = devices.bluetooth(link, "c0:ff:ee:00:00:02", keyboardUsage, 1);
+                    break;
+                }
+            }
+            EvdevKeyMapping mapping(devices.tree(), EvdevDevices::inputFolder, devices.evdev);
+            const DeviceCandidate unit = candidate(devices.location(1));
+            ASSERT_NE(unit.location, devices.location(2));
+            ASSERT_EQ(mapping.apply({{A, B}}, unit), taken);
+            const std::size_t written = devices.evdev->sets().size();
+
+            if (when == When::before) {
+                devices.unplug(1);
+            } else {
+                const std::string at = EvdevDevices::path(when == When::atItsFirstNode ? 1 : 2);
+                devices.evdev->setBeforeOpen([&devices, at](const std::string& path) {
+                    if (path == at) devices.unplug(1);
+                });
+            }
+            EXPECT_EQ(mapping.apply({}, unit), absent);
+            devices.evdev->setBeforeOpen(nullptr);
+            EXPECT_EQ(devices.evdev->sets().size(), written);
+            EXPECT_EQ(twin->codes, standard());
+            EXPECT_EQ(devices.evdev->openCount(), 0);
+            // Its twin is mapped as ever.
+            EXPECT_EQ(mapping.apply({{A, C}}, candidate(devices.location(2))), taken);
+            EXPECT_EQ(twin->codes, with(standard(), 0x70004, KEY_C));
+        }
+}
+
 TEST(EvdevKeyMapping, RefusalsLeaveEveryKeyboardAsItWas) {
     struct Case {
         std::string name;
@@ -272,12 +326,13 @@ TEST(EvdevKeyMapping, RefusalsLeaveEveryKeyboardAsItWas) {
         EvdevKeyMapping mapping(devices.tree(), EvdevDevices::inputFolder, devices.evdev);
         const DeviceCandidate device = candidate(devices.location(1));
         // The first keyboard carries an earlier mapping.
-        EXPECT_EQ(mapping.apply({{A, B}}, device), c.isKeyboard ? taken : refused);
+        // A unit without keyboard nodes carries no keymap to set.
+        EXPECT_EQ(mapping.apply({{A, B}}, device), c.isKeyboard ? taken : absent);
         c.more(devices);
         const Codes before = first->codes;
         const std::size_t written = devices.evdev->sets().size();
 
-        EXPECT_EQ(mapping.apply(c.remaps, device), refused);
+        EXPECT_EQ(mapping.apply(c.remaps, device), c.isKeyboard ? refused : absent);
         EXPECT_EQ(first->codes, before);
         EXPECT_EQ(devices.evdev->sets().size() > written, c.writes);
         EXPECT_EQ(devices.evdev->openCount(), 0);

@@ -1060,8 +1060,9 @@ TEST_F(PersistentStoreTest, EveryCombinationAStepAllowsIsJudgedPieceByPiece) {
 }
 
 // On a shared store, the record of a recovery cut after it began vouches only for memory that
-// recovery can have left: each piece as it saw it, or already of the side it was writing, the
-// user's bytes and the sum the device derives from them apart. Another unit of the model beside
+// recovery can have left: what it saw with a prefix of its writes applied, in the order it makes
+// them (a roll-back the last region first, each region piece by piece, a file emptied then
+// filled), the user's bytes and the sum the device derives from them apart. Another unit of the model beside
 // the record is written nothing, and the journal and the record stay until the first unit's own
 // recovery ends.
 TEST_F(PersistentStoreTest, ARecordVouchesOnlyForMemoryItsRecoveryCanHaveLeft) {
@@ -1075,6 +1076,17 @@ TEST_F(PersistentStoreTest, ARecordVouchesOnlyForMemoryItsRecoveryCanHaveLeft) {
     const std::vector<Journal::Entry> block = {
         {"a", {0x0A, 0x01, 0x03, 0x0E}, {0x14, 0x02, 0x03, 0x19}}};
     const std::vector<Journal::Entry> pair = {{"a", {1, 1}, {2, 2}}, {"b", {3, 3}, {4, 4}}};
+    // Three regions, rolled back last first; one region in pieces of 3, 1 and the rest; three
+    // regions, the middle one a file the device empties while it writes it.
+    const std::vector<Journal::Entry> three = {
+        {"a", {1, 1}, {2, 2}}, {"b", {3, 3}, {4, 4}}, {"c", {5}, {6}}};
+    const std::vector<Journal::Entry> pieces = {{"a", {4, 2, 2, 3, 0}, {1, 2, 2, 0, 1}}};
+    const std::vector<Journal::Entry> file = {
+        {"a", {1, 1}, {2, 2}}, {"f", {1, 2}, {3, 4}}, {"c", {5}, {6}}};
+    // The same with a file the write leaves as it was: alike on both sides, it is still written
+    // in its turn, and shown emptied only where the roll-back was writing it.
+    const std::vector<Journal::Entry> alike = {
+        {"a", {1, 1}, {2, 2}}, {"f", {7, 8}, {7, 8}}, {"c", {5}, {6}}};
     const struct {
         const char* name;
         const std::vector<Journal::Entry>& entries;
@@ -1085,6 +1097,85 @@ TEST_F(PersistentStoreTest, ARecordVouchesOnlyForMemoryItsRecoveryCanHaveLeft) {
         // How the first unit's own recovery then ends.
         R own;
     } rows[] = {
+        // The roll-back writes c, then b, then a: a written back with b still new is no state
+        // it passes through.
+        {"regions on the record's side out of the roll-back's order",
+         three,
+         {{"a", {2, 2}}, {"b", {4, 4}}, {"c", {5}}},
+         {{"a", {1, 1}}, {"b", {4, 4}}, {"c", {5}}},
+         fail(E::stale),
+         R::rolledBack},
+        {"regions on the record's side in the roll-back's order",
+         three,
+         {{"a", {2, 2}}, {"b", {4, 4}}, {"c", {5}}},
+         {{"a", {2, 2}}, {"b", {3, 3}}, {"c", {5}}},
+         R::rolledBack,
+         R::rolledBack},
+        // Seen as w w p; the roll-back writes the first piece before the second.
+        {"pieces on the record's side out of the region's order",
+         pieces,
+         {{"a", {1, 2, 2, 0, 0}}},
+         {{"a", {1, 2, 2, 3, 0}}},
+         fail(E::stale),
+         R::rolledBack},
+        {"pieces on the record's side in the region's order",
+         pieces,
+         {{"a", {1, 2, 2, 0, 0}}},
+         {{"a", {4, 2, 2, 0, 0}}},
+         R::rolledBack,
+         R::rolledBack},
+        // The roll-back writes c, then the file, then a. Emptied as the recovery began, the
+        // file is filled with the old side, never the new one.
+        {"a file seen emptied, holding the new side",
+         file,
+         {{"a", {2, 2}}, {"f", {}}, {"c", {5}}},
+         {{"a", {2, 2}}, {"f", {3, 4}}, {"c", {5}}},
+         fail(E::stale),
+         R::rolledBack},
+        {"a file emptied while the roll-back writes it",
+         file,
+         {{"a", {2, 2}}, {"f", {3, 4}}, {"c", {5}}},
+         {{"a", {2, 2}}, {"f", {}}, {"c", {5}}},
+         R::rolledBack,
+         R::rolledBack},
+        {"a file emptied before the roll-back reached it",
+         file,
+         {{"a", {1, 1}}, {"f", {3, 4}}, {"c", {6}}},
+         {{"a", {1, 1}}, {"f", {}}, {"c", {6}}},
+         fail(E::stale),
+         R::rolledBack},
+        {"a file alike on both sides emptied before the roll-back reached it",
+         alike,
+         {{"a", {1, 1}}, {"f", {7, 8}}, {"c", {6}}},
+         {{"a", {1, 1}}, {"f", {}}, {"c", {6}}},
+         fail(E::stale),
+         R::rolledBack},
+        // Holding its side already, the file is not written: never emptied by the roll-back.
+        {"a file alike on both sides emptied where the roll-back goes on",
+         alike,
+         {{"a", {2, 2}}, {"f", {7, 8}}, {"c", {5}}},
+         {{"a", {2, 2}}, {"f", {}}, {"c", {5}}},
+         fail(E::stale),
+         R::rolledBack},
+        {"a file alike on both sides emptied after the roll-back wrote it",
+         alike,
+         {{"a", {2, 2}}, {"f", {7, 8}}, {"c", {5}}},
+         {{"a", {1, 1}}, {"f", {}}, {"c", {5}}},
+         fail(E::stale),
+         R::rolledBack},
+        // Seen emptied, the file alike on both sides is filled only after c is written back.
+        {"a file alike on both sides seen emptied, filled before the roll-back reached it",
+         alike,
+         {{"a", {2, 2}}, {"f", {}}, {"c", {6}}},
+         {{"a", {2, 2}}, {"f", {7, 8}}, {"c", {6}}},
+         fail(E::stale),
+         R::rolledBack},
+        {"a file alike on both sides seen emptied, still so",
+         alike,
+         {{"a", {2, 2}}, {"f", {}}, {"c", {6}}},
+         {{"a", {2, 2}}, {"f", {}}, {"c", {6}}},
+         R::rolledBack,
+         R::rolledBack},
         {"a byte of neither side beside a completion, its sum right",
          block,
          {{"a", {0x14, 0x02, 0x03, 0x19}}},
@@ -1132,6 +1223,8 @@ TEST_F(PersistentStoreTest, ARecordVouchesOnlyForMemoryItsRecoveryCanHaveLeft) {
         for (const Journal::Entry& entry : row.entries) {
             Step step = memory.step(entry.region, entry.wanted);
             if (&row.entries == &block) step = stageByUser(memory, entry.wanted);
+            if (&row.entries == &pieces) step = step.inPieces({3, 1});
+            if (entry.region == "f") step.duringWrite = Bytes{};
             step.write = [&isCut, write = step.write](const Bytes& bytes) -> Status {
                 if (isCut) return fail(E::timeout);
                 return write(bytes);
@@ -1169,6 +1262,90 @@ TEST_F(PersistentStoreTest, ARecordVouchesOnlyForMemoryItsRecoveryCanHaveLeft) {
         for (const Journal::Entry& entry : row.entries)
             side[entry.region] = row.own == R::completed ? entry.wanted : entry.previous;
         EXPECT_EQ(memory.regions, side);
+    }
+}
+
+// A record that does not fit its journal, in regions or in the pieces of one, is damaged: it is
+// no record of a recovery of this journal, whoever's memory is plugged in. A region seen whole
+// (being written, or of another length) is one piece.
+TEST_F(PersistentStoreTest, ARecordThatDoesNotFitItsJournalIsDamaged) {
+    unit = UnitKey(0x1532, 0x0084, std::nullopt);
+    const std::string name = "test-1532-84-shared-journal";
+    const std::vector<Journal::Entry> entries = {{"a", {1, 1, 1, 1}, {2, 2, 2, 2}}};
+    const auto record = [](std::vector<std::string> regions) {
+        Bytes bytes{'R', static_cast<std::uint8_t>(regions.size()), 0, 0, 0};
+        for (const std::string& shown : regions) {
+            bytes.insert(bytes.end(), {static_cast<std::uint8_t>(shown.size()), 0, 0, 0});
+            bytes.insert(bytes.end(), shown.begin(), shown.end());
+        }
+        return bytes;
+    };
+    const struct {
+        const char* name;
+        Bytes record;
+        Result<Recovery> outcome;
+    } rows[] = {
+        {"three pieces for a region of four", record({"wwp"}), fail(E::damaged)},
+        {"five pieces for a region of four", record({"wwppp"}), fail(E::damaged)},
+        {"two regions for a journal of one", record({"wwpp", "p"}), fail(E::damaged)},
+        {"no region for a journal of one", record({}), fail(E::damaged)},
+        {"four pieces", record({"wwpp"}), Recovery::rolledBack},
+        {"the region seen whole", record({"b"}), Recovery::rolledBack},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        memory = FakeMemory();
+        memory.regions = {{"a", {1, 1, 1, 1}}};
+        auto store = makeStore();
+        ASSERT_TRUE(files->setJournal(*Journal::bytes(entries), name));
+        ASSERT_TRUE(files->setJournal(row.record, name + ".begun"));
+        EXPECT_EQ(store.recover({memory.step("a", {2, 2, 2, 2}).inPieces({1, 1, 1, 1})}),
+                  row.outcome);
+        if (!row.outcome) {
+            EXPECT_TRUE(memory.writes().empty());
+            EXPECT_EQ(store.state(), pending(entries));
+            EXPECT_EQ(files->journal(name + ".begun"), row.record);
+            ASSERT_TRUE(files->setJournal(std::nullopt, name));
+        }
+    }
+}
+
+// A record keeps a file it saw emptied as one piece of neither side; one kept before shows it as
+// one piece of either, which a file alike on both sides also reads as whole: there such a record
+// is taken to have seen it whole, and the file emptied is no state its roll-back left.
+TEST_F(PersistentStoreTest, ARecordTellsAFileItSawEmptied) {
+    unit = UnitKey(0x1532, 0x0084, std::nullopt);
+    const std::string name = "test-1532-84-shared-journal";
+    const struct {
+        const char* name;
+        Journal::Entry entry;
+        char shown;
+        Result<Recovery> outcome;
+    } rows[] = {
+        {"sides that differ, kept before", {"f", {1, 2}, {3, 4}}, 'b', Recovery::rolledBack},
+        {"sides that differ", {"f", {1, 2}, {3, 4}}, 'n', Recovery::rolledBack},
+        {"sides alike", {"f", {7, 8}, {7, 8}}, 'n', Recovery::rolledBack},
+        {"sides alike, kept before", {"f", {7, 8}, {7, 8}}, 'b', fail(E::stale)},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        memory = FakeMemory();
+        memory.regions = {{"f", {}}};
+        const Bytes record{'R', 1, 0, 0, 0, 1, 0, 0, 0, static_cast<std::uint8_t>(row.shown)};
+        auto store = makeStore();
+        ASSERT_TRUE(files->setJournal(*Journal::bytes({row.entry}), name));
+        ASSERT_TRUE(files->setJournal(record, name + ".begun"));
+        Step step = memory.step("f", row.entry.wanted);
+        step.duringWrite = Bytes{};
+        EXPECT_EQ(store.recover({step}), row.outcome);
+        if (row.outcome) {
+            EXPECT_EQ(memory.regions["f"], row.entry.previous);
+            continue;
+        }
+        EXPECT_TRUE(memory.writes().empty());
+        EXPECT_EQ(files->journal(name + ".begun"), record);
+        ASSERT_TRUE(files->setJournal(std::nullopt, name));
+        ASSERT_TRUE(files->setJournal(std::nullopt, name + ".begun"));
     }
 }
 

@@ -7,7 +7,10 @@
 // deletes the journal only once the write ended whole; another unit of a shared store is sent
 // nothing, before a recovery and beside the record a cut one left. A second sweep cuts each
 // recovery in turn, with presses between, until one ends: the device then runs what its memory
-// holds, one whole side.
+// holds, one whole side. A third plugs another unit in beside the record of a cut recovery, its
+// memory a state that recovery passes through (an identical twin), a mixture of what it saw and
+// its side in or out of the order it writes, or a region emptied: only memory it can have left
+// is written, and the first unit's own recovery then ends.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -301,6 +304,17 @@ RandomWrite randomWrite(Sweep& sweep, Device& device) {
     return write;
 }
 
+// The write of every region, cut after a random report, and the power back.
+void cutWrite(Sweep& sweep, Device& device, const std::vector<Shape>& shapes) {
+    int total = 0;
+    for (const Shape& shape : shapes)
+        total += shape.duringWrite ? 2 : static_cast<int>(shape.pieceBytes().size());
+    device.power = static_cast<int>(sweep.below(static_cast<std::size_t>(total) + 1));
+    for (const Shape& shape : shapes)
+        if (!device.write(shape.name, shape.wanted)) break;
+    device.powerUp();
+}
+
 using Memory = std::map<std::string, Bytes>;
 
 // Whether the device keeps the region's sum right as its user's value moves.
@@ -317,35 +331,105 @@ Bytes judgingBytes(const Shape& shape, const std::vector<std::size_t>& piece, co
     return found;
 }
 
-// Whether a recovery that saw `seen` and was writing the new side (`completes`) or the old one
-// can have left `memory`: in each region every piece as it saw it or of the side it was writing,
-// its user's bytes and sum apart; a region it saw being written may hold either side.
-bool canBeLeftBy(const std::vector<Shape>& shapes, const Memory& memory, const Memory& seen,
-                 bool completes) {
-    for (const Shape& shape : shapes) {
-        const Bytes& now = memory.at(shape.name);
-        const Bytes& was = seen.at(shape.name);
-        const Bytes& writing = completes ? shape.wanted : shape.previous;
-        if (shape.duringWrite && now == *shape.duringWrite) continue;
-        if (now.size() != shape.size) return false;
-        const bool wasWritten = shape.duringWrite && was == *shape.duringWrite;
+// The memories a recovery that saw `seen` and was writing the new side (`completes`) or the old
+// one passes through, report by report: what it saw with a prefix of its writes applied, in the
+// order it makes them (the regions last first for a roll-back, first first for a completion;
+// each piece by piece, or emptied and filled whole where the device shows its write).
+std::vector<Memory> statesOf(const std::vector<Shape>& shapes, const Memory& seen, bool completes) {
+    std::vector<Memory> states{seen};
+    Memory state = seen;
+    for (std::size_t n = 0; n < shapes.size(); ++n) {
+        const Shape& shape = shapes[completes ? n : shapes.size() - 1 - n];
+        const Bytes& target = completes ? shape.wanted : shape.previous;
+        Bytes& now = state[shape.name];
+        if (shape.duringWrite || now.size() != shape.size) {
+            // A region without user's bytes whose sides are the same bytes, or that is on the
+            // side in every piece, is not written; one with user's bytes may be, to carry the
+            // value the user moved.
+            const Bytes& other = completes ? shape.previous : shape.wanted;
+            const bool onSide =
+                now.size() == shape.size &&
+                std::ranges::all_of(shape.pieceBytes(), [&](const auto& piece) {
+                    const Bytes bytes = judgingBytes(shape, piece, now);
+                    return bytes == judgingBytes(shape, piece, target) &&
+                           bytes != judgingBytes(shape, piece, other);
+                });
+            const bool written = shape.users != Shape::Users::none ||
+                                 (shape.previous != shape.wanted && !onSide);
+            if (shape.duringWrite && written) {
+                now = *shape.duringWrite;
+                states.push_back(state);
+            }
+            now = target;
+            states.push_back(state);
+            continue;
+        }
         for (const auto& piece : shape.pieceBytes()) {
-            const Bytes judged = judgingBytes(shape, piece, now);
-            const auto holds = [&](const Bytes& side) {
-                return side.size() == shape.size && judged == judgingBytes(shape, piece, side);
-            };
-            if (holds(writing) || holds(was)) continue;
-            if (wasWritten && (holds(shape.previous) || holds(shape.wanted))) continue;
-            return false;
+            for (const std::size_t at : piece)
+                now[at] = target[at];
+            states.push_back(state);
         }
     }
-    return true;
+    return states;
+}
+
+// Whether two memories are alike apart from the user's bytes and the sum the device derives
+// from them. A region being written matches only one being written, its sides alike or not; a
+// region wholly the user's tells nothing, whatever it holds.
+bool isAlike(const std::vector<Shape>& shapes, const Memory& one, const Memory& other) {
+    return std::ranges::all_of(shapes, [&](const Shape& shape) {
+        const Bytes& a = one.at(shape.name);
+        const Bytes& b = other.at(shape.name);
+        const auto pieces = shape.pieceBytes();
+        const auto alike = [&](const Bytes& x, const Bytes& y) {
+            return std::ranges::all_of(pieces, [&](const auto& piece) {
+                return judgingBytes(shape, piece, x) == judgingBytes(shape, piece, y);
+            });
+        };
+        // What the device shows while it writes the region holds no user's value.
+        const auto isWritten = [&shape](const Bytes& bytes) {
+            return shape.duringWrite && bytes == *shape.duringWrite && bytes != shape.previous &&
+                   bytes != shape.wanted;
+        };
+        if (shape.users == Shape::Users::whole) return true;
+        if (isWritten(a) || isWritten(b)) return a == b;
+        if (alike(shape.previous, shape.wanted))
+            return a.size() == shape.size ? alike(a, shape.previous) : a == b;
+        if (a.size() != shape.size || b.size() != shape.size) return a == b;
+        return alike(a, b);
+    });
+}
+
+bool canBeLeftBy(const std::vector<Shape>& shapes, const Memory& memory, const Memory& seen,
+                 bool completes) {
+    return std::ranges::any_of(statesOf(shapes, seen, completes), [&](const Memory& state) {
+        return isAlike(shapes, memory, state);
+    });
+}
+
+// The regions' sides, what the recovery saw and the memory plugged in, for a failure's message.
+std::string describe(const std::vector<Shape>& shapes, const Memory& seen, const Memory& memory) {
+    const auto hex = [](const Bytes& bytes) {
+        std::string text;
+        for (const std::uint8_t byte : bytes)
+            text += " " + std::to_string(byte);
+        return text;
+    };
+    std::string text;
+    for (const Shape& shape : shapes)
+        text += "\n" + shape.name + ": previous" + hex(shape.previous) + ", wanted" +
+                hex(shape.wanted) + ", seen" + hex(seen.at(shape.name)) + ", now" +
+                hex(memory.at(shape.name)) + ", pieces " +
+                std::to_string(shape.pieceBytes().size()) +
+                (shape.duringWrite ? ", shown while written" + hex(*shape.duringWrite) : "");
+    return text;
 }
 
 // Plugs another unit of the model in, beside the record that a recovery cut after it began left
 // on the shared store `files`, where the recovery saw `seen`: a byte no press sets of neither
-// side, every region wholly on the side the recovery was not writing, or a region on its side
-// while the others hold what it saw. Memory that recovery cannot have left is another unit's:
+// side, every region wholly on the side the recovery was not writing, a region on its side while
+// the others hold what it saw, a state the recovery passes through, pieces mixed of what it saw
+// and its side, or a region emptied as while it is written. Memory that recovery cannot have left is another unit's:
 // it is sent nothing, and the journal and the record stay for the first unit. Memory it can have
 // left is ended on the record's side.
 void plugOtherUnit(Sweep& sweep, const std::vector<Shape>& shapes, const Device& device,
@@ -358,8 +442,32 @@ void plugOtherUnit(Sweep& sweep, const std::vector<Shape>& shapes, const Device&
     Device twin = device;
     twin.powerUp();
     twin.writes = 0;
-    const std::size_t kind = sweep.below(3);
-    if (kind == 0) {
+    const std::size_t kind = sweep.below(6);
+    if (kind == 3 || kind == 4) {
+        // A state the recovery passes through, or a mixture of what it saw and its side piece by
+        // piece, in or out of its order.
+        const std::vector<Memory> states = statesOf(shapes, seen, completes);
+        twin.regions = states[sweep.below(states.size())];
+        if (kind == 4)
+            for (const Shape& shape : shapes) {
+                Bytes& now = twin.regions[shape.name];
+                const Bytes& was = seen.at(shape.name);
+                const Bytes& writing = completes ? shape.wanted : shape.previous;
+                if (now.size() != shape.size || was.size() != shape.size) continue;
+                for (const auto& piece : shape.pieceBytes())
+                    if (sweep.chance(0.5))
+                        for (const std::size_t at : piece)
+                            now[at] = sweep.chance(0.5) ? was[at] : writing[at];
+            }
+    } else if (kind == 5) {
+        // A region emptied as while its write is under way.
+        std::vector<const Shape*> emptied;
+        for (const Shape& shape : shapes)
+            if (shape.duringWrite) emptied.push_back(&shape);
+        if (emptied.empty()) return;
+        const Shape& shape = *emptied[sweep.below(emptied.size())];
+        twin.regions[shape.name] = *shape.duringWrite;
+    } else if (kind == 0) {
         const Shape& shape = shapes[sweep.below(shapes.size())];
         Bytes& now = twin.regions[shape.name];
         std::vector<std::size_t> free;
@@ -378,9 +486,15 @@ void plugOtherUnit(Sweep& sweep, const std::vector<Shape>& shapes, const Device&
                                                    : seen.at(shape.name);
         }
     }
-    SCOPED_TRACE(kind == 0   ? "another unit: a byte of neither side"
-                 : kind == 1 ? "another unit: wholly the other side"
-                             : "another unit: a region on the record's side, the rest as seen");
+    static constexpr const char* kinds[] = {
+        "another unit: a byte of neither side",
+        "another unit: wholly the other side",
+        "another unit: a region on the record's side, the rest as seen",
+        "another unit: a state the recovery passes through (a twin it cannot tell apart)",
+        "another unit: pieces mixed of what the recovery saw and its side",
+        "another unit: a region emptied as while it is written",
+    };
+    SCOPED_TRACE(kinds[kind]);
     std::vector<Step> steps;
     for (const Shape& shape : shapes)
         steps.push_back(stepOf(shape, twin));
@@ -389,14 +503,15 @@ void plugOtherUnit(Sweep& sweep, const std::vector<Shape>& shapes, const Device&
     const Memory memory = twin.regions;
     const Result<Recovery> outcome = store.recover(steps);
     if (!canBeLeftBy(shapes, memory, seen, completes)) {
-        EXPECT_EQ(outcome, fail(PeripheralError::stale));
+        EXPECT_EQ(outcome, fail(PeripheralError::stale)) << describe(shapes, seen, memory);
         EXPECT_EQ(twin.writes, 0) << "a write reached another unit";
         EXPECT_EQ(twin.regions, memory);
         EXPECT_EQ(store.state(), pending) << "the journal stays for its own unit";
         EXPECT_EQ(originals.journal(PersistentStore::begunName), record) << "the record stays";
         return;
     }
-    ASSERT_TRUE(outcome.has_value()) << static_cast<int>(outcome.error());
+    ASSERT_TRUE(outcome.has_value())
+        << static_cast<int>(outcome.error()) << describe(shapes, seen, memory);
     EXPECT_EQ(*outcome, completes ? Recovery::completed : Recovery::rolledBack);
     for (std::size_t i = 0; i < shapes.size(); ++i) {
         const Bytes& now = twin.regions[shapes[i].name];
@@ -416,13 +531,7 @@ TEST(RecoveryProperties, EveryCombinationAStepAllowsEndsTheWriteWhole) {
         auto [shapes, steps, entries] = randomWrite(sweep, device);
 
         // The write, cut after a random report (the journal is on disk before the first).
-        int total = 0;
-        for (const Shape& shape : shapes)
-            total += shape.duringWrite ? 2 : static_cast<int>(shape.pieceBytes().size());
-        device.power = static_cast<int>(sweep.below(static_cast<std::size_t>(total) + 1));
-        for (const Shape& shape : shapes)
-            if (!device.write(shape.name, shape.wanted)) break;
-        device.powerUp();
+        cutWrite(sweep, device, shapes);
         device.writes = 0;
 
         const bool isShared = sweep.chance(0.6);
@@ -572,7 +681,8 @@ TEST(RecoveryProperties, RecoveriesCutInTurnEndWithTheDeviceRunningOneWholeSide)
             device.powerUp();
             if (outcome) break;
             ASSERT_TRUE(wasCut) << "the recovery failed without a cut: "
-                                << static_cast<int>(outcome.error());
+                                << static_cast<int>(outcome.error())
+                                << (seen ? describe(shapes, *seen, device.regions) : "");
             ASSERT_EQ(store.state(), pending) << "the journal went with the write not ended";
             press();
         }
@@ -589,6 +699,35 @@ TEST(RecoveryProperties, RecoveriesCutInTurnEndWithTheDeviceRunningOneWholeSide)
             EXPECT_EQ(now, steps[i].carried(side, now)) << "not on its side apart from the user's";
             EXPECT_EQ(device.running[shape.name], now) << "runs other than its memory holds";
         }
+        if (::testing::Test::HasFailure()) break;
+    }
+}
+
+// Beside the record of a recovery cut after a random report, another unit of the model whose
+// memory is of each kind plugOtherUnit makes: stale, sent nothing, where that recovery cannot have
+// left it, ended on the record's side where it can; the first unit's own recovery then ends.
+TEST(RecoveryProperties, ARecordVouchesOnlyForMemoryItsRecoveryCanHaveLeft) {
+    Sweep sweep(2570);
+    constexpr int runs = 60000;
+    const UnitKey unit(0x1532, 0x0084, std::nullopt);
+    for (int run = 0; run < runs; ++run) {
+        SCOPED_TRACE("run " + std::to_string(run));
+        Device device;
+        auto [shapes, steps, entries] = randomWrite(sweep, device);
+        cutWrite(sweep, device, shapes);
+
+        auto files = std::make_shared<MemoryOriginals>();
+        UnitOriginals originals(files, "test", unit);
+        ASSERT_TRUE(originals.setJournal(*Journal::bytes(entries), PersistentStore::journal));
+        PersistentStore store(originals);
+        const Memory seen = device.regions;
+        device.power = static_cast<int>(sweep.below(8));
+        if (store.recover(steps) || !originals.journal(PersistentStore::begunName)) continue;
+        device.powerUp();
+        plugOtherUnit(sweep, shapes, device, *files, unit, seen);
+        const Result<Recovery> own = store.recover(steps);
+        ASSERT_TRUE(own.has_value()) << static_cast<int>(own.error()) << describe(shapes, seen, device.regions);
+        EXPECT_EQ(store.state(), Journal::State(Journal::None{}));
         if (::testing::Test::HasFailure()) break;
     }
 }

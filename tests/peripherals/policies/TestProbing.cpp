@@ -5,6 +5,7 @@
 #include <thread>
 
 #include "peripherals/contract/JobCancellation.h"
+#include "peripherals/device/UserMoves.h"
 #include "peripherals/policies/Probing.h"
 #include "tests/peripherals/StateFixtures.h"
 #include "tests/support/FakeDevice.h"
@@ -19,6 +20,14 @@ namespace {
 
 using Prober = FakeDevice<ProbingDevice, PointerDevice, RateDevice, HostDevice, InputMapDevice>;
 const Stored rate = Stored::rate;
+
+// The calls of a script that may change the device: rewrites and setters, in order.
+Calls writesOf(const FakeScript& script) {
+    Calls writes;
+    for (const std::string& call : script.calls)
+        if (call.starts_with("rewrite") || call.starts_with("set")) writes.push_back(call);
+    return writes;
+}
 
 std::shared_ptr<FakeScript> readable() {
     auto script = std::make_shared<FakeScript>();
@@ -175,7 +184,8 @@ TEST(Probing, ChangesOutsideEverySettingAreSideEffectsWithoutRestore) {
     auto hosts = readable();
     FakeScript* h = hosts.get();
     hosts->afterWrite = [h](const std::string&) {
-        h->hosts = std::optional<HostState>{HostState{{Host{HostID("phone"), std::nullopt, std::nullopt, false, false}}, 3, {}}};
+        h->hosts = std::optional<HostState>{
+            HostState{{Host{HostID("phone"), std::nullopt, std::nullopt, false, false}}, 3, {}}};
     };
     Prober hosting(hosts);
     EXPECT_EQ(probe(hosting, rate), O::editable);
@@ -207,12 +217,13 @@ TEST(Probing, SettleRestoresInOrderAndAlwaysReadsTheState) {
 // nothing stops it. The device's rewrite of the lift-off also sets the DPI to 1600, and its state
 // reads stop when asked. Before the write, or inside it where the device stops with nothing sent,
 // the probe ends at once; once its write may have reached the device (any answer but `cancelled`,
-// a refusal included) it reads the state once more, whatever the stop, and puts the DPI back. Only a failed put-back is reported, and a side
-// effect that nothing puts back (a rewrite that drops an input slot instead): the device is then
-// left changed, and a run again would find nothing. The probe used to put back only the lift-off,
-// and only where its write did not verify; it went on after a write that answered `cancelled`;
-// it dropped the side effect of a rewrite that dropped a slot; it ended at once after a refusal
-// that followed a part of the write, leaving the DPI at 1600.
+// a refusal included) it reads the state once more, whatever the stop, and puts the DPI back. Only
+// a failed put-back is reported, and a side effect that nothing puts back (a rewrite that drops an
+// input slot instead): the device is then left changed, and a run again would find nothing. The
+// probe used to put back only the lift-off, and only where its write did not verify; it went on
+// after a write that answered `cancelled`; it dropped the side effect of a rewrite that dropped a
+// slot; it ended at once after a refusal that followed a part of the write, leaving the DPI at
+// 1600.
 TEST(Probing, AStoppedProbeLeavesTheDeviceAsTheSameProbeUnstopped) {
     // Where the stop is asked: inside the write as it is sent, or as the write returns.
     enum class Stop { never, atOnce, readingBefore, insideWrite, asWritten, readingAfter };
@@ -233,30 +244,98 @@ TEST(Probing, AStoppedProbeLeavesTheDeviceAsTheSameProbeUnstopped) {
         bool dropsSlot = false;  // the rewrite, when sent, drops input slot 2 and leaves the DPI
     } cases[] = {
         {"asked before it began", Stop::atOnce, {}, true, false, std::nullopt, none, 0},
-        {"asked while it read the state before", Stop::readingBefore, {}, true, false,
-         std::nullopt, none, 1},
-        {"asked inside its write, which stops", Stop::insideWrite, {}, true, false, std::nullopt,
-         rewritten, 1},
+        {"asked while it read the state before",
+         Stop::readingBefore,
+         {},
+         true,
+         false,
+         std::nullopt,
+         none,
+         1},
+        {"asked inside its write, which stops",
+         Stop::insideWrite,
+         {},
+         true,
+         false,
+         std::nullopt,
+         rewritten,
+         1},
         // A refusal may follow a part of the write that went out: only `cancelled` says that
         // nothing did.
-        {"asked as its write was refused, nothing changed", Stop::asWritten, {E::notSupported},
-         false, false, std::nullopt, rewritten, 2},
-        {"asked as its write was refused after a part went out", Stop::asWritten,
-         {E::notSupported}, true, false, std::nullopt, putBack, 4},
-        {"asked as its write answered an invalid value after a part went out", Stop::asWritten,
-         {E::invalidValue}, true, false, std::nullopt, putBack, 4},
-        {"asked as its write went unanswered", Stop::asWritten, {E::timeout}, true, false,
-         std::nullopt, putBack, 4},
-        {"asked as its write did not verify", Stop::asWritten, {E::unverified}, true, false,
-         std::nullopt, putBack, 4},
-        {"asked while it read the state after a verified write", Stop::readingAfter, {}, true,
-         false, std::nullopt, putBack, 4},
-        {"asked while it read the state after, the put-back refused", Stop::readingAfter, {},
-         true, true, O::unrestored, putBack, 4},
-        {"asked as its write that dropped a slot went unanswered", Stop::asWritten, {E::timeout},
-         true, false, O::sideEffect, rewritten, 2, true},
-        {"asked while it read the state after a write that dropped a slot", Stop::readingAfter, {},
-         true, false, O::sideEffect, rewritten, 2, true},
+        {"asked as its write was refused, nothing changed",
+         Stop::asWritten,
+         {E::notSupported},
+         false,
+         false,
+         std::nullopt,
+         rewritten,
+         2},
+        {"asked as its write was refused after a part went out",
+         Stop::asWritten,
+         {E::notSupported},
+         true,
+         false,
+         std::nullopt,
+         putBack,
+         4},
+        {"asked as its write answered an invalid value after a part went out",
+         Stop::asWritten,
+         {E::invalidValue},
+         true,
+         false,
+         std::nullopt,
+         putBack,
+         4},
+        {"asked as its write went unanswered",
+         Stop::asWritten,
+         {E::timeout},
+         true,
+         false,
+         std::nullopt,
+         putBack,
+         4},
+        {"asked as its write did not verify",
+         Stop::asWritten,
+         {E::unverified},
+         true,
+         false,
+         std::nullopt,
+         putBack,
+         4},
+        {"asked while it read the state after a verified write",
+         Stop::readingAfter,
+         {},
+         true,
+         false,
+         std::nullopt,
+         putBack,
+         4},
+        {"asked while it read the state after, the put-back refused",
+         Stop::readingAfter,
+         {},
+         true,
+         true,
+         O::unrestored,
+         putBack,
+         4},
+        {"asked as its write that dropped a slot went unanswered",
+         Stop::asWritten,
+         {E::timeout},
+         true,
+         false,
+         O::sideEffect,
+         rewritten,
+         2,
+         true},
+        {"asked while it read the state after a write that dropped a slot",
+         Stop::readingAfter,
+         {},
+         true,
+         false,
+         O::sideEffect,
+         rewritten,
+         2,
+         true},
     };
     const auto run = [](const auto& c, Stop when) {
         auto script = readable();
@@ -303,9 +382,7 @@ TEST(Probing, AStoppedProbeLeavesTheDeviceAsTheSameProbeUnstopped) {
             script->release(blocked);
         }
         worker.join();
-        Calls writes;
-        for (const std::string& call : script->calls)
-            if (call.starts_with("rewrite") || call.starts_with("set")) writes.push_back(call);
+        const Calls writes = writesOf(*script);
         const long reads =
             std::count(script->calls.begin(), script->calls.end(), "pointerSettings");
         return std::tuple(outcome, writes, script->pointer->dpi, reads);
@@ -336,13 +413,14 @@ TEST(Probing, AStoppedProbeLeavesTheDeviceAsTheSameProbeUnstopped) {
 
 // What the user picks with the device's own buttons while a probe runs is theirs: a stage picked
 // so is neither put back nor the probe's side effect, while the probe's own change around it is
-// put back; a profile picked so leaves the probe with nothing learnt (to run again) and nothing
-// put back, as every value read after it is that profile's. So does a profile picked while the
-// second read is under way, once it has read the running profile: that read names the first
-// profile and shows the other's assignments. A probe used to put the first read's stage and
-// profile back and record a side effect the device never had; picked during the second read, it
-// recorded the other profile's assignments as its side effect, or wrote the first profile's
-// stages into the other.
+// put back, and the probe learns nothing (to run again), as what it read after its write is no
+// longer what its write alone left; a profile picked so leaves the probe with nothing learnt (to
+// run again) and nothing put back, as every value read after it is that profile's. So does a
+// profile picked while the second read is under way, once it has read the running profile: that
+// read names the first profile and shows the other's assignments. A probe used to put the first
+// read's stage and profile back and record a side effect the device never had; picked during the
+// second read, it recorded the other profile's assignments as its side effect, or wrote the first
+// profile's stages into the other. A probe used to judge its write across a stage picked meanwhile.
 TEST(Probing, WhatTheUserPicksOnTheDeviceMeanwhileIsTheirs) {
     using Profiled =
         FakeDevice<ProbingDevice, PointerDevice, RateDevice, ProfileDevice, InputMapDevice>;
@@ -357,16 +435,34 @@ TEST(Probing, WhatTheUserPicksOnTheDeviceMeanwhileIsTheirs) {
         bool isPickedInRead = false;
     };
     const std::vector<Case> cases{
-        {"a stage picked", true, false, false, O::editable, {"rewrite(rate)"}},
-        {"a stage picked beside the rewrite's own change", true, false, true, O::sideEffect,
+        {"a stage picked", true, false, false, std::nullopt, {"rewrite(rate)"}},
+        {"a stage picked beside the rewrite's own change",
+         true,
+         false,
+         true,
+         std::nullopt,
          {"rewrite(rate)", "setDPIStages(active:1,stages:2,profile:1)"}},
         {"a profile picked", false, true, false, std::nullopt, {"rewrite(rate)"}},
-        {"a profile picked beside the rewrite's own change", false, true, true, std::nullopt,
+        {"a profile picked beside the rewrite's own change",
+         false,
+         true,
+         true,
+         std::nullopt,
          {"rewrite(rate)"}},
-        {"a profile picked inside the second read", false, true, false, std::nullopt,
-         {"rewrite(rate)"}, true},
-        {"a profile picked inside the second read beside the rewrite's own change", false, true,
-         true, std::nullopt, {"rewrite(rate)"}, true},
+        {"a profile picked inside the second read",
+         false,
+         true,
+         false,
+         std::nullopt,
+         {"rewrite(rate)"},
+         true},
+        {"a profile picked inside the second read beside the rewrite's own change",
+         false,
+         true,
+         true,
+         std::nullopt,
+         {"rewrite(rate)"},
+         true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -411,9 +507,7 @@ TEST(Probing, WhatTheUserPicksOnTheDeviceMeanwhileIsTheirs) {
         };
         Profiled device(script);
         EXPECT_EQ(probeUnlessStopped(device, rate), c.outcome);
-        Calls writes;
-        for (const std::string& call : script->calls)
-            if (call.starts_with("rewrite") || call.starts_with("set")) writes.push_back(call);
+        const Calls writes = writesOf(*script);
         EXPECT_EQ(writes, c.writes);
         if (c.picksStage) {
             EXPECT_EQ(s->pointer->stages->activeID, 1);
@@ -463,11 +557,61 @@ TEST(Probing, AStagePickedWhileTheProbesChangeIsPutBackIsTheirs) {
         };
         Prober device(script);
         EXPECT_EQ(probeUnlessStopped(device, rate), std::nullopt);
-        Calls writes;
-        for (const std::string& call : script->calls)
-            if (call.starts_with("rewrite") || call.starts_with("set")) writes.push_back(call);
+        const Calls writes = writesOf(*script);
         EXPECT_EQ(writes, c.writes);
         EXPECT_EQ(s->pointer->stages->activeID, 1);
         EXPECT_EQ(s->pointer->dpi, 400);
+    }
+}
+
+// What the device's buttons move, read by the probe's own reads otherwise than its first read and
+// its own write leave it, is the user's, whether or not the driver saw it: the DPI picked away and
+// back to the stage's own (from a DPI off it) before the read after the write, or during the
+// put-back's check, where the put-back wrote no DPI; or a move the driver saw after its write
+// (UserMoves). The probe learns nothing and leaves the DPI as the user left it, but still puts
+// back its own write's change (the stage's colour) by compare and write. It used to write the
+// first read's DPI over the user's and record a side effect, report the check unrestored, and,
+// after a move the driver saw, put back nothing of its own write but the driver's own record.
+TEST(Probing, AMoveOfWhatTheButtonsPickIsTheUsersWhicheverReadSeesIt) {
+    enum class Seen { afterTheWrite, duringTheCheck, byTheDriver };
+    struct Case {
+        const char* name;
+        Seen seen;
+        bool changesColour;  // the rewrite's own side effect
+        Calls writes;
+    };
+    const Calls putBackColour{"rewrite(rate)", "setDPIStages(active:2,stages:2,profile:1)"};
+    const std::vector<Case> cases{
+        {"the DPI back on its stage after the write",
+         Seen::afterTheWrite,
+         false,
+         {"rewrite(rate)"}},
+        {"the same beside the write's own change", Seen::afterTheWrite, true, putBackColour},
+        {"the DPI back on its stage during the check", Seen::duringTheCheck, true, putBackColour},
+        {"a move the driver saw after its write", Seen::byTheDriver, true, putBackColour},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto script = readable();
+        FakeScript* s = script.get();
+        // A DPI off the active stage's 800.
+        s->pointer->dpi = 1000;
+        const std::optional<RGB> colour = s->pointer->stages->stages[1].color;
+        script->afterWrite = [s, &c, colour](const std::string& call) {
+            if (call.starts_with("setDPIStages")) {
+                s->pointer->stages->stages[1].color = colour;
+                if (c.seen == Seen::duringTheCheck) s->pointer->dpi = 800;
+            }
+            if (call != "rewrite(rate)") return;
+            if (c.changesColour) s->pointer->stages->stages[1].color = RGB{7, 7, 7};
+            if (c.seen == Seen::afterTheWrite) s->pointer->dpi = 800;
+            if (c.seen == Seen::byTheDriver) UserMoves::note();
+        };
+        Prober device(script);
+        EXPECT_EQ(probeUnlessStopped(device, rate), std::nullopt);
+        const Calls writes = writesOf(*script);
+        EXPECT_EQ(writes, c.writes);
+        EXPECT_EQ(s->pointer->stages->stages[1].color, colour);
+        EXPECT_EQ(s->pointer->dpi, c.seen == Seen::byTheDriver ? 1000 : 800);
     }
 }

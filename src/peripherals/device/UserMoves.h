@@ -1,0 +1,37 @@
+#pragma once
+// UserMoves: tells a probe that what the user moves on the device with its own buttons (the
+// running profile, the running stage, the DPI, a held-DPI value) read otherwise at one of the
+// reads made during the probe than at an earlier one, beyond what the probe's own write moved.
+// A probe opens one around its rewrite and put-back on its own thread; a driver that reads such a
+// value twice within a probe (before its write and again just before it, or in the read-back
+// after it) and finds it moved notes it here. A probe that saw the user move learnt nothing: it
+// records no verdict and runs again later, but still puts back its own write where that still
+// reads as the write left it.
+namespace cobaltine {
+
+class UserMoves {
+  public:
+    UserMoves() : enclosing_(current()) { current() = this; }
+    ~UserMoves() { current() = enclosing_; }
+    UserMoves(const UserMoves&) = delete;
+    UserMoves& operator=(const UserMoves&) = delete;
+
+    // Notes a move in the innermost open scope on this thread, if any.
+    static void note() {
+        if (UserMoves* open = current()) open->isSeen_ = true;
+    }
+
+    // Whether a move was noted inside this scope.
+    [[nodiscard]] bool isSeen() const { return isSeen_; }
+
+  private:
+    static UserMoves*& current() {
+        thread_local UserMoves* open = nullptr;
+        return open;
+    }
+
+    UserMoves* enclosing_;
+    bool isSeen_ = false;
+};
+
+}  // namespace cobaltine

@@ -1,0 +1,266 @@
+// The store's probes of a first start against emulated Razer mice on their cable, with the user
+// pressing the mouse's own buttons once or twice while they run (two presses at two requests of
+// the probes, each held as it goes out): what the presses pick stays, the rest is as found, and
+// no setting is locked that the probes leave free unpressed.
+#include <gtest/gtest.h>
+
+#include <cstddef>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <fmt/format.h>
+
+#include "emulators/razer/RazerEmulator.h"
+#include "tests/store/ProbeSweep.h"
+#include "tests/store/SweptFamilies.h"
+
+using namespace cobaltine;
+using namespace cobaltine::testing;
+
+namespace {
+namespace pressed {
+
+// The hand of the Naga V3 Pro, in the order its buttons are listed.
+constexpr std::size_t dpiUp = 0;
+constexpr std::size_t dpiDown = 1;
+constexpr std::size_t profileButton = 2;
+
+// A Naga V3 Pro on its cable running 1200 DPI off its 1600 stage.
+SweptUnit offStageNagaUnit(std::shared_ptr<RequestGate> gate) {
+    auto model = razer::RazerEmulator::Model::nagaV3ProWired();
+    model.dpi = 1200;
+    model.verticalDPI = 1200;
+    return razerUnit(model, std::move(gate));
+}
+
+// The Naga holding two profiles, profile 2 running 900 DPI off its 800 stage as profile 1 runs
+// 1200 off its 1600 one.
+SweptUnit bothOffStageNagaUnit(std::shared_ptr<RequestGate> gate) {
+    return twoProfileNagaUnit(std::move(gate), 900);
+}
+
+const SweptFamily offStageNaga{
+    "a Razer Naga V3 Pro on its cable running 1200 DPI off its 1600 stage", offStageNagaUnit};
+const SweptFamily twoProfileFamily{
+    "a Razer Naga V3 Pro on its cable holding two profiles",
+    [](std::shared_ptr<RequestGate> gate) { return twoProfileNagaUnit(std::move(gate)); }};
+const SweptFamily bothOffStageNaga{
+    "a Razer Naga V3 Pro on its cable holding two profiles, each "
+    "running a DPI off its stages",
+    bothOffStageNagaUnit};
+
+// A press of the hand's button `button` while request `at` of the first start's probes is held.
+struct Press {
+    std::size_t at;
+    std::size_t button;
+};
+
+// Runs the first start's probes with each press made as its request is held, in request order;
+// none where a request pressed at never went out.
+std::optional<SweepRun::End> runPressed(SweepRun& run, const std::vector<Press>& presses) {
+    run.gate->start(presses.front().at);
+    run.f->store->discover(run.f->id, true);
+    for (const Press& press : presses) {
+        while (!run.gate->isHolding() || run.gate->count() < press.at + 1) {
+            if (run.gate->isHolding()) run.gate->step();
+            if (!run.runUntilHeld()) return std::nullopt;
+        }
+        run.unit.hand.at(press.button)();
+    }
+    run.f->executor.runUntilIdle();
+    run.gate->release();
+    EXPECT_TRUE(run.f->drained());
+    SweepRun::End end;
+    end.memory = run.unit.memory();
+    const auto& notices = run.f->store->notices.get();
+    if (const auto notice = notices.find(run.f->id); notice != notices.end())
+        end.notice = notice->second;
+    end.locks = run.f->shown().locks(run.f->link().device.findings, DeviceStore::version());
+    return end;
+}
+
+// What the presses alone leave: the device as found, each button pressed in turn.
+SweptMemory pressedAlone(const SweptFamily& family, const std::vector<Press>& presses) {
+    const SweptUnit unit = family.make(std::make_shared<RequestGate>());
+    for (const Press& press : presses)
+        unit.hand.at(press.button)();
+    return unit.memory();
+}
+
+std::string describe(const std::vector<Press>& presses) {
+    std::string text;
+    for (const Press& press : presses)
+        text += fmt::format("{}button {} at request {}", text.empty() ? "" : ", ", press.button,
+                            press.at);
+    return text;
+}
+
+// Whether the probes pressed so end as the presses alone leave the device, with no notice and no
+// setting locked that the unpressed probes leave free; the failure's description otherwise.
+std::optional<std::string> pressFault(const SweptFamily& family, const SweepRun::End& reference,
+                                      const std::vector<Press>& presses) {
+    SweepRun run(family);
+    const auto end = runPressed(run, presses);
+    if (!end) return std::nullopt;
+    std::string fault;
+    const SweptMemory expected = pressedAlone(family, presses);
+    if (end->memory != expected)
+        fault += "\n not as the presses alone leave it:" + sweptDifference(expected, end->memory);
+    if (end->notice) fault += "\n a notice: " + *end->notice;
+    for (const auto& [key, lock] : end->locks) {
+        const auto found = reference.locks.find(key);
+        if (found == reference.locks.end() || found->second != lock)
+            fault += fmt::format("\n {} locked ({})", key.name(), lock.name());
+    }
+    if (fault.empty()) return std::nullopt;
+    return describe(presses) + fault;
+}
+
+SweepRun::End unpressed(const SweptFamily& family) {
+    SweepRun run(family);
+    auto end = run.run(std::nullopt, SweepStopper::none, std::nullopt, true);
+    EXPECT_TRUE(end.has_value());
+    return *end;
+}
+
+// A case: the family, and the presses in request order.
+struct PressCase {
+    const SweptFamily* family;
+    std::vector<Press> presses;
+};
+
+// Each case's presses leave no fault (pressFault), against its family's unpressed first start.
+void expectNoFault(const std::vector<PressCase>& cases) {
+    std::map<const SweptFamily*, SweepRun::End> references;
+    for (const PressCase& c : cases) {
+        SCOPED_TRACE(c.family->name);
+        if (!references.contains(c.family)) references.emplace(c.family, unpressed(*c.family));
+        const auto fault = pressFault(*c.family, references.at(c.family), c.presses);
+        EXPECT_FALSE(fault.has_value()) << *fault;
+    }
+}
+
+// Presses the driver's own reads see: the DPI moved away and back (up, then down) before the
+// stages write, between the probe's first read and the driver's reads or between those; the
+// profile picked during the probe's first read of a mouse whose profiles both run a DPI off their
+// stages. The probe used to take the DPI the moves left for its write's doing and put the first
+// read's back over the user's, or leave the profile picked with the DPI its stages write moved;
+// now it learns nothing, and the DPI the presses left stays.
+TEST(DeviceStoreProbePresses, WhatTheDriversReadsSeeTheUserMoveIsNeverPutBackNorJudged) {
+    const std::vector<PressCase> cases{
+        {&offStageNaga, {{4, dpiUp}, {5, dpiDown}}},
+        {&offStageNaga, {{12, dpiUp}, {17, dpiDown}}},
+        {&offStageNaga, {{18, dpiUp}, {19, dpiDown}}},
+        {&offStageNaga, {{19, dpiUp}, {20, dpiDown}}},
+        {&offStageNaga, {{19, dpiUp}, {21, dpiDown}}},
+        {&offStageNaga, {{20, dpiUp}, {21, dpiDown}}},
+        {&offStageNaga, {{166, dpiUp}, {167, dpiDown}}},
+        {&offStageNaga, {{167, dpiUp}, {168, dpiDown}}},
+        {&twoProfileFamily, {{19, dpiUp}, {20, dpiDown}}},
+        {&bothOffStageNaga, {{1, profileButton}}},
+        {&bothOffStageNaga, {{9, profileButton}}},
+        {&bothOffStageNaga, {{17, profileButton}}},
+    };
+    expectNoFault(cases);
+}
+
+// The DPI picked away and back (up, then down) where only the probe's own reads or the put-back's
+// read-backs see it: after a write, during the put-back's reads and its check, and around the
+// put-back's DPI write. The probe used to take the DPI the moves left for its write's side effect
+// and lock the setting, or write the DPI it read first over the user's, or report the device
+// unrestored and leave settings checking; a stages write's DPI, read as the write left it after
+// the user's stage picked away and back, was written back over the user's pick. A stage picked
+// while the put-back's failed read-back was looked into, between its stages and DPI reads, was
+// taken for the firmware's refusal.
+TEST(DeviceStoreProbePresses, WhatTheProbesOwnReadsSeeTheUserMoveIsNeitherPutBackNorJudged) {
+    const std::vector<PressCase> cases{
+        {&offStageNaga, {{29, dpiUp}, {46, dpiDown}}},
+        {&offStageNaga, {{90, dpiUp}, {92, dpiDown}}},
+        {&twoProfileFamily, {{26, dpiUp}, {28, dpiDown}}},
+        {&twoProfileFamily, {{26, dpiUp}, {38, dpiDown}}},
+        {&twoProfileFamily, {{50, dpiUp}, {51, dpiDown}}},
+        {&twoProfileFamily, {{51, dpiUp}, {53, dpiDown}}},
+        {&twoProfileFamily, {{113, dpiUp}, {114, dpiDown}}},
+    };
+    expectNoFault(cases);
+}
+
+// A request's command class and id (a write where the id's high bit is clear) and its first
+// arguments.
+std::string requestName(const Bytes& request) {
+    if (request.size() < 11) return sweptHex(request);
+    return fmt::format("{:02x}{:02x} {}", request[6], request[7],
+                       sweptHex(Bytes(request.begin() + 8, request.begin() + 11)));
+}
+
+// Two presses over a whole first start, run by hand (it takes minutes): pairs of the hand's
+// buttons at every request k and at each of the next 20, in eight parts
+// (--gtest_also_run_disabled_tests --gtest_filter='*EveryPairOfPresses*/N'). It prints each
+// failing pair with the requests pressed at, named so that a press on the very write of the bytes
+// it moves (a DPI or stages write, which no read can see) is told apart, and a count per family;
+// the failures found are kept in the tables above.
+
+class DeviceStoreProbePressPairs : public ::testing::TestWithParam<std::size_t> {};
+
+TEST_P(DeviceStoreProbePressPairs, EveryPairOfPresses) {
+    constexpr std::size_t parts = 8;
+    constexpr std::size_t reach = 20;
+    // The pairs of buttons pressed: the DPI moved and the profile picked after it, and the DPI
+    // moved away and back.
+    const std::vector<
+        std::pair<const SweptFamily*, std::vector<std::pair<std::size_t, std::size_t>>>>
+        swept{{&twoProfileFamily, {{dpiUp, profileButton}, {dpiUp, dpiDown}}},
+              {&offStageNaga, {{dpiUp, dpiDown}, {dpiDown, dpiUp}}}};
+    for (const auto& [family, pairs] : swept) {
+        SweepRun counted(*family);
+        const auto reference = counted.run(std::nullopt, SweepStopper::none, std::nullopt, true);
+        ASSERT_TRUE(reference.has_value());
+        const std::size_t requests = counted.gate->count();
+        const std::vector<Bytes> sent = counted.gate->sent();
+        std::size_t points = 0;
+        std::size_t failures = 0;
+        for (std::size_t k = requests * GetParam() / parts; k < requests * (GetParam() + 1) / parts;
+             ++k)
+            for (std::size_t next = k + 1; next <= k + reach && next < requests; ++next)
+                for (const auto& [first, second] : pairs) {
+                    ++points;
+                    const auto fault =
+                        pressFault(*family, *reference, {{k, first}, {next, second}});
+                    if (!fault) continue;
+                    ++failures;
+                    fmt::print("FAIL {}: {} [{} / {}]\n", family->name, *fault,
+                               requestName(sent.at(k)), requestName(sent.at(next)));
+                }
+        fmt::print("{}: {} requests, {} points, {} failures\n", family->name, requests, points,
+                   failures);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(DISABLED_Parts, DeviceStoreProbePressPairs,
+                         ::testing::Range<std::size_t>(0, 8));
+
+// The unpressed first start's findings per family, printed to compare across changes by hand.
+TEST(DeviceStoreProbePresses, DISABLED_PrintUnpressedFindings) {
+    const auto modelUnit = [](razer::RazerEmulator::Model (*model)()) {
+        return [model](std::shared_ptr<RequestGate> gate) {
+            return razerUnit(model(), std::move(gate));
+        };
+    };
+    const SweptFamily wired{"a Razer Naga V3 Pro on its cable",
+                            modelUnit(razer::RazerEmulator::Model::nagaV3ProWired)};
+    const SweptFamily receiver{"a Razer Naga V3 Pro behind its receiver",
+                               modelUnit(razer::RazerEmulator::Model::nagaV3ProReceiver)};
+    const SweptFamily lit{"a lit Razer mouse", modelUnit(razer::RazerEmulator::Model::litMouse)};
+    for (const SweptFamily* family :
+         {&wired, &receiver, &lit, &offStageNaga, &twoProfileFamily, &bothOffStageNaga}) {
+        SweepRun run(*family);
+        ASSERT_TRUE(run.run(std::nullopt, SweepStopper::none, std::nullopt, true));
+        fmt::print("{} | {}\n", family->name, run.f->link().device.findings->json());
+    }
+}
+
+}  // namespace pressed
+}  // namespace
