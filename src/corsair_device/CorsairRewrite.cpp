@@ -8,6 +8,7 @@
 
 #include "corsair_device/CorsairPeripheral.h"
 #include "corsair_device/files/BragiEffect.h"
+#include "peripherals/device/UserMoves.h"
 
 namespace cobaltine::corsair {
 
@@ -101,6 +102,12 @@ Status CorsairPeripheral::resend(const std::vector<std::optional<Bragi::Change>>
     const Status applied = apply(written, BragiLink::Resending::yes);
     if (!applied && applied.error() == PeripheralError::stale)
         return refusedUnsent(PeripheralError::stale);
+    // The running profile or stage, written back as it read, reads back otherwise: the firmware
+    // had nothing to refuse, so it was picked on the device just after the write (perhaps
+    // picked back before the probe's next read). The user's move.
+    if (!applied && applied.error() == PeripheralError::unverified &&
+        std::all_of(written.begin(), written.end(), corsair_rewrite::isPickedOnDevice))
+        UserMoves::note();
     return applied;
 }
 

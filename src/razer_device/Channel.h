@@ -439,6 +439,9 @@ class Channel : public Peripheral,
     // before its own: the running profile and stage, which the user moves, must read as the
     // put-back expects, else `stale`, with nothing sent. Outside one, nothing is read.
     [[nodiscard]] Status requireExpectedPointer();
+    // Inside a probe's put-back: whether `dpi` is the DPI of another stage than the one the
+    // put-back's reading shows running, which the mouse's DPI buttons load where they pick it.
+    [[nodiscard]] static bool isOtherStagesDPI(int dpi);
 
   private:
     // Whether the DPI (horizontal, vertical) is the active stage's.

@@ -45,6 +45,23 @@ Status Channel::setDPI(int dpi, std::optional<int> vertical) {
     // goes there as well, as the activation would have loaded it without the probe.
     const auto held = profileDPI();
     if (!held) return fail(held.error());
+    // The profile's DPI moved since the reading to another stage's than the one the reading
+    // shows running: a stage picked on the mouse's DPI buttons since (perhaps picked back before
+    // the stage's read below). The user's move, noted for the probe; nothing is written over it.
+    const DeviceState* reading = PutBackExpectation::expected();
+    if (*held && !(*held)->empty() && reading && reading->pointer &&
+        reading->pointer->dpi != (**held)[0] && isOtherStagesDPI((**held)[0])) {
+        UserMoves::note();
+        return fail(PeripheralError::stale);
+    }
+    // What the settings in effect run before the write, to tell a pick on the mouse during it
+    // from what they ran all along; read before the stage's read, which a pick then meets.
+    std::optional<Bytes> inEffectBefore;
+    if (!isKeyboard_ && *held) {
+        const auto value = storeValue(commands::dpi().raw(), 0);
+        if (!value) return fail(value.error());
+        inEffectBefore = *value;
+    }
     if (const Status expected = requireExpectedPointer(); !expected) return expected;
     if (const Status written =
             write({commands::setDPI(dpi, y)}, commands::dpi(), std::vector<int>{dpi, y});
@@ -67,13 +84,36 @@ Status Channel::setDPI(int dpi, std::optional<int> vertical) {
                std::equal(command.arguments.begin() + 1, command.arguments.end(),
                           value->begin() + 1);
     };
-    if (!holds(*running, was)) return ok();
+    if (!holds(*running, was)) {
+        // The settings in effect moved during the write to the DPI of another stage than the
+        // one the put-back's reading shows running: a stage picked on the mouse's DPI buttons,
+        // which loads its DPI there (the profile's own write went over the pick). The user's
+        // move, noted for the probe.
+        const std::optional<Bytes>& shown = *running;
+        if (shown && shown != inEffectBefore && shown->size() >= 3 &&
+            isOtherStagesDPI(((*shown)[1] << 8) | (*shown)[2]))
+            UserMoves::note();
+        return ok();
+    }
     if (auto sent = send(inEffect); !sent) return fail(sent.error());
     pause_(interval);
     const auto loaded = storeValue(commands::dpi().raw(), 0);
     if (!loaded) return fail(loaded.error());
     if (!holds(*loaded, inEffect)) return fail(PeripheralError::unverified);
     return ok();
+}
+
+bool Channel::isOtherStagesDPI(int dpi) {
+    const DeviceState* expected = PutBackExpectation::expected();
+    if (!expected || !expected->pointer || !expected->pointer->stages) return false;
+    const DPIStages& shown = *expected->pointer->stages;
+    const auto runs = [&](bool isActive) {
+        return std::ranges::any_of(shown.stages, [&](const DPIStages::Stage& stage) {
+            return (stage.id == shown.activeID) == isActive && stage.dpi == dpi;
+        });
+    };
+    // A DPI the running stage shares with another tells nothing.
+    return runs(false) && !runs(true);
 }
 
 Result<std::optional<std::vector<int>>> Channel::profileDPI() {

@@ -19,6 +19,7 @@
 #include "emulators/corsair/CorsairPresets.h"
 #include "peripherals/contract/JobCancellation.h"
 #include "peripherals/device/UnsentRefusals.h"
+#include "peripherals/device/UserMoves.h"
 #include "peripherals/files/Journal.h"
 
 namespace cobaltine::corsair {
@@ -493,6 +494,60 @@ TEST_F(CorsairRewriteTest, APickOnTheDeviceDuringARewriteStays) {
             }
             if (::testing::Test::HasFailure()) return;
         }
+    }
+}
+
+// A profile or stage picked on the device just after the rewrite of the running one wrote it
+// back: its read-back shows the pick, which the firmware cannot have made of a write of what
+// ran. The rewrite fails `unverified` and notes the user's move, so that its probe learns
+// nothing; picked back before the probe's next read, it was recorded `rejected`.
+TEST_F(CorsairRewriteTest, APickOnTheDeviceJustAfterARewritesWriteIsTheUsersMove) {
+    struct Row {
+        const char* name;
+        Config config;
+        Stored key;
+        std::uint16_t property;
+        bool isStageButton;
+    };
+    const std::vector<Row> rows{
+        {"the running profile behind the receiver", CorsairPresets::receiver(),
+         Stored::activeProfile, corsair_rewrite_test::activeProfileID, false},
+        {"the running stage of a profile that keeps it", CorsairPresets::storedStages(),
+         Stored::pointer(PointerSetting::activeStage), 0x004F, true},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        // Where the rewrite's write of the value goes, unpressed.
+        auto& plain = open(row.config);
+        device->clearRequests();
+        ASSERT_TRUE(plain.rewrite(row.key));
+        const auto sent = device->requests();
+        const auto write =
+            std::ranges::find_if(sent, [&row](const BragiEmulator::Request& request) {
+                return request.order == 0x01 && request.payload.size() >= 2 &&
+                       corsair_rewrite_test::littleEndianAt(request.payload, 0, 2) == row.property;
+            });
+        ASSERT_NE(write, sent.end());
+        const auto written = static_cast<std::size_t>(write - sent.begin());
+
+        auto emulator = std::make_shared<BragiEmulator>(row.config);
+        emulator->setElapse([clock = clock](Seconds span) { clock->advance(span); });
+        auto transport = std::make_shared<HookedBragiTransport>(emulator);
+        std::size_t reports = 0;
+        transport->afterWrite = [&](ByteView) {
+            if (reports++ != written) return;
+            if (row.isStageButton)
+                emulator->pressStageButton();
+            else
+                emulator->pressProfileButton();
+        };
+        CorsairPeripheral peripheral(
+            transport, row.config.length, "M", !row.config.isWired, true,
+            std::make_shared<OriginalFiles>(folder.root() / fmt::format("after-{}", row.name)),
+            "AB12", [clock = clock](Seconds span) { clock->advance(span); }, clock);
+        const UserMoves moves;
+        EXPECT_EQ(peripheral.rewrite(row.key), fail(PeripheralError::unverified));
+        EXPECT_TRUE(moves.isSeen());
     }
 }
 

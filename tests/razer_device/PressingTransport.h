@@ -1,11 +1,12 @@
 #pragma once
-// PressingTransport: an emulated device's transport on which the user presses one of the
-// device's buttons just before a chosen request reaches it (the nth of its command), as a hand
-// on the mouse does while a read or a probe is under way.
+// PressingTransport: an emulated device's transport on which the user presses the device's
+// buttons just before chosen requests reach it (the nth of a command each), as a hand on the
+// mouse does while a read or a probe is under way.
 #include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <utility>
+#include <vector>
 
 #include "emulators/razer/RazerEmulator.h"
 #include "peripherals/contract/ControlTransport.h"
@@ -22,21 +23,26 @@ class PressingTransport final : public ControlTransport {
     };
 
     PressingTransport(std::shared_ptr<RazerEmulator> device, Press press)
-        : device_(std::move(device)), press_(press) {}
+        : PressingTransport(std::move(device), std::vector<Press>{press}) {}
+    PressingTransport(std::shared_ptr<RazerEmulator> device, std::vector<Press> presses)
+        : device_(std::move(device)), presses_(std::move(presses)), seen_(presses_.size(), 0) {}
 
     AnyStatus send(ByteView report) override {
         const auto request = Report::make(report);
-        if (request && request->commandClass == press_.commandClass &&
-            request->commandID == press_.commandID && ++seen_ == press_.occurrence)
-            device_->press(press_.button);
+        for (std::size_t at = 0; request && at < presses_.size(); ++at) {
+            const Press& press = presses_[at];
+            if (request->commandClass == press.commandClass &&
+                request->commandID == press.commandID && ++seen_[at] == press.occurrence)
+                device_->press(press.button);
+        }
         return device_->send(report);
     }
     AnyResult<Bytes> receive() override { return device_->receive(); }
 
   private:
     std::shared_ptr<RazerEmulator> device_;
-    Press press_;
-    std::size_t seen_ = 0;
+    std::vector<Press> presses_;
+    std::vector<std::size_t> seen_;  // of each press's command so far
 };
 
 }  // namespace cobaltine::razer::testing

@@ -8,6 +8,7 @@
 
 #include "peripherals/contract/JobCancellation.h"
 #include "peripherals/device/UnsentRefusals.h"
+#include "peripherals/device/UserMoves.h"
 #include "peripherals/policies/Probing.h"
 #include "razer_protocol/ButtonCommands.h"
 #include "razer_protocol/LightingEffect.h"
@@ -393,6 +394,84 @@ TEST(ChannelRewrite, APickByHandDuringTheActivationsReadsLeavesItUnwritten) {
         EXPECT_TRUE(refusals.isRefusal(rewritten));
         EXPECT_EQ(device->writeCount(), writes);
     }
+}
+
+// The profile picked away and back on the mouse around the activation's comparison: the settings
+// in effect read as the other profile's there, and the running profile, stages and DPI read as
+// before on both sides of it. The difference is the user's, gone on a second look: nothing is
+// learnt (`stale`, nothing sent). It was refused for good, `unprobed` until the next version.
+TEST(ChannelRewrite, AProfilePickedAwayAndBackAroundTheActivationsComparisonLearnsNothing) {
+    const Model model = twoProfilesWithButton();
+    // Profile 2 runs another DPI, which the settings in effect show while it is picked.
+    const auto unitWithOtherDPI = [&] {
+        auto device = std::make_shared<RazerEmulator>(model);
+        const Report dpi = commands::setDPI(2400, 2400).request(0x1F, 2);
+        EXPECT_TRUE(device->send(dpi.bytes()).has_value());
+        EXPECT_TRUE(device->receive().has_value());
+        return device;
+    };
+    // The settings in effect's DPI read in the comparison is the fourth DPI read (the first
+    // reading's, the activation's own, the profile's); the back press comes just before the
+    // stages read that follows the comparison, counted on a run with the first press alone.
+    const testing::PressingTransport::Press away{0x04, 0x85, 4, profileButton};
+    testing::PressingTransport::Press back{0x04, 0x86, 0, profileButton};
+    {
+        auto quiet = unitWithOtherDPI();
+        Channel counted(std::make_shared<testing::PressingTransport>(quiet, away), model.productID,
+                        model.name, nullptr, [](Seconds) {});
+        ASSERT_TRUE(counted.pointerSettings().has_value());
+        ASSERT_EQ(counted.rewrite(Stored::activeProfile), fail(PeripheralError::stale));
+        for (const Report& request : quiet->requests())
+            back.occurrence += request.commandClass == 0x04 && request.commandID == 0x86;
+    }
+    auto device = unitWithOtherDPI();
+    Channel channel(std::make_shared<testing::PressingTransport>(
+                        device, std::vector<testing::PressingTransport::Press>{away, back}),
+                    model.productID, model.name, nullptr, [](Seconds) {});
+    ASSERT_TRUE(channel.pointerSettings().has_value());
+    const auto contents = device->contents();
+    const int writes = device->writeCount();
+    const UnsentRefusals refusals;
+    const UserMoves moves;
+    const Status rewritten = channel.rewrite(Stored::activeProfile);
+    EXPECT_EQ(rewritten, fail(PeripheralError::stale));
+    EXPECT_TRUE(refusals.isRefusal(rewritten));
+    EXPECT_TRUE(moves.isSeen());
+    EXPECT_EQ(device->writeCount(), writes);
+    EXPECT_EQ(device->contents(), contents);
+}
+
+// The profile picked away and back on the mouse just after a probe's activation of the running
+// profile, the first press before the activation's read-back and the second before the probe's
+// next read: the read-back shows the other profile and the probe's reads show the device as
+// found. The activation had nothing the firmware could refuse; nothing is learnt. It was
+// recorded `rejected`, which locked the profile list.
+TEST(ChannelRewrite, AProfilePickedAwayAndBackAroundTheActivationsReadBackLearnsNothing) {
+    const Model model = twoProfilesWithButton();
+    const auto run = [&](const std::vector<testing::PressingTransport::Press>& presses) {
+        auto device = std::make_shared<RazerEmulator>(model);
+        Channel channel(std::make_shared<testing::PressingTransport>(device, presses),
+                        model.productID, model.name, nullptr, [](Seconds) {});
+        const std::optional<Probe::Outcome> outcome =
+            probeUnlessStopped(channel, Stored::activeProfile);
+        return std::pair{outcome, device};
+    };
+    // The activation's read-back: the running profile's read just after its write, counted on a
+    // run without presses.
+    std::size_t readBack = 0;
+    {
+        const auto [outcome, quiet] = run({});
+        ASSERT_EQ(outcome, Probe::Outcome::editable);
+        for (const Report& request : quiet->requests()) {
+            if (request.commandClass == 0x05 && request.commandID == 0x84) ++readBack;
+            if (request.commandClass == 0x05 && request.commandID == 0x04) break;
+        }
+        ++readBack;
+    }
+    const auto [outcome, device] =
+        run({{0x05, 0x84, readBack, profileButton}, {0x05, 0x84, readBack + 1, profileButton}});
+    EXPECT_EQ(outcome, std::nullopt);
+    EXPECT_EQ(device->contents(), RazerEmulator(model).contents());
 }
 
 // A profile picked by hand between two readings is read as itself: the DPI and stages come from

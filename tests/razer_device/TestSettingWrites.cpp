@@ -1,15 +1,18 @@
 // Setting writes of the channel against emulated devices: argument checks before anything is
 // sent, the active profile, verified writes, and the persistent settings.
+#include <algorithm>
 #include <functional>
 #include <optional>
 
 #include <gtest/gtest.h>
 
 #include "peripherals/device/PutBackExpectation.h"
+#include "peripherals/device/UserMoves.h"
 #include "razer_protocol/GeneralCommands.h"
 #include "razer_protocol/PointerCommands.h"
 #include "tests/razer_device/ChannelFixtures.h"
 #include "tests/razer_device/EmulatedModels.h"
+#include "tests/razer_device/PressingTransport.h"
 
 namespace cobaltine::razer {
 namespace {
@@ -155,6 +158,98 @@ TEST(SettingWrites, APutBacksDPIGoesToTheSettingsInEffectThatRunTheProbesDPI) {
         ASSERT_TRUE(profile.has_value() && running.has_value());
         EXPECT_EQ(Bytes(profile->begin() + 1, profile->begin() + 5), wire(c.written));
         EXPECT_EQ(Bytes(running->begin() + 1, running->begin() + 5), wire(c.runs));
+    }
+}
+
+// A stage picked on the mouse's DPI button around a put-back's DPI write loads that stage's DPI
+// into the profile and the settings in effect: the user's move, which the put-back notes, so that
+// its probe learns nothing. Shown in the profile before the write (the stage picked back before
+// the stage's read), nothing is written; shown in the settings in effect just after the write
+// (the profile's write went over the pick), they are left so. The first wrote the DPI read before
+// the probe over the pick, the second learnt `unrestored`, with the notice, once the user picked
+// the stage back. Settings in effect that ran another DPI all along, another stage's among them,
+// are no such move: noted, the probe would never end.
+TEST(SettingWrites, APutBackMeetingAnotherStagesDPINotesTheUsersMove) {
+    constexpr std::uint8_t dpiButton = 0x0B;  // the factory DPI up
+    enum class Other { profile, inEffect, none };
+    struct Case {
+        const char* name;
+        Other other;     // where another stage's DPI is held before the put-back
+        int inEffect;    // else a DPI the settings in effect hold all along (0: as found)
+        bool isPressed;  // the DPI button pressed just before the read of them after it
+        bool isMove;
+    };
+    for (const Case& c :
+         {Case{"another stage's DPI in the profile", Other::profile, 0, false, true},
+          Case{"the DPI button pressed during the write", Other::none, 0, true, true},
+          Case{"another stage's DPI in effect all along", Other::inEffect, 0, false, false},
+          Case{"a DPI no stage runs in effect all along", Other::none, 1234, false, false}}) {
+        SCOPED_TRACE(c.name);
+        const Model model = Model::nagaV3ProWired();
+        // The DPI read of the settings in effect just after the put-back's write, counted on a
+        // run without the press.
+        testing::PressingTransport::Press press{0x04, 0x85, 0, dpiButton};
+        if (c.isPressed) {
+            auto quiet = std::make_shared<RazerEmulator>(model);
+            Channel counted(quiet, model.productID, model.name, nullptr, [](Seconds) {});
+            const auto shown = counted.pointerSettings();
+            ASSERT_TRUE(shown.has_value() && shown->dpi.has_value());
+            DeviceState reading;
+            reading.pointer = *shown;
+            const PutBackExpectation expecting(reading);
+            ASSERT_TRUE(counted.setDPI(*shown->dpi == 1000 ? 900 : 1000, std::nullopt));
+            bool isWritten = false;
+            for (const Report& request : quiet->requests()) {
+                const bool isDPIRead = request.commandClass == 0x04 && request.commandID == 0x85;
+                press.occurrence += isDPIRead;
+                isWritten =
+                    isWritten || (request.commandClass == 0x04 && request.commandID == 0x05);
+                if (isWritten && isDPIRead && !request.arguments.empty() &&
+                    request.arguments[0] == 0)
+                    break;
+            }
+        }
+        auto device = std::make_shared<RazerEmulator>(model);
+        Channel channel(std::make_shared<testing::PressingTransport>(device, press),
+                        model.productID, model.name, nullptr, [](Seconds) {});
+        const auto read = channel.pointerSettings();
+        ASSERT_TRUE(read.has_value() && read->stages.has_value() && read->dpi.has_value());
+        const DPIStages& stages = *read->stages;
+        const auto other = std::ranges::find_if(
+            stages.stages, [&](const DPIStages::Stage& s) { return s.id != stages.activeID; });
+        ASSERT_NE(other, stages.stages.end());
+        const auto hold = [&](std::uint8_t store, int dpi) {
+            const Report request = commands::setDPI(dpi, dpi).request(0x1F, store);
+            ASSERT_TRUE(device->send(request.bytes()).has_value());
+            ASSERT_TRUE(device->receive().has_value());
+        };
+        if (c.other == Other::profile) hold(1, other->dpi);
+        if (c.other == Other::inEffect) hold(0, other->dpi);
+        if (c.inEffect != 0) hold(0, c.inEffect);
+        const auto dpiIn = [&](std::uint8_t store) {
+            const auto value = device->stored(Setting::dpi, {store});
+            EXPECT_TRUE(value.has_value());
+            return value ? ((*value)[1] << 8) | (*value)[2] : 0;
+        };
+        const int profileBefore = dpiIn(1);
+        const int inEffectBefore = dpiIn(0);
+        DeviceState expected;
+        expected.pointer = *read;
+        const UserMoves moves;
+        const PutBackExpectation expecting(expected);
+        const int putBack = *read->dpi == 1000 ? 900 : 1000;
+        const Status written = channel.setDPI(putBack, std::nullopt);
+        EXPECT_EQ(moves.isSeen(), c.isMove);
+        if (c.other == Other::profile) {
+            EXPECT_EQ(written, fail(PeripheralError::stale));
+            EXPECT_EQ(dpiIn(1), profileBefore);
+        } else {
+            EXPECT_TRUE(written.has_value());
+            EXPECT_NE(dpiIn(0), putBack);
+            if (!c.isPressed) {
+                EXPECT_EQ(dpiIn(0), inEffectBefore);
+            }
+        }
     }
 }
 

@@ -181,8 +181,8 @@ TEST(DeviceStoreProbePresses, WhatTheProbesOwnReadsSeeTheUserMoveIsNeitherPutBac
         {&offStageNaga, {{90, dpiUp}, {92, dpiDown}}},
         {&twoProfileFamily, {{26, dpiUp}, {28, dpiDown}}},
         {&twoProfileFamily, {{26, dpiUp}, {38, dpiDown}}},
-        {&twoProfileFamily, {{50, dpiUp}, {51, dpiDown}}},
-        {&twoProfileFamily, {{51, dpiUp}, {53, dpiDown}}},
+        {&twoProfileFamily, {{51, dpiUp}, {52, dpiDown}}},
+        {&twoProfileFamily, {{52, dpiUp}, {54, dpiDown}}},
         {&twoProfileFamily, {{113, dpiUp}, {114, dpiDown}}},
     };
     expectNoFault(cases);
