@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <map>
+#include <optional>
 #include <set>
 #include <stop_token>
 #include <vector>
@@ -423,6 +424,47 @@ TEST_F(CorsairRewriteTest, ARefusalWithNothingSentSaysSo) {
     }
 }
 
+namespace {
+
+// The rewrites of what the device's own buttons pick: the property each writes and the button
+// that picks it.
+struct PickedRow {
+    const char* name;
+    BragiEmulator::Config config;
+    Stored key;
+    std::uint16_t property;
+    bool isStageButton;
+
+    void press(BragiEmulator& emulator) const {
+        if (isStageButton)
+            emulator.pressStageButton();
+        else
+            emulator.pressProfileButton();
+    }
+};
+
+std::vector<PickedRow> pickedRows() {
+    return {
+        {"the running profile behind the receiver", CorsairPresets::receiver(),
+         Stored::activeProfile, corsair_rewrite_test::activeProfileID, false},
+        {"the running stage of a profile that keeps it", CorsairPresets::storedStages(),
+         Stored::pointer(PointerSetting::activeStage), 0x004F, true},
+    };
+}
+
+// Which of the reports `sent` writes the property.
+std::optional<std::size_t> writeOf(const std::vector<BragiEmulator::Request>& sent,
+                                   std::uint16_t property) {
+    const auto write = std::ranges::find_if(sent, [&](const BragiEmulator::Request& request) {
+        return request.order == 0x01 && request.payload.size() >= 2 &&
+               corsair_rewrite_test::littleEndianAt(request.payload, 0, 2) == property;
+    });
+    if (write == sent.end()) return std::nullopt;
+    return static_cast<std::size_t>(write - sent.begin());
+}
+
+}  // namespace
+
 // A profile or stage the user picks on the device while the rewrite of the running profile or
 // of the profile's stage is under way stays: the rewrite writes back what it reads after the
 // pick, or nothing (`stale`, a refusal that tells nothing of the setting). Between its read of
@@ -431,28 +473,10 @@ TEST_F(CorsairRewriteTest, ARefusalWithNothingSentSaysSo) {
 // the stored profile back on its second stage), and a pick between the value's two reads was
 // refused as a setting the device cannot take back (`notSupported`).
 TEST_F(CorsairRewriteTest, APickOnTheDeviceDuringARewriteStays) {
-    struct Row {
-        const char* name;
-        Config config;
-        Stored key;
-        std::uint16_t property;
-        bool isStageButton;
-    };
-    const std::vector<Row> rows{
-        {"the running profile behind the receiver", CorsairPresets::receiver(),
-         Stored::activeProfile, corsair_rewrite_test::activeProfileID, false},
-        {"the running stage of a profile that keeps it", CorsairPresets::storedStages(),
-         Stored::pointer(PointerSetting::activeStage), 0x004F, true},
-    };
-    for (const Row& row : rows) {
+    for (const PickedRow& row : pickedRows()) {
         SCOPED_TRACE(row.name);
         const std::uint8_t address = row.config.isWired ? 0 : 1;
-        const auto press = [&row](BragiEmulator& emulator) {
-            if (row.isStageButton)
-                emulator.pressStageButton();
-            else
-                emulator.pressProfileButton();
-        };
+        const auto press = [&row](BragiEmulator& emulator) { row.press(emulator); };
         // What the press alone leaves; the reports of the rewrite unpressed, and where its write
         // of the value goes.
         BragiEmulator alone(row.config);
@@ -462,17 +486,11 @@ TEST_F(CorsairRewriteTest, APickOnTheDeviceDuringARewriteStays) {
         ASSERT_NE(picked, device->property(address, row.property));
         device->clearRequests();
         ASSERT_TRUE(plain.rewrite(row.key));
-        const auto sent = device->requests();
-        const auto write =
-            std::ranges::find_if(sent, [&row](const BragiEmulator::Request& request) {
-                return request.order == 0x01 && request.payload.size() >= 2 &&
-                       corsair_rewrite_test::littleEndianAt(request.payload, 0, 2) == row.property;
-            });
-        ASSERT_NE(write, sent.end());
-        const auto written = static_cast<std::size_t>(write - sent.begin());
+        const auto written = writeOf(device->requests(), row.property);
+        ASSERT_TRUE(written.has_value());
         // Picked after each report up to the one before the write: a pick after that one lands
         // on the write itself, which no read before it can see.
-        for (std::size_t at = 0; at + 1 < written; ++at) {
+        for (std::size_t at = 0; at + 1 < *written; ++at) {
             SCOPED_TRACE("picked after report " + std::to_string(at));
             auto emulator = std::make_shared<BragiEmulator>(row.config);
             emulator->setElapse([clock = clock](Seconds span) { clock->advance(span); });
@@ -502,44 +520,21 @@ TEST_F(CorsairRewriteTest, APickOnTheDeviceDuringARewriteStays) {
 // ran. The rewrite fails `unverified` and notes the user's move, so that its probe learns
 // nothing; picked back before the probe's next read, it was recorded `rejected`.
 TEST_F(CorsairRewriteTest, APickOnTheDeviceJustAfterARewritesWriteIsTheUsersMove) {
-    struct Row {
-        const char* name;
-        Config config;
-        Stored key;
-        std::uint16_t property;
-        bool isStageButton;
-    };
-    const std::vector<Row> rows{
-        {"the running profile behind the receiver", CorsairPresets::receiver(),
-         Stored::activeProfile, corsair_rewrite_test::activeProfileID, false},
-        {"the running stage of a profile that keeps it", CorsairPresets::storedStages(),
-         Stored::pointer(PointerSetting::activeStage), 0x004F, true},
-    };
-    for (const Row& row : rows) {
+    for (const PickedRow& row : pickedRows()) {
         SCOPED_TRACE(row.name);
         // Where the rewrite's write of the value goes, unpressed.
         auto& plain = open(row.config);
         device->clearRequests();
         ASSERT_TRUE(plain.rewrite(row.key));
-        const auto sent = device->requests();
-        const auto write =
-            std::ranges::find_if(sent, [&row](const BragiEmulator::Request& request) {
-                return request.order == 0x01 && request.payload.size() >= 2 &&
-                       corsair_rewrite_test::littleEndianAt(request.payload, 0, 2) == row.property;
-            });
-        ASSERT_NE(write, sent.end());
-        const auto written = static_cast<std::size_t>(write - sent.begin());
+        const auto written = writeOf(device->requests(), row.property);
+        ASSERT_TRUE(written.has_value());
 
         auto emulator = std::make_shared<BragiEmulator>(row.config);
         emulator->setElapse([clock = clock](Seconds span) { clock->advance(span); });
         auto transport = std::make_shared<HookedBragiTransport>(emulator);
         std::size_t reports = 0;
         transport->afterWrite = [&](ByteView) {
-            if (reports++ != written) return;
-            if (row.isStageButton)
-                emulator->pressStageButton();
-            else
-                emulator->pressProfileButton();
+            if (reports++ == *written) row.press(*emulator);
         };
         CorsairPeripheral peripheral(
             transport, row.config.length, "M", !row.config.isWired, true,
