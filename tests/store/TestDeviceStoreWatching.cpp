@@ -66,11 +66,20 @@ TEST(DeviceStoreWatching, AWatcherPollsWhileWatchedAndSomeDeviceNeedsIt) {
     f.report({quiet, chatty, asleep});
     f.store->pace();
     ASSERT_TRUE(f.store->watcher.has_value());
+    // What the new device's opening and arrival read on the devices' own threads ends first: on
+    // a busy machine it could still be under way when the refresh below was waited for.
+    const auto drained = [&] {
+        while (f.executor.runPosted(Seconds{0.2})) {
+        }
+    };
+    ASSERT_TRUE(f.settled());
+    drained();
     // The refresh 2 s after the list changed reads everything, the chatty one last.
     f.store->checked.erase("hid.2");
     f.executor.advance(Seconds{2});
     ASSERT_TRUE(
         f.executor.runUntil([&] { return f.store->checked.contains("hid.2"); }, Seconds{5}));
+    drained();
 
     // Every 5 s the watcher reads the quiet one, and not the chatty one.
     chattyScript->calls.clear();
