@@ -8,19 +8,17 @@
 
 #include "peripherals/Result.h"
 #include "peripherals/contract/PeripheralError.h"
+#include "peripherals/device/ThreadScope.h"
 
 namespace cobaltine {
 
-class UnsentRefusals {
+class UnsentRefusals final : public ThreadScope<UnsentRefusals> {
   public:
-    UnsentRefusals() : enclosing_(current()) { current() = this; }
-    ~UnsentRefusals() { current() = enclosing_; }
-    UnsentRefusals(const UnsentRefusals&) = delete;
-    UnsentRefusals& operator=(const UnsentRefusals&) = delete;
+    UnsentRefusals() = default;
 
     // Notes a refusal in the innermost open scope on this thread, if any.
     static void note(PeripheralError error) {
-        if (UnsentRefusals* open = current()) open->last_ = error;
+        if (UnsentRefusals* open = innermost()) open->last_ = error;
     }
 
     // Whether `answer` is the refusal noted last inside this scope.
@@ -29,12 +27,6 @@ class UnsentRefusals {
     }
 
   private:
-    static UnsentRefusals*& current() {
-        thread_local UnsentRefusals* open = nullptr;
-        return open;
-    }
-
-    UnsentRefusals* enclosing_;
     std::optional<PeripheralError> last_;
 };
 

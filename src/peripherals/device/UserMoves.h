@@ -7,30 +7,23 @@
 // after it) and finds it moved notes it here. A probe that saw the user move learnt nothing: it
 // records no verdict and runs again later, but still puts back its own write where that still
 // reads as the write left it.
+#include "peripherals/device/ThreadScope.h"
+
 namespace cobaltine {
 
-class UserMoves {
+class UserMoves final : public ThreadScope<UserMoves> {
   public:
-    UserMoves() : enclosing_(current()) { current() = this; }
-    ~UserMoves() { current() = enclosing_; }
-    UserMoves(const UserMoves&) = delete;
-    UserMoves& operator=(const UserMoves&) = delete;
+    UserMoves() = default;
 
     // Notes a move in the innermost open scope on this thread, if any.
     static void note() {
-        if (UserMoves* open = current()) open->isSeen_ = true;
+        if (UserMoves* open = innermost()) open->isSeen_ = true;
     }
 
     // Whether a move was noted inside this scope.
     [[nodiscard]] bool isSeen() const { return isSeen_; }
 
   private:
-    static UserMoves*& current() {
-        thread_local UserMoves* open = nullptr;
-        return open;
-    }
-
-    UserMoves* enclosing_;
     bool isSeen_ = false;
 };
 
