@@ -24,6 +24,7 @@
 
 #include "peripherals/files/PersistentStore.h"
 #include "tests/peripherals/files/MemoryOriginals.h"
+#include "tests/peripherals/files/RecordReference.h"
 
 using namespace cobaltine;
 using namespace cobaltine::testing;
@@ -373,38 +374,52 @@ std::vector<Memory> statesOf(const std::vector<Shape>& shapes, const Memory& see
     return states;
 }
 
-// Whether two memories are alike apart from the user's bytes and the sum the device derives
-// from them. A region being written matches only one being written, its sides alike or not; a
-// region wholly the user's tells nothing, whatever it holds.
-bool isAlike(const std::vector<Shape>& shapes, const Memory& one, const Memory& other) {
-    return std::ranges::all_of(shapes, [&](const Shape& shape) {
-        const Bytes& a = one.at(shape.name);
-        const Bytes& b = other.at(shape.name);
-        const auto pieces = shape.pieceBytes();
-        const auto alike = [&](const Bytes& x, const Bytes& y) {
-            return std::ranges::all_of(pieces, [&](const auto& piece) {
-                return judgingBytes(shape, piece, x) == judgingBytes(shape, piece, y);
-            });
-        };
-        // What the device shows while it writes the region holds no user's value.
-        const auto isWritten = [&shape](const Bytes& bytes) {
-            return shape.duringWrite && bytes == *shape.duringWrite && bytes != shape.previous &&
-                   bytes != shape.wanted;
-        };
-        if (shape.users == Shape::Users::whole) return true;
-        if (isWritten(a) || isWritten(b)) return a == b;
-        if (alike(shape.previous, shape.wanted))
-            return a.size() == shape.size ? alike(a, shape.previous) : a == b;
-        if (a.size() != shape.size || b.size() != shape.size) return a == b;
-        return alike(a, b);
-    });
+// The region as the reference knows it (RecordReference.h).
+records::RegionShape referenceShape(const Shape& shape) {
+    records::RegionShape found{.alike = {},
+                               .hasUsersBytes = shape.users != Shape::Users::none,
+                               .isWrittenWhole = shape.duringWrite.has_value(),
+                               .judges = shape.users != Shape::Users::whole};
+    for (const auto& piece : shape.pieceBytes())
+        found.alike.push_back(judgingBytes(shape, piece, shape.previous) ==
+                              judgingBytes(shape, piece, shape.wanted));
+    return found;
+}
+
+// The memory as the reference knows it: each piece's side by its bytes that judge it, a region
+// emptied while it is written, nothing of a region wholly the user's.
+records::State referenceState(const std::vector<Shape>& shapes, const Memory& memory) {
+    records::State state;
+    for (const Shape& shape : shapes) {
+        const Bytes& bytes = memory.at(shape.name);
+        if (shape.users == Shape::Users::whole) {
+            state.emplace_back();
+        } else if (shape.duringWrite && bytes == *shape.duringWrite && bytes != shape.previous &&
+                   bytes != shape.wanted) {
+            state.emplace_back("E");
+        } else if (bytes.size() != shape.size) {
+            state.emplace_back("n");
+        } else {
+            std::string pieces;
+            for (const auto& piece : shape.pieceBytes()) {
+                const Bytes now = judgingBytes(shape, piece, bytes);
+                const bool isOld = now == judgingBytes(shape, piece, shape.previous);
+                const bool isNew = now == judgingBytes(shape, piece, shape.wanted);
+                pieces += isOld && isNew ? 'b' : isOld ? 'p' : isNew ? 'w' : 'n';
+            }
+            state.push_back(std::move(pieces));
+        }
+    }
+    return state;
 }
 
 bool canBeLeftBy(const std::vector<Shape>& shapes, const Memory& memory, const Memory& seen,
                  bool completes) {
-    return std::ranges::any_of(statesOf(shapes, seen, completes), [&](const Memory& state) {
-        return isAlike(shapes, memory, state);
-    });
+    std::vector<records::RegionShape> known;
+    for (const Shape& shape : shapes)
+        known.push_back(referenceShape(shape));
+    return records::reachable(known, referenceState(shapes, seen), completes ? 'w' : 'p')
+        .contains(referenceState(shapes, memory));
 }
 
 // The regions' sides, what the recovery saw and the memory plugged in, for a failure's message.
@@ -730,4 +745,57 @@ TEST(RecoveryProperties, ARecordVouchesOnlyForMemoryItsRecoveryCanHaveLeft) {
         EXPECT_EQ(store.state(), Journal::State(Journal::None{}));
         if (::testing::Test::HasFailure()) break;
     }
+}
+
+// A press between two cut recoveries: the roll-back found "b" (its last two bytes the user's) on
+// its side already, skipped it and wrote "a" back, and was cut; the user then pressed b onto the
+// new side's value, so the next recovery rewrites b, a region earlier in its order than the one
+// the first was cut in, and is cut with b emptied. That memory is the unit's own recoveries' and
+// the one after ends the roll-back: the journal is never refused for good, b never left emptied.
+TEST(RecoveryProperties, APressBetweenCutRecoveriesKeepsTheJournalTheUnitsOwn) {
+    Shape a;
+    a.name = "a";
+    a.size = 2;
+    a.previous = {1, 1};
+    a.wanted = {2, 2};
+    Shape b;
+    b.name = "b";
+    b.size = 3;
+    b.users = Shape::Users::ranges;
+    b.ranges = {{1, 2}};
+    b.duringWrite = Bytes{0xFF, 0xFF, 0xFF};
+    b.previous = {3, 0, 0};
+    b.wanted = {3, 4, 0};
+    Device device;
+    for (const Shape& shape : {a, b}) {
+        device.shapes[shape.name] = shape;
+        device.regions[shape.name] = shape.previous;
+    }
+    const std::vector<Step> steps{stepOf(a, device), stepOf(b, device)};
+    const std::vector<Journal::Entry> entries{{"a", a.previous, a.wanted},
+                                              {"b", b.previous, b.wanted}};
+    // The write, cut after its first report: a new, b still old.
+    device.power = 1;
+    ASSERT_TRUE(device.write("a", a.wanted));
+    ASSERT_FALSE(device.write("b", b.wanted));
+    device.powerUp();
+    auto files = std::make_shared<MemoryOriginals>();
+    UnitOriginals originals(files, "test", UnitKey(0x1532, 0x0084, std::nullopt));
+    ASSERT_TRUE(originals.setJournal(*Journal::bytes(entries), PersistentStore::journal));
+    PersistentStore store(originals);
+
+    // The roll-back settles b unwritten and writes a back; cut at a's settle.
+    device.power = 2;
+    ASSERT_FALSE(store.recover(steps).has_value());
+    device.powerUp();
+    ASSERT_EQ(device.regions["a"], a.previous);
+    device.regions["b"] = b.wanted;  // the press
+    device.power = 1;
+    ASSERT_FALSE(store.recover(steps).has_value());
+    device.powerUp();
+    ASSERT_EQ(device.regions["b"], *b.duringWrite);
+
+    EXPECT_EQ(store.recover(steps), Recovery::rolledBack);
+    EXPECT_EQ(device.regions, (Memory{{"a", a.previous}, {"b", b.previous}}));
+    EXPECT_EQ(store.state(), Journal::State(Journal::None{}));
 }
