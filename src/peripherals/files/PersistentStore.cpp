@@ -386,10 +386,13 @@ Status PersistentStore::transaction(const std::vector<Step>& steps, Bound bound,
     Status failed = ok();
     for (; written < steps.size(); ++written) {
         const Step& step = steps[written];
-        failed = prepared[written].door.write<Bytes>(
-            step.wanted, prepared[written].previous, step.region,
-            carryingWrite(step, prepared[written].previous, steps.size() > 1),
-            verifyingRead(step, prepared[written].previous), step.settle);
+        failed =
+            prepared[written].door.write<Bytes>(step.wanted, prepared[written].previous,
+                                                step.region,
+                                                carryingWrite(step, prepared[written].previous,
+                                                              steps.size() > 1),
+                                                verifyingRead(step, prepared[written].previous),
+                                                step.settle);
         if (!failed) break;
     }
     if (failed) return deleteJournal() ? ok() : fail(PeripheralError::damaged);
@@ -409,9 +412,10 @@ Status PersistentStore::write(const Secured& door, const Step& step, const Bytes
     if (!copies_) return fail(PeripheralError::failure);
     if (!std::holds_alternative<Journal::None>(state())) return fail(PeripheralError::damaged);
     const std::string_view region = step.region;
-    const bool isPart = region == door.region() || (region.starts_with(door.region()) &&
-                                                    region.size() > door.region().size() + 1 &&
-                                                    region[door.region().size()] == '.');
+    const bool isPart = region == door.region() ||
+                        (region.starts_with(door.region()) &&
+                         region.size() > door.region().size() + 1 &&
+                         region[door.region().size()] == '.');
     if (!isPart || isReserved(region) || region.size() > 255)
         return fail(PeripheralError::invalidValue);
     if (!step.isValid(previous)) return fail(PeripheralError::invalidResponse);
@@ -515,10 +519,8 @@ Result<Recovery> PersistentStore::recover(const Lookup& lookup, Note note, Endin
     std::vector<Journal::Entry> entries;
     std::size_t notes = 0;
     for (const Journal::Entry& entry : std::get<Journal::Pending>(current).entries) {
-        if (note == Note::read && Journal::isNote(entry))
-            ++notes;
-        else
-            entries.push_back(entry);
+        if (note == Note::read && Journal::isNote(entry)) ++notes;
+        else entries.push_back(entry);
     }
     if (notes > 1) return fail(PeripheralError::damaged);
     // A recovery cut before it ended: this one finishes the side it began, settling included,
@@ -554,8 +556,7 @@ Result<Recovery> PersistentStore::recover(const Lookup& lookup, Note note, Endin
         // The cut recovery saw each region in its pieces, or whole as one.
         if (cut && cut->seen) {
             const std::size_t pieces = (*cut->seen)[at].size();
-            if (pieces != 1 &&
-                pieces != RegionReading::piecesOf(step, entry.previous, entry).size())
+            if (pieces != 1 && pieces != RegionReading::piecesOf(step, entry.previous, entry).size())
                 return fail(PeripheralError::damaged);
         }
         std::optional<Bytes> picked;
@@ -579,8 +580,8 @@ Result<Recovery> PersistentStore::recover(const Lookup& lookup, Note note, Endin
                                         std::vector{Shown::either},
                     .hasUserBytes = step.hasUserBytes(),
                     .judges = !step.userSetsOnDevice};
-                isOthers = isOthers ||
-                           std::ranges::find(region.pieces, Shown::neither) != region.pieces.end();
+                isOthers = isOthers || std::ranges::find(region.pieces, Shown::neither) !=
+                                           region.pieces.end();
                 now.push_back(std::move(region));
             } else if (isShared) {
                 // Each piece is still of one side, the journal's previous or wanted one. A record
@@ -614,13 +615,10 @@ Result<Recovery> PersistentStore::recover(const Lookup& lookup, Note note, Endin
     };
     using Side = RecoveryBegun::Side;
     Side side = Side::rollingBack;
-    if (cut)
-        side = cut->side;
-    else if (isShared && !shown.previous && shown.wanted)
-        side = Side::completing;
+    if (cut) side = cut->side;
+    else if (isShared && !shown.previous && shown.wanted) side = Side::completing;
     // Memory on the whole old side is the device's own as it is, the user's values included.
-    else if (isShared && !shown.wanted)
-        return end(Recovery::untouched);
+    else if (isShared && !shown.wanted) return end(Recovery::untouched);
     // What this recovery begins is on disk before its first write, so a cut anywhere in it leaves
     // the next recovery the same side to finish rather than memory its writes left to judge. The
     // driver's record is kept only here, once the memory is judged this unit's: another unit's
