@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <iterator>
 #include <set>
+#include <span>
 #include <string>
 
 #include "peripherals/files/Folder.h"
@@ -74,31 +75,37 @@ struct RegionNow {
     // earlier one as one piece of either, which a region alike on both sides in one piece reads
     // as when it stands whole; there the record is taken to have seen it whole.
     bool eitherWasWriting = true;
-    // Whether the recovery may write the region where it saw it whole. It writes a region only
-    // where it does not hold its side already, so one without user's bytes whose sides are the
-    // same bytes, or that it saw on its side in every piece, it writes only where it saw it
-    // emptied: shown so, it is as seen or another unit's, never the write the cut fell in. One
-    // with user's bytes may be written on its side to carry a value the user moved.
-    bool sidesDiffer = true;
+    // A press may move its user's bytes off the side a recovery writes, in any region and at any
+    // time, so a recovery may write it, its other bytes on that side or not.
     bool hasUserBytes = false;
     // Whether it takes its place in the recovery's order. A region wholly the user's judges
     // nothing, being written included: a recovery writes it in its turn, or last where it holds
-    // the user's pick (keepUsersPick). Any other region is written in its turn, its sides alike
-    // or not: alike, it fits anywhere as it stands, but shows its write under way only where
-    // the cut fell or where the record saw it so.
+    // the user's pick (keepUsersPick).
     bool judges = true;
 };
 
-// Whether a cut recovery that saw `seen` of each region's pieces (one for a region it saw whole)
-// can have left memory that shows `now`. It writes its side region by region (a roll-back the
-// last region first, a completion the first first, as rollBack and settleAll do) and each region
-// piece by piece in its order, so what it can have left is what it saw with a prefix of those
-// writes applied: the regions before one fully on its side, that one partly written (its first
-// pieces on the side, the rest as seen, or showing the write under way where the device shows
-// one, as it writes such a region whole) and the rest as seen.
-// Content shown while a region is written matches only a record that saw it so, never a side;
-// a piece of either side (both sides alike there) matches anything. A unit of the model whose
-// memory is such a state is taken for the first: identical twins cannot be told apart by memory.
+// Whether memory showing `now` is the record's unit's: a state that the cut recovery which saw
+// `seen` of each region's pieces (one for a region it saw whole) and wrote `side` can have left,
+// counting every recovery it can resume into, the user's presses between and during them.
+//
+// Definition. A recovery makes passes, each one cut anywhere: a pass goes over the regions in
+// its order (a roll-back the last region first, a completion the first first, as rollBack and
+// settleAll do) and writes a region only where the region's bytes are not already its side's
+// (undo, settleAll): one that shows the side in every piece (a piece alike on both sides shows
+// either) is never written, unless it has user's bytes, which a press can move off the side at
+// any time. It writes a region piece by piece in their order, or, where the device shows its
+// write (isWrittenWhole), empties it and then fills it whole. A press changes the user's bytes
+// alone, so a resumed pass may rewrite a region with user's bytes that lies earlier in the order
+// than the one an earlier pass was cut in, and be cut with it emptied. Memory is compared by each
+// piece's side, the user's bytes and what the device derives from them left apart; an emptied
+// region matches only an emptied one, never a side.
+//
+// What follows: some region in the order (or none) is the furthest a pass reached. Every region
+// before it is on the side, or emptied where it has user's bytes and is written whole (a later
+// pass cut in it); the region itself holds what it was seen as with a prefix of its pieces
+// written, or emptied where a pass writes it, or the side; every region after it is as seen.
+// A unit of the model whose memory is such a state is taken for the first: identical twins
+// cannot be told apart by memory.
 bool isLeftBy(const std::vector<RegionNow>& now, const RecoveryBegun::Seen& seen,
               RecoveryBegun::Side side) {
     using Shown = RegionReading::Shown;
@@ -107,43 +114,54 @@ bool isLeftBy(const std::vector<RegionNow>& now, const RecoveryBegun::Seen& seen
     const auto isWritten = [writing](Shown piece) {
         return piece == writing || piece == Shown::either;
     };
+    const auto seenEmptied = [](const RegionNow& region, const std::vector<Shown>& was) {
+        return was == std::vector{Shown::neither} ||
+               (region.eitherWasWriting && was == std::vector{Shown::either});
+    };
     const auto full = [&](const RegionNow& region) {
         return !region.isBeingWritten && std::ranges::all_of(region.pieces, isWritten);
     };
-    const auto asSeen = [](const RegionNow& region, const std::vector<Shown>& was) {
-        if (region.isBeingWritten)
-            return was == std::vector{Shown::neither} ||
-                   (region.eitherWasWriting && was == std::vector{Shown::either});
-        return region.pieces == was;
+    const auto asSeen = [&](const RegionNow& region, const std::vector<Shown>& was) {
+        if (region.isBeingWritten) return seenEmptied(region, was);
+        return !seenEmptied(region, was) && region.pieces == was;
     };
-    // Written up to piece `from`, as seen from there on.
-    const auto partly = [&](const RegionNow& region, const std::vector<Shown>& was) {
+    // Whether a pass writes the region as it was seen: off its side, or with user's bytes.
+    const auto isWrittenFrom = [&](const RegionNow& region, const std::vector<Shown>& was) {
+        return region.hasUserBytes || seenEmptied(region, was) ||
+               !std::ranges::all_of(was, isWritten);
+    };
+    // The furthest region a pass reached: as seen with a prefix of its pieces written.
+    const auto isReached = [&](const RegionNow& region, const std::vector<Shown>& was) {
         if (full(region) || asSeen(region, was)) return true;
-        // Shown being written where the cut fell: the recovery writes it only where it did not
-        // see it on its side already.
-        if (region.isBeingWritten)
-            return region.hasUserBytes ||
-                   (region.sidesDiffer && !std::ranges::all_of(was, [writing](Shown piece) {
-                       return piece == writing;
-                   }));
-        if (region.isWrittenWhole || region.pieces.size() != was.size()) return false;
+        if (region.isBeingWritten) return isWrittenFrom(region, was);
+        if (region.isWrittenWhole || seenEmptied(region, was) || region.pieces.size() != was.size())
+            return false;
         const auto written = std::ranges::find_if_not(region.pieces, isWritten);
         const auto from = static_cast<std::size_t>(written - region.pieces.begin());
         return std::equal(written, region.pieces.end(),
                           was.begin() + static_cast<std::ptrdiff_t>(from));
     };
+    // A region before it: written whole by that pass, and emptied again only by a later one.
+    const auto isPassed = [&](const RegionNow& region) {
+        return full(region) ||
+               (region.isBeingWritten && region.isWrittenWhole && region.hasUserBytes);
+    };
     std::vector<std::size_t> order;
     for (std::size_t n = 0; n < now.size(); ++n)
         if (const std::size_t at = completes ? n : now.size() - 1 - n; now[at].judges)
             order.push_back(at);
-    // The first region in order not fully written is the one the cut fell in, if any; a region
-    // written before it and as seen too fits as well there, so the first is the one to try.
-    const auto cutIn = std::ranges::find_if_not(
-        order, [&](std::size_t at) { return full(now[at]); });
-    if (cutIn == order.end()) return true;
-    if (!partly(now[*cutIn], seen[*cutIn])) return false;
-    return std::all_of(std::next(cutIn), order.end(),
-                       [&](std::size_t at) { return asSeen(now[at], seen[at]); });
+    for (std::size_t reached = 0; reached <= order.size(); ++reached) {
+        const auto before = std::span(order).first(reached);
+        if (!std::ranges::all_of(before, [&](std::size_t at) { return isPassed(now[at]); }))
+            return false;
+        if (reached == order.size()) return true;
+        const std::size_t at = order[reached];
+        if (isReached(now[at], seen[at]) &&
+            std::all_of(order.begin() + static_cast<std::ptrdiff_t>(reached) + 1, order.end(),
+                        [&](std::size_t after) { return asSeen(now[after], seen[after]); }))
+            return true;
+    }
+    return false;
 }
 
 static_assert(PersistentStore::largestJournalFile == Folder::maximumSize,
@@ -560,7 +578,6 @@ Result<Recovery> PersistentStore::recover(const Lookup& lookup, Note note, Endin
                     .isWrittenWhole = step.duringWrite.has_value(),
                     .eitherWasWriting = RegionReading::piecesOf(step, entry.previous, entry) !=
                                         std::vector{Shown::either},
-                    .sidesDiffer = entry.previous != entry.wanted,
                     .hasUserBytes = step.hasUserBytes(),
                     .judges = !step.userSetsOnDevice};
                 isOthers = isOthers || std::ranges::find(region.pieces, Shown::neither) !=

@@ -118,10 +118,12 @@ class PersistentStore {
     // recovery keeps the side it begins (`begunName`), and on a shared store what each piece
     // showed; a recovery that finds one finishes that side, settling included, rather than
     // judging the memory the cut one's writes left. On a shared store it does so only where the
-    // memory, its user's bytes and those the device derives from them apart, is what the cut
-    // recovery saw with a prefix of its own writes applied, in the order it makes them (region
-    // by region, piece by piece): memory that recovery cannot have left is another unit's,
-    // stale, and the journal and the record stay for their own unit. A record that does not fit
+    // memory, its user's bytes and those the device derives from them apart, is a state that the
+    // cut recovery can have left, counting every recovery it can resume into with the user's
+    // presses between them (each writes region by region in its order, piece by piece, and only
+    // a region not on its side already or with user's bytes a press may have moved): memory no
+    // such chain leaves is another unit's, stale, and the journal and the record stay for their
+    // own unit. A record that does not fit
     // the journal, in regions or in a region's pieces, is damaged. A record of an earlier
     // version, which tells the side alone, is finished as then.
     [[nodiscard]] Result<Recovery> recover(const std::vector<Step>& steps,

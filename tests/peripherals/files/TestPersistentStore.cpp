@@ -1060,9 +1060,10 @@ TEST_F(PersistentStoreTest, EveryCombinationAStepAllowsIsJudgedPieceByPiece) {
 }
 
 // On a shared store, the record of a recovery cut after it began vouches only for memory that
-// recovery can have left: what it saw with a prefix of its writes applied, in the order it makes
-// them (a roll-back the last region first, each region piece by piece, a file emptied then
-// filled), the user's bytes and the sum the device derives from them apart. Another unit of the model beside
+// recovery, and those it resumes into, can have left: what it saw with its writes applied in the
+// order it makes them (a roll-back the last region first, each region piece by piece, a file
+// emptied then filled, a region already on its side not written), the user's bytes and the sum
+// the device derives from them apart. Another unit of the model beside
 // the record is written nothing, and the journal and the record stay until the first unit's own
 // recovery ends.
 TEST_F(PersistentStoreTest, ARecordVouchesOnlyForMemoryItsRecoveryCanHaveLeft) {
@@ -1087,6 +1088,9 @@ TEST_F(PersistentStoreTest, ARecordVouchesOnlyForMemoryItsRecoveryCanHaveLeft) {
     // in its turn, and shown emptied only where the roll-back was writing it.
     const std::vector<Journal::Entry> alike = {
         {"a", {1, 1}, {2, 2}}, {"f", {7, 8}, {7, 8}}, {"c", {5}, {6}}};
+    // A file in two pieces, the first alike on both sides, then a region of two pieces: a
+    // recovery that saw the file on its side in every piece never writes it, nor empties it.
+    const std::vector<Journal::Entry> halfAlike = {{"f", {7, 1}, {7, 2}}, {"b", {3, 3}, {4, 4}}};
     const struct {
         const char* name;
         const std::vector<Journal::Entry>& entries;
@@ -1176,6 +1180,18 @@ TEST_F(PersistentStoreTest, ARecordVouchesOnlyForMemoryItsRecoveryCanHaveLeft) {
          {{"a", {2, 2}}, {"f", {}}, {"c", {6}}},
          R::rolledBack,
          R::rolledBack},
+        {"a file seen on the roll-back's side, a piece alike on both sides, emptied",
+         halfAlike,
+         {{"f", {7, 1}}, {"b", {4, 4}}},
+         {{"f", {}}, {"b", {3, 3}}},
+         fail(E::stale),
+         R::rolledBack},
+        {"a file seen on the completion's side, a piece alike on both sides, emptied",
+         halfAlike,
+         {{"f", {7, 2}}, {"b", {4, 4}}},
+         {{"f", {}}, {"b", {4, 4}}},
+         fail(E::stale),
+         R::completed},
         {"a byte of neither side beside a completion, its sum right",
          block,
          {{"a", {0x14, 0x02, 0x03, 0x19}}},
@@ -1224,6 +1240,7 @@ TEST_F(PersistentStoreTest, ARecordVouchesOnlyForMemoryItsRecoveryCanHaveLeft) {
             Step step = memory.step(entry.region, entry.wanted);
             if (&row.entries == &block) step = stageByUser(memory, entry.wanted);
             if (&row.entries == &pieces) step = step.inPieces({3, 1});
+            if (&row.entries == &halfAlike) step = step.inPieces({1});
             if (entry.region == "f") step.duringWrite = Bytes{};
             step.write = [&isCut, write = step.write](const Bytes& bytes) -> Status {
                 if (isCut) return fail(E::timeout);

@@ -10,10 +10,13 @@
 // holds, one whole side. A third plugs another unit in beside the record of a cut recovery, its
 // memory a state that recovery passes through (an identical twin), a mixture of what it saw and
 // its side in or out of the order it writes, or a region emptied: only memory it can have left
-// is written, and the first unit's own recovery then ends.
+// is written, and the first unit's own recovery then ends. A fourth runs chains of cut
+// recoveries through the store on files, every cut and press at every point two levels deep.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
+#include <functional>
 #include <memory>
 #include <numeric>
 #include <optional>
@@ -22,8 +25,11 @@
 #include <string>
 #include <vector>
 
+#include "peripherals/files/OriginalFiles.h"
 #include "peripherals/files/PersistentStore.h"
+#include "tests/peripherals/TemporaryFolder.h"
 #include "tests/peripherals/files/MemoryOriginals.h"
+#include "tests/peripherals/files/RecordReference.h"
 
 using namespace cobaltine;
 using namespace cobaltine::testing;
@@ -89,9 +95,13 @@ class Device {
     // last press.
     std::map<std::string, Bytes> running;
 
+    // Called after every report the device takes (a press while a recovery writes, say).
+    std::function<void()> afterReport;
+
     [[nodiscard]] bool report() {
         if (isOff) return false;
         if (power && (*power)-- == 0) isOff = true;
+        if (!isOff && afterReport) afterReport();
         return !isOff;
     }
     void powerUp() {
@@ -373,38 +383,52 @@ std::vector<Memory> statesOf(const std::vector<Shape>& shapes, const Memory& see
     return states;
 }
 
-// Whether two memories are alike apart from the user's bytes and the sum the device derives
-// from them. A region being written matches only one being written, its sides alike or not; a
-// region wholly the user's tells nothing, whatever it holds.
-bool isAlike(const std::vector<Shape>& shapes, const Memory& one, const Memory& other) {
-    return std::ranges::all_of(shapes, [&](const Shape& shape) {
-        const Bytes& a = one.at(shape.name);
-        const Bytes& b = other.at(shape.name);
-        const auto pieces = shape.pieceBytes();
-        const auto alike = [&](const Bytes& x, const Bytes& y) {
-            return std::ranges::all_of(pieces, [&](const auto& piece) {
-                return judgingBytes(shape, piece, x) == judgingBytes(shape, piece, y);
-            });
-        };
-        // What the device shows while it writes the region holds no user's value.
-        const auto isWritten = [&shape](const Bytes& bytes) {
-            return shape.duringWrite && bytes == *shape.duringWrite && bytes != shape.previous &&
-                   bytes != shape.wanted;
-        };
-        if (shape.users == Shape::Users::whole) return true;
-        if (isWritten(a) || isWritten(b)) return a == b;
-        if (alike(shape.previous, shape.wanted))
-            return a.size() == shape.size ? alike(a, shape.previous) : a == b;
-        if (a.size() != shape.size || b.size() != shape.size) return a == b;
-        return alike(a, b);
-    });
+// The region as the reference knows it (RecordReference.h).
+records::RegionShape referenceShape(const Shape& shape) {
+    records::RegionShape found{.alike = {},
+                               .hasUsersBytes = shape.users != Shape::Users::none,
+                               .isWrittenWhole = shape.duringWrite.has_value(),
+                               .judges = shape.users != Shape::Users::whole};
+    for (const auto& piece : shape.pieceBytes())
+        found.alike.push_back(judgingBytes(shape, piece, shape.previous) ==
+                              judgingBytes(shape, piece, shape.wanted));
+    return found;
+}
+
+// The memory as the reference knows it: each piece's side by its bytes that judge it, a region
+// emptied while it is written, nothing of a region wholly the user's.
+records::State referenceState(const std::vector<Shape>& shapes, const Memory& memory) {
+    records::State state;
+    for (const Shape& shape : shapes) {
+        const Bytes& bytes = memory.at(shape.name);
+        if (shape.users == Shape::Users::whole) {
+            state.emplace_back();
+        } else if (shape.duringWrite && bytes == *shape.duringWrite && bytes != shape.previous &&
+                   bytes != shape.wanted) {
+            state.emplace_back("E");
+        } else if (bytes.size() != shape.size) {
+            state.emplace_back("n");
+        } else {
+            std::string pieces;
+            for (const auto& piece : shape.pieceBytes()) {
+                const Bytes now = judgingBytes(shape, piece, bytes);
+                const bool isOld = now == judgingBytes(shape, piece, shape.previous);
+                const bool isNew = now == judgingBytes(shape, piece, shape.wanted);
+                pieces += isOld && isNew ? 'b' : isOld ? 'p' : isNew ? 'w' : 'n';
+            }
+            state.push_back(std::move(pieces));
+        }
+    }
+    return state;
 }
 
 bool canBeLeftBy(const std::vector<Shape>& shapes, const Memory& memory, const Memory& seen,
                  bool completes) {
-    return std::ranges::any_of(statesOf(shapes, seen, completes), [&](const Memory& state) {
-        return isAlike(shapes, memory, state);
-    });
+    std::vector<records::RegionShape> known;
+    for (const Shape& shape : shapes)
+        known.push_back(referenceShape(shape));
+    return records::reachable(known, referenceState(shapes, seen), completes ? 'w' : 'p')
+        .contains(referenceState(shapes, memory));
 }
 
 // The regions' sides, what the recovery saw and the memory plugged in, for a failure's message.
@@ -730,4 +754,338 @@ TEST(RecoveryProperties, ARecordVouchesOnlyForMemoryItsRecoveryCanHaveLeft) {
         EXPECT_EQ(store.state(), Journal::State(Journal::None{}));
         if (::testing::Test::HasFailure()) break;
     }
+}
+
+// A press between two cut recoveries: the roll-back found "b" (its last two bytes the user's) on
+// its side already, skipped it and wrote "a" back, and was cut; the user then pressed b onto the
+// new side's value, so the next recovery rewrites b, a region earlier in its order than the one
+// the first was cut in, and is cut with b emptied. That memory is the unit's own recoveries' and
+// the one after ends the roll-back: the journal is never refused for good, b never left emptied.
+TEST(RecoveryProperties, APressBetweenCutRecoveriesKeepsTheJournalTheUnitsOwn) {
+    Shape a;
+    a.name = "a";
+    a.size = 2;
+    a.previous = {1, 1};
+    a.wanted = {2, 2};
+    Shape b;
+    b.name = "b";
+    b.size = 3;
+    b.users = Shape::Users::ranges;
+    b.ranges = {{1, 2}};
+    b.duringWrite = Bytes{0xFF, 0xFF, 0xFF};
+    b.previous = {3, 0, 0};
+    b.wanted = {3, 4, 0};
+    Device device;
+    for (const Shape& shape : {a, b}) {
+        device.shapes[shape.name] = shape;
+        device.regions[shape.name] = shape.previous;
+    }
+    const std::vector<Step> steps{stepOf(a, device), stepOf(b, device)};
+    const std::vector<Journal::Entry> entries{{"a", a.previous, a.wanted},
+                                              {"b", b.previous, b.wanted}};
+    // The write, cut after its first report: a new, b still old.
+    device.power = 1;
+    ASSERT_TRUE(device.write("a", a.wanted));
+    ASSERT_FALSE(device.write("b", b.wanted));
+    device.powerUp();
+    auto files = std::make_shared<MemoryOriginals>();
+    UnitOriginals originals(files, "test", UnitKey(0x1532, 0x0084, std::nullopt));
+    ASSERT_TRUE(originals.setJournal(*Journal::bytes(entries), PersistentStore::journal));
+    PersistentStore store(originals);
+
+    // The roll-back settles b unwritten and writes a back; cut at a's settle.
+    device.power = 2;
+    ASSERT_FALSE(store.recover(steps).has_value());
+    device.powerUp();
+    ASSERT_EQ(device.regions["a"], a.previous);
+    device.regions["b"] = b.wanted;  // the press
+    device.power = 1;
+    ASSERT_FALSE(store.recover(steps).has_value());
+    device.powerUp();
+    ASSERT_EQ(device.regions["b"], *b.duringWrite);
+
+    EXPECT_EQ(store.recover(steps), Recovery::rolledBack);
+    EXPECT_EQ(device.regions, (Memory{{"a", a.previous}, {"b", b.previous}}));
+    EXPECT_EQ(store.state(), Journal::State(Journal::None{}));
+}
+
+namespace {
+
+Shape chainShape(std::string name, Bytes previous, Bytes wanted) {
+    Shape shape;
+    shape.name = std::move(name);
+    shape.size = previous.size();
+    shape.previous = std::move(previous);
+    shape.wanted = std::move(wanted);
+    return shape;
+}
+
+// The journals the chains of cut recoveries run: a region whose user's bytes a press moves
+// between two recoveries, emptied while written, after a plain one; a file with a piece alike on
+// both sides before a region of two pieces; a region with a sum the device derives from the
+// user's byte beside a file with a user's byte; three regions of pieces, one with a user's byte.
+std::vector<std::vector<Shape>> chainJournals() {
+    Shape a = chainShape("a", {1, 1}, {2, 2});
+    Shape b = chainShape("b", {3, 0, 0}, {3, 4, 0});
+    b.users = Shape::Users::ranges;
+    b.ranges = {{1, 2}};
+    b.duringWrite = Bytes{0xFF, 0xFF, 0xFF};
+    Shape f = chainShape("f", {7, 1}, {7, 2});
+    f.pieces = {1};
+    f.duringWrite = Bytes{};
+    Shape c = chainShape("c", {3, 3}, {4, 4});
+    c.pieces = {1};
+    Shape s = chainShape("s", {1, 0, 3, 4}, {2, 0, 3, 5});
+    s.users = Shape::Users::ranges;
+    s.ranges = {{1, 1}};
+    s.sums = true;
+    s.pieces = {1, 1};
+    Shape g = chainShape("g", {5, 1}, {6, 1});
+    g.users = Shape::Users::ranges;
+    g.ranges = {{1, 1}};
+    g.duringWrite = Bytes{};
+    Shape p = chainShape("p", {1, 2, 3}, {1, 5, 6});
+    p.pieces = {1, 1};
+    Shape q = chainShape("q", {0, 0}, {1, 2});
+    q.users = Shape::Users::ranges;
+    q.ranges = {{1, 1}};
+    q.pieces = {1};
+    return {{a, b}, {f, c}, {s, g}, {p, q, a}};
+}
+
+// A press of one region's user's bytes onto the old side's value, the new side's or another; the
+// first of none.
+struct ChainPress {
+    std::optional<std::size_t> region;
+    int kind = 0;
+};
+
+std::vector<ChainPress> chainPresses(const std::vector<Shape>& shapes) {
+    std::vector<ChainPress> found{{}};
+    for (std::size_t at = 0; at < shapes.size(); ++at)
+        if (shapes[at].users == Shape::Users::ranges)
+            for (int kind = 0; kind < 3; ++kind)
+                found.push_back({at, kind});
+    return found;
+}
+
+void applyPress(const ChainPress& press, const std::vector<Shape>& shapes,
+                const std::vector<Step>& steps, Device& device) {
+    if (!press.region) return;
+    const Shape& shape = shapes[*press.region];
+    Bytes& now = device.regions[shape.name];
+    // Emptied while written: no button reaches it.
+    if (now.size() != shape.size || (shape.duringWrite && now == *shape.duringWrite)) return;
+    const Bytes other(shape.size, 7);
+    now = steps[*press.region].carried(now, press.kind == 0   ? shape.previous
+                                            : press.kind == 1 ? shape.wanted
+                                                              : other);
+}
+
+std::string describePress(const ChainPress& press) {
+    if (!press.region) return "none";
+    static constexpr const char* kinds[] = {"old", "new", "other"};
+    return "region " + std::to_string(*press.region) + " onto the " + kinds[press.kind] + " value";
+}
+
+// One chain: the write cut after `writeCut` reports; a recovery cut after `cuts[0]` reports with
+// `presses[0]` at report `during` of it (none: after it), a second cut after `cuts[1]` reports,
+// `presses[1]` after it; another unit beside the record, then the first unit's recovery uncut.
+struct Chain {
+    std::size_t writeCut = 0;
+    std::array<int, 2> cuts{};
+    std::array<ChainPress, 2> presses{};
+    std::optional<int> during;
+};
+
+}  // namespace
+
+// Chains of cut recoveries through the store on files: the write cut at every report, each of two
+// recoveries cut at every report, every press the user's bytes allow between them and, in the
+// first, after each report it takes, and another unit beside the record before the last
+// recovery, uncut. No recovery of the cut unit is refused its own journal; another unit is
+// written nothing while a record exists unless its memory is one the reference finds the first
+// unit's recoveries left (a twin); and the chain ends on the side the uncut recovery of the cut
+// write takes, with its bytes apart from what the user pressed.
+TEST(RecoveryProperties, ChainsOfCutRecoveriesWithPressesEndOnTheUncutRecoverysSide) {
+    TemporaryFolder folder;
+    auto files = std::make_shared<OriginalFiles>(folder.store());
+    const UnitKey unit(0x1532, 0x0084, std::nullopt);
+    std::size_t chains = 0;
+    for (const std::vector<Shape>& shapes : chainJournals()) {
+        std::vector<Journal::Entry> entries;
+        for (const Shape& shape : shapes)
+            entries.push_back({shape.name, shape.previous, shape.wanted});
+        const auto fresh = [&](Device& device) {
+            for (const Shape& shape : shapes) {
+                device.shapes[shape.name] = shape;
+                device.regions[shape.name] = shape.previous;
+            }
+            std::vector<Step> steps;
+            for (const Shape& shape : shapes)
+                steps.push_back(stepOf(shape, device));
+            return steps;
+        };
+        const auto cutWriteAfter = [&](Device& device, std::size_t reports) {
+            device.power = static_cast<int>(reports);
+            for (const Shape& shape : shapes)
+                if (!device.write(shape.name, shape.wanted)) break;
+            const bool whole = !device.isOff;
+            device.powerUp();
+            return whole;
+        };
+        // Runs one chain: whether each of its two recoveries was cut (a chain whose first one
+        // ended before the press during it is another chain's: none).
+        using Cuts = std::array<bool, 2>;
+        const auto run = [&](const Chain& chain) -> Cuts {
+            Device device;
+            const std::vector<Step> steps = fresh(device);
+            (void)cutWriteAfter(device, chain.writeCut);
+            // The uncut recovery of the cut write, beside the chain, on a store of its own.
+            Device uncut = device;
+            const std::vector<Step> uncutSteps = [&] {
+                std::vector<Step> found;
+                for (const Shape& shape : shapes)
+                    found.push_back(stepOf(shape, uncut));
+                return found;
+            }();
+            auto memoryFiles = std::make_shared<MemoryOriginals>();
+            UnitOriginals uncutOriginals(memoryFiles, "test", unit);
+            EXPECT_TRUE(
+                uncutOriginals.setJournal(*Journal::bytes(entries), PersistentStore::journal));
+            const Result<Recovery> uncutOutcome =
+                PersistentStore(uncutOriginals).recover(uncutSteps);
+
+            UnitOriginals originals(files, "test", unit);
+            EXPECT_TRUE(originals.setJournal(*Journal::bytes(entries), PersistentStore::journal));
+            PersistentStore store(originals);
+            const Memory seen = device.regions;
+            bool pressed = false;
+            Result<Recovery> outcome = fail(PeripheralError::failure);
+            bool ended = false;
+            Cuts cut{false, false};
+            for (std::size_t at = 0; at < 2 && !ended; ++at) {
+                int reports = 0;
+                if (at == 0 && chain.during)
+                    device.afterReport = [&] {
+                        if (reports++ == *chain.during) {
+                            applyPress(chain.presses[0], shapes, steps, device);
+                            pressed = pressed || chain.presses[0].region.has_value();
+                        }
+                    };
+                device.power = chain.cuts[at];
+                outcome = store.recover(steps);
+                device.afterReport = nullptr;
+                const bool wasCut = device.isOff;
+                device.powerUp();
+                const bool wasPressed = at == 0 && chain.during && reports > *chain.during;
+                if (outcome) {
+                    if (at == 0 && chain.during && !wasPressed) return Cuts{false, false};
+                    ended = true;
+                    break;
+                }
+                cut[at] = wasCut;
+                // A press between a write and its read-back fails the recovery as a cut does;
+                // never stale.
+                EXPECT_TRUE(wasCut || (wasPressed && outcome.error() == PeripheralError::damaged))
+                    << "a recovery of the cut unit failed uncut: "
+                    << static_cast<int>(outcome.error());
+                if (!wasCut && !wasPressed) return cut;
+                if (at > 0 || !chain.during) {
+                    applyPress(chain.presses[at], shapes, steps, device);
+                    pressed = pressed || chain.presses[at].region.has_value();
+                }
+            }
+            const auto record = originals.journal(PersistentStore::begunName);
+            if (!ended && record && !record->empty()) {
+                // Another unit: every region on the side the record's recovery does not write,
+                // or a byte no press sets of neither side.
+                const bool completes = record->front() == 'C';
+                for (int kind = 0; kind < 2; ++kind) {
+                    Device other = device;
+                    other.writes = 0;
+                    for (const Shape& shape : shapes)
+                        other.regions[shape.name] = completes ? shape.previous : shape.wanted;
+                    if (kind == 1) {
+                        other.regions = device.regions;
+                        Bytes& first = other.regions[shapes.front().name];
+                        if (first.size() == shapes.front().size) first[0] = 9;
+                    }
+                    if (canBeLeftBy(shapes, other.regions, seen, completes)) continue;
+                    std::vector<Step> otherSteps;
+                    for (const Shape& shape : shapes)
+                        otherSteps.push_back(stepOf(shape, other));
+                    const Memory memory = other.regions;
+                    EXPECT_EQ(PersistentStore(originals).recover(otherSteps),
+                              fail(PeripheralError::stale));
+                    EXPECT_EQ(other.writes, 0) << "a write reached another unit";
+                    EXPECT_EQ(other.regions, memory);
+                    EXPECT_EQ(originals.journal(PersistentStore::begunName), record)
+                        << "the record stays";
+                }
+            }
+            if (!ended) outcome = store.recover(steps);
+            EXPECT_TRUE(outcome.has_value())
+                << "the cut unit's own recovery refused: " << static_cast<int>(outcome.error());
+            EXPECT_EQ(store.state(), Journal::State(Journal::None{}));
+            EXPECT_FALSE(originals.journal(PersistentStore::begunName));
+            EXPECT_TRUE(uncutOutcome.has_value());
+            if (!outcome || !uncutOutcome) return cut;
+            const bool isNew = *outcome == Recovery::completed;
+            EXPECT_EQ(isNew, *uncutOutcome == Recovery::completed)
+                << "not the uncut recovery's side";
+            for (std::size_t i = 0; i < shapes.size(); ++i) {
+                const Bytes& now = device.regions[shapes[i].name];
+                const Bytes& side = isNew ? shapes[i].wanted : shapes[i].previous;
+                EXPECT_EQ(now, steps[i].carried(side, now)) << shapes[i].name << " off its side";
+                if (!pressed) {
+                    EXPECT_EQ(now, uncut.regions[shapes[i].name])
+                        << shapes[i].name << ": not the uncut recovery's bytes";
+                }
+            }
+            ++chains;
+            return cut;
+        };
+        const std::vector<ChainPress> presses = chainPresses(shapes);
+        for (std::size_t writeCut = 0;; ++writeCut) {
+            Device probe;
+            (void)fresh(probe);
+            const bool whole = cutWriteAfter(probe, writeCut);
+            // Each recovery cut after one report more, until every chain's ends uncut there.
+            for (int first = 0, firstGoesOn = 1; firstGoesOn; ++first) {
+                firstGoesOn = 0;
+                for (const ChainPress& between : presses)
+                    for (int during = -1; during < first; ++during) {
+                        if (during >= 0 && !between.region) continue;
+                        Chain chain{.writeCut = writeCut,
+                                    .cuts = {first, 0},
+                                    .presses = {between, ChainPress{}},
+                                    .during = during < 0 ? std::nullopt : std::optional(during)};
+                        for (int second = 0, secondGoesOn = 1; secondGoesOn; ++second) {
+                            secondGoesOn = 0;
+                            for (const ChainPress& after : presses) {
+                                chain.cuts[1] = second;
+                                chain.presses[1] = after;
+                                const Cuts cut = run(chain);
+                                if (::testing::Test::HasFailure()) {
+                                    ADD_FAILURE()
+                                        << "journal of " << shapes.size() << " regions from "
+                                        << shapes.front().name << ", write cut after " << writeCut
+                                        << ", recoveries cut after " << first << " and " << second
+                                        << ", press during " << (chain.during ? *chain.during : -1)
+                                        << ", presses " << describePress(between) << " and "
+                                        << describePress(after);
+                                    return;
+                                }
+                                firstGoesOn |= cut[0] ? 1 : 0;
+                                secondGoesOn |= cut[1] ? 1 : 0;
+                                if (!cut[1]) break;
+                            }
+                        }
+                    }
+            }
+            if (whole) break;
+        }
+    }
+    EXPECT_GT(chains, 0U);
 }
