@@ -101,8 +101,8 @@ std::vector<SoftwareKeyboards::LeftMapped> SoftwareKeyboards::removeAll(
                 continue;
             }
             const Attached& board = keyboard->second;
-            // A clearing that a node's change made unsure is tried again at once: a node that
-            // came or went waits for nothing.
+            // A clearing that a node coming while it ran made unsure is tried again at once: a
+            // node's arrival waits for nothing.
             SystemKeyMapping::Answer answer = mapping_.apply({}, board.candidate);
             for (int tries = 0;
                  answer == SystemKeyMapping::Answer::changed && tries < nodeChangeTries; ++tries)

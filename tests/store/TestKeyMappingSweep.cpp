@@ -7,7 +7,9 @@
 // the devices: no other unit's keymap is written, every keyboard HID device of the unit still
 // there carries what the program wants once its tries again are done, and the quit names exactly
 // the keyboards left mapped (a key it changes still held, else a clearing the system refused),
-// each once, in id order.
+// each once, in id order. The reads of one keymap, one scancode after the other through one node,
+// count as one point at their start; one sweep takes each read as a point, to show that a change
+// in their midst does as one at their start.
 #include <gtest/gtest.h>
 
 #include <fmt/format.h>
@@ -110,8 +112,13 @@ struct Hid {
 class Bench {
   public:
     Bench(Transport transport, const Board& board, Call call, std::size_t target, Event event,
-          long point)
-        : transport_(transport), call_(call), target_(target), event_(event), point_(point) {
+          long point, bool isEveryRead)
+        : transport_(transport),
+          call_(call),
+          target_(target),
+          event_(event),
+          point_(point),
+          isEveryRead_(isEveryRead) {
         for (std::size_t i = 0; i < board.devices.size(); ++i)
             unit_.push_back(plug(0, static_cast<int>(i), board.devices[i].first,
                                  board.devices[i].second, own()));
@@ -144,10 +151,11 @@ class Bench {
             refusingWrites_ = refusing_.keymap->writes;
         }
         // The reads of one keymap, scancode after scancode through one node, are one point, at
-        // their start: a change in their midst meets the same next read as one before them.
+        // their start, unless every read is swept: a change in their midst meets the same next
+        // read as one before them.
         devices_.evdev->setBeforeCall([this](FakeEvdev::Call call, const std::string& path) {
             const bool isRead = call == FakeEvdev::Call::keyCode;
-            if (isRead && last_ == path) return;
+            if (isRead && last_ == path && !isEveryRead_) return;
             last_ = isRead ? path : std::string();
             if (calls_++ == point_) change();
         });
@@ -351,6 +359,7 @@ class Bench {
     const std::size_t target_;
     const Event event_;
     const long point_;
+    const bool isEveryRead_;
     EvdevDevices devices_;
     std::vector<Hid> unit_;
     Hid twin_;
@@ -373,11 +382,13 @@ struct Sweep {
     Transport transport;
     std::size_t board;
     Call call;
+    bool isEveryRead = false;  // each read of a keymap a point of its own
 };
 
 inline void PrintTo(const Sweep& sweep, std::ostream* os) {
     *os << callNames[static_cast<int>(sweep.call)] << " of " << boards[sweep.board].name << " on "
-        << transportNames[static_cast<int>(sweep.transport)];
+        << transportNames[static_cast<int>(sweep.transport)]
+        << (sweep.isEveryRead ? ", at every read" : "");
 }
 
 }  // namespace cobaltine::testing::keymappingsweep
@@ -394,9 +405,12 @@ TEST_P(KeyMappingSweep, ANodeThatEndsLeavesReturnsOrIsReusedAtAnyCallLeavesWhatT
     for (std::size_t target = 0; target < board.devices.size(); ++target) {
         if (board.devices[target].first != Part::keys) continue;
         for (const Event event : {Event::ends, Event::leaves, Event::returns, Event::reused}) {
-            const long made = Bench(sweep.transport, board, sweep.call, target, event, -1).run();
+            const long made =
+                Bench(sweep.transport, board, sweep.call, target, event, -1, sweep.isEveryRead)
+                    .run();
             for (long point = 0; point < made; ++point) {
-                Bench bench(sweep.transport, board, sweep.call, target, event, point);
+                Bench bench(sweep.transport, board, sweep.call, target, event, point,
+                            sweep.isEveryRead);
                 (void)bench.run();
                 ++points;
                 if (const std::string fault = bench.fault(); !fault.empty())
@@ -420,13 +434,16 @@ INSTANTIATE_TEST_SUITE_P(
                 for (const Call call :
                      {Call::switchOn, Call::switchOff, Call::heldKeyRetry, Call::quit})
                     all.push_back({transport, board, call});
+        // Once with every read a point, which shows the reads' midst is as their start.
+        all.push_back({Transport::usb, 0, Call::switchOff, true});
         return all;
     }()),
     [](const ::testing::TestParamInfo<cobaltine::testing::keymappingsweep::Sweep>& info) {
         using namespace cobaltine::testing::keymappingsweep;
-        std::string name = fmt::format(
-            "{}_{}_{}", transportNames[static_cast<int>(info.param.transport)],
-            boards[info.param.board].name, callNames[static_cast<int>(info.param.call)]);
+        std::string name =
+            fmt::format("{}_{}_{}{}", transportNames[static_cast<int>(info.param.transport)],
+                        boards[info.param.board].name, callNames[static_cast<int>(info.param.call)],
+                        info.param.isEveryRead ? "_at_every_read" : "");
         std::string shown;
         for (const char c : name)
             if (std::isalnum(static_cast<unsigned char>(c)))
