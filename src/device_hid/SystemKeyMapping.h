@@ -16,10 +16,12 @@ namespace cobaltine {
 class SystemKeyMapping {
   public:
     enum class Answer {
-        taken,    // every keyboard node took the mapping
+        taken,    // every keyboard node of the unit that is there took the mapping
         refused,  // a node that is there refused: nothing changed
         keyHeld,  // a key whose code the mapping changes is down: nothing was written
         absent,   // no keyboard node of the unit is there: nothing was written, nor carried
+        changed,  // a keyboard node of the unit came while the call ran: the nodes it found took
+                  // the mapping, the new one may not have; the caller tries again
     };
 
     virtual ~SystemKeyMapping() = default;
@@ -27,10 +29,12 @@ class SystemKeyMapping {
     // Gives every keyboard node of the candidate's device (those of its vendor and product at its
     // location, its USB port path or Bluetooth address; none of another unit) the remaps in
     // order, replacing its earlier mapping, also one an earlier run of the program left; an
-    // empty list clears it. `taken` when every such node took the mapping; `absent` when the unit
-    // has no keyboard node (it left, also while the call ran), so its keymap left with it. Any
-    // other answer means nothing changed: the nodes changed before a refusal are put back, so no
-    // mapping is left that the caller does not know of.
+    // empty list clears it. A node that leaves or ends before or while the call runs is no
+    // refusal: its keymap goes with it, and the call goes on with the others. `taken` when every
+    // such node still there took the mapping; `absent` when the unit has no keyboard node (it
+    // left, also while the call ran), so its keymap left with it; `changed` when a node came
+    // meanwhile. Any other answer means nothing changed: the nodes changed before a refusal are
+    // put back, so no mapping is left that the caller does not know of.
     [[nodiscard]] virtual Answer apply(const std::vector<KeyRemap>& remaps,
                                        const DeviceCandidate& candidate) = 0;
 };

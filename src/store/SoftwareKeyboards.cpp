@@ -73,6 +73,7 @@ void SoftwareKeyboards::detachUnlisted(const std::vector<DeviceCandidate>& liste
             gone.push_back(id);
     for (const std::string& id : gone) {
         dropRetry(id);
+        nodeChanges_.erase(id);
         attached_.erase(id);
     }
 }
@@ -100,7 +101,13 @@ std::vector<SoftwareKeyboards::LeftMapped> SoftwareKeyboards::removeAll(
                 continue;
             }
             const Attached& board = keyboard->second;
-            switch (mapping_.apply({}, board.candidate)) {
+            // A clearing that a node coming while it ran made unsure is tried again at once: a
+            // node's arrival waits for nothing.
+            SystemKeyMapping::Answer answer = mapping_.apply({}, board.candidate);
+            for (int tries = 0;
+                 answer == SystemKeyMapping::Answer::changed && tries < nodeChangeTries; ++tries)
+                answer = mapping_.apply({}, board.candidate);
+            switch (answer) {
                 case SystemKeyMapping::Answer::taken:
                     unmark(*id);
                     left.erase(*id);
@@ -118,6 +125,11 @@ std::vector<SoftwareKeyboards::LeftMapped> SoftwareKeyboards::removeAll(
                 case SystemKeyMapping::Answer::keyHeld:
                     left.insert_or_assign(*id, LeftMapped{board.name, LeftMapped::Cause::keyHeld});
                     isHeld = true;
+                    break;
+                case SystemKeyMapping::Answer::changed:
+                    // Its nodes kept changing under every try: the nodes the last one found took
+                    // the clearing, and the mark stays for its next arrival.
+                    left.erase(*id);
                     break;
             }
             ++id;
@@ -159,9 +171,24 @@ void SoftwareKeyboards::apply(const std::string& id) {
             .error("the key mapping of a keyboard is not written: its mark could not be saved");
         return;
     }
-    switch (mapping_.apply(remaps, keyboard.candidate)) {
+    const SystemKeyMapping::Answer answer = mapping_.apply(remaps, keyboard.candidate);
+    if (answer != SystemKeyMapping::Answer::changed) nodeChanges_.erase(id);
+    switch (answer) {
         case SystemKeyMapping::Answer::taken:
             if (remaps.empty()) unmark(id);
+            return;
+        case SystemKeyMapping::Answer::changed:
+            // The nodes it found took the mapping, and keep the mark; a node that came meanwhile
+            // may not have, and is written at the next try. A unit whose nodes never settle is
+            // left at the last of a bounded number of tries, marked for the next start.
+            if (++nodeChanges_[id] <= nodeChangeTries) {
+                retryLater(id);
+                return;
+            }
+            nodeChanges_.erase(id);
+            Log("remapper")
+                .error(
+                    "the key mapping of a keyboard is left unsure: its input nodes kept changing");
             return;
         case SystemKeyMapping::Answer::refused:
         case SystemKeyMapping::Answer::absent:

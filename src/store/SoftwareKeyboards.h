@@ -68,8 +68,11 @@ class SoftwareKeyboards final : public SoftwareKeyStore,
     // The defaults key of the marks of keyboards that carry a mapping written here.
     static constexpr std::string_view mappedKey = "software.mapped";
 
-    // How soon a mapping that waits for a held key is tried again.
+    // How soon a mapping that waits for a held key, or one that a node coming while it ran did
+    // not reach, is tried again.
     static constexpr std::chrono::milliseconds heldKeyRetry{50};
+    // How many tries again in a row a mapping gets whose keyboard's nodes change under each.
+    static constexpr int nodeChangeTries = 20;
 
     // Reads nothing yet: the assignments stay in the defaults and are read where used. No
     // keyboard attached, switch off.
@@ -104,14 +107,15 @@ class SoftwareKeyboards final : public SoftwareKeyStore,
     void detachUnlisted(const std::vector<DeviceCandidate>& listed);
     // Clears the mapping of every attached keyboard that carries one written here, once each;
     // from then on nothing but clearing is written. A taken clearing drops the keyboard's mark;
-    // a refused one keeps it, for the next start to clear. A clearing that waits for a held key
-    // keeps the mark too and is tried again each time `waitMore` (none: no waiting) has waited
-    // about `heldKeyRetry` and answers true; while it waits, every keyboard not yet cleared is
-    // tried again at each round. The keyboards whose mapping is left after the last round, in id
-    // order, each once (a unit two sources list is one keyboard), with its cause: a key of it
-    // still held, or a clearing the system refused on its nodes. A keyboard that left, detached
-    // or with its nodes gone, carries no mapping: it is not named, and its mark stays for its
-    // return.
+    // a refused one keeps it, for the next start to clear. A clearing that a node's change while
+    // it ran made unsure is tried again at once, up to `nodeChangeTries` times. A clearing that
+    // waits for a held key keeps the mark too and is tried again each time `waitMore` (none: no
+    // waiting) has waited about `heldKeyRetry` and answers true; while it waits, every keyboard
+    // not yet cleared is tried again at each round. The keyboards whose mapping is left after the
+    // last round, in id order, each once (a unit two sources list is one keyboard), with its cause:
+    // a key of it still held, or a clearing the system refused on its nodes. A keyboard that left,
+    // detached or with its nodes gone, carries no mapping: it is not named, and its mark stays for
+    // its return.
     std::vector<LeftMapped> removeAll(const std::function<bool()>& waitMore = {});
 
     // SoftwareKeyStore: the defaults' data as JSON text; its change as one step of the main
@@ -138,8 +142,9 @@ class SoftwareKeyboards final : public SoftwareKeyStore,
     // written only to clear one marked as written here. A keyboard is marked before a non-empty
     // mapping is written to it, and nothing is written when the mark cannot be saved. A taken
     // empty mapping drops the mark; a refused mapping leaves the mark as it was before the call,
-    // since the keyboard keeps what it carried; one waiting for a held key keeps the mark and is
-    // tried again later. Drops a later try already set for the id.
+    // since the keyboard keeps what it carried; one waiting for a held key, or one that a node
+    // coming while it ran did not reach, keeps the mark and is tried again later. Drops a later try
+    // already set for the id.
     void apply(const std::string& id);
     void retryLater(const std::string& id);
     void dropRetry(const std::string& id);
@@ -162,7 +167,8 @@ class SoftwareKeyboards final : public SoftwareKeyStore,
     SystemKeyMapping& mapping_;
     const std::thread::id mainThread_;
     std::map<std::string, Attached> attached_;
-    std::map<std::string, Executor::TimerId> retries_;  // the ids waiting for a held key
+    std::map<std::string, Executor::TimerId> retries_;  // the ids waiting to be tried again
+    std::map<std::string, int> nodeChanges_;  // by id: the tries in a row its nodes changed under
     bool isEnabled_ = false;
     bool isRemoved_ = false;  // removeAll() ran: nothing but clearing is written
 };

@@ -1,8 +1,9 @@
 #pragma once
 // FakeKeyMapping: a system key mapping that records every mapping written, by candidate name,
-// and answers what the test says (taken unless its unit is absent, refused or a key is held).
-// Like the system's, any other answer changes nothing: each keyboard keeps the last mapping it
-// took until an empty one is taken, and one absent is not written to.
+// and answers what the test says (taken unless its unit is absent, refused, a key is held or a
+// node came while it ran). Like the system's, a changed answer takes the mapping (the node that
+// came is left out) and any other answer changes nothing: each keyboard keeps the last mapping
+// it took until an empty one is taken, and one absent is not written to.
 #include <fmt/format.h>
 
 #include <map>
@@ -21,9 +22,10 @@ struct FakeKeyMapping final : SystemKeyMapping {
         friend bool operator==(const Call&, const Call&) = default;
     };
     std::vector<Call> calls;
-    std::set<std::string> refusing;                     // candidate names whose nodes refuse
-    std::set<std::string> keyHeld;                      // candidate names with a key held down
-    std::set<std::string> absent;                       // candidate names whose nodes are gone
+    std::set<std::string> refusing;       // candidate names whose nodes refuse
+    std::set<std::string> keyHeld;        // candidate names with a key held down
+    std::set<std::string> absent;         // candidate names whose nodes are gone
+    std::map<std::string, int> changing;  // candidate names -> the calls a node comes during
     std::map<std::string, std::vector<KeyRemap>> held;  // the mapping each keyboard carries
 
     Answer apply(const std::vector<KeyRemap>& remaps, const DeviceCandidate& candidate) override {
@@ -35,7 +37,10 @@ struct FakeKeyMapping final : SystemKeyMapping {
             held.erase(candidate.name);
         else
             held[candidate.name] = remaps;
-        return Answer::taken;
+        const auto change = changing.find(candidate.name);
+        if (change == changing.end() || change->second == 0) return Answer::taken;
+        --change->second;
+        return Answer::changed;
     }
 };
 

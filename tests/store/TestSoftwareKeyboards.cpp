@@ -229,6 +229,48 @@ TEST(SoftwareKeyboards, AMappingWaitsForAHeldKeyAndWritesWhatIsWantedOnceItIsUp)
     EXPECT_EQ(k.executor.pendingTimers(), 0u);
 }
 
+// A node of the keyboard that comes while a call runs may not have taken it: the call is tried
+// again on the executor's timers until it is taken, a bounded number of times, and the quit
+// tries again at once. The keyboard stays marked until a clearing is taken.
+TEST(SoftwareKeyboards, ACallANodeCameDuringIsTriedAgain) {
+    const struct {
+        const char* what;
+        int changes;  // the calls a node comes during
+        int calls;    // the calls made in all
+    } rows[] = {
+        {"once", 1, 2},
+        {"at every try", 100, 1 + SoftwareKeyboards::nodeChangeTries},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        Keys k;
+        k.mapping.changing["board"] = row.changes;
+        k.mapA("board");
+        for (int i = 0; i < 2 * SoftwareKeyboards::nodeChangeTries; ++i)
+            k.executor.advance(SoftwareKeyboards::heldKeyRetry);
+        EXPECT_EQ(k.mapping.calls.size(), static_cast<std::size_t>(row.calls));
+        EXPECT_EQ(k.executor.pendingTimers(), 0u);
+    }
+    for (const bool isQuit : {false, true}) {
+        SCOPED_TRACE(isQuit ? "the quit" : "switched off");
+        Keys k;
+        k.mapA("board");
+        k.mapping.changing["board"] = 1;
+        k.mapping.calls.clear();
+        if (isQuit) {
+            int waited = 0;
+            EXPECT_TRUE(k.keyboards->removeAll([&] { return ++waited <= 3; }).empty());
+            EXPECT_EQ(waited, 0);
+        } else {
+            k.keyboards->setEnabled(false);
+            EXPECT_TRUE(k.defaults.data(SoftwareKeyboards::mappedKey).has_value());
+            k.executor.advance(SoftwareKeyboards::heldKeyRetry);
+        }
+        EXPECT_EQ(k.mapping.calls, (std::vector<Call>{{"board", {}}, {"board", {}}}));
+        EXPECT_FALSE(k.defaults.data(SoftwareKeyboards::mappedKey).has_value());
+    }
+}
+
 // The quit's clearing waits for a held key as long as the quit lets it, and names the keyboard
 // whose key is still held then by its name; from then on nothing but clearing is written.
 TEST(SoftwareKeyboards, RemoveAllWaitsForAHeldKeyWhileTheQuitLetsIt) {

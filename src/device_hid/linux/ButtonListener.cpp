@@ -1,6 +1,5 @@
 #include "device_hid/linux/ButtonListener.h"
 
-#include <fcntl.h>
 #include <linux/input.h>
 
 #include <algorithm>
@@ -15,6 +14,7 @@
 #include <system_error>
 #include <vector>
 
+#include "device_hid/linux/CheckedOpen.h"
 #include "device_hid/linux/EventNodes.h"
 #include "runtime/Log.h"
 
@@ -121,29 +121,18 @@ struct ButtonListener::Reader {
     // Opens the device's nodes not open yet, and notes the names of the open ones it has now; the
     // errno of the last refusal, 0 without one.
     int join() {
-        int refused = 0;
-        std::vector<std::string> opened;
         std::set<std::string> found = present();
-        for (const std::string& name : found) {
-            const std::string path = environment.inputFolder / name;
-            if (nodes.contains(path)) continue;
-            const int fd = environment.syscalls->open(path, O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-            if (fd >= 0) {
-                nodes.emplace(path, Node{fd, name, std::nullopt});
-                opened.push_back(path);
-            } else if (isRefusal(-fd)) {
-                refused = -fd;
-            }
-        }
-        // A node that ended between the look and the open left its name to the next node made,
-        // perhaps another unit's: what opened is the device's only if it is still found so.
-        if (!opened.empty()) found = present();
-        for (const std::string& path : opened) {
-            const Node& node = nodes.at(path);
-            if (found.contains(node.name)) continue;
-            environment.syscalls->close(node.fd);
-            nodes.erase(path);
-        }
+        std::set<std::string> closed;
+        for (const std::string& name : found)
+            if (!nodes.contains(environment.inputFolder / name)) closed.insert(name);
+        const CheckedOpen opening = CheckedOpen::of(*environment.syscalls, environment.inputFolder,
+                                                    closed, [this] { return present(); });
+        if (opening.listed) found = *opening.listed;
+        for (const auto& [name, fd] : opening.opened)
+            nodes.emplace(environment.inputFolder / name, Node{fd, name, std::nullopt});
+        int refused = 0;
+        for (const auto& [name, error] : opening.failed)
+            if (isRefusal(error)) refused = error;
         std::map<std::string, int> held;
         for (const auto& [path, node] : nodes)
             if (found.contains(node.name)) held.emplace(node.name, node.fd);

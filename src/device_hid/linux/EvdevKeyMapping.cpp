@@ -1,13 +1,15 @@
 #include "device_hid/linux/EvdevKeyMapping.h"
 
-#include <fcntl.h>
-
 #include <algorithm>
 #include <cstdint>
+#include <functional>
 #include <map>
+#include <optional>
 #include <set>
+#include <utility>
 
 #include "device_hid/HIDProperties.h"
+#include "device_hid/linux/CheckedOpen.h"
 #include "device_hid/linux/HidKeyCodes.h"
 
 namespace cobaltine {
@@ -44,60 +46,97 @@ const std::set<std::uint32_t>& settable() {
     return codes;
 }
 
-// Sets every scancode to its code through every node; false at the first refusal.
-bool set(EvdevSyscalls& syscalls, const std::vector<int>& nodes, const Codes& codes) {
-    for (const auto& [scancode, code] : codes)
-        for (const int fd : nodes)
-            if (syscalls.setKeyCode(fd, scancode, code) < 0) return false;
-    return true;
-}
+using Answer = SystemKeyMapping::Answer;
 
-// The nodes opened for one call, closed when it ends.
+// One keyboard HID device of a call: its nodes that are still there, which share its keymap.
+struct Keyboard {
+    std::vector<int> fds;
+    Codes before;   // what the call changes, as the keymap held it
+    Codes changes;  // what the call sets
+
+    // A node whose call answered that it is no more leaves the call; the others go on.
+    void drop(int fd) { std::erase(fds, fd); }
+};
+
+// The descriptors opened for one call, closed when it ends.
 class OpenNodes {
   public:
-    explicit OpenNodes(EvdevSyscalls& syscalls) : syscalls_(syscalls) {}
+    OpenNodes(EvdevSyscalls& syscalls, std::map<std::string, int> fds)
+        : syscalls_(syscalls), fds_(std::move(fds)) {}
     ~OpenNodes() {
-        for (const auto& fds : keyboards_)
-            for (const int fd : fds)
-                syscalls_.close(fd);
+        for (const auto& [name, fd] : fds_)
+            syscalls_.close(fd);
     }
     OpenNodes(const OpenNodes&) = delete;
     OpenNodes& operator=(const OpenNodes&) = delete;
 
-    // Opens every node of one keyboard; false when one does not open.
-    bool open(const std::vector<std::string>& paths) {
-        std::vector<int>& fds = keyboards_.emplace_back();
-        for (const std::string& path : paths) {
-            const int fd = syscalls_.open(path, O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-            if (fd < 0) return false;
-            fds.push_back(fd);
-        }
-        return !fds.empty();
-    }
-    [[nodiscard]] const std::vector<int>& operator[](std::size_t keyboard) const {
-        return keyboards_[keyboard];
+    // The descriptor of the node `name`, if it opened as the unit's.
+    [[nodiscard]] std::optional<int> operator[](const std::string& name) const {
+        const auto fd = fds_.find(name);
+        return fd == fds_.end() ? std::nullopt : std::optional<int>(fd->second);
     }
 
   private:
     EvdevSyscalls& syscalls_;
-    std::vector<std::vector<int>> keyboards_;
+    std::map<std::string, int> fds_;
 };
 
-// Writes `wanted` over the default codes to every keyboard found, as apply() says.
-SystemKeyMapping::Answer write(EvdevSyscalls& syscalls, const std::filesystem::path& inputFolder,
-                               const Codes& wanted, const std::vector<EventNodes>& found) {
-    using Answer = SystemKeyMapping::Answer;
-    OpenNodes nodes(syscalls);
-    for (const EventNodes& keyboard : found)
-        if (!nodes.open(keyboard.paths(inputFolder))) return Answer::refused;
+// The code `scancode` sends now, read through the keyboard's first node that is still there.
+long keyCode(EvdevSyscalls& syscalls, Keyboard& keyboard, std::uint32_t scancode) {
+    while (!keyboard.fds.empty()) {
+        const long code = syscalls.keyCode(keyboard.fds.front(), scancode);
+        if (!CheckedOpen::isGone(static_cast<int>(-code))) return code;
+        keyboard.drop(keyboard.fds.front());
+    }
+    return -ENODEV;
+}
+
+// Sets every scancode to its code through every node still there; false at the first refusal of
+// a node that is there.
+bool set(EvdevSyscalls& syscalls, Keyboard& keyboard, const Codes& codes) {
+    for (const auto& [scancode, code] : codes)
+        for (const int fd : std::vector<int>(keyboard.fds)) {
+            const long result = syscalls.setKeyCode(fd, scancode, code);
+            if (CheckedOpen::isGone(static_cast<int>(-result)))
+                keyboard.drop(fd);
+            else if (result < 0)
+                return false;
+        }
+    return true;
+}
+
+// The names of the keyboards' nodes.
+std::set<std::string> namesOf(const std::vector<EventNodes>& keyboards) {
+    std::set<std::string> names;
+    for (const EventNodes& keyboard : keyboards)
+        names.insert(keyboard.events.begin(), keyboard.events.end());
+    return names;
+}
+
+// Writes `wanted` over the default codes to every keyboard found that is still there, as apply()
+// says; `look` gives the unit's keyboards now.
+Answer write(EvdevSyscalls& syscalls, const std::filesystem::path& inputFolder, const Codes& wanted,
+             const std::vector<EventNodes>& found,
+             const std::function<std::vector<EventNodes>()>& look) {
+    const std::set<std::string> names = namesOf(found);
+    CheckedOpen opening =
+        CheckedOpen::of(syscalls, inputFolder, names, [&look] { return namesOf(look()); });
+    const OpenNodes open(syscalls, std::move(opening.opened));
+    if (!opening.failed.empty()) return Answer::refused;
+    std::vector<Keyboard> keyboards;
+    for (const EventNodes& device : found) {
+        Keyboard& keyboard = keyboards.emplace_back();
+        for (const std::string& event : device.events)
+            if (const auto fd = open[event]) keyboard.fds.push_back(*fd);
+    }
+    const auto isGone = [](const Keyboard& keyboard) { return keyboard.fds.empty(); };
 
     // What each keyboard holds now of what this call changes, all read before anything is
     // written, so a remapped key that a keyboard lacks changes nothing.
-    std::vector<Codes> before(found.size());
-    std::vector<Codes> changes(found.size());
-    for (std::size_t k = 0; k < found.size(); ++k)
+    for (Keyboard& keyboard : keyboards)
         for (const auto& [scancode, standard] : defaults()) {
-            const long now = syscalls.keyCode(nodes[k].front(), scancode);
+            const long now = keyCode(syscalls, keyboard, scancode);
+            if (isGone(keyboard)) break;
             const auto remap = wanted.find(scancode);
             const bool isRemapped = remap != wanted.end();
             if (now < 0) {
@@ -107,31 +146,49 @@ SystemKeyMapping::Answer write(EvdevSyscalls& syscalls, const std::filesystem::p
             const auto code = static_cast<std::uint32_t>(now);
             const std::uint32_t target = isRemapped ? remap->second : standard;
             if (code == target || (!isRemapped && !settable().contains(code))) continue;
-            before[k][scancode] = code;
-            changes[k][scancode] = target;
+            keyboard.before[scancode] = code;
+            keyboard.changes[scancode] = target;
         }
 
     // Each node keeps its own key state. A code down that is also sent by another key is waited
     // for as well: which key holds it cannot be told.
-    for (std::size_t k = 0; k < found.size(); ++k) {
-        if (changes[k].empty()) continue;
-        for (const int fd : nodes[k]) {
+    for (Keyboard& keyboard : keyboards) {
+        if (keyboard.changes.empty()) continue;
+        for (const int fd : std::vector<int>(keyboard.fds)) {
             EvdevSyscalls::KeyState down{};
-            if (syscalls.keyState(fd, down) < 0) return Answer::refused;
-            for (const auto& [scancode, code] : before[k])
+            const long read = syscalls.keyState(fd, down);
+            if (CheckedOpen::isGone(static_cast<int>(-read))) {
+                keyboard.drop(fd);
+                continue;
+            }
+            if (read < 0) return Answer::refused;
+            for (const auto& [scancode, code] : keyboard.before)
                 if (EvdevSyscalls::isDown(down, code)) return Answer::keyHeld;
         }
     }
 
-    for (std::size_t k = 0; k < found.size(); ++k) {
-        if (set(syscalls, nodes[k], changes[k])) continue;
-        // Put back what this call changed, the refusing keyboard included, so that a refusal
-        // leaves every keyboard as it was.
+    for (std::size_t k = 0; k < keyboards.size(); ++k) {
+        if (set(syscalls, keyboards[k], keyboards[k].changes)) continue;
+        // Put back what this call changed on the nodes still there, the refusing keyboard's
+        // included, so that a refusal leaves every keyboard there as it was. One that went took
+        // its keymap along.
         for (std::size_t back = 0; back <= k; ++back)
-            (void)set(syscalls, nodes[back], before[back]);
+            (void)set(syscalls, keyboards[back], keyboards[back].before);
         return Answer::refused;
     }
-    return Answer::taken;
+    return std::all_of(keyboards.begin(), keyboards.end(), isGone) ? Answer::absent : Answer::taken;
+}
+
+// Whether `now` lists a node that `before` did not: one made since, perhaps at a name reused.
+bool hasNewNode(const std::vector<EventNodes>& now, const std::vector<EventNodes>& before) {
+    std::set<std::pair<std::uint64_t, std::string>> known;
+    for (const EventNodes& device : before)
+        for (const std::string& event : device.events)
+            known.emplace(device.hid.properties.registryID, event);
+    for (const EventNodes& device : now)
+        for (const std::string& event : device.events)
+            if (!known.contains({device.hid.properties.registryID, event})) return true;
+    return false;
 }
 
 }  // namespace
@@ -167,10 +224,14 @@ SystemKeyMapping::Answer EvdevKeyMapping::apply(const std::vector<KeyRemap>& rem
 
     const std::vector<EventNodes> found = keyboards(candidate);
     if (found.empty()) return Answer::absent;
-    const Answer answer = write(*syscalls_, inputFolder_, wanted, found);
-    // A node that went while the call ran refuses it; when the whole unit went, its keymaps went
-    // with it and nothing is left mapped.
-    if (answer == Answer::refused && keyboards(candidate).empty()) return Answer::absent;
+    const Answer answer = write(*syscalls_, inputFolder_, wanted, found,
+                                [this, &candidate] { return keyboards(candidate); });
+    // Looked at once more after the last call on a node: when the whole unit went, its keymaps
+    // went with it and nothing is left mapped; a node that came meanwhile was not written.
+    const std::vector<EventNodes> now = keyboards(candidate);
+    if (now.empty()) return Answer::absent;
+    if ((answer == Answer::taken || answer == Answer::absent) && hasNewNode(now, found))
+        return Answer::changed;
     return answer;
 }
 

@@ -4,19 +4,24 @@
 // the key code of its destination (EVIOCSKEYCODE_V2) through every evdev node of each keyboard
 // HID device of the candidate, since each node announces only its own keys. The candidate's unit
 // is the one at its location: with the unit gone, nothing is written, not even to another unit
-// of its model, and the call answers `absent`, as does one refused by nodes that went while it
-// ran, once no node of the unit is left.
+// of its model, and the call answers `absent`. Every node opened is checked to be still the
+// unit's once open (CheckedOpen): a name another unit's node took meanwhile gets no write. A node
+// whose call answers that it is no more (ENODEV, ENOENT: it left, or the kernel takes it down
+// while the tree still lists it) leaves the call, which goes on with the others; only when none
+// is left does it answer `absent`. The tree is looked at once more after the last call on a
+// node: a keyboard node of the unit made meanwhile was not written, and the call answers
+// `changed`.
 //
 // Every apply leaves each keyboard's keymap as the list says over the default codes of the
 // usages (HidKeyCodes): a scancode outside the list that holds a code a remap could have set is
 // put back to its default. So a new list replaces the last one, and the empty list clears any
 // earlier mapping, also one an earlier run left when it ended without clearing. A code no remap
 // sets (one the kernel gave a key outside the tables) is left alone. The keymaps are read before
-// anything is written, and a keyboard that refuses makes the call put back what it wrote, so
-// any answer but `taken` means that nothing changed (or, `absent`, that nothing is left). Nothing
-// is written while a code that the call replaces is down on a node of its keyboard (EVIOCGKEY): the
-// key's release would send the new code, which the kernel drops, and leave the old one down. Keeps
-// no state between calls. Called from the main executor only.
+// anything is written, and a node that is there and refuses makes the call put back what it
+// wrote on the nodes still there, so a refusal means that nothing changed. Nothing is written
+// while a code that the call replaces is down on a node of its keyboard (EVIOCGKEY): the key's
+// release would send the new code, which the kernel drops, and leave the old one down. Keeps no
+// state between calls. Called from the main executor only.
 #include <filesystem>
 #include <memory>
 #include <vector>

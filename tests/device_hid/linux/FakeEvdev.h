@@ -8,7 +8,8 @@
 // not down are dropped; and when a scancode's code is set, the old code is released only when no
 // scancode of the device sends it any more. A node unplugged hangs up as the kernel's does: its
 // open descriptors read the end of the file and answer ENODEV, and its path opens no more until a
-// node of another device takes it.
+// node of another device takes it. A node that ends while the tree still lists it (the kernel
+// taking its device down) hangs up alike, and its path answers ENODEV until it is unplugged.
 #include <fcntl.h>
 #include <linux/input.h>
 #include <unistd.h>
@@ -36,7 +37,11 @@ class FakeEvdev final : public EvdevSyscalls {
         std::map<std::uint32_t, std::uint32_t> codes;
         int setError = 0;       // errno every set fails with
         int keyStateError = 0;  // errno every read of the key state fails with
+        int writes = 0;         // the key codes set through any node of it, refused ones included
     };
+
+    // The calls a test can step in before.
+    enum class Call { open, close, keyCode, setKeyCode, keyState };
 
     struct Set {
         std::string path;
@@ -73,10 +78,34 @@ class FakeEvdev final : public EvdevSyscalls {
             }
     }
 
-    // Runs `hook` (with the path) at the start of every open, before the node is looked up.
-    void setBeforeOpen(std::function<void(const std::string&)> hook) {
+    // The node ends while the tree still lists it: its readers see the end, its descriptors and
+    // its path answer ENODEV.
+    void end(const std::string& path) {
         std::lock_guard guard(lock_);
-        beforeOpen_ = std::move(hook);
+        nodes_.at(path).openError = ENODEV;
+        down_.erase(path);
+        for (auto& [fd, node] : open_)
+            if (node.path == path && node.writer >= 0) {
+                ::close(node.writer);
+                node.writer = -1;
+            }
+    }
+
+    // Runs `hook` (with the call and the node's path) at the start of every call on a node,
+    // before the node is looked up; it may change the nodes.
+    void setBeforeCall(std::function<void(Call, const std::string&)> hook) {
+        std::lock_guard guard(lock_);
+        beforeCall_ = std::move(hook);
+    }
+    // The same before every open only.
+    void setBeforeOpen(std::function<void(const std::string&)> hook) {
+        if (!hook) {
+            setBeforeCall(nullptr);
+            return;
+        }
+        setBeforeCall([hook = std::move(hook)](Call call, const std::string& path) {
+            if (call == Call::open) hook(path);
+        });
     }
 
     void setOpenError(const std::string& path, int openError) {
@@ -132,12 +161,7 @@ class FakeEvdev final : public EvdevSyscalls {
     }
 
     int open(const std::string& path, int) override {
-        std::function<void(const std::string&)> hook;
-        {
-            std::lock_guard guard(lock_);
-            hook = beforeOpen_;
-        }
-        if (hook) hook(path);
+        before(Call::open, path);
         std::lock_guard guard(lock_);
         const auto it = nodes_.find(path);
         if (it == nodes_.end()) return -ENOENT;
@@ -148,6 +172,7 @@ class FakeEvdev final : public EvdevSyscalls {
         return pipe[0];
     }
     void close(int fd) override {
+        before(Call::close, fd);
         std::lock_guard guard(lock_);
         const auto it = open_.find(fd);
         if (it == open_.end()) {
@@ -159,6 +184,7 @@ class FakeEvdev final : public EvdevSyscalls {
         open_.erase(it);
     }
     long keyCode(int fd, std::uint32_t scancode) override {
+        before(Call::keyCode, fd);
         std::lock_guard guard(lock_);
         const Open& node = open_.at(fd);
         if (node.writer < 0) return -ENODEV;
@@ -167,10 +193,12 @@ class FakeEvdev final : public EvdevSyscalls {
         return it == codes.end() ? -EINVAL : static_cast<long>(it->second);
     }
     long setKeyCode(int fd, std::uint32_t scancode, std::uint32_t code) override {
+        before(Call::setKeyCode, fd);
         std::lock_guard guard(lock_);
         const Open& node = open_.at(fd);
         if (node.writer < 0) return -ENODEV;
         sets_.push_back({node.path, scancode, code});
+        ++node.keymap->writes;
         if (node.keymap->setError != 0) return -node.keymap->setError;
         auto& codes = node.keymap->codes;
         const auto it = codes.find(scancode);
@@ -183,6 +211,7 @@ class FakeEvdev final : public EvdevSyscalls {
         return 0;
     }
     long keyState(int fd, KeyState& state) override {
+        before(Call::keyState, fd);
         std::lock_guard guard(lock_);
         state.fill(0);
         const auto it = open_.find(fd);
@@ -200,6 +229,27 @@ class FakeEvdev final : public EvdevSyscalls {
     }
 
   private:
+    // The hook runs unlocked: it may change the nodes.
+    void before(Call call, const std::string& path) {
+        std::function<void(Call, const std::string&)> hook;
+        {
+            std::lock_guard guard(lock_);
+            hook = beforeCall_;
+        }
+        if (hook) hook(call, path);
+    }
+    void before(Call call, int fd) {
+        std::string path;
+        {
+            std::lock_guard guard(lock_);
+            if (!beforeCall_) return;
+            const auto it = open_.find(fd);
+            if (it == open_.end()) return;  // the wake-up eventfd
+            path = it->second.path;
+        }
+        before(call, path);
+    }
+
     static input_event event(std::uint16_t type, std::uint32_t code, int value) {
         input_event e{};
         e.type = type;
@@ -229,7 +279,7 @@ class FakeEvdev final : public EvdevSyscalls {
     std::vector<Set> sets_;
     std::map<std::string, std::set<std::uint32_t>> down_;  // the codes down, by node path
     std::atomic<int> pollError_ = 0;
-    std::function<void(const std::string&)> beforeOpen_;
+    std::function<void(Call, const std::string&)> beforeCall_;
 };
 
 // The events a press (value 1) or release (0) of the usage makes: its scancode, the key, the

@@ -274,6 +274,83 @@ TEST(EvdevKeyMapping, AUnitThatLeavesBeforeOrDuringACallIsAbsent) {
         }
 }
 
+// A node that ends while the tree still lists it (its open answers "no such device"), a HID device
+// that leaves wholly while the call writes, and a node name that another unit's keyboard takes
+// between the look at the tree and the open: the call goes on with the unit's nodes that are
+// there and rolls none of them back, answers `absent` only when none is left, and never writes to
+// the other unit, which carries another program's mapping.
+TEST(EvdevKeyMapping, ANodeThatEndsLeavesOrIsReusedWhileACallRunsIsSkipped) {
+    using Keymap = std::shared_ptr<FakeEvdev::Keymap>;
+    enum class Board { keysKeysVendor, keysConsumerVendor, keysAlone };
+    struct Case {
+        std::string name;
+        Board board;
+        std::function<void(EvdevDevices&, Keymap& other)> change;  // before the call
+        SystemKeyMapping::Answer answer;
+    };
+    // Another unit's keyboard, mapped by another program, gets the freed name "event<hidraw>" of
+    // HID device `hidraw` before it opens.
+    const auto reusedAtItsOpen = [](int hidraw) {
+        return [hidraw](EvdevDevices& d, Keymap& other) {
+            d.evdev->setBeforeOpen([&d, &other, hidraw](const std::string& path) {
+                if (path != EvdevDevices::path(hidraw)) return;
+                d.evdev->setBeforeOpen(nullptr);
+                d.unplug(hidraw);
+                d.reusedEvent = hidraw;
+                other = d.device("4", 0, keyboardUsage, 1,
+                                 {.codes = with(standard(), 0x70004, KEY_LEFTALT)});
+            });
+        };
+    };
+    const std::vector<Case> cases{
+        {"the second keys device's node has ended", Board::keysKeysVendor,
+         [](EvdevDevices& d, Keymap&) { d.evdev->end(EvdevDevices::path(2)); }, taken},
+        {"the only keys device's node has ended", Board::keysConsumerVendor,
+         [](EvdevDevices& d, Keymap&) { d.evdev->end(EvdevDevices::path(1)); }, absent},
+        {"the second keys device leaves at the first key code write", Board::keysKeysVendor,
+         [](EvdevDevices& d, Keymap&) {
+             d.evdev->setBeforeCall([&d](FakeEvdev::Call call, const std::string&) {
+                 if (call != FakeEvdev::Call::setKeyCode) return;
+                 d.evdev->setBeforeCall(nullptr);
+                 d.unplug(2);
+             });
+         },
+         taken},
+        {"the second keys device's name goes to another unit before its open",
+         Board::keysKeysVendor, reusedAtItsOpen(2), taken},
+        {"the keyboard's name goes to another unit before its open", Board::keysAlone,
+         reusedAtItsOpen(1), absent},
+    };
+    for (const Case& c : cases)
+        for (const bool isClearing : {false, true}) {
+            SCOPED_TRACE(c.name + (isClearing ? ", clearing" : ", mapping"));
+            EvdevDevices devices;
+            // The unit at port 2: event1, event2 and event3 by its HID devices' order.
+            const auto first = devices.device("2", 0, keyboardUsage, 1);
+            if (c.board == Board::keysKeysVendor) devices.device("2", 1, keyboardUsage, 1);
+            if (c.board == Board::keysConsumerVendor) devices.device("2", 1, {0x0C, 0x01}, 1);
+            if (c.board != Board::keysAlone) devices.device("2", 2, {0xFF00, 0x01}, 1);
+            EvdevKeyMapping mapping(devices.tree(), EvdevDevices::inputFolder, devices.evdev);
+            const DeviceCandidate unit = candidate(devices.location(1));
+            ASSERT_EQ(mapping.apply({{A, B}}, unit), taken);
+
+            Keymap other;
+            c.change(devices, other);
+            const std::vector<KeyRemap> remaps =
+                isClearing ? std::vector<KeyRemap>{} : std::vector<KeyRemap>{{A, C}};
+            EXPECT_EQ(mapping.apply(remaps, unit), c.answer);
+            devices.evdev->setBeforeCall(nullptr);
+            if (c.answer == taken) {
+                EXPECT_EQ(first->codes, isClearing ? standard() : with(standard(), 0x70004, KEY_C));
+            }
+            EXPECT_EQ(devices.evdev->openCount(), 0);
+            if (other) {
+                EXPECT_EQ(other->writes, 0);
+                EXPECT_EQ(other->codes, with(standard(), 0x70004, KEY_LEFTALT));
+            }
+        }
+}
+
 TEST(EvdevKeyMapping, RefusalsLeaveEveryKeyboardAsItWas) {
     struct Case {
         std::string name;
