@@ -40,6 +40,22 @@ namespace cobaltine {
 [[nodiscard]] std::optional<Probe::Outcome> probeUnlessStopped(Peripheral& device,
                                                                const Stored& key);
 
+// Whether a write of `key` may move the DPI the device runs: a stages write or an activation
+// makes it run the active stage's DPI (or the profile's).
+[[nodiscard]] bool movesDPI(const Stored& key);
+
+// Whether what the user moves with the device's own buttons reads otherwise in `read` than in
+// `expected`: the running profile, the active stage, the DPI, or the DPI a held-DPI assignment
+// gets. A write of the program writes back the profile and stage it reads, so a move of those is
+// never its own; a DPI moved to the active stage's is its own only where `isOwnDPI` (its write or
+// put-back may have moved the DPI so).
+[[nodiscard]] bool isMovedByUser(const DeviceState& expected, const DeviceState& read,
+                                 bool isOwnDPI);
+
+// `before` with what the user moves on the device as `after` shows it: the running stage, the
+// DPI it runs and the DPI a held-DPI assignment gets, which nothing of the program puts back.
+[[nodiscard]] DeviceState withUsersMoves(DeviceState before, const DeviceState& after);
+
 // Writes each key back from `target`, in the restoring order, going on past a failed write, and
 // returns the state read afterwards; none when that reading fails.
 [[nodiscard]] std::optional<DeviceState> settle(Peripheral& device, const std::set<Stored>& keys,
