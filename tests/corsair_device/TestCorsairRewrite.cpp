@@ -152,7 +152,9 @@ TEST_F(CorsairRewriteTest, EveryKeyWritesItsCurrentValueOrNothing) {
     };
     const std::vector<Device> devices{
         {"mouse", corsair_rewrite_test::probedMouse(), Stored::all(), &onMouse},
-        {"keyboard", CorsairPresets::clipper(), {onKeyboard.begin(), onKeyboard.end()},
+        {"keyboard",
+         CorsairPresets::clipper(),
+         {onKeyboard.begin(), onKeyboard.end()},
          &onKeyboard},
     };
     for (const Device& shape : devices) {
@@ -180,10 +182,8 @@ TEST_F(CorsairRewriteTest, EveryKeyWritesItsCurrentValueOrNothing) {
             EXPECT_FALSE(sets.empty());
             EXPECT_EQ(fileWrites(), 0);
             for (const auto& set : sets) {
-                const int address = set.id == corsair_rewrite_test::pollingRateID ||
-                                            shape.config.isWired
-                                        ? 0
-                                        : 1;
+                const int address =
+                    set.id == corsair_rewrite_test::pollingRateID || shape.config.isWired ? 0 : 1;
                 EXPECT_EQ(std::optional(set.value), propertiesBefore.at({address, set.id}))
                     << fmt::format("property {:#x}", set.id);
             }
@@ -192,7 +192,8 @@ TEST_F(CorsairRewriteTest, EveryKeyWritesItsCurrentValueOrNothing) {
 }
 
 // The settings' own conditions: each row's device, the key, the property writes expected (none
-// with notSupported).
+// with a refusal with nothing sent). The DPI off the running stage's, as the hold button held
+// leaves it, was refused for good (`notSupported`, recorded unprobed until the next version).
 TEST_F(CorsairRewriteTest, ConditionsOfThePropertyRewrites) {
     using corsair_rewrite_test::PropertySet;
     const auto with = [](Config config, std::map<std::uint16_t, std::uint32_t> values) {
@@ -209,7 +210,10 @@ TEST_F(CorsairRewriteTest, ConditionsOfThePropertyRewrites) {
         const char* name;
         Config config;
         Stored key;
-        std::optional<std::vector<PropertySet>> sets;  // none: notSupported
+        std::optional<std::vector<PropertySet>> sets;  // none: refused with nothing sent
+        // The refusal: for what the model cannot do, or `stale` for a state of the mouse now,
+        // which records no verdict (the probe runs again once it has gone).
+        PeripheralError refusal = PeripheralError::notSupported;
     };
     const std::vector<Row> rows{
         {"rate on the classic framing", classicWithRate, Stored::rate, std::nullopt},
@@ -227,7 +231,7 @@ TEST_F(CorsairRewriteTest, ConditionsOfThePropertyRewrites) {
              config.heldDPI = 400;
              return config;
          }(),
-         Stored::pointer(PointerSetting::dpi), std::nullopt},
+         Stored::pointer(PointerSetting::dpi), std::nullopt, PeripheralError::stale},
         {"stage values with one above 42000",
          with(CorsairPresets::liveStages(), {{corsair_rewrite_test::stageOneID + 4, 42001}}),
          Stored::pointer(PointerSetting::stageValues), std::nullopt},
@@ -254,8 +258,8 @@ TEST_F(CorsairRewriteTest, ConditionsOfThePropertyRewrites) {
         {"angle snapping at 2",
          with(CorsairPresets::liveStages(), {{corsair_rewrite_test::angleSnappingID, 2}}),
          Stored::sensor(SensorSetting::angleSnapping), std::nullopt},
-        {"brightness off the 10 % grid",
-         with(CorsairPresets::liveStages(), {{0x0002, 550}}), Stored::brightness, std::nullopt},
+        {"brightness off the 10 % grid", with(CorsairPresets::liveStages(), {{0x0002, 550}}),
+         Stored::brightness, std::nullopt},
         {"active profile 2",
          with(CorsairPresets::model(0x2B1C, true), {{corsair_rewrite_test::activeProfileID, 1}}),
          Stored::activeProfile,
@@ -269,7 +273,7 @@ TEST_F(CorsairRewriteTest, ConditionsOfThePropertyRewrites) {
         const Status done = peripheral.rewrite(row.key);
         EXPECT_EQ(properties(row.config), before);
         if (!row.sets) {
-            EXPECT_EQ(done, fail(PeripheralError::notSupported));
+            EXPECT_EQ(done, fail(row.refusal));
             EXPECT_FALSE(wroteAnything());
             // Asked to stop, the refusal says that nothing was sent: a stopped probe ends at once.
             std::stop_source stop;
@@ -324,9 +328,8 @@ TEST_F(CorsairRewriteTest, RefileRefusesBeforeWritingAndWritesEachFileOnce) {
     using Listing = CorsairPeripheral::Listing;
     const std::uint16_t properties = CorsairPresets::firstPropertiesFile;
     const auto listing = [](Listing listed) -> CorsairPeripheral::Refiling {
-        return [listed](const BragiProfile&, BragiLink::Files&) -> Result<Listing> {
-            return listed;
-        };
+        return
+            [listed](const BragiProfile&, BragiLink::Files&) -> Result<Listing> { return listed; };
     };
     struct Row {
         const char* name;
@@ -575,7 +578,8 @@ TEST_F(CorsairRewriteTest, StoredStagesRewriteTheirPropertiesFile) {
         ASSERT_TRUE(mouse.rewrite(Stored::pointer(setting)));
         EXPECT_EQ(device->files(), before);
         if (setting == PointerSetting::activeStage) {
-            EXPECT_EQ(propertySets(), (std::vector<corsair_rewrite_test::PropertySet>{{0x004F, 1}}));
+            EXPECT_EQ(propertySets(),
+                      (std::vector<corsair_rewrite_test::PropertySet>{{0x004F, 1}}));
             EXPECT_EQ(fileWrites(), 0);
         } else {
             EXPECT_EQ(fileStarts(), 1);
