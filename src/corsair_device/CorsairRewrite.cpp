@@ -143,121 +143,119 @@ Status CorsairPeripheral::rewrite(const Stored& key) {
         return resend({*change});
     };
     switch (key.kind()) {
-        case Case::pointer:
-            return rewrite(*key.setting<PointerSetting>());
-        case Case::power: {
-            if (key.setting<PowerSetting>() != PowerSetting::idle)
-                return refusedUnsent(PeripheralError::notSupported);
-            auto saving = link_->number(Bragi::Property::saving, peripheral, 1);
-            if (!saving) return fail(saving.error());
-            const bool isSaving = *saving && **saving == 1;
-            auto value = kept(isSaving ? Bragi::Property::savingSleep : Bragi::Property::sleep, 4);
-            if (!value) return fail(value.error());
-            if (!*value || **value > std::numeric_limits<std::uint32_t>::max())
-                return refusedUnsent(PeripheralError::notSupported);
-            const auto milliseconds = static_cast<std::uint32_t>(**value);
-            return resend({isSaving ? Bragi::Change::savingSleep(milliseconds)
-                                    : Bragi::Change::sleep(milliseconds)});
-        }
-        case Case::powerSwitch: {
-            const auto found = powerSwitches().find(*key.setting<PowerSwitch>());
-            if (found == powerSwitches().end()) return refusedUnsent(PeripheralError::notSupported);
-            return resendToggle(found->second);
-        }
-        case Case::powerActive:
-            if (key.setting<PowerSetting>() != PowerSetting::idle)
-                return refusedUnsent(PeripheralError::notSupported);
-            return resendToggle(Bragi::Toggle::sleepEnabled);
-        case Case::sensor: {
-            const SensorSetting setting = *key.setting<SensorSetting>();
-            if (const auto found = sensorToggles().find(setting); found != sensorToggles().end())
-                return resendToggle(found->second);
-            if (setting == SensorSetting::surface) {
-                auto mode = link_->number(Bragi::Property::surfaceMode, peripheral, 2);
-                if (!mode) return fail(mode.error());
-                if (!*mode || **mode != 1) return refusedUnsent(PeripheralError::notSupported);
-            }
-            const bool isAngle = setting == SensorSetting::angle;
-            auto value = link_->number(isAngle ? Bragi::Property::angle : Bragi::Property::surface,
-                                       peripheral, 2);
-            if (!value) return fail(value.error());
-            if (!*value ||
-                **value >= (isAngle ? corsair_rewrite::angleLimit : corsair_rewrite::surfaceLimit))
-                return refusedUnsent(PeripheralError::notSupported);
-            const Bragi::Bounded bounded{static_cast<std::uint32_t>(**value)};
-            return resend(
-                {isAngle ? Bragi::Change::angle(bounded) : Bragi::Change::surface(bounded)});
-        }
-        case Case::switches:
-            if (key.setting<SwitchSetting>() != SwitchSetting::winLock)
-                return refusedUnsent(PeripheralError::notSupported);
-            return resendToggle(Bragi::Toggle::winLock);
-        case Case::rate: {
-            auto state = rateState();
-            if (!state) return fail(state.error());
-            if (!*state || !(*state)->isEditable)
-                return refusedUnsent(PeripheralError::notSupported);
-            auto framing = corsair_rewrite::framingOf(*link_);
-            if (!framing) return fail(framing.error());
-            // A classic-framing device restarts on a rate change without confirming it.
-            if (*framing != Bragi::Framing::sessions)
-                return refusedUnsent(PeripheralError::notSupported);
-            auto code = link_->number(Bragi::Property::pollingRate, Bragi::Target::receiver, 1);
-            if (!code) return fail(code.error());
-            const auto rate =
-                *code ? Bragi::rateFromRaw(static_cast<std::uint32_t>(**code)) : std::nullopt;
-            if (!rate) return refusedUnsent(PeripheralError::notSupported);
-            return resend({Bragi::Change::pollingRate(*rate)});
-        }
-        case Case::brightness: {
-            auto tenths = link_->number(Bragi::Property::brightness, peripheral, 2);
-            if (!tenths) return fail(tenths.error());
-            if (!*tenths) return refusedUnsent(PeripheralError::notSupported);
-            auto row = model();
-            if (!row) return fail(row.error());
-            const int step = *row && (*row)->brightnessStep ? (*row)->brightnessStep->value
-                                                            : corsair_rewrite::defaultStep;
-            const auto brightness = Bragi::Brightness::make(static_cast<int>(**tenths / 10), step);
-            if (!brightness) return refusedUnsent(PeripheralError::notSupported);
-            return resend({Bragi::Change::brightness(*brightness)});
-        }
-        case Case::effect: {
-            auto framing = corsair_rewrite::framingOf(*link_);
-            if (!framing) return fail(framing.error());
-            if (*framing == Bragi::Framing::classic) return rewriteHardwareEffect();
-            return refile(lightingListing());
-        }
-        case Case::inputs: {
-            auto own = ownKeys();
-            if (!own) return fail(own.error());
-            return refile(inputsListing(own->has_value()));
-        }
-        case Case::activeProfile: {
-            auto state = profileState();
-            if (!state) return fail(state.error());
-            if (!*state) return refusedUnsent(PeripheralError::notSupported);
-            const int active = (*state)->active;
-            const auto& selectable = (*state)->selectable;
-            if (std::find(selectable.begin(), selectable.end(), active) == selectable.end())
-                return refusedUnsent(PeripheralError::notSupported);
-            auto clicks = keepsLeftClick(active - 1);
-            if (!clicks) return fail(clicks.error());
-            if (!*clicks) return refusedUnsent(PeripheralError::notSupported);
-            forget();
-            return resend({Bragi::Change::activeProfile(static_cast<std::uint32_t>(active - 1))});
-        }
-        case Case::actuation:
-            return refile(actuationListing());
-        case Case::rapidTrigger:
-        case Case::continuousRapidTrigger:
-            return refile(triggerListing());
-        case Case::wheel:
-        case Case::lightIdle:
-        case Case::snapTap:
-        case Case::indicators:
-        case Case::audio:
-        case Case::deviceName:
+    case Case::pointer:
+        return rewrite(*key.setting<PointerSetting>());
+    case Case::power: {
+        if (key.setting<PowerSetting>() != PowerSetting::idle)
             return refusedUnsent(PeripheralError::notSupported);
+        auto saving = link_->number(Bragi::Property::saving, peripheral, 1);
+        if (!saving) return fail(saving.error());
+        const bool isSaving = *saving && **saving == 1;
+        auto value = kept(isSaving ? Bragi::Property::savingSleep : Bragi::Property::sleep, 4);
+        if (!value) return fail(value.error());
+        if (!*value || **value > std::numeric_limits<std::uint32_t>::max())
+            return refusedUnsent(PeripheralError::notSupported);
+        const auto milliseconds = static_cast<std::uint32_t>(**value);
+        return resend({isSaving ? Bragi::Change::savingSleep(milliseconds)
+                                : Bragi::Change::sleep(milliseconds)});
+    }
+    case Case::powerSwitch: {
+        const auto found = powerSwitches().find(*key.setting<PowerSwitch>());
+        if (found == powerSwitches().end()) return refusedUnsent(PeripheralError::notSupported);
+        return resendToggle(found->second);
+    }
+    case Case::powerActive:
+        if (key.setting<PowerSetting>() != PowerSetting::idle)
+            return refusedUnsent(PeripheralError::notSupported);
+        return resendToggle(Bragi::Toggle::sleepEnabled);
+    case Case::sensor: {
+        const SensorSetting setting = *key.setting<SensorSetting>();
+        if (const auto found = sensorToggles().find(setting); found != sensorToggles().end())
+            return resendToggle(found->second);
+        if (setting == SensorSetting::surface) {
+            auto mode = link_->number(Bragi::Property::surfaceMode, peripheral, 2);
+            if (!mode) return fail(mode.error());
+            if (!*mode || **mode != 1) return refusedUnsent(PeripheralError::notSupported);
+        }
+        const bool isAngle = setting == SensorSetting::angle;
+        auto value = link_->number(isAngle ? Bragi::Property::angle : Bragi::Property::surface,
+                                   peripheral, 2);
+        if (!value) return fail(value.error());
+        if (!*value ||
+            **value >= (isAngle ? corsair_rewrite::angleLimit : corsair_rewrite::surfaceLimit))
+            return refusedUnsent(PeripheralError::notSupported);
+        const Bragi::Bounded bounded{static_cast<std::uint32_t>(**value)};
+        return resend({isAngle ? Bragi::Change::angle(bounded) : Bragi::Change::surface(bounded)});
+    }
+    case Case::switches:
+        if (key.setting<SwitchSetting>() != SwitchSetting::winLock)
+            return refusedUnsent(PeripheralError::notSupported);
+        return resendToggle(Bragi::Toggle::winLock);
+    case Case::rate: {
+        auto state = rateState();
+        if (!state) return fail(state.error());
+        if (!*state || !(*state)->isEditable) return refusedUnsent(PeripheralError::notSupported);
+        auto framing = corsair_rewrite::framingOf(*link_);
+        if (!framing) return fail(framing.error());
+        // A classic-framing device restarts on a rate change without confirming it.
+        if (*framing != Bragi::Framing::sessions)
+            return refusedUnsent(PeripheralError::notSupported);
+        auto code = link_->number(Bragi::Property::pollingRate, Bragi::Target::receiver, 1);
+        if (!code) return fail(code.error());
+        const auto rate =
+            *code ? Bragi::rateFromRaw(static_cast<std::uint32_t>(**code)) : std::nullopt;
+        if (!rate) return refusedUnsent(PeripheralError::notSupported);
+        return resend({Bragi::Change::pollingRate(*rate)});
+    }
+    case Case::brightness: {
+        auto tenths = link_->number(Bragi::Property::brightness, peripheral, 2);
+        if (!tenths) return fail(tenths.error());
+        if (!*tenths) return refusedUnsent(PeripheralError::notSupported);
+        auto row = model();
+        if (!row) return fail(row.error());
+        const int step = *row && (*row)->brightnessStep ? (*row)->brightnessStep->value
+                                                        : corsair_rewrite::defaultStep;
+        const auto brightness = Bragi::Brightness::make(static_cast<int>(**tenths / 10), step);
+        if (!brightness) return refusedUnsent(PeripheralError::notSupported);
+        return resend({Bragi::Change::brightness(*brightness)});
+    }
+    case Case::effect: {
+        auto framing = corsair_rewrite::framingOf(*link_);
+        if (!framing) return fail(framing.error());
+        if (*framing == Bragi::Framing::classic) return rewriteHardwareEffect();
+        return refile(lightingListing());
+    }
+    case Case::inputs: {
+        auto own = ownKeys();
+        if (!own) return fail(own.error());
+        return refile(inputsListing(own->has_value()));
+    }
+    case Case::activeProfile: {
+        auto state = profileState();
+        if (!state) return fail(state.error());
+        if (!*state) return refusedUnsent(PeripheralError::notSupported);
+        const int active = (*state)->active;
+        const auto& selectable = (*state)->selectable;
+        if (std::find(selectable.begin(), selectable.end(), active) == selectable.end())
+            return refusedUnsent(PeripheralError::notSupported);
+        auto clicks = keepsLeftClick(active - 1);
+        if (!clicks) return fail(clicks.error());
+        if (!*clicks) return refusedUnsent(PeripheralError::notSupported);
+        forget();
+        return resend({Bragi::Change::activeProfile(static_cast<std::uint32_t>(active - 1))});
+    }
+    case Case::actuation:
+        return refile(actuationListing());
+    case Case::rapidTrigger:
+    case Case::continuousRapidTrigger:
+        return refile(triggerListing());
+    case Case::wheel:
+    case Case::lightIdle:
+    case Case::snapTap:
+    case Case::indicators:
+    case Case::audio:
+    case Case::deviceName:
+        return refusedUnsent(PeripheralError::notSupported);
     }
     return refusedUnsent(PeripheralError::notSupported);
 }
@@ -277,55 +275,55 @@ Status CorsairPeripheral::rewrite(PointerSetting setting) {
     if (!current.settings.editable.contains(setting) && !isHoldRefiled)
         return refusedUnsent(PeripheralError::notSupported);
     switch (setting) {
-        case PointerSetting::dpi: {
-            const auto dpi = current.settings.dpi;
-            if (!stages || isStored || !dpi) return refusedUnsent(PeripheralError::notSupported);
-            const auto active = static_cast<std::size_t>(stages->active);
-            // A DPI off the running stage's (its hold button held, or another DPI set) is a state
-            // of the mouse now: nothing is learnt, and the probe runs again once it has gone.
-            if (*dpi != stages->values[active]) return refusedUnsent(PeripheralError::stale);
-            if (!corsair_rewrite::isWrittenDPI(*dpi))
-                return refusedUnsent(PeripheralError::notSupported);
-            if (auto written = resend({Bragi::Change::stage(
-                    stages->active, Bragi::Sensitivity{static_cast<std::uint32_t>(*dpi)})});
-                !written)
-                return written;
-            auto back = link_->number(Bragi::Property::dpi, Bragi::Target::peripheral, 4);
-            if (!back) return fail(back.error());
-            if (!*back || **back != static_cast<std::uint64_t>(*dpi))
-                return fail(PeripheralError::unverified);
-            return ok();
-        }
-        case PointerSetting::stageValues: {
-            if (isStored) return refileProperties();
-            if (!stages || !std::all_of(stages->values.begin(), stages->values.end(),
-                                        corsair_rewrite::isWrittenDPI))
-                return refusedUnsent(PeripheralError::notSupported);
-            std::vector<std::optional<Bragi::Change>> changes;
-            for (std::size_t n = 0; n < stages->values.size(); ++n)
-                changes.emplace_back(Bragi::Change::stage(
-                    static_cast<Bragi::Stage>(n),
-                    Bragi::Sensitivity{static_cast<std::uint32_t>(stages->values[n])}));
-            changes.emplace_back(Bragi::Change::enabledStages(stages->mask));
-            return resend(changes);
-        }
-        case PointerSetting::activeStage:
-            if (!stages) return refusedUnsent(PeripheralError::notSupported);
-            if (isStored)
-                return resend({Bragi::Change::profileStage(current.stored->index, stages->active)});
-            return resend({Bragi::Change::activeStage(stages->active)});
-        case PointerSetting::liftOff: {
-            auto value = link_->number(Bragi::Property::liftOff, Bragi::Target::peripheral, 1);
-            if (!value) return fail(value.error());
-            const auto height =
-                *value ? Bragi::liftOffFromRaw(static_cast<std::uint32_t>(**value)) : std::nullopt;
-            if (!height) return refusedUnsent(PeripheralError::notSupported);
-            return resend({Bragi::Change::liftOff(*height)});
-        }
-        case PointerSetting::stageColors:
-        case PointerSetting::hold:
-            if (!isStored) return refusedUnsent(PeripheralError::notSupported);
-            return refileProperties();
+    case PointerSetting::dpi: {
+        const auto dpi = current.settings.dpi;
+        if (!stages || isStored || !dpi) return refusedUnsent(PeripheralError::notSupported);
+        const auto active = static_cast<std::size_t>(stages->active);
+        // A DPI off the running stage's (its hold button held, or another DPI set) is a state of
+        // the mouse now: nothing is learnt, and the probe runs again once it has gone.
+        if (*dpi != stages->values[active]) return refusedUnsent(PeripheralError::stale);
+        if (!corsair_rewrite::isWrittenDPI(*dpi))
+            return refusedUnsent(PeripheralError::notSupported);
+        if (auto written = resend({Bragi::Change::stage(
+                stages->active, Bragi::Sensitivity{static_cast<std::uint32_t>(*dpi)})});
+            !written)
+            return written;
+        auto back = link_->number(Bragi::Property::dpi, Bragi::Target::peripheral, 4);
+        if (!back) return fail(back.error());
+        if (!*back || **back != static_cast<std::uint64_t>(*dpi))
+            return fail(PeripheralError::unverified);
+        return ok();
+    }
+    case PointerSetting::stageValues: {
+        if (isStored) return refileProperties();
+        if (!stages || !std::all_of(stages->values.begin(), stages->values.end(),
+                                    corsair_rewrite::isWrittenDPI))
+            return refusedUnsent(PeripheralError::notSupported);
+        std::vector<std::optional<Bragi::Change>> changes;
+        for (std::size_t n = 0; n < stages->values.size(); ++n)
+            changes.emplace_back(Bragi::Change::stage(
+                static_cast<Bragi::Stage>(n),
+                Bragi::Sensitivity{static_cast<std::uint32_t>(stages->values[n])}));
+        changes.emplace_back(Bragi::Change::enabledStages(stages->mask));
+        return resend(changes);
+    }
+    case PointerSetting::activeStage:
+        if (!stages) return refusedUnsent(PeripheralError::notSupported);
+        if (isStored)
+            return resend({Bragi::Change::profileStage(current.stored->index, stages->active)});
+        return resend({Bragi::Change::activeStage(stages->active)});
+    case PointerSetting::liftOff: {
+        auto value = link_->number(Bragi::Property::liftOff, Bragi::Target::peripheral, 1);
+        if (!value) return fail(value.error());
+        const auto height =
+            *value ? Bragi::liftOffFromRaw(static_cast<std::uint32_t>(**value)) : std::nullopt;
+        if (!height) return refusedUnsent(PeripheralError::notSupported);
+        return resend({Bragi::Change::liftOff(*height)});
+    }
+    case PointerSetting::stageColors:
+    case PointerSetting::hold:
+        if (!isStored) return refusedUnsent(PeripheralError::notSupported);
+        return refileProperties();
     }
     return refusedUnsent(PeripheralError::notSupported);
 }

@@ -152,9 +152,7 @@ TEST_F(CorsairRewriteTest, EveryKeyWritesItsCurrentValueOrNothing) {
     };
     const std::vector<Device> devices{
         {"mouse", corsair_rewrite_test::probedMouse(), Stored::all(), &onMouse},
-        {"keyboard",
-         CorsairPresets::clipper(),
-         {onKeyboard.begin(), onKeyboard.end()},
+        {"keyboard", CorsairPresets::clipper(), {onKeyboard.begin(), onKeyboard.end()},
          &onKeyboard},
     };
     for (const Device& shape : devices) {
@@ -182,8 +180,10 @@ TEST_F(CorsairRewriteTest, EveryKeyWritesItsCurrentValueOrNothing) {
             EXPECT_FALSE(sets.empty());
             EXPECT_EQ(fileWrites(), 0);
             for (const auto& set : sets) {
-                const int address =
-                    set.id == corsair_rewrite_test::pollingRateID || shape.config.isWired ? 0 : 1;
+                const int address = set.id == corsair_rewrite_test::pollingRateID ||
+                                            shape.config.isWired
+                                        ? 0
+                                        : 1;
                 EXPECT_EQ(std::optional(set.value), propertiesBefore.at({address, set.id}))
                     << fmt::format("property {:#x}", set.id);
             }
@@ -258,8 +258,8 @@ TEST_F(CorsairRewriteTest, ConditionsOfThePropertyRewrites) {
         {"angle snapping at 2",
          with(CorsairPresets::liveStages(), {{corsair_rewrite_test::angleSnappingID, 2}}),
          Stored::sensor(SensorSetting::angleSnapping), std::nullopt},
-        {"brightness off the 10 % grid", with(CorsairPresets::liveStages(), {{0x0002, 550}}),
-         Stored::brightness, std::nullopt},
+        {"brightness off the 10 % grid",
+         with(CorsairPresets::liveStages(), {{0x0002, 550}}), Stored::brightness, std::nullopt},
         {"active profile 2",
          with(CorsairPresets::model(0x2B1C, true), {{corsair_rewrite_test::activeProfileID, 1}}),
          Stored::activeProfile,
@@ -328,8 +328,9 @@ TEST_F(CorsairRewriteTest, RefileRefusesBeforeWritingAndWritesEachFileOnce) {
     using Listing = CorsairPeripheral::Listing;
     const std::uint16_t properties = CorsairPresets::firstPropertiesFile;
     const auto listing = [](Listing listed) -> CorsairPeripheral::Refiling {
-        return
-            [listed](const BragiProfile&, BragiLink::Files&) -> Result<Listing> { return listed; };
+        return [listed](const BragiProfile&, BragiLink::Files&) -> Result<Listing> {
+            return listed;
+        };
     };
     struct Row {
         const char* name;
@@ -578,8 +579,7 @@ TEST_F(CorsairRewriteTest, StoredStagesRewriteTheirPropertiesFile) {
         ASSERT_TRUE(mouse.rewrite(Stored::pointer(setting)));
         EXPECT_EQ(device->files(), before);
         if (setting == PointerSetting::activeStage) {
-            EXPECT_EQ(propertySets(),
-                      (std::vector<corsair_rewrite_test::PropertySet>{{0x004F, 1}}));
+            EXPECT_EQ(propertySets(), (std::vector<corsair_rewrite_test::PropertySet>{{0x004F, 1}}));
             EXPECT_EQ(fileWrites(), 0);
         } else {
             EXPECT_EQ(fileStarts(), 1);
