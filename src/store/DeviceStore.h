@@ -449,7 +449,8 @@ class DeviceStore {
     [[nodiscard]] static std::optional<std::string> journalNotice(Peripheral& device);
     // On the device's worker after writing `settings`: the other settings that changed are put
     // back from `before`. None when nothing else changed; fails when the state after the write
-    // cannot be read, which proves nothing either way.
+    // cannot be read, or shows a profile, stage or DPI the user picked on the device meanwhile,
+    // which proves nothing either way and puts nothing back.
     [[nodiscard]] static Result<std::optional<SideEffect>> sideEffect(
         const std::vector<Stored>& settings, Peripheral& device, const DeviceState& before);
 
@@ -497,6 +498,13 @@ class DeviceStore {
     // A probe stopped before it learnt anything: put back at the head of the probes, or, once
     // the store quits, not made.
     void probeStopped(const Stored& setting, const std::string& id);
+    // A probe that learnt nothing as the device moved under it (its own buttons): it waits before
+    // its next try, its own count of tries per setting, and after Probe::unlearntTries rests
+    // until the next start; meanwhile the setting is not locked. Once the store quits, not made.
+    void probeLearntNothing(const Stored& setting, const std::string& id);
+    // The user's write of the settings ends their waits after learning nothing; true when one
+    // ended.
+    bool endProbeWaits(const std::vector<Stored>& settings, const std::string& id);
     // A probe refused because a journal of the device is pending (its own or its other
     // connection's): neither a failure nor a notice. The device's other probes would be refused
     // the same way and are not made either; they are queued again once the journal is recovered
@@ -679,6 +687,9 @@ class DeviceStore {
     const std::shared_ptr<FindingStore> verdicts;
     std::map<std::string, std::set<Stored>> probing;
     std::map<std::string, Deferral> deferred;
+    // Per device id, the settings whose probes learnt nothing: tries so far and the end of the
+    // wait (the time point's maximum: resting until the next start).
+    std::map<std::string, std::map<Stored, Deferral>> unlearnt;
     std::map<std::string, std::map<std::string, Chosen>> chosen;
     std::map<std::string, std::map<Stored, int>> reapplied;
     std::map<std::string, std::map<Stored, Deferral>> silenced;
@@ -702,6 +713,11 @@ class DeviceStore {
     // Whether the device's state notes a journal, its own or its other connection's, that
     // refuses the writes of its settings.
     [[nodiscard]] static bool isJournalNoted(const Device& device);
+    // Publishes which settings of the device wait after learning nothing (their findings'
+    // `waiting`): those whose wait has not ended.
+    void markWaiting(const std::string& id);
+    // Looks for settings to probe once a wait after learning nothing has passed.
+    Task<void> probeAgainAfter(std::string id, double seconds, std::stop_token token);
     // Probes the device again as soon as such a journal is recovered or set aside: the probes it
     // refused put probing off.
     void probeAfterJournal(const std::string& id);

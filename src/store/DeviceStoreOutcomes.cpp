@@ -24,7 +24,12 @@ bool DeviceStore::note(std::size_t index, const FindingsChange& change) {
     if (!change(findings, hasMeans)) return false;
     links.change([&](std::vector<Link>& entries) { entries[index].device.findings = findings; });
     // A failed save leaves the findings changed in memory; the next change saves again.
-    if (model) (void)verdicts->save(findings, *model);
+    if (model) {
+        // The waits after learning nothing last for this run only.
+        Findings kept = findings;
+        kept.waiting.clear();
+        (void)verdicts->save(kept, *model);
+    }
     return true;
 }
 
@@ -115,6 +120,14 @@ Result<std::optional<SideEffect>> DeviceStore::sideEffect(const std::vector<Stor
                                                           const DeviceState& before) {
     const auto after = state(device);
     if (!after) return fail(after.error());
+    // A profile, stage or DPI picked on the device's own buttons meanwhile, by a write that moves
+    // none of them, is the user's: never put back, and the write's own effect cannot be told
+    // from it. It proves nothing.
+    const bool isPicking = std::ranges::any_of(settings, [](const Stored& key) {
+        return key == Stored::pointer(PointerSetting::dpi) || key == Stored::inputs ||
+               movesDPI(key);
+    });
+    if (!isPicking && isMovedByUser(before, *after, false)) return fail(PeripheralError::stale);
     const auto disturbed = after->unexpected(before, settings);
     if (disturbed.empty()) return std::optional<SideEffect>{};
     // The free function: the store's own settle() settles opened links.

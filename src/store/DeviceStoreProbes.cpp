@@ -7,6 +7,7 @@
 #include "peripherals/device/DeviceNote.h"
 #include "peripherals/policies/Probing.h"
 #include "runtime/JobAwaiter.h"
+#include "runtime/Sleep.h"
 #include "store/DeviceStore.h"
 #include "store/WallClock.h"
 
@@ -18,6 +19,8 @@ namespace {
 struct ProbeRun {
     std::optional<Probe::Outcome> outcome;
     bool isJournalOpen = false;
+    // Whether it was asked to stop (the store quits, or something the user asked waits).
+    bool isAsked = false;
 };
 
 // The probe of one setting: asks whether it may run, probes on the device's worker and
@@ -32,6 +35,7 @@ Task<WriteOutcome> probed(DeviceStore* store, std::stop_token token, std::string
     auto job = [device, setting, stop = store->beginProbe()] {
         const JobCancellation stopping(stop);
         ProbeRun run{probeUnlessStopped(*device, setting)};
+        run.isAsked = stop.stop_requested();
         if (run.outcome == Probe::Outcome::damaged)
             run.isJournalOpen = DeviceStore::isJournalOpen(*device);
         return run;
@@ -40,7 +44,12 @@ Task<WriteOutcome> probed(DeviceStore* store, std::stop_token token, std::string
     if (token.stop_requested()) co_return WriteOutcome::silenced();
     store->endProbe();
     if (!run.outcome) {
-        store->probeStopped(setting, id);
+        // Stopped for the user or the quit, it runs again as it would have; otherwise the device
+        // moved under it (its own buttons), and it waits its turn again.
+        if (run.isAsked)
+            store->probeStopped(setting, id);
+        else
+            store->probeLearntNothing(setting, id);
         co_return WriteOutcome::silenced();
     }
     // Refused for a journal, which the device's own notice names: nothing learnt of the setting.
@@ -85,6 +94,8 @@ void DeviceStore::discover(const std::string& id, bool isArrival) {
         (void)note(index, [&](Findings& findings, const auto&) {
             return findings.expire(*model, wallNow());
         });
+    // The settings whose wait after learning nothing has ended are to be probed again.
+    markWaiting(id);
 
     const Device& device = links.get()[index].device;
     std::set<Stored> candidates;
@@ -126,6 +137,58 @@ void DeviceStore::probeStopped(const Stored& setting, const std::string& id) {
     queued.putBack(probeItem(id, setting), id, probeKey(setting));
 }
 
+void DeviceStore::probeLearntNothing(const Stored& setting, const std::string& id) {
+    if (const auto it = probing.find(id); it != probing.end()) it->second.erase(setting);
+    if (isQuitting_) return;
+    Deferral& wait = unlearnt[id][setting];
+    ++wait.failures;
+    if (wait.failures >= Probe::unlearntTries) {
+        // Rests until the next start.
+        wait.until = MonotonicClock::TimePoint::max();
+    } else {
+        const auto seconds = Probe::wait(wait.failures);
+        wait.until = MonotonicClock::deadline(now(), Seconds{seconds});
+        spawn(services_.executor, probeAgainAfter(id, seconds, tasks_.get_token()),
+              tasks_.get_token());
+    }
+    markWaiting(id);
+}
+
+Task<void> DeviceStore::probeAgainAfter(std::string id, double seconds, std::stop_token token) {
+    // Started after the store was gone: touch nothing of it.
+    if (token.stop_requested()) co_return;
+    const bool passed = co_await sleep(services_.executor, Seconds{seconds}, token);
+    if (!passed) co_return;
+    discover(id, false);
+}
+
+bool DeviceStore::endProbeWaits(const std::vector<Stored>& settings, const std::string& id) {
+    const auto it = unlearnt.find(id);
+    if (it == unlearnt.end()) return false;
+    bool isEnded = false;
+    for (const Stored& setting : settings)
+        isEnded = it->second.erase(setting) > 0 || isEnded;
+    if (!isEnded) return false;
+    if (it->second.empty()) unlearnt.erase(it);
+    markWaiting(id);
+    return true;
+}
+
+void DeviceStore::markWaiting(const std::string& id) {
+    std::set<std::string> names;
+    if (const auto it = unlearnt.find(id); it != unlearnt.end())
+        for (const auto& [setting, wait] : it->second)
+            if (wait.until > now()) names.insert(setting.name());
+    const auto& all = links.get();
+    for (std::size_t index = 0; index < all.size(); ++index) {
+        const Device& device = all[index].device;
+        if (device.id != id || !device.findings || device.findings->waiting == names) continue;
+        // Published, never saved: the marks last for this run only.
+        links.change(
+            [&](std::vector<Link>& entries) { entries[index].device.findings->waiting = names; });
+    }
+}
+
 void DeviceStore::probeHeldBack(const Stored& setting, const std::string& id) {
     const auto it = probing.find(id);
     if (it == probing.end()) return;
@@ -144,6 +207,7 @@ bool DeviceStore::mayProbe(const Stored& setting, const std::string& id) {
 
 void DeviceStore::record(Probe::Outcome outcome, const Stored& setting, const std::string& id) {
     if (const auto it = probing.find(id); it != probing.end()) it->second.erase(setting);
+    (void)endProbeWaits({setting}, id);
     const auto& all = links.get();
     const auto it =
         std::find_if(all.begin(), all.end(), [&](const Link& l) { return l.device.id == id; });
@@ -182,6 +246,7 @@ void DeviceStore::rediscover() {
                                  [&](const Link& l) { return l.device.id == device->id; });
     if (it == all.end() || !it->device.findings || !it->device.model) return;
     if (!verdicts->forget(*it->device.model)) return;
+    unlearnt.erase(device->id);
     const auto index = static_cast<std::size_t>(it - all.begin());
     // Published at once, saved by the first outcome that changes them.
     links.change([&](std::vector<Link>& entries) { entries[index].device.findings = Findings{}; });

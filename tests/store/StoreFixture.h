@@ -44,9 +44,22 @@ struct StoreFixture {
         return store->queued.isEmpty() && store->session.beginReading().has_value();
     }
     // Runs the store until it is idle, waiting in real time for the device workers; false when
-    // it was not idle within 20 s.
+    // it was not idle within 20 s. A probe that learnt nothing as the device moved under it waits
+    // before its next try: the clock moves to the end of each such wait in turn, until none is
+    // left but the rests until the next start.
     bool drained() {
-        return executor.runUntil([&] { return isIdle(); }, Seconds{20});
+        for (;;) {
+            if (!executor.runUntil([&] { return isIdle(); }, Seconds{20})) return false;
+            const auto now = executor.clock().now();
+            std::optional<MonotonicClock::TimePoint> next;
+            for (const auto& [id, waits] : store->unlearnt)
+                for (const auto& [setting, wait] : waits)
+                    if (wait.until > now && wait.until != MonotonicClock::TimePoint::max() &&
+                        (!next || wait.until < *next))
+                        next = wait.until;
+            if (!next) return true;
+            executor.advance(std::chrono::duration_cast<Seconds>(*next - now));
+        }
     }
 
     // A new store on the same defaults, as after a restart.

@@ -198,6 +198,8 @@ std::map<Stored, Lock> DeviceState::locks(const std::optional<Findings>& finding
             result.emplace(key, Lock::unproven);
             continue;
         }
+        // A probe that learnt nothing waits for its next try; meanwhile the user may write.
+        if (findings->waiting.contains(key.name())) continue;
         // A finding made while the means were missing says nothing now that they are available.
         if (!findings->isCurrent(key, keyMeans)) {
             result.emplace(key, Lock::checking);

@@ -42,6 +42,9 @@ class Findings {
     std::map<std::string, std::int64_t> revisions;
     // The probe revisions the current device declares (only those other than 1); never stored.
     std::map<std::string, std::int64_t> declared;
+    // Settings whose probe learnt nothing in this run and waits for its next try, or rests until
+    // the next start: no verdict, and not locked against the user's own writes; never stored.
+    std::set<std::string> waiting;
 
     // The verdict on the setting, or none.
     [[nodiscard]] std::optional<Finding> operator[](const Stored& key) const;

@@ -11,6 +11,10 @@ namespace cobaltine::Probe {
 inline constexpr double rejectionDays = 30;
 // The second unanswered probe of a setting counts as a rejection.
 inline constexpr int silences = 2;
+// A probe that learnt nothing, as the device moved under it by its own buttons, is tried at most
+// this many times in one run, each after a wait (`wait`, counted per setting); then the setting
+// rests until the next start, with no verdict.
+inline constexpr int unlearntTries = 4;
 
 // Seconds to wait before trying again after n failures: 30 × 2^(n−1), n below 2 counted as 1,
 // at most 3600.

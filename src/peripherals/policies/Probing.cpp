@@ -115,6 +115,8 @@ bool isStagesDPI(const DPIStages& stages, int dpi, bool isActive) {
     });
 }
 
+}  // namespace
+
 // Whether a write of `key` may move the DPI the device runs: a stages write or an activation
 // makes it run the active stage's DPI (or the profile's).
 bool movesDPI(const Stored& key) {
@@ -165,6 +167,8 @@ DeviceState withUsersMoves(DeviceState before, const DeviceState& after) {
     }
     return before;
 }
+
+namespace {
 
 // A probe that learnt nothing as the user picked another profile after its write still puts back
 // what its write moved beside the setting in the profile it wrote (the driver's own record, by

@@ -40,6 +40,18 @@ namespace cobaltine {
 [[nodiscard]] std::optional<Probe::Outcome> probeUnlessStopped(Peripheral& device,
                                                                const Stored& key);
 
+// What the user moves with the device's own buttons (the running profile, stage and DPI), as the
+// probe tells it apart from what a write of the program moved; the store's side-effect test of a
+// user's write tells it so too.
+// Whether a write of `key` may move the DPI the device runs.
+[[nodiscard]] bool movesDPI(const Stored& key);
+// Whether what the user moves reads otherwise in `read` than in `expected`; a DPI moved to the
+// active stage's is the write's own only where `isOwnDPI`.
+[[nodiscard]] bool isMovedByUser(const DeviceState& expected, const DeviceState& read,
+                                 bool isOwnDPI);
+// `before` with what the user moved as `after` shows it.
+[[nodiscard]] DeviceState withUsersMoves(DeviceState before, const DeviceState& after);
+
 // Writes each key back from `target`, in the restoring order, going on past a failed write, and
 // returns the state read afterwards; none when that reading fails.
 [[nodiscard]] std::optional<DeviceState> settle(Peripheral& device, const std::set<Stored>& keys,

@@ -1,0 +1,206 @@
+// The store's probes of a first start against an emulated Razer Naga on its cable whose stage the
+// user keeps moving away and back (a stuck button, or a player changing stages every few
+// seconds): a probe that learns nothing waits its turn, a setting waiting so is not locked, the
+// device's requests stay bounded, another mouse's refresh goes on, and once the moves stop the
+// probes end with the findings of an unpressed start.
+#include <gtest/gtest.h>
+
+#include <cstddef>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include <fmt/format.h>
+
+#include "emulators/razer/RazerEmulator.h"
+#include "tests/store/ProbeSweep.h"
+#include "tests/store/SweptFamilies.h"
+
+using namespace cobaltine;
+using namespace cobaltine::testing;
+
+namespace {
+namespace moved {
+
+// The hand of the Naga V3 Pro, in the order its buttons are listed.
+constexpr std::size_t dpiUp = 0;
+constexpr std::size_t dpiDown = 1;
+
+const SweptFamily naga{"a Razer Naga V3 Pro on its cable", [](std::shared_ptr<RequestGate> gate) {
+                           return razerUnit(razer::RazerEmulator::Model::nagaV3ProWired(),
+                                            std::move(gate));
+                       }};
+
+// The first start's probes with the stage moved at every `period`th request, up and down in
+// turn, for `moves` moves (none: for as long as the device is asked anything).
+class MovingRun {
+  public:
+    MovingRun(std::size_t period, std::optional<std::size_t> moves)
+        : period_(period), moves_(moves) {}
+
+    SweepRun run{naga};
+
+    // Starts the probes, holding the first request moved at.
+    void start() {
+        run.gate->start(period_ - 1);
+        run.f->store->discover(run.f->id, true);
+    }
+
+    // Runs the store until `done` answers true, moving the stage at each held request; false when
+    // it did not come to that within 20 s.
+    bool runUntil(const std::function<bool()>& done) {
+        for (;;) {
+            if (!run.f->executor.runUntil([&] { return run.gate->isHolding() || done(); },
+                                          Seconds{20}))
+                return false;
+            if (!run.gate->isHolding()) return true;
+            run.unit.hand.at(made_ % 2 == 0 ? dpiUp : dpiDown)();
+            ++made_;
+            if (moves_ && made_ >= *moves_)
+                run.gate->release();
+            else
+                run.gate->holdAt(run.gate->count() - 1 + period_);
+        }
+    }
+
+    // The end of the earliest wait of a probe that learnt nothing still to pass; none when none
+    // is left but the rests until the next start.
+    [[nodiscard]] std::optional<MonotonicClock::TimePoint> nextWait() const {
+        const auto now = run.f->executor.clock().now();
+        std::optional<MonotonicClock::TimePoint> next;
+        for (const auto& [id, waits] : run.f->store->unlearnt)
+            for (const auto& [setting, wait] : waits)
+                if (wait.until > now && wait.until != MonotonicClock::TimePoint::max() &&
+                    (!next || wait.until < *next))
+                    next = wait.until;
+        return next;
+    }
+
+    // The settings of the probed device locked now as still to be probed.
+    [[nodiscard]] std::string checking() const {
+        std::string names;
+        for (const auto& [key, lock] :
+             run.f->shown().locks(run.f->link().device.findings, DeviceStore::version()))
+            if (lock == Lock::checking) names += " " + key.name();
+        return names;
+    }
+
+    [[nodiscard]] std::size_t made() const { return made_; }
+
+  private:
+    std::size_t period_;
+    std::optional<std::size_t> moves_;
+    std::size_t made_ = 0;
+};
+
+// The other mouse's link in the run's store.
+const DeviceStore::Link& otherLink(const SweepRun& run) {
+    for (const DeviceStore::Link& link : run.f->store->links.get())
+        if (link.device.id == run.otherId) return link;
+    return run.f->store->links.get().front();
+}
+
+struct Unpressed {
+    SweptMemory memory;
+    std::string findings;
+    std::size_t requests = 0;
+};
+
+Unpressed unpressed() {
+    SweepRun run(naga);
+    const auto end = run.run(std::nullopt, SweepStopper::none, std::nullopt, true);
+    EXPECT_TRUE(end.has_value());
+    return {end ? end->memory : SweptMemory{}, run.f->link().device.findings->json(),
+            run.gate->count()};
+}
+
+// A stage moved every 3, 10 or 30 requests for as long as the device is asked anything: each
+// probe that learns nothing waits, its own count per setting, before it runs again, and rests
+// after its last try; whenever the store is idle no setting is locked as still to be probed. The
+// probes used to be put back at the head of the queue and run again at once for as long as the
+// device moved: thousands of requests, settings locked, no other device's state read.
+TEST(DeviceStoreProbeMoves, AStageKeptMovingNeverHoldsSettingsLockedNorStarvesTheOtherMouse) {
+    const Unpressed reference = unpressed();
+    for (const std::size_t period : {3, 10, 30}) {
+        SCOPED_TRACE(fmt::format("the stage moved every {} requests", period));
+        MovingRun moving(period, std::nullopt);
+        moving.start();
+        const auto idle = [&] { return moving.run.f->isIdle(); };
+        ASSERT_TRUE(moving.runUntil(idle));
+        ASSERT_FALSE(moving.run.f->store->unlearnt.empty());
+        EXPECT_EQ(moving.checking(), "");
+
+        // The user moves the other mouse's DPI with its own button: a refresh pass shows it.
+        auto& other = dynamic_cast<Mouse&>(*otherLink(moving.run).peripheral);
+        other.script().pointer->dpi = 1600;
+        auto refreshed = std::make_shared<std::optional<bool>>();
+        spawn(moving.run.f->executor,
+              [](DeviceStore& store, std::shared_ptr<std::optional<bool>> out) -> Task<void> {
+                  co_await store.refresh(DeviceStore::Pace::everything);
+                  *out = true;
+              }(*moving.run.f->store, refreshed));
+        ASSERT_TRUE(moving.runUntil([&] { return refreshed->has_value() && idle(); }));
+        ASSERT_TRUE(otherLink(moving.run).device.state.pointer);
+        EXPECT_EQ(otherLink(moving.run).device.state.pointer->dpi, 1600);
+
+        while (const auto next = moving.nextWait()) {
+            moving.run.f->executor.advance(
+                std::chrono::duration_cast<Seconds>(*next - moving.run.f->executor.clock().now()));
+            ASSERT_TRUE(moving.runUntil(idle));
+            EXPECT_EQ(moving.checking(), "");
+        }
+        // Every try of every setting at most once a whole first start's worth.
+        EXPECT_LE(moving.run.gate->count(), Probe::unlearntTries * reference.requests);
+        EXPECT_FALSE(moving.run.f->store->notices.get().contains(moving.run.f->id));
+        moving.run.gate->release();
+    }
+}
+
+// The stage moved every 3, 10 or 30 requests for the first part of the probes, then no more: the
+// probes that learnt nothing run again after their waits and end as an unpressed start does, the
+// device as found after an even number of moves.
+TEST(DeviceStoreProbeMoves, OnceTheMovesStopTheFindingsAreThoseOfAnUnpressedStart) {
+    const Unpressed reference = unpressed();
+    for (const std::size_t period : {3, 10, 30}) {
+        SCOPED_TRACE(fmt::format("the stage moved every {} requests, 20 times", period));
+        MovingRun moving(period, 20);
+        moving.start();
+        const auto idle = [&] { return moving.run.f->isIdle(); };
+        ASSERT_TRUE(moving.runUntil(idle));
+        while (const auto next = moving.nextWait()) {
+            moving.run.f->executor.advance(
+                std::chrono::duration_cast<Seconds>(*next - moving.run.f->executor.clock().now()));
+            ASSERT_TRUE(moving.runUntil(idle));
+        }
+        EXPECT_EQ(moving.made(), 20U);
+        EXPECT_EQ(moving.run.f->link().device.findings->json(), reference.findings);
+        EXPECT_TRUE(moving.run.unit.memory() == reference.memory)
+            << sweptDifference(reference.memory, moving.run.unit.memory());
+        EXPECT_FALSE(moving.run.f->store->notices.get().contains(moving.run.f->id));
+    }
+}
+
+// A setting waiting after learning nothing takes the user's own write, which ends its wait. The
+// stage the user keeps moving meanwhile is theirs: the write learns nothing from it (no side
+// effect, nothing put back), and the setting is probed again behind it.
+TEST(DeviceStoreProbeMoves, AWaitingSettingTakesTheUsersWrite) {
+    MovingRun moving(3, std::nullopt);
+    moving.start();
+    const auto idle = [&] { return moving.run.f->isIdle(); };
+    ASSERT_TRUE(moving.runUntil(idle));
+    const Stored liftOff = Stored::pointer(PointerSetting::liftOff);
+    const auto& waits = moving.run.f->store->unlearnt;
+    ASSERT_TRUE(waits.contains(moving.run.f->id) && waits.at(moving.run.f->id).contains(liftOff));
+    moving.run.f->store->setSelection(moving.run.f->id);
+    const auto level = moving.run.f->shown().pointer->liftOff->level;
+    moving.run.f->store->setLiftOff(level == 1 ? 2 : 1);
+    ASSERT_TRUE(moving.runUntil(idle));
+    EXPECT_EQ(moving.run.f->shown().pointer->liftOff->level, level == 1 ? 2 : 1);
+    const Findings& findings = *moving.run.f->link().device.findings;
+    EXPECT_FALSE(findings.hasSideEffect(liftOff, DeviceStore::version())) << findings.json();
+    EXPECT_FALSE(moving.checking().contains(liftOff.name()));
+    moving.run.gate->release();
+}
+
+}  // namespace moved
+}  // namespace
