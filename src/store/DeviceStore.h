@@ -714,7 +714,8 @@ class DeviceStore {
     // refuses the writes of its settings.
     [[nodiscard]] static bool isJournalNoted(const Device& device);
     // Publishes which settings of the device wait after learning nothing (their findings'
-    // `waiting`): those whose wait has not ended.
+    // `waiting`): those whose wait has not ended, and all of them while a write the user asked
+    // for is due on the device.
     void markWaiting(const std::string& id);
     // Looks for settings to probe once a wait after learning nothing has passed.
     Task<void> probeAgainAfter(std::string id, double seconds, std::stop_token token);

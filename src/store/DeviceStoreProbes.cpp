@@ -175,10 +175,16 @@ bool DeviceStore::endProbeWaits(const std::vector<Stored>& settings, const std::
 }
 
 void DeviceStore::markWaiting(const std::string& id) {
+    // While a write the user asked for waits or runs on the device, the waits go on past their
+    // end: a setting locked again under a queued write of it would have the write dropped. The
+    // drain looks again once the user's write ends.
+    const bool isUsersWriteDue =
+        queued.hasOrdinary(id) ||
+        (writing_ && writing_->device == id && !writing_->key.starts_with(probeKeyPrefix));
     std::set<std::string> names;
     if (const auto it = unlearnt.find(id); it != unlearnt.end())
         for (const auto& [setting, wait] : it->second)
-            if (wait.until > now()) names.insert(setting.name());
+            if (wait.until > now() || isUsersWriteDue) names.insert(setting.name());
     const auto& all = links.get();
     for (std::size_t index = 0; index < all.size(); ++index) {
         const Device& device = all[index].device;

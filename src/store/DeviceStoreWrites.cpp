@@ -211,8 +211,10 @@ Task<void> DeviceStore::draining(std::stop_token token) {
 
         writing_.reset();
         // What the user wrote, whatever it came to, is no longer waited for by a probe: one
-        // still without a verdict is probed again behind it.
-        if (!isProbe && endProbeWaits(item.settings, id)) discover(id, false);
+        // still without a verdict is probed again behind it, as is one whose wait ended while
+        // the user's write was due.
+        if (!isProbe && (endProbeWaits(item.settings, id) || unlearnt.contains(id)))
+            discover(id, false);
         // The read-back waits for the device's last queued item; after what the user asked, only
         // for the last one the user asked, as the probes behind it may take long. Once the store
         // quits nobody is left to see what it would publish, and the quit waits for the drain.

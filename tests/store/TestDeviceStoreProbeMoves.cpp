@@ -202,5 +202,39 @@ TEST(DeviceStoreProbeMoves, AWaitingSettingTakesTheUsersWrite) {
     moving.run.gate->release();
 }
 
+
+// A waiting setting's wait may end while the user's write of it is still queued behind another
+// write: the write goes on, as the user asked it while the setting was free, and the probe comes
+// after it. The wait's end used to lock the setting again under the queued write, which the drain
+// then dropped.
+TEST(DeviceStoreProbeMoves, AWaitEndingUnderAQueuedWriteOfItsSettingLeavesTheWrite) {
+    MovingRun moving(3, std::nullopt);
+    moving.start();
+    const auto idle = [&] { return moving.run.f->isIdle(); };
+    ASSERT_TRUE(moving.runUntil(idle));
+    const Stored liftOff = Stored::pointer(PointerSetting::liftOff);
+    const auto& waits = moving.run.f->store->unlearnt;
+    ASSERT_TRUE(waits.contains(moving.run.f->id) && waits.at(moving.run.f->id).contains(liftOff));
+    const auto liftOffWait = waits.at(moving.run.f->id).at(liftOff).until;
+    ASSERT_NE(liftOffWait, MonotonicClock::TimePoint::max());
+    moving.run.gate->release();
+    DeviceStore& store = *moving.run.f->store;
+    store.setSelection(moving.run.f->id);
+
+    // A write of the DPI holds the drain at its first request; the lift-off's waits behind it.
+    moving.run.gate->holdAt(moving.run.gate->count());
+    store.setDPI(moving.run.f->shown().pointer->dpi == 800 ? 1600 : 800, std::nullopt);
+    const std::optional<int> level = moving.run.f->shown().pointer->liftOff->level;
+    store.setLiftOff(level == 1 ? 2 : 1);
+    ASSERT_TRUE(moving.run.f->executor.runUntil([&] { return moving.run.gate->isHolding(); },
+                                                Seconds{20}));
+    // Every wait passes meanwhile, the lift-off's too.
+    moving.run.f->executor.advance(std::chrono::duration_cast<Seconds>(
+        liftOffWait - moving.run.f->executor.clock().now() + Seconds{1}));
+    moving.run.gate->release();
+    ASSERT_TRUE(moving.run.f->executor.runUntil(idle, Seconds{20}));
+    EXPECT_EQ(moving.run.f->shown().pointer->liftOff->level, level == 1 ? 2 : 1);
+}
+
 }  // namespace moved
 }  // namespace
