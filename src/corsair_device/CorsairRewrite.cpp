@@ -279,7 +279,10 @@ Status CorsairPeripheral::rewrite(PointerSetting setting) {
         const auto dpi = current.settings.dpi;
         if (!stages || isStored || !dpi) return refusedUnsent(PeripheralError::notSupported);
         const auto active = static_cast<std::size_t>(stages->active);
-        if (*dpi != stages->values[active] || !corsair_rewrite::isWrittenDPI(*dpi))
+        // A DPI off the running stage's (its hold button held, or another DPI set) is a state of
+        // the mouse now: nothing is learnt, and the probe runs again once it has gone.
+        if (*dpi != stages->values[active]) return refusedUnsent(PeripheralError::stale);
+        if (!corsair_rewrite::isWrittenDPI(*dpi))
             return refusedUnsent(PeripheralError::notSupported);
         if (auto written = resend({Bragi::Change::stage(
                 stages->active, Bragi::Sensitivity{static_cast<std::uint32_t>(*dpi)})});

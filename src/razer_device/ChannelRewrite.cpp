@@ -305,21 +305,11 @@ Status Channel::rewriteSetting(const Stored& key) {
                 UserMoves::note();
                 return refusedUnsent(PeripheralError::stale);
             }
-            if (*other) {
-                // The settings in effect read otherwise than the profile: for good, or for a
-                // profile or stage picked away and back on the mouse around those reads, which
-                // the reads of the pick on both sides of them cannot see. A second look after
-                // them tells: a difference gone is the user's, and nothing is learnt.
-                const auto still = runsOtherThanProfile(active);
-                if (!still) return fail(still.error());
-                const auto last = picked(true);
-                if (!last) return fail(last.error());
-                if (!*still || *last != *before) {
-                    UserMoves::note();
-                    return refusedUnsent(PeripheralError::stale);
-                }
-                return refusedUnsent(PeripheralError::notSupported);
-            }
+            // The settings in effect read otherwise than the profile: a state of the mouse now
+            // (a value written into them alone, a profile or stage picked away and back around
+            // those reads), not what the firmware can do. Nothing is learnt, and the probe runs
+            // again once that state has gone or at a later start.
+            if (*other) return refusedUnsent(PeripheralError::stale);
             const Status activated = writeActivation(active);
             // The running profile written again reads back as another: the firmware had nothing
             // to refuse, so a profile was picked on the mouse just after the write, perhaps

@@ -192,7 +192,8 @@ TEST_F(CorsairRewriteTest, EveryKeyWritesItsCurrentValueOrNothing) {
 }
 
 // The settings' own conditions: each row's device, the key, the property writes expected (none
-// with notSupported).
+// with a refusal with nothing sent). The DPI off the running stage's, as the hold button held
+// leaves it, was refused for good (`notSupported`, recorded unprobed until the next version).
 TEST_F(CorsairRewriteTest, ConditionsOfThePropertyRewrites) {
     using corsair_rewrite_test::PropertySet;
     const auto with = [](Config config, std::map<std::uint16_t, std::uint32_t> values) {
@@ -209,7 +210,10 @@ TEST_F(CorsairRewriteTest, ConditionsOfThePropertyRewrites) {
         const char* name;
         Config config;
         Stored key;
-        std::optional<std::vector<PropertySet>> sets;  // none: notSupported
+        std::optional<std::vector<PropertySet>> sets;  // none: refused with nothing sent
+        // The refusal: for what the model cannot do, or `stale` for a state of the mouse now,
+        // which records no verdict (the probe runs again once it has gone).
+        PeripheralError refusal = PeripheralError::notSupported;
     };
     const std::vector<Row> rows{
         {"rate on the classic framing", classicWithRate, Stored::rate, std::nullopt},
@@ -227,7 +231,7 @@ TEST_F(CorsairRewriteTest, ConditionsOfThePropertyRewrites) {
              config.heldDPI = 400;
              return config;
          }(),
-         Stored::pointer(PointerSetting::dpi), std::nullopt},
+         Stored::pointer(PointerSetting::dpi), std::nullopt, PeripheralError::stale},
         {"stage values with one above 42000",
          with(CorsairPresets::liveStages(), {{corsair_rewrite_test::stageOneID + 4, 42001}}),
          Stored::pointer(PointerSetting::stageValues), std::nullopt},
@@ -269,7 +273,7 @@ TEST_F(CorsairRewriteTest, ConditionsOfThePropertyRewrites) {
         const Status done = peripheral.rewrite(row.key);
         EXPECT_EQ(properties(row.config), before);
         if (!row.sets) {
-            EXPECT_EQ(done, fail(PeripheralError::notSupported));
+            EXPECT_EQ(done, fail(row.refusal));
             EXPECT_FALSE(wroteAnything());
             // Asked to stop, the refusal says that nothing was sent: a stopped probe ends at once.
             std::stop_source stop;

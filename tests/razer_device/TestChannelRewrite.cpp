@@ -8,7 +8,6 @@
 
 #include "peripherals/contract/JobCancellation.h"
 #include "peripherals/device/UnsentRefusals.h"
-#include "peripherals/device/UserMoves.h"
 #include "peripherals/policies/Probing.h"
 #include "razer_protocol/ButtonCommands.h"
 #include "razer_protocol/LightingEffect.h"
@@ -320,7 +319,9 @@ Model twoProfilesWithButton() {
 // probe's activation is refused before any write where they hold anything else than the profile
 // (another button, another DPI), so the mouse never changes what it runs. It used to check only
 // that the DPI could be read: a Naga running the middle click on button 2 while its profile
-// holds the right click was left on the right click.
+// holds the right click was left on the right click. That refusal rests on what the mouse holds
+// now, not on what its firmware can do: it records no verdict (it was `unprobed` for good), and
+// the probe runs again once the settings in effect are the profile's.
 TEST(ChannelRewrite, AnActivationThatWouldLoadWhatTheMouseDoesNotRunIsRefusedBeforeAnyWrite) {
     const std::vector<std::pair<const char*, WriteCommand>> cases{
         {"button 2 on the middle click in effect",
@@ -335,7 +336,7 @@ TEST(ChannelRewrite, AnActivationThatWouldLoadWhatTheMouseDoesNotRunIsRefusedBef
         ASSERT_TRUE(unit.device->receive().has_value());
         const auto before = unit.device->contents();
         const int writes = unit.device->writeCount();
-        EXPECT_EQ(probe(*unit.channel, Stored::activeProfile), Probe::Outcome::unprobed);
+        EXPECT_EQ(probeUnlessStopped(*unit.channel, Stored::activeProfile), std::nullopt);
         EXPECT_EQ(unit.device->writeCount(), writes);
         EXPECT_EQ(unit.device->contents(), before);
 
@@ -398,8 +399,8 @@ TEST(ChannelRewrite, APickByHandDuringTheActivationsReadsLeavesItUnwritten) {
 
 // The profile picked away and back on the mouse around the activation's comparison: the settings
 // in effect read as the other profile's there, and the running profile, stages and DPI read as
-// before on both sides of it. The difference is the user's, gone on a second look: nothing is
-// learnt (`stale`, nothing sent). It was refused for good, `unprobed` until the next version.
+// before on both sides of it. The difference rests on what the mouse runs now: nothing is learnt
+// (`stale`, nothing sent). It was refused for good, `unprobed` until the next version.
 TEST(ChannelRewrite, AProfilePickedAwayAndBackAroundTheActivationsComparisonLearnsNothing) {
     const Model model = twoProfilesWithButton();
     // Profile 2 runs another DPI, which the settings in effect show while it is picked.
@@ -432,11 +433,9 @@ TEST(ChannelRewrite, AProfilePickedAwayAndBackAroundTheActivationsComparisonLear
     const auto contents = device->contents();
     const int writes = device->writeCount();
     const UnsentRefusals refusals;
-    const UserMoves moves;
     const Status rewritten = channel.rewrite(Stored::activeProfile);
     EXPECT_EQ(rewritten, fail(PeripheralError::stale));
     EXPECT_TRUE(refusals.isRefusal(rewritten));
-    EXPECT_TRUE(moves.isSeen());
     EXPECT_EQ(device->writeCount(), writes);
     EXPECT_EQ(device->contents(), contents);
 }

@@ -20,6 +20,7 @@ using namespace cobaltine;
 using namespace cobaltine::testing;
 
 namespace {
+namespace moved {
 
 // The hand of the Naga V3 Pro, in the order its buttons are listed.
 constexpr std::size_t dpiUp = 0;
@@ -201,4 +202,5 @@ TEST(DeviceStoreProbeMoves, AWaitingSettingTakesTheUsersWrite) {
     moving.run.gate->release();
 }
 
+}  // namespace moved
 }  // namespace

@@ -115,6 +115,61 @@ bool isStagesDPI(const DPIStages& stages, int dpi, bool isActive) {
     });
 }
 
+}  // namespace
+
+// Whether a write of `key` may move the DPI the device runs: a stages write or an activation
+// makes it run the active stage's DPI (or the profile's).
+bool movesDPI(const Stored& key) {
+    return key == Stored::pointer(PointerSetting::stageValues) ||
+           key == Stored::pointer(PointerSetting::activeStage) || key == Stored::activeProfile;
+}
+
+// Whether what the user moves with the device's own buttons reads otherwise in `read` than in
+// `expected`: the running profile, the active stage, the DPI, or the DPI a held-DPI assignment
+// gets. A probe writes back the profile and stage it reads, so a move of those is never its own;
+// a DPI moved to the active stage's is its own only where `isOwnDPI` (its write or put-back may
+// have moved the DPI so).
+bool isMovedByUser(const DeviceState& expected, const DeviceState& read, bool isOwnDPI) {
+    if (isOtherProfile(read, expected)) return true;
+    if (!expected.pointer || !read.pointer) return false;
+    const PointerSettings& was = *expected.pointer;
+    const PointerSettings& is = *read.pointer;
+    if (was.stages && is.stages && was.stages->activeID != is.stages->activeID) return true;
+    const bool isDPIMoved =
+        was.dpi && is.dpi &&
+        (*was.dpi != *is.dpi || was.vertical.value_or(*was.dpi) != is.vertical.value_or(*is.dpi));
+    if (isDPIMoved) {
+        // The DPI buttons pick a stage, whose DPI the device then runs: a DPI no stage runs is
+        // none of theirs. Picked away and back, the stage reads as before and runs its own DPI,
+        // as a stages write or activation leaves it too; picked while the first read was under
+        // way, that read shows another stage's DPI.
+        const bool isStageDPI = is.stages && isStagesDPI(*is.stages, *is.dpi, true);
+        const bool wasOtherStages = was.stages && isStagesDPI(*was.stages, *was.dpi, false);
+        return isStageDPI && (!isOwnDPI || wasOtherStages);
+    }
+    return expected.inputs && read.inputs && expected.inputs->heldDPI() != read.inputs->heldDPI();
+}
+
+// `before` with what the user moves on the device as `after` shows it: the running stage, the
+// DPI it runs and the DPI a held-DPI assignment gets, which the probe never puts back.
+DeviceState withUsersMoves(DeviceState before, const DeviceState& after) {
+    if (before.pointer && after.pointer) {
+        PointerSettings& was = *before.pointer;
+        const PointerSettings& is = *after.pointer;
+        if (was.stages && is.stages) was.stages->activeID = is.stages->activeID;
+        was.dpi = is.dpi;
+        was.vertical = is.vertical;
+    }
+    if (before.inputs && after.inputs) {
+        InputLayout::Fields fields = before.inputs->fields();
+        fields.heldDPI = after.inputs->heldDPI();
+        before.inputs = InputLayout(std::move(fields));
+    }
+    return before;
+}
+
+namespace {
+
 // A probe that learnt nothing as the user picked another profile after its write still puts back
 // what its write moved beside the setting in the profile it wrote (the driver's own record, by
 // compare and write), and runs again. A failure leaves the device as the check of the next probe
@@ -267,48 +322,6 @@ std::optional<ProbeEnding> afterRewrite(Peripheral& device, const Status& rewrit
 }
 
 }  // namespace
-
-bool movesDPI(const Stored& key) {
-    return key == Stored::pointer(PointerSetting::stageValues) ||
-           key == Stored::pointer(PointerSetting::activeStage) || key == Stored::activeProfile;
-}
-
-bool isMovedByUser(const DeviceState& expected, const DeviceState& read, bool isOwnDPI) {
-    if (isOtherProfile(read, expected)) return true;
-    if (!expected.pointer || !read.pointer) return false;
-    const PointerSettings& was = *expected.pointer;
-    const PointerSettings& is = *read.pointer;
-    if (was.stages && is.stages && was.stages->activeID != is.stages->activeID) return true;
-    const bool isDPIMoved =
-        was.dpi && is.dpi &&
-        (*was.dpi != *is.dpi || was.vertical.value_or(*was.dpi) != is.vertical.value_or(*is.dpi));
-    if (isDPIMoved) {
-        // The DPI buttons pick a stage, whose DPI the device then runs: a DPI no stage runs is
-        // none of theirs. Picked away and back, the stage reads as before and runs its own DPI,
-        // as a stages write or activation leaves it too; picked while the first read was under
-        // way, that read shows another stage's DPI.
-        const bool isStageDPI = is.stages && isStagesDPI(*is.stages, *is.dpi, true);
-        const bool wasOtherStages = was.stages && isStagesDPI(*was.stages, *was.dpi, false);
-        return isStageDPI && (!isOwnDPI || wasOtherStages);
-    }
-    return expected.inputs && read.inputs && expected.inputs->heldDPI() != read.inputs->heldDPI();
-}
-
-DeviceState withUsersMoves(DeviceState before, const DeviceState& after) {
-    if (before.pointer && after.pointer) {
-        PointerSettings& was = *before.pointer;
-        const PointerSettings& is = *after.pointer;
-        if (was.stages && is.stages) was.stages->activeID = is.stages->activeID;
-        was.dpi = is.dpi;
-        was.vertical = is.vertical;
-    }
-    if (before.inputs && after.inputs) {
-        InputLayout::Fields fields = before.inputs->fields();
-        fields.heldDPI = after.inputs->heldDPI();
-        before.inputs = InputLayout(std::move(fields));
-    }
-    return before;
-}
 
 Probe::Outcome probe(Peripheral& device, const Stored& key) {
     return probeUnlessStopped(device, key).value_or(Outcome::unknown);

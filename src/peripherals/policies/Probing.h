@@ -40,20 +40,16 @@ namespace cobaltine {
 [[nodiscard]] std::optional<Probe::Outcome> probeUnlessStopped(Peripheral& device,
                                                                const Stored& key);
 
-// Whether a write of `key` may move the DPI the device runs: a stages write or an activation
-// makes it run the active stage's DPI (or the profile's).
+// What the user moves with the device's own buttons (the running profile, stage and DPI), as the
+// probe tells it apart from what a write of the program moved; the store's side-effect test of a
+// user's write tells it so too.
+// Whether a write of `key` may move the DPI the device runs.
 [[nodiscard]] bool movesDPI(const Stored& key);
-
-// Whether what the user moves with the device's own buttons reads otherwise in `read` than in
-// `expected`: the running profile, the active stage, the DPI, or the DPI a held-DPI assignment
-// gets. A write of the program writes back the profile and stage it reads, so a move of those is
-// never its own; a DPI moved to the active stage's is its own only where `isOwnDPI` (its write or
-// put-back may have moved the DPI so).
+// Whether what the user moves reads otherwise in `read` than in `expected`; a DPI moved to the
+// active stage's is the write's own only where `isOwnDPI`.
 [[nodiscard]] bool isMovedByUser(const DeviceState& expected, const DeviceState& read,
                                  bool isOwnDPI);
-
-// `before` with what the user moves on the device as `after` shows it: the running stage, the
-// DPI it runs and the DPI a held-DPI assignment gets, which nothing of the program puts back.
+// `before` with what the user moved as `after` shows it.
 [[nodiscard]] DeviceState withUsersMoves(DeviceState before, const DeviceState& after);
 
 // Writes each key back from `target`, in the restoring order, going on past a failed write, and
