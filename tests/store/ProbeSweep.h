@@ -131,13 +131,19 @@ struct SweepRun {
     };
 
     // Runs the store until the gate holds its request (true) or the store is idle; the gate wakes
-    // the executor as it holds.
-    bool runUntilHeld() {
+    // the executor as it holds. A probe that learnt nothing and waits its turn runs once its wait
+    // is over, where `passesWaits`.
+    bool runUntilHeld(bool passesWaits = true) {
         const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-        while (std::chrono::steady_clock::now() < until)
-            if (f->executor.runUntil([&] { return gate->isHolding() || f->isIdle(); },
-                                     Seconds{0.01}))
-                return gate->isHolding();
+        while (std::chrono::steady_clock::now() < until) {
+            if (!f->executor.runUntil([&] { return gate->isHolding() || f->isIdle(); },
+                                      Seconds{0.01}))
+                continue;
+            if (gate->isHolding()) return true;
+            const std::optional<Seconds> wait = passesWaits ? f->nextProbeWait() : std::nullopt;
+            if (!wait) return false;
+            f->executor.advance(*wait);
+        }
         return false;
     }
 
@@ -182,13 +188,7 @@ struct SweepRun {
             const SweptMemory pressed = unit.memory();
             end.beforePresses.push_back(before);
             end.pressesTaken.push_back(pressed != before);
-            std::set<std::string> moved;
-            for (const auto& [name, bytes] : pressed)
-                if (const auto was = before.find(name); was == before.end() || was->second != bytes)
-                    moved.insert(name);
-            for (const auto& [name, bytes] : before)
-                if (!pressed.contains(name)) moved.insert(name);
-            end.movedBy.push_back(std::move(moved));
+            end.movedBy.push_back(sweptDiffering(before, pressed));
             auto isSeen = seen.emplace_back(std::make_shared<Seen>());
             gate->setAfterHeld(
                 pressed == before ? std::function<void()>() : [this, before, pressed, isSeen] {
@@ -293,7 +293,7 @@ inline MovingEnd runMoving(SweepRun& run, std::size_t period,
     };
     int waits = 0;
     while (run.gate->count() < cap) {
-        if (run.runUntilHeld()) {
+        if (run.runUntilHeld(false)) {
             run.unit.hand.at(buttons[end.presses % buttons.size()])();
             ++end.presses;
             run.gate->holdAt(run.gate->count() - 1 + period);

@@ -375,22 +375,12 @@ struct Fault {
     std::string text;
 };
 
-// The entries two memories differ in, by name.
+// The names of entries, one line.
 std::string entriesOf(const std::set<std::string>& names) {
     std::string text;
     for (const std::string& name : names)
         text += (text.empty() ? "" : ", ") + name;
     return text;
-}
-
-std::set<std::string> differing(const SweptMemory& first, const SweptMemory& second) {
-    std::set<std::string> names;
-    for (const auto& [name, bytes] : first)
-        if (const auto other = second.find(name); other == second.end() || other->second != bytes)
-            names.insert(name);
-    for (const auto& [name, bytes] : second)
-        if (!first.contains(name)) names.insert(name);
-    return names;
 }
 
 // The faults of a recording: each verdict, refusal or side effect recorded otherwise than in
@@ -443,7 +433,7 @@ std::vector<Fault> memoryFaults(const std::vector<std::string>& faults, const Sw
     std::vector<Fault> found;
     for (const std::string& fault : faults)
         found.push_back({fmt::format("{}: {}", fault.substr(0, fault.find(':')),
-                                     entriesOf(differing(expected, memory))),
+                                     entriesOf(sweptDiffering(expected, memory))),
                          fault});
     return found;
 }
@@ -757,7 +747,7 @@ int sweepItem(std::size_t index, const std::string& kind, std::size_t part, std:
         // limit moved: a press no read can see leaves no verdict, no lock and no notice either.
         std::optional<std::string> limit;
         if (faults.empty()) {
-            const std::set<std::string> changed = differing(expected, end->memory);
+            const std::set<std::string> changed = sweptDiffering(expected, end->memory);
             const std::vector<Bytes> sentByRun = run.gate->sent();
             const auto covers = [&](const std::set<std::string>& moved) {
                 return std::includes(moved.begin(), moved.end(), changed.begin(), changed.end());
