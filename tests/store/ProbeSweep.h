@@ -250,6 +250,8 @@ struct MovingEnd {
     // DPI that the window still did not show after three of them.
     std::size_t passes = 0;
     std::size_t stalePasses = 0;
+    // Those of the unshown moves after whose passes the store was no longer idle: a write began.
+    std::size_t writesByRefresh = 0;
     // Once the presses stopped and the store settled: whether the device is still linked (a
     // refresh that finds it gone lets it go), its locks and findings.
     bool isSettled = false;
@@ -289,7 +291,10 @@ inline MovingEnd runMoving(SweepRun& run, std::size_t period,
             (void)run.f->executor.runUntil([&] { return *done; }, Seconds{20});
             ++end.passes;
         }
-        if (shownOther() != otherDPI) ++end.stalePasses;
+        if (shownOther() != otherDPI) {
+            ++end.stalePasses;
+            if (!run.f->isIdle()) ++end.writesByRefresh;
+        }
     };
     int waits = 0;
     while (run.gate->count() < cap) {

@@ -527,8 +527,9 @@ int sweepMoving(const SweepFamily& chosen, std::size_t part) {
         faults.push_back(
             {"moving: the other mouse's refresh starved",
              fmt::format("{} moves of the other mouse's DPI on it unshown after three refresh "
-                         "passes while the store was idle ({} passes)",
-                         end.stalePasses, end.passes)});
+                         "passes while the store was idle ({} passes; {} of them with a write "
+                         "begun by the passes)",
+                         end.stalePasses, end.passes, end.writesByRefresh)});
     if (!end.isSettled)
         faults.push_back({"moving: the store did not settle once the presses stopped",
                           "the store did not settle once the presses stopped"});
@@ -536,14 +537,30 @@ int sweepMoving(const SweepFamily& chosen, std::size_t part) {
         faults.push_back({"moving: " + fault.kind,
                           fault.text + (end.findings ? "; recorded:" + learntText(*end.findings, {})
                                                      : std::string())});
+    // The device as the presses leave it, on a device as found, and what an unpressed start
+    // learns from it: a probe that ran after the presses moved the device learns from that.
+    const auto pressedAsLeft = [&](SweepRun& on) {
+        for (std::size_t at = 0; at < end.presses; ++at)
+            on.unit.hand.at(pattern[at % pattern.size()])();
+    };
+    SweepRun left(family);
+    pressedAsLeft(left);
+    (void)left.run(std::nullopt, SweepStopper::none, std::nullopt, true);
+    const std::optional<Findings> learntLeft = left.f->link().device.findings;
     if (end.findings)
-        for (Fault& fault : recordedFaults({&*learnt}, *end.findings))
+        for (Fault& fault :
+             recordedFaults({&*learnt, learntLeft ? &*learntLeft : nullptr}, *end.findings))
             faults.push_back({"moving: " + fault.kind, fault.text});
-    // The next start, with what this one recorded, on the device as found: it learns the rest.
+    // The next start, with what this one recorded: it learns the rest, as an unpressed start
+    // learns it from the device as found or as the presses leave it.
     SweepRun next(family, end.findings.value_or(Findings()));
+    pressedAsLeft(next);
     const auto nextEnd = next.run(std::nullopt, SweepStopper::none, std::nullopt, true);
-    const std::optional<Findings> nextLearnt = next.f->link().device.findings;
-    if (!nextEnd || !nextLearnt || *nextLearnt != *learnt)
+    std::optional<Findings> nextLearnt = next.f->link().device.findings;
+    if (nextLearnt) nextLearnt->waiting.clear();
+    const bool isAsUnpressed =
+        nextLearnt && (*nextLearnt == *learnt || (learntLeft && *nextLearnt == *learntLeft));
+    if (!nextEnd || !isAsUnpressed)
         faults.push_back(
             {"moving: the next start learns otherwise than an unpressed start",
              fmt::format("the next start learnt:{}\n  an unpressed start learns:{}",
