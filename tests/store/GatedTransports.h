@@ -24,7 +24,11 @@ class GatedControl final : public ControlTransport {
         gate_->passed();
         return sent;
     }
-    AnyResult<Bytes> receive() override { return inner_->receive(); }
+    AnyResult<Bytes> receive() override {
+        AnyResult<Bytes> answer = inner_->receive();
+        if (answer) gate_->answered(*answer);
+        return answer;
+    }
 
   private:
     std::shared_ptr<ControlTransport> inner_;
@@ -41,7 +45,11 @@ class GatedReports final : public ReportTransport {
         gate_->passed();
         return written;
     }
-    Result<Bytes> receive(Seconds timeout) override { return inner_->receive(timeout); }
+    Result<Bytes> receive(Seconds timeout) override {
+        Result<Bytes> answer = inner_->receive(timeout);
+        if (answer) gate_->answered(*answer);
+        return answer;
+    }
     void discardPending() override { inner_->discardPending(); }
     std::shared_ptr<ReportObservers> unsolicited() const override { return inner_->unsolicited(); }
     bool repeatsLastInput() const override { return inner_->repeatsLastInput(); }
@@ -68,6 +76,7 @@ class GatedFeatures final : public FeatureTransport {
         }
         AnyResult<Bytes> answer = inner_->feature(reportID, length);
         if (gatesReads_) gate_->passed();
+        if (answer) gate_->answered(*answer);
         return answer;
     }
     AnyStatus setFeature(ByteView report) override {
@@ -94,7 +103,11 @@ class GatedStream final : public StreamTransport {
         gate_->passed();
         return written;
     }
-    Result<Bytes> receive(double timeout) override { return inner_->receive(timeout); }
+    Result<Bytes> receive(double timeout) override {
+        Result<Bytes> answer = inner_->receive(timeout);
+        if (answer) gate_->answered(*answer);
+        return answer;
+    }
     void discardPending() override { inner_->discardPending(); }
     void close() override { inner_->close(); }
 

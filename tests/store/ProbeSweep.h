@@ -80,6 +80,8 @@ struct SweepRun {
     SweptUnit unit;
     std::unique_ptr<WriteFixture> f;
     std::string otherId;
+    // The other mouse's own state, which the user may move on it.
+    std::shared_ptr<FakeScript> otherScript = std::make_shared<FakeScript>();
 
     // `findings`: what the store knows of the device's settings as it arrives; none probed on a
     // first start.
@@ -89,9 +91,8 @@ struct SweepRun {
                                            std::make_shared<FakeScript>());
         gate->onHold([executor = &f->executor] { executor->post([] {}); });
         DeviceStore::Link other = linkOf({.location = 21, .name = "Other"});
-        auto script = std::make_shared<FakeScript>();
-        script->pointer = mousePointer();
-        other.peripheral = std::make_shared<Mouse>(script);
+        otherScript->pointer = mousePointer();
+        other.peripheral = std::make_shared<Mouse>(otherScript);
         other.device.findings = editable(mouseSettings());
         other.device.state = *state(*other.peripheral);
         otherId = other.device.id;
@@ -121,19 +122,28 @@ struct SweepRun {
         // Whether the held request, a write, wrote over a part of what the press changed: a press
         // on the very write of the bytes it moves, which no read before the write can see.
         bool isPressOverwritten = false;
-        // For each press in turn: whether it was taken so, and what the device held just before.
+        // For each press in turn: whether it was taken so, what the device held just before,
+        // the entries the press changed, and whether the held request wrote over a part of them.
         std::vector<bool> pressesTaken;
         std::vector<SweptMemory> beforePresses;
+        std::vector<std::set<std::string>> movedBy;
+        std::vector<bool> pressesOverwritten;
     };
 
     // Runs the store until the gate holds its request (true) or the store is idle; the gate wakes
-    // the executor as it holds.
-    bool runUntilHeld() {
+    // the executor as it holds. A probe that learnt nothing and waits its turn runs once its wait
+    // is over, where `passesWaits`.
+    bool runUntilHeld(bool passesWaits = true) {
         const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-        while (std::chrono::steady_clock::now() < until)
-            if (f->executor.runUntil([&] { return gate->isHolding() || f->isIdle(); },
-                                     Seconds{0.01}))
-                return gate->isHolding();
+        while (std::chrono::steady_clock::now() < until) {
+            if (!f->executor.runUntil([&] { return gate->isHolding() || f->isIdle(); },
+                                      Seconds{0.01}))
+                continue;
+            if (gate->isHolding()) return true;
+            const std::optional<Seconds> wait = passesWaits ? f->nextProbeWait() : std::nullopt;
+            if (!wait) return false;
+            f->executor.advance(*wait);
+        }
         return false;
     }
 
@@ -178,6 +188,7 @@ struct SweepRun {
             const SweptMemory pressed = unit.memory();
             end.beforePresses.push_back(before);
             end.pressesTaken.push_back(pressed != before);
+            end.movedBy.push_back(sweptDiffering(before, pressed));
             auto isSeen = seen.emplace_back(std::make_shared<Seen>());
             gate->setAfterHeld(
                 pressed == before ? std::function<void()>() : [this, before, pressed, isSeen] {
@@ -210,7 +221,8 @@ struct SweepRun {
         }
         for (std::size_t at = 0; at < seen.size(); ++at) {
             if (seen[at]->isOvertaken) end.pressesTaken[at] = false;
-            if (seen[at]->isOverwritten && !seen[at]->isOvertaken) end.isPressOverwritten = true;
+            end.pressesOverwritten.push_back(seen[at]->isOverwritten && !seen[at]->isOvertaken);
+            if (end.pressesOverwritten.back()) end.isPressOverwritten = true;
         }
         end.isPressTaken = !end.pressesTaken.empty() && end.pressesTaken.front();
         end.memory = unit.memory();
@@ -221,6 +233,103 @@ struct SweepRun {
         return end;
     }
 };
+
+// A first start whose device the user keeps moving: a press every `period` requests of its
+// probes, the buttons of `buttons` in turn, for as long as the probes go on (at most `cap`
+// requests), the waits of the probes that learnt nothing passed as they come. Whenever the store
+// is idle meanwhile (a probe waits its turn), the user has moved the other mouse's DPI on it and
+// a refresh pass runs: the window follows the other mouse.
+struct MovingEnd {
+    // Whether the probes ended before `cap` requests, and how many they sent.
+    bool isEnded = false;
+    // Whether the probes stood still, neither idle nor sending, while the presses went on.
+    bool isStalled = false;
+    std::size_t requests = 0;
+    std::size_t presses = 0;
+    // The refresh passes run while the store was idle, and the user's moves of the other mouse's
+    // DPI that the window still did not show after three of them.
+    std::size_t passes = 0;
+    std::size_t stalePasses = 0;
+    // Those of the unshown moves after whose passes the store was no longer idle: a write began.
+    std::size_t writesByRefresh = 0;
+    // Once the presses stopped and the store settled: whether the device is still linked (a
+    // refresh that finds it gone lets it go), its locks and findings.
+    bool isSettled = false;
+    bool isLinked = false;
+    std::map<Stored, Lock> locks;
+    std::optional<Findings> findings;
+};
+
+inline MovingEnd runMoving(SweepRun& run, std::size_t period,
+                           const std::vector<std::size_t>& buttons, std::size_t cap) {
+    MovingEnd end;
+    run.gate->start(period - 1, true);
+    run.f->store->discover(run.f->id, true);
+    int otherDPI = 800;
+    const auto shownOther = [&]() -> std::optional<int> {
+        for (const DeviceStore::Link& link : run.f->store->links.get())
+            if (link.device.id == run.otherId && link.device.state.pointer)
+                return link.device.state.pointer->dpi;
+        return std::nullopt;
+    };
+    // The user moves the other mouse's DPI on it; within three refresh passes the window shows
+    // it (a pass between two whole reads reads only enough to see that something changed).
+    const auto refresh = [&] {
+        otherDPI = otherDPI == 800 ? 1600 : 800;
+        run.otherScript->pointer->dpi = otherDPI;
+        for (int pass = 0; pass < 3 && shownOther() != otherDPI; ++pass) {
+            // A few seconds pass between two passes, as between the refresh's own, short of the
+            // end of a probe's wait.
+            const std::optional<Seconds> wait = run.f->nextProbeWait();
+            if (!wait || *wait > Seconds{5}) run.f->executor.advance(Seconds{5});
+            auto done = std::make_shared<bool>(false);
+            spawn(run.f->executor,
+                  [](DeviceStore* store, std::shared_ptr<bool> ended) -> Task<void> {
+                      co_await store->refresh(DeviceStore::Pace::everything);
+                      *ended = true;
+                  }(run.f->store.get(), done));
+            (void)run.f->executor.runUntil([&] { return *done; }, Seconds{20});
+            ++end.passes;
+        }
+        if (shownOther() != otherDPI) {
+            ++end.stalePasses;
+            if (!run.f->isIdle()) ++end.writesByRefresh;
+        }
+    };
+    int waits = 0;
+    while (run.gate->count() < cap) {
+        if (run.runUntilHeld(false)) {
+            run.unit.hand.at(buttons[end.presses % buttons.size()])();
+            ++end.presses;
+            run.gate->holdAt(run.gate->count() - 1 + period);
+            continue;
+        }
+        // Not idle: the probes stalled. Idle: a probe that learnt nothing waits its turn, and
+        // the presses go on once it runs again.
+        if (!run.f->isIdle()) {
+            end.isStalled = true;
+            break;
+        }
+        refresh();
+        const std::optional<Seconds> wait = run.f->nextProbeWait();
+        if (!wait) {
+            end.isEnded = true;
+            break;
+        }
+        if (++waits > 64) break;
+        run.f->executor.advance(*wait);
+    }
+    end.requests = run.gate->count();
+    run.gate->release();
+    end.isSettled = run.f->drained();
+    for (const DeviceStore::Link& link : run.f->store->links.get())
+        if (link.device.id == run.f->id) {
+            end.isLinked = true;
+            end.locks = link.device.state.locks(link.device.findings, DeviceStore::version());
+            end.findings = link.device.findings;
+        }
+    return end;
+}
 
 // Where one setting's probes begin in the first start's requests, with the store's findings then
 // (what the probes before them learnt).

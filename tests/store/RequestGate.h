@@ -1,8 +1,8 @@
 #pragma once
 // RequestGate: counts the requests a device object sends through a gated transport and holds one
 // of them on the device's thread until the test releases it, so that a test can stop what the
-// device's worker does at that very request. Where asked, it keeps each request's bytes, so that
-// two runs can be compared request by request.
+// device's worker does at that very request. Where asked, it keeps each request's bytes and each
+// answer's, so that two runs can be compared request by request and read by read.
 #include <condition_variable>
 #include <cstddef>
 #include <functional>
@@ -26,6 +26,7 @@ class RequestGate {
         afterHeld_ = nullptr;
         records_ = records;
         sent_.clear();
+        answers_.clear();
     }
     // Called on the device's thread as it holds a request: the test's executor, which waits for
     // posted work, is woken at once instead of at the end of its wait.
@@ -55,6 +56,12 @@ class RequestGate {
             hook = afterHeld_;
         }
         if (hook) hook();
+    }
+    // Called on the device's thread with each answer the device gave, where kept.
+    void answered(ByteView answer) {
+        const std::lock_guard guard(lock_);
+        if (isCounting_ && records_)
+            answers_.push_back({count_, Bytes(answer.begin(), answer.end())});
     }
     // What runs on the device's thread once the held request went through.
     void setAfterHeld(std::function<void()> hook) {
@@ -95,6 +102,18 @@ class RequestGate {
         return sent_;
     }
 
+    // An answer the device gave once `after` requests had gone out.
+    struct Answer {
+        std::size_t after = 0;
+        Bytes bytes;
+        bool operator==(const Answer&) const = default;
+    };
+    // The answers since `start`, where it was asked to keep them.
+    [[nodiscard]] std::vector<Answer> answers() {
+        const std::lock_guard guard(lock_);
+        return answers_;
+    }
+
   private:
     std::mutex lock_;
     std::condition_variable changed_;
@@ -106,6 +125,7 @@ class RequestGate {
     std::size_t count_ = 0;
     std::optional<std::size_t> held_;
     std::vector<Bytes> sent_;
+    std::vector<Answer> answers_;
     std::function<void()> wake_;
 };
 

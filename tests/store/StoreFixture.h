@@ -50,16 +50,23 @@ struct StoreFixture {
     bool drained() {
         for (;;) {
             if (!executor.runUntil([&] { return isIdle(); }, Seconds{20})) return false;
-            const auto now = executor.clock().now();
-            std::optional<MonotonicClock::TimePoint> next;
-            for (const auto& [id, waits] : store->unlearnt)
-                for (const auto& [setting, wait] : waits)
-                    if (wait.until > now && wait.until != MonotonicClock::TimePoint::max() &&
-                        (!next || wait.until < *next))
-                        next = wait.until;
-            if (!next) return true;
-            executor.advance(std::chrono::duration_cast<Seconds>(*next - now));
+            const std::optional<Seconds> wait = nextProbeWait();
+            if (!wait) return true;
+            executor.advance(*wait);
         }
+    }
+    // How long until the first wait of a probe that learnt nothing ends; none when no probe
+    // waits so (those resting until the next start do not count).
+    [[nodiscard]] std::optional<Seconds> nextProbeWait() {
+        const auto now = executor.clock().now();
+        std::optional<MonotonicClock::TimePoint> next;
+        for (const auto& [id, waits] : store->unlearnt)
+            for (const auto& [setting, wait] : waits)
+                if (wait.until > now && wait.until != MonotonicClock::TimePoint::max() &&
+                    (!next || wait.until < *next))
+                    next = wait.until;
+        if (!next) return std::nullopt;
+        return std::chrono::duration_cast<Seconds>(*next - now);
     }
 
     // A new store on the same defaults, as after a restart.

@@ -78,10 +78,11 @@ inline SweptUnit razerUnit(const razer::RazerEmulator::Model& model,
 // 1600 stage (the probe's stages write moves that DPI) and profile 2 at its first stage. Its
 // profile button pressed during the inputs probe, while the probe's second read was under way, used
 // to leave the assignments locked as a side effect: the read named profile 1 and showed profile 2's
-// assignments. `secondDPI`: profile 2 runs that DPI (off its first stage) instead.
-inline SweptUnit twoProfileNagaUnit(std::shared_ptr<RequestGate> gate,
-                                    std::optional<std::uint16_t> secondDPI = std::nullopt) {
-    auto model = razer::RazerEmulator::Model::nagaV3ProWired();
+// assignments. `secondDPI`: profile 2 runs that DPI (off its first stage) instead. `model`: the
+// Naga behind its receiver instead.
+inline SweptUnit twoProfileNagaUnit(
+    std::shared_ptr<RequestGate> gate, std::optional<std::uint16_t> secondDPI = std::nullopt,
+    razer::RazerEmulator::Model model = razer::RazerEmulator::Model::nagaV3ProWired()) {
     model.storedProfiles = {1, 2};
     model.dpi = 1200;
     model.verticalDPI = 1200;

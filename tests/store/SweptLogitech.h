@@ -27,16 +27,23 @@ inline constexpr std::size_t bindingsEnd = 160;
 // and cycle.
 inline const std::set<std::uint8_t> picksOnMouse{0x03, 0x04, 0x05, 0x08, 0x09, 0x0A};
 
+// `isCabled`: the mouse on its own cable, answering at the receiver's index itself.
 inline SweptUnit sweptLogitech(
     std::shared_ptr<RequestGate> gate,
-    const std::function<void(logitech::LogitechEmulator&, std::uint8_t index)>& arrange) {
+    const std::function<void(logitech::LogitechEmulator&, std::uint8_t index)>& arrange,
+    bool isCabled = false) {
     using logitech::LogitechEmulator;
-    constexpr std::uint8_t index = 1;
+    // A mouse on its cable answers at index 0xFF, where a receiver answers for itself.
+    const std::uint8_t index = isCabled ? 0xFF : 1;
     LogitechEmulator::Model mouse;
     mouse.features.push_back(LogitechEmulator::extendedReportRateID);
+    if (isCabled) {
+        mouse.transports = 0x0C;
+        mouse.models = {0xC54D, 0xC09B, 0};
+    }
     SweptUnit unit;
     auto emulator = std::make_shared<LogitechEmulator>(
-        LogitechEmulator::Mode::receiver,
+        isCabled ? LogitechEmulator::Mode::direct : LogitechEmulator::Mode::receiver,
         std::map<std::uint8_t, LogitechEmulator::Model>{{index, mouse}});
     arrange(*emulator, index);
     auto clock = std::make_shared<FakeClock>();
@@ -46,7 +53,7 @@ inline SweptUnit sweptLogitech(
         std::make_shared<OriginalFiles>(unit.originals->store()), clock);
     // Every sector, the settings in effect, the mode, the running profile and stage, the sensor's
     // host-mode DPI and the rate.
-    unit.memory = [emulator] {
+    unit.memory = [emulator, index] {
         const LogitechEmulator::Model model = *emulator->model(index);
         SweptMemory memory;
         for (const auto& [address, bytes] : model.memory)
@@ -70,7 +77,7 @@ inline SweptUnit sweptLogitech(
          ++button) {
         const std::size_t at = firstBinding + 4 * button;
         if (inEffect[at] == 0x90 && picksOnMouse.contains(inEffect[at + 1]))
-            unit.hand.push_back([emulator, button] { emulator->press(index, button); });
+            unit.hand.push_back([emulator, index, button] { emulator->press(index, button); });
     }
     return unit;
 }

@@ -21,6 +21,17 @@ inline std::string sweptHex(const Bytes& bytes) {
     return text;
 }
 
+// The names of the entries in which two memories differ.
+inline std::set<std::string> sweptDiffering(const SweptMemory& first, const SweptMemory& second) {
+    std::set<std::string> names;
+    for (const auto& [name, bytes] : first)
+        if (const auto other = second.find(name); other == second.end() || other->second != bytes)
+            names.insert(name);
+    for (const auto& [name, bytes] : second)
+        if (!first.contains(name)) names.insert(name);
+    return names;
+}
+
 // The entries in which two memories differ, each as "name: first -> second".
 inline std::string sweptDifference(const SweptMemory& first, const SweptMemory& second) {
     std::set<std::string> names;

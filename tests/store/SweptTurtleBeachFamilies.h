@@ -43,9 +43,12 @@ using turtlebeach::Swarm2Mouse;
 using turtlebeach::Swarm2Timer;
 using turtlebeach::TurtleBeachMouse;
 
-inline SweptUnit burstAirUnit(std::shared_ptr<RequestGate> gate) {
+// `connection`: how the mouse is joined (behind its receiver unless told).
+inline SweptUnit burstAirUnit(
+    std::shared_ptr<RequestGate> gate,
+    BurstAirEmulator::Connection connection = BurstAirEmulator::Connection::receiver) {
     SweptUnit unit;
-    auto emulator = std::make_shared<BurstAirEmulator>(BurstAirEmulator::Connection::receiver);
+    auto emulator = std::make_shared<BurstAirEmulator>(connection);
     auto clock = std::make_shared<FakeClock>();
     auto exchange = std::make_shared<FeatureExchange>(
         std::make_shared<GatedFeatures>(emulator, std::move(gate), false), BurstAir::format());
@@ -75,9 +78,12 @@ inline SweptUnit burstAirUnit(std::shared_ptr<RequestGate> gate) {
 }
 
 // `isProfilePicked`: its hand picks the next profile on the mouse, as the mouse's software does.
-inline SweptUnit swarm2Unit(std::shared_ptr<RequestGate> gate, bool isProfilePicked = false) {
+// `isCabled`: the mouse on its cable instead of behind its receiver.
+inline SweptUnit swarm2Unit(std::shared_ptr<RequestGate> gate, bool isProfilePicked = false,
+                            bool isCabled = false) {
     SweptUnit unit;
-    auto emulator = Swarm2Emulator::make(Swarm2Emulator::Connection::receiver);
+    auto emulator = Swarm2Emulator::make(isCabled ? Swarm2Emulator::Connection::cable
+                                                  : Swarm2Emulator::Connection::receiver);
     auto clock = std::make_shared<FakeClock>();
     emulator->setElapse([clock](Seconds span) { clock->advance(span); });
     // Its idle session closes on real time, as a minute after the probes: never within a run.
@@ -86,7 +92,7 @@ inline SweptUnit swarm2Unit(std::shared_ptr<RequestGate> gate, bool isProfilePic
         std::make_shared<GatedFeatures>(emulator, std::move(gate), false), Swarm2::format(),
         emulator->events(), FeatureExchange::Requirement{}, clock);
     unit.peripheral = std::make_shared<Swarm2Mouse>(
-        exchange, true, emulator->productID(), "Turtle Beach Burst II Pro", "",
+        exchange, !isCabled, emulator->productID(), "Turtle Beach Burst II Pro", "",
         std::make_shared<OriginalFiles>(unit.originals->store()),
         [clock](Seconds span) { clock->advance(span); }, clock,
         [timer](Seconds after, Swarm2Link::Job job) { timer->schedule(after, std::move(job)); });
@@ -151,10 +157,11 @@ inline SweptUnit kone2Unit(std::shared_ptr<RequestGate> gate, bool isDPIPressed 
     return unit;
 }
 
-inline SweptUnit koneAirUnit(std::shared_ptr<RequestGate> gate) {
+// `isWireless`: behind its receiver, else on its cable.
+inline SweptUnit koneAirUnit(std::shared_ptr<RequestGate> gate, bool isWireless = true) {
     SweptUnit unit;
     KoneAirEmulator::Model model;
-    model.isWireless = true;
+    model.isWireless = isWireless;
     auto emulator = std::make_shared<KoneAirEmulator>(model);
     auto clock = std::make_shared<FakeClock>();
     emulator->setElapse([clock](Seconds span) { clock->advance(span); });
@@ -180,12 +187,14 @@ inline SweptUnit koneAirUnit(std::shared_ptr<RequestGate> gate) {
 
 inline const std::vector<SweptFamily>& turtleBeachFamilies() {
     static const std::vector<SweptFamily> families{
-        {"a Turtle Beach Burst II Air behind its receiver", burstAirUnit},
+        {"a Turtle Beach Burst II Air behind its receiver",
+         [](std::shared_ptr<RequestGate> gate) { return burstAirUnit(std::move(gate)); }},
         {"a Turtle Beach Burst II Pro behind its receiver",
          [](std::shared_ptr<RequestGate> gate) { return swarm2Unit(std::move(gate)); }},
         {"a ROCCAT Kone II",
          [](std::shared_ptr<RequestGate> gate) { return kone2Unit(std::move(gate)); }},
-        {"a ROCCAT Kone Pro Air behind its receiver", koneAirUnit},
+        {"a ROCCAT Kone Pro Air behind its receiver",
+         [](std::shared_ptr<RequestGate> gate) { return koneAirUnit(std::move(gate)); }},
     };
     return families;
 }

@@ -1,19 +1,25 @@
 // The exhaustive press sweep of a first start's probes, run outside CI by `scripts/sweep probes`:
 // on every emulated device whose hand has a button that picks what it runs (its profile or its
-// stage), one press at every request of the probes, two presses (at request k and at each of the
-// next 20) at every request with each pair of buttons, and a stop by each stopper at every
-// request, with and without a press. Each point is judged as the store's sweep tests judge theirs
-// (SweepJudgement.h), the two presses against what both alone leave.
+// stage), in every configuration that changes which requests its probes make, one press at every
+// request of the probes, two presses (at request k and at each of the next 25) at every request
+// with each pair of buttons, a stop by each stopper at every request, with and without a press,
+// and presses that go on for the whole start (one every 3, 10 or 30 requests). Each point is
+// judged from the rule's definition (SweepJudgement.h): the device ends as the presses alone leave
+// it, nothing is locked, recorded or warned otherwise than by an unpressed start; a point that
+// fails only in what a press inside a stated limit moved is counted under that limit's name.
 //
-//   probe_sweep plan [--family=TEXT] [--presses=one,two,stopped]
+//   probe_sweep plan [--family=TEXT] [--presses=one,two,stopped,moving]
 //   probe_sweep run FAMILY KIND PART PARTS
 //   probe_sweep table [EARLIER]
+//   probe_sweep point FAMILY REQUEST BUTTON [REQUEST BUTTON]
 //
 // `plan` runs each chosen family's probes unpressed and prints what they learn and the work
-// items; `run` sweeps one item and prints its counts and its smallest failing case; `table` reads
-// what `plan` and every `run` printed and prints a table per family, the smallest failing cases
-// and the findings learnt unpressed. It exits non-zero where a point fails outside the limits no
-// probe can see past.
+// items; `run` sweeps one item and prints its counts, by limit, and the smallest case of each kind
+// of failure it met; `table` reads what `plan` and every `run` printed and prints a table per
+// family with its counts by limit, each kind of failure once with its smallest case, and the
+// findings learnt unpressed. It exits non-zero where a point fails. `point` runs one point of a
+// family (its number in the plan, from 0) from the first request, unstopped, and prints how the
+// device ended, what the probes learnt and where its requests first part from the unpressed run's.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -37,6 +43,7 @@
 #include "emulators/corsair/CorsairPresets.h"
 #include "tests/store/ProbeSweep.h"
 #include "tests/store/SweepJudgement.h"
+#include "tests/store/SweptConfigurations.h"
 #include "tests/store/SweptCorsair.h"
 #include "tests/store/SweptFamilies.h"
 #include "tests/store/SweptOtherFamilies.h"
@@ -47,14 +54,36 @@ using namespace cobaltine::testing;
 
 namespace {
 
+// The limits no probe can see past, by the name the sweep prints. A point inside one is counted
+// under its name; a limit excuses only what its own press (or its two presses) can cause.
+enum class StatedLimit { veryWrite, awayAndBack, kone2Settings, logitechSelect, lowEnergyPointer };
+
+const char* limitName(StatedLimit limit) {
+    switch (limit) {
+        case StatedLimit::veryWrite:
+            return "press on the very write of what it moves";
+        case StatedLimit::awayAndBack:
+            return "away and back with no read between";
+        case StatedLimit::kone2Settings:
+            return "Kone II stage on its settings write";
+        case StatedLimit::logitechSelect:
+            return "Logitech stage between its read and its select";
+        case StatedLimit::lowEnergyPointer:
+            return "Bluetooth LE pointer write of what it moved";
+    }
+    return "";
+}
+
 // Whether a press of the hand's button `button`, made while the run's request `held` was held
-// (`sent`: the run's requests; `before`: the device just before the press), lies within a limit
-// no probe can see past.
-using Limit = std::function<bool(const std::vector<Bytes>& sent, std::size_t held,
-                                 std::size_t button, const SweptMemory& before)>;
+// (`sent`: the run's requests; `before`: the device just before the press; `moved`: the entries
+// of the device the press changed), lies within the family's limit.
+using Limit =
+    std::function<bool(const std::vector<Bytes>& sent, std::size_t held, std::size_t button,
+                       const SweptMemory& before, const std::set<std::string>& moved)>;
 
 struct SweepFamily {
     SweptFamily family;
+    StatedLimit limitKind = StatedLimit::veryWrite;
     Limit limit;
 };
 
@@ -63,7 +92,7 @@ struct SweepFamily {
 // profile in byte 1, 0x80 for the settings block) when the block's write follows it. The mouse
 // then runs the pressed stage while its memory holds the one read before the press.
 bool isKone2StageOverwritten(const std::vector<Bytes>& sent, std::size_t held, std::size_t button,
-                             const SweptMemory& before) {
+                             const SweptMemory& before, const std::set<std::string>&) {
     constexpr std::size_t dpiButton = 1;
     const auto active = before.find("active");
     if (button != dpiButton || held >= sent.size() || active == before.end() ||
@@ -84,21 +113,25 @@ bool isKone2StageOverwritten(const std::vector<Bytes>& sent, std::size_t held, s
 // with this function.
 bool isOnboardRequest(const Bytes& report, std::uint8_t function) {
     constexpr std::uint8_t onboardProfiles = 8;
-    return report.size() >= 4 && report[2] == onboardProfiles && (report[3] >> 4) == function;
+    return report.size() >= 5 && report[2] == onboardProfiles && (report[3] >> 4) == function;
 }
 
 // A Logitech mouse's button pressed between the read of its running stage (function 0x0B) and
 // the select of a stage that follows it (0x0C), at most one request apart: the press comes after
 // the read's answer and before the select, at the one request between them or at the select
-// itself. The select sets the stage read before the press.
+// itself. Only where the press moved the stage and the select selects the stage the press moved
+// away from, the one the read told: the select then puts back what the read saw, over the press.
 bool isLogitechStageSelected(const std::vector<Bytes>& sent, std::size_t held, std::size_t,
-                             const SweptMemory&) {
+                             const SweptMemory& before, const std::set<std::string>& moved) {
     constexpr std::uint8_t readsStage = 0x0B;
     constexpr std::uint8_t selectsStage = 0x0C;
     const auto isStageRequest = [&](std::size_t at) {
         return isOnboardRequest(sent[at], readsStage) || isOnboardRequest(sent[at], selectsStage);
     };
-    if (held == 0 || held >= sent.size()) return false;
+    const auto stage = before.find("stage");
+    if (held == 0 || held >= sent.size() || !moved.contains("stage") || stage == before.end() ||
+        stage->second.empty())
+        return false;
     std::size_t read = held - 1;
     while (read > 0 && !isStageRequest(read))
         --read;
@@ -106,25 +139,32 @@ bool isLogitechStageSelected(const std::vector<Bytes>& sent, std::size_t held, s
     while (select + 1 < sent.size() && !isStageRequest(select))
         ++select;
     return isOnboardRequest(sent[read], readsStage) &&
-           isOnboardRequest(sent[select], selectsStage) && select - read <= 2;
+           isOnboardRequest(sent[select], selectsStage) && select - read <= 2 &&
+           sent[select][4] == stage->second[0];
 }
 
 // A Razer mouse over Bluetooth LE: its button pressed while a write of its DPI or its stages (the
 // pointer class, 0x0B, a write where the command's top bit is clear) is on its way, at its header
 // (8 bytes, the payload's length in byte 1, the command in bytes 4 and 5) or at any of the
 // 20-byte pieces of payload that follow it. The device takes the write once its last piece is in,
-// over the press: the press is on the very write of the bytes it moves.
+// over the press: the press is on the very write of the bytes it moves. Only a write of what the
+// press moved: the stages (command 0x04) where it moved the active stage, the DPI (0x01) where it
+// moved the DPI.
 bool isRazerBluetoothPointerWritten(const std::vector<Bytes>& sent, std::size_t held, std::size_t,
-                                    const SweptMemory&) {
+                                    const SweptMemory&, const std::set<std::string>& moved) {
     constexpr std::size_t headerLength = 8;
     constexpr std::size_t pieceLength = 20;
     constexpr std::uint8_t pointerClass = 0x0B;
+    constexpr std::uint8_t writesDPI = 0x01;
+    constexpr std::uint8_t writesStages = 0x04;
     if (held >= sent.size()) return false;
     for (std::size_t header = held + 1; header-- > 0;) {
         const Bytes& report = sent[header];
         if (report.size() == headerLength) {
             const std::size_t pieces = (report[1] + pieceLength - 1) / pieceLength;
-            return report[4] == pointerClass && (report[5] & 0x80) == 0 && held - header <= pieces;
+            const bool isOfMoved = (report[5] == writesDPI && moved.contains("dpi")) ||
+                                   (report[5] == writesStages && moved.contains("stages"));
+            return report[4] == pointerClass && isOfMoved && held - header <= pieces;
         }
         if (held - header > 3) return false;
     }
@@ -136,28 +176,17 @@ bool isLogitech(const SweptFamily& family) {
 }
 
 // Every family of the store's sweep tests whose hand has a button, the Razer mouse over
-// Bluetooth LE and the Kone II with their hands' every button, once each.
+// Bluetooth LE and the Kone II with their hands' every button, once each, and the configurations
+// of the emulators that change which requests a probe makes: one and two stored profiles, stages
+// kept in each profile or live, on the cable and behind the receiver.
 const std::vector<SweepFamily>& sweepFamilies() {
     static const std::vector<SweepFamily> families = [] {
         std::vector<SweptFamily> all;
         for (const auto* list :
              {&sweptFamilies(), &otherSweptFamilies(true), &turtleBeachFamilies()})
             all.insert(all.end(), list->begin(), list->end());
-        all.push_back({"a Corsair mouse keeping its stages in its profiles",
-                       [](std::shared_ptr<RequestGate> gate) {
-                           return sweptCorsair(corsair::CorsairPresets::storedStages(),
-                                               std::move(gate));
-                       }});
-        all.push_back(
-            {"a Razer Naga V3 Pro on its cable holding two profiles, the second "
-             "running 900 DPI off its 800 stage",
-             [](std::shared_ptr<RequestGate> gate) {
-                 return twoProfileNagaUnit(std::move(gate), 900);
-             }});
-        all.push_back({"a Logitech mouse with a profile cycle button", profileCyclingLogitech});
-        all.push_back(
-            {"a Turtle Beach Burst II Pro behind its receiver, its profile picked",
-             [](std::shared_ptr<RequestGate> gate) { return swarm2Unit(std::move(gate), true); }});
+        for (const SweptFamily& family : configuredFamilies())
+            all.push_back(family);
         std::vector<SweepFamily> chosen;
         std::set<std::string> names;
         for (SweptFamily& family : all) {
@@ -168,30 +197,57 @@ const std::vector<SweepFamily>& sweepFamilies() {
                 };
             if (!names.insert(name).second) continue;
             if (family.make(std::make_shared<RequestGate>()).hand.empty()) continue;
-            Limit limit;
-            if (name == "a ROCCAT Kone II") limit = isKone2StageOverwritten;
-            if (isLogitech(family)) limit = isLogitechStageSelected;
-            if (name.find("over Bluetooth LE") != std::string::npos)
-                limit = isRazerBluetoothPointerWritten;
-            chosen.push_back({std::move(family), std::move(limit)});
+            SweepFamily swept{std::move(family), StatedLimit::veryWrite, Limit()};
+            if (name == "a ROCCAT Kone II")
+                swept = {std::move(swept.family), StatedLimit::kone2Settings,
+                         isKone2StageOverwritten};
+            else if (isLogitech(swept.family))
+                swept = {std::move(swept.family), StatedLimit::logitechSelect,
+                         isLogitechStageSelected};
+            else if (name.find("over Bluetooth LE") != std::string::npos)
+                swept = {std::move(swept.family), StatedLimit::lowEnergyPointer,
+                         isRazerBluetoothPointerWritten};
+            chosen.push_back(std::move(swept));
         }
         return chosen;
     }();
     return families;
 }
 
-// The kinds of point: one press, two presses, and the stops.
-constexpr const char* kinds[] = {"one", "two", "stopped"};
-// The second press of two follows the first within so many requests.
-constexpr std::size_t secondPressReach = 20;
+// The kinds of point: one press, two presses, the stops, and presses that go on for the whole
+// start.
+constexpr const char* kinds[] = {"one", "two", "stopped", "moving"};
+// The second press of two follows the first within so many requests: past the reads and the
+// write of one setting's probe.
+constexpr std::size_t secondPressReach = 25;
 // About this many runs of the probes make one work item: the items then share the processors
 // evenly, and each item's own unpressed runs (its reference and its starts) stay a small part.
 constexpr std::size_t runsPerItem = 300;
+// The presses that go on for the whole start come every so many requests.
+constexpr std::size_t movingPeriods[] = {3, 10, 30};
+// A start under such presses ends within so many times the requests of an unpressed start (each
+// probe that learns nothing runs again a bounded number of times); the presses stop at the cap.
+constexpr std::size_t movingBound = 8;
+constexpr std::size_t movingCap = 30;
 
 std::size_t runsPerRequest(const std::string& kind, std::size_t buttons) {
     if (kind == "one") return buttons;
     if (kind == "two") return secondPressReach * buttons * buttons;
     return 3 + 3 * buttons;
+}
+
+// The buttons pressed in turn by the presses that go on: each button alone, and all of them in
+// turn (a stage moved up and down, away and back) where the hand has more than one.
+std::vector<std::vector<std::size_t>> movingPatterns(std::size_t buttons) {
+    std::vector<std::vector<std::size_t>> patterns;
+    for (std::size_t button = 0; button < buttons; ++button)
+        patterns.push_back({button});
+    if (buttons > 1) {
+        patterns.emplace_back();
+        for (std::size_t button = 0; button < buttons; ++button)
+            patterns.back().push_back(button);
+    }
+    return patterns;
 }
 
 std::string oneLine(std::string text) {
@@ -270,8 +326,12 @@ int plan(const std::string& familyFilter, const std::set<std::string>& chosenKin
                                  oneLine(learntText(*learnt, reference->locks)));
         for (const std::string kind : kinds) {
             if (!chosenKinds.contains(kind)) continue;
-            const std::size_t parts = std::max<std::size_t>(
-                1, std::min(requests, (requests * runsPerRequest(kind, buttons) + runsPerItem - 1) /
+            const std::size_t parts =
+                kind == std::string("moving")
+                    ? std::size(movingPeriods) * movingPatterns(buttons).size()
+                    : std::max<std::size_t>(
+                          1, std::min(requests,
+                                      (requests * runsPerRequest(kind, buttons) + runsPerItem - 1) /
                                           runsPerItem));
             for (std::size_t part = 0; part < parts; ++part)
                 std::cout << fmt::format("ITEM {} {} {} {}\n", index, kind, part, parts);
@@ -308,6 +368,76 @@ std::string pointName(const Point& point, const std::vector<Bytes>& sent) {
     return text + ", then " + stopperName(point.stopper);
 }
 
+// A fault of a point: its kind (the same for every point that fails the same way, so that each
+// kind is printed once, with its smallest case) and what the point showed.
+struct Fault {
+    std::string kind;
+    std::string text;
+};
+
+// The names of entries, one line.
+std::string entriesOf(const std::set<std::string>& names) {
+    std::string text;
+    for (const std::string& name : names)
+        text += (text.empty() ? "" : ", ") + name;
+    return text;
+}
+
+// The faults of a recording: each verdict, refusal or side effect recorded otherwise than in
+// any of `references` (what the probes learn unpressed from the device as found, and from the
+// device as the presses alone leave it: a setting probed after a press no read saw has another
+// device to learn from, while one probed before it learnt from the device as found), a kind for
+// each setting. The faults are told against the first reference, the unpressed start's.
+std::vector<Fault> recordedFaults(const std::vector<const Findings*>& references,
+                                  const Findings& found) {
+    std::vector<Fault> faults;
+    const auto isIn = [&](const Findings& one) {
+        for (const Findings* reference : references)
+            if (reference && findingFaults(*reference, one, true).empty()) return true;
+        return false;
+    };
+    for (const auto& [name, verdict] : found.verdicts) {
+        Findings one;
+        one.verdicts[name] = verdict;
+        if (isIn(one)) continue;
+        for (const std::string& fault : findingFaults(*references.front(), one, true))
+            faults.push_back({"recorded " + fault.substr(0, fault.find(',')), fault});
+    }
+    for (const auto& [name, version] : found.unprobed) {
+        Findings one;
+        one.unprobed[name] = version;
+        if (!isIn(one))
+            faults.push_back({"recorded " + name + " unprobed", name + " recorded unprobed"});
+    }
+    for (const auto& [name, effect] : found.sideEffects) {
+        Findings one;
+        one.sideEffects.insert_or_assign(name, effect);
+        if (!isIn(one))
+            faults.push_back(
+                {"recorded " + name + " a side effect", name + " recorded a side effect"});
+    }
+    return faults;
+}
+
+std::vector<Fault> lockedFaults(const std::map<Stored, Lock>& reference,
+                                const std::map<Stored, Lock>& locks, const std::string& against) {
+    std::vector<Fault> faults;
+    for (const std::string& fault : lockFaults(reference, locks))
+        faults.push_back({"locks " + fault.substr(0, fault.find(" is locked")) + " " + against,
+                          fault + " " + against});
+    return faults;
+}
+
+std::vector<Fault> memoryFaults(const std::vector<std::string>& faults, const SweptMemory& expected,
+                                const SweptMemory& memory) {
+    std::vector<Fault> found;
+    for (const std::string& fault : faults)
+        found.push_back({fmt::format("{}: {}", fault.substr(0, fault.find(':')),
+                                     entriesOf(sweptDiffering(expected, memory))),
+                         fault});
+    return found;
+}
+
 struct Tally {
     std::size_t points = 0;
     std::size_t passed = 0;
@@ -316,8 +446,144 @@ struct Tally {
     std::size_t unreached = 0;
 };
 
+// What one work item counts and the smallest case of each kind of failure it met.
+struct ItemResult {
+    Tally tally;
+    std::map<std::string, std::size_t> byLimit;
+    std::map<std::string, std::pair<std::tuple<std::size_t, std::size_t, std::size_t>, std::string>>
+        smallest;
+
+    void fail(const std::vector<Fault>& faults,
+              std::tuple<std::size_t, std::size_t, std::size_t> order, const std::string& name,
+              const std::optional<std::string>& notice) {
+        ++tally.failed;
+        std::string trace = name;
+        for (const Fault& fault : faults)
+            trace += "\n  " + fault.text;
+        trace += fmt::format("\n  notice: {}", notice ? *notice : "none");
+        for (const Fault& fault : faults) {
+            const auto found = smallest.find(fault.kind);
+            if (found == smallest.end() || order < found->second.first)
+                smallest[fault.kind] = {order, trace};
+        }
+    }
+
+    void print(const std::string& family, const std::string& kind) const {
+        std::cout << fmt::format("COUNT\t{}\t{}\t{}\t{}\t{}\t{}\t{}\n", family, kind, tally.points,
+                                 tally.passed, tally.failed, tally.limited, tally.unreached);
+        for (const auto& [limit, count] : byLimit)
+            std::cout << fmt::format("LIMIT\t{}\t{}\t{}\t{}\n", family, kind, limit, count);
+        for (const auto& [faultKind, found] : smallest) {
+            const auto& [order, trace] = found;
+            const auto [presses, held, later] = order;
+            std::cout << fmt::format("CASE\t{}\t{}\t{}\t{}\t{}\t{}\n", oneLine(faultKind), family,
+                                     presses, held, later, oneLine(trace));
+        }
+    }
+};
+
+// The sweep of one family's presses that go on for the whole start: a press every P requests,
+// the buttons of a pattern in turn, for as long as the probes go on. The probes end within a
+// bounded number of requests (no probe that learns nothing runs again and again), the other
+// mouse's DPI, moved on it meanwhile, shows after a refresh pass or two, and once the presses
+// stop and the store settled, no setting is locked that an unpressed start leaves free and none
+// is recorded otherwise than an unpressed start records; the next start then learns what an
+// unpressed first start learns.
+int sweepMoving(const SweepFamily& chosen, std::size_t part) {
+    const SweptFamily& family = chosen.family;
+    SweepRun unpressed(family);
+    if (!unpressed.unit.peripheral) return 1;
+    const auto reference = unpressed.run(std::nullopt, SweepStopper::none, std::nullopt, true);
+    const std::optional<Findings> learnt = unpressed.f->link().device.findings;
+    if (!reference || !learnt) return 1;
+    const std::size_t requests = unpressed.gate->count();
+    const auto patterns = movingPatterns(unpressed.unit.hand.size());
+    const std::size_t period = movingPeriods[part / patterns.size()];
+    const std::vector<std::size_t>& pattern = patterns.at(part % patterns.size());
+
+    ItemResult result;
+    ++result.tally.points;
+    auto& checks = ::testing::UnitTest::GetInstance()->ad_hoc_test_result();
+    const int checked = checks.total_part_count();
+    SweepRun run(family);
+    const MovingEnd end = runMoving(run, period, pattern, movingCap * requests);
+    std::vector<Fault> faults;
+    for (int at = checked; at < checks.total_part_count(); ++at)
+        faults.push_back(
+            {"moving: a check of the run failed",
+             fmt::format("a check of the run failed: {}", checks.GetTestPartResult(at).message())});
+    if (end.isStalled)
+        faults.push_back({"moving: the probes stalled while the presses went on",
+                          fmt::format("the probes stood still after {} requests, neither idle "
+                                      "nor sending",
+                                      end.requests)});
+    else if (!end.isEnded || end.requests > movingBound * requests)
+        faults.push_back({"moving: no end within the bound",
+                          fmt::format("the probes sent {} requests{} ({} unpressed)", end.requests,
+                                      end.isEnded ? "" : " and went on", requests)});
+    if (!end.isLinked)
+        faults.push_back({"moving: the device was let go", "the device was let go as gone"});
+    if (end.stalePasses > 0)
+        faults.push_back(
+            {"moving: the other mouse's refresh starved",
+             fmt::format("{} moves of the other mouse's DPI on it unshown after three refresh "
+                         "passes while the store was idle ({} passes; {} of them with a write "
+                         "begun by the passes)",
+                         end.stalePasses, end.passes, end.writesByRefresh)});
+    if (!end.isSettled)
+        faults.push_back({"moving: the store did not settle once the presses stopped",
+                          "the store did not settle once the presses stopped"});
+    for (Fault& fault : lockedFaults(reference->locks, end.locks, "once the presses stopped"))
+        faults.push_back({"moving: " + fault.kind,
+                          fault.text + (end.findings ? "; recorded:" + learntText(*end.findings, {})
+                                                     : std::string())});
+    // The device as the presses leave it, on a device as found, and what an unpressed start
+    // learns from it: a probe that ran after the presses moved the device learns from that.
+    const auto pressedAsLeft = [&](SweepRun& on) {
+        for (std::size_t at = 0; at < end.presses; ++at)
+            on.unit.hand.at(pattern[at % pattern.size()])();
+    };
+    SweepRun left(family);
+    pressedAsLeft(left);
+    (void)left.run(std::nullopt, SweepStopper::none, std::nullopt, true);
+    const std::optional<Findings> learntLeft = left.f->link().device.findings;
+    if (end.findings)
+        for (Fault& fault :
+             recordedFaults({&*learnt, learntLeft ? &*learntLeft : nullptr}, *end.findings))
+            faults.push_back({"moving: " + fault.kind, fault.text});
+    // The next start, with what this one recorded: it learns the rest, as an unpressed start
+    // learns it from the device as found or as the presses leave it.
+    SweepRun next(family, end.findings.value_or(Findings()));
+    pressedAsLeft(next);
+    const auto nextEnd = next.run(std::nullopt, SweepStopper::none, std::nullopt, true);
+    std::optional<Findings> nextLearnt = next.f->link().device.findings;
+    if (nextLearnt) nextLearnt->waiting.clear();
+    const bool isAsUnpressed =
+        nextLearnt && (*nextLearnt == *learnt || (learntLeft && *nextLearnt == *learntLeft));
+    if (!nextEnd || !isAsUnpressed)
+        faults.push_back(
+            {"moving: the next start learns otherwise than an unpressed start",
+             fmt::format("the next start learnt:{}\n  an unpressed start learns:{}",
+                         nextLearnt ? learntText(*nextLearnt, {}) : std::string(" nothing"),
+                         learntText(*learnt, {}))});
+    std::string buttons;
+    for (const std::size_t button : pattern)
+        buttons += (buttons.empty() ? "" : ", ") + std::to_string(button);
+    const std::string name = fmt::format(
+        "button {} pressed every {} requests for the whole start ({} presses, {} requests, {} "
+        "unpressed; {} refresh passes)",
+        buttons, period, end.presses, end.requests, requests, end.passes);
+    if (faults.empty())
+        ++result.tally.passed;
+    else
+        result.fail(faults, {99, period, part}, name, std::nullopt);
+    result.print(family.name, "moving");
+    return 0;
+}
+
 int sweepItem(std::size_t index, const std::string& kind, std::size_t part, std::size_t parts) {
     const SweepFamily& chosen = sweepFamilies().at(index);
+    if (kind == "moving") return sweepMoving(chosen, part);
     const SweptFamily& family = chosen.family;
     SweepRun unpressed(family);
     if (!unpressed.unit.peripheral) return 1;
@@ -330,7 +596,8 @@ int sweepItem(std::size_t index, const std::string& kind, std::size_t part, std:
     const std::size_t buttons = unpressed.unit.hand.size();
     ProbeStarts starts(family, before, *reference, sent);
 
-    // What the presses alone leave: the device as found, each button pressed in turn.
+    // What the presses alone leave: the device as found, each button pressed in turn; and what
+    // an unpressed first start learns from the device so left.
     std::map<std::vector<std::size_t>, SweptMemory> alone;
     const auto leftBy = [&](const std::vector<std::size_t>& pressed) -> const SweptMemory& {
         auto found = alone.find(pressed);
@@ -340,6 +607,36 @@ int sweepItem(std::size_t index, const std::string& kind, std::size_t part, std:
             unit.hand.at(button)();
         return alone.emplace(pressed, unit.memory()).first->second;
     };
+    std::map<std::vector<std::size_t>, std::optional<Findings>> learntAlone;
+    const auto learntBy = [&](const std::vector<std::size_t>& pressed) -> const Findings* {
+        auto found = learntAlone.find(pressed);
+        if (found == learntAlone.end()) {
+            SweepRun left(family);
+            for (const std::size_t button : pressed)
+                left.unit.hand.at(button)();
+            const auto end = left.run(std::nullopt, SweepStopper::none, std::nullopt, true);
+            found = learntAlone
+                        .emplace(pressed,
+                                 end ? left.f->link().device.findings : std::optional<Findings>())
+                        .first;
+        }
+        return found->second ? &*found->second : nullptr;
+    };
+    // The answers an unpressed run from a start gives, by the run's own requests.
+    std::map<const ProbeStart*, std::vector<RequestGate::Answer>> unpressedAnswers;
+    unpressedAnswers[nullptr] = unpressed.gate->answers();
+    const auto answersFrom =
+        [&](const ProbeStart* start) -> const std::vector<RequestGate::Answer>& {
+        auto found = unpressedAnswers.find(start);
+        if (found != unpressedAnswers.end()) return found->second;
+        SweepRun run(family, start->findings);
+        (void)run.run(std::nullopt, SweepStopper::none, std::nullopt, true);
+        return unpressedAnswers.emplace(start, run.gate->answers()).first->second;
+    };
+    // How many requests a run with the first press alone sends, by its request and button.
+    std::map<std::pair<std::size_t, std::size_t>, std::size_t> firstAlone;
+    // How the unpressed point stopped at a request ends, by its request and stopper.
+    std::map<std::pair<std::size_t, SweepStopper>, std::map<Stored, Lock>> stoppedLocks;
 
     std::vector<Point> points;
     for (std::size_t held = requests * part / parts; held < requests * (part + 1) / parts; ++held) {
@@ -363,11 +660,12 @@ int sweepItem(std::size_t index, const std::string& kind, std::size_t part, std:
         }
     }
 
-    Tally tally;
-    std::optional<std::pair<Point, std::string>> smallest;
+    ItemResult result;
+    Tally& tally = result.tally;
     auto& checks = ::testing::UnitTest::GetInstance()->ad_hoc_test_result();
     for (const Point& point : points) {
         const auto from = starts.resume(point.held);
+        const ProbeStart* start = from ? from->first : nullptr;
         // The run's own request numbers: a run from a setting's probes sends the first start's
         // requests from there on after its own lookups.
         const auto own = [&](std::size_t request) {
@@ -376,74 +674,150 @@ int sweepItem(std::size_t index, const std::string& kind, std::size_t part, std:
         std::vector<SweepPress> presses;
         for (const SweepPress& press : point.presses)
             presses.push_back({own(press.request), press.button});
+        const std::string name = pointName(point, sent) + startName(from);
         const int checked = checks.total_part_count();
-        SweepRun run(family, from ? from->first->findings : Findings());
+        SweepRun run(family, start ? start->findings : Findings());
         const auto end = run.run(own(point.held), point.stopper, presses, true);
+        ++tally.points;
         if (!end) {
-            ++tally.unreached;
+            // Two presses whose second request never went out: the first press alone explains
+            // it where a run with that press alone ends before that request (the press took the
+            // probes another way, a shorter one). Anything else (a run that stalled) fails.
+            if (presses.size() > 1) {
+                const auto key = std::pair(point.held, point.presses[0].button);
+                if (!firstAlone.contains(key)) {
+                    SweepRun first(family, start ? start->findings : Findings());
+                    (void)first.run(presses[0].request, SweepStopper::none,
+                                    std::vector<SweepPress>{presses[0]}, false);
+                    firstAlone[key] = first.gate->count();
+                }
+                if (firstAlone[key] <= presses[1].request) {
+                    ++tally.unreached;
+                    continue;
+                }
+            }
+            result.fail({{"not reached", "the run never sent the request of a press"}},
+                        pointOrder(point), name, std::nullopt);
             continue;
         }
-        ++tally.points;
-        std::vector<std::string> faults;
+        std::vector<Fault> faults;
         for (int at = checked; at < checks.total_part_count(); ++at)
-            faults.push_back(fmt::format("a check of the run failed: {}",
-                                         checks.GetTestPartResult(at).message()));
-        if (!end->isQuitDone) faults.push_back("the quit did not end the probes' work");
-        std::vector<std::string> memory;
-        std::vector<std::string> locks;
-        std::vector<std::string> findings;
+            faults.push_back(
+                {"a check of the run failed", fmt::format("a check of the run failed: {}",
+                                                          checks.GetTestPartResult(at).message())});
+        if (!end->isQuitDone)
+            faults.push_back({"the quit did not end", "the quit did not end the probes' work"});
+        const std::optional<Findings> found = run.f->link().device.findings;
+        const bool isQuit =
+            point.stopper == SweepStopper::quit || point.stopper == SweepStopper::both;
+        std::vector<std::size_t> taken;
+        for (std::size_t at = 0; at < point.presses.size(); ++at)
+            if (end->pressesTaken.at(at)) taken.push_back(point.presses[at].button);
+        const SweptMemory& expected = point.presses.empty() ? before : leftBy(taken);
+        std::vector<Fault> memory;
         if (point.presses.empty()) {
-            memory = stoppedMemoryFaults(before, reference->memory, end->memory, end->notice);
-            if (point.stopper == SweepStopper::userWrite && end->locks != reference->locks)
-                locks.push_back(fmt::format("the locks are not those of the probes unstopped:{}",
-                                            learntText(Findings(), end->locks)));
+            memory = memoryFaults(
+                stoppedMemoryFaults(before, reference->memory, end->memory, end->notice), before,
+                end->memory);
+            if (point.stopper == SweepStopper::userWrite) {
+                if (end->locks != reference->locks)
+                    faults.push_back({"stopped: locks otherwise than unstopped",
+                                      fmt::format("the locks are not those of the probes "
+                                                  "unstopped:{}",
+                                                  learntText(Findings(), end->locks))});
+            } else {
+                stoppedLocks[{point.held, point.stopper}] = end->locks;
+            }
         } else {
-            std::vector<std::size_t> taken;
-            for (std::size_t at = 0; at < point.presses.size(); ++at)
-                if (end->pressesTaken.at(at)) taken.push_back(point.presses[at].button);
-            memory = pressedMemoryFaults(leftBy(taken), before, reference->memory, end->memory,
-                                         end->notice);
-            if (point.stopper == SweepStopper::none || point.stopper == SweepStopper::userWrite)
-                locks = lockFaults(reference->locks, end->locks);
-            const std::optional<Findings> found = run.f->link().device.findings;
-            if (point.stopper == SweepStopper::none && found)
-                findings = findingFaults(*learnt, *found, false);
+            memory = memoryFaults(
+                pressedMemoryFaults(expected, before, reference->memory, end->memory, end->notice),
+                expected, end->memory);
+            if (!isQuit) {
+                for (Fault& fault : lockedFaults(reference->locks, end->locks, "unpressed"))
+                    faults.push_back(std::move(fault));
+            } else if (const auto stopped = stoppedLocks.find({point.held, point.stopper});
+                       stopped != stoppedLocks.end()) {
+                for (Fault& fault : lockedFaults(stopped->second, end->locks, "stopped unpressed"))
+                    faults.push_back(std::move(fault));
+            }
         }
-        for (const std::vector<std::string>* list : {&locks, &findings})
-            faults.insert(faults.end(), list->begin(), list->end());
+        // What the probes record: nothing that an unpressed start does not record, whether
+        // stopped or not. A press no read saw leaves another device to learn from: the one the
+        // presses alone leave.
+        if (found) {
+            std::vector<const Findings*> references{&*learnt};
+            if (!taken.empty()) references.push_back(learntBy(taken));
+            if (!point.presses.empty()) references.push_back(learntBy({point.presses[0].button}));
+            for (Fault& fault : recordedFaults(references, *found))
+                faults.push_back(std::move(fault));
+        }
+        // A notice where the unpressed start has none, over a device left as the presses leave it.
+        if (end->memory == expected && end->notice && !reference->notice)
+            faults.push_back(
+                {"warns otherwise than unpressed",
+                 fmt::format("a notice the unpressed start has not: {}", *end->notice)});
         if (faults.empty() && memory.empty()) {
             ++tally.passed;
             continue;
         }
-        // Only how the device ends may lie inside a limit: a press no read can see leaves no
-        // verdict either.
+        // Only how the device ends may lie inside a limit, and only in what the press in the
+        // limit moved: a press no read can see leaves no verdict, no lock and no notice either.
+        std::optional<std::string> limit;
         if (faults.empty()) {
-            bool isLimited = end->isPressOverwritten;
+            const std::set<std::string> changed = sweptDiffering(expected, end->memory);
             const std::vector<Bytes> sentByRun = run.gate->sent();
-            for (std::size_t at = 0; at < presses.size() && !isLimited && chosen.limit; ++at)
-                isLimited = chosen.limit(sentByRun, presses[at].request, presses[at].button,
-                                         end->beforePresses.at(at));
-            if (isLimited) {
-                ++tally.limited;
-                continue;
+            const auto covers = [&](const std::set<std::string>& moved) {
+                return std::includes(moved.begin(), moved.end(), changed.begin(), changed.end());
+            };
+            std::set<std::string> limitedMoves;
+            std::set<std::string> limitNames;
+            for (std::size_t at = 0; at < presses.size(); ++at) {
+                std::optional<std::string> pressLimit;
+                if (end->pressesOverwritten.at(at))
+                    pressLimit = limitName(StatedLimit::veryWrite);
+                else if (chosen.limit &&
+                         chosen.limit(sentByRun, presses[at].request, presses[at].button,
+                                      end->beforePresses.at(at), end->movedBy.at(at)))
+                    pressLimit = limitName(chosen.limitKind);
+                if (!pressLimit) continue;
+                if (covers(end->movedBy.at(at))) {
+                    limit = *pressLimit;
+                    break;
+                }
+                limitNames.insert(*pressLimit);
+                limitedMoves.insert(end->movedBy[at].begin(), end->movedBy[at].end());
+            }
+            if (!limit && limitNames.size() > 0 && presses.size() > 1 &&
+                limitNames.size() + 0 == presses.size() && covers(limitedMoves))
+                limit = entriesOf(limitNames);
+            // Two presses that move a stage or a profile away and back (pressed so on the
+            // device as found, they leave it as found) with no read of what they move between
+            // them: every answer the device gave from the first press to the second is the one
+            // an unpressed run got. The device then reads as the probe's own write left it.
+            if (!limit && presses.size() == 2 && end->pressesTaken[0] && end->pressesTaken[1] &&
+                leftBy({point.presses[0].button, point.presses[1].button}) == before) {
+                std::set<std::string> moved = end->movedBy[0];
+                moved.insert(end->movedBy[1].begin(), end->movedBy[1].end());
+                const auto between = [&](const std::vector<RequestGate::Answer>& answers) {
+                    std::vector<RequestGate::Answer> window;
+                    for (const RequestGate::Answer& answer : answers)
+                        if (answer.after > presses[0].request && answer.after <= presses[1].request)
+                            window.push_back(answer);
+                    return window;
+                };
+                if (covers(moved) && between(run.gate->answers()) == between(answersFrom(start)))
+                    limit = limitName(StatedLimit::awayAndBack);
             }
         }
-        faults.insert(faults.begin(), memory.begin(), memory.end());
-        ++tally.failed;
-        if (smallest && pointOrder(smallest->first) <= pointOrder(point)) continue;
-        std::string trace = pointName(point, sent) + startName(from);
-        for (const std::string& fault : faults)
-            trace += "\n  " + fault;
-        trace += fmt::format("\n  notice: {}", end->notice ? *end->notice : "none");
-        smallest = {point, trace};
+        if (limit) {
+            ++tally.limited;
+            ++result.byLimit[*limit];
+            continue;
+        }
+        memory.insert(memory.end(), faults.begin(), faults.end());
+        result.fail(memory, pointOrder(point), name, end->notice);
     }
-    std::cout << fmt::format("COUNT\t{}\t{}\t{}\t{}\t{}\t{}\t{}\n", family.name, kind, tally.points,
-                             tally.passed, tally.failed, tally.limited, tally.unreached);
-    if (smallest) {
-        const auto [presses, held, later] = pointOrder(smallest->first);
-        std::cout << fmt::format("CASE\t{}\t{}\t{}\t{}\t{}\n", family.name, presses, held, later,
-                                 oneLine(smallest->second));
-    }
+    result.print(family.name, kind);
     return 0;
 }
 
@@ -470,10 +844,17 @@ std::map<std::string, std::set<std::string>> earlierLearnt(std::istream& output)
     return families;
 }
 
+std::string kindLabel(const std::string& kind) {
+    if (kind == "one") return "one press";
+    if (kind == "two") return "two presses";
+    if (kind == "stopped") return "stopped";
+    return "pressed all along";
+}
+
 int table(const std::optional<std::map<std::string, std::set<std::string>>>& earlier) {
     struct Family {
         std::map<std::string, Tally> kinds;
-        std::optional<std::tuple<std::size_t, std::size_t, std::size_t, std::string>> smallest;
+        std::map<std::string, std::map<std::string, std::size_t>> limits;
         std::string learnt;
         std::string requests;
         std::string buttons;
@@ -484,6 +865,12 @@ int table(const std::optional<std::map<std::string, std::set<std::string>>>& ear
         if (!families.contains(name)) order.push_back(name);
         return families[name];
     };
+    // Each kind of failure, its smallest case and the families it was met in.
+    struct Kind {
+        std::tuple<std::size_t, std::size_t, std::size_t, std::string> smallest;
+        std::set<std::string> families;
+    };
+    std::map<std::string, Kind> failures;
     std::string line;
     while (std::getline(std::cin, line)) {
         const std::vector<std::string> parts = fields(line);
@@ -499,16 +886,22 @@ int table(const std::optional<std::map<std::string, std::set<std::string>>>& ear
             t.failed += std::stoul(parts[5]);
             t.limited += std::stoul(parts[6]);
             t.unreached += std::stoul(parts[7]);
-        } else if (parts.size() == 6 && parts[0] == "CASE") {
-            Family& f = family(parts[1]);
+        } else if (parts.size() == 5 && parts[0] == "LIMIT") {
+            family(parts[1]).limits[parts[2]][parts[3]] += std::stoul(parts[4]);
+        } else if (parts.size() == 7 && parts[0] == "CASE") {
             const std::tuple<std::size_t, std::size_t, std::size_t, std::string> found{
-                std::stoul(parts[2]), std::stoul(parts[3]), std::stoul(parts[4]),
-                manyLines(parts[5])};
-            if (!f.smallest || found < *f.smallest) f.smallest = found;
+                std::stoul(parts[3]), std::stoul(parts[4]), std::stoul(parts[5]),
+                parts[2] + ": " + manyLines(parts[6])};
+            const std::string kind = manyLines(parts[1]);
+            const bool isNew = !failures.contains(kind);
+            Kind& k = failures[kind];
+            if (isNew || found < k.smallest) k.smallest = found;
+            k.families.insert(parts[2]);
         }
     }
     bool isFailed = false;
     Tally total;
+    std::map<std::string, std::size_t> totalLimits;
     for (const std::string& name : order) {
         const Family& f = families[name];
         std::cout << fmt::format("\n{} ({} requests unpressed, {} buttons)\n", name, f.requests,
@@ -519,11 +912,13 @@ int table(const std::optional<std::map<std::string, std::set<std::string>>>& ear
             const auto found = f.kinds.find(kind);
             if (found == f.kinds.end()) continue;
             const Tally& t = found->second;
-            const std::string label = kind == std::string("one")   ? "one press"
-                                      : kind == std::string("two") ? "two presses"
-                                                                   : "stopped";
-            std::cout << fmt::format("  {:<22}{:>9}{:>9}{:>7}{:>9}{:>13}\n", label, t.points,
-                                     t.passed, t.failed, t.limited, t.unreached);
+            std::cout << fmt::format("  {:<22}{:>9}{:>9}{:>7}{:>9}{:>13}\n", kindLabel(kind),
+                                     t.points, t.passed, t.failed, t.limited, t.unreached);
+            if (const auto limits = f.limits.find(kind); limits != f.limits.end())
+                for (const auto& [limit, count] : limits->second) {
+                    std::cout << fmt::format("    inside \"{}\": {}\n", limit, count);
+                    totalLimits[limit] += count;
+                }
             total.points += t.points;
             total.passed += t.passed;
             total.failed += t.failed;
@@ -531,13 +926,19 @@ int table(const std::optional<std::map<std::string, std::set<std::string>>>& ear
             total.unreached += t.unreached;
             isFailed = isFailed || t.failed > 0;
         }
-        if (f.smallest)
-            std::cout << "  smallest failing case: " << std::get<3>(*f.smallest) << "\n";
     }
     std::cout << fmt::format(
-        "\nall families: {} points, {} pass, {} fail, {} inside a stated "
-        "limit, {} not reached\n",
+        "\nall families: {} points, {} pass, {} fail, {} inside a stated limit, {} not reached "
+        "(the first press alone ends the probes before the second's request)\n",
         total.points, total.passed, total.failed, total.limited, total.unreached);
+    for (const auto& [limit, count] : totalLimits)
+        std::cout << fmt::format("  inside \"{}\": {}\n", limit, count);
+    if (!failures.empty()) {
+        std::cout << "\nEach kind of failure, with its smallest case:\n";
+        for (const auto& [kind, k] : failures)
+            std::cout << fmt::format("  {} ({} families)\n    {}\n", kind, k.families.size(),
+                                     std::get<3>(k.smallest));
+    }
     std::cout << "\n" << learntHeading << "\n";
     for (const std::string& name : order)
         std::cout << "  " << name << ":" << families[name].learnt << "\n";
@@ -567,9 +968,10 @@ int table(const std::optional<std::map<std::string, std::set<std::string>>>& ear
 }
 
 int usage() {
-    std::cerr << "usage: probe_sweep plan [--family=TEXT] [--presses=one,two,stopped]\n"
+    std::cerr << "usage: probe_sweep plan [--family=TEXT] [--presses=one,two,stopped,moving]\n"
                  "       probe_sweep run FAMILY KIND PART PARTS\n"
-                 "       probe_sweep table [EARLIER]\n";
+                 "       probe_sweep table [EARLIER]\n"
+                 "       probe_sweep point FAMILY REQUEST BUTTON [REQUEST BUTTON]\n";
     return 2;
 }
 
@@ -584,6 +986,50 @@ std::optional<std::size_t> number(const std::string& text) {
 int main(int argc, char** argv) {
     const std::vector<std::string> arguments(argv + 1, argv + argc);
     if (arguments.empty()) return usage();
+    if (arguments[0] == "point" && arguments.size() >= 3) {
+        const SweptFamily& family = sweepFamilies().at(*number(arguments[1])).family;
+        std::vector<SweepPress> presses;
+        for (std::size_t at = 2; at + 1 < arguments.size(); at += 2)
+            presses.push_back({*number(arguments[at]), *number(arguments[at + 1])});
+        SweepRun unpressed(family);
+        const SweptMemory before = unpressed.unit.memory();
+        const auto reference = unpressed.run(std::nullopt, SweepStopper::none, std::nullopt, true);
+        SweepRun run(family);
+        const auto end = run.run(presses.front().request, SweepStopper::none, presses, true);
+        if (!end) {
+            std::cout << "not reached\n";
+            return 0;
+        }
+        std::cout << "taken:";
+        for (const bool taken : end->pressesTaken)
+            std::cout << " " << taken;
+        std::cout << " overwritten " << end->isPressOverwritten << "\n";
+        std::cout << "against before:" << sweptDifference(before, end->memory) << "\n";
+        std::cout << "against reference:" << sweptDifference(reference->memory, end->memory)
+                  << "\n";
+        std::cout << "notice: " << end->notice.value_or("none") << "\n";
+        std::cout << "requests " << run.gate->count() << "\n";
+        std::cout << "learnt:" << learntText(*run.f->link().device.findings, end->locks) << "\n";
+        SweepRun left(family);
+        for (const SweepPress& press : presses)
+            left.unit.hand.at(press.button)();
+        std::cout << "left by the presses:" << sweptDifference(before, left.unit.memory()) << "\n";
+        const auto leftEnd = left.run(std::nullopt, SweepStopper::none, std::nullopt, true);
+        std::cout << "learnt from there:"
+                  << learntText(*left.f->link().device.findings, leftEnd->locks) << "\n";
+        const auto mine = run.gate->sent();
+        const auto theirs = unpressed.gate->sent();
+        for (std::size_t at = 0; at < mine.size(); ++at)
+            if (at >= theirs.size() || mine[at] != theirs[at]) {
+                std::cout << "first difference at " << at << "\n";
+                for (std::size_t k = at; k < std::min(mine.size(), at + 40); ++k)
+                    std::cout << k << " " << sweptHex(mine[k]).substr(0, 40) << "  "
+                              << (k < theirs.size() ? sweptHex(theirs[k]).substr(0, 40) : "")
+                              << "\n";
+                break;
+            }
+        return 0;
+    }
     if (arguments[0] == "plan") {
         std::string familyFilter;
         std::set<std::string> chosen(std::begin(kinds), std::end(kinds));
