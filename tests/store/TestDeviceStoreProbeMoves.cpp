@@ -180,17 +180,26 @@ TEST(DeviceStoreProbeMoves, OnceTheMovesStopTheFindingsAreThoseOfAnUnpressedStar
     }
 }
 
+const Stored liftOff = Stored::pointer(PointerSetting::liftOff);
+
+// The end of the lift-off's wait after learning nothing, once the probes of a start whose stage
+// keeps moving have left the store idle; none where it did not come to that.
+std::optional<MonotonicClock::TimePoint> liftOffWaitAfterMoves(MovingRun& moving) {
+    moving.start();
+    if (!moving.runUntil([&] { return moving.run.f->isIdle(); })) return std::nullopt;
+    const auto& waits = moving.run.f->store->unlearnt;
+    const auto device = waits.find(moving.run.f->id);
+    if (device == waits.end() || !device->second.contains(liftOff)) return std::nullopt;
+    return device->second.at(liftOff).until;
+}
+
 // A setting waiting after learning nothing takes the user's own write, which ends its wait. The
 // stage the user keeps moving meanwhile is theirs: the write learns nothing from it (no side
 // effect, nothing put back), and the setting is probed again behind it.
 TEST(DeviceStoreProbeMoves, AWaitingSettingTakesTheUsersWrite) {
     MovingRun moving(3, std::nullopt);
-    moving.start();
+    ASSERT_TRUE(liftOffWaitAfterMoves(moving));
     const auto idle = [&] { return moving.run.f->isIdle(); };
-    ASSERT_TRUE(moving.runUntil(idle));
-    const Stored liftOff = Stored::pointer(PointerSetting::liftOff);
-    const auto& waits = moving.run.f->store->unlearnt;
-    ASSERT_TRUE(waits.contains(moving.run.f->id) && waits.at(moving.run.f->id).contains(liftOff));
     moving.run.f->store->setSelection(moving.run.f->id);
     const auto level = moving.run.f->shown().pointer->liftOff->level;
     moving.run.f->store->setLiftOff(level == 1 ? 2 : 1);
@@ -202,21 +211,16 @@ TEST(DeviceStoreProbeMoves, AWaitingSettingTakesTheUsersWrite) {
     moving.run.gate->release();
 }
 
-
 // A waiting setting's wait may end while the user's write of it is still queued behind another
 // write: the write goes on, as the user asked it while the setting was free, and the probe comes
 // after it. The wait's end used to lock the setting again under the queued write, which the drain
 // then dropped.
 TEST(DeviceStoreProbeMoves, AWaitEndingUnderAQueuedWriteOfItsSettingLeavesTheWrite) {
     MovingRun moving(3, std::nullopt);
-    moving.start();
+    const auto liftOffWait = liftOffWaitAfterMoves(moving);
+    ASSERT_TRUE(liftOffWait);
+    ASSERT_NE(*liftOffWait, MonotonicClock::TimePoint::max());
     const auto idle = [&] { return moving.run.f->isIdle(); };
-    ASSERT_TRUE(moving.runUntil(idle));
-    const Stored liftOff = Stored::pointer(PointerSetting::liftOff);
-    const auto& waits = moving.run.f->store->unlearnt;
-    ASSERT_TRUE(waits.contains(moving.run.f->id) && waits.at(moving.run.f->id).contains(liftOff));
-    const auto liftOffWait = waits.at(moving.run.f->id).at(liftOff).until;
-    ASSERT_NE(liftOffWait, MonotonicClock::TimePoint::max());
     moving.run.gate->release();
     DeviceStore& store = *moving.run.f->store;
     store.setSelection(moving.run.f->id);
@@ -226,11 +230,11 @@ TEST(DeviceStoreProbeMoves, AWaitEndingUnderAQueuedWriteOfItsSettingLeavesTheWri
     store.setDPI(moving.run.f->shown().pointer->dpi == 800 ? 1600 : 800, std::nullopt);
     const std::optional<int> level = moving.run.f->shown().pointer->liftOff->level;
     store.setLiftOff(level == 1 ? 2 : 1);
-    ASSERT_TRUE(moving.run.f->executor.runUntil([&] { return moving.run.gate->isHolding(); },
-                                                Seconds{20}));
+    ASSERT_TRUE(
+        moving.run.f->executor.runUntil([&] { return moving.run.gate->isHolding(); }, Seconds{20}));
     // Every wait passes meanwhile, the lift-off's too.
     moving.run.f->executor.advance(std::chrono::duration_cast<Seconds>(
-        liftOffWait - moving.run.f->executor.clock().now() + Seconds{1}));
+        *liftOffWait - moving.run.f->executor.clock().now() + Seconds{1}));
     moving.run.gate->release();
     ASSERT_TRUE(moving.run.f->executor.runUntil(idle, Seconds{20}));
     EXPECT_EQ(moving.run.f->shown().pointer->liftOff->level, level == 1 ? 2 : 1);
