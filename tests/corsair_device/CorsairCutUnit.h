@@ -287,7 +287,15 @@ class CorsairCutUnit final : public testing::CutUnit {
     void replaceWithOtherUnit() override {
         BragiEmulator::Config config = powerOn_;
         config.files = ownContent(powerOn_.files);
+        std::shared_ptr<BragiEmulator> first = device_;
         plug(std::move(config));
+        first_ = std::move(first);
+    }
+    [[nodiscard]] bool putBackFirstUnit() override {
+        if (!first_) return false;
+        device_ = std::move(first_);
+        reopen();
+        return true;
     }
 
     // The same model with the files `memory` holds, as memory() lays them out in the order this
@@ -437,6 +445,8 @@ class CorsairCutUnit final : public testing::CutUnit {
     BragiEmulator::Config powerOn_;
     std::vector<Bytes> original_;
     std::shared_ptr<BragiEmulator> device_;
+    // The unit another one took the place of, until it is put back.
+    std::shared_ptr<BragiEmulator> first_;
     std::unique_ptr<CorsairPeripheral> peripheral_;
 };
 

@@ -13,6 +13,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "support/CutSweep.h"
@@ -161,9 +162,15 @@ class LogitechCutUnit final : public cobaltine::testing::CutUnit {
         auto memory = cutReceiver(id_)->model(1)->memory;
         memory[0x0001] = LogitechEmulator::profileSector({1000, 2000});
         memory[0x0002] = LogitechEmulator::profileSector({500, 1500}, 900);
-        unit_.device = cutReceiver(id_, std::move(memory));
+        first_ = std::exchange(unit_.device, cutReceiver(id_, std::move(memory)));
         unit_.device->setElapse([clock = unit_.clock](Seconds span) { clock->advance(span); });
         unit_.connect();
+    }
+    bool putBackFirstUnit() override {
+        if (!first_) return false;
+        unit_.device = std::move(first_);
+        reopen();
+        return true;
     }
 
     // A unit of the same model and id whose directory and profile sectors hold `memory`; none
@@ -183,6 +190,8 @@ class LogitechCutUnit final : public cobaltine::testing::CutUnit {
     UnitID id_;
     Operation operation_;
     EmulatedMouse unit_;
+    // The unit another one took the place of, until it is put back.
+    std::shared_ptr<LogitechEmulator> first_;
     std::array<std::uint8_t, 2> running_{};
     std::optional<std::uint8_t> pickedStage_;
 };

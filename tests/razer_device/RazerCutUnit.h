@@ -77,8 +77,14 @@ class RazerCutUnit final : public cobaltine::testing::CutUnit {
         return unit_.device->runsActiveProfile();
     }
     void replaceWithOtherUnit() override {
-        unit_.device = std::make_shared<RazerEmulator>(other_);
+        first_ = std::exchange(unit_.device, std::make_shared<RazerEmulator>(other_));
         unit_.connect();
+    }
+    [[nodiscard]] bool putBackFirstUnit() override {
+        if (!first_) return false;
+        unit_.device = std::move(first_);
+        reopen();
+        return true;
     }
     // Another unit of the model whose every value holds `memory`, as memory() lays it out (each
     // value after its class, read id and address, in the order this unit keeps them); none where
@@ -217,6 +223,8 @@ class RazerCutUnit final : public cobaltine::testing::CutUnit {
     }
 
     EmulatedUnit unit_;
+    // The unit another one took the place of, until it is put back.
+    std::shared_ptr<RazerEmulator> first_;
     RazerEmulator::Model other_;
     Operation operation_;
     std::optional<Picked> picked_;

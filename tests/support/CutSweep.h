@@ -25,6 +25,14 @@
 //     between two of them, until one ends: a cut recovery leaves its journal pending, and the
 //     one that ends leaves the memory, what the device runs and the answer as a recovery of the
 //     write alone does;
+//   - chains two recoveries deep: the write cut among its first, middle and last reports, its
+//     recovery cut among its own first, middle and last, and the next recovery so too, with
+//     nothing or a button pressed (each in turn) between the write and the first recovery and
+//     between each cut recovery and the next, and the last recovery uncut: every cut recovery
+//     leaves its journal pending, and the last ends the write whole, what the device runs and
+//     the user's press as one recovery does. For a unit without a serial, the chains again with
+//     another unit plugged in beside each cut recovery's record: stale, sent nothing, the
+//     journal kept; the first unit put back goes on with its chain;
 //   - for a unit without a serial, a second unit of the model with memory of its own, recovered
 //     in place of the cut one, is sent no write: its recovery fails stale, the journal stays;
 //     so too beside the record a cut recovery of the first unit left, for the cut before the
@@ -48,6 +56,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cstddef>
 #include <functional>
 #include <map>
@@ -121,6 +130,10 @@ class CutUnit {
     // Puts a second unit of the model, with memory of its own that is on neither side of the
     // operation, in place of this one, behind a new device object on the same originals folder.
     virtual void replaceWithOtherUnit() = 0;
+    // Puts the unit that replaceWithOtherUnit took out back in its place, as it was, powered up
+    // again behind a new device object on the same originals folder; false where the family
+    // cannot.
+    [[nodiscard]] virtual bool putBackFirstUnit() { return false; }
     // Puts a second unit of the model whose memory is `memory` (as memory() lays it out) in place
     // of this one, behind a new device object on the same originals folder; false where the
     // family cannot.
@@ -428,6 +441,175 @@ inline void expectNotItsOwn(CutUnit& unit) {
     EXPECT_EQ(unit.journalState(), pending) << "the journal stays for its own unit";
 }
 
+// The points a chain cuts after, from none to `last` reports: the first two, the middle and the
+// last two.
+inline std::set<std::size_t> chainCutsOf(std::size_t last) {
+    if (last < 5) return cutsOf(last, std::nullopt);
+    return {0, 1, last / 2, last - 1, last};
+}
+
+// Where the user works the device's buttons in a chain: between the cut write and the first
+// recovery, and between each cut recovery and the next; an empty name presses nothing there.
+using ChainHands = std::array<std::string, 3>;
+
+// The hands a row's chains take turns at: nothing, each button at every point, and each button
+// at one point alone; between two cut recoveries only where the row's recovery keeps such a
+// press.
+inline std::vector<ChainHands> chainHandsOf(const CutCase& row,
+                                            const std::vector<std::string>& buttons) {
+    std::vector<ChainHands> hands{{}};
+    const std::size_t points = row.pressesBetweenRecoveries ? 3 : 1;
+    for (const std::string& button : buttons) {
+        if (points > 1) hands.push_back({button, button, button});
+        for (std::size_t at = 0; at < points; ++at) {
+            ChainHands hand;
+            hand[at] = button;
+            hands.push_back(std::move(hand));
+        }
+    }
+    return hands;
+}
+
+// One chain: the write cut after `k` reports, then recoveries cut after `cuts[0]` and `cuts[1]`
+// reports, the hands worked before each next recovery, and where `besideRecord`, another unit
+// plugged in beside the record after each cut recovery, then the first unit put back.
+// Each cut recovery leaves its journal pending whatever was pressed; another unit is stale, sent
+// nothing, and leaves the journal and the record to the first unit; the last recovery, uncut, ends
+// the write whole. Returns how many recoveries were cut: fewer than two where one ended.
+inline std::size_t sweepOneChain(const CutCase& row, std::size_t k,
+                                 const std::array<std::size_t, 2>& cuts, const ChainHands& hands,
+                                 bool besideRecord, const Sides& sides) {
+    constexpr std::size_t longest = 100'000;
+    const std::unique_ptr<CutUnit> unit = row.make();
+    unit->cutPowerAfter(k);
+    (void)unit->operate();
+    unit->reopen();
+    if (!isPending(unit->journalState())) return 0;
+    bool pressed = false;
+    const auto work = [&unit, &pressed](const std::string& button) {
+        if (button.empty()) return;
+        unit->press(button);
+        pressed = true;
+    };
+    work(hands[0]);
+    for (std::size_t level = 0; level < cuts.size(); ++level) {
+        SCOPED_TRACE("recovery " + std::to_string(level + 1) + " cut after report " +
+                     std::to_string(cuts[level]));
+        const std::size_t start = unit->reports();
+        unit->cutPowerAfter(cuts[level]);
+        const Result<Recovery> outcome = unit->recover();
+        const bool isCut = unit->reports() - start >= cuts[level];
+        unit->cutPowerAfter(longest);
+        unit->reopen();
+        if (outcome) {
+            expectRecovered(row, *unit, *outcome, sides, pressed);
+            expectRunsAndFiles(*unit);
+            return level;
+        }
+        if (!isCut) {
+            ADD_FAILURE() << "a recovery failed without a cut";
+            return level;
+        }
+        if (!isPending(unit->journalState())) {
+            ADD_FAILURE() << "a cut recovery left no journal pending";
+            return level;
+        }
+        work(hands[level + 1]);
+        if (!besideRecord) continue;
+        const Result<Journal::State> pending = unit->journalState();
+        {
+            SCOPED_TRACE("another unit beside the record");
+            unit->replaceWithOtherUnit();
+            expectNotItsOwn(*unit);
+        }
+        if (!unit->putBackFirstUnit()) {
+            ADD_FAILURE() << "the first unit cannot be put back";
+            return level + 1;
+        }
+        if (unit->journalState() != pending) {
+            ADD_FAILURE() << "the first unit back finds another journal state";
+            return level + 1;
+        }
+    }
+    SCOPED_TRACE("the last recovery");
+    const Result<Recovery> outcome = unit->recover();
+    if (!outcome) {
+        ADD_FAILURE() << "the last recovery failed: " << static_cast<int>(outcome.error());
+        return cuts.size();
+    }
+    expectRecovered(row, *unit, *outcome, sides, pressed);
+    expectRunsAndFiles(*unit);
+    return cuts.size();
+}
+
+// The reports of the recovery that follows the write cut after `k` reports and, where `first` is
+// given, its first recovery cut after that many; none where no journal is pending then.
+inline std::optional<std::size_t> recoveryLength(const CutCase& row, std::size_t k,
+                                                 std::optional<std::size_t> first) {
+    constexpr std::size_t longest = 100'000;
+    const std::unique_ptr<CutUnit> unit = row.make();
+    unit->cutPowerAfter(k);
+    (void)unit->operate();
+    unit->reopen();
+    if (first) {
+        unit->cutPowerAfter(*first);
+        if (unit->recover()) return std::nullopt;
+        unit->cutPowerAfter(longest);
+        unit->reopen();
+    }
+    if (!isPending(unit->journalState())) return std::nullopt;
+    const std::size_t start = unit->reports();
+    (void)unit->recover();
+    return unit->reports() - start;
+}
+
+// How many chains a row ran, and how many of them had both recoveries cut.
+struct ChainCount {
+    std::size_t chains = 0;
+    std::size_t twoDeep = 0;
+};
+
+// Chains two recoveries deep for the write cut after each of `writeCuts`: each recovery cut among
+// its own reports (the first and last few and the middle, found from its length uncut), the hands
+// taking turns. With `besideRecord`, another unit is plugged in beside each cut recovery's record,
+// for the first and last of the recoveries' cuts.
+inline ChainCount sweepChains(const CutCase& row, const std::set<std::size_t>& writeCuts,
+                              const std::vector<ChainHands>& hands, bool besideRecord,
+                              const Sides& sides) {
+    ChainCount count;
+    // Of a recovery's reports, the cuts that leave it cut: before its last report at the latest.
+    // A shared store's record judges what the cut recovery left, so its plain chains take the
+    // most points; a unit with a serial only resumes its roll-back, and another unit beside the
+    // records is tried, at the first cut and the last.
+    const auto cutsOfRecovery = [&row, besideRecord](std::size_t length) {
+        std::set<std::size_t> cuts = chainCutsOf(length == 0 ? 0 : length - 1);
+        if (cuts.size() < 3) return cuts;
+        const std::size_t first = *cuts.begin();
+        const std::size_t last = *cuts.rbegin();
+        if (besideRecord || !row.isShared) return std::set<std::size_t>{first, last};
+        return cuts;
+    };
+    for (const std::size_t k : writeCuts) {
+        const std::optional<std::size_t> first = recoveryLength(row, k, std::nullopt);
+        if (!first || *first == 0) continue;
+        for (const std::size_t c1 : cutsOfRecovery(*first)) {
+            const std::optional<std::size_t> second = recoveryLength(row, k, c1);
+            if (!second || *second == 0) continue;
+            for (const std::size_t c2 : cutsOfRecovery(*second)) {
+                const ChainHands& hand = hands[count.chains % hands.size()];
+                SCOPED_TRACE("cut after report " + std::to_string(k) + ", recoveries cut after " +
+                             std::to_string(c1) + " and " + std::to_string(c2) +
+                             " reports, pressed: " + hand[0] + " / " + hand[1] + " / " + hand[2] +
+                             (besideRecord ? ", another unit beside each record" : ""));
+                if (sweepOneChain(row, k, {c1, c2}, hand, besideRecord, sides) == 2)
+                    ++count.twoDeep;
+                ++count.chains;
+            }
+        }
+    }
+    return count;
+}
+
 // Who is plugged in beside the record: another unit with memory of its own, or a twin wholly on
 // the old side of the write.
 enum class Beside { otherUnit, oldSide };
@@ -706,6 +888,20 @@ inline void sweepCuts(const CutCase& row) {
         SCOPED_TRACE(cut + ", its recoveries cut in turn" +
                      (button.empty() ? std::string() : ", then " + button + " pressed"));
         cutSweep::sweepRecoveryCuts(row, k, button, sides);
+    }
+    if (!row.setsAside) {
+        // Chains two cut recoveries deep, the hands taking turns between them; for a shared
+        // store, again with another unit beside each cut recovery's record.
+        const std::set<std::size_t> writeCuts = cutSweep::chainCutsOf(total);
+        const std::vector<cutSweep::ChainHands> hands = cutSweep::chainHandsOf(row, buttons);
+        for (const bool besideRecord : {false, true}) {
+            if (besideRecord && !row.isShared) continue;
+            const cutSweep::ChainCount count =
+                cutSweep::sweepChains(row, writeCuts, hands, besideRecord, sides);
+            if (count.chains > 0) {
+                EXPECT_GT(count.twoDeep, 0u) << "no chain cut two recoveries";
+            }
+        }
     }
 
     if (!row.isShared || row.setsAside) return;

@@ -90,6 +90,10 @@ class BurstAirCutUnit final : public TurtleBeachCutUnit<BurstAirMemoryRig, Burst
     // Another Burst II Air on the same profile whose every profile has angle snapping on and
     // the middle click on its layer's last slot, which no operation of the sweep writes.
     void replaceWithOtherUnit() override {
+        keepFirstUnit([this, mouse = rig_.mouse, exchange = rig_.exchange] {
+            rig_.mouse = mouse;
+            rig_.exchange = exchange;
+        });
         plugAnotherMouse();
         for (std::uint8_t p = 0; p < BurstAirEmulator::profileCount; ++p) {
             Bytes sensor = rig_.mouse->block(sensorBlock, p, 1);

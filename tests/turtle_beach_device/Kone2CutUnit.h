@@ -112,6 +112,10 @@ class Kone2CutUnit final : public TurtleBeachCutUnit<Kone2Rig, Kone2Mouse> {
     // Another Kone II on the same profile, whose every block holds a byte of its own: a light-off
     // time, a layer button and a debounce time that no operation of the sweep writes.
     void replaceWithOtherUnit() override {
+        keepFirstUnit([this, mouse = rig_.mouse, exchange = rig_.exchange] {
+            rig_.mouse = mouse;
+            rig_.exchange = exchange;
+        });
         const int active = rig_.mouse->activeProfile();
         rig_.mouse = std::make_shared<Kone2Emulator>();
         rig_.exchange = std::make_shared<FeatureExchange>(rig_.mouse, Kone2::format());

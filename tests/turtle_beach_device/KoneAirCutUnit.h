@@ -126,6 +126,10 @@ class KoneAirCutUnit final : public TurtleBeachCutUnit<KoneAirRig, TurtleBeachMo
     // Another Kone Pro Air without a serial on the same active profile, with profiles 1 to 4 of
     // its own: each lights up after 9 idle minutes, which no operation of the sweep writes.
     void replaceWithOtherUnit() override {
+        keepFirstUnit([this, mouse = rig_.mouse, gate = rig_.gate] {
+            rig_.mouse = mouse;
+            rig_.gate = gate;
+        });
         const int active = rig_.mouse->active();
         rig_.mouse = std::make_shared<KoneAirEmulator>(KoneAirEmulator::Model{.serialNumber = ""});
         rig_.mouse->setElapse([clock = rig_.clock](Seconds span) { clock->advance(span); });

@@ -122,6 +122,13 @@ class Swarm2CutUnit final : public CutUnit {
         device_ = open(*other_);
     }
 
+    [[nodiscard]] bool putBackFirstUnit() override {
+        if (!other_) return false;
+        other_.reset();
+        reopen();
+        return true;
+    }
+
     // Another Burst II Pro on the same path, behind the same store, whose tables hold `memory`;
     // none where a table is of another length than the mouse keeps.
     [[nodiscard]] bool replaceWithTwin(const std::vector<Bytes>& memory) override {

@@ -32,6 +32,12 @@ class TurtleBeachCutUnit : public cobaltine::testing::CutUnit {
         rig_.mouse->powerCycle();
         rig_.reopen();
     }
+    [[nodiscard]] bool putBackFirstUnit() override {
+        if (!putBack_) return false;
+        std::exchange(putBack_, {})();
+        reopen();
+        return true;
+    }
 
   protected:
     // Builds the rig from `args`, then brings it by `prepare` to where `operation` starts.
@@ -41,10 +47,16 @@ class TurtleBeachCutUnit : public cobaltine::testing::CutUnit {
         prepare(rig_);
     }
 
+    // Before another mouse takes this one's place: what plugs this one in again.
+    void keepFirstUnit(std::function<void()> putBack) {
+        if (!putBack_) putBack_ = std::move(putBack);
+    }
+
     Rig rig_;
 
   private:
     Operation operation_;
+    std::function<void()> putBack_;
 };
 
 // The rows of one operation: on a unit with `serial`, and on one without a serial.

@@ -82,8 +82,14 @@ class ViaCutUnit final : public cobaltine::testing::CutUnit {
             EXPECT_TRUE(other->write(request.bytes).has_value());
         other->discardPending();
         other->setElapse([clock = bench_.clock](Seconds span) { clock->advance(span); });
-        bench_.emulator = std::move(other);
+        first_ = std::exchange(bench_.emulator, std::move(other));
         connect();
+    }
+    [[nodiscard]] bool putBackFirstUnit() override {
+        if (!first_) return false;
+        bench_.emulator = std::move(first_);
+        reopen();
+        return true;
     }
 
     // Another keyboard of the model whose keymap, sleep record and debounce pair hold `memory`;
@@ -112,6 +118,8 @@ class ViaCutUnit final : public cobaltine::testing::CutUnit {
     std::shared_ptr<OriginalFiles> files_;
     Operation operation_;
     std::unique_ptr<ViaKeyboard> keyboard_;
+    // The keyboard another one took the place of, until it is put back.
+    std::shared_ptr<ViaEmulator> first_;
 };
 
 }  // namespace cobaltine::via::testing
