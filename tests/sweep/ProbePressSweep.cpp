@@ -428,6 +428,24 @@ std::vector<Fault> lockedFaults(const std::map<Stored, Lock>& reference,
     return faults;
 }
 
+// The locks a quit leaves that outlast it. A setting still to be probed that the findings hold
+// nothing of is probed again at the next start, as every probe the quit cut short is: where a
+// press made its probe learn nothing and the quit came before its run again, that is all the
+// press changed, and the next start learns it as an unpressed one does.
+std::map<Stored, Lock> lockedPastQuit(const std::map<Stored, Lock>& locks,
+                                      const std::optional<Findings>& found) {
+    std::map<Stored, Lock> outlasting;
+    for (const auto& [setting, lock] : locks) {
+        const std::string name = setting.name();
+        const bool isUnlearnt = found && !found->verdicts.contains(name) &&
+                                !found->unprobed.contains(name) &&
+                                !found->sideEffects.contains(name);
+        if (lock == Lock::checking && isUnlearnt) continue;
+        outlasting.emplace(setting, lock);
+    }
+    return outlasting;
+}
+
 std::vector<Fault> memoryFaults(const std::vector<std::string>& faults, const SweptMemory& expected,
                                 const SweptMemory& memory) {
     std::vector<Fault> found;
@@ -737,7 +755,8 @@ int sweepItem(std::size_t index, const std::string& kind, std::size_t part, std:
                     faults.push_back(std::move(fault));
             } else if (const auto stopped = stoppedLocks.find({point.held, point.stopper});
                        stopped != stoppedLocks.end()) {
-                for (Fault& fault : lockedFaults(stopped->second, end->locks, "stopped unpressed"))
+                for (Fault& fault : lockedFaults(stopped->second, lockedPastQuit(end->locks, found),
+                                                 "stopped unpressed"))
                     faults.push_back(std::move(fault));
             }
         }
