@@ -414,8 +414,10 @@ class Channel : public Peripheral,
     // After a pointer rewrite's write, or a probe's put-back of the DPI or stages, that did not
     // read back as written (`unverified`): reads the stages and the DPI once more, and notes the
     // user's move (UserMoves) where they tell of one, a stage picked (the stages then differ in
-    // their active one alone from `sent`) or a stage's DPI the mouse runs for the DPI written off
-    // its stages. A value the firmware keeps otherwise stays the write's failure.
+    // their active one alone from `sent`), a stage's DPI the mouse runs for the DPI written off
+    // its stages, or the value now read exactly as written: nothing was written since the
+    // read-back that showed another, so a button moved it away and back between the two. A value
+    // the firmware keeps otherwise stays the write's failure.
     void noteMoveAfterUnverified(const std::optional<DPIStages>& sent,
                                  const std::optional<std::vector<int>>& dpi);
     // What the user picks with the mouse's own buttons: the running profile (into `store`), then

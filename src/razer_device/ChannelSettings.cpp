@@ -132,7 +132,10 @@ Status Channel::requireExpectedPointer() {
         UserMoves::note();
         return fail(PeripheralError::stale);
     };
-    if (shown.profile && *shown.profile != store_) return moved();
+    if (shown.profile && *shown.profile != store_) {
+        UserMoves::noteProfile();
+        return fail(PeripheralError::stale);
+    }
     const auto stages = probe(commands::dpiStages());
     if (!stages) return fail(stages.error());
     if (!*stages) return fail(PeripheralError::stale);

@@ -148,9 +148,12 @@ void expectNoFault(const std::vector<PressCase>& cases) {
 // profile picked during the probe's first read of a mouse whose profiles both run a DPI off their
 // stages. The probe used to take the DPI the moves left for its write's doing and put the first
 // read's back over the user's, or leave the profile picked with the DPI its stages write moved;
-// now it learns nothing, and the DPI the presses left stays.
+// now it learns nothing, and the DPI the presses left stays. The stage picked up and down between
+// the activation probe's last read and its write, which the profile's own DPI shows after the write
+// (an activation never changes it), was taken for the activation's side effect and put back.
 TEST(DeviceStoreProbePresses, WhatTheDriversReadsSeeTheUserMoveIsNeverPutBackNorJudged) {
     const std::vector<PressCase> cases{
+        {&bothOffStageNaga, {{621, dpiUp}, {622, dpiDown}}},
         {&offStageNaga, {{4, dpiUp}, {5, dpiDown}}},
         {&offStageNaga, {{12, dpiUp}, {17, dpiDown}}},
         {&offStageNaga, {{18, dpiUp}, {19, dpiDown}}},
@@ -174,9 +177,15 @@ TEST(DeviceStoreProbePresses, WhatTheDriversReadsSeeTheUserMoveIsNeverPutBackNor
 // unrestored and leave settings checking; a stages write's DPI, read as the write left it after
 // the user's stage picked away and back, was written back over the user's pick. A stage picked
 // while the put-back's failed read-back was looked into, between its stages and DPI reads, was
-// taken for the firmware's refusal.
+// taken for the firmware's refusal. A stage picked and picked back around the stages write's
+// read-back (it showed the picked stage, the read just after it the written one) was forgotten,
+// and the DPI the stages ran was put back to the one read first. A profile picked away and back
+// around the put-back's DPI write (refused, as it would have gone into the other profile) left the
+// DPI the stages write moved in the probed profile.
 TEST(DeviceStoreProbePresses, WhatTheProbesOwnReadsSeeTheUserMoveIsNeitherPutBackNorJudged) {
     const std::vector<PressCase> cases{
+        {&bothOffStageNaga, {{24, dpiUp}, {25, dpiDown}}},
+        {&bothOffStageNaga, {{44, profileButton}, {48, profileButton}}},
         {&offStageNaga, {{29, dpiUp}, {46, dpiDown}}},
         {&offStageNaga, {{90, dpiUp}, {92, dpiDown}}},
         {&twoProfileFamily, {{26, dpiUp}, {28, dpiDown}}},
