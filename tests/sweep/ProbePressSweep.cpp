@@ -788,6 +788,28 @@ int sweepItem(std::size_t index, const std::string& kind, std::size_t part, std:
             const auto covers = [&](const std::set<std::string>& moved) {
                 return std::includes(moved.begin(), moved.end(), changed.begin(), changed.end());
             };
+            // Whether the press's held request, let through unpressed, leaves every entry the
+            // press moved just as the press left it: a write on its way whose own effect (a
+            // stages write that makes the profile run its active stage's DPI) is the press's,
+            // which no read can tell from the write alone.
+            const auto isWrittenAlike = [&](std::size_t at) {
+                if (end->movedBy.at(at).empty()) return false;
+                std::vector<SweepPress> unpressed(presses.begin(), presses.begin() + at + 1);
+                unpressed.back().button = noButton;
+                SweepRun alone(family, start ? start->findings : Findings());
+                const auto held = alone.run(own(point.held), SweepStopper::none, unpressed, true);
+                if (!held || held->afterHeld.size() != unpressed.size() ||
+                    held->beforePresses.back() != end->beforePresses.at(at))
+                    return false;
+                const SweptMemory& after = held->afterHeld.back();
+                const SweptMemory& pressed = end->afterPresses.at(at);
+                return std::ranges::all_of(end->movedBy.at(at), [&](const std::string& name) {
+                    const auto is = after.find(name);
+                    const auto was = pressed.find(name);
+                    return (is == after.end()) == (was == pressed.end()) &&
+                           (is == after.end() || is->second == was->second);
+                });
+            };
             std::set<std::string> limitedMoves;
             std::set<std::string> limitNames;
             for (std::size_t at = 0; at < presses.size(); ++at) {
@@ -798,6 +820,8 @@ int sweepItem(std::size_t index, const std::string& kind, std::size_t part, std:
                          chosen.limit(sentByRun, presses[at].request, presses[at].button,
                                       end->beforePresses.at(at), end->movedBy.at(at)))
                     pressLimit = limitName(chosen.limitKind);
+                else if (isWrittenAlike(at))
+                    pressLimit = limitName(StatedLimit::veryWrite);
                 if (!pressLimit) continue;
                 if (covers(end->movedBy.at(at))) {
                     limit = *pressLimit;
@@ -810,11 +834,13 @@ int sweepItem(std::size_t index, const std::string& kind, std::size_t part, std:
                 limitNames.size() + 0 == presses.size() && covers(limitedMoves))
                 limit = entriesOf(limitNames);
             // Two presses that move a stage or a profile away and back (pressed so on the
-            // device as found, they leave it as found) with no read of what they move between
-            // them: every answer the device gave from the first press to the second is the one
-            // an unpressed run got. The device then reads as the probe's own write left it.
+            // device as found, they leave it as found; or the second leaves the device as it
+            // was just before the first) with no read of what they move between them: every
+            // answer the device gave from the first press to the second is the one an unpressed
+            // run got. The device then reads as the probe's own write left it.
             if (!limit && presses.size() == 2 && end->pressesTaken[0] && end->pressesTaken[1] &&
-                leftBy({point.presses[0].button, point.presses[1].button}) == before) {
+                (leftBy({point.presses[0].button, point.presses[1].button}) == before ||
+                 end->afterPresses[1] == end->beforePresses[0])) {
                 std::set<std::string> moved = end->movedBy[0];
                 moved.insert(end->movedBy[1].begin(), end->movedBy[1].end());
                 const auto between = [&](const std::vector<RequestGate::Answer>& answers) {
