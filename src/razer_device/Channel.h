@@ -405,6 +405,12 @@ class Channel : public Peripheral,
     // The DPI a stages rewrite moved in the profile it wrote (to its active stage's), written
     // back there where the user picked another profile since and that profile still holds it.
     [[nodiscard]] Status putBackInRewritten() override;
+    // The DPI a reading shows is the running profile's own (store `store`), which an activation
+    // loads from and never changes; a stages write moves it.
+    [[nodiscard]] std::optional<bool> movesShownDPI(const Stored& key) const override {
+        if (key == Stored::activeProfile) return false;
+        return std::nullopt;
+    }
     // Inside a rewrite, before its write: the running profile (`store`), active stage and DPI
     // the rewrite's own reads give must be those the reading before the rewrite (the probe's
     // own) showed. One the user moved on the mouse's buttons since is noted (UserMoves), and the
@@ -441,6 +447,10 @@ class Channel : public Peripheral,
     // before its own: the running profile and stage, which the user moves, must read as the
     // put-back expects, else `stale`, with nothing sent. Outside one, nothing is read.
     [[nodiscard]] Status requireExpectedPointer();
+    // The first part of that, with nothing read: the profile the put-back expects is the one the
+    // last read of the running profile (`store`) found, else the user picked another (noted as a
+    // profile move) and the put-back is `stale`.
+    [[nodiscard]] Status requireExpectedProfile();
     // Inside a probe's put-back: whether `dpi` is the DPI of another stage than the one the
     // put-back's reading shows running, which the mouse's DPI buttons load where they pick it.
     [[nodiscard]] static bool isOtherStagesDPI(int dpi);

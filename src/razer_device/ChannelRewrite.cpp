@@ -315,15 +315,6 @@ Status Channel::rewriteSetting(const Stored& key) {
             // to refuse, so a profile was picked on the mouse just after the write, perhaps
             // picked back before the probe's next read. The user's move.
             if (!activated && activated.error() == PeripheralError::unverified) UserMoves::note();
-            if (!activated) return activated;
-            // An activation loads the profile into the settings in effect and leaves the
-            // profile's own DPI as it was: one that reads otherwise now was set by the mouse's
-            // DPI buttons, a stage picked between the last read and the write. The user's move.
-            if (before->dpi) {
-                const auto held = profileDPI();
-                if (!held) return fail(held.error());
-                if (*held && *held != before->dpi) UserMoves::note();
-            }
             return activated;
         }
         case Case::actuation:

@@ -149,11 +149,12 @@ void expectNoFault(const std::vector<PressCase>& cases) {
 // stages. The probe used to take the DPI the moves left for its write's doing and put the first
 // read's back over the user's, or leave the profile picked with the DPI its stages write moved;
 // now it learns nothing, and the DPI the presses left stays. The stage picked up and down between
-// the activation probe's last read and its write, which the profile's own DPI shows after the write
-// (an activation never changes it), was taken for the activation's side effect and put back.
+// the activation probe's last read and its write, or after the write, which the profile's own DPI
+// shows (an activation never changes it), was taken for the activation's side effect and put back.
 TEST(DeviceStoreProbePresses, WhatTheDriversReadsSeeTheUserMoveIsNeverPutBackNorJudged) {
     const std::vector<PressCase> cases{
         {&bothOffStageNaga, {{621, dpiUp}, {622, dpiDown}}},
+        {&bothOffStageNaga, {{624, dpiUp}, {625, dpiDown}}},
         {&offStageNaga, {{4, dpiUp}, {5, dpiDown}}},
         {&offStageNaga, {{12, dpiUp}, {17, dpiDown}}},
         {&offStageNaga, {{18, dpiUp}, {19, dpiDown}}},
@@ -186,6 +187,7 @@ TEST(DeviceStoreProbePresses, WhatTheProbesOwnReadsSeeTheUserMoveIsNeitherPutBac
     const std::vector<PressCase> cases{
         {&bothOffStageNaga, {{24, dpiUp}, {25, dpiDown}}},
         {&bothOffStageNaga, {{44, profileButton}, {48, profileButton}}},
+        {&twoProfileFamily, {{44, profileButton}, {48, profileButton}}},
         {&offStageNaga, {{29, dpiUp}, {46, dpiDown}}},
         {&offStageNaga, {{90, dpiUp}, {92, dpiDown}}},
         {&twoProfileFamily, {{26, dpiUp}, {28, dpiDown}}},

@@ -170,6 +170,14 @@ DeviceState withUsersMoves(DeviceState before, const DeviceState& after) {
 
 namespace {
 
+// Whether a write of `key` may move the DPI the device's reading shows, as its driver tells or
+// else as the common rule has it.
+bool movesShownDPI(Peripheral& device, const Stored& key) {
+    if (const ProbingDevice* prober = capability<ProbingDevice>(device))
+        if (const std::optional<bool> moves = prober->movesShownDPI(key)) return *moves;
+    return movesDPI(key);
+}
+
 // A probe that learnt nothing as the user picked another profile after its write still puts back
 // what its write moved beside the setting in the profile it wrote (the driver's own record, by
 // compare and write), and runs again. A failure leaves the device as the check of the next probe
@@ -271,8 +279,8 @@ std::optional<ProbeEnding> putBack(Peripheral& device, const std::set<Stored>& c
         // it wrote (the DPI, which a stages write moves too) is the put-back's failure, unless
         // the last of its writes that set the DPI was the DPI's own and the device took it: the
         // DPI moved after that, and nothing but the user's buttons moves it then.
-        const auto setsDPI = [](const Stored& key) {
-            return key == Stored::pointer(PointerSetting::dpi) || movesDPI(key);
+        const auto setsDPI = [&device](const Stored& key) {
+            return key == Stored::pointer(PointerSetting::dpi) || movesShownDPI(device, key);
         };
         const std::vector<Stored> order = DeviceState::restoringOrder(own);
         const auto lastSetting = std::ranges::find_if(order.rbegin(), order.rend(), setsDPI);
@@ -311,7 +319,7 @@ std::optional<ProbeEnding> afterRewrite(Peripheral& device, const Status& rewrit
     }
     if (isOtherProfile(*after, first)) return learntNothing(device);
     // Seen by the driver before or in its write, or between the parts of the reading just made.
-    const bool isMoved = moves.isSeen() || isMovedByUser(first, *after, movesDPI(key));
+    const bool isMoved = moves.isSeen() || isMovedByUser(first, *after, movesShownDPI(device, key));
     const DeviceState before = isMoved ? withUsersMoves(first, *after) : first;
     if (after->hasSameContent(before)) {
         if (isMoved) return std::nullopt;
