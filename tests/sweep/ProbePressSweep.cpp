@@ -470,6 +470,8 @@ struct ItemResult {
     std::map<std::string, std::size_t> byLimit;
     std::map<std::string, std::pair<std::tuple<std::size_t, std::size_t, std::size_t>, std::string>>
         smallest;
+    // How many points failed so, by kind.
+    std::map<std::string, std::size_t> counts;
 
     void fail(const std::vector<Fault>& faults,
               std::tuple<std::size_t, std::size_t, std::size_t> order, const std::string& name,
@@ -479,7 +481,9 @@ struct ItemResult {
         for (const Fault& fault : faults)
             trace += "\n  " + fault.text;
         trace += fmt::format("\n  notice: {}", notice ? *notice : "none");
+        std::set<std::string> met;
         for (const Fault& fault : faults) {
+            if (met.insert(fault.kind).second) ++counts[fault.kind];
             const auto found = smallest.find(fault.kind);
             if (found == smallest.end() || order < found->second.first)
                 smallest[fault.kind] = {order, trace};
@@ -494,8 +498,9 @@ struct ItemResult {
         for (const auto& [faultKind, found] : smallest) {
             const auto& [order, trace] = found;
             const auto [presses, held, later] = order;
-            std::cout << fmt::format("CASE\t{}\t{}\t{}\t{}\t{}\t{}\n", oneLine(faultKind), family,
-                                     presses, held, later, oneLine(trace));
+            std::cout << fmt::format("CASE\t{}\t{}\t{}\t{}\t{}\t{}\t{}\n", oneLine(faultKind),
+                                     family, presses, held, later, oneLine(trace),
+                                     counts.at(faultKind));
         }
     }
 };
@@ -914,6 +919,7 @@ int table(const std::optional<std::map<std::string, std::set<std::string>>>& ear
     struct Kind {
         std::tuple<std::size_t, std::size_t, std::size_t, std::string> smallest;
         std::set<std::string> families;
+        std::size_t points = 0;
     };
     std::map<std::string, Kind> failures;
     std::string line;
@@ -933,7 +939,7 @@ int table(const std::optional<std::map<std::string, std::set<std::string>>>& ear
             t.unreached += std::stoul(parts[7]);
         } else if (parts.size() == 5 && parts[0] == "LIMIT") {
             family(parts[1]).limits[parts[2]][parts[3]] += std::stoul(parts[4]);
-        } else if (parts.size() == 7 && parts[0] == "CASE") {
+        } else if (parts.size() == 8 && parts[0] == "CASE") {
             const std::tuple<std::size_t, std::size_t, std::size_t, std::string> found{
                 std::stoul(parts[3]), std::stoul(parts[4]), std::stoul(parts[5]),
                 parts[2] + ": " + manyLines(parts[6])};
@@ -942,6 +948,7 @@ int table(const std::optional<std::map<std::string, std::set<std::string>>>& ear
             Kind& k = failures[kind];
             if (isNew || found < k.smallest) k.smallest = found;
             k.families.insert(parts[2]);
+            k.points += std::stoul(parts[7]);
         }
     }
     bool isFailed = false;
@@ -981,8 +988,8 @@ int table(const std::optional<std::map<std::string, std::set<std::string>>>& ear
     if (!failures.empty()) {
         std::cout << "\nEach kind of failure, with its smallest case:\n";
         for (const auto& [kind, k] : failures)
-            std::cout << fmt::format("  {} ({} families)\n    {}\n", kind, k.families.size(),
-                                     std::get<3>(k.smallest));
+            std::cout << fmt::format("  {} ({} points, {} families)\n    {}\n", kind, k.points,
+                                     k.families.size(), std::get<3>(k.smallest));
     }
     std::cout << "\n" << learntHeading << "\n";
     for (const std::string& name : order)
