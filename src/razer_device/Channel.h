@@ -50,6 +50,7 @@
 #include "peripherals/device/RateDevice.h"
 #include "peripherals/device/RateState.h"
 #include "peripherals/device/RestorableDevice.h"
+#include "peripherals/device/UserMoves.h"
 #include "peripherals/device/WheelDevice.h"
 #include "peripherals/device/WheelState.h"
 #include "peripherals/files/OriginalStore.h"
@@ -611,7 +612,18 @@ Status Channel::resend(const Command<T>& read,
     if (!rewrite) return fail(PeripheralError::notSupported);
     const auto raw = send(read.raw(), false);
     if (!raw) return fail(raw.error());
-    if (!reproduces(*raw, *rewrite, read.dataSize)) return fail(PeripheralError::notSupported);
+    if (!reproduces(*raw, *rewrite, read.dataSize)) {
+        // Read once more: a value that reads otherwise than just before, with nothing written
+        // between, was moved on the device (its own buttons, the user's), which tells nothing of
+        // what the write can reproduce.
+        const auto again = probe(read);
+        if (!again) return fail(again.error());
+        if (*again && !(**again == **value)) {
+            UserMoves::note();
+            return fail(PeripheralError::stale);
+        }
+        return fail(PeripheralError::notSupported);
+    }
     if (beforeWrite)
         if (const Status checked = beforeWrite(**value); !checked) return checked;
     return write({*rewrite}, read, **value);

@@ -199,6 +199,23 @@ TEST(DeviceStoreProbePresses, WhatTheProbesOwnReadsSeeTheUserMoveIsNeitherPutBac
     expectNoFault(cases);
 }
 
+// The DPI picked away and back between a rewrite's typed read and its raw read of the same value
+// (the DPI, the stages): the raw reply then no longer reproduces the write made from the typed one,
+// which was taken for the firmware's refusal and kept for good (`unprobed`). Now the value is read
+// once more: moved, the probe learns nothing and runs again.
+TEST(DeviceStoreProbePresses, AValueMovedBetweenARewritesTwoReadsIsNoRefusal) {
+    const SweptFamily& litMouse = sweptFamilies().at(1);
+    ASSERT_EQ(litMouse.name,
+              std::string("a lit Razer mouse whose wheel zone answers its writes as an unknown "
+                          "command"));
+    // The lit mouse's hand, as the Naga's, lists DPI up and DPI down first.
+    const std::vector<PressCase> cases{
+        {&litMouse, {{156, dpiUp}, {175, dpiDown}}},
+        {&litMouse, {{266, dpiUp}, {267, dpiDown}}},
+    };
+    expectNoFault(cases);
+}
+
 // A request's command class and id (a write where the id's high bit is clear) and its first
 // arguments.
 std::string requestName(const Bytes& request) {
