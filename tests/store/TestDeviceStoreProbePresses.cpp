@@ -15,6 +15,7 @@
 
 #include "emulators/razer/RazerEmulator.h"
 #include "tests/store/ProbeSweep.h"
+#include "tests/store/SweepJudgement.h"
 #include "tests/store/SweptFamilies.h"
 
 using namespace cobaltine;
@@ -98,10 +99,18 @@ std::string describe(const std::vector<Press>& presses) {
     return text;
 }
 
-// Whether the probes pressed so end as the presses alone leave the device, with no notice and no
-// setting locked that the unpressed probes leave free; the failure's description otherwise.
-std::optional<std::string> pressFault(const SweptFamily& family, const SweepRun::End& reference,
+// The unpressed first start: how it ends and what it learns.
+struct Unpressed {
+    SweepRun::End end;
+    Findings learnt;
+};
+
+// Whether the probes pressed so end as the presses alone leave the device, with no notice, no
+// setting locked that the unpressed probes leave free and nothing recorded that they do not record
+// (a refusal kept, a side effect); the failure's description otherwise.
+std::optional<std::string> pressFault(const SweptFamily& family, const Unpressed& unpressed,
                                       const std::vector<Press>& presses) {
+    const SweepRun::End& reference = unpressed.end;
     SweepRun run(family);
     const auto end = runPressed(run, presses);
     if (!end) return std::nullopt;
@@ -115,15 +124,18 @@ std::optional<std::string> pressFault(const SweptFamily& family, const SweepRun:
         if (found == reference.locks.end() || found->second != lock)
             fault += fmt::format("\n {} locked ({})", key.name(), lock.name());
     }
+    if (const auto& found = run.f->link().device.findings)
+        for (const std::string& recorded : findingFaults(unpressed.learnt, *found, false))
+            fault += "\n " + recorded;
     if (fault.empty()) return std::nullopt;
     return describe(presses) + fault;
 }
 
-SweepRun::End unpressed(const SweptFamily& family) {
+Unpressed unpressed(const SweptFamily& family) {
     SweepRun run(family);
     auto end = run.run(std::nullopt, SweepStopper::none, std::nullopt, true);
     EXPECT_TRUE(end.has_value());
-    return *end;
+    return {*end, run.f->link().device.findings.value_or(Findings())};
 }
 
 // A case: the family, and the presses in request order.
@@ -134,7 +146,7 @@ struct PressCase {
 
 // Each case's presses leave no fault (pressFault), against its family's unpressed first start.
 void expectNoFault(const std::vector<PressCase>& cases) {
-    std::map<const SweptFamily*, SweepRun::End> references;
+    std::map<const SweptFamily*, Unpressed> references;
     for (const PressCase& c : cases) {
         SCOPED_TRACE(c.family->name);
         if (!references.contains(c.family)) references.emplace(c.family, unpressed(*c.family));
@@ -246,6 +258,8 @@ TEST_P(DeviceStoreProbePressPairs, EveryPairOfPresses) {
         SweepRun counted(*family);
         const auto reference = counted.run(std::nullopt, SweepStopper::none, std::nullopt, true);
         ASSERT_TRUE(reference.has_value());
+        const Unpressed unpressedStart{*reference,
+                                       counted.f->link().device.findings.value_or(Findings())};
         const std::size_t requests = counted.gate->count();
         const std::vector<Bytes> sent = counted.gate->sent();
         std::size_t points = 0;
@@ -256,7 +270,7 @@ TEST_P(DeviceStoreProbePressPairs, EveryPairOfPresses) {
                 for (const auto& [first, second] : pairs) {
                     ++points;
                     const auto fault =
-                        pressFault(*family, *reference, {{k, first}, {next, second}});
+                        pressFault(*family, unpressedStart, {{k, first}, {next, second}});
                     if (!fault) continue;
                     ++failures;
                     fmt::print("FAIL {}: {} [{} / {}]\n", family->name, *fault,
