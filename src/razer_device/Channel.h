@@ -50,6 +50,7 @@
 #include "peripherals/device/RateDevice.h"
 #include "peripherals/device/RateState.h"
 #include "peripherals/device/RestorableDevice.h"
+#include "peripherals/device/UserMoves.h"
 #include "peripherals/device/WheelDevice.h"
 #include "peripherals/device/WheelState.h"
 #include "peripherals/files/OriginalStore.h"
@@ -405,6 +406,12 @@ class Channel : public Peripheral,
     // The DPI a stages rewrite moved in the profile it wrote (to its active stage's), written
     // back there where the user picked another profile since and that profile still holds it.
     [[nodiscard]] Status putBackInRewritten() override;
+    // The DPI a reading shows is the running profile's own (store `store`), which an activation
+    // loads from and never changes; a stages write moves it.
+    [[nodiscard]] std::optional<bool> movesShownDPI(const Stored& key) const override {
+        if (key == Stored::activeProfile) return false;
+        return std::nullopt;
+    }
     // Inside a rewrite, before its write: the running profile (`store`), active stage and DPI
     // the rewrite's own reads give must be those the reading before the rewrite (the probe's
     // own) showed. One the user moved on the mouse's buttons since is noted (UserMoves), and the
@@ -414,8 +421,10 @@ class Channel : public Peripheral,
     // After a pointer rewrite's write, or a probe's put-back of the DPI or stages, that did not
     // read back as written (`unverified`): reads the stages and the DPI once more, and notes the
     // user's move (UserMoves) where they tell of one, a stage picked (the stages then differ in
-    // their active one alone from `sent`) or a stage's DPI the mouse runs for the DPI written off
-    // its stages. A value the firmware keeps otherwise stays the write's failure.
+    // their active one alone from `sent`), a stage's DPI the mouse runs for the DPI written off
+    // its stages, or the value now read exactly as written: nothing was written since the
+    // read-back that showed another, so a button moved it away and back between the two. A value
+    // the firmware keeps otherwise stays the write's failure.
     void noteMoveAfterUnverified(const std::optional<DPIStages>& sent,
                                  const std::optional<std::vector<int>>& dpi);
     // What the user picks with the mouse's own buttons: the running profile (into `store`), then
@@ -439,6 +448,10 @@ class Channel : public Peripheral,
     // before its own: the running profile and stage, which the user moves, must read as the
     // put-back expects, else `stale`, with nothing sent. Outside one, nothing is read.
     [[nodiscard]] Status requireExpectedPointer();
+    // The first part of that, with nothing read: the profile the put-back expects is the one the
+    // last read of the running profile (`store`) found, else the user picked another (noted as a
+    // profile move) and the put-back is `stale`.
+    [[nodiscard]] Status requireExpectedProfile();
     // Inside a probe's put-back: whether `dpi` is the DPI of another stage than the one the
     // put-back's reading shows running, which the mouse's DPI buttons load where they pick it.
     [[nodiscard]] static bool isOtherStagesDPI(int dpi);
@@ -599,7 +612,18 @@ Status Channel::resend(const Command<T>& read,
     if (!rewrite) return fail(PeripheralError::notSupported);
     const auto raw = send(read.raw(), false);
     if (!raw) return fail(raw.error());
-    if (!reproduces(*raw, *rewrite, read.dataSize)) return fail(PeripheralError::notSupported);
+    if (!reproduces(*raw, *rewrite, read.dataSize)) {
+        // Read once more: a value that reads otherwise than just before, with nothing written
+        // between, was moved on the device (its own buttons, the user's), which tells nothing of
+        // what the write can reproduce.
+        const auto again = probe(read);
+        if (!again) return fail(again.error());
+        if (*again && !(**again == **value)) {
+            UserMoves::note();
+            return fail(PeripheralError::stale);
+        }
+        return fail(PeripheralError::notSupported);
+    }
     if (beforeWrite)
         if (const Status checked = beforeWrite(**value); !checked) return checked;
     return write({*rewrite}, read, **value);

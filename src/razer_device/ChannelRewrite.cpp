@@ -96,13 +96,13 @@ void Channel::noteMoveAfterUnverified(const std::optional<DPIStages>& sent,
     if (sent) {
         DPIStages picked = *sent;
         picked.activeID = (*stages)->activeID;
-        if ((*stages)->activeID != sent->activeID && **stages == picked) UserMoves::note();
+        if (**stages == picked) UserMoves::note();
         return;
     }
     if (!dpi) return;
     const auto now = probe(commands::dpi());
     if (!now || !*now) return;
-    if (**now != *dpi && isActiveStageDPI(**stages, **now) && !isActiveStageDPI(**stages, *dpi))
+    if (**now == *dpi || (isActiveStageDPI(**stages, **now) && !isActiveStageDPI(**stages, *dpi)))
         UserMoves::note();
 }
 

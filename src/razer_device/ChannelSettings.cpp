@@ -42,7 +42,9 @@ Status Channel::setDPI(int dpi, std::optional<int> vertical) {
     // loads from the profile: where they hold, once the profile's DPI is put back, the DPI the
     // probe's stages write had left in the profile, the profile was activated on the mouse's own
     // button since (up to the write itself), and the mouse runs the probe's DPI. The DPI put back
-    // goes there as well, as the activation would have loaded it without the probe.
+    // goes there as well, as the activation would have loaded it without the probe. Another
+    // profile than the reading's running now was picked on the mouse: its DPI tells nothing.
+    if (const Status profile = requireExpectedProfile(); !profile) return profile;
     const auto held = profileDPI();
     if (!held) return fail(held.error());
     // The profile's DPI moved since the reading to another stage's than the one the reading
@@ -121,6 +123,15 @@ Result<std::optional<std::vector<int>>> Channel::profileDPI() {
     return probe(commands::dpi());
 }
 
+Status Channel::requireExpectedProfile() {
+    const DeviceState* expected = PutBackExpectation::expected();
+    if (!expected || !expected->pointer || !expected->pointer->stages || isKeyboard_) return ok();
+    const std::optional<int>& shown = expected->pointer->stages->profile;
+    if (!shown || *shown == store_) return ok();
+    UserMoves::noteProfile();
+    return fail(PeripheralError::stale);
+}
+
 Status Channel::requireExpectedPointer() {
     const DeviceState* expected = PutBackExpectation::expected();
     if (!expected || !expected->pointer || !expected->pointer->stages || isKeyboard_) return ok();
@@ -132,7 +143,7 @@ Status Channel::requireExpectedPointer() {
         UserMoves::note();
         return fail(PeripheralError::stale);
     };
-    if (shown.profile && *shown.profile != store_) return moved();
+    if (const Status profile = requireExpectedProfile(); !profile) return profile;
     const auto stages = probe(commands::dpiStages());
     if (!stages) return fail(stages.error());
     if (!*stages) return fail(PeripheralError::stale);

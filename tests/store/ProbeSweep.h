@@ -73,6 +73,10 @@ struct SweepPress {
     std::size_t button = 0;
 };
 
+// A press's button that presses nothing: its request is held and let through, and the device is
+// read just after it (`End::afterHeld`), to see what that request alone does.
+inline constexpr std::size_t noButton = static_cast<std::size_t>(-1);
+
 // The store with the family's device just arrived on a first start (no findings), and a mouse
 // at another location whose settings are known editable, for the user's write.
 struct SweepRun {
@@ -126,8 +130,11 @@ struct SweepRun {
         // the entries the press changed, and whether the held request wrote over a part of them.
         std::vector<bool> pressesTaken;
         std::vector<SweptMemory> beforePresses;
+        std::vector<SweptMemory> afterPresses;
         std::vector<std::set<std::string>> movedBy;
         std::vector<bool> pressesOverwritten;
+        // For each press in turn: the device just after its held request went through.
+        std::vector<SweptMemory> afterHeld;
     };
 
     // Runs the store until the gate holds its request (true) or the store is idle; the gate wakes
@@ -172,6 +179,7 @@ struct SweepRun {
         struct Seen {
             std::atomic<bool> isOvertaken = false;
             std::atomic<bool> isOverwritten = false;
+            SweptMemory after;
         };
         std::vector<std::shared_ptr<Seen>> seen;
         for (std::size_t at = 0; at < presses.size(); ++at) {
@@ -184,24 +192,26 @@ struct SweepRun {
                 }
             }
             const SweptMemory before = unit.memory();
-            unit.hand.at(presses[at].button)();
+            if (presses[at].button != noButton) unit.hand.at(presses[at].button)();
             const SweptMemory pressed = unit.memory();
             end.beforePresses.push_back(before);
+            end.afterPresses.push_back(pressed);
             end.pressesTaken.push_back(pressed != before);
             end.movedBy.push_back(sweptDiffering(before, pressed));
             auto isSeen = seen.emplace_back(std::make_shared<Seen>());
-            gate->setAfterHeld(
-                pressed == before ? std::function<void()>() : [this, before, pressed, isSeen] {
-                    const SweptMemory now = unit.memory();
-                    if (now == before) isSeen->isOvertaken = true;
-                    for (const auto& [name, bytes] : pressed) {
-                        const auto was = before.find(name);
-                        const auto is = now.find(name);
-                        if ((was == before.end() || was->second != bytes) &&
-                            (is == now.end() || is->second != bytes))
-                            isSeen->isOverwritten = true;
-                    }
-                });
+            gate->setAfterHeld([this, before, pressed, isSeen] {
+                const SweptMemory now = unit.memory();
+                isSeen->after = now;
+                if (pressed == before) return;
+                if (now == before) isSeen->isOvertaken = true;
+                for (const auto& [name, bytes] : pressed) {
+                    const auto was = before.find(name);
+                    const auto is = now.find(name);
+                    if ((was == before.end() || was->second != bytes) &&
+                        (is == now.end() || is->second != bytes))
+                        isSeen->isOverwritten = true;
+                }
+            });
         }
         auto quitting = std::make_shared<std::optional<QuitOutcome>>();
         if (stopper == SweepStopper::userWrite || stopper == SweepStopper::both) {
@@ -222,6 +232,7 @@ struct SweepRun {
         for (std::size_t at = 0; at < seen.size(); ++at) {
             if (seen[at]->isOvertaken) end.pressesTaken[at] = false;
             end.pressesOverwritten.push_back(seen[at]->isOverwritten && !seen[at]->isOvertaken);
+            end.afterHeld.push_back(seen[at]->after);
             if (end.pressesOverwritten.back()) end.isPressOverwritten = true;
         }
         end.isPressTaken = !end.pressesTaken.empty() && end.pressesTaken.front();

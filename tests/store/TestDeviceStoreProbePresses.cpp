@@ -15,6 +15,7 @@
 
 #include "emulators/razer/RazerEmulator.h"
 #include "tests/store/ProbeSweep.h"
+#include "tests/store/SweepJudgement.h"
 #include "tests/store/SweptFamilies.h"
 
 using namespace cobaltine;
@@ -98,10 +99,18 @@ std::string describe(const std::vector<Press>& presses) {
     return text;
 }
 
-// Whether the probes pressed so end as the presses alone leave the device, with no notice and no
-// setting locked that the unpressed probes leave free; the failure's description otherwise.
-std::optional<std::string> pressFault(const SweptFamily& family, const SweepRun::End& reference,
+// The unpressed first start: how it ends and what it learns.
+struct Unpressed {
+    SweepRun::End end;
+    Findings learnt;
+};
+
+// Whether the probes pressed so end as the presses alone leave the device, with no notice, no
+// setting locked that the unpressed probes leave free and nothing recorded that they do not record
+// (a refusal kept, a side effect); the failure's description otherwise.
+std::optional<std::string> pressFault(const SweptFamily& family, const Unpressed& unpressed,
                                       const std::vector<Press>& presses) {
+    const SweepRun::End& reference = unpressed.end;
     SweepRun run(family);
     const auto end = runPressed(run, presses);
     if (!end) return std::nullopt;
@@ -115,15 +124,18 @@ std::optional<std::string> pressFault(const SweptFamily& family, const SweepRun:
         if (found == reference.locks.end() || found->second != lock)
             fault += fmt::format("\n {} locked ({})", key.name(), lock.name());
     }
+    if (const auto& found = run.f->link().device.findings)
+        for (const std::string& recorded : findingFaults(unpressed.learnt, *found, false))
+            fault += "\n " + recorded;
     if (fault.empty()) return std::nullopt;
     return describe(presses) + fault;
 }
 
-SweepRun::End unpressed(const SweptFamily& family) {
+Unpressed unpressed(const SweptFamily& family) {
     SweepRun run(family);
     auto end = run.run(std::nullopt, SweepStopper::none, std::nullopt, true);
     EXPECT_TRUE(end.has_value());
-    return *end;
+    return {*end, run.f->link().device.findings.value_or(Findings())};
 }
 
 // A case: the family, and the presses in request order.
@@ -134,7 +146,7 @@ struct PressCase {
 
 // Each case's presses leave no fault (pressFault), against its family's unpressed first start.
 void expectNoFault(const std::vector<PressCase>& cases) {
-    std::map<const SweptFamily*, SweepRun::End> references;
+    std::map<const SweptFamily*, Unpressed> references;
     for (const PressCase& c : cases) {
         SCOPED_TRACE(c.family->name);
         if (!references.contains(c.family)) references.emplace(c.family, unpressed(*c.family));
@@ -148,9 +160,13 @@ void expectNoFault(const std::vector<PressCase>& cases) {
 // profile picked during the probe's first read of a mouse whose profiles both run a DPI off their
 // stages. The probe used to take the DPI the moves left for its write's doing and put the first
 // read's back over the user's, or leave the profile picked with the DPI its stages write moved;
-// now it learns nothing, and the DPI the presses left stays.
+// now it learns nothing, and the DPI the presses left stays. The stage picked up and down between
+// the activation probe's last read and its write, or after the write, which the profile's own DPI
+// shows (an activation never changes it), was taken for the activation's side effect and put back.
 TEST(DeviceStoreProbePresses, WhatTheDriversReadsSeeTheUserMoveIsNeverPutBackNorJudged) {
     const std::vector<PressCase> cases{
+        {&bothOffStageNaga, {{621, dpiUp}, {622, dpiDown}}},
+        {&bothOffStageNaga, {{624, dpiUp}, {625, dpiDown}}},
         {&offStageNaga, {{4, dpiUp}, {5, dpiDown}}},
         {&offStageNaga, {{12, dpiUp}, {17, dpiDown}}},
         {&offStageNaga, {{18, dpiUp}, {19, dpiDown}}},
@@ -174,9 +190,16 @@ TEST(DeviceStoreProbePresses, WhatTheDriversReadsSeeTheUserMoveIsNeverPutBackNor
 // unrestored and leave settings checking; a stages write's DPI, read as the write left it after
 // the user's stage picked away and back, was written back over the user's pick. A stage picked
 // while the put-back's failed read-back was looked into, between its stages and DPI reads, was
-// taken for the firmware's refusal.
+// taken for the firmware's refusal. A stage picked and picked back around the stages write's
+// read-back (it showed the picked stage, the read just after it the written one) was forgotten,
+// and the DPI the stages ran was put back to the one read first. A profile picked away and back
+// around the put-back's DPI write (refused, as it would have gone into the other profile) left the
+// DPI the stages write moved in the probed profile.
 TEST(DeviceStoreProbePresses, WhatTheProbesOwnReadsSeeTheUserMoveIsNeitherPutBackNorJudged) {
     const std::vector<PressCase> cases{
+        {&bothOffStageNaga, {{24, dpiUp}, {25, dpiDown}}},
+        {&bothOffStageNaga, {{44, profileButton}, {48, profileButton}}},
+        {&twoProfileFamily, {{44, profileButton}, {48, profileButton}}},
         {&offStageNaga, {{29, dpiUp}, {46, dpiDown}}},
         {&offStageNaga, {{90, dpiUp}, {92, dpiDown}}},
         {&twoProfileFamily, {{26, dpiUp}, {28, dpiDown}}},
@@ -184,6 +207,23 @@ TEST(DeviceStoreProbePresses, WhatTheProbesOwnReadsSeeTheUserMoveIsNeitherPutBac
         {&twoProfileFamily, {{51, dpiUp}, {52, dpiDown}}},
         {&twoProfileFamily, {{52, dpiUp}, {54, dpiDown}}},
         {&twoProfileFamily, {{113, dpiUp}, {114, dpiDown}}},
+    };
+    expectNoFault(cases);
+}
+
+// The DPI picked away and back between a rewrite's typed read and its raw read of the same value
+// (the DPI, the stages): the raw reply then no longer reproduces the write made from the typed one,
+// which was taken for the firmware's refusal and kept for good (`unprobed`). Now the value is read
+// once more: moved, the probe learns nothing and runs again.
+TEST(DeviceStoreProbePresses, AValueMovedBetweenARewritesTwoReadsIsNoRefusal) {
+    const SweptFamily& litMouse = sweptFamilies().at(1);
+    ASSERT_EQ(litMouse.name,
+              std::string("a lit Razer mouse whose wheel zone answers its writes as an unknown "
+                          "command"));
+    // The lit mouse's hand, as the Naga's, lists DPI up and DPI down first.
+    const std::vector<PressCase> cases{
+        {&litMouse, {{156, dpiUp}, {175, dpiDown}}},
+        {&litMouse, {{266, dpiUp}, {267, dpiDown}}},
     };
     expectNoFault(cases);
 }
@@ -218,6 +258,8 @@ TEST_P(DeviceStoreProbePressPairs, EveryPairOfPresses) {
         SweepRun counted(*family);
         const auto reference = counted.run(std::nullopt, SweepStopper::none, std::nullopt, true);
         ASSERT_TRUE(reference.has_value());
+        const Unpressed unpressedStart{*reference,
+                                       counted.f->link().device.findings.value_or(Findings())};
         const std::size_t requests = counted.gate->count();
         const std::vector<Bytes> sent = counted.gate->sent();
         std::size_t points = 0;
@@ -228,7 +270,7 @@ TEST_P(DeviceStoreProbePressPairs, EveryPairOfPresses) {
                 for (const auto& [first, second] : pairs) {
                     ++points;
                     const auto fault =
-                        pressFault(*family, *reference, {{k, first}, {next, second}});
+                        pressFault(*family, unpressedStart, {{k, first}, {next, second}});
                     if (!fault) continue;
                     ++failures;
                     fmt::print("FAIL {}: {} [{} / {}]\n", family->name, *fault,

@@ -428,6 +428,24 @@ std::vector<Fault> lockedFaults(const std::map<Stored, Lock>& reference,
     return faults;
 }
 
+// The locks a quit leaves that outlast it. A setting still to be probed that the findings hold
+// nothing of is probed again at the next start, as every probe the quit cut short is: where a
+// press made its probe learn nothing and the quit came before its run again, that is all the
+// press changed, and the next start learns it as an unpressed one does.
+std::map<Stored, Lock> lockedPastQuit(const std::map<Stored, Lock>& locks,
+                                      const std::optional<Findings>& found) {
+    std::map<Stored, Lock> outlasting;
+    for (const auto& [setting, lock] : locks) {
+        const std::string name = setting.name();
+        const bool isUnlearnt = found && !found->verdicts.contains(name) &&
+                                !found->unprobed.contains(name) &&
+                                !found->sideEffects.contains(name);
+        if (lock == Lock::checking && isUnlearnt) continue;
+        outlasting.emplace(setting, lock);
+    }
+    return outlasting;
+}
+
 std::vector<Fault> memoryFaults(const std::vector<std::string>& faults, const SweptMemory& expected,
                                 const SweptMemory& memory) {
     std::vector<Fault> found;
@@ -452,6 +470,8 @@ struct ItemResult {
     std::map<std::string, std::size_t> byLimit;
     std::map<std::string, std::pair<std::tuple<std::size_t, std::size_t, std::size_t>, std::string>>
         smallest;
+    // How many points failed so, by kind.
+    std::map<std::string, std::size_t> counts;
 
     void fail(const std::vector<Fault>& faults,
               std::tuple<std::size_t, std::size_t, std::size_t> order, const std::string& name,
@@ -461,7 +481,9 @@ struct ItemResult {
         for (const Fault& fault : faults)
             trace += "\n  " + fault.text;
         trace += fmt::format("\n  notice: {}", notice ? *notice : "none");
+        std::set<std::string> met;
         for (const Fault& fault : faults) {
+            if (met.insert(fault.kind).second) ++counts[fault.kind];
             const auto found = smallest.find(fault.kind);
             if (found == smallest.end() || order < found->second.first)
                 smallest[fault.kind] = {order, trace};
@@ -476,8 +498,9 @@ struct ItemResult {
         for (const auto& [faultKind, found] : smallest) {
             const auto& [order, trace] = found;
             const auto [presses, held, later] = order;
-            std::cout << fmt::format("CASE\t{}\t{}\t{}\t{}\t{}\t{}\n", oneLine(faultKind), family,
-                                     presses, held, later, oneLine(trace));
+            std::cout << fmt::format("CASE\t{}\t{}\t{}\t{}\t{}\t{}\t{}\n", oneLine(faultKind),
+                                     family, presses, held, later, oneLine(trace),
+                                     counts.at(faultKind));
         }
     }
 };
@@ -737,7 +760,8 @@ int sweepItem(std::size_t index, const std::string& kind, std::size_t part, std:
                     faults.push_back(std::move(fault));
             } else if (const auto stopped = stoppedLocks.find({point.held, point.stopper});
                        stopped != stoppedLocks.end()) {
-                for (Fault& fault : lockedFaults(stopped->second, end->locks, "stopped unpressed"))
+                for (Fault& fault : lockedFaults(stopped->second, lockedPastQuit(end->locks, found),
+                                                 "stopped unpressed"))
                     faults.push_back(std::move(fault));
             }
         }
@@ -769,6 +793,28 @@ int sweepItem(std::size_t index, const std::string& kind, std::size_t part, std:
             const auto covers = [&](const std::set<std::string>& moved) {
                 return std::includes(moved.begin(), moved.end(), changed.begin(), changed.end());
             };
+            // Whether the press's held request, let through unpressed, leaves every entry the
+            // press moved just as the press left it: a write on its way whose own effect (a
+            // stages write that makes the profile run its active stage's DPI) is the press's,
+            // which no read can tell from the write alone.
+            const auto isWrittenAlike = [&](std::size_t at) {
+                if (end->movedBy.at(at).empty()) return false;
+                std::vector<SweepPress> unpressed(presses.begin(), presses.begin() + at + 1);
+                unpressed.back().button = noButton;
+                SweepRun alone(family, start ? start->findings : Findings());
+                const auto held = alone.run(own(point.held), SweepStopper::none, unpressed, true);
+                if (!held || held->afterHeld.size() != unpressed.size() ||
+                    held->beforePresses.back() != end->beforePresses.at(at))
+                    return false;
+                const SweptMemory& after = held->afterHeld.back();
+                const SweptMemory& pressed = end->afterPresses.at(at);
+                return std::ranges::all_of(end->movedBy.at(at), [&](const std::string& name) {
+                    const auto is = after.find(name);
+                    const auto was = pressed.find(name);
+                    return (is == after.end()) == (was == pressed.end()) &&
+                           (is == after.end() || is->second == was->second);
+                });
+            };
             std::set<std::string> limitedMoves;
             std::set<std::string> limitNames;
             for (std::size_t at = 0; at < presses.size(); ++at) {
@@ -779,6 +825,8 @@ int sweepItem(std::size_t index, const std::string& kind, std::size_t part, std:
                          chosen.limit(sentByRun, presses[at].request, presses[at].button,
                                       end->beforePresses.at(at), end->movedBy.at(at)))
                     pressLimit = limitName(chosen.limitKind);
+                else if (isWrittenAlike(at))
+                    pressLimit = limitName(StatedLimit::veryWrite);
                 if (!pressLimit) continue;
                 if (covers(end->movedBy.at(at))) {
                     limit = *pressLimit;
@@ -791,11 +839,13 @@ int sweepItem(std::size_t index, const std::string& kind, std::size_t part, std:
                 limitNames.size() + 0 == presses.size() && covers(limitedMoves))
                 limit = entriesOf(limitNames);
             // Two presses that move a stage or a profile away and back (pressed so on the
-            // device as found, they leave it as found) with no read of what they move between
-            // them: every answer the device gave from the first press to the second is the one
-            // an unpressed run got. The device then reads as the probe's own write left it.
+            // device as found, they leave it as found; or the second leaves the device as it
+            // was just before the first) with no read of what they move between them: every
+            // answer the device gave from the first press to the second is the one an unpressed
+            // run got. The device then reads as the probe's own write left it.
             if (!limit && presses.size() == 2 && end->pressesTaken[0] && end->pressesTaken[1] &&
-                leftBy({point.presses[0].button, point.presses[1].button}) == before) {
+                (leftBy({point.presses[0].button, point.presses[1].button}) == before ||
+                 end->afterPresses[1] == end->beforePresses[0])) {
                 std::set<std::string> moved = end->movedBy[0];
                 moved.insert(end->movedBy[1].begin(), end->movedBy[1].end());
                 const auto between = [&](const std::vector<RequestGate::Answer>& answers) {
@@ -869,6 +919,7 @@ int table(const std::optional<std::map<std::string, std::set<std::string>>>& ear
     struct Kind {
         std::tuple<std::size_t, std::size_t, std::size_t, std::string> smallest;
         std::set<std::string> families;
+        std::size_t points = 0;
     };
     std::map<std::string, Kind> failures;
     std::string line;
@@ -888,7 +939,7 @@ int table(const std::optional<std::map<std::string, std::set<std::string>>>& ear
             t.unreached += std::stoul(parts[7]);
         } else if (parts.size() == 5 && parts[0] == "LIMIT") {
             family(parts[1]).limits[parts[2]][parts[3]] += std::stoul(parts[4]);
-        } else if (parts.size() == 7 && parts[0] == "CASE") {
+        } else if (parts.size() == 8 && parts[0] == "CASE") {
             const std::tuple<std::size_t, std::size_t, std::size_t, std::string> found{
                 std::stoul(parts[3]), std::stoul(parts[4]), std::stoul(parts[5]),
                 parts[2] + ": " + manyLines(parts[6])};
@@ -897,6 +948,7 @@ int table(const std::optional<std::map<std::string, std::set<std::string>>>& ear
             Kind& k = failures[kind];
             if (isNew || found < k.smallest) k.smallest = found;
             k.families.insert(parts[2]);
+            k.points += std::stoul(parts[7]);
         }
     }
     bool isFailed = false;
@@ -936,8 +988,8 @@ int table(const std::optional<std::map<std::string, std::set<std::string>>>& ear
     if (!failures.empty()) {
         std::cout << "\nEach kind of failure, with its smallest case:\n";
         for (const auto& [kind, k] : failures)
-            std::cout << fmt::format("  {} ({} families)\n    {}\n", kind, k.families.size(),
-                                     std::get<3>(k.smallest));
+            std::cout << fmt::format("  {} ({} points, {} families)\n    {}\n", kind, k.points,
+                                     k.families.size(), std::get<3>(k.smallest));
     }
     std::cout << "\n" << learntHeading << "\n";
     for (const std::string& name : order)

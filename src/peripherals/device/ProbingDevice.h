@@ -2,6 +2,7 @@
 // ProbingDevice: writes a setting's current value again, so probing can tell whether the setting
 // sticks without changing it.
 #include <map>
+#include <optional>
 
 #include "peripherals/Result.h"
 #include "peripherals/contract/JobCancellation.h"
@@ -24,6 +25,12 @@ class ProbingDevice {
     // write left it. Nothing where the device runs that profile still, or for a driver whose
     // rewrite moves nothing beside the setting.
     [[nodiscard]] virtual Status putBackInRewritten() { return ok(); }
+    // Whether a rewrite of `key` may move the DPI the device's reading shows (as a stages write
+    // makes a profile run its active stage's DPI), for a driver that knows better than the common
+    // rule; none leaves it to that rule.
+    [[nodiscard]] virtual std::optional<bool> movesShownDPI(const Stored& /*key*/) const {
+        return std::nullopt;
+    }
     // A revision number per setting; a new revision makes the setting be probed again.
     [[nodiscard]] virtual std::map<Stored, int> probeRevisions() const { return {}; }
 };

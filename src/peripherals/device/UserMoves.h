@@ -19,12 +19,19 @@ class UserMoves final : public ThreadScope<UserMoves> {
     static void note() {
         if (UserMoves* open = innermost()) open->isSeen_ = true;
     }
+    // Notes a move of the running profile: another profile than the one the probe read runs, or
+    // ran at one of its reads and was picked back since.
+    static void noteProfile() {
+        if (UserMoves* open = innermost()) open->isSeen_ = open->isProfileSeen_ = true;
+    }
 
-    // Whether a move was noted inside this scope.
+    // Whether a move was noted inside this scope; whether one of them was of the profile.
     [[nodiscard]] bool isSeen() const { return isSeen_; }
+    [[nodiscard]] bool isProfileSeen() const { return isProfileSeen_; }
 
   private:
     bool isSeen_ = false;
+    bool isProfileSeen_ = false;
 };
 
 }  // namespace cobaltine

@@ -170,6 +170,14 @@ DeviceState withUsersMoves(DeviceState before, const DeviceState& after) {
 
 namespace {
 
+// Whether a write of `key` may move the DPI the device's reading shows, as its driver tells or
+// else as the common rule has it.
+bool movesShownDPI(Peripheral& device, const Stored& key) {
+    if (const ProbingDevice* prober = capability<ProbingDevice>(device))
+        if (const std::optional<bool> moves = prober->movesShownDPI(key)) return *moves;
+    return movesDPI(key);
+}
+
 // A probe that learnt nothing as the user picked another profile after its write still puts back
 // what its write moved beside the setting in the profile it wrote (the driver's own record, by
 // compare and write), and runs again. A failure leaves the device as the check of the next probe
@@ -253,21 +261,33 @@ std::optional<ProbeEnding> putBack(Peripheral& device, const std::set<Stored>& c
         }
         if (own != changed) isUsersMove = true;
     }
+    std::set<Stored> written;
     const auto restored = [&] {
         // What the put-back's writes expect to find: the reading just made.
         std::optional<PutBackExpectation> expecting;
         if (now) expecting.emplace(*now);
-        return settle(device, own, target);
+        return settle(device, own, target, &written);
     }();
-    // Put back onto the profile the user picked meanwhile: nothing the probe can judge.
+    // Put back onto the profile the user picked meanwhile: nothing the probe can judge. So too
+    // where the driver met that pick during the put-back and refused its write there, though
+    // the profile was picked back since: what the write left in its own profile is put back.
     if (restored && isOtherProfile(*restored, first)) return learntNothing(device);
+    if (moves.isProfileSeen()) return learntNothing(device);
     if (isUsersMove) return std::nullopt;
     if (restored) {
         // A move during the check of what the put-back did not write is the user's; one of what
-        // it wrote (the DPI, which a stages write moves too) is the put-back's failure.
-        const bool isDPIWritten = std::ranges::any_of(own, [](const Stored& key) {
-            return key == Stored::pointer(PointerSetting::dpi) || movesDPI(key);
-        });
+        // it wrote (the DPI, which a stages write moves too) is the put-back's failure, unless
+        // the last of its writes that set the DPI was the DPI's own and the device took it: the
+        // DPI moved after that, and nothing but the user's buttons moves it then.
+        const auto setsDPI = [&device](const Stored& key) {
+            return key == Stored::pointer(PointerSetting::dpi) || movesShownDPI(device, key);
+        };
+        const std::vector<Stored> order = DeviceState::restoringOrder(own);
+        const auto lastSetting = std::ranges::find_if(order.rbegin(), order.rend(), setsDPI);
+        const bool isDPITaken = lastSetting != order.rend() &&
+                                *lastSetting == Stored::pointer(PointerSetting::dpi) &&
+                                written.contains(*lastSetting);
+        const bool isDPIWritten = std::ranges::any_of(own, setsDPI) && !isDPITaken;
         if (isMovedByUser(target, *restored, isDPIWritten) &&
             restored->hasSameContent(withUsersMoves(target, *restored)))
             return std::nullopt;
@@ -299,7 +319,7 @@ std::optional<ProbeEnding> afterRewrite(Peripheral& device, const Status& rewrit
     }
     if (isOtherProfile(*after, first)) return learntNothing(device);
     // Seen by the driver before or in its write, or between the parts of the reading just made.
-    const bool isMoved = moves.isSeen() || isMovedByUser(first, *after, movesDPI(key));
+    const bool isMoved = moves.isSeen() || isMovedByUser(first, *after, movesShownDPI(device, key));
     const DeviceState before = isMoved ? withUsersMoves(first, *after) : first;
     if (after->hasSameContent(before)) {
         if (isMoved) return std::nullopt;
@@ -384,10 +404,10 @@ std::optional<Probe::Outcome> probeUnlessStopped(Peripheral& device, const Store
 }
 
 std::optional<DeviceState> settle(Peripheral& device, const std::set<Stored>& keys,
-                                  const DeviceState& target) {
+                                  const DeviceState& target, std::set<Stored>* written) {
     for (const Stored& key : DeviceState::restoringOrder(keys)) {
         // A key that cannot be put back does not stop the others; the final reading decides.
-        (void)restore(device, key, target);
+        if (restore(device, key, target) && written) written->insert(key);
     }
     auto settled = state(device);
     if (!settled) return std::nullopt;

@@ -53,8 +53,10 @@ namespace cobaltine {
 [[nodiscard]] DeviceState withUsersMoves(DeviceState before, const DeviceState& after);
 
 // Writes each key back from `target`, in the restoring order, going on past a failed write, and
-// returns the state read afterwards; none when that reading fails.
+// returns the state read afterwards; none when that reading fails. `written`, where given, gets
+// the keys whose write the device took as sent.
 [[nodiscard]] std::optional<DeviceState> settle(Peripheral& device, const std::set<Stored>& keys,
-                                                const DeviceState& target);
+                                                const DeviceState& target,
+                                                std::set<Stored>* written = nullptr);
 
 }  // namespace cobaltine
