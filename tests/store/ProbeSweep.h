@@ -299,7 +299,17 @@ inline MovingEnd runMoving(SweepRun& run, std::size_t period,
                       co_await store->refresh(DeviceStore::Pace::everything);
                       *ended = true;
                   }(run.f->store.get(), done));
-            (void)run.f->executor.runUntil([&] { return *done; }, Seconds{20});
+            // The user goes on pressing while the pass reads the device: a request of the pass
+            // held for a press is let through once pressed, as the probes' are.
+            const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+            while (!*done && std::chrono::steady_clock::now() < until) {
+                (void)run.f->executor.runUntil([&] { return *done || run.gate->isHolding(); },
+                                               Seconds{0.01});
+                if (!run.gate->isHolding()) continue;
+                run.unit.hand.at(buttons[end.presses % buttons.size()])();
+                ++end.presses;
+                run.gate->holdAt(run.gate->count() - 1 + period);
+            }
             ++end.passes;
         }
         if (shownOther() != otherDPI) {
