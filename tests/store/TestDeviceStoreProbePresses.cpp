@@ -108,15 +108,16 @@ struct Unpressed {
 // Whether the probes pressed so end as the presses alone leave the device, with no notice, no
 // setting locked that the unpressed probes leave free and nothing recorded that they do not record
 // (a refusal kept, a side effect); the failure's description otherwise.
+// Without `judgesMemory`, the memory is left out (a press inside a stated limit).
 std::optional<std::string> pressFault(const SweptFamily& family, const Unpressed& unpressed,
-                                      const std::vector<Press>& presses) {
+                                      const std::vector<Press>& presses, bool judgesMemory = true) {
     const SweepRun::End& reference = unpressed.end;
     SweepRun run(family);
     const auto end = runPressed(run, presses);
     if (!end) return std::nullopt;
     std::string fault;
     const SweptMemory expected = pressedAlone(family, presses);
-    if (end->memory != expected)
+    if (judgesMemory && end->memory != expected)
         fault += "\n not as the presses alone leave it:" + sweptDifference(expected, end->memory);
     if (end->notice) fault += "\n a notice: " + *end->notice;
     for (const auto& [key, lock] : end->locks) {
@@ -209,6 +210,17 @@ TEST(DeviceStoreProbePresses, WhatTheProbesOwnReadsSeeTheUserMoveIsNeitherPutBac
         {&twoProfileFamily, {{113, dpiUp}, {114, dpiDown}}},
     };
     expectNoFault(cases);
+}
+
+// The DPI picked up on the put-back's own DPI write (which writes over it) and down again just
+// after that write was verified: the profile then reads its stage's DPI, which only the user's
+// buttons can have set once the put-back's last DPI write was taken. It was taken for the
+// put-back's failure: `probe.unrestored`, and every setting left locked. The memory is a stated
+// limit here (the first press is on the very write of what it moves).
+TEST(DeviceStoreProbePresses, ADPIMovedAfterItsPutBackWasTakenIsTheUsersMove) {
+    const Unpressed reference = unpressed(bothOffStageNaga);
+    const auto fault = pressFault(bothOffStageNaga, reference, {{51, dpiUp}, {53, dpiDown}}, false);
+    EXPECT_FALSE(fault.has_value()) << *fault;
 }
 
 // The DPI picked away and back between a rewrite's typed read and its raw read of the same value
