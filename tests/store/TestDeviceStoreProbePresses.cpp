@@ -1,7 +1,7 @@
-// The store's probes of a first start against emulated Razer mice on their cable, with the user
-// pressing the mouse's own buttons once or twice while they run (two presses at two requests of
-// the probes, each held as it goes out): what the presses pick stays, the rest is as found, and
-// no setting is locked that the probes leave free unpressed.
+// The store's probes of a first start against emulated mice (the Razer ones on their cable), with
+// the user pressing the mouse's own buttons while they run (each press as the request it is made
+// at is held): what the presses pick stays, the rest is as found, and no setting is locked that
+// the probes leave free unpressed.
 #include <gtest/gtest.h>
 
 #include <cstddef>
@@ -17,6 +17,7 @@
 #include "tests/store/ProbeSweep.h"
 #include "tests/store/SweepJudgement.h"
 #include "tests/store/SweptFamilies.h"
+#include "tests/store/SweptTurtleBeachFamilies.h"
 
 using namespace cobaltine;
 using namespace cobaltine::testing;
@@ -238,6 +239,27 @@ TEST(DeviceStoreProbePresses, AValueMovedBetweenARewritesTwoReadsIsNoRefusal) {
         {&litMouse, {{266, dpiUp}, {267, dpiDown}}},
     };
     expectNoFault(cases);
+}
+
+// The Kone Pro Air's stage picked on, and back round its four stages on after the write's check,
+// while its brightness probe's write prepared: between the plan's read of the profile and the
+// write's own read (its stage then no longer the plan's), or between the two reads that keep the
+// profile's original (they then differ). Nothing went out, and the probe's reads before and after
+// show the same stage: the refusal was taken for the device's failure, and every setting stayed
+// locked (`checking`) through the wait after it. Now the probe learns nothing and runs again.
+TEST(DeviceStoreProbePresses, AMoveThatRefusesAWriteBeforeItWentOutIsNoFailure) {
+    const SweptFamily koneAir{"a ROCCAT Kone Pro Air behind its receiver",
+                              [](std::shared_ptr<RequestGate> gate) {
+                                  return koneAirUnit(std::move(gate));
+                              }};
+    // Its one button, the DPI button; three more presses take the stage round to where it was.
+    const auto pickedAt = [](std::size_t at, std::size_t back) {
+        std::vector<Press> presses{{at, 0}};
+        for (int more = 0; more < 3; ++more)
+            presses.push_back({back, 0});
+        return presses;
+    };
+    expectNoFault({{&koneAir, pickedAt(56, 63)}, {&koneAir, pickedAt(70, 77)}});
 }
 
 // A request's command class and id (a write where the id's high bit is clear) and its first

@@ -7,6 +7,7 @@
 #include <span>
 #include <string>
 
+#include "peripherals/device/UnsentRefusals.h"
 #include "peripherals/files/Folder.h"
 #include "peripherals/files/RegionReading.h"
 
@@ -226,7 +227,12 @@ Result<Secured> PersistentStore::open(std::string_view region, const Step::Read&
     if (!first) return fail(first.error());
     const Result<Bytes> second = read();
     if (!second) return fail(second.error());
-    if (*first != *second) return fail(PeripheralError::invalidResponse);
+    // Two reads that differ (a pick on the device's own buttons between them) keep no original;
+    // nothing was sent, so a probe listening learns nothing from it.
+    if (*first != *second) {
+        UnsentRefusals::note(PeripheralError::invalidResponse);
+        return fail(PeripheralError::invalidResponse);
+    }
     if (!(*unit)->keep(*first, region)) return fail(PeripheralError::failure);
     const auto stored = (*unit)->original(region);
     if (!stored || *stored != *first) return fail(PeripheralError::failure);
@@ -353,8 +359,12 @@ Status PersistentStore::transaction(const std::vector<Step>& steps, Bound bound,
     for (const Step& step : steps) {
         const auto checked = [&step](const Bytes& content) -> Status {
             if (!step.isValid(content)) return fail(PeripheralError::invalidResponse);
-            if (step.base && !step.matches(content, *step.base))
+            // Moved since the plan (a pick on the device's own buttons) with nothing sent yet: a
+            // probe listening learns nothing from it, as from any refusal before a write.
+            if (step.base && !step.matches(content, *step.base)) {
+                UnsentRefusals::note(PeripheralError::stale);
                 return fail(PeripheralError::stale);
+            }
             return ok();
         };
         const Result<Bytes> current = step.read();
