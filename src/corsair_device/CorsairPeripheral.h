@@ -564,6 +564,15 @@ class CorsairPeripheral final : public Peripheral,
     std::optional<std::optional<int>> product_;
     // The active profile: not read, read and none, or cached.
     std::optional<std::optional<BragiProfile>> profile_;
+    // Each profile loaded since the device was last identified or written, by position, with the
+    // unit name and difference its load found: a profile picked on the device's button and
+    // picked back is not read again (only the host's writes change a profile's files).
+    struct LoadedProfile {
+        BragiProfile profile;
+        std::optional<std::string> copyUnit;
+        bool differs = false;
+    };
+    std::map<int, LoadedProfile> loaded_;
     // The inputs of the other profiles by position, a remembered none included.
     std::map<int, std::optional<BragiProfile::Inputs>> inputs_;
     bool differs_ = false;

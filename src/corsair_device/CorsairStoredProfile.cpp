@@ -34,6 +34,12 @@ Result<std::optional<BragiProfile>> CorsairPeripheral::storedProfile() {
     const int position = static_cast<int>(**active);
     if (profile_ && *profile_ && (*profile_)->index == position) return *profile_;
     if (profile_ && !*profile_) return std::optional<BragiProfile>{};
+    if (const auto kept = loaded_.find(position); kept != loaded_.end()) {
+        copyUnit_ = kept->second.copyUnit;
+        differs_ = kept->second.differs;
+        profile_ = std::optional(kept->second.profile);
+        return *profile_;
+    }
 
     auto known = model();
     if (!known) return fail(known.error());
@@ -79,12 +85,15 @@ Result<std::optional<BragiProfile>> CorsairPeripheral::storedProfile() {
     }
     copyUnit_ = std::move(loaded->copyUnit);
     differs_ = loaded->differs;
+    if (loaded->profile)
+        loaded_.insert_or_assign(position, LoadedProfile{*loaded->profile, copyUnit_, differs_});
     profile_ = std::move(loaded->profile);
     return *profile_;
 }
 
 void CorsairPeripheral::forget() {
     profile_.reset();
+    loaded_.clear();
     copyUnit_.reset();
     legacyUnit_.reset();
     inputs_.clear();

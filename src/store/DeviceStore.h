@@ -367,7 +367,8 @@ class DeviceStore {
   private:
     Task<void> listenTo(Link link, std::stop_token token);
     Task<void> gathering(DeviceCandidate candidate, std::stop_token token);
-    Task<void> readWhole(Link link, Session::Reading reading, MonotonicClock::TimePoint started,
+    // Reads and publishes a device's whole state; true where the reading was taken.
+    Task<bool> readWhole(Link link, Session::Reading reading, MonotonicClock::TimePoint started,
                          std::stop_token token);
     Task<void> watch(std::stop_token token);
     Task<void> hurried(std::stop_token token);

@@ -16,6 +16,9 @@ Task<void> DeviceStore::refresh(Pace pace) {
     // Other passes and arrivals may change `links` at every read: the pass walks a copy and
     // finds its link again by candidate.
     const std::vector<Link> copy = links.get();
+    // The devices read whole: their probes and kept choices begin once every device of the pass
+    // was read, as the writes they start hold back every reading until they end.
+    std::vector<std::string> taken;
     for (const Link& link : copy) {
         if (link.absence || link.isPartial) continue;
         const Refresh::Plan planned =
@@ -65,7 +68,7 @@ Task<void> DeviceStore::refresh(Pace pace) {
         const std::optional<Session::Reading> reading = session.beginReading();
         if (!reading) continue;  // no state is read while writes run
         if (step == Refresh::Step::whole) {
-            co_await readWhole(link, *reading, now(), token);
+            if (co_await readWhole(link, *reading, now(), token)) taken.push_back(id);
             if (token.stop_requested()) co_return;
             continue;
         }
@@ -81,26 +84,30 @@ Task<void> DeviceStore::refresh(Pace pace) {
         const bool isChanged = frequent && Refresh::needsWhole(known, *frequent);
         const bool isWanted = isChanged || unanswered.contains(id);
         if (!isWanted || !session.accepts(*reading)) continue;
-        co_await readWhole(link, *reading, now(), token);
+        if (co_await readWhole(link, *reading, now(), token)) taken.push_back(id);
         if (token.stop_requested()) co_return;
+    }
+    for (const std::string& id : taken) {
+        discover(id, false);
+        reapply(id);
     }
     connect();
     this->pace();
 }
 
-Task<void> DeviceStore::readWhole(Link link, Session::Reading reading,
+Task<bool> DeviceStore::readWhole(Link link, Session::Reading reading,
                                   MonotonicClock::TimePoint started, std::stop_token token) {
     const std::string id = link.device.id;
     const std::shared_ptr<DeviceWorker> worker = workers_->of(link.peripheral);
     auto read = [device = link.peripheral] { return state(*device); };
     Result<DeviceState> whole = co_await onDevice(*worker, std::move(read));
-    if (token.stop_requested()) co_return;
+    if (token.stop_requested()) co_return false;
     if (!whole) {
         unanswered.insert(id);
-        co_return;
+        co_return false;
     }
     // A write ran or began meanwhile: what was read may be older than what was written.
-    if (!session.accepts(reading)) co_return;
+    if (!session.accepts(reading)) co_return false;
     if (unanswered.erase(id) > 0) silenced.erase(id);
     costs.insert_or_assign(id, secondsBetween(started, now()));
     checked.insert_or_assign(id, now());
@@ -114,8 +121,7 @@ Task<void> DeviceStore::readWhole(Link link, Session::Reading reading,
         DeviceState state = std::move(*whole);
         update(id, [&state](Device& device) { device.state = std::move(state); });
     }
-    discover(id, false);
-    reapply(id);
+    co_return true;
 }
 
 std::optional<ChangeNotice> DeviceStore::trusted(const Link& link) const {

@@ -343,6 +343,18 @@ inline MovingEnd runMoving(SweepRun& run, std::size_t period,
     end.requests = run.gate->count();
     run.gate->release();
     end.isSettled = run.f->drained();
+    // What the store shows is what it read last: a refresh pass reads what the last presses left
+    // (a profile picked that offers no other rate), as the window's own passes go on.
+    if (end.isSettled) {
+        auto done = std::make_shared<bool>(false);
+        spawn(run.f->executor,
+              [](DeviceStore* store, std::shared_ptr<bool> ended) -> Task<void> {
+                  co_await store->refresh(DeviceStore::Pace::everything);
+                  *ended = true;
+              }(run.f->store.get(), done));
+        end.isSettled = run.f->executor.runUntil([&] { return *done; }, Seconds{20}) &&
+                        run.f->drained();
+    }
     for (const DeviceStore::Link& link : run.f->store->links.get())
         if (link.device.id == run.f->id) {
             end.isLinked = true;

@@ -1,19 +1,22 @@
 // The store's probes of a first start against an emulated Razer Naga on its cable whose stage the
 // user keeps moving away and back (a stuck button, or a player changing stages every few
-// seconds): a probe that learns nothing waits its turn, a setting waiting so is not locked, the
-// device's requests stay bounded, another mouse's refresh goes on, and once the moves stop the
-// probes end with the findings of an unpressed start.
+// seconds), and against Corsair mice picked on all along: a probe that learns nothing waits its
+// turn, a setting waiting so is not locked, the device's requests stay bounded, another mouse's
+// refresh goes on, and once the moves stop the probes end with the findings of an unpressed start.
 #include <gtest/gtest.h>
 
 #include <cstddef>
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include <fmt/format.h>
+#include <fmt/ranges.h>
 
 #include "emulators/razer/RazerEmulator.h"
 #include "tests/store/ProbeSweep.h"
+#include "tests/store/SweptConfigurations.h"
 #include "tests/store/SweptFamilies.h"
 
 using namespace cobaltine;
@@ -238,6 +241,44 @@ TEST(DeviceStoreProbeMoves, AWaitEndingUnderAQueuedWriteOfItsSettingLeavesTheWri
     moving.run.gate->release();
     ASSERT_TRUE(moving.run.f->executor.runUntil(idle, Seconds{20}));
     EXPECT_EQ(moving.run.f->shown().pointer->liftOff->level, level == 1 ? 2 : 1);
+}
+
+// Corsair mice picked on all along, their profile or stage every 3, 10 or 30 requests, each
+// button alone and both in turn. The mouse read its active profile's files again at every pick,
+// several times in one reading: a try of a probe under the presses cost ten of an unpressed one,
+// and a start over thirty unpressed starts' requests. A refresh pass whose reading of the pressed
+// mouse began its probes again read the other mouse no more (the probes' writes hold back every
+// reading), and its DPI, moved on it, stayed unshown for pass after pass. Now a profile is read
+// from the files once until the host writes it, and a pass reads every device before it begins
+// what its readings call for.
+TEST(DeviceStoreProbeMoves, ACorsairMousePickedOnAllAlongEndsBoundedAndLeavesTheOtherMouseShown) {
+    const std::vector<const SweptFamily*> families{&sweptFamilies().at(3),
+                                                   &configuredFamilies().at(1)};
+    ASSERT_EQ(families[0]->name, std::string("a Corsair mouse behind its receiver"));
+    ASSERT_EQ(families[1]->name,
+              std::string("a Corsair mouse keeping its stages in its two profiles, behind its "
+                          "receiver"));
+    for (const SweptFamily* family : families) {
+        SweepRun unpressed(*family);
+        ASSERT_TRUE(unpressed.run(std::nullopt, SweepStopper::none, std::nullopt, true));
+        const std::size_t requests = unpressed.gate->count();
+        const std::size_t buttons = unpressed.unit.hand.size();
+        std::vector<std::vector<std::size_t>> patterns;
+        for (std::size_t button = 0; button < buttons; ++button)
+            patterns.push_back({button});
+        if (buttons == 2) patterns.push_back({0, 1});
+        for (const std::size_t period : {3, 10, 30})
+            for (const auto& pattern : patterns) {
+                SCOPED_TRACE(fmt::format("{}: buttons {} every {} requests", family->name,
+                                         fmt::join(pattern, ", "), period));
+                SweepRun run(*family);
+                const MovingEnd end = runMoving(run, period, pattern, 30 * requests);
+                EXPECT_TRUE(end.isEnded);
+                EXPECT_LE(end.requests, 8 * requests);
+                EXPECT_EQ(end.stalePasses, 0U);
+                EXPECT_TRUE(end.isSettled);
+            }
+    }
 }
 
 }  // namespace moved
