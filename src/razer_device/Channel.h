@@ -613,16 +613,20 @@ Status Channel::resend(const Command<T>& read,
     const auto raw = send(read.raw(), false);
     if (!raw) return fail(raw.error());
     if (!reproduces(*raw, *rewrite, read.dataSize)) {
-        // Read once more: a value that reads otherwise than just before, with nothing written
-        // between, was moved on the device (its own buttons, the user's), which tells nothing of
-        // what the write can reproduce.
+        // Read once more, both ways: a value that reads otherwise than just before, with nothing
+        // written between, was moved on the device (its own buttons, the user's), which tells
+        // nothing of what the write can reproduce. So too a raw reply that the next one does not
+        // repeat: the value was moved away and back around the first.
         const auto again = probe(read);
         if (!again) return fail(again.error());
-        if (*again && !(**again == **value)) {
-            UserMoves::note();
-            return fail(PeripheralError::stale);
+        const bool isMoved = *again && !(**again == **value);
+        if (!isMoved) {
+            const auto rawAgain = send(read.raw(), false);
+            if (!rawAgain) return fail(rawAgain.error());
+            if (*rawAgain == *raw) return fail(PeripheralError::notSupported);
         }
-        return fail(PeripheralError::notSupported);
+        UserMoves::note();
+        return fail(PeripheralError::stale);
     }
     if (beforeWrite)
         if (const Status checked = beforeWrite(**value); !checked) return checked;

@@ -225,9 +225,10 @@ TEST(DeviceStoreProbePresses, ADPIMovedAfterItsPutBackWasTakenIsTheUsersMove) {
 }
 
 // The DPI picked away and back between a rewrite's typed read and its raw read of the same value
-// (the DPI, the stages): the raw reply then no longer reproduces the write made from the typed one,
-// which was taken for the firmware's refusal and kept for good (`unprobed`). Now the value is read
-// once more: moved, the probe learns nothing and runs again.
+// (the DPI, the stages), or away before the raw read and back just after it: the raw reply then no
+// longer reproduces the write made from the typed one, which was taken for the firmware's refusal
+// and kept for good (`unprobed`). Now the value is read once more, typed and raw: moved, or a raw
+// reply the next does not repeat, the probe learns nothing and runs again.
 TEST(DeviceStoreProbePresses, AValueMovedBetweenARewritesTwoReadsIsNoRefusal) {
     const SweptFamily& litMouse = sweptFamilies().at(1);
     ASSERT_EQ(litMouse.name,
@@ -237,6 +238,9 @@ TEST(DeviceStoreProbePresses, AValueMovedBetweenARewritesTwoReadsIsNoRefusal) {
     const std::vector<PressCase> cases{
         {&litMouse, {{156, dpiUp}, {175, dpiDown}}},
         {&litMouse, {{266, dpiUp}, {267, dpiDown}}},
+        {&litMouse, {{128, dpiUp}, {129, dpiDown}}},
+        {&litMouse, {{175, dpiUp}, {176, dpiDown}}},
+        {&litMouse, {{267, dpiUp}, {268, dpiDown}}},
     };
     expectNoFault(cases);
 }
