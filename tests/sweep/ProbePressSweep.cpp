@@ -56,7 +56,14 @@ namespace {
 
 // The limits no probe can see past, by the name the sweep prints. A point inside one is counted
 // under its name; a limit excuses only what its own press (or its two presses) can cause.
-enum class StatedLimit { veryWrite, awayAndBack, kone2Settings, logitechSelect, lowEnergyPointer };
+enum class StatedLimit {
+    veryWrite,
+    awayAndBack,
+    kone2Settings,
+    logitechSelect,
+    lowEnergyPointer,
+    razerStagePick
+};
 
 const char* limitName(StatedLimit limit) {
     switch (limit) {
@@ -70,6 +77,8 @@ const char* limitName(StatedLimit limit) {
             return "Logitech stage between its read and its select";
         case StatedLimit::lowEnergyPointer:
             return "Bluetooth LE pointer write of what it moved";
+        case StatedLimit::razerStagePick:
+            return "Razer stage picked onto the stages write's DPI";
     }
     return "";
 }
@@ -170,6 +179,89 @@ bool isRazerBluetoothPointerWritten(const std::vector<Bytes>& sent, std::size_t 
     }
     return false;
 }
+
+// A Razer mouse on its cable or receiver (entries by command class and number, the store in
+// the last byte: "0584" the running profile, "0485SS" a store's DPI, "0486SS" its stages): the
+// profile ran a DPI off its active stage as found, and the probe's stages write makes it run that
+// stage's DPI while the settings in effect (store 0) keep theirs. A stage picked on the mouse on
+// or after that write, and left on the stage as found (picked away and back, or once where it
+// goes no further), loads that stage's DPI into the profile, as the write left it, and into the
+// settings in effect: just as an activation of the profile after the write loads them, where the
+// probe's put-back of the DPI as found is right. No read tells the two apart, so the put-back
+// goes over the pick. Only the profile's DPI and that of the settings in effect, each ending as
+// the DPI the profile held as found, where the presses alone leave the stage's; every stage press
+// on or after the first stages write to that profile, and every answer between the first of them
+// and the last the one an unpressed run gets.
+struct RazerStagePick {
+    const SweptMemory& found;
+    const SweptMemory& alone;
+    const SweptMemory& end;
+    const std::set<std::string>& changed;
+    const std::vector<Bytes>& sent;
+    const std::vector<SweepPress>& presses;
+    const std::vector<std::set<std::string>>& movedBy;
+
+    bool holds(const std::function<bool(std::size_t, std::size_t)>& isAnsweredAlike) const {
+        const auto running = end.find("0584");
+        const auto runningAlone = alone.find("0584");
+        if (running == end.end() || running->second.empty() || runningAlone == alone.end() ||
+            runningAlone->second != running->second || running->second[0] == 0)
+            return false;
+        const std::uint8_t profile = running->second[0];
+        const std::string profileDPI = fmt::format("0485{:02x}", profile);
+        const std::string inEffectDPI = "048500";
+        const std::string stages = fmt::format("0486{:02x}", profile);
+        if (!changed.contains(profileDPI) ||
+            !std::ranges::all_of(changed, [&](const std::string& name) {
+                return name == profileDPI || name == inEffectDPI;
+            }))
+            return false;
+        const auto dpi = [](const SweptMemory& memory,
+                            const std::string& name) -> std::optional<Bytes> {
+            const auto entry = memory.find(name);
+            if (entry == memory.end() || entry->second.size() != 5) return std::nullopt;
+            return Bytes(entry->second.begin() + 1, entry->second.end());
+        };
+        const auto runs = dpi(found, profileDPI);
+        if (!runs || dpi(end, profileDPI) != runs || dpi(end, inEffectDPI) != runs) return false;
+        // The stage the profile runs as found, and its DPI; the presses alone leave both.
+        const auto activeDPI = [&](const SweptMemory& memory) -> std::optional<Bytes> {
+            const auto entry = memory.find(stages);
+            if (entry == memory.end() || entry->second.size() < 3) return std::nullopt;
+            const Bytes& list = entry->second;
+            constexpr std::size_t stageLength = 7;
+            for (std::size_t at = 3; at + stageLength <= list.size(); at += stageLength)
+                if (list[at] == list[1]) return Bytes(list.begin() + at + 1, list.begin() + at + 5);
+            return std::nullopt;
+        };
+        const auto stage = activeDPI(found);
+        const auto foundStages = found.find(stages);
+        const auto aloneStages = alone.find(stages);
+        if (!stage || *stage == *runs || aloneStages == alone.end() ||
+            aloneStages->second.size() < 2 || aloneStages->second[1] != foundStages->second[1] ||
+            activeDPI(alone) != stage || dpi(alone, profileDPI) != stage ||
+            dpi(alone, inEffectDPI) != stage)
+            return false;
+        // The first stages write to the profile (class 0x04, command 0x06, the store first).
+        std::size_t written = sent.size();
+        for (std::size_t at = 0; at < sent.size(); ++at)
+            if (sent[at].size() > 8 && sent[at][6] == 0x04 && sent[at][7] == 0x06 &&
+                sent[at][8] == profile) {
+                written = at;
+                break;
+            }
+        std::vector<std::size_t> picks;
+        for (std::size_t at = 0; at < presses.size(); ++at) {
+            const std::set<std::string>& moved = movedBy.at(at);
+            if (moved.contains("0584")) continue;
+            if (moved.contains(profileDPI) || moved.contains(inEffectDPI) ||
+                moved.contains(stages))
+                picks.push_back(presses[at].request);
+        }
+        if (picks.empty() || picks.front() < written) return false;
+        return isAnsweredAlike(picks.front(), picks.back());
+    }
+};
 
 bool isLogitech(const SweptFamily& family) {
     return std::string(family.name).find("Logitech") != std::string::npos;
@@ -857,6 +949,21 @@ int sweepItem(std::size_t index, const std::string& kind, std::size_t part, std:
                 };
                 if (covers(moved) && between(run.gate->answers()) == between(answersFrom(start)))
                     limit = limitName(StatedLimit::awayAndBack);
+            }
+            if (!limit && std::ranges::all_of(end->pressesTaken, [](bool taken) { return taken; })) {
+                const RazerStagePick pick{before,    expected, end->memory,  changed,
+                                          sentByRun, presses,  end->movedBy};
+                const auto isAnsweredAlike = [&](std::size_t first, std::size_t last) {
+                    const auto between = [&](const std::vector<RequestGate::Answer>& answers) {
+                        std::vector<RequestGate::Answer> window;
+                        for (const RequestGate::Answer& answer : answers)
+                            if (answer.after > first && answer.after <= last)
+                                window.push_back(answer);
+                        return window;
+                    };
+                    return between(run.gate->answers()) == between(answersFrom(start));
+                };
+                if (pick.holds(isAnsweredAlike)) limit = limitName(StatedLimit::razerStagePick);
             }
         }
         if (limit) {
