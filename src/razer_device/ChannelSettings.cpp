@@ -65,6 +65,19 @@ Status Channel::setDPI(int dpi, std::optional<int> vertical) {
         inEffectBefore = *value;
     }
     if (const Status expected = requireExpectedPointer(); !expected) return expected;
+    // The settings in effect ran another stage's DPI than the running one's: a stage picked on the
+    // mouse just before their read, perhaps picked back before the stage's read (which then shows
+    // it as before), or a state the mouse was left in. Read once more: moved since, they were the
+    // user's picks, noted for the probe, and nothing is written over them.
+    if (inEffectBefore && inEffectBefore->size() >= 3 &&
+        isOtherStagesDPI(((*inEffectBefore)[1] << 8) | (*inEffectBefore)[2])) {
+        const auto again = storeValue(commands::dpi().raw(), 0);
+        if (!again) return fail(again.error());
+        if (*again != inEffectBefore) {
+            UserMoves::note();
+            return fail(PeripheralError::stale);
+        }
+    }
     if (const Status written =
             write({commands::setDPI(dpi, y)}, commands::dpi(), std::vector<int>{dpi, y});
         !written || !*held || **held == std::vector<int>{dpi, y}) {

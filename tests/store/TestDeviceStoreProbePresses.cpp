@@ -165,10 +165,14 @@ void expectNoFault(const std::vector<PressCase>& cases) {
 // now it learns nothing, and the DPI the presses left stays. The stage picked up and down between
 // the activation probe's last read and its write, or after the write, which the profile's own DPI
 // shows (an activation never changes it), was taken for the activation's side effect and put back.
+// The stage picked up just before the put-back's read of the settings in effect and down just
+// after it, which the stage's read then shows as before, had the put-back write the DPI as found
+// over the user's pick in the profile and in the settings in effect.
 TEST(DeviceStoreProbePresses, WhatTheDriversReadsSeeTheUserMoveIsNeverPutBackNorJudged) {
     const std::vector<PressCase> cases{
         {&bothOffStageNaga, {{621, dpiUp}, {622, dpiDown}}},
         {&bothOffStageNaga, {{624, dpiUp}, {625, dpiDown}}},
+        {&bothOffStageNaga, {{49, dpiUp}, {50, dpiDown}}},
         {&offStageNaga, {{4, dpiUp}, {5, dpiDown}}},
         {&offStageNaga, {{12, dpiUp}, {17, dpiDown}}},
         {&offStageNaga, {{18, dpiUp}, {19, dpiDown}}},
