@@ -67,15 +67,22 @@ Status Channel::setDPI(int dpi, std::optional<int> vertical) {
     if (const Status expected = requireExpectedPointer(); !expected) return expected;
     // The settings in effect ran another stage's DPI than the running one's: a stage picked on the
     // mouse just before their read, perhaps picked back before the stage's read (which then shows
-    // it as before), or a state the mouse was left in. Read once more: moved since, they were the
-    // user's picks, noted for the probe, and nothing is written over them.
+    // it as before), another profile picked away and back around it (its activation loads that
+    // profile's DPI there), or a state the mouse was left in. Read once more: moved since, and a
+    // DPI no other profile holds, they were the user's stage picks, noted for the probe, and
+    // nothing is written over them. Where another profile holds it, no read tells the picks apart,
+    // and the put-back goes on as for the profile picked away and back.
     if (inEffectBefore && inEffectBefore->size() >= 3 &&
         isOtherStagesDPI(((*inEffectBefore)[1] << 8) | (*inEffectBefore)[2])) {
         const auto again = storeValue(commands::dpi().raw(), 0);
         if (!again) return fail(again.error());
         if (*again != inEffectBefore) {
-            UserMoves::note();
-            return fail(PeripheralError::stale);
+            const auto elsewhere = isOtherProfilesDPI(*inEffectBefore);
+            if (!elsewhere) return fail(elsewhere.error());
+            if (!*elsewhere) {
+                UserMoves::note();
+                return fail(PeripheralError::stale);
+            }
         }
     }
     if (const Status written =
@@ -129,6 +136,21 @@ bool Channel::isOtherStagesDPI(int dpi) {
     };
     // A DPI the running stage shares with another tells nothing.
     return runs(false) && !runs(true);
+}
+
+Result<bool> Channel::isOtherProfilesDPI(const Bytes& value) {
+    const auto stored = storedProfiles();
+    if (!stored) return fail(stored.error());
+    if (!*stored) return false;
+    for (const std::uint8_t profile : **stored) {
+        if (profile == store_) continue;
+        const auto held = storeValue(commands::dpi().raw(), profile);
+        if (!held) return fail(held.error());
+        if (*held && (*held)->size() == value.size() &&
+            std::equal(value.begin() + 1, value.end(), (*held)->begin() + 1))
+            return true;
+    }
+    return false;
 }
 
 Result<std::optional<std::vector<int>>> Channel::profileDPI() {

@@ -167,12 +167,15 @@ void expectNoFault(const std::vector<PressCase>& cases) {
 // shows (an activation never changes it), was taken for the activation's side effect and put back.
 // The stage picked up just before the put-back's read of the settings in effect and down just
 // after it, which the stage's read then shows as before, had the put-back write the DPI as found
-// over the user's pick in the profile and in the settings in effect.
+// over the user's pick in the profile and in the settings in effect; the other profile picked away
+// and back around the same read, which then shows that profile's DPI, is no stage pick, and the
+// DPI as found is put back.
 TEST(DeviceStoreProbePresses, WhatTheDriversReadsSeeTheUserMoveIsNeverPutBackNorJudged) {
     const std::vector<PressCase> cases{
         {&bothOffStageNaga, {{621, dpiUp}, {622, dpiDown}}},
         {&bothOffStageNaga, {{624, dpiUp}, {625, dpiDown}}},
         {&bothOffStageNaga, {{49, dpiUp}, {50, dpiDown}}},
+        {&twoProfileFamily, {{48, profileButton}, {50, profileButton}}},
         {&offStageNaga, {{4, dpiUp}, {5, dpiDown}}},
         {&offStageNaga, {{12, dpiUp}, {17, dpiDown}}},
         {&offStageNaga, {{18, dpiUp}, {19, dpiDown}}},
