@@ -455,14 +455,14 @@ class Channel : public Peripheral,
     // Inside a probe's put-back: whether `dpi` is the DPI of another stage than the one the
     // put-back's reading shows running, which the mouse's DPI buttons load where they pick it.
     [[nodiscard]] static bool isOtherStagesDPI(int dpi);
-    // Whether another stored profile than the running one holds the DPI that `value`, a DPI
-    // store's reply, carries.
-    [[nodiscard]] Result<bool> isOtherProfilesDPI(const Bytes& value);
 
   private:
     // Whether the DPI (horizontal, vertical) is the active stage's.
     [[nodiscard]] static bool isActiveStageDPI(const DPIStages& stages,
                                                const std::vector<int>& dpi);
+    // Whether another stored profile than the running one holds the DPI that `value`, a DPI
+    // store's reply, carries.
+    [[nodiscard]] Result<bool> isOtherProfilesDPI(const Bytes& value);
     // The raw reply of a read of one store (its first argument), none where it is refused.
     [[nodiscard]] Result<std::optional<Bytes>> storeValue(const Command<Bytes>& read,
                                                           std::uint8_t store);

@@ -17,6 +17,13 @@
 
 namespace cobaltine::razer {
 
+namespace {
+
+// The horizontal DPI a DPI store's raw reply carries (the store in its first byte).
+int horizontalDPI(const Bytes& reply) { return (reply[1] << 8) | reply[2]; }
+
+}  // namespace
+
 Status Channel::activeProfileStep(std::optional<int> profile) {
     const auto active = probeActiveProfile();
     if (!active) return fail(active.error());
@@ -73,7 +80,7 @@ Status Channel::setDPI(int dpi, std::optional<int> vertical) {
     // nothing is written over them. Where another profile holds it, no read tells the picks apart,
     // and the put-back goes on as for the profile picked away and back.
     if (inEffectBefore && inEffectBefore->size() >= 3 &&
-        isOtherStagesDPI(((*inEffectBefore)[1] << 8) | (*inEffectBefore)[2])) {
+        isOtherStagesDPI(horizontalDPI(*inEffectBefore))) {
         const auto again = storeValue(commands::dpi().raw(), 0);
         if (!again) return fail(again.error());
         if (*again != inEffectBefore) {
@@ -113,7 +120,7 @@ Status Channel::setDPI(int dpi, std::optional<int> vertical) {
         // move, noted for the probe.
         const std::optional<Bytes>& shown = *running;
         if (shown && shown != inEffectBefore && shown->size() >= 3 &&
-            isOtherStagesDPI(((*shown)[1] << 8) | (*shown)[2]))
+            isOtherStagesDPI(horizontalDPI(*shown)))
             UserMoves::note();
         return ok();
     }
