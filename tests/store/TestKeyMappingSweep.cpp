@@ -2,9 +2,10 @@
 // (switching remapping on, switching it off, the try again once a held key is up, the quit's
 // rounds), at every call on a node it makes, one node of the keyboard ends (the tree still listing
 // it), its HID device leaves, one that had left comes back, its name goes to another unit's node,
-// or its input device is made again at the same name (at the quit also at each try from then on);
-// and at every read of a keymap, read of a key state and key code write, the system refuses that
-// call (EACCES, EIO); for keyboards of one to three HID devices on USB, Bluetooth LE and classic.
+// or its input device is made again at the same name (at the quit also at each try from the open
+// of one on); and at every read of a keymap, read of a key state and key code write, the system
+// refuses that call (EACCES, EIO); for keyboards of one to three HID devices on USB, Bluetooth LE
+// and classic.
 // Before the call the keyboard's nodes changed under as many tries in a row as a mapping gets,
 // then settled. Each point is held against what the rules say, read from the stand-in's state and
 // the sweep's own account of the devices:
@@ -663,13 +664,16 @@ TEST_P(KeyMappingSweep, ANodeThatEndsLeavesReturnsOrIsReusedAtAnyCallLeavesWhatT
         for (const Event event : {Event::ends, Event::leaves, Event::returns, Event::reused,
                                   Event::remade, Event::keepsChanging}) {
             if (event == Event::keepsChanging && sweep.call != Call::quit) continue;
-            const long made =
-                Bench(sweep.transport, board, sweep.call, target, event, -1, sweep.isEveryRead)
-                    .run();
-            std::vector<long> every;
+            Bench unchanged(sweep.transport, board, sweep.call, target, event, -1,
+                            sweep.isEveryRead);
+            const long made = unchanged.run();
+            // A node that keeps changing does so from the open of one of the quit's tries on.
+            std::vector<long> at;
             for (long point = 0; point < made; ++point)
-                every.push_back(point);
-            sweepAt(target, event, every, made);
+                if (event != Event::keepsChanging ||
+                    unchanged.kinds()[static_cast<std::size_t>(point)] == FakeEvdev::Call::open)
+                    at.push_back(point);
+            sweepAt(target, event, at, made);
         }
     }
     // A refusal is of the call at the point, on whichever node: swept once, at each read of a
@@ -686,6 +690,7 @@ TEST_P(KeyMappingSweep, ANodeThatEndsLeavesReturnsOrIsReusedAtAnyCallLeavesWhatT
     }
     for (const Event event : {Event::refusedAccess, Event::refusedIO})
         sweepAt(0, event, refusable, made);
+    ::testing::Test::RecordProperty("points", static_cast<int>(points));
     EXPECT_GT(points, 0);
     EXPECT_TRUE(faults.empty()) << faults.size() << " of " << points << " points fail, e.g. "
                                 << faults.front();
