@@ -186,10 +186,10 @@ class Bench {
             unit_.push_back(plug(0, static_cast<int>(i), board.devices[i].first,
                                  board.devices[i].second, own()));
         twin_ = plug(1, 0, Part::keys, 1, foreign());
-        answering_.setJudge([this](const std::vector<KeyRemap>& remaps,
-                                   const DeviceCandidate& candidate) {
-            return answer(remaps, candidate);
-        });
+        answering_.setJudge(
+            [this](const std::vector<KeyRemap>& remaps, const DeviceCandidate& candidate) {
+                return answer(remaps, candidate);
+            });
         keyboards_->assign(InputAction::key(0, 0xE0), 1, "usb-1");  // Caps Lock sends Left Ctrl
         keyboards_->assign(InputAction::key(0, 0x05), 2, "usb-1");  // A sends B
         // Before the call, the unit's nodes changed under as many tries in a row as a mapping
@@ -347,8 +347,9 @@ class Bench {
                                           : "the mark is gone, though no clearing was taken");
             if (isLeftAtLast_ && !isRefused_ && event_ != Event::keepsChanging &&
                 last != Answer::taken)
-                faults.push_back(fmt::format("the clearing ends {}, not taken",
-                                             last ? answerNames[static_cast<int>(*last)] : "uncalled"));
+                faults.push_back(
+                    fmt::format("the clearing ends {}, not taken",
+                                last ? answerNames[static_cast<int>(*last)] : "uncalled"));
         }
         if (call_ == Call::quit && !marked("usb-3", "kbd.3"))
             faults.push_back("the refusing keyboard's mark is gone");
@@ -400,8 +401,7 @@ class Bench {
         }
         isLeftAtLast_ = isLeft;
         const bool isMadeLeft = isMade_ && !unit_[target_].live().empty();
-        if (!isListed && given != Answer::absent)
-            fault("the tree lists no keyboard of the unit");
+        if (!isListed && given != Answer::absent) fault("the tree lists no keyboard of the unit");
         if (given == Answer::absent && isLeft) fault("a node of the unit is left");
         if (given == Answer::taken && !isAsAsked) fault("a node does not carry what was asked");
         if ((given == Answer::taken || given == Answer::absent) && isMadeLeft)
@@ -509,7 +509,8 @@ class Bench {
     }
     [[nodiscard]] bool isTarget(const std::string& path) const {
         const Hid& hid = unit_[target_];
-        return hid.isPresent && std::find(hid.nodes.begin(), hid.nodes.end(), path) != hid.nodes.end();
+        return hid.isPresent &&
+               std::find(hid.nodes.begin(), hid.nodes.end(), path) != hid.nodes.end();
     }
 
     // The first node of the unit's first keys device there: where its key is held.
@@ -597,7 +598,7 @@ class Bench {
     Hid twin_;
     Hid refusing_;  // at the quit: another keyboard mapped here, whose node refuses its opening
     int refusingWrites_ = 0;
-    bool isRefusing_ = false;  // its node refuses from now on
+    bool isRefusing_ = false;        // its node refuses from now on
     std::vector<Keymap> strangers_;  // other units' keyboards that took a freed name
     std::string hold_;
     long calls_ = 0;
@@ -647,7 +648,7 @@ TEST_P(KeyMappingSweep, ANodeThatEndsLeavesReturnsOrIsReusedAtAnyCallLeavesWhatT
     long points = 0;
     std::vector<std::string> faults;
     const auto sweepAt = [&](std::size_t target, Event event, const std::vector<long>& at,
-                            long made) {
+                             long made) {
         for (const long point : at) {
             Bench bench(sweep.transport, board, sweep.call, target, event, point,
                         sweep.isEveryRead);

@@ -195,7 +195,8 @@ bool hasNewNode(const std::vector<EventNodes>& now, const std::vector<EventNodes
         return nodes;
     };
     const std::set<Node> known = nodesOf(before);
-    return std::ranges::any_of(nodesOf(now), [&](const Node& node) { return !known.contains(node); });
+    return std::ranges::any_of(nodesOf(now),
+                               [&](const Node& node) { return !known.contains(node); });
 }
 
 }  // namespace

@@ -18,7 +18,8 @@ std::vector<EventNodes> EventNodes::of(const SysfsTree& tree, int vendorID, int 
             node->properties.productID != productID || node->properties.location != location)
             continue;
         EventNodes device{.hid = std::move(*node), .events = {}, .inputs = {}};
-        for (SysfsTree::EventNode& event : tree.eventNodes(name, device.hid.properties.registryID)) {
+        for (SysfsTree::EventNode& event :
+             tree.eventNodes(name, device.hid.properties.registryID)) {
             device.events.push_back(event.name);
             device.inputs.emplace(std::move(event.name), std::move(event.input));
         }

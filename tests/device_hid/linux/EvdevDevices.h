@@ -100,8 +100,8 @@ struct EvdevDevices {
                                        ("hidraw" + std::to_string(hidraw)) / "device"),
             std::filesystem::canonical(sysfs.root()));
         std::vector<int> numbers;
-        for (const SysfsTree::EventNode& node :
-             tree().eventNodes("hidraw" + std::to_string(hidraw), node(hidraw).properties.registryID)) {
+        for (const SysfsTree::EventNode& node : tree().eventNodes(
+                 "hidraw" + std::to_string(hidraw), node(hidraw).properties.registryID)) {
             numbers.push_back(std::stoi(node.name.substr(5)));
             evdev->unplug(std::string(inputFolder) + "/" + node.name);
             sysfs.remove(hid / "input" / node.input);

@@ -35,10 +35,10 @@ class FakeEvdev final : public EvdevSyscalls {
     // One HID device's keymap: scancode -> key code, for the scancodes the device has.
     struct Keymap {
         std::map<std::uint32_t, std::uint32_t> codes;
-        int setError = 0;       // errno every set fails with
-        int keyStateError = 0;  // errno every read of the key state fails with
+        int setError = 0;                           // errno every set fails with
+        int keyStateError = 0;                      // errno every read of the key state fails with
         std::map<std::uint32_t, int> readErrors{};  // scancode -> errno each read of it fails with
-        int writes = 0;         // the key codes set through any node of it, refused ones included
+        int writes = 0;  // the key codes set through any node of it, refused ones included
     };
 
     // The calls a test can step in before.

@@ -429,8 +429,8 @@ TEST(EvdevKeyMapping, RefusalsLeaveEveryKeyboardAsItWas) {
 TEST(EvdevKeyMapping, AReadTheSystemRefusesIsARefusalNotAKeyTheKeyboardLacks) {
     for (const int error : {EACCES, EIO, EPERM})
         for (const bool isClearing : {false, true}) {
-            SCOPED_TRACE(::testing::Message() << "errno " << error << (isClearing ? ", clearing"
-                                                                                   : ", mapping"));
+            SCOPED_TRACE(::testing::Message()
+                         << "errno " << error << (isClearing ? ", clearing" : ", mapping"));
             EvdevDevices devices;
             const auto first = devices.device("2", 0, keyboardUsage, 1);
             const auto second = devices.device("2", 1, keyboardUsage, 1);
@@ -459,14 +459,15 @@ TEST(EvdevKeyMapping, AReadTheSystemRefusesIsARefusalNotAKeyTheKeyboardLacks) {
 }
 
 // An input device made again while a call runs (its HID driver bound again: the HID device stays)
-// brings a fresh keymap at the same node name: the call answers `changed`, and the next one maps it.
+// brings a fresh keymap at the same node name: the call answers `changed`, and the next one maps
+// it.
 TEST(EvdevKeyMapping, AnInputDeviceMadeAgainAtTheSameNameWhileACallRunsIsAChange) {
     using Call = FakeEvdev::Call;
     struct Case {
         std::string name;
-        int devices;  // keyboard HID devices of the unit, one node each: event1, event2
-        int remade;   // the hidraw number of the one made again
-        Call at;      // before the first call of this kind
+        int devices;     // keyboard HID devices of the unit, one node each: event1, event2
+        int remade;      // the hidraw number of the one made again
+        Call at;         // before the first call of this kind
         std::string on;  // on this node
     };
     const std::vector<Case> cases{
@@ -501,7 +502,8 @@ TEST(EvdevKeyMapping, AnInputDeviceMadeAgainAtTheSameNameWhileACallRunsIsAChange
 
             EXPECT_EQ(mapping.apply(remaps, unit), taken);
             for (const auto& keymap : keymaps)
-                EXPECT_EQ(keymap->codes, isClearing ? standard() : with(standard(), 0x70004, KEY_C));
+                EXPECT_EQ(keymap->codes,
+                          isClearing ? standard() : with(standard(), 0x70004, KEY_C));
             EXPECT_EQ(devices.evdev->openCount(), 0);
         }
 }
