@@ -1,21 +1,40 @@
 // The key mapping's calls swept over the kernel stand-in: for each call the software keys make
 // (switching remapping on, switching it off, the try again once a held key is up, the quit's
 // rounds), at every call on a node it makes, one node of the keyboard ends (the tree still listing
-// it), its HID device leaves, one that had left comes back, or its name goes to another unit's
-// node; for keyboards of one to three HID devices on USB, Bluetooth LE and classic. Each point is
-// held against what the rules say, read from the stand-in's state and the sweep's own account of
-// the devices: no other unit's keymap is written, every keyboard HID device of the unit still
-// there carries what the program wants once its tries again are done, and the quit names exactly
-// the keyboards left mapped (a key it changes still held, else a clearing the system refused),
-// each once, in id order. The reads of one keymap, one scancode after the other through one node,
-// count as one point at their start; one sweep takes each read as a point, to show that a change
-// in their midst does as one at their start.
+// it), its HID device leaves, one that had left comes back, its name goes to another unit's node,
+// or its input device is made again at the same name (at the quit also at each try from the open
+// of one on); and at every read of a keymap, read of a key state and key code write, the system
+// refuses that call (EACCES, EIO); for keyboards of one to three HID devices on USB, Bluetooth LE
+// and classic.
+// Before the call the keyboard's nodes changed under as many tries in a row as a mapping gets,
+// then settled. Each point is held against what the rules say, read from the stand-in's state and
+// the sweep's own account of the devices:
+// - every answer of the key mapping: `absent` exactly where the tree lists no keyboard of the unit
+//   at the call's end, and only where none of its nodes is left; `taken` only where every node of
+//   the unit left carries what was asked; a node made during the call and left at its end gets no
+//   `taken` nor `absent`, and `changed` comes only where one was; `refused` exactly where a call
+//   on a node of the unit was refused, and with `keyHeld` (only where a code it changes was down)
+//   it leaves every keyboard as it was;
+// - no other unit's keymap is written, and every keyboard HID device of the unit still there
+//   carries what the program wants once its tries again are done (what it carried before, where
+//   the system refused the call: a refusal is not tried again on a timer);
+// - the marks on disk: a keyboard carrying a mapping is marked; a clearing's mark goes exactly
+//   when its last answer is `taken`, which it is wherever the unit is there, nothing was refused
+//   and its nodes settled; switching on marks the keyboard exactly when a call reached it;
+// - the quit names exactly the keyboards left mapped (a key it changes still held, else a
+//   clearing the system refused), each once, in id order.
+// The reads of one keymap, one scancode after the other through one node, count as one point at
+// their start; one sweep takes each read as a point, to show that a change in their midst does as
+// one at their start.
 #include <gtest/gtest.h>
 
 #include <fmt/format.h>
 #include <fmt/ranges.h>
 
+#include <algorithm>
 #include <cctype>
+#include <deque>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -42,12 +61,33 @@ constexpr HIDUsage keyboardUsage{0x01, 0x06};
 enum class Transport { usb, lowEnergy, classic };
 enum class Part { keys, consumer, vendor };
 enum class Call { switchOn, switchOff, heldKeyRetry, quit };
-enum class Event { ends, leaves, returns, reused };
+enum class Event {
+    ends,
+    leaves,
+    returns,
+    reused,
+    remade,         // its input device made again at the same name
+    keepsChanging,  // the same, and again at every try of the quit from then on
+    refusedAccess,  // the call at the point refused with EACCES
+    refusedIO,      // with EIO
+};
 
 constexpr const char* transportNames[] = {"USB", "Bluetooth LE", "classic Bluetooth"};
 constexpr const char* callNames[] = {"switching on", "switching off", "the held key's try again",
                                      "the quit's rounds"};
-constexpr const char* eventNames[] = {"ends", "leaves", "returns", "is reused by another unit"};
+constexpr const char* eventNames[] = {"ends",
+                                      "leaves",
+                                      "returns",
+                                      "is reused by another unit",
+                                      "is made again at its name",
+                                      "is made again at its name at every try",
+                                      "has the call refused (EACCES)",
+                                      "has the call refused (EIO)"};
+constexpr const char* answerNames[] = {"taken", "refused", "keyHeld", "absent", "changed"};
+
+[[nodiscard]] bool isRefusal(Event event) {
+    return event == Event::refusedAccess || event == Event::refusedIO;
+}
 
 struct Board {
     const char* name;
@@ -108,9 +148,32 @@ struct Hid {
     }
 };
 
+// The key mapping the software keys call: the scripted answers first, without a call on a node,
+// then the kernel stand-in's, each handed to `judge` with what it was asked.
+class Answering final : public SystemKeyMapping {
+  public:
+    using Judge = std::function<Answer(const std::vector<KeyRemap>&, const DeviceCandidate&)>;
+
+    void script(std::vector<Answer> answers) { script_.assign(answers.begin(), answers.end()); }
+    void setJudge(Judge judge) { judge_ = std::move(judge); }
+
+    Answer apply(const std::vector<KeyRemap>& remaps, const DeviceCandidate& candidate) override {
+        if (script_.empty()) return judge_(remaps, candidate);
+        const Answer answer = script_.front();
+        script_.pop_front();
+        return answer;
+    }
+
+  private:
+    std::deque<Answer> script_;
+    Judge judge_;
+};
+
 // One point of the sweep: the devices, the program over them, and the change at the point.
 class Bench {
   public:
+    using Answer = SystemKeyMapping::Answer;
+
     Bench(Transport transport, const Board& board, Call call, std::size_t target, Event event,
           long point, bool isEveryRead)
         : transport_(transport),
@@ -123,10 +186,25 @@ class Bench {
             unit_.push_back(plug(0, static_cast<int>(i), board.devices[i].first,
                                  board.devices[i].second, own()));
         twin_ = plug(1, 0, Part::keys, 1, foreign());
+        answering_.setJudge(
+            [this](const std::vector<KeyRemap>& remaps, const DeviceCandidate& candidate) {
+                return answer(remaps, candidate);
+            });
         keyboards_->assign(InputAction::key(0, 0xE0), 1, "usb-1");  // Caps Lock sends Left Ctrl
         keyboards_->assign(InputAction::key(0, 0x05), 2, "usb-1");  // A sends B
+        // Before the call, the unit's nodes changed under as many tries in a row as a mapping
+        // gets, then settled: a count of tries in a row starts again. Switching on starts from a
+        // keyboard switched off again, with no mark.
+        std::vector<Answer> history(SoftwareKeyboards::nodeChangeTries, Answer::changed);
+        if (call_ == Call::switchOn) history.insert(history.end(), {Answer::taken, Answer::taken});
+        answering_.script(history);
         keyboards_->attach({candidate(unit_.front(), "board"), "usb-1", drawing(), "Board"},
                            "kbd.1");
+        keyboards_->setEnabled(true);
+        for (int i = 0; i < SoftwareKeyboards::nodeChangeTries && executor_.pendingTimers() > 0;
+             ++i)
+            executor_.advance(SoftwareKeyboards::heldKeyRetry);
+        if (call_ == Call::switchOn) keyboards_->setEnabled(false);
         if (call_ == Call::quit) {
             refusing_ = plug(3, 0, Part::keys, 1, own());
             keyboards_->assign(InputAction::key(0, 0x05), 2, "usb-3");
@@ -138,7 +216,6 @@ class Bench {
     // Runs the call, the change made at the point-th call on a node (none when negative); the
     // number of calls on nodes it made.
     long run() {
-        if (call_ != Call::switchOn) keyboards_->setEnabled(true);
         if (event_ == Event::returns) leave(unit_[target_]);
         hold_ = holdingNode();
         if (call_ == Call::heldKeyRetry || call_ == Call::quit) press(hold_, 1);
@@ -148,15 +225,21 @@ class Bench {
         }
         if (call_ == Call::quit) {
             devices_.evdev->setOpenError(refusing_.nodes.front(), EACCES);
+            isRefusing_ = true;
             refusingWrites_ = refusing_.keymap->writes;
         }
         // The reads of one keymap, scancode after scancode through one node, are one point, at
         // their start, unless every read is swept: a change in their midst meets the same next
         // read as one before them.
         devices_.evdev->setBeforeCall([this](FakeEvdev::Call call, const std::string& path) {
+            if (isRemadeAtEachTry_ && isTarget(path)) {
+                isRemadeAtEachTry_ = false;
+                remake();
+            }
             const bool isRead = call == FakeEvdev::Call::keyCode;
             if (isRead && last_ == path && !isEveryRead_) return;
             last_ = isRead ? path : std::string();
+            kinds_.push_back(call);
             if (calls_++ == point_) change();
         });
         switch (call_) {
@@ -173,7 +256,8 @@ class Bench {
                 int waited = 0;
                 // The unit's key is let go at the first wait.
                 left_ = keyboards_->removeAll([&] {
-                    if (++waited > 1) return false;
+                    isWaitedOut_ = ++waited > 1;
+                    if (isWaitedOut_) return false;
                     press(hold_, 0);
                     return true;
                 });
@@ -188,16 +272,21 @@ class Bench {
         return made;
     }
 
+    // The kind of each call on a node counted as a point, in order.
+    [[nodiscard]] const std::vector<FakeEvdev::Call>& kinds() const { return kinds_; }
+
     // What the rules say against what the point left; empty when it holds.
     [[nodiscard]] std::string fault() const {
-        std::vector<std::string> faults;
+        std::vector<std::string> faults = answerFaults_;
         const auto isWritten = [](const Hid& hid) { return hid.keymap->writes != 0; };
         if (isWritten(twin_) || twin_.keymap->codes != foreign())
             faults.push_back("the twin's keymap was written");
         for (const Keymap& stranger : strangers_)
             if (stranger->writes != 0 || stranger->codes != foreign())
                 faults.push_back("the keymap of the unit that took a freed name was written");
-        const Codes wanted = call_ == Call::switchOn ? mapped() : own();
+        // A refused call changed nothing, and is not tried again on a timer.
+        const bool isOn = call_ == Call::switchOn;
+        const Codes wanted = isOn != isRefused_ ? mapped() : own();
         for (std::size_t i = 0; i < unit_.size(); ++i) {
             const Hid& hid = unit_[i];
             if (hid.part != Part::keys) {
@@ -208,6 +297,7 @@ class Bench {
                 faults.push_back(fmt::format("HID device {} does not carry what is wanted", i));
         }
         if (executor_.pendingTimers() != 0) faults.push_back("tries again left waiting");
+        marksFault(faults);
         if (call_ == Call::quit) {
             if (refusing_.keymap->writes != refusingWrites_ || refusing_.keymap->codes == own())
                 faults.push_back("the refusing keyboard's keymap changed");
@@ -230,6 +320,121 @@ class Bench {
     }
 
   private:
+    // The marks on disk against the rules: a keyboard carrying a mapping is marked; a clearing's
+    // mark goes exactly when its last answer is `taken`, which it is wherever a node of the unit is
+    // left at that answer, nothing was refused and its nodes settled; switching on leaves a mark
+    // exactly where a call reached the keyboard (not refused, nor absent); the quit keeps the
+    // refusing keyboard's.
+    void marksFault(std::vector<std::string>& faults) const {
+        const bool isMarked = marked("usb-1", "kbd.1");
+        bool isMapped = false;
+        for (const Hid& hid : unit_)
+            isMapped = isMapped || (hid.part == Part::keys && !hid.live().empty() &&
+                                    hid.keymap->codes != own());
+        if (isMapped && !isMarked) faults.push_back("a keyboard carrying a mapping is not marked");
+        const std::optional<Answer> last =
+            answers_.empty() ? std::nullopt : std::optional<Answer>(answers_.back());
+        if (call_ == Call::switchOn) {
+            const bool isReached = std::any_of(answers_.begin(), answers_.end(), [](Answer a) {
+                return a != Answer::refused && a != Answer::absent;
+            });
+            if (isMarked != isReached)
+                faults.push_back(isMarked ? "marked, though no call reached the keyboard"
+                                          : "not marked, though a call reached the keyboard");
+        } else {
+            if (isMarked == (last == Answer::taken))
+                faults.push_back(isMarked ? "still marked after a clearing was taken"
+                                          : "the mark is gone, though no clearing was taken");
+            if (isLeftAtLast_ && !isRefused_ && event_ != Event::keepsChanging &&
+                last != Answer::taken)
+                faults.push_back(
+                    fmt::format("the clearing ends {}, not taken",
+                                last ? answerNames[static_cast<int>(*last)] : "uncalled"));
+        }
+        if (call_ == Call::quit && !marked("usb-3", "kbd.3"))
+            faults.push_back("the refusing keyboard's mark is gone");
+    }
+
+    [[nodiscard]] bool marked(const std::string& connection, const std::string& id) const {
+        const auto marks = defaults_.data(SoftwareKeyboards::mappedKey);
+        if (!marks || !marks->is_object() || !marks->contains(connection)) return false;
+        const auto& ids = marks->at(connection);
+        return ids.is_array() && std::find(ids.begin(), ids.end(), id) != ids.end();
+    }
+
+    // The key mapping's call, judged against the rules once it answered.
+    Answer answer(const std::vector<KeyRemap>& remaps, const DeviceCandidate& candidate) {
+        const bool isUnit = candidate.name == "board";
+        isRemadeAtEachTry_ = isUnit && isKeptChanging_;
+        isMade_ = isRefusedNow_ = false;
+        std::vector<Codes> before;
+        for (const Hid& hid : unit_)
+            before.push_back(hid.keymap->codes);
+        const std::vector<Keymap> keymaps = keymapsOf(unit_);
+        const Codes wanted = remaps.empty() ? own() : mapped();
+        const bool isHeld = isHeldAgainst(wanted);
+        const Answer given = mapping_.apply(remaps, candidate);
+        isRemadeAtEachTry_ = false;
+        if (!isUnit) {
+            if (isRefusing_ && given != Answer::refused)
+                answerFaults_.push_back(fmt::format("the refusing keyboard's call answers {}",
+                                                    answerNames[static_cast<int>(given)]));
+            return given;
+        }
+        answers_.push_back(given);
+        const auto fault = [&](const std::string& what) {
+            answerFaults_.push_back(fmt::format("call {} answers {}: {}", answers_.size() - 1,
+                                                answerNames[static_cast<int>(given)], what));
+        };
+        bool isListed = false;  // the tree lists a keyboard HID device of the unit
+        bool isLeft = false;    // a node of it is still there
+        bool isAsAsked = true;  // every such node carries what the call asked
+        bool isAsBefore = true;
+        for (std::size_t i = 0; i < unit_.size(); ++i) {
+            const Hid& hid = unit_[i];
+            if (hid.part != Part::keys) continue;
+            isListed = isListed || hid.isPresent;
+            if (hid.live().empty()) continue;
+            isLeft = true;
+            isAsAsked = isAsAsked && hid.keymap->codes == wanted;
+            isAsBefore = isAsBefore && (hid.keymap != keymaps[i] || hid.keymap->codes == before[i]);
+        }
+        isLeftAtLast_ = isLeft;
+        const bool isMadeLeft = isMade_ && !unit_[target_].live().empty();
+        if (!isListed && given != Answer::absent) fault("the tree lists no keyboard of the unit");
+        if (given == Answer::absent && isLeft) fault("a node of the unit is left");
+        if (given == Answer::taken && !isAsAsked) fault("a node does not carry what was asked");
+        if ((given == Answer::taken || given == Answer::absent) && isMadeLeft)
+            fault("a node made during the call is left");
+        if (given == Answer::changed && !isMade_) fault("no node was made");
+        if (isListed && (given == Answer::refused) != isRefusedNow_)
+            fault(isRefusedNow_ ? "a call on a node was refused" : "nothing was refused");
+        if ((given == Answer::refused || given == Answer::keyHeld) && !isAsBefore)
+            fault("a keyboard was left changed");
+        if (given == Answer::keyHeld && !isHeld) fault("no code it changes was down");
+        return given;
+    }
+
+    [[nodiscard]] static std::vector<Keymap> keymapsOf(const std::vector<Hid>& hids) {
+        std::vector<Keymap> keymaps;
+        for (const Hid& hid : hids)
+            keymaps.push_back(hid.keymap);
+        return keymaps;
+    }
+
+    // Whether a code that a call asking `wanted` changes is down on a node of the unit.
+    [[nodiscard]] bool isHeldAgainst(const Codes& wanted) const {
+        for (const Hid& hid : unit_) {
+            if (hid.part != Part::keys) continue;
+            for (const std::string& node : hid.live()) {
+                const std::set<std::uint32_t> down = devices_.evdev->down(node);
+                for (const auto& [scancode, code] : hid.keymap->codes)
+                    if (down.contains(code) && wanted.at(scancode) != code) return true;
+            }
+        }
+        return false;
+    }
+
     [[nodiscard]] std::string address(int place) const {
         return fmt::format("{}:{:02x}",
                            transport_ == Transport::classic ? "00:1b:66:00:00" : "c0:ff:ee:00:00",
@@ -295,6 +500,19 @@ class Bench {
         hid.isPresent = false;
     }
 
+    // The target's input devices made again at their names, with the kernel's own codes.
+    void remake() {
+        Hid& hid = unit_[target_];
+        hid.keymap = devices_.remake(hid.hidraw, {.codes = own()});
+        hid.ended.clear();
+        isMade_ = true;
+    }
+    [[nodiscard]] bool isTarget(const std::string& path) const {
+        const Hid& hid = unit_[target_];
+        return hid.isPresent &&
+               std::find(hid.nodes.begin(), hid.nodes.end(), path) != hid.nodes.end();
+    }
+
     // The first node of the unit's first keys device there: where its key is held.
     [[nodiscard]] std::string holdingNode() const {
         for (const Hid& hid : unit_)
@@ -324,6 +542,7 @@ class Bench {
                     hid.nodes.front().substr(std::string(EvdevDevices::inputFolder).size() + 6));
                 hid = plug(hid.place, hid.interface, hid.part, static_cast<int>(hid.nodes.size()),
                            own());
+                isMade_ = true;
                 return;
             }
             case Event::reused:
@@ -332,11 +551,25 @@ class Bench {
                     hid.nodes.front().substr(std::string(EvdevDevices::inputFolder).size() + 6));
                 strangers_.push_back(plug(4, 0, Part::keys, 1, foreign()).keymap);
                 return;
+            case Event::remade:
+                remake();
+                return;
+            case Event::keepsChanging:
+                remake();
+                isKeptChanging_ = true;
+                return;
+            case Event::refusedAccess:
+            case Event::refusedIO:
+                // The call the point is before: a read, a key state read or a write.
+                devices_.evdev->failNext(event_ == Event::refusedAccess ? EACCES : EIO);
+                isRefusedNow_ = isRefused_ = true;
+                return;
         }
     }
 
     // Whether the keyboard of these HID devices is left mapped, and why: a code a mapped key sends
-    // down on a node of it still there, else a clearing the system refused.
+    // down on a node of it still there when the quit could wait no more, else a clearing the
+    // system refused (also where a refusal ended the quit's wait with the key still down).
     [[nodiscard]] std::optional<LeftMapped::Cause> leftMapped(
         const std::vector<Hid>& keyboard) const {
         bool isMapped = false;
@@ -351,7 +584,7 @@ class Bench {
             }
         }
         if (!isMapped) return std::nullopt;
-        return isHeld ? LeftMapped::Cause::keyHeld : LeftMapped::Cause::refused;
+        return isHeld && isWaitedOut_ ? LeftMapped::Cause::keyHeld : LeftMapped::Cause::refused;
     }
 
     const Transport transport_;
@@ -365,17 +598,29 @@ class Bench {
     Hid twin_;
     Hid refusing_;  // at the quit: another keyboard mapped here, whose node refuses its opening
     int refusingWrites_ = 0;
+    bool isRefusing_ = false;        // its node refuses from now on
     std::vector<Keymap> strangers_;  // other units' keyboards that took a freed name
     std::string hold_;
     long calls_ = 0;
     std::string last_;  // the node of the reads under way
+    std::vector<FakeEvdev::Call> kinds_;
     std::vector<LeftMapped> left_;
+    bool isWaitedOut_ = false;        // the quit's wait asked for more than it was given
+    bool isMade_ = false;             // a node of the unit made during the call under way
+    bool isRefusedNow_ = false;       // a call on a node refused during the call under way
+    bool isRefused_ = false;          // the point's refusal was made
+    bool isKeptChanging_ = false;     // the target is made again at each try from now on
+    bool isRemadeAtEachTry_ = false;  // ... at this try's first call on a node of it
+    std::vector<Answer> answers_;     // the unit's, in order
+    bool isLeftAtLast_ = false;       // a node of the unit was left at the end of its last call
+    std::vector<std::string> answerFaults_;
     EvdevKeyMapping mapping_{devices_.tree(), EvdevDevices::inputFolder, devices_.evdev};
+    Answering answering_;
     TemporaryFolder folder_;
     ManualExecutor executor_;
     Defaults defaults_{folder_.store()};
     std::shared_ptr<SoftwareKeyboards> keyboards_ =
-        SoftwareKeyboards::make(executor_, defaults_, mapping_);
+        SoftwareKeyboards::make(executor_, defaults_, answering_);
 };
 
 struct Sweep {
@@ -402,24 +647,51 @@ TEST_P(KeyMappingSweep, ANodeThatEndsLeavesReturnsOrIsReusedAtAnyCallLeavesWhatT
     const Board& board = boards[sweep.board];
     long points = 0;
     std::vector<std::string> faults;
+    const auto sweepAt = [&](std::size_t target, Event event, const std::vector<long>& at,
+                             long made) {
+        for (const long point : at) {
+            Bench bench(sweep.transport, board, sweep.call, target, event, point,
+                        sweep.isEveryRead);
+            (void)bench.run();
+            ++points;
+            if (const std::string fault = bench.fault(); !fault.empty())
+                faults.push_back(fmt::format("HID device {} {} at call {} of {}: {}", target,
+                                             eventNames[static_cast<int>(event)], point, made,
+                                             fault));
+        }
+    };
     for (std::size_t target = 0; target < board.devices.size(); ++target) {
         if (board.devices[target].first != Part::keys) continue;
-        for (const Event event : {Event::ends, Event::leaves, Event::returns, Event::reused}) {
-            const long made =
-                Bench(sweep.transport, board, sweep.call, target, event, -1, sweep.isEveryRead)
-                    .run();
-            for (long point = 0; point < made; ++point) {
-                Bench bench(sweep.transport, board, sweep.call, target, event, point,
+        for (const Event event : {Event::ends, Event::leaves, Event::returns, Event::reused,
+                                  Event::remade, Event::keepsChanging}) {
+            if (event == Event::keepsChanging && sweep.call != Call::quit) continue;
+            Bench unchanged(sweep.transport, board, sweep.call, target, event, -1,
                             sweep.isEveryRead);
-                (void)bench.run();
-                ++points;
-                if (const std::string fault = bench.fault(); !fault.empty())
-                    faults.push_back(fmt::format("HID device {} {} at call {} of {}: {}", target,
-                                                 eventNames[static_cast<int>(event)], point, made,
-                                                 fault));
-            }
+            const long made = unchanged.run();
+            // A node that keeps changing does so from the open of one of the quit's tries on.
+            std::vector<long> at;
+            for (long point = 0; point < made; ++point)
+                if (event != Event::keepsChanging ||
+                    unchanged.kinds()[static_cast<std::size_t>(point)] == FakeEvdev::Call::open)
+                    at.push_back(point);
+            sweepAt(target, event, at, made);
         }
     }
+    // A refusal is of the call at the point, on whichever node: swept once, at each read of a
+    // keymap, read of a key state and key code write.
+    Bench unchanged(sweep.transport, board, sweep.call, 0, Event::refusedAccess, -1,
+                    sweep.isEveryRead);
+    const long made = unchanged.run();
+    std::vector<long> refusable;
+    for (long point = 0; point < made; ++point) {
+        const FakeEvdev::Call kind = unchanged.kinds()[static_cast<std::size_t>(point)];
+        if (kind == FakeEvdev::Call::keyCode || kind == FakeEvdev::Call::keyState ||
+            kind == FakeEvdev::Call::setKeyCode)
+            refusable.push_back(point);
+    }
+    for (const Event event : {Event::refusedAccess, Event::refusedIO})
+        sweepAt(0, event, refusable, made);
+    ::testing::Test::RecordProperty("points", static_cast<int>(points));
     EXPECT_GT(points, 0);
     EXPECT_TRUE(faults.empty()) << faults.size() << " of " << points << " points fail, e.g. "
                                 << faults.front();

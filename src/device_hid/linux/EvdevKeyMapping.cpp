@@ -1,11 +1,13 @@
 #include "device_hid/linux/EvdevKeyMapping.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdint>
 #include <functional>
 #include <map>
 #include <optional>
 #include <set>
+#include <tuple>
 #include <utility>
 
 #include "device_hid/HIDProperties.h"
@@ -140,8 +142,10 @@ Answer write(EvdevSyscalls& syscalls, const std::filesystem::path& inputFolder, 
             const auto remap = wanted.find(scancode);
             const bool isRemapped = remap != wanted.end();
             if (now < 0) {
-                if (isRemapped) return Answer::refused;
-                continue;  // a key this keyboard lacks
+                // Only "no such key" tells a key this keyboard lacks; any other error is the
+                // system refusing a node that is there, which may hold the code to put back.
+                if (isRemapped || now != -EINVAL) return Answer::refused;
+                continue;
             }
             const auto code = static_cast<std::uint32_t>(now);
             const std::uint32_t target = isRemapped ? remap->second : standard;
@@ -179,16 +183,20 @@ Answer write(EvdevSyscalls& syscalls, const std::filesystem::path& inputFolder, 
     return std::all_of(keyboards.begin(), keyboards.end(), isGone) ? Answer::absent : Answer::taken;
 }
 
-// Whether `now` lists a node that `before` did not: one made since, perhaps at a name reused.
+// Whether `now` lists a node that `before` did not: one made since, perhaps at a name reused, or
+// an input device made again at the same name, which has a fresh keymap.
 bool hasNewNode(const std::vector<EventNodes>& now, const std::vector<EventNodes>& before) {
-    std::set<std::pair<std::uint64_t, std::string>> known;
-    for (const EventNodes& device : before)
-        for (const std::string& event : device.events)
-            known.emplace(device.hid.properties.registryID, event);
-    for (const EventNodes& device : now)
-        for (const std::string& event : device.events)
-            if (!known.contains({device.hid.properties.registryID, event})) return true;
-    return false;
+    using Node = std::tuple<std::uint64_t, std::string, std::string>;  // HID device, name, input
+    const auto nodesOf = [](const std::vector<EventNodes>& devices) {
+        std::set<Node> nodes;
+        for (const EventNodes& device : devices)
+            for (const auto& [event, input] : device.inputs)
+                nodes.emplace(device.hid.properties.registryID, event, input);
+        return nodes;
+    };
+    const std::set<Node> known = nodesOf(before);
+    return std::ranges::any_of(nodesOf(now),
+                               [&](const Node& node) { return !known.contains(node); });
 }
 
 }  // namespace
@@ -227,7 +235,9 @@ SystemKeyMapping::Answer EvdevKeyMapping::apply(const std::vector<KeyRemap>& rem
     const Answer answer = write(*syscalls_, inputFolder_, wanted, found,
                                 [this, &candidate] { return keyboards(candidate); });
     // Looked at once more after the last call on a node: when the whole unit went, its keymaps
-    // went with it and nothing is left mapped; a node that came meanwhile was not written.
+    // went with it and nothing is left mapped; a node that came meanwhile was not written. The
+    // nodes opened are those the first look found, each opened after it: an input device made
+    // again since, before its open or after, shows another input device now than then.
     const std::vector<EventNodes> now = keyboards(candidate);
     if (now.empty()) return Answer::absent;
     if ((answer == Answer::taken || answer == Answer::absent) && hasNewNode(now, found))

@@ -10,7 +10,8 @@
 // while the tree still lists it) leaves the call, which goes on with the others; only when none
 // is left does it answer `absent`. The tree is looked at once more after the last call on a
 // node: a keyboard node of the unit made meanwhile was not written, and the call answers
-// `changed`.
+// `changed`. A node is known by its input device, not its name alone: an input device made again
+// at the same name (its HID driver bound again) comes with a fresh keymap, and is such a node.
 //
 // Every apply leaves each keyboard's keymap as the list says over the default codes of the
 // usages (HidKeyCodes): a scancode outside the list that holds a code a remap could have set is
@@ -18,7 +19,9 @@
 // earlier mapping, also one an earlier run left when it ended without clearing. A code no remap
 // sets (one the kernel gave a key outside the tables) is left alone. The keymaps are read before
 // anything is written, and a node that is there and refuses makes the call put back what it
-// wrote on the nodes still there, so a refusal means that nothing changed. Nothing is written
+// wrote on the nodes still there, so a refusal means that nothing changed. A read of a scancode
+// is skipped as a key the keyboard lacks only where the kernel answers so (EINVAL): a read it
+// refuses otherwise may hide a code to put back, and refuses the call. Nothing is written
 // while a code that the call replaces is down on a node of its keyboard (EVIOCGKEY): the key's
 // release would send the new code, which the kernel drops, and leave the old one down. Keeps no
 // state between calls. Called from the main executor only.

@@ -17,8 +17,13 @@ std::vector<EventNodes> EventNodes::of(const SysfsTree& tree, int vendorID, int 
         if (!node || node->properties.vendorID != vendorID ||
             node->properties.productID != productID || node->properties.location != location)
             continue;
-        auto events = tree.eventNames(name, node->properties.registryID);
-        found.push_back({std::move(*node), std::move(events)});
+        EventNodes device{.hid = std::move(*node), .events = {}, .inputs = {}};
+        for (SysfsTree::EventNode& event :
+             tree.eventNodes(name, device.hid.properties.registryID)) {
+            device.events.push_back(event.name);
+            device.inputs.emplace(std::move(event.name), std::move(event.input));
+        }
+        found.push_back(std::move(device));
     }
     return found;
 }

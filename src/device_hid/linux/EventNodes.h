@@ -2,9 +2,11 @@
 // EventNodes: one HID device of a product with the evdev nodes the kernel made for it. The
 // kernel may make several input devices (one evdev node each) for one HID device, and each node
 // announces only its own keys, though they share one keymap. The nodes of one unit are found by
-// its location as well as its vendor and product: two units of one model differ only there.
+// its location as well as its vendor and product: two units of one model differ only there. Each
+// node is known by its input device too: one made again at the same node name is another node.
 #include <cstdint>
 #include <filesystem>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -16,6 +18,7 @@ namespace cobaltine {
 struct EventNodes {
     HidNode hid;
     std::vector<std::string> events;  // "event3", ...: the node names below the input folder
+    std::map<std::string, std::string> inputs;  // node name -> its input device's ("input7")
 
     // The paths of the nodes below `inputFolder` (/dev/input).
     [[nodiscard]] std::vector<std::string> paths(const std::filesystem::path& inputFolder) const;

@@ -245,16 +245,26 @@ std::vector<int> SysfsTree::batteryLevels(std::string_view name, std::uint64_t r
 std::vector<std::string> SysfsTree::eventNames(std::string_view name,
                                                std::uint64_t registryID) const {
     std::vector<std::string> names;
+    for (EventNode& node : eventNodes(name, registryID))
+        names.push_back(std::move(node.name));
+    return names;
+}
+
+std::vector<SysfsTree::EventNode> SysfsTree::eventNodes(std::string_view name,
+                                                        std::uint64_t registryID) const {
+    std::vector<EventNode> nodes;
     const auto device = hidDevice(name);
-    if (!device || sysfs::hidSequence(device->filename().string()) != registryID) return names;
+    if (!device || sysfs::hidSequence(device->filename().string()) != registryID) return nodes;
     // Each input device of the HID device ("input/input7") holds its evdev node ("event3").
     for (const fs::path& input : subfolders(*device / "input"))
         for (const fs::path& child : subfolders(input)) {
             std::string event = child.filename();
-            if (sysfs::isEventName(event)) names.push_back(std::move(event));
+            if (sysfs::isEventName(event))
+                nodes.push_back({std::move(event), input.filename().string()});
         }
-    std::sort(names.begin(), names.end(), byNumber);
-    return names;
+    std::sort(nodes.begin(), nodes.end(),
+              [](const EventNode& a, const EventNode& b) { return byNumber(a.name, b.name); });
+    return nodes;
 }
 
 }  // namespace cobaltine

@@ -15,6 +15,16 @@ namespace cobaltine {
 
 class SysfsTree {
   public:
+    // One evdev node of a HID device: its name ("event3") and its input device's ("input7"). The
+    // kernel numbers each input device it makes afresh, never twice, so an input device made again
+    // (the HID driver bound again) has another input name, also where its node gets the same name.
+    struct EventNode {
+        std::string name;
+        std::string input;
+
+        friend bool operator==(const EventNode&, const EventNode&) = default;
+    };
+
     // No attribute this reads is longer: a report descriptor is at most 4096 bytes.
     static constexpr std::size_t readLimit = 4096;
 
@@ -40,6 +50,9 @@ class SysfsTree {
     // order; empty when the node is gone or now belongs to another HID device than `registryID`.
     [[nodiscard]] std::vector<std::string> eventNames(std::string_view name,
                                                       std::uint64_t registryID) const;
+    // The same nodes with their input devices, in node number order.
+    [[nodiscard]] std::vector<EventNode> eventNodes(std::string_view name,
+                                                    std::uint64_t registryID) const;
 
     // The first `readLimit` bytes of a regular file, without following a link; none when absent.
     [[nodiscard]] static std::optional<std::string> read(const std::filesystem::path& file);

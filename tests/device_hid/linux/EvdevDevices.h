@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "device_hid/ClassicSource.h"
 #include "device_hid/Descriptors.h"
@@ -85,17 +86,42 @@ struct EvdevDevices {
     std::shared_ptr<FakeEvdev::Keymap> inputs(const std::filesystem::path& hid, int nodes,
                                               FakeEvdev::Keymap keymap) {
         auto shared = std::make_shared<FakeEvdev::Keymap>(std::move(keymap));
-        for (int i = 0; i < nodes; ++i) {
-            const int number = reusedEvent != 0 ? std::exchange(reusedEvent, 0) : ++events;
-            const std::string event = "event" + std::to_string(number);
-            const auto input = hid / "input" / ("input" + std::to_string(++inputDevices));
-            sysfs.write(input / event / "uevent", "MAJOR=13\nDEVNAME=input/" + event + "\n");
-            // Beside it the kernel's other handlers, whose nodes are not evdev's.
-            sysfs.write(input / ("mouse" + std::to_string(inputDevices)) / "uevent", "MAJOR=13\n");
-            sysfs.write(input / "capabilities" / "key", "0\n");
-            evdev->add(path(number), shared);
-        }
+        for (int i = 0; i < nodes; ++i)
+            inputDevice(hid, reusedEvent != 0 ? std::exchange(reusedEvent, 0) : ++events, shared);
         return shared;
+    }
+
+    // The input devices of the HID device of node "hidraw<hidraw>" are made again, as when its
+    // driver binds again: the HID device stays, its nodes hang up, and each input device comes
+    // back with a new number and its node at the same name, sharing a fresh `keymap`. Returns it.
+    std::shared_ptr<FakeEvdev::Keymap> remake(int hidraw, FakeEvdev::Keymap keymap) {
+        const std::filesystem::path hid = std::filesystem::relative(
+            std::filesystem::canonical(sysfs.root() / "class/hidraw" /
+                                       ("hidraw" + std::to_string(hidraw)) / "device"),
+            std::filesystem::canonical(sysfs.root()));
+        std::vector<int> numbers;
+        for (const SysfsTree::EventNode& node : tree().eventNodes(
+                 "hidraw" + std::to_string(hidraw), node(hidraw).properties.registryID)) {
+            numbers.push_back(std::stoi(node.name.substr(5)));
+            evdev->unplug(std::string(inputFolder) + "/" + node.name);
+            sysfs.remove(hid / "input" / node.input);
+        }
+        auto shared = std::make_shared<FakeEvdev::Keymap>(std::move(keymap));
+        for (const int number : numbers)
+            inputDevice(hid, number, shared);
+        return shared;
+    }
+
+    // One input device of the HID device at `hid` with its node "event<number>" on `keymap`.
+    void inputDevice(const std::filesystem::path& hid, int number,
+                     const std::shared_ptr<FakeEvdev::Keymap>& keymap) {
+        const std::string event = "event" + std::to_string(number);
+        const auto input = hid / "input" / ("input" + std::to_string(++inputDevices));
+        sysfs.write(input / event / "uevent", "MAJOR=13\nDEVNAME=input/" + event + "\n");
+        // Beside it the kernel's other handlers, whose nodes are not evdev's.
+        sysfs.write(input / ("mouse" + std::to_string(inputDevices)) / "uevent", "MAJOR=13\n");
+        sysfs.write(input / "capabilities" / "key", "0\n");
+        evdev->add(path(number), keymap);
     }
 
     // The HID device of node "hidraw<hidraw>" leaves: the tree lists it no more, and its evdev

@@ -35,9 +35,10 @@ class FakeEvdev final : public EvdevSyscalls {
     // One HID device's keymap: scancode -> key code, for the scancodes the device has.
     struct Keymap {
         std::map<std::uint32_t, std::uint32_t> codes;
-        int setError = 0;       // errno every set fails with
-        int keyStateError = 0;  // errno every read of the key state fails with
-        int writes = 0;         // the key codes set through any node of it, refused ones included
+        int setError = 0;                           // errno every set fails with
+        int keyStateError = 0;                      // errno every read of the key state fails with
+        std::map<std::uint32_t, int> readErrors{};  // scancode -> errno each read of it fails with
+        int writes = 0;  // the key codes set through any node of it, refused ones included
     };
 
     // The calls a test can step in before.
@@ -111,6 +112,13 @@ class FakeEvdev final : public EvdevSyscalls {
     void setOpenError(const std::string& path, int openError) {
         std::lock_guard guard(lock_);
         nodes_.at(path).openError = openError;
+    }
+
+    // The next read of a key code, write of a key code or read of the key state, on any node,
+    // answers `error` instead, as a refusal of the kernel's; once.
+    void failNext(int error) {
+        std::lock_guard guard(lock_);
+        failNext_ = error;
     }
 
     // Every poll from now on fails with `error` (0: polls work).
@@ -188,6 +196,10 @@ class FakeEvdev final : public EvdevSyscalls {
         std::lock_guard guard(lock_);
         const Open& node = open_.at(fd);
         if (node.writer < 0) return -ENODEV;
+        if (const int error = std::exchange(failNext_, 0)) return -error;
+        if (const auto error = node.keymap->readErrors.find(scancode);
+            error != node.keymap->readErrors.end())
+            return -error->second;
         const auto& codes = node.keymap->codes;
         const auto it = codes.find(scancode);
         return it == codes.end() ? -EINVAL : static_cast<long>(it->second);
@@ -199,6 +211,7 @@ class FakeEvdev final : public EvdevSyscalls {
         if (node.writer < 0) return -ENODEV;
         sets_.push_back({node.path, scancode, code});
         ++node.keymap->writes;
+        if (const int error = std::exchange(failNext_, 0)) return -error;
         if (node.keymap->setError != 0) return -node.keymap->setError;
         auto& codes = node.keymap->codes;
         const auto it = codes.find(scancode);
@@ -217,6 +230,7 @@ class FakeEvdev final : public EvdevSyscalls {
         const auto it = open_.find(fd);
         if (it == open_.end()) return -EBADF;
         if (it->second.writer < 0) return -ENODEV;
+        if (const int error = std::exchange(failNext_, 0)) return -error;
         if (const int error = it->second.keymap->keyStateError) return -error;
         for (const std::uint32_t code : down_[it->second.path])
             state[code / 8] |= static_cast<std::uint8_t>(1u << (code % 8));
@@ -278,6 +292,7 @@ class FakeEvdev final : public EvdevSyscalls {
     std::map<int, Open> open_;  // by the descriptor handed out
     std::vector<Set> sets_;
     std::map<std::string, std::set<std::uint32_t>> down_;  // the codes down, by node path
+    int failNext_ = 0;
     std::atomic<int> pollError_ = 0;
     std::function<void(Call, const std::string&)> beforeCall_;
 };

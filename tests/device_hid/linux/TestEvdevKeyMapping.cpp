@@ -28,6 +28,7 @@ constexpr auto taken = SystemKeyMapping::Answer::taken;
 constexpr auto refused = SystemKeyMapping::Answer::refused;
 constexpr auto keyHeld = SystemKeyMapping::Answer::keyHeld;
 constexpr auto absent = SystemKeyMapping::Answer::absent;
+constexpr auto changed = SystemKeyMapping::Answer::changed;
 
 DeviceCandidate candidate(std::int64_t location) {
     return {.location = location,
@@ -420,6 +421,91 @@ TEST(EvdevKeyMapping, RefusalsLeaveEveryKeyboardAsItWas) {
             EXPECT_EQ(first->codes, standard());
         }
     }
+}
+
+// A read of a scancode that the system refuses otherwise than as a key the keyboard lacks
+// (EINVAL) may hide a code to put back: the call is refused and changes nothing, whether it maps
+// or clears, and the scancode need not be one it remaps.
+TEST(EvdevKeyMapping, AReadTheSystemRefusesIsARefusalNotAKeyTheKeyboardLacks) {
+    for (const int error : {EACCES, EIO, EPERM})
+        for (const bool isClearing : {false, true}) {
+            SCOPED_TRACE(::testing::Message()
+                         << "errno " << error << (isClearing ? ", clearing" : ", mapping"));
+            EvdevDevices devices;
+            const auto first = devices.device("2", 0, keyboardUsage, 1);
+            const auto second = devices.device("2", 1, keyboardUsage, 1);
+            EvdevKeyMapping mapping(devices.tree(), EvdevDevices::inputFolder, devices.evdev);
+            const DeviceCandidate unit = candidate(devices.location(1));
+            ASSERT_EQ(mapping.apply({{A, B}}, unit), taken);
+            const Codes mapped = with(standard(), 0x70004, KEY_B);
+            const std::size_t written = devices.evdev->sets().size();
+
+            // The second keyboard's read of A, which carries this program's B.
+            second->readErrors[0x70004] = error;
+            const std::vector<KeyRemap> remaps =
+                isClearing ? std::vector<KeyRemap>{} : std::vector<KeyRemap>{{C, A}};
+            EXPECT_EQ(mapping.apply(remaps, unit), refused);
+            EXPECT_EQ(devices.evdev->sets().size(), written);
+            EXPECT_EQ(first->codes, mapped);
+            EXPECT_EQ(second->codes, mapped);
+            EXPECT_EQ(devices.evdev->openCount(), 0);
+
+            second->readErrors.clear();
+            EXPECT_EQ(mapping.apply(remaps, unit), taken);
+            const Codes wanted = isClearing ? standard() : with(standard(), 0x70006, KEY_A);
+            EXPECT_EQ(first->codes, wanted);
+            EXPECT_EQ(second->codes, wanted);
+        }
+}
+
+// An input device made again while a call runs (its HID driver bound again: the HID device stays)
+// brings a fresh keymap at the same node name: the call answers `changed`, and the next one maps
+// it.
+TEST(EvdevKeyMapping, AnInputDeviceMadeAgainAtTheSameNameWhileACallRunsIsAChange) {
+    using Call = FakeEvdev::Call;
+    struct Case {
+        std::string name;
+        int devices;     // keyboard HID devices of the unit, one node each: event1, event2
+        int remade;      // the hidraw number of the one made again
+        Call at;         // before the first call of this kind
+        std::string on;  // on this node
+    };
+    const std::vector<Case> cases{
+        {"the only one, at its first read", 1, 1, Call::keyCode, EvdevDevices::path(1)},
+        {"the only one, at its close", 1, 1, Call::close, EvdevDevices::path(1)},
+        {"the second, before its open", 2, 2, Call::open, EvdevDevices::path(1)},
+        {"the second, at the first write", 2, 2, Call::setKeyCode, EvdevDevices::path(1)},
+    };
+    for (const Case& c : cases)
+        for (const bool isClearing : {false, true}) {
+            SCOPED_TRACE(c.name + (isClearing ? ", clearing" : ", mapping"));
+            EvdevDevices devices;
+            std::vector<std::shared_ptr<FakeEvdev::Keymap>> keymaps;
+            for (int i = 0; i < c.devices; ++i)
+                keymaps.push_back(devices.device("2", i, keyboardUsage, 1));
+            EvdevKeyMapping mapping(devices.tree(), EvdevDevices::inputFolder, devices.evdev);
+            const DeviceCandidate unit = candidate(devices.location(1));
+            ASSERT_EQ(mapping.apply({{A, B}}, unit), taken);
+
+            devices.evdev->setBeforeCall([&](Call call, const std::string& path) {
+                if (call != c.at || path != c.on) return;
+                devices.evdev->setBeforeCall(nullptr);
+                keymaps[c.remade - 1] = devices.remake(c.remade, EvdevDevices::standardKeys());
+            });
+            const std::vector<KeyRemap> remaps =
+                isClearing ? std::vector<KeyRemap>{} : std::vector<KeyRemap>{{A, C}};
+            EXPECT_EQ(mapping.apply(remaps, unit), changed);
+            devices.evdev->setBeforeCall(nullptr);
+            ASSERT_EQ(devices.tree().eventNames("hidraw" + std::to_string(c.remade),
+                                                devices.node(c.remade).properties.registryID),
+                      std::vector<std::string>{"event" + std::to_string(c.remade)});
+
+            EXPECT_EQ(mapping.apply(remaps, unit), taken);
+            for (const auto& keymap : keymaps)
+                EXPECT_EQ(keymap->codes,
+                          isClearing ? standard() : with(standard(), 0x70004, KEY_C));
+            EXPECT_EQ(devices.evdev->openCount(), 0);
+        }
 }
 
 // A code that the mapping replaces, down on any node of any keyboard it writes to, holds back
