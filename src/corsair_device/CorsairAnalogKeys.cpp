@@ -82,6 +82,7 @@ Result<Travel> CorsairPeripheral::keyTravel(int key) {
 }
 
 Status CorsairPeripheral::retravel(const TravelEdit& edit, std::optional<int> profile) {
+    const Hold hold(*this);
     auto copied = copies();
     if (!copied) return fail(copied.error());
     if (!*copied) return fail(PeripheralError::notSupported);

@@ -163,6 +163,7 @@ Status CorsairPeripheral::refuseStaleLighting(std::optional<int> profile) {
 
 Status CorsairPeripheral::setBrightness(int percent, const std::vector<LightZone>& zones,
                                         std::optional<int> profile) {
+    const Hold hold(*this);
     auto read = lighting();
     if (!read) return fail(read.error());
     if (auto fresh = refuseStaleLighting(profile); !fresh) return fail(fresh.error());
@@ -192,6 +193,7 @@ Status CorsairPeripheral::setBrightness(int percent, const std::vector<LightZone
 
 Status CorsairPeripheral::setEffect(const LightEffect& effect, const std::vector<LightZone>& zones,
                                     std::optional<int> profile) {
+    const Hold hold(*this);
     auto read = lighting();
     if (!read) return fail(read.error());
     if (auto fresh = refuseStaleLighting(profile); !fresh) return fail(fresh.error());

@@ -51,6 +51,7 @@
 #include "peripherals/device/RestartingDevice.h"
 #include "peripherals/device/RestorableDevice.h"
 #include "peripherals/device/SensorDevice.h"
+#include "peripherals/device/SnapshotDevice.h"
 #include "peripherals/device/SwitchDevice.h"
 #include "peripherals/files/Journal.h"
 #include "peripherals/files/OriginalStore.h"
@@ -89,7 +90,8 @@ class CorsairPeripheral final : public Peripheral,
                                 public InputArchiveDevice,
                                 public PersistentDevice,
                                 public RestartingDevice,
-                                public ProbingDevice {
+                                public ProbingDevice,
+                                public SnapshotDevice {
   public:
     static constexpr int vendorID = 0x1B1C;
 
@@ -174,10 +176,26 @@ class CorsairPeripheral final : public Peripheral,
     // Names a file of one profile for its kept original and journal entry.
     using Namer = std::function<std::string(std::uint16_t)>;
 
-    // The active profile, read once from the file store and kept until `forget` or until the
-    // device reports another active position. A device whose active position or files cannot be
-    // read has none, and keeps having none until `forget`.
+    // The active profile, read from the file store and kept until `forget`, until the device
+    // reports another active position, or until a hold begins. Another link to the unit, or
+    // another program, may rewrite the files at any time and the device keeps no count of its
+    // writes: every whole reading and every write that compares with the profile begins a hold,
+    // and so starts from the files as the device holds them then. Between holds the profile is
+    // the one the last reading or write found (what the window shows). A device whose active
+    // position or files cannot be read has none, and keeps having none until one of those.
     [[nodiscard]] Result<std::optional<BragiProfile>> storedProfile();
+    // A write's hold: what storedProfile read before it is dropped as it begins (unless a hold
+    // is open already), so the write compares with the device's files as read within it.
+    class Hold {
+      public:
+        explicit Hold(CorsairPeripheral& device);
+        ~Hold();
+        Hold(const Hold&) = delete;
+        Hold& operator=(const Hold&) = delete;
+
+      private:
+        CorsairPeripheral& device_;
+    };
     // Drops the cached profile, its unit names and the other profiles' inputs.
     void forget();
     // How many input slots the assignment readers accept: 255 for keyboards, else 32.
@@ -213,6 +231,10 @@ class CorsairPeripheral final : public Peripheral,
                                               const BragiProfile& stored,
                                               const BragiProfile::Read& read,
                                               const Present& present = nullptr);
+
+    // SnapshotDevice: a whole reading is one hold.
+    void beginPass() override;
+    void endPass() override;
 
     // Peripheral
     [[nodiscard]] Result<PeripheralIdentity> identify() override;
@@ -516,6 +538,10 @@ class CorsairPeripheral final : public Peripheral,
     [[nodiscard]] static int percentOf(std::uint64_t tenths);
 
   private:
+    // Drops the profiles kept (the active one, those by position, the other profiles' inputs);
+    // the unit names stay for the next load to set.
+    void dropKept();
+
     // --- Probing writes (CorsairRewrite.cpp) ---
     // The raw bytes the device holds in the change's property (the host-mode value where the
     // device does not report it); none when neither answers.
@@ -564,9 +590,9 @@ class CorsairPeripheral final : public Peripheral,
     std::optional<std::optional<int>> product_;
     // The active profile: not read, read and none, or cached.
     std::optional<std::optional<BragiProfile>> profile_;
-    // Each profile loaded since the device was last identified or written, by position, with the
-    // unit name and difference its load found: a profile picked on the device's button and
-    // picked back is not read again (only the host's writes change a profile's files).
+    // Each profile loaded since the last hold began, by position, with the unit name and
+    // difference its load found: a profile picked on the device's button and picked back within
+    // one reading is not read again.
     struct LoadedProfile {
         BragiProfile profile;
         std::optional<std::string> copyUnit;
@@ -575,6 +601,11 @@ class CorsairPeripheral final : public Peripheral,
     std::map<int, LoadedProfile> loaded_;
     // The inputs of the other profiles by position, a remembered none included.
     std::map<int, std::optional<BragiProfile::Inputs>> inputs_;
+    // How many holds are open; the outermost starts from the device's files.
+    int holds_ = 0;
+    // The profile last loaded: what a reading shows of a device another host holds under its
+    // control, whose files cannot be read then, with nothing editable.
+    std::optional<LoadedProfile> lastLoaded_;
     bool differs_ = false;
     // What was read while the device was held in host mode; forgotten before any write.
     std::optional<Hosted> hosted_;

@@ -213,13 +213,24 @@ Status CorsairPeripheral::remap(int slot, const std::optional<InputAction>& acti
 }
 
 Status CorsairPeripheral::setInput(const InputEntry& entry, int set) {
-    auto layout = inputLayout();
+    const auto admitted = [this, set]() -> Result<InputLayout> {
+        auto layout = inputLayout();
+        if (!layout) return fail(layout.error());
+        if (!*layout) return fail(PeripheralError::invalidValue);
+        if (std::ranges::none_of((*layout)->sets(),
+                                 [set](const InputSet& s) { return s.id == set; }))
+            return fail(PeripheralError::invalidValue);
+        if (!(*layout)->activeSet() || *(*layout)->activeSet() != set)
+            return fail(PeripheralError::stale);
+        return std::move(**layout);
+    };
+    // Refused from what the window shows, with nothing read; otherwise the entry is planned
+    // against the profile as the device holds it now.
+    if (auto shown = admitted(); !shown) return fail(shown.error());
+    const Hold hold(*this);
+    auto layout = admitted();
     if (!layout) return fail(layout.error());
-    if (!*layout) return fail(PeripheralError::invalidValue);
-    const InputLayout& shape = **layout;
-    if (std::ranges::none_of(shape.sets(), [set](const InputSet& s) { return s.id == set; }))
-        return fail(PeripheralError::invalidValue);
-    if (!shape.activeSet() || *shape.activeSet() != set) return fail(PeripheralError::stale);
+    const InputLayout& shape = *layout;
 
     auto originals = originalEntries(set);
     if (!originals) return fail(originals.error());

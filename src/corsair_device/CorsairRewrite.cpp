@@ -135,6 +135,7 @@ Status CorsairPeripheral::rewriteHardwareEffect() {
 
 Status CorsairPeripheral::rewrite(const Stored& key) {
     using Case = Stored::Case;
+    const Hold hold(*this);
     hosted_.reset();
     const auto peripheral = Bragi::Target::peripheral;
     const auto resendToggle = [this](Bragi::Toggle which) -> Status {

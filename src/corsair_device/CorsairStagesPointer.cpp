@@ -230,6 +230,7 @@ Result<PointerSettings> CorsairPeripheral::pointerSettings() {
 Status CorsairPeripheral::setDPI(int dpi, std::optional<int> vertical) {
     if (!corsair_stages::isWritable(dpi) || (vertical && *vertical != dpi))
         return fail(PeripheralError::invalidValue);
+    const Hold hold(*this);
     auto read = pointer();
     if (!read) return fail(read.error());
     const PointerSettings& settings = read->settings;
@@ -243,6 +244,9 @@ Status CorsairPeripheral::setDPI(int dpi, std::optional<int> vertical) {
 
 Status CorsairPeripheral::setDPIStages(const DPIStages& given) {
     if (!corsair_stages::isWellFormed(given)) return fail(PeripheralError::invalidValue);
+    // The stages are compared with what the device holds now, read from its files afresh: only
+    // that read tells a stage another link or program rewrote from one already as wanted.
+    const Hold hold(*this);
     auto read = pointer();
     if (!read) return fail(read.error());
     const PointerSettings& settings = read->settings;
@@ -318,12 +322,14 @@ Status CorsairPeripheral::setDPIStages(const DPIStages& given) {
         if (!stage) return fail(PeripheralError::invalidValue);
     }
     // The stage alone is one property write; beside a file it is the transaction's last step.
+    // Nothing to write: the read just made shows the device holding every stage as given.
     if (values.empty()) return stage ? apply({*stage}) : ok();
     return rewriteProperties(values, stage);
 }
 
 Status CorsairPeripheral::setHoldStage(const HoldStage& hold) {
     if (!corsair_stages::isWritable(hold.dpi)) return fail(PeripheralError::invalidValue);
+    const Hold held(*this);
     auto read = pointer();
     if (!read) return fail(read.error());
     const PointerSettings& settings = read->settings;

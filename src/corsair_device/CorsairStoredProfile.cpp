@@ -1,5 +1,5 @@
 // The stored profile of CorsairPeripheral: the active profile read from the file store and
-// cached, the input slots the readers accept, the other profiles' inputs, a keyboard model's own
+// kept while a reading or a write holds it, the input slots the readers accept, the other profiles' inputs, a keyboard model's own
 // keys, the profile state and what every profile edit starts from.
 #include <algorithm>
 #include <numeric>
@@ -23,6 +23,28 @@ std::vector<int> numbered(int count) {
 }  // namespace corsairstoredprofile
 
 using namespace corsairstoredprofile;
+
+CorsairPeripheral::Hold::Hold(CorsairPeripheral& device) : device_(device) {
+    device_.beginPass();
+}
+
+CorsairPeripheral::Hold::~Hold() {
+    device_.endPass();
+}
+
+void CorsairPeripheral::beginPass() {
+    if (holds_++ == 0) dropKept();
+}
+
+void CorsairPeripheral::endPass() {
+    --holds_;
+}
+
+void CorsairPeripheral::dropKept() {
+    profile_.reset();
+    loaded_.clear();
+    inputs_.clear();
+}
 
 Result<std::optional<BragiProfile>> CorsairPeripheral::storedProfile() {
     auto active = link_->number(Bragi::Property::activeProfile, Bragi::Target::peripheral, 1);
@@ -78,6 +100,14 @@ Result<std::optional<BragiProfile>> CorsairPeripheral::storedProfile() {
         return found;
     });
     if (!loaded) {
+        // Another host holds the device: its files are out of reach, and it runs the profile
+        // as last read until that host lets go, editable in nothing.
+        if (loaded.error() == PeripheralError::hostControlled && lastLoaded_ &&
+            lastLoaded_->profile.index == position) {
+            copyUnit_ = lastLoaded_->copyUnit;
+            differs_ = lastLoaded_->differs;
+            return std::optional(lastLoaded_->profile);
+        }
         copyUnit_.reset();
         if (loaded.error() != PeripheralError::notSupported) return fail(loaded.error());
         profile_ = std::optional<BragiProfile>{};
@@ -85,18 +115,19 @@ Result<std::optional<BragiProfile>> CorsairPeripheral::storedProfile() {
     }
     copyUnit_ = std::move(loaded->copyUnit);
     differs_ = loaded->differs;
-    if (loaded->profile)
-        loaded_.insert_or_assign(position, LoadedProfile{*loaded->profile, copyUnit_, differs_});
+    if (loaded->profile) {
+        LoadedProfile kept{*loaded->profile, copyUnit_, differs_};
+        loaded_.insert_or_assign(position, kept);
+        lastLoaded_ = std::move(kept);
+    }
     profile_ = std::move(loaded->profile);
     return *profile_;
 }
 
 void CorsairPeripheral::forget() {
-    profile_.reset();
-    loaded_.clear();
+    dropKept();
     copyUnit_.reset();
     legacyUnit_.reset();
-    inputs_.clear();
 }
 
 Result<bool> CorsairPeripheral::answersKeyboardProperty() {

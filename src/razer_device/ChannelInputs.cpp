@@ -116,6 +116,10 @@ Result<InputResult> Channel::setInputs(const std::vector<InputEntry>& requested,
     if (!profiles) return fail(profiles.error());
     const InputLayout guarded = (*layout)->guarded(!isKeyboard_, *profiles);
 
+    // Planned against the table the device holds now: another program, or the unit's other
+    // link, may have assigned a button since the last reading, and a batch planned against that
+    // reading's table would skip what it rewrote.
+    tables_.erase(static_cast<std::uint8_t>(set));
     const auto current = table(set);
     if (!current) return fail(current.error());
     const auto original = this->original(*current, true);

@@ -39,6 +39,8 @@ TEST_F(CorsairConformanceTest, TheCapabilitiesItOffersAndTheOnesItHasNot) {
     EXPECT_NE(capability<PersistentDevice>(peripheral), nullptr);
     EXPECT_NE(capability<RestartingDevice>(peripheral), nullptr);
     EXPECT_NE(capability<JournaledDevice>(peripheral), nullptr);
+    // A whole reading reads the stored profile afresh.
+    EXPECT_NE(capability<SnapshotDevice>(peripheral), nullptr);
     const ProbingDevice* prober = capability<ProbingDevice>(peripheral);
     ASSERT_NE(prober, nullptr);
     // Every setting at the first revision.
@@ -50,7 +52,6 @@ TEST_F(CorsairConformanceTest, TheCapabilitiesItOffersAndTheOnesItHasNot) {
     EXPECT_EQ(capability<AudioDevice>(peripheral), nullptr);
     EXPECT_EQ(capability<NamingDevice>(peripheral), nullptr);
     EXPECT_EQ(capability<NotifyingDevice>(peripheral), nullptr);
-    EXPECT_EQ(capability<SnapshotDevice>(peripheral), nullptr);
     EXPECT_EQ(capability<TemporaryModeDevice>(peripheral), nullptr);
     EXPECT_EQ(capability<PermissionedDevice>(peripheral), nullptr);
     EXPECT_EQ(capability<TransientDevice>(peripheral), nullptr);

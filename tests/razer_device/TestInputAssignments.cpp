@@ -118,6 +118,32 @@ TEST(InputAssignments, ABatchIsPlannedWrittenAndAccountedFor) {
     EXPECT_EQ(actionWrites(unit), writes);
 }
 
+// Another program, or the unit's other link, assigns a button after this channel's last reading:
+// a batch putting back what that reading showed reaches the mouse, planned against the table the
+// mouse holds now, not answered done with nothing sent while the button holds the other action.
+TEST(InputAssignments, ABatchIsPlannedAgainstTheTableTheMouseHoldsNow) {
+    EmulatedUnit unit(naga());
+    Channel& channel = *unit.channel;
+    const auto shown = channel.inputTable(1);
+    ASSERT_TRUE(shown.has_value());
+    const auto button = std::ranges::find(shown->entries, 0x05, &InputEntry::slot);
+    ASSERT_NE(button, shown->entries.end());
+    const InputEntry window = *button;
+    const A held = heldOn(unit, RazerEmulator::Setting::buttons, 1, 0x05);
+
+    Channel other(unit.device, unit.device->model().productID, unit.device->model().name,
+                  unit.files, unit.log.pause());
+    ASSERT_TRUE(other.setInputs({{0x05, I::device(DeviceAction::dpiUp)}}, 1).has_value());
+    ASSERT_EQ(heldOn(unit, RazerEmulator::Setting::buttons, 1, 0x05), A::dpiUp());
+
+    const int writes = actionWrites(unit);
+    const auto result = channel.setInputs({window}, 1);
+    ASSERT_TRUE(result.has_value());
+    EXPECT_EQ(result->applied, std::vector<InputEntry>{window});
+    EXPECT_GT(actionWrites(unit), writes);
+    EXPECT_EQ(heldOn(unit, RazerEmulator::Setting::buttons, 1, 0x05), held);
+}
+
 TEST(InputAssignments, BatchesThatAreRefusedWriteNothing) {
     struct Case {
         std::string name;
