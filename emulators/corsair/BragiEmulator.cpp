@@ -98,9 +98,15 @@ void BragiEmulator::setPeripheral(Peripheral peripheral) {
     config_.behind = peripheral;
 }
 
+void BragiEmulator::afterStateChanges(int changes, std::function<void()> action) {
+    std::lock_guard guard(lock_);
+    due_.after(changes, std::move(action));
+}
+
 void BragiEmulator::powerCycle() {
     std::lock_guard guard(lock_);
     isOff_ = false;
+    due_.clear();
     faults_.powerCutAfter.reset();
     faults_.powerCutTaking.reset();
     handedOut_.clear();
@@ -381,7 +387,10 @@ std::vector<Bytes> BragiEmulator::answerLocked(ByteView report) {
         return reports;
     }
 
-    if (changesState(order)) ++stateChanges_;
+    if (changesState(order)) {
+        ++stateChanges_;
+        due_.taken();
+    }
     const auto refused = refusalLocked(order, payload);
     const auto answer = refused ? std::optional(Answer{.status = *refused})
                                 : executeLocked(address, order, payload);
@@ -578,11 +587,14 @@ void BragiEmulator::emit(std::vector<Bytes> reports) {
 
 Status BragiEmulator::write(ByteView report) {
     std::vector<Bytes> answers;
+    std::function<void()> due;
     {
         std::lock_guard guard(lock_);
         answers = answerLocked(report);
+        due = due_.take();
     }
     emit(std::move(answers));
+    if (due) due();
     return ok();
 }
 
@@ -608,11 +620,14 @@ void BragiEmulator::discardPending() {
 
 void BragiEmulator::output(ByteView report) {
     std::vector<Bytes> answers;
+    std::function<void()> due;
     {
         std::lock_guard guard(lock_);
         answers = answerLocked(report);
+        due = due_.take();
     }
     emit(std::move(answers));
+    if (due) due();
 }
 
 void BragiEmulator::setSink(Sink sink) {

@@ -38,6 +38,7 @@
 
 #include "device_hid/HidNodeProperties.h"
 #include "emulators/hid/EmulatedReportDevice.h"
+#include "emulators/hid/ReportsDue.h"
 #include "peripherals/Bytes.h"
 #include "peripherals/contract/ReportTransport.h"
 
@@ -131,6 +132,10 @@ class BragiEmulator final : public ReportTransport, public ReportEmulator {
     // Power off and on: mode 1, no sessions, no open file, volatile properties at their power-on
     // values, files kept; a power cut is over.
     void powerCycle();
+    // `action` runs once `changes` more requests that change state are taken (stateChanges()),
+    // right after the last of them is answered, with the device free to be called (a press while
+    // the program writes). A power cycle drops it.
+    void afterStateChanges(int changes, std::function<void()> action);
 
     [[nodiscard]] std::vector<Request> requests() const;
     void clearRequests();
@@ -202,6 +207,7 @@ class BragiEmulator final : public ReportTransport, public ReportEmulator {
     Config config_;
     const Config powerOn_;
     mutable std::mutex lock_;
+    cobaltine::testing::ReportsDue due_;
     Faults faults_;
     std::map<std::uint8_t, std::set<std::uint8_t>> handedOut_;  // sessions per address
     std::uint8_t nextSession_ = 1;

@@ -194,9 +194,15 @@ void LogitechEmulator::setFaults(Faults faults) {
     sinceFaults_ = 0;
 }
 
+void LogitechEmulator::afterWrites(int writes, std::function<void()> action) {
+    std::lock_guard guard(lock_);
+    due_.after(writes, std::move(action));
+}
+
 void LogitechEmulator::powerCycle() {
     std::lock_guard guard(lock_);
     isCut_ = false;
+    due_.clear();
     faults_.powerCutAfter.reset();
     writing_.reset();
     written_.clear();
@@ -657,6 +663,7 @@ std::optional<std::pair<Bytes, std::uint8_t>> LogitechEmulator::onboardLocked(
     const auto accepted = [&](Bytes payload) {
         ++writeCount_;
         ++sinceFaults_;
+        due_.taken();
         return replied(std::move(payload));
     };
     switch (function) {
@@ -852,11 +859,14 @@ void LogitechEmulator::sendReport(Bytes report) {
 
 Status LogitechEmulator::write(ByteView report) {
     std::vector<Bytes> answers;
+    std::function<void()> due;
     {
         std::lock_guard guard(lock_);
         answers = answerLocked(report);
+        due = due_.take();
     }
     emit(std::move(answers));
+    if (due) due();
     return ok();
 }
 
@@ -897,11 +907,14 @@ std::optional<Connection> LogitechEmulator::connection() const {
 
 void LogitechEmulator::output(ByteView report) {
     std::vector<Bytes> answers;
+    std::function<void()> due;
     {
         std::lock_guard guard(lock_);
         answers = answerLocked(report);
+        due = due_.take();
     }
     emit(std::move(answers));
+    if (due) due();
 }
 
 void LogitechEmulator::setSink(Sink sink) {

@@ -44,6 +44,7 @@
 
 #include "device_hid/HidNodeProperties.h"
 #include "emulators/hid/EmulatedReportDevice.h"
+#include "emulators/hid/ReportsDue.h"
 #include "peripherals/Bytes.h"
 #include "peripherals/contract/ReportObservers.h"
 #include "peripherals/contract/ReportTransport.h"
@@ -220,6 +221,10 @@ class LogitechEmulator final : public ReportTransport, public ReportEmulator {
     // whose active user profile no longer passes its CRC runs its first factory profile. Each
     // device loads its running profile from memory.
     void powerCycle();
+    // `action` runs once `writes` more state-changing requests are accepted (writeCount()), right
+    // after the last of them is answered, with the device free to be called (a press while the
+    // program writes). A power cycle drops it.
+    void afterWrites(int writes, std::function<void()> action);
     // State-changing requests accepted: profile activation, write start, chunk and end, stage
     // selection.
     [[nodiscard]] int writeCount() const;
@@ -289,6 +294,7 @@ class LogitechEmulator final : public ReportTransport, public ReportEmulator {
 
     const Mode mode_;
     mutable std::mutex lock_;
+    cobaltine::testing::ReportsDue due_;
     std::map<std::uint8_t, Model> devices_;
     std::map<std::uint8_t, std::uint8_t> slotErrors_;
     Faults faults_;

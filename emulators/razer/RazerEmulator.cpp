@@ -197,6 +197,7 @@ void RazerEmulator::powerCycle() {
     std::lock_guard guard(lock_);
     isPowered_ = true;
     faults_ = Faults{};
+    due_.clear();
     if (model_.lost.contains(Setting::profiles)) storedProfiles_ = model_.storedProfiles;
     const auto isLost = [this](const Bytes& key) {
         return model_.lost.contains(registerOf(key[0], key[1])->setting);
@@ -257,7 +258,18 @@ std::optional<Bytes> RazerEmulator::stored(Setting setting, const Bytes& address
     return found->second;
 }
 
+void RazerEmulator::afterWrites(int writes, std::function<void()> action) {
+    std::lock_guard guard(lock_);
+    due_.after(writes, std::move(action));
+}
+
 AnyStatus RazerEmulator::send(ByteView bytes) {
+    const AnyStatus sent = take(bytes);
+    due_.run(lock_);
+    return sent;
+}
+
+AnyStatus RazerEmulator::take(ByteView bytes) {
     std::lock_guard guard(lock_);
     if (faults_.powerCutAfter == 0) isPowered_ = false;
     if (!isPowered_) return std::unexpected(unplugged());
@@ -295,6 +307,7 @@ AnyStatus RazerEmulator::send(ByteView bytes) {
     if (current_.status == accepted && isWrite(request->commandID)) {
         ++writes_;
         if (faults_.powerCutAfter && *faults_.powerCutAfter > 0) --*faults_.powerCutAfter;
+        due_.taken();
     }
     return {};
 }

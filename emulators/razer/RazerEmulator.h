@@ -16,6 +16,7 @@
 #include <climits>
 #include <compare>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <optional>
@@ -23,6 +24,7 @@
 #include <string>
 #include <vector>
 
+#include "emulators/hid/ReportsDue.h"
 #include "peripherals/Bytes.h"
 #include "peripherals/contract/ControlTransport.h"
 #include "peripherals/device/ClosedRange.h"
@@ -216,11 +218,17 @@ class RazerEmulator final : public ControlTransport {
     // holds (a mouse's in store 0, a keyboard's in its active profile); see
     // RazerEmulatorPresses.cpp. Nothing happens without power or for a button it lacks.
     void press(std::uint8_t id);
+    // `action` runs once `writes` more writes are accepted (as powerCutAfter counts them), right
+    // after the last of them, with the device free to be called (a press while the program
+    // writes). A power cycle drops it.
+    void afterWrites(int writes, std::function<void()> action);
 
     [[nodiscard]] AnyStatus send(ByteView report) override;
     [[nodiscard]] AnyResult<Bytes> receive() override;
 
   private:
+    // send() under the device's lock.
+    [[nodiscard]] AnyStatus take(ByteView report);
     struct Register;
     [[nodiscard]] static const std::vector<Register>& registers();
     [[nodiscard]] static const Register* registerOf(std::uint8_t commandClass,
@@ -268,6 +276,7 @@ class RazerEmulator final : public ControlTransport {
 
     const Model model_;
     mutable std::mutex lock_;
+    cobaltine::testing::ReportsDue due_;
     Faults faults_;
     bool isPowered_ = true;
     std::map<Bytes, Bytes> values_;   // by class, read id and address: what a read returns

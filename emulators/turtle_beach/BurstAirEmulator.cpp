@@ -138,9 +138,21 @@ Bytes BurstAirEmulator::refusalLocked(std::uint8_t command) const {
 }
 
 AnyStatus BurstAirEmulator::setFeature(ByteView report) {
+    const AnyStatus taken = setFeatureTaken(report);
+    due_.run(lock_);
+    return taken;
+}
+
+void BurstAirEmulator::afterReports(int reports, std::function<void()> action) {
+    std::lock_guard guard(lock_);
+    due_.after(reports, std::move(action));
+}
+
+AnyStatus BurstAirEmulator::setFeatureTaken(ByteView report) {
     std::lock_guard guard(lock_);
     if (isPoweredOff_) return burstAirPowerGone();
     received_.emplace_back(report.begin(), report.end());
+    due_.taken();
 
     std::uint8_t command = burstAirTransferByte;
     Bytes payload;
@@ -452,6 +464,7 @@ void BurstAirEmulator::cutPowerAfter(int reports) {
 
 void BurstAirEmulator::powerCycle() {
     std::lock_guard guard(lock_);
+    due_.clear();
     isPoweredOff_ = false;
     powerLeft_.reset();
     transfer_.reset();

@@ -17,6 +17,7 @@
 #include <tuple>
 #include <vector>
 
+#include "emulators/hid/ReportsDue.h"
 #include "peripherals/Bytes.h"
 #include "peripherals/contract/FeatureTransport.h"
 
@@ -80,6 +81,9 @@ class BurstAirEmulator final : public FeatureTransport {
     void spoilButtons(std::uint8_t profile);
     // After `reports` more accepted reports every exchange fails until powerCycle().
     void cutPowerAfter(int reports);
+    // `action` runs once `reports` more are received, right after the last of them, with the
+    // mouse free to be called (a press while the program writes). A power cycle drops it.
+    void afterReports(int reports, std::function<void()> action);
     // Power returns: memory stays, presence is 0, any transfer and receiver bracket are gone.
     void powerCycle();
 
@@ -90,6 +94,8 @@ class BurstAirEmulator final : public FeatureTransport {
     [[nodiscard]] bool isOpen() const;
 
   private:
+    // setFeature() under the mouse's lock.
+    [[nodiscard]] AnyStatus setFeatureTaken(ByteView report);
     using Place = std::tuple<std::uint8_t, std::uint8_t, std::uint8_t>;
     struct Transfer {
         bool isWrite = false;
@@ -121,6 +127,7 @@ class BurstAirEmulator final : public FeatureTransport {
 
     const Connection connection_;
     mutable std::mutex lock_;
+    cobaltine::testing::ReportsDue due_;
     std::map<Place, Bytes> memory_;
     std::uint8_t chunkSize_;
     std::optional<Transfer> transfer_;

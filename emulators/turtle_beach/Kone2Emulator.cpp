@@ -108,6 +108,23 @@ Kone2Emulator::Kone2Emulator() : global_(kone2FactoryGlobal()) {
 }
 
 AnyResult<Bytes> Kone2Emulator::feature(std::uint8_t reportID, int length) {
+    AnyResult<Bytes> answer = featureTaken(reportID, length);
+    due_.run(lock_);
+    return answer;
+}
+
+AnyStatus Kone2Emulator::setFeature(ByteView report) {
+    const AnyStatus taken = setFeatureTaken(report);
+    due_.run(lock_);
+    return taken;
+}
+
+void Kone2Emulator::afterReports(int reports, std::function<void()> action) {
+    std::lock_guard guard(lock_);
+    due_.after(reports, std::move(action));
+}
+
+AnyResult<Bytes> Kone2Emulator::featureTaken(std::uint8_t reportID, int length) {
     std::lock_guard guard(lock_);
     if (isPoweredOff_) return kone2EmulatorError("no power");
     if (isSilent_) return kone2EmulatorError("timed out");
@@ -166,7 +183,7 @@ Bytes Kone2Emulator::blockReadLocked(std::uint8_t reportID) {
     return block;
 }
 
-AnyStatus Kone2Emulator::setFeature(ByteView report) {
+AnyStatus Kone2Emulator::setFeatureTaken(ByteView report) {
     std::lock_guard guard(lock_);
     if (isPoweredOff_) return kone2EmulatorError("no power");
     received_.emplace_back(report.begin(), report.end());
@@ -182,6 +199,7 @@ AnyStatus Kone2Emulator::setFeature(ByteView report) {
 
 void Kone2Emulator::spendPowerLocked(std::uint8_t reportID, bool isSet) {
     traffic_.emplace_back(reportID, isSet);
+    due_.taken();
     if (powerLeft_ && --*powerLeft_ <= 0) {
         powerLeft_.reset();
         isPoweredOff_ = true;
@@ -394,6 +412,7 @@ void Kone2Emulator::powerCycle() {
     std::lock_guard guard(lock_);
     isPoweredOff_ = false;
     powerLeft_.reset();
+    due_.clear();
     selected_.reset();
     status_ = kone2Done;
     busyLeft_ = 0;

@@ -12,11 +12,13 @@
 // encoders. Thread-safe.
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <optional>
 #include <vector>
 
+#include "emulators/hid/ReportsDue.h"
 #include "peripherals/Bytes.h"
 #include "peripherals/contract/FeatureTransport.h"
 
@@ -89,6 +91,10 @@ class Kone2Emulator final : public FeatureTransport {
     // After `reports` more answered reports (gets and sets) every exchange fails until
     // powerCycle().
     void cutPowerAfter(int reports);
+    // `action` runs once `reports` more are answered (as cutPowerAfter counts them), right after
+    // the last of them, with the mouse free to be called (a press while the program writes). A
+    // power cycle drops it.
+    void afterReports(int reports, std::function<void()> action);
     // Power returns: memory stays, the selection and status are gone.
     void powerCycle();
 
@@ -110,8 +116,12 @@ class Kone2Emulator final : public FeatureTransport {
     Bytes blockReadLocked(std::uint8_t reportID);
     // Counts one answered exchange toward a power cut.
     void spendPowerLocked(std::uint8_t reportID, bool isSet);
+    // feature() and setFeature() under the mouse's lock.
+    [[nodiscard]] AnyResult<Bytes> featureTaken(std::uint8_t reportID, int length);
+    [[nodiscard]] AnyStatus setFeatureTaken(ByteView report);
 
     mutable std::mutex lock_;
+    cobaltine::testing::ReportsDue due_;
     std::array<Bytes, profileCount> settings_;
     std::array<Bytes, profileCount> buttons_;
     Bytes global_;

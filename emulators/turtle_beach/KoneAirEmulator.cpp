@@ -122,6 +122,7 @@ void KoneAirEmulator::powerCycle() {
     isPowered_ = true;
     writes_ = 0;
     faults_.powerCutAfter.reset();
+    due_.clear();
     inbox_.clear();
     lastReply_.reset();
     saving_ = false;
@@ -222,12 +223,20 @@ std::vector<Bytes> KoneAirEmulator::requests() const {
 
 Status KoneAirEmulator::write(ByteView report) {
     std::vector<Bytes> replies;
+    std::function<void()> due;
     {
         std::lock_guard guard(lock_);
         replies = repliesLocked(report);
+        due = due_.take();
     }
     send(std::move(replies));
+    if (due) due();
     return {};
+}
+
+void KoneAirEmulator::afterReports(int writes, std::function<void()> action) {
+    std::lock_guard guard(lock_);
+    due_.after(writes, std::move(action));
 }
 
 std::vector<Bytes> KoneAirEmulator::repliesLocked(ByteView report) {
@@ -394,6 +403,7 @@ bool KoneAirEmulator::accepted() {
         return false;
     }
     ++writes_;
+    due_.taken();
     return true;
 }
 

@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "emulators/hid/EmulatedReportDevice.h"
+#include "emulators/hid/ReportsDue.h"
 #include "peripherals/contract/ReportTransport.h"
 
 namespace cobaltine::turtlebeach {
@@ -69,6 +70,10 @@ class KoneAirEmulator final : public ReportTransport, public ReportEmulator {
     void setFaults(Faults faults);
     // The power goes after this many more accepted write reports (the fault powerCutAfter).
     void cutPowerAfter(int writes);
+    // `action` runs once `writes` more write reports are accepted (as cutPowerAfter counts
+    // them), right after the last of them, with the mouse free to be called (a press while the
+    // program writes). A power cycle drops it.
+    void afterReports(int writes, std::function<void()> action);
     void setElapse(std::function<void(Seconds)> elapse);
     // The power comes back after a cut: stored profiles stay, the power saving is off again and
     // the active profile is selected.
@@ -125,6 +130,7 @@ class KoneAirEmulator final : public ReportTransport, public ReportEmulator {
 
     const Model model_;
     mutable std::mutex lock_;
+    cobaltine::testing::ReportsDue due_;
     Faults faults_;
     std::function<void(Seconds)> elapse_;
     Sink sink_;

@@ -223,19 +223,27 @@ Status LogitechMouse::select(std::uint8_t stage) {
 Status LogitechMouse::reload(const Bytes& address) {
     const auto remembered = activeStage();
     if (!remembered) return fail(remembered.error());
+    const auto before = activeSector();
+    if (!before) return fail(before.error());
     const auto activated = ask(Feature::onboardProfiles, activateFunction, address, writeAttempts);
     if (!activated) return fail(activated.error());
     const auto active = activeSector();
     if (!active) return fail(active.error());
-    if (*active != address) return fail(PeripheralError::unverified);
+    // A user profile other than the one that ran before is the user's pick since the
+    // activation: the mouse loaded it as it runs it.
+    if (*active != address)
+        return *active && *active != *before ? ok() : fail(PeripheralError::unverified);
     if (!*remembered) return ok();
-    // Activation starts the profile at its default stage; the user's stage is put back.
+    // Activation starts the profile at its default stage (the sector's byte 2); the user's stage
+    // is put back.
     const auto now = activeStage();
     if (!now) return fail(now.error());
     if (*now == *remembered) return ok();
     const auto bytes = sector(address);
     if (!bytes) return fail(bytes.error());
     if (!*bytes) return ok();
+    // Another stage than the default is the user's pick since the activation: it stays.
+    if (*now && (**bytes).size() > 2 && **now != (**bytes)[2]) return ok();
     const auto parsed = OnboardProfile::make(**bytes);
     if (!parsed || **remembered >= parsed->stages().size()) return ok();
     return select(**remembered);
@@ -437,7 +445,14 @@ Result<Recovery> LogitechMouse::recoverJournal() {
     const auto onboard = isOnboard();
     if (!onboard) return fail(onboard.error());
     if (!*onboard) return ended();
-    const Status reactivated = reactivate(*loaded, recovered, leftRunning);
+    // A user profile picked on the mouse during this recovery is the one to leave running.
+    std::optional<Bytes> running = *loaded;
+    if (running) {
+        const auto now = activeSector();
+        if (!now) return fail(now.error());
+        if (*now) running = *now;
+    }
+    const Status reactivated = reactivate(running, recovered, leftRunning);
     if (!reactivated) return fail(reactivated.error());
     return ended();
 }

@@ -31,8 +31,12 @@ Status Channel::settleButton(const ButtonEntry& entry, std::uint8_t profile) {
         return written;
     const auto read = send(commands::button(entry.id, inEffect));
     if (!read) return fail(read.error());
-    if (*read != entry.action) return fail(PeripheralError::unverified);
-    return ok();
+    if (*read == entry.action) return ok();
+    // A profile the user picked on the device since reloaded the settings in effect from the
+    // profile it runs now: they are the user's, and mirror that profile.
+    const auto now = probeActiveProfile();
+    if (!now) return fail(now.error());
+    return *now == profile ? fail(PeripheralError::unverified) : ok();
 }
 
 Result<ApplyResult> Channel::apply(const std::vector<ButtonEntry>& entries,

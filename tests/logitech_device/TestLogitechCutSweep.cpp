@@ -108,6 +108,10 @@ class LogitechCutUnit final : public cobaltine::testing::CutUnit {
     void cutPowerAfter(std::size_t count) override {
         unit_.device->setFaults({.powerCutAfter = static_cast<int>(count)});
     }
+    bool afterReports(std::size_t count, std::function<void()> action) override {
+        unit_.device->afterWrites(static_cast<int>(count), std::move(action));
+        return true;
+    }
     // At power-up the mouse starts its running profile at the profile's default stage: a stage
     // picked before the power went is gone by the mouse's own doing, and no longer the user's.
     void reopen() override {

@@ -121,6 +121,10 @@ class RazerCutUnit final : public cobaltine::testing::CutUnit {
         picked_ =
             Picked{.profile = profileNow(), .stage = stageNow(), .value = usersPart(memory())};
     }
+    [[nodiscard]] bool afterReports(std::size_t count, std::function<void()> action) override {
+        unit_.device->afterWrites(static_cast<int>(count), std::move(action));
+        return true;
+    }
     // A profile button's value is the profile in use, a DPI button's the stage in effect.
     [[nodiscard]] std::optional<Bytes> buttonsValue(const std::string& button) const override {
         const auto value = button.starts_with("profile") ? profileNow() : stageNow();

@@ -33,6 +33,14 @@
 //     the user's press as one recovery does. For a unit without a serial, the chains again with
 //     another unit plugged in beside each cut recovery's record: stale, sent nothing, the
 //     journal kept; the first unit put back goes on with its chain;
+//   - the hand during the recoveries: for the same cuts of the write, each button pressed once
+//     right after every report of the write's recovery, and of each recovery in a chain two deep
+//     (each cut where it has written most) and the last one (a row too long to cut after every
+//     report presses at as spread a choice of them as it cuts): no recovery fails for the press,
+//     between a region's write and its read-back included, each cut one leaves its journal
+//     pending, and the last ends on the side the same chain ends on unpressed (where a record
+//     keeps it) apart from the user's last pick, which the device holds and runs where that
+//     side's memory allows it;
 //   - for a unit without a serial, a second unit of the model with memory of its own, recovered
 //     in place of the cut one, is sent no write: its recovery fails stale, the journal stays;
 //     so too beside the record a cut recovery of the first unit left, for the cut before the
@@ -64,6 +72,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <utility>
 #include <variant>
 #include <vector>
 
@@ -108,6 +117,17 @@ class CutUnit {
     [[nodiscard]] virtual std::vector<std::string> buttons() const { return {}; }
     // Presses the named button once on the device, as the user does.
     virtual void press(const std::string& /*button*/) {}
+    // The buttons pressed while a recovery runs: every one by default.
+    [[nodiscard]] virtual std::vector<std::string> buttonsWhileRecovering() const {
+        return buttons();
+    }
+    // Runs `action` (a press) once `count` more reports are taken, as cutPowerAfter counts them,
+    // right after the last of them, while the program goes on; false where the family cannot.
+    // A reopening drops it, and so does a count of 0.
+    [[nodiscard]] virtual bool afterReports(std::size_t /*count*/,
+                                            std::function<void()> /*action*/) {
+        return false;
+    }
     // The value the named button sets, as the device holds it now (the running profile's stage,
     // the profile in use); none where the family cannot read it.
     [[nodiscard]] virtual std::optional<Bytes> buttonsValue(const std::string& /*button*/) const {
@@ -470,15 +490,27 @@ inline std::vector<ChainHands> chainHandsOf(const CutCase& row,
     return hands;
 }
 
-// One chain: the write cut after `k` reports, then recoveries cut after `cuts[0]` and `cuts[1]`
-// reports, the hands worked before each next recovery, and where `besideRecord`, another unit
-// plugged in beside the record after each cut recovery, then the first unit put back.
-// Each cut recovery leaves its journal pending whatever was pressed; another unit is stale, sent
-// nothing, and leaves the journal and the record to the first unit; the last recovery, uncut, ends
-// the write whole. Returns how many recoveries were cut: fewer than two where one ended.
+// A press during a chain's recoveries: `button` pressed once right after report `report` of the
+// chain's recovery `level` (0 the first; the one after the chain's cuts is the last, uncut).
+struct During {
+    std::size_t level = 0;
+    std::size_t report = 0;
+    std::string button;
+};
+
+// One chain: the write cut after `k` reports, then recoveries cut after each of `cuts` reports,
+// the hands worked before each next recovery (`during` in one of them), and where
+// `besideRecord`, another unit plugged in beside the record after each cut recovery, then the
+// first unit put back. Each cut recovery leaves its journal pending whatever was pressed; another
+// unit is stale, sent nothing, and leaves the journal and the record to the first unit; the last
+// recovery, uncut, ends the write whole, where `uncut` is given on the side that outcome names,
+// apart from what the buttons set. Returns how many recoveries were cut: fewer than the cuts
+// where one ended.
 inline std::size_t sweepOneChain(const CutCase& row, std::size_t k,
-                                 const std::array<std::size_t, 2>& cuts, const ChainHands& hands,
-                                 bool besideRecord, const Sides& sides) {
+                                 const std::vector<std::size_t>& cuts, const ChainHands& hands,
+                                 bool besideRecord, const Sides& sides,
+                                 const std::optional<During>& during = std::nullopt,
+                                 std::optional<Recovery> uncut = std::nullopt) {
     constexpr std::size_t longest = 100'000;
     const std::unique_ptr<CutUnit> unit = row.make();
     unit->cutPowerAfter(k);
@@ -491,30 +523,56 @@ inline std::size_t sweepOneChain(const CutCase& row, std::size_t k,
         unit->press(button);
         pressed = true;
     };
+    // The press during the recovery at `level`, armed before it begins.
+    const auto arm = [&](std::size_t level) {
+        if (!during || during->level != level) return;
+        if (!unit->afterReports(during->report, [&work, button = during->button] { work(button); }))
+            ADD_FAILURE() << "the family cannot press while its device works";
+    };
+    // A press the recovery did not reach presses nothing after it.
+    const auto disarm = [&] {
+        if (during) (void)unit->afterReports(0, {});
+    };
+    // The side `uncut` names, apart from what the buttons set: a press onto a region wholly the
+    // user's may tell another side of memory that is alike apart from it.
+    const auto ends = [&](const Result<Recovery>& outcome) {
+        if (uncut && outcome != *uncut) {
+            const auto seen = [&unit, &pressed](std::vector<Bytes> memory) {
+                return pressed ? unit->apartFromUsersBytes(std::move(memory)) : memory;
+            };
+            EXPECT_EQ(seen(unit->memory()),
+                      seen(*uncut == Recovery::completed ? sides.after : sides.before))
+                << "not the side the chain ends on unpressed";
+        }
+        expectRecovered(row, *unit, *outcome, sides, pressed);
+        expectRunsAndFiles(*unit);
+    };
     work(hands[0]);
     for (std::size_t level = 0; level < cuts.size(); ++level) {
         SCOPED_TRACE("recovery " + std::to_string(level + 1) + " cut after report " +
                      std::to_string(cuts[level]));
+        arm(level);
         const std::size_t start = unit->reports();
         unit->cutPowerAfter(cuts[level]);
         const Result<Recovery> outcome = unit->recover();
+        disarm();
         const bool isCut = unit->reports() - start >= cuts[level];
         unit->cutPowerAfter(longest);
         unit->reopen();
         if (outcome) {
-            expectRecovered(row, *unit, *outcome, sides, pressed);
-            expectRunsAndFiles(*unit);
+            ends(outcome);
             return level;
         }
         if (!isCut) {
-            ADD_FAILURE() << "a recovery failed without a cut";
+            ADD_FAILURE() << "a recovery failed without a cut: "
+                          << static_cast<int>(outcome.error());
             return level;
         }
         if (!isPending(unit->journalState())) {
             ADD_FAILURE() << "a cut recovery left no journal pending";
             return level;
         }
-        work(hands[level + 1]);
+        if (level + 1 < hands.size()) work(hands[level + 1]);
         if (!besideRecord) continue;
         const Result<Journal::State> pending = unit->journalState();
         {
@@ -532,35 +590,43 @@ inline std::size_t sweepOneChain(const CutCase& row, std::size_t k,
         }
     }
     SCOPED_TRACE("the last recovery");
+    arm(cuts.size());
     const Result<Recovery> outcome = unit->recover();
+    disarm();
     if (!outcome) {
         ADD_FAILURE() << "the last recovery failed: " << static_cast<int>(outcome.error());
         return cuts.size();
     }
-    expectRecovered(row, *unit, *outcome, sides, pressed);
-    expectRunsAndFiles(*unit);
+    ends(outcome);
     return cuts.size();
 }
 
-// The reports of the recovery that follows the write cut after `k` reports and, where `first` is
-// given, its first recovery cut after that many; none where no journal is pending then.
-inline std::optional<std::size_t> recoveryLength(const CutCase& row, std::size_t k,
-                                                 std::optional<std::size_t> first) {
+// The recovery that follows the write cut after `k` reports and its recoveries cut after each of
+// `cuts` reports, uncut: its reports and its outcome; none where no journal is pending then, or
+// it fails.
+struct UncutRecovery {
+    std::size_t reports = 0;
+    Recovery outcome = Recovery::rolledBack;
+};
+
+inline std::optional<UncutRecovery> uncutRecovery(const CutCase& row, std::size_t k,
+                                                  const std::vector<std::size_t>& cuts) {
     constexpr std::size_t longest = 100'000;
     const std::unique_ptr<CutUnit> unit = row.make();
     unit->cutPowerAfter(k);
     (void)unit->operate();
     unit->reopen();
-    if (first) {
-        unit->cutPowerAfter(*first);
+    for (const std::size_t cut : cuts) {
+        unit->cutPowerAfter(cut);
         if (unit->recover()) return std::nullopt;
         unit->cutPowerAfter(longest);
         unit->reopen();
     }
     if (!isPending(unit->journalState())) return std::nullopt;
     const std::size_t start = unit->reports();
-    (void)unit->recover();
-    return unit->reports() - start;
+    const Result<Recovery> outcome = unit->recover();
+    if (!outcome) return std::nullopt;
+    return UncutRecovery{.reports = unit->reports() - start, .outcome = *outcome};
 }
 
 // How many chains a row ran, and how many of them had both recoveries cut.
@@ -590,12 +656,12 @@ inline ChainCount sweepChains(const CutCase& row, const std::set<std::size_t>& w
         return cuts;
     };
     for (const std::size_t k : writeCuts) {
-        const std::optional<std::size_t> first = recoveryLength(row, k, std::nullopt);
-        if (!first || *first == 0) continue;
-        for (const std::size_t c1 : cutsOfRecovery(*first)) {
-            const std::optional<std::size_t> second = recoveryLength(row, k, c1);
-            if (!second || *second == 0) continue;
-            for (const std::size_t c2 : cutsOfRecovery(*second)) {
+        const std::optional<UncutRecovery> first = uncutRecovery(row, k, {});
+        if (!first || first->reports == 0) continue;
+        for (const std::size_t c1 : cutsOfRecovery(first->reports)) {
+            const std::optional<UncutRecovery> second = uncutRecovery(row, k, {c1});
+            if (!second || second->reports == 0) continue;
+            for (const std::size_t c2 : cutsOfRecovery(second->reports)) {
                 const ChainHands& hand = hands[count.chains % hands.size()];
                 SCOPED_TRACE("cut after report " + std::to_string(k) + ", recoveries cut after " +
                              std::to_string(c1) + " and " + std::to_string(c2) +
@@ -608,6 +674,60 @@ inline ChainCount sweepChains(const CutCase& row, const std::set<std::size_t>& w
         }
     }
     return count;
+}
+
+// Presses during the recoveries of the write cut after each of `writeCuts`: each of the device's
+// `buttons` pressed once right after every report of a recovery, in a chain of its own: the
+// write's recovery uncut, and chains two deep, each recovery cut after its last report but one,
+// pressed in the first, the second and the last, uncut. No recovery fails for the press, each
+// cut one leaves its journal pending, and the last ends the write on the side the chain ends on
+// unpressed (where a record kept it: a shared store's first recovery judges memory as it reads
+// it), apart from the user's pick, which it keeps where that side allows it. Returns the chains
+// run.
+inline std::size_t sweepPressesDuringRecoveries(const CutCase& row,
+                                                const std::set<std::size_t>& writeCuts,
+                                                const std::vector<std::string>& buttons,
+                                                const Sides& sides) {
+    std::size_t chains = 0;
+    for (const std::size_t k : writeCuts) {
+        const std::optional<UncutRecovery> uncut = uncutRecovery(row, k, {});
+        if (!uncut || uncut->reports == 0) continue;
+        // The chains' cuts, each recovery cut where it has written most, with the last
+        // recovery as it goes unpressed; a recovery of one report is cut nowhere.
+        std::vector<std::pair<std::vector<std::size_t>, UncutRecovery>> shapes{{{}, *uncut}};
+        std::vector<std::size_t> cuts;
+        for (std::optional<UncutRecovery> next = uncut;
+             next && next->reports > 1 && cuts.size() < 2;) {
+            cuts.push_back(next->reports - 1);
+            next = uncutRecovery(row, k, cuts);
+            if (next && cuts.size() == 2) shapes.emplace_back(cuts, *next);
+        }
+        for (const auto& [shape, last] : shapes) {
+            // A press after each report of each recovery: a cut one's before its cut, the last
+            // one's every one; for a row too long to cut after every report, as spread as its
+            // cuts.
+            std::vector<std::size_t> reports = shape;
+            reports.push_back(last.reports + 1);
+            for (std::size_t level = 0; level < reports.size(); ++level)
+                for (const std::size_t report : cutsOf(reports[level] - 1, row.spread))
+                    for (const std::string& button : buttons) {
+                        if (report == 0) continue;
+                        SCOPED_TRACE("cut after report " + std::to_string(k) + ", " +
+                                     std::to_string(shape.size()) + " recoveries cut, " + button +
+                                     " pressed after report " + std::to_string(report) +
+                                     " of recovery " + std::to_string(level + 1));
+                        // The first recovery of a shared store judges the memory as it reads
+                        // it, a press before its reads as a press before it; a resumed one
+                        // finishes the side its record keeps.
+                        const bool isJudged = row.isShared && level == 0;
+                        (void)sweepOneChain(
+                            row, k, shape, {}, false, sides, During{level, report, button},
+                            isJudged ? std::nullopt : std::optional(last.outcome));
+                        ++chains;
+                    }
+        }
+    }
+    return chains;
 }
 
 // Who is plugged in beside the record: another unit with memory of its own, or a twin wholly on
@@ -894,6 +1014,7 @@ inline void sweepCuts(const CutCase& row) {
         // store, again with another unit beside each cut recovery's record.
         const std::set<std::size_t> writeCuts = cutSweep::chainCutsOf(total);
         const std::vector<cutSweep::ChainHands> hands = cutSweep::chainHandsOf(row, buttons);
+        std::size_t chains = 0;
         for (const bool besideRecord : {false, true}) {
             if (besideRecord && !row.isShared) continue;
             const cutSweep::ChainCount count =
@@ -901,6 +1022,13 @@ inline void sweepCuts(const CutCase& row) {
             if (count.chains > 0) {
                 EXPECT_GT(count.twoDeep, 0u) << "no chain cut two recoveries";
             }
+            chains += count.chains;
+        }
+        // The hands at every report of each recovery, where a recovery sends any.
+        const std::vector<std::string> during = whole->buttonsWhileRecovering();
+        if (chains > 0 && !during.empty() && row.pressesBetweenRecoveries) {
+            EXPECT_GT(cutSweep::sweepPressesDuringRecoveries(row, writeCuts, during, sides), 0u)
+                << "no recovery pressed during";
         }
     }
 

@@ -49,6 +49,12 @@ class Kone2CutUnit final : public TurtleBeachCutUnit<Kone2Rig, Kone2Mouse> {
     [[nodiscard]] std::vector<std::string> buttons() const override {
         return {dpiButton, profileButton};
     }
+    // While a recovery runs, the DPI button alone: a profile picked while its reload runs is
+    // put back by the reload, as one the mouse's activation landed on by itself is (no read tells
+    // them apart), so the pick is not kept.
+    [[nodiscard]] std::vector<std::string> buttonsWhileRecovering() const override {
+        return {dpiButton};
+    }
     void press(const std::string& button) override {
         if (button == dpiButton) rig_.mouse->pressDPIButton();
         if (button == profileButton) {
@@ -56,7 +62,8 @@ class Kone2CutUnit final : public TurtleBeachCutUnit<Kone2Rig, Kone2Mouse> {
             hasChosen_ = false;  // the profile the user runs is now the one pressed to
         }
         const int active = rig_.mouse->activeProfile();
-        pressed_ = Pressed{button, active, rig_.mouse->settings(active).at(stageByte)};
+        pressed_ = Pressed{button, active, rig_.mouse->settings(active).at(stageByte),
+                           rig_.mouse->traffic().size()};
     }
     // The running profile's stage, or the profile running.
     [[nodiscard]] std::optional<Bytes> buttonsValue(const std::string& button) const override {
@@ -84,7 +91,7 @@ class Kone2CutUnit final : public TurtleBeachCutUnit<Kone2Rig, Kone2Mouse> {
             return runs && rig_.mouse->activeProfile() == pressed_->profile;
         const std::size_t at = settingsAt(pressed_->profile);
         if (side.at(at).at(stageByte) == pressed_->stage ||
-            other.at(at).at(stageByte) == pressed_->stage)
+            other.at(at).at(stageByte) == pressed_->stage || isWrittenOverUnread())
             return std::nullopt;
         return runs && rig_.mouse->settings(pressed_->profile).at(stageByte) == pressed_->stage;
     }
@@ -159,12 +166,35 @@ class Kone2CutUnit final : public TurtleBeachCutUnit<Kone2Rig, Kone2Mouse> {
     static constexpr const char* dpiButton = "the DPI button";
     static constexpr const char* profileButton = "the profile button";
     static constexpr std::size_t stageByte = Kone2::Settings::stageByte;
-    // What a press picked: the button, the profile then running and its stage.
+    // What a press picked: the button, the profile then running and its stage, and how many
+    // exchanges the mouse had answered.
     struct Pressed {
         std::string button;
         int profile = 0;
         std::uint8_t stage = 0;
+        std::size_t at = 0;
     };
+
+    // Whether the settings block the press moved was next written, after the press, before any
+    // read of it: a stage picked between a program's last read of the block and its write (its
+    // select and its set among them) is written over, and no read can tell it.
+    [[nodiscard]] bool isWrittenOverUnread() const {
+        constexpr std::uint8_t select = 0x04;
+        constexpr std::uint8_t settings = 0x06;
+        const auto traffic = rig_.mouse->traffic();
+        const auto sets = rig_.mouse->received();
+        std::size_t set = 0;
+        std::optional<int> selected;
+        for (std::size_t n = 0; n < traffic.size(); ++n) {
+            const auto [id, isSet] = traffic[n];
+            const Bytes* report = isSet && set < sets.size() ? &sets[set++] : nullptr;
+            if (report && id == select && report->size() > 2)
+                selected = (*report)[2] == 0x80 ? std::optional<int>((*report)[1]) : std::nullopt;
+            if (n < pressed_->at || id != settings || selected != pressed_->profile) continue;
+            return isSet;
+        }
+        return false;
+    }
 
     // Where memory() holds a profile's settings block.
     static std::size_t settingsAt(int profile) { return 1 + 2 * static_cast<std::size_t>(profile); }

@@ -27,6 +27,10 @@ class TurtleBeachCutUnit : public cobaltine::testing::CutUnit {
     void cutPowerAfter(std::size_t count) override {
         rig_.mouse->cutPowerAfter(static_cast<int>(count));
     }
+    [[nodiscard]] bool afterReports(std::size_t count, std::function<void()> action) override {
+        rig_.mouse->afterReports(static_cast<int>(count), std::move(action));
+        return true;
+    }
     // The power comes back and a new device object opens the mouse, as after a restart.
     void reopen() override {
         rig_.mouse->powerCycle();

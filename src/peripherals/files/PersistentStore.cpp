@@ -31,6 +31,25 @@ bool leavesUsersValue(const Step& step, const Bytes& previous) {
     return !step.userBytes.empty() && step.usersValue(step.wanted) == step.usersValue(previous);
 }
 
+// Whether the region, read as `previous` and nothing written to it since, now reads `now` moved
+// in the user's bytes alone: a pick of the user's since that read.
+bool isPickedSince(const Step& step, const Bytes& previous, const Bytes& now) {
+    return now != previous && step.carried(previous, now) == now;
+}
+
+// A read of the step's region in which the user's bytes judge nothing: content that differs from
+// one of `sides` only in them reads as that side. A press between a write and its read-back is
+// then neither a write the device refused nor one to put back, and the user's value stays.
+Step::Read excusingRead(const Step& step, std::vector<Bytes> sides) {
+    return [&step, sides = std::move(sides)]() -> Result<Bytes> {
+        Result<Bytes> content = step.read();
+        if (!content) return content;
+        for (const Bytes& side : sides)
+            if (step.carried(side, *content) == *content) return side;
+        return content;
+    };
+}
+
 // The write of the step over `previous`, read before other regions were read and written (a
 // transaction of several steps reads them all first). Where the write leaves the user's bytes as
 // they were, it reads the region again just before and writes the user's value it holds then: a
@@ -41,25 +60,39 @@ Step::Write carryingWrite(const Step& step, const Bytes& previous, bool isReadEa
     if (!isReadEarlier || !leavesUsersValue(step, previous)) return step.write;
     return [&step, previous](const Bytes& bytes) -> Status {
         const Result<Bytes> now = step.read();
-        if (now && *now != previous && step.carried(previous, *now) == *now)
+        if (now && isPickedSince(step, previous, *now))
             return step.write(step.carried(bytes, *now));
         return step.write(bytes);
     };
 }
 
-// The read a write of the step is verified with. Where the write leaves the user's bytes as they
-// were, they judge nothing: content that differs from the written bytes, or from the previous
-// ones, only in them reads as those bytes. A press between the write and its read-back is then
-// neither a write the device refused nor one to put back, and the user's value stays.
+// The read a write of the step over `previous` is verified with: where the write leaves the
+// user's bytes as they were, they judge nothing (excusingRead), as written or as before.
 Step::Read verifyingRead(const Step& step, const Bytes& previous) {
     if (!leavesUsersValue(step, previous)) return step.read;
-    return [&step, previous]() -> Result<Bytes> {
-        Result<Bytes> content = step.read();
-        if (!content) return content;
-        for (const Bytes* side : {&step.wanted, &previous})
-            if (step.carried(*side, *content) == *content) return *side;
-        return content;
-    };
+    return excusingRead(step, {step.wanted, previous});
+}
+
+// Puts `target` on the step's region, which the read just before shows as `current`, and reads
+// it back as that: a recovery's write, which the recovery planned from its read of the region as
+// `seen`. A recovery never sets the user's bytes on its own account, whatever side it ends: a
+// pick of the user's since that read is carried, as a journaled write carries one, where the
+// side allows it (Step::kept), and a pick between the write and its read-back judges nothing
+// (excusingRead). A region wholly the user's has no other bytes to judge: whatever it reads back
+// as, a press may have left it so (a stage button going round onto the value it held before).
+bool putsOn(const Step& step, const Bytes& target, const std::optional<Bytes>& seen,
+            const Bytes& current) {
+    const bool hasUsersBytes = seen && step.hasUserBytes();
+    const Bytes bytes =
+        hasUsersBytes && isPickedSince(step, *seen, current) ? step.kept(target, current) : target;
+    if (current != bytes) (void)step.write(bytes);
+    if (!hasUsersBytes) {
+        const Result<Bytes> back = step.read();
+        return back && *back == target;
+    }
+    if (step.userSetsOnDevice) return step.read().has_value();
+    const Result<Bytes> back = excusingRead(step, {bytes, target})();
+    return back && (*back == bytes || *back == target);
 }
 
 // One region as a recovery reads it on a shared store: what each piece shows
@@ -328,10 +361,7 @@ bool PersistentStore::undo(const std::vector<Undo>& list) {
     for (auto it = list.rbegin(); it != list.rend(); ++it) {
         const Step& step = *it->step;
         const Result<Bytes> current = step.read();
-        if (!current) return false;
-        if (*current != it->previous) (void)step.write(it->previous);
-        const Result<Bytes> back = step.read();
-        if (!back || *back != it->previous) return false;
+        if (!current || !putsOn(step, it->previous, it->seen, *current)) return false;
         if (it->settles && step.settle && !step.settle(it->previous, step.wanted)) return false;
     }
     return true;
@@ -458,9 +488,8 @@ bool PersistentStore::keepUsersPick(const Ended& ended, const Bytes& side, bool 
     const Bytes target = step.kept(side, *ended.picked);
     // A cut recovery may have left part of its own write there since the device last ran it.
     if (target == *ended.picked) return !resumed || !step.settle || step.settle(target, target);
-    (void)step.write(target);
-    const Result<Bytes> back = step.read();
-    if (!back || *back != target) return false;
+    const Result<Bytes> current = step.read();
+    if (!current || !putsOn(step, target, ended.seen, *current)) return false;
     return !step.settle || step.settle(target, *ended.picked);
 }
 
@@ -473,16 +502,13 @@ bool PersistentStore::settleAll(const std::vector<Ended>& list, bool rewrites) {
         // a cut recovery wrote part of it.
         if (ended.picked) now = step.kept(ended.entry.wanted, *ended.picked);
         std::optional<Bytes> holds = ended.picked;
-        if (rewrites) {
+        // Read again just before a write: a press since the recovery's read is carried.
+        if (rewrites || (holds && now != *holds)) {
             const Result<Bytes> content = step.read();
             if (!content) return false;
             holds = *content;
         }
-        if (holds && now != *holds) {
-            (void)step.write(now);
-            const Result<Bytes> back = step.read();
-            if (!back || *back != now) return false;
-        }
+        if (holds && now != *holds && !putsOn(step, now, ended.seen, *holds)) return false;
         if (step.settle && !step.settle(now, ended.entry.previous)) return false;
     }
     for (const Ended& ended : list)
@@ -500,7 +526,7 @@ bool PersistentStore::rollBack(const std::vector<Ended>& list, bool resumed) {
         // The old side, with the user's value where it allows it: never written back over.
         Bytes target = ended.picked ? ended.step.kept(ended.entry.previous, *ended.picked)
                                     : ended.entry.previous;
-        undos.push_back(Undo{&ended.step, std::move(target), true});
+        undos.push_back(Undo{&ended.step, std::move(target), true, ended.seen});
     }
     if (!undo(undos)) return false;
     for (auto it = list.rbegin(); it != list.rend(); ++it)
@@ -570,9 +596,11 @@ Result<Recovery> PersistentStore::recover(const Lookup& lookup, Note note, Endin
                 return fail(PeripheralError::damaged);
         }
         std::optional<Bytes> picked;
+        std::optional<Bytes> read;
         if (isShared || step.hasUserBytes()) {
             const Result<Bytes> content = step.read();
             if (!content) return fail(content.error());
+            read = *content;
             // The user's bytes never judge whose memory it is (RegionReading): a value the write
             // cannot have left there is the user's pick since the cut.
             const RegionReading reading = RegionReading::of(step, *content, entry);
@@ -611,7 +639,7 @@ Result<Recovery> PersistentStore::recover(const Lookup& lookup, Note note, Endin
                                        : RegionReading::piecesOf(step, *content, entry));
             }
         }
-        list.push_back(Ended{std::move(**found), entry, std::move(picked)});
+        list.push_back(Ended{std::move(**found), entry, std::move(picked), std::move(read)});
     }
     // Memory that the journal says a recovery of its own was writing is this unit's only where
     // the cut recovery can have left it; anything else is another unit's, and the journal and

@@ -153,6 +153,8 @@ class PersistentStore {
         const Step* step;
         Bytes previous;
         bool settles;
+        // The region as a recovery read it when it planned `previous`; none outside a recovery.
+        std::optional<Bytes> seen = std::nullopt;
     };
 
     // The unit's store when a region may be secured now.
@@ -179,6 +181,8 @@ class PersistentStore {
         Step step;
         Journal::Entry entry;
         std::optional<Bytes> picked;
+        // The region as the recovery read it as it began; none where it read it not.
+        std::optional<Bytes> seen;
     };
     // Settles every step in order as after its write of `wanted` over `previous`; a region with
     // the user's pick first takes the new side's value where that side does not allow it. Where

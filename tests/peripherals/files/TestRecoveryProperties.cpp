@@ -95,14 +95,17 @@ class Device {
     // last press.
     std::map<std::string, Bytes> running;
 
-    // Called after every report the device takes (a press while a recovery writes, say).
+    // Called after every report the device takes, once it took effect (a press while a recovery
+    // writes, say).
     std::function<void()> afterReport;
 
     [[nodiscard]] bool report() {
         if (isOff) return false;
         if (power && (*power)-- == 0) isOff = true;
-        if (!isOff && afterReport) afterReport();
         return !isOff;
+    }
+    void reported() const {
+        if (afterReport) afterReport();
     }
     void powerUp() {
         isOff = false;
@@ -116,15 +119,18 @@ class Device {
             if (shape.duringWrite) {
                 if (!report()) return fail(PeripheralError::failure);
                 now = *shape.duringWrite;
+                reported();
             }
             if (!report()) return fail(PeripheralError::failure);
             now = bytes;
+            reported();
             return ok();
         }
         for (const auto& piece : shape.pieceBytes()) {
             if (!report()) return fail(PeripheralError::failure);
             for (const std::size_t at : piece)
                 now[at] = bytes[at];
+            reported();
         }
         return ok();
     }
@@ -148,6 +154,7 @@ Step stepOf(const Shape& shape, Device& device) {
         [&device, name](const Bytes&, const Bytes&) -> Status {
             if (!device.report()) return fail(PeripheralError::failure);
             device.running[name] = device.regions.at(name);
+            device.reported();
             return ok();
         });
     if (!shape.order.empty()) {
@@ -809,6 +816,104 @@ TEST(RecoveryProperties, APressBetweenCutRecoveriesKeepsTheJournalTheUnitsOwn) {
     EXPECT_EQ(store.state(), Journal::State(Journal::None{}));
 }
 
+// A press during a recovery's own passes, after one of its reports, on "a" (its last byte the
+// user's, which the write leaves as it was) or on "b" (in some rows wholly the user's, as a rate
+// in use a profile key reloads): before the region's write, the write carries the pick made since
+// the recovery read the region, and between the write and its read-back, the read-back excuses
+// it, as in a journaled write. The recovery ends on its side, the pick kept.
+TEST(RecoveryProperties, APressDuringARecoverysOwnPassesIsTheUsers) {
+    Shape a;
+    a.name = "a";
+    a.size = 3;
+    a.users = Shape::Users::ranges;
+    a.ranges = {{2, 1}};
+    a.previous = {10, 11, 5};
+    a.wanted = {20, 21, 5};
+    Shape b;
+    b.name = "b";
+    b.size = 1;
+    b.previous = {4};
+    b.wanted = {8};
+    using R = Recovery;
+    // The roll-back puts b back where the write reached it and settles it, then a; a completion
+    // settles a, then b. The press puts the region's user's byte to 7, or b to 9.
+    struct Row {
+        const char* name;
+        bool isShared;
+        bool isBWhollyUsers;
+        int writeCut;
+        const char* pressed;
+        int pressAfter;
+        R outcome;
+        Bytes a;
+        Bytes b;
+    };
+    const Row rows[] = {
+        {"with a serial, nothing written, a settled after the press", false, false, 0, "a", 1,
+         R::rolledBack, {10, 11, 7}, {4}},
+        {"with a serial, a pressed before its write back", false, false, 1, "a", 1,
+         R::rolledBack, {10, 11, 7}, {4}},
+        {"with a serial, a pressed between its write back and the read-back", false, false, 1,
+         "a", 2, R::rolledBack, {10, 11, 7}, {4}},
+        {"shared, a pressed before its write back", true, false, 1, "a", 1, R::rolledBack,
+         {10, 11, 7}, {4}},
+        {"shared, a pressed between its write back and the read-back", true, false, 1, "a", 2,
+         R::rolledBack, {10, 11, 7}, {4}},
+        {"shared, completed, a pressed after its settle", true, false, 2, "a", 1, R::completed,
+         {20, 21, 7}, {8}},
+        {"with a serial, b wholly the user's, pressed between its write back and the read-back",
+         false, true, 2, "b", 1, R::rolledBack, {10, 11, 5}, {9}},
+        {"with a serial, b wholly the user's, pressed before its write back", false, true, 2,
+         "b", 0, R::rolledBack, {10, 11, 5}, {9}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        Shape second = b;
+        if (row.isBWhollyUsers) second.users = Shape::Users::whole;
+        Device device;
+        for (const Shape& shape : {a, second}) {
+            device.shapes[shape.name] = shape;
+            device.regions[shape.name] = shape.previous;
+        }
+        const std::vector<Step> steps{stepOf(a, device), stepOf(second, device)};
+        device.power = row.writeCut;
+        if (device.write("a", a.wanted)) (void)device.write("b", b.wanted);
+        device.powerUp();
+        auto files = std::make_shared<MemoryOriginals>();
+        UnitOriginals originals(
+            files, "test",
+            UnitKey(0x1532, 0x0084,
+                    row.isShared ? std::nullopt : std::optional<std::string>("PM1234")));
+        ASSERT_TRUE(originals.setJournal(*Journal::bytes({{"a", a.previous, a.wanted},
+                                                          {"b", b.previous, b.wanted}}),
+                                         PersistentStore::journal));
+        PersistentStore store(originals);
+        const auto press = [&] {
+            if (std::string_view(row.pressed) == "a") device.regions["a"][2] = 7;
+            else device.regions["b"] = {9};
+        };
+        int reports = 0;
+        device.afterReport = [&] {
+            if (++reports == row.pressAfter) press();
+        };
+        // A press before the first report lands between the recovery's read and its write.
+        std::vector<Step> recovered = steps;
+        if (row.pressAfter == 0) {
+            Step& pressedStep = recovered[std::string_view(row.pressed) == "a" ? 0 : 1];
+            pressedStep.read = [&device, name = std::string(row.pressed), &press,
+                                reads = std::make_shared<int>(0)]() -> Result<Bytes> {
+                if (++*reads == 2) press();
+                return device.regions.at(name);
+            };
+        }
+        EXPECT_EQ(store.recover(recovered), row.outcome);
+        EXPECT_GE(reports, row.pressAfter) << "the press came after the recovery";
+        EXPECT_EQ(device.regions["a"], row.a);
+        EXPECT_EQ(device.regions["b"], row.b);
+        EXPECT_EQ(store.state(), Journal::State(Journal::None{}));
+    }
+}
+
 namespace {
 
 Shape chainShape(std::string name, Bytes previous, Bytes wanted) {
@@ -985,9 +1090,14 @@ TEST(RecoveryProperties, ChainsOfCutRecoveriesWithPressesEndOnTheUncutRecoverysS
                     break;
                 }
                 cut[at] = wasCut;
-                // A press between a write and its read-back fails the recovery as a cut does;
-                // never stale.
-                EXPECT_TRUE(wasCut || (wasPressed && outcome.error() == PeripheralError::damaged))
+                // A press during a recovery, between a write and its read-back included, fails
+                // it in nothing: only a cut does. Except a press between two pieces of a region
+                // with a sum, whose later piece writes the sum of the user's value as it was:
+                // the device then holds a sum of neither value, damaged.
+                const auto& during = chain.presses[0].region;
+                const bool breaksSum = wasPressed && during && shapes[*during].sums &&
+                                       shapes[*during].pieceBytes().size() > 1;
+                EXPECT_TRUE(wasCut || (breaksSum && outcome.error() == PeripheralError::damaged))
                     << "a recovery of the cut unit failed uncut: "
                     << static_cast<int>(outcome.error());
                 if (!wasCut && !wasPressed) return cut;
