@@ -252,9 +252,9 @@ struct RazerStagePick {
                 break;
             }
         // That write's own round: the write, its read-back and the readings after it, up to the
-        // put-back of the DPI as found, the next write after it (of the profile's DPI, class
-        // 0x04, command 0x05), and the write into the settings in effect where that is the
-        // next. A pick after it is none that put-back goes over.
+        // put-back of the DPI as found: the next write, where it is of the profile's DPI (class
+        // 0x04, command 0x05), and the write into the settings in effect where that comes next.
+        // A pick after them is none that put-back goes over.
         const auto nextWrite = [&](std::size_t after) {
             constexpr std::uint8_t readsBit = 0x80;
             for (std::size_t at = after + 1; at < sent.size(); ++at)
