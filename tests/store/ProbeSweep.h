@@ -27,6 +27,7 @@
 #include "tests/store/RequestGate.h"
 #include "tests/store/SweepJudgement.h"
 #include "tests/store/SweptMemory.h"
+#include "tests/store/SweptPresses.h"
 #include "tests/store/WriteFixture.h"
 #include "tests/support/CutSweep.h"
 
@@ -74,7 +75,7 @@ struct SweepPress {
 };
 
 // A press's button that presses nothing: its request is held and let through, and the device is
-// read just after it (`End::afterHeld`), to see what that request alone does.
+// read just after it (`SweptPresses::afterHeld`), to see what that request alone does.
 inline constexpr std::size_t noButton = static_cast<std::size_t>(-1);
 
 // The store with the family's device just arrived on a first start (no findings), and a mouse
@@ -126,15 +127,8 @@ struct SweepRun {
         // Whether the held request, a write, wrote over a part of what the press changed: a press
         // on the very write of the bytes it moves, which no read before the write can see.
         bool isPressOverwritten = false;
-        // For each press in turn: whether it was taken so, what the device held just before,
-        // the entries the press changed, and whether the held request wrote over a part of them.
-        std::vector<bool> pressesTaken;
-        std::vector<SweptMemory> beforePresses;
-        std::vector<SweptMemory> afterPresses;
-        std::vector<std::set<std::string>> movedBy;
-        std::vector<bool> pressesOverwritten;
-        // For each press in turn: the device just after its held request went through.
-        std::vector<SweptMemory> afterHeld;
+        // Each press in turn (`afterHeld`: what its held request alone does).
+        SweptPresses pressed;
     };
 
     // Runs the store until the gate holds its request (true) or the store is idle; the gate wakes
@@ -172,16 +166,6 @@ struct SweepRun {
         f->store->discover(f->id, true);
         if (held && !runUntilHeld()) return std::nullopt;
         End end;
-        // Whether the held request, on its way before the press, wrote the device back to what
-        // it held before the press: a block write of the bytes the press changes, as read before
-        // it. The device took the press first and the write after it, which no read can tell
-        // from a press that never came: the press left nothing.
-        struct Seen {
-            std::atomic<bool> isOvertaken = false;
-            std::atomic<bool> isOverwritten = false;
-            SweptMemory after;
-        };
-        std::vector<std::shared_ptr<Seen>> seen;
         for (std::size_t at = 0; at < presses.size(); ++at) {
             if (at > 0) {
                 gate->holdAt(presses[at].request);
@@ -191,27 +175,9 @@ struct SweepRun {
                     return std::nullopt;
                 }
             }
-            const SweptMemory before = unit.memory();
-            if (presses[at].button != noButton) unit.hand.at(presses[at].button)();
-            const SweptMemory pressed = unit.memory();
-            end.beforePresses.push_back(before);
-            end.afterPresses.push_back(pressed);
-            end.pressesTaken.push_back(pressed != before);
-            end.movedBy.push_back(sweptDiffering(before, pressed));
-            auto isSeen = seen.emplace_back(std::make_shared<Seen>());
-            gate->setAfterHeld([this, before, pressed, isSeen] {
-                const SweptMemory now = unit.memory();
-                isSeen->after = now;
-                if (pressed == before) return;
-                if (now == before) isSeen->isOvertaken = true;
-                for (const auto& [name, bytes] : pressed) {
-                    const auto was = before.find(name);
-                    const auto is = now.find(name);
-                    if ((was == before.end() || was->second != bytes) &&
-                        (is == now.end() || is->second != bytes))
-                        isSeen->isOverwritten = true;
-                }
-            });
+            const std::size_t button = presses[at].button;
+            end.pressed.press(unit.memory, button == noButton ? nullptr : &unit.hand.at(button),
+                              *gate);
         }
         auto quitting = std::make_shared<std::optional<QuitOutcome>>();
         if (stopper == SweepStopper::userWrite || stopper == SweepStopper::both) {
@@ -229,13 +195,10 @@ struct SweepRun {
         } else {
             EXPECT_TRUE(f->drained());
         }
-        for (std::size_t at = 0; at < seen.size(); ++at) {
-            if (seen[at]->isOvertaken) end.pressesTaken[at] = false;
-            end.pressesOverwritten.push_back(seen[at]->isOverwritten && !seen[at]->isOvertaken);
-            end.afterHeld.push_back(seen[at]->after);
-            if (end.pressesOverwritten.back()) end.isPressOverwritten = true;
-        }
-        end.isPressTaken = !end.pressesTaken.empty() && end.pressesTaken.front();
+        end.pressed.settle();
+        end.isPressOverwritten = std::ranges::any_of(end.pressed.pressesOverwritten,
+                                                     [](bool overwritten) { return overwritten; });
+        end.isPressTaken = !end.pressed.pressesTaken.empty() && end.pressed.pressesTaken.front();
         end.memory = unit.memory();
         const auto& notices = f->store->notices.get();
         if (const auto notice = notices.find(f->id); notice != notices.end())
@@ -257,6 +220,10 @@ struct MovingEnd {
     bool isStalled = false;
     std::size_t requests = 0;
     std::size_t presses = 0;
+    // Each press in turn: its request (the run's own number) and button, and what it and its
+    // held request did.
+    std::vector<SweepPress> pressedAt;
+    SweptPresses pressed;
     // The refresh passes run while the store was idle, and the user's moves of the other mouse's
     // DPI that the window still did not show after three of them.
     std::size_t passes = 0;
@@ -269,6 +236,9 @@ struct MovingEnd {
     bool isLinked = false;
     std::map<Stored, Lock> locks;
     std::optional<Findings> findings;
+    // How the device ended then, and the notice the user has.
+    SweptMemory memory;
+    std::optional<std::string> notice;
 };
 
 inline MovingEnd runMoving(SweepRun& run, std::size_t period,
@@ -276,6 +246,15 @@ inline MovingEnd runMoving(SweepRun& run, std::size_t period,
     MovingEnd end;
     run.gate->start(period - 1, true);
     run.f->store->discover(run.f->id, true);
+    // The user presses the pattern's next button while the gate holds a request, and the gate
+    // holds the request `period` on.
+    const auto pressNext = [&] {
+        const std::size_t button = buttons[end.presses % buttons.size()];
+        end.pressedAt.push_back({run.gate->count() - 1, button});
+        end.pressed.press(run.unit.memory, &run.unit.hand.at(button), *run.gate);
+        ++end.presses;
+        run.gate->holdAt(run.gate->count() - 1 + period);
+    };
     int otherDPI = 800;
     const auto shownOther = [&]() -> std::optional<int> {
         for (const DeviceStore::Link& link : run.f->store->links.get())
@@ -306,9 +285,7 @@ inline MovingEnd runMoving(SweepRun& run, std::size_t period,
                 (void)run.f->executor.runUntil([&] { return *done || run.gate->isHolding(); },
                                                Seconds{0.01});
                 if (!run.gate->isHolding()) continue;
-                run.unit.hand.at(buttons[end.presses % buttons.size()])();
-                ++end.presses;
-                run.gate->holdAt(run.gate->count() - 1 + period);
+                pressNext();
             }
             ++end.passes;
         }
@@ -320,9 +297,7 @@ inline MovingEnd runMoving(SweepRun& run, std::size_t period,
     int waits = 0;
     while (run.gate->count() < cap) {
         if (run.runUntilHeld(false)) {
-            run.unit.hand.at(buttons[end.presses % buttons.size()])();
-            ++end.presses;
-            run.gate->holdAt(run.gate->count() - 1 + period);
+            pressNext();
             continue;
         }
         // Not idle: the probes stalled. Idle: a probe that learnt nothing waits its turn, and
@@ -355,12 +330,17 @@ inline MovingEnd runMoving(SweepRun& run, std::size_t period,
         end.isSettled = run.f->executor.runUntil([&] { return *done; }, Seconds{20}) &&
                         run.f->drained();
     }
+    end.pressed.settle();
     for (const DeviceStore::Link& link : run.f->store->links.get())
         if (link.device.id == run.f->id) {
             end.isLinked = true;
             end.locks = link.device.state.locks(link.device.findings, DeviceStore::version());
             end.findings = link.device.findings;
         }
+    end.memory = run.unit.memory();
+    const auto& notices = run.f->store->notices.get();
+    if (const auto notice = notices.find(run.f->id); notice != notices.end())
+        end.notice = notice->second;
     return end;
 }
 

@@ -250,7 +250,7 @@ TEST(DeviceStoreProbeMoves, AWaitEndingUnderAQueuedWriteOfItsSettingLeavesTheWri
 // mouse began its probes again read the other mouse no more (the probes' writes hold back every
 // reading), and its DPI, moved on it, stayed unshown for pass after pass. Now a profile is read
 // from the files once until the host writes it, and a pass reads every device before it begins
-// what its readings call for.
+// what its readings call for. The mouse then ends as the picks it took alone leave it.
 TEST(DeviceStoreProbeMoves, ACorsairMousePickedOnAllAlongEndsBoundedAndLeavesTheOtherMouseShown) {
     const std::vector<const SweptFamily*> families{&sweptFamilies().at(3),
                                                    &configuredFamilies().at(1)};
@@ -260,7 +260,9 @@ TEST(DeviceStoreProbeMoves, ACorsairMousePickedOnAllAlongEndsBoundedAndLeavesThe
                           "receiver"));
     for (const SweptFamily* family : families) {
         SweepRun unpressed(*family);
-        ASSERT_TRUE(unpressed.run(std::nullopt, SweepStopper::none, std::nullopt, true));
+        const SweptMemory before = unpressed.unit.memory();
+        const auto reference = unpressed.run(std::nullopt, SweepStopper::none, std::nullopt, true);
+        ASSERT_TRUE(reference);
         const std::size_t requests = unpressed.gate->count();
         const std::size_t buttons = unpressed.unit.hand.size();
         std::vector<std::vector<std::size_t>> patterns;
@@ -277,6 +279,14 @@ TEST(DeviceStoreProbeMoves, ACorsairMousePickedOnAllAlongEndsBoundedAndLeavesThe
                 EXPECT_LE(end.requests, 8 * requests);
                 EXPECT_EQ(end.stalePasses, 0U);
                 EXPECT_TRUE(end.isSettled);
+                // The mouse ends as the picks it took alone leave it.
+                const SweptUnit alone = family->make(std::make_shared<RequestGate>());
+                for (std::size_t at = 0; at < end.pressedAt.size(); ++at)
+                    if (end.pressed.pressesTaken.at(at)) alone.hand.at(end.pressedAt[at].button)();
+                for (const std::string& fault :
+                     pressedMemoryFaults(alone.memory(), before, reference->memory, end.memory,
+                                         end.notice))
+                    ADD_FAILURE() << fault;
             }
     }
 }

@@ -190,8 +190,9 @@ bool isRazerBluetoothPointerWritten(const std::vector<Bytes>& sent, std::size_t 
 // probe's put-back of the DPI as found is right. No read tells the two apart, so the put-back
 // goes over the pick. Only the profile's DPI and that of the settings in effect, each ending as
 // the DPI the profile held as found, where the presses alone leave the stage's; every stage press
-// on or after the first stages write to that profile, and every answer between the first of them
-// and the last the one an unpressed run gets.
+// within the first stages write to that profile's own round (from the write to the put-back's
+// last DPI write), and every answer between the first of them and the last the one an unpressed
+// run gets.
 struct RazerStagePick {
     const SweptMemory& found;
     const SweptMemory& alone;
@@ -250,6 +251,26 @@ struct RazerStagePick {
                 written = at;
                 break;
             }
+        // That write's own round: the write, its read-back and the readings after it, up to the
+        // put-back of the DPI as found: the next write, where it is of the profile's DPI (class
+        // 0x04, command 0x05), and the write into the settings in effect where that comes next.
+        // A pick after them is none that put-back goes over.
+        const auto nextWrite = [&](std::size_t after) {
+            constexpr std::uint8_t readsBit = 0x80;
+            for (std::size_t at = after + 1; at < sent.size(); ++at)
+                if (sent[at].size() > 8 && (sent[at][7] & readsBit) == 0) return at;
+            return sent.size();
+        };
+        const auto isDPIWrite = [&](std::size_t at, std::uint8_t store) {
+            return at < sent.size() && sent[at][6] == 0x04 && sent[at][7] == 0x05 &&
+                   sent[at][8] == store;
+        };
+        std::size_t round = written;
+        if (const std::size_t putBack = nextWrite(written); isDPIWrite(putBack, profile)) {
+            round = putBack;
+            if (const std::size_t inEffect = nextWrite(putBack); isDPIWrite(inEffect, 0))
+                round = inEffect;
+        }
         std::vector<std::size_t> picks;
         for (std::size_t at = 0; at < presses.size(); ++at) {
             const std::set<std::string>& moved = movedBy.at(at);
@@ -258,7 +279,7 @@ struct RazerStagePick {
                 moved.contains(stages))
                 picks.push_back(presses[at].request);
         }
-        if (picks.empty() || picks.front() < written) return false;
+        if (picks.empty() || picks.front() < written || picks.back() > round) return false;
         return isAnsweredAlike(picks.front(), picks.back());
     }
 };
@@ -597,17 +618,141 @@ struct ItemResult {
     }
 };
 
+// What the presses alone leave: the device as found, the hand's buttons pressed in turn, each
+// list of buttons made once.
+class LeftAlone {
+  public:
+    explicit LeftAlone(const SweptFamily& family) : family_(family) {}
+
+    const SweptMemory& operator()(const std::vector<std::size_t>& pressed) {
+        const auto found = left_.find(pressed);
+        if (found != left_.end()) return found->second;
+        const SweptUnit unit = family_.make(std::make_shared<RequestGate>());
+        for (const std::size_t button : pressed)
+            unit.hand.at(button)();
+        return left_.emplace(pressed, unit.memory()).first->second;
+    }
+
+  private:
+    const SweptFamily& family_;
+    std::map<std::vector<std::size_t>, SweptMemory> left_;
+};
+
+// What a point's run leaves for the judgement of how the device ended inside the stated limits.
+struct LimitedRun {
+    const SweepFamily& chosen;
+    // The device as found, as the presses alone leave it, and as the run left it.
+    const SweptMemory& before;
+    const SweptMemory& expected;
+    const SweptMemory& memory;
+    // The presses, by the run's own request numbers, and what each one and its held request did.
+    const std::vector<SweepPress>& presses;
+    const SweptPresses& pressed;
+    // The run's requests and answers, and the answers of the unpressed run it is told against.
+    std::vector<Bytes> sent;
+    std::vector<RequestGate::Answer> answers;
+    const std::vector<RequestGate::Answer>& unpressedAnswers;
+    // What the presses alone leave, the buttons pressed in turn on the device as found.
+    std::function<const SweptMemory&(const std::vector<std::size_t>&)> leftBy;
+    // The same run with the presses up to the one numbered so, that one's request held and let
+    // through unpressed: what its held request alone does; none where it never went out.
+    std::function<std::optional<SweptPresses>(std::size_t)> heldAlone;
+};
+
+// The stated limit, by name, that a point whose only faults are in how the device ended lies
+// inside, if any: only what the presses inside it moved ended otherwise than the presses alone
+// leave it.
+std::optional<std::string> statedLimitOf(const LimitedRun& run) {
+    const SweptPresses& pressed = run.pressed;
+    const std::vector<SweepPress>& presses = run.presses;
+    const std::set<std::string> changed = sweptDiffering(run.expected, run.memory);
+    const auto covers = [&](const std::set<std::string>& moved) {
+        return std::includes(moved.begin(), moved.end(), changed.begin(), changed.end());
+    };
+    // Whether every answer the device gave once the request `first` went out, up to the
+    // request `last`, is the one the unpressed run got.
+    const auto isAnsweredAlike = [&](std::size_t first, std::size_t last) {
+        const auto between = [&](const std::vector<RequestGate::Answer>& answers) {
+            std::vector<RequestGate::Answer> window;
+            for (const RequestGate::Answer& answer : answers)
+                if (answer.after > first && answer.after <= last) window.push_back(answer);
+            return window;
+        };
+        return between(run.answers) == between(run.unpressedAnswers);
+    };
+    // Whether the press's held request, let through unpressed, leaves every entry the press
+    // moved just as the press left it: a write on its way whose own effect (a stages write that
+    // makes the profile run its active stage's DPI) is the press's, which no read can tell from
+    // the write alone.
+    const auto isWrittenAlike = [&](std::size_t at) {
+        if (pressed.movedBy.at(at).empty() || !run.heldAlone) return false;
+        const std::optional<SweptPresses> held = run.heldAlone(at);
+        if (!held || held->afterHeld.size() != at + 1 ||
+            held->beforePresses.back() != pressed.beforePresses.at(at))
+            return false;
+        const SweptMemory& after = held->afterHeld.back();
+        const SweptMemory& left = pressed.afterPresses.at(at);
+        return std::ranges::all_of(pressed.movedBy.at(at), [&](const std::string& name) {
+            const auto is = after.find(name);
+            const auto was = left.find(name);
+            return (is == after.end()) == (was == left.end()) &&
+                   (is == after.end() || is->second == was->second);
+        });
+    };
+    std::set<std::string> limitedMoves;
+    std::set<std::string> limitNames;
+    for (std::size_t at = 0; at < presses.size(); ++at) {
+        std::optional<std::string> pressLimit;
+        if (pressed.pressesOverwritten.at(at))
+            pressLimit = limitName(StatedLimit::veryWrite);
+        else if (run.chosen.limit &&
+                 run.chosen.limit(run.sent, presses[at].request, presses[at].button,
+                                  pressed.beforePresses.at(at), pressed.movedBy.at(at)))
+            pressLimit = limitName(run.chosen.limitKind);
+        else if (isWrittenAlike(at))
+            pressLimit = limitName(StatedLimit::veryWrite);
+        if (!pressLimit) continue;
+        if (covers(pressed.movedBy.at(at))) return pressLimit;
+        limitNames.insert(*pressLimit);
+        limitedMoves.insert(pressed.movedBy[at].begin(), pressed.movedBy[at].end());
+    }
+    if (limitNames.size() > 0 && presses.size() > 1 && limitNames.size() + 0 == presses.size() &&
+        covers(limitedMoves))
+        return entriesOf(limitNames);
+    // Two presses that move a stage or a profile away and back (pressed so on the device as
+    // found, they leave it as found; or the second leaves the device as it was just before the
+    // first) with no read of what they move between them: every answer the device gave from the
+    // first press to the second is the one an unpressed run got. The device then reads as the
+    // probe's own write left it.
+    if (presses.size() == 2 && pressed.pressesTaken[0] && pressed.pressesTaken[1] &&
+        (run.leftBy({presses[0].button, presses[1].button}) == run.before ||
+         pressed.afterPresses[1] == pressed.beforePresses[0])) {
+        std::set<std::string> moved = pressed.movedBy[0];
+        moved.insert(pressed.movedBy[1].begin(), pressed.movedBy[1].end());
+        if (covers(moved) && isAnsweredAlike(presses[0].request, presses[1].request))
+            return limitName(StatedLimit::awayAndBack);
+    }
+    if (std::ranges::all_of(pressed.pressesTaken, [](bool taken) { return taken; })) {
+        const RazerStagePick pick{run.before, run.expected, run.memory,     changed,
+                                  run.sent,   presses,      pressed.movedBy};
+        if (pick.holds(isAnsweredAlike)) return limitName(StatedLimit::razerStagePick);
+    }
+    return std::nullopt;
+}
+
 // The sweep of one family's presses that go on for the whole start: a press every P requests,
 // the buttons of a pattern in turn, for as long as the probes go on. The probes end within a
 // bounded number of requests (no probe that learns nothing runs again and again), the other
 // mouse's DPI, moved on it meanwhile, shows after a refresh pass or two, and once the presses
-// stop and the store settled, no setting is locked that an unpressed start leaves free and none
-// is recorded otherwise than an unpressed start records; the next start then learns what an
+// stop and the store settled, the device ends as the presses it took alone leave it (or changed,
+// with the notice), no setting is locked that an unpressed start leaves free and none is
+// recorded otherwise than an unpressed start records; the next start then learns what an
 // unpressed first start learns.
 int sweepMoving(const SweepFamily& chosen, std::size_t part) {
     const SweptFamily& family = chosen.family;
     SweepRun unpressed(family);
     if (!unpressed.unit.peripheral) return 1;
+    const SweptMemory before = unpressed.unit.memory();
     const auto reference = unpressed.run(std::nullopt, SweepStopper::none, std::nullopt, true);
     const std::optional<Findings> learnt = unpressed.f->link().device.findings;
     if (!reference || !learnt) return 1;
@@ -681,6 +826,24 @@ int sweepMoving(const SweepFamily& chosen, std::size_t part) {
              fmt::format("the next start learnt:{}\n  an unpressed start learns:{}",
                          nextLearnt ? learntText(*nextLearnt, {}) : std::string(" nothing"),
                          learntText(*learnt, {}))});
+    // How the device ended: as the presses the device took, alone, leave it, or changed with the
+    // notice, as at every other point, and inside the stated limits only in what their presses
+    // moved. No held request is let through unpressed here (the presses that follow it would
+    // meet another run), so a write whose own effect is its press's is no limit of this kind.
+    std::vector<std::size_t> taken;
+    for (std::size_t at = 0; at < end.pressedAt.size(); ++at)
+        if (end.pressed.pressesTaken.at(at)) taken.push_back(end.pressedAt[at].button);
+    LeftAlone leftBy(family);
+    const SweptMemory& expected = leftBy(taken);
+    std::vector<Fault> memory;
+    for (Fault& fault :
+         memoryFaults(pressedMemoryFaults(expected, before, reference->memory, end.memory,
+                                          end.notice),
+                      expected, end.memory))
+        memory.push_back({"moving: " + fault.kind, fault.text});
+    if (end.memory == expected && end.notice && !reference->notice)
+        faults.push_back({"moving: warns otherwise than unpressed",
+                          fmt::format("a notice the unpressed start has not: {}", *end.notice)});
     std::string buttons;
     for (const std::size_t button : pattern)
         buttons += (buttons.empty() ? "" : ", ") + std::to_string(button);
@@ -688,10 +851,20 @@ int sweepMoving(const SweepFamily& chosen, std::size_t part) {
         "button {} pressed every {} requests for the whole start ({} presses, {} requests, {} "
         "unpressed; {} refresh passes)",
         buttons, period, end.presses, end.requests, requests, end.passes);
-    if (faults.empty())
+    std::optional<std::string> limit;
+    if (faults.empty() && !memory.empty())
+        limit = statedLimitOf({chosen, before, expected, end.memory, end.pressedAt, end.pressed,
+                               run.gate->sent(), run.gate->answers(), unpressed.gate->answers(),
+                               std::ref(leftBy), {}});
+    if (faults.empty() && memory.empty()) {
         ++result.tally.passed;
-    else
-        result.fail(faults, {99, period, part}, name, std::nullopt);
+    } else if (limit) {
+        ++result.tally.limited;
+        ++result.byLimit[*limit];
+    } else {
+        faults.insert(faults.end(), memory.begin(), memory.end());
+        result.fail(faults, {99, period, part}, name, end.notice);
+    }
     result.print(family.name, "moving");
     return 0;
 }
@@ -713,15 +886,7 @@ int sweepItem(std::size_t index, const std::string& kind, std::size_t part, std:
 
     // What the presses alone leave: the device as found, each button pressed in turn; and what
     // an unpressed first start learns from the device so left.
-    std::map<std::vector<std::size_t>, SweptMemory> alone;
-    const auto leftBy = [&](const std::vector<std::size_t>& pressed) -> const SweptMemory& {
-        auto found = alone.find(pressed);
-        if (found != alone.end()) return found->second;
-        const SweptUnit unit = family.make(std::make_shared<RequestGate>());
-        for (const std::size_t button : pressed)
-            unit.hand.at(button)();
-        return alone.emplace(pressed, unit.memory()).first->second;
-    };
+    LeftAlone leftBy(family);
     std::map<std::vector<std::size_t>, std::optional<Findings>> learntAlone;
     const auto learntBy = [&](const std::vector<std::size_t>& pressed) -> const Findings* {
         auto found = learntAlone.find(pressed);
@@ -827,7 +992,7 @@ int sweepItem(std::size_t index, const std::string& kind, std::size_t part, std:
             point.stopper == SweepStopper::quit || point.stopper == SweepStopper::both;
         std::vector<std::size_t> taken;
         for (std::size_t at = 0; at < point.presses.size(); ++at)
-            if (end->pressesTaken.at(at)) taken.push_back(point.presses[at].button);
+            if (end->pressed.pressesTaken.at(at)) taken.push_back(point.presses[at].button);
         const SweptMemory& expected = point.presses.empty() ? before : leftBy(taken);
         std::vector<Fault> memory;
         if (point.presses.empty()) {
@@ -880,91 +1045,17 @@ int sweepItem(std::size_t index, const std::string& kind, std::size_t part, std:
         // limit moved: a press no read can see leaves no verdict, no lock and no notice either.
         std::optional<std::string> limit;
         if (faults.empty()) {
-            const std::set<std::string> changed = sweptDiffering(expected, end->memory);
-            const std::vector<Bytes> sentByRun = run.gate->sent();
-            const auto covers = [&](const std::set<std::string>& moved) {
-                return std::includes(moved.begin(), moved.end(), changed.begin(), changed.end());
-            };
-            // Whether the press's held request, let through unpressed, leaves every entry the
-            // press moved just as the press left it: a write on its way whose own effect (a
-            // stages write that makes the profile run its active stage's DPI) is the press's,
-            // which no read can tell from the write alone.
-            const auto isWrittenAlike = [&](std::size_t at) {
-                if (end->movedBy.at(at).empty()) return false;
+            const auto heldAlone = [&](std::size_t at) {
                 std::vector<SweepPress> unpressed(presses.begin(), presses.begin() + at + 1);
                 unpressed.back().button = noButton;
                 SweepRun alone(family, start ? start->findings : Findings());
                 const auto held = alone.run(own(point.held), SweepStopper::none, unpressed, true);
-                if (!held || held->afterHeld.size() != unpressed.size() ||
-                    held->beforePresses.back() != end->beforePresses.at(at))
-                    return false;
-                const SweptMemory& after = held->afterHeld.back();
-                const SweptMemory& pressed = end->afterPresses.at(at);
-                return std::ranges::all_of(end->movedBy.at(at), [&](const std::string& name) {
-                    const auto is = after.find(name);
-                    const auto was = pressed.find(name);
-                    return (is == after.end()) == (was == pressed.end()) &&
-                           (is == after.end() || is->second == was->second);
-                });
+                if (!held) return std::optional<SweptPresses>();
+                return std::optional<SweptPresses>(held->pressed);
             };
-            std::set<std::string> limitedMoves;
-            std::set<std::string> limitNames;
-            for (std::size_t at = 0; at < presses.size(); ++at) {
-                std::optional<std::string> pressLimit;
-                if (end->pressesOverwritten.at(at))
-                    pressLimit = limitName(StatedLimit::veryWrite);
-                else if (chosen.limit &&
-                         chosen.limit(sentByRun, presses[at].request, presses[at].button,
-                                      end->beforePresses.at(at), end->movedBy.at(at)))
-                    pressLimit = limitName(chosen.limitKind);
-                else if (isWrittenAlike(at))
-                    pressLimit = limitName(StatedLimit::veryWrite);
-                if (!pressLimit) continue;
-                if (covers(end->movedBy.at(at))) {
-                    limit = *pressLimit;
-                    break;
-                }
-                limitNames.insert(*pressLimit);
-                limitedMoves.insert(end->movedBy[at].begin(), end->movedBy[at].end());
-            }
-            if (!limit && limitNames.size() > 0 && presses.size() > 1 &&
-                limitNames.size() + 0 == presses.size() && covers(limitedMoves))
-                limit = entriesOf(limitNames);
-            // Two presses that move a stage or a profile away and back (pressed so on the
-            // device as found, they leave it as found; or the second leaves the device as it
-            // was just before the first) with no read of what they move between them: every
-            // answer the device gave from the first press to the second is the one an unpressed
-            // run got. The device then reads as the probe's own write left it.
-            if (!limit && presses.size() == 2 && end->pressesTaken[0] && end->pressesTaken[1] &&
-                (leftBy({point.presses[0].button, point.presses[1].button}) == before ||
-                 end->afterPresses[1] == end->beforePresses[0])) {
-                std::set<std::string> moved = end->movedBy[0];
-                moved.insert(end->movedBy[1].begin(), end->movedBy[1].end());
-                const auto between = [&](const std::vector<RequestGate::Answer>& answers) {
-                    std::vector<RequestGate::Answer> window;
-                    for (const RequestGate::Answer& answer : answers)
-                        if (answer.after > presses[0].request && answer.after <= presses[1].request)
-                            window.push_back(answer);
-                    return window;
-                };
-                if (covers(moved) && between(run.gate->answers()) == between(answersFrom(start)))
-                    limit = limitName(StatedLimit::awayAndBack);
-            }
-            if (!limit && std::ranges::all_of(end->pressesTaken, [](bool taken) { return taken; })) {
-                const RazerStagePick pick{before,    expected, end->memory,  changed,
-                                          sentByRun, presses,  end->movedBy};
-                const auto isAnsweredAlike = [&](std::size_t first, std::size_t last) {
-                    const auto between = [&](const std::vector<RequestGate::Answer>& answers) {
-                        std::vector<RequestGate::Answer> window;
-                        for (const RequestGate::Answer& answer : answers)
-                            if (answer.after > first && answer.after <= last)
-                                window.push_back(answer);
-                        return window;
-                    };
-                    return between(run.gate->answers()) == between(answersFrom(start));
-                };
-                if (pick.holds(isAnsweredAlike)) limit = limitName(StatedLimit::razerStagePick);
-            }
+            limit = statedLimitOf({chosen, before, expected, end->memory, presses, end->pressed,
+                                   run.gate->sent(), run.gate->answers(), answersFrom(start),
+                                   std::ref(leftBy), heldAlone});
         }
         if (limit) {
             ++tally.limited;
@@ -1160,7 +1251,7 @@ int main(int argc, char** argv) {
             return 0;
         }
         std::cout << "taken:";
-        for (const bool taken : end->pressesTaken)
+        for (const bool taken : end->pressed.pressesTaken)
             std::cout << " " << taken;
         std::cout << " overwritten " << end->isPressOverwritten << "\n";
         std::cout << "against before:" << sweptDifference(before, end->memory) << "\n";
