@@ -50,6 +50,7 @@
 #include "peripherals/device/RateDevice.h"
 #include "peripherals/device/RateState.h"
 #include "peripherals/device/RestorableDevice.h"
+#include "peripherals/device/SnapshotDevice.h"
 #include "peripherals/device/UserMoves.h"
 #include "peripherals/device/WheelDevice.h"
 #include "peripherals/device/WheelState.h"
@@ -89,7 +90,8 @@ class Channel : public Peripheral,
                 public InputArchiveDevice,
                 public RestorableDevice,
                 public JournaledDevice,
-                public ProbingDevice {
+                public ProbingDevice,
+                public SnapshotDevice {
   public:
     // Blocks the calling thread for the given time; callable from any thread.
     using Pause = std::function<void(Seconds)>;
@@ -120,6 +122,12 @@ class Channel : public Peripheral,
 
     // Peripheral.
     [[nodiscard]] Result<PeripheralIdentity> identify() override;
+
+    // SnapshotDevice: every whole reading reads the list of stored profiles afresh, as another
+    // program or the unit's other link may have created or deleted one since; within a reading
+    // it is read once.
+    void beginPass() override;
+    void endPass() override;
     [[nodiscard]] Result<std::optional<BatteryStatus>> battery() override;
     // A survey of the device: the summary (transaction id, keyboard, profile), 32 fixed reads
     // with their raw replies, the polling slot, one travel batch per kind, the lighting of every

@@ -22,6 +22,12 @@ Result<std::optional<std::uint8_t>> Channel::activeProfile() {
     return probeActiveProfile();
 }
 
+void Channel::beginPass() {
+    storedIDs_.reset();
+}
+
+void Channel::endPass() {}
+
 Result<std::optional<std::vector<std::uint8_t>>> Channel::storedProfiles() {
     if (storedIDs_) return storedIDs_;
     const auto count = probe(commands::profileCount());

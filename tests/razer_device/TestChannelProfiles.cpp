@@ -2,6 +2,7 @@
 // through the journaled region of a profile, and the cache of stored profiles.
 #include <gtest/gtest.h>
 
+#include "peripherals/policies/DeviceReading.h"
 #include "razer_device/ButtonFiles.h"
 #include "razer_protocol/ButtonCommands.h"
 #include "tests/razer_device/EmulatedModels.h"
@@ -128,6 +129,25 @@ TEST(ChannelProfiles, DeletingKeepsTheTableAndDropsWhatWasCachedOfTheProfile) {
     EXPECT_EQ(cobaltine::testing::readFile(unit.file(nagaFilePrefix, "3.json")),
               ButtonFiles::data(before.entries()).value());
     EXPECT_EQ(channel.original(ButtonTable(3, {}), false).value(), before);
+}
+
+// Another program, or the unit's other link (a second channel on the same mouse), creates and
+// deletes profiles: the next whole reading of this channel shows the list the mouse holds.
+TEST(ChannelProfiles, AReadingShowsTheProfilesAnotherWriterLeft) {
+    EmulatedUnit unit(threeProfiles());
+    const auto storedOf = [](Channel& channel) {
+        const auto read = state(channel);
+        EXPECT_TRUE(read) << toText(read.error());
+        return read && read->profiles ? read->profiles->stored : std::vector<int>{};
+    };
+    ASSERT_EQ(storedOf(*unit.channel), (std::vector<int>{1, 2, 3}));
+    Channel other(unit.device, unit.device->model().productID, unit.device->model().name,
+                  std::make_shared<OriginalFiles>(unit.folder.store() / "other"),
+                  unit.log.pause());
+    ASSERT_EQ(other.createProfile(4), ok());
+    EXPECT_EQ(storedOf(*unit.channel), (std::vector<int>{1, 2, 3, 4}));
+    ASSERT_EQ(other.deleteProfile(3), ok());
+    EXPECT_EQ(storedOf(*unit.channel), (std::vector<int>{1, 2, 4}));
 }
 
 TEST(ChannelProfiles, CreatingFillsAFreeSlotAndTakesBackOneWithoutAPrimaryClick) {

@@ -172,22 +172,22 @@ void expectNoFault(const std::vector<PressCase>& cases) {
 // DPI as found is put back.
 TEST(DeviceStoreProbePresses, WhatTheDriversReadsSeeTheUserMoveIsNeverPutBackNorJudged) {
     const std::vector<PressCase> cases{
-        {&bothOffStageNaga, {{621, dpiUp}, {622, dpiDown}}},
-        {&bothOffStageNaga, {{624, dpiUp}, {625, dpiDown}}},
-        {&bothOffStageNaga, {{49, dpiUp}, {50, dpiDown}}},
-        {&twoProfileFamily, {{48, profileButton}, {50, profileButton}}},
+        {&bothOffStageNaga, {{659, dpiUp}, {660, dpiDown}}},
+        {&bothOffStageNaga, {{662, dpiUp}, {663, dpiDown}}},
+        {&bothOffStageNaga, {{53, dpiUp}, {54, dpiDown}}},
+        {&twoProfileFamily, {{52, profileButton}, {54, profileButton}}},
         {&offStageNaga, {{4, dpiUp}, {5, dpiDown}}},
-        {&offStageNaga, {{12, dpiUp}, {17, dpiDown}}},
-        {&offStageNaga, {{18, dpiUp}, {19, dpiDown}}},
-        {&offStageNaga, {{19, dpiUp}, {20, dpiDown}}},
-        {&offStageNaga, {{19, dpiUp}, {21, dpiDown}}},
+        {&offStageNaga, {{12, dpiUp}, {19, dpiDown}}},
         {&offStageNaga, {{20, dpiUp}, {21, dpiDown}}},
-        {&offStageNaga, {{166, dpiUp}, {167, dpiDown}}},
-        {&offStageNaga, {{167, dpiUp}, {168, dpiDown}}},
-        {&twoProfileFamily, {{19, dpiUp}, {20, dpiDown}}},
+        {&offStageNaga, {{21, dpiUp}, {22, dpiDown}}},
+        {&offStageNaga, {{21, dpiUp}, {23, dpiDown}}},
+        {&offStageNaga, {{22, dpiUp}, {23, dpiDown}}},
+        {&offStageNaga, {{182, dpiUp}, {183, dpiDown}}},
+        {&offStageNaga, {{183, dpiUp}, {184, dpiDown}}},
+        {&twoProfileFamily, {{21, dpiUp}, {22, dpiDown}}},
         {&bothOffStageNaga, {{1, profileButton}}},
         {&bothOffStageNaga, {{9, profileButton}}},
-        {&bothOffStageNaga, {{17, profileButton}}},
+        {&bothOffStageNaga, {{19, profileButton}}},
     };
     expectNoFault(cases);
 }
@@ -206,16 +206,16 @@ TEST(DeviceStoreProbePresses, WhatTheDriversReadsSeeTheUserMoveIsNeverPutBackNor
 // DPI the stages write moved in the probed profile.
 TEST(DeviceStoreProbePresses, WhatTheProbesOwnReadsSeeTheUserMoveIsNeitherPutBackNorJudged) {
     const std::vector<PressCase> cases{
-        {&bothOffStageNaga, {{24, dpiUp}, {25, dpiDown}}},
-        {&bothOffStageNaga, {{44, profileButton}, {48, profileButton}}},
-        {&twoProfileFamily, {{44, profileButton}, {48, profileButton}}},
-        {&offStageNaga, {{29, dpiUp}, {46, dpiDown}}},
-        {&offStageNaga, {{90, dpiUp}, {92, dpiDown}}},
-        {&twoProfileFamily, {{26, dpiUp}, {28, dpiDown}}},
-        {&twoProfileFamily, {{26, dpiUp}, {38, dpiDown}}},
-        {&twoProfileFamily, {{51, dpiUp}, {52, dpiDown}}},
-        {&twoProfileFamily, {{52, dpiUp}, {54, dpiDown}}},
-        {&twoProfileFamily, {{113, dpiUp}, {114, dpiDown}}},
+        {&bothOffStageNaga, {{26, dpiUp}, {27, dpiDown}}},
+        {&bothOffStageNaga, {{48, profileButton}, {52, profileButton}}},
+        {&twoProfileFamily, {{48, profileButton}, {52, profileButton}}},
+        {&offStageNaga, {{31, dpiUp}, {50, dpiDown}}},
+        {&offStageNaga, {{98, dpiUp}, {100, dpiDown}}},
+        {&twoProfileFamily, {{28, dpiUp}, {30, dpiDown}}},
+        {&twoProfileFamily, {{28, dpiUp}, {42, dpiDown}}},
+        {&twoProfileFamily, {{55, dpiUp}, {56, dpiDown}}},
+        {&twoProfileFamily, {{56, dpiUp}, {58, dpiDown}}},
+        {&twoProfileFamily, {{123, dpiUp}, {124, dpiDown}}},
     };
     expectNoFault(cases);
 }
@@ -227,7 +227,7 @@ TEST(DeviceStoreProbePresses, WhatTheProbesOwnReadsSeeTheUserMoveIsNeitherPutBac
 // limit here (the first press is on the very write of what it moves).
 TEST(DeviceStoreProbePresses, ADPIMovedAfterItsPutBackWasTakenIsTheUsersMove) {
     const Unpressed reference = unpressed(bothOffStageNaga);
-    const auto fault = pressFault(bothOffStageNaga, reference, {{51, dpiUp}, {53, dpiDown}}, false);
+    const auto fault = pressFault(bothOffStageNaga, reference, {{55, dpiUp}, {57, dpiDown}}, false);
     EXPECT_FALSE(fault.has_value()) << *fault;
 }
 
@@ -243,11 +243,11 @@ TEST(DeviceStoreProbePresses, AValueMovedBetweenARewritesTwoReadsIsNoRefusal) {
                           "command"));
     // The lit mouse's hand, as the Naga's, lists DPI up and DPI down first.
     const std::vector<PressCase> cases{
-        {&litMouse, {{156, dpiUp}, {175, dpiDown}}},
-        {&litMouse, {{266, dpiUp}, {267, dpiDown}}},
-        {&litMouse, {{128, dpiUp}, {129, dpiDown}}},
-        {&litMouse, {{175, dpiUp}, {176, dpiDown}}},
-        {&litMouse, {{267, dpiUp}, {268, dpiDown}}},
+        {&litMouse, {{168, dpiUp}, {189, dpiDown}}},
+        {&litMouse, {{288, dpiUp}, {289, dpiDown}}},
+        {&litMouse, {{138, dpiUp}, {139, dpiDown}}},
+        {&litMouse, {{189, dpiUp}, {190, dpiDown}}},
+        {&litMouse, {{289, dpiUp}, {290, dpiDown}}},
     };
     expectNoFault(cases);
 }
