@@ -218,12 +218,12 @@ Status Kone2Mouse::reinstate(int profile, bool changed) {
     const auto index = running();
     if (!index) return fail(index.error());
     if (*index != profile) return ok();
-    // Unlike reload, an activation that lands elsewhere and comes back is no failure: recovery
-    // has nothing to undo, it only has to leave the mouse running the block.
-    const auto now = switchTo(profile);
-    if (!now) return fail(now.error());
-    if (*now == profile || putBack(profile)) return ok();
-    return fail(PeripheralError::damaged);
+    // Unlike reload, where the activation lands is not judged and nothing is put back: the
+    // profile asked for is the one that ran, so another one running afterwards may be one the
+    // user picked on the mouse meanwhile (no read tells it from one the mouse landed on by
+    // itself), and the mouse runs that one as its memory holds it.
+    emptyPass();
+    return link_->activate(profile);
 }
 
 Result<int> Kone2Mouse::running() {

@@ -136,8 +136,8 @@ class Kone2Mouse final : public Peripheral,
     [[nodiscard]] Step globalStep(Bytes wanted);
     [[nodiscard]] Status reload(int profile, bool changed);
     // The settle of a settings block recovered from the journal, rolled back or found whole on
-    // its new side: activates `profile` again when the block changed and the mouse runs it, and
-    // puts it back once when the mouse lands elsewhere; `damaged` when it still does.
+    // its new side: activates `profile` again when the block changed and the mouse runs it; a
+    // profile the mouse lands on instead stays, as the user's pick.
     [[nodiscard]] Status reinstate(int profile, bool changed);
     // The index of the profile the mouse runs, read from the mouse (not the pass).
     [[nodiscard]] Result<int> running();

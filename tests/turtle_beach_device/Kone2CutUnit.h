@@ -49,12 +49,6 @@ class Kone2CutUnit final : public TurtleBeachCutUnit<Kone2Rig, Kone2Mouse> {
     [[nodiscard]] std::vector<std::string> buttons() const override {
         return {dpiButton, profileButton};
     }
-    // While a recovery runs, the DPI button alone: a profile picked while its reload runs is
-    // put back by the reload, as one the mouse's activation landed on by itself is (no read tells
-    // them apart), so the pick is not kept.
-    [[nodiscard]] std::vector<std::string> buttonsWhileRecovering() const override {
-        return {dpiButton};
-    }
     void press(const std::string& button) override {
         if (button == dpiButton) rig_.mouse->pressDPIButton();
         if (button == profileButton) {
@@ -82,13 +76,16 @@ class Kone2CutUnit final : public TurtleBeachCutUnit<Kone2Rig, Kone2Mouse> {
         return memory;
     }
     // The mouse runs the profile picked, or the stage picked in the profile that ran, as its
-    // memory holds it: each of the five stages is always there to run.
+    // memory holds it: each of the five stages is always there to run. A pick a program's write
+    // or activation went over before any read of it cannot be told.
     [[nodiscard]] std::optional<bool> keepsPress(const std::vector<Bytes>& side,
                                                  const std::vector<Bytes>& other) const override {
         if (!pressed_) return std::nullopt;
         const bool runs = *runsWhatMemoryHolds();
-        if (pressed_->button == profileButton)
+        if (pressed_->button == profileButton) {
+            if (isActivatedOverUnread()) return std::nullopt;
             return runs && rig_.mouse->activeProfile() == pressed_->profile;
+        }
         const std::size_t at = settingsAt(pressed_->profile);
         if (side.at(at).at(stageByte) == pressed_->stage ||
             other.at(at).at(stageByte) == pressed_->stage || isWrittenOverUnread())
@@ -194,6 +191,18 @@ class Kone2CutUnit final : public TurtleBeachCutUnit<Kone2Rig, Kone2Mouse> {
             return isSet;
         }
         return false;
+    }
+
+    // Whether the profile pick fell right between a program's read of the profile running and
+    // its activation of that profile: the activation runs the profile read over the one picked,
+    // and no read can tell it.
+    [[nodiscard]] bool isActivatedOverUnread() const {
+        using Exchange = std::pair<std::uint8_t, bool>;
+        constexpr std::uint8_t profile = 0x05;
+        const auto traffic = rig_.mouse->traffic();
+        const std::size_t at = pressed_->at;
+        return at > 0 && at < traffic.size() && traffic[at - 1] == Exchange{profile, false} &&
+               traffic[at] == Exchange{profile, true};
     }
 
     // Where memory() holds a profile's settings block.

@@ -10,6 +10,24 @@ namespace {
 
 using testing::Kone2Rig;
 
+// How many reports the mouse answered from report `start` up to and with the first set of report
+// `id`; 0 where none came.
+int reportsUpToSet(const Kone2Emulator& mouse, std::size_t start, std::uint8_t id) {
+    const auto traffic = mouse.traffic();
+    for (std::size_t i = start; i < traffic.size(); ++i)
+        if (traffic[i] == std::pair<std::uint8_t, bool>{id, true})
+            return static_cast<int>(i - start + 1);
+    return 0;
+}
+
+// How many reports a DPI change on profile 0 takes up to and with its settings block.
+int reportsUpToSettingsBlock() {
+    Kone2Rig probe;
+    const std::size_t start = probe.mouse->traffic().size();
+    EXPECT_TRUE(probe.device->setDPI(1600, std::nullopt).has_value());
+    return reportsUpToSet(*probe.mouse, start, 0x06);
+}
+
 TEST(Kone2Journal, AnUnsoundJournalEntryIsNeverWrittenBack) {
     Kone2Rig rig;
     const Bytes before = rig.mouse->global();
@@ -88,17 +106,7 @@ TEST(Kone2Journal, RecoveryAfterAStrayActivationLeavesTheRunningProfile) {
 // profile 1 on the mouse. Completed (no serial) or rolled back (a serial), the recovery leaves
 // the mouse on profile 1, and takes profile 0 again only where the mouse still runs it.
 TEST(Kone2Journal, RecoveryLeavesTheProfileTheUserChose) {
-    // How many reports the write takes up to and with its settings block.
-    const int upToBlock = [] {
-        Kone2Rig probe;
-        const std::size_t start = probe.mouse->traffic().size();
-        EXPECT_TRUE(probe.device->setDPI(1600, std::nullopt).has_value());
-        const auto traffic = probe.mouse->traffic();
-        for (std::size_t i = start; i < traffic.size(); ++i)
-            if (traffic[i] == std::pair<std::uint8_t, bool>{0x06, true})
-                return static_cast<int>(i - start + 1);
-        return 0;
-    }();
+    const int upToBlock = reportsUpToSettingsBlock();
     ASSERT_GT(upToBlock, 0);
     struct Kone2ChoiceCase {
         std::string unit;
@@ -130,6 +138,51 @@ TEST(Kone2Journal, RecoveryLeavesTheProfileTheUserChose) {
         EXPECT_EQ(rig.mouse->effective(), rig.mouse->settings(row.chosen));
         // Profile 0 running takes its recovered block once; profile 1 is not switched at all.
         EXPECT_EQ(rig.mouse->activations().size() - activated, row.chosen == 0 ? 1u : 0u);
+        EXPECT_TRUE(std::holds_alternative<Journal::None>(*rig.device->journalState()));
+    }
+}
+
+// A DPI change on profile 0 cut once its block is stored; the recovery puts the block back and
+// takes profile 0 again, and the mouse lands on another profile: by itself, or as the user
+// presses the profile button right after the activation. No read tells the two apart, so the
+// recovery ends with the mouse on that profile, running what its memory holds, and does not
+// take profile 0 a second time over the user's pick.
+TEST(Kone2Journal, ARecoveryLeavesTheProfileItsActivationLandsOn) {
+    const int upToBlock = reportsUpToSettingsBlock();
+    ASSERT_GT(upToBlock, 0);
+    const auto cutWrite = [upToBlock](Kone2Rig& rig) {
+        rig.mouse->cutPowerAfter(upToBlock);
+        EXPECT_FALSE(rig.device->setDPI(1600, std::nullopt).has_value());
+        rig.mouse->powerCycle();
+        rig.reopen();
+        ASSERT_TRUE(std::holds_alternative<Journal::Pending>(*rig.device->journalState()));
+    };
+    // How many reports the recovery takes up to and with its activation.
+    const int upToActivation = [&cutWrite] {
+        Kone2Rig probe;
+        cutWrite(probe);
+        const std::size_t start = probe.mouse->traffic().size();
+        EXPECT_EQ(probe.device->recoverJournal(), Recovery::rolledBack);
+        return reportsUpToSet(*probe.mouse, start, 0x05);
+    }();
+    ASSERT_GT(upToActivation, 0);
+    for (const bool isPressed : {false, true}) {
+        SCOPED_TRACE(isPressed ? "the user's press" : "a stray activation");
+        Kone2Rig rig;
+        const Bytes before = rig.mouse->settings(0);
+        cutWrite(rig);
+        const int landed = isPressed ? 1 : 3;
+        if (isPressed) {
+            rig.mouse->afterReports(upToActivation, [&rig] { rig.mouse->pressProfileButton(); });
+        } else {
+            rig.mouse->setStrayActivations(landed, 1);
+        }
+        const std::size_t activated = rig.mouse->activations().size();
+        EXPECT_EQ(rig.device->recoverJournal(), Recovery::rolledBack);
+        EXPECT_EQ(rig.mouse->activations().size() - activated, 1u) << "taken again over it";
+        EXPECT_EQ(rig.mouse->settings(0), before);
+        EXPECT_EQ(rig.mouse->activeProfile(), landed);
+        EXPECT_EQ(rig.mouse->effective(), rig.mouse->settings(landed));
         EXPECT_TRUE(std::holds_alternative<Journal::None>(*rig.device->journalState()));
     }
 }
