@@ -143,18 +143,6 @@ class CorsairCutUnit final : public testing::CutUnit {
         if (device_->property(1, profileStageProperties[0])) found.emplace_back(stageButton);
         return found;
     }
-    // While a recovery runs: the profile button, and the stage button on a unit with a serial.
-    // On a unit without one, a stage picked at the first request of a resumed recovery of
-    // stored stages leaves the stage files on the other side than the same chain unpressed,
-    // which is not mended yet: there the stage button is pressed between recoveries only.
-    [[nodiscard]] std::vector<std::string> buttonsWhileRecovering() const override {
-        std::vector<std::string> found = buttons();
-        const auto files = device_->files();
-        const auto serial = files.find(CorsairFactoryFiles::serialID);
-        if (serial != files.end() && serial->second == CorsairFactoryFiles::serialFile(fillerSerial))
-            std::erase(found, std::string(stageButton));
-        return found;
-    }
     // One press. What it picks is remembered, unless it picks nothing new or a value the pending
     // journal gives the property on either side, which cannot be told from the write.
     void press(const std::string& button) override {

@@ -39,8 +39,9 @@
 //     report presses at as spread a choice of them as it cuts): no recovery fails for the press,
 //     between a region's write and its read-back included, each cut one leaves its journal
 //     pending, and the last ends on the side the same chain ends on unpressed (where a record
-//     keeps it) apart from the user's last pick, which the device holds and runs where that
-//     side's memory allows it;
+//     keeps it; on a shared store whose recoveries before the pressed one kept none, that side
+//     or the one the chain ends on with the press right before the pressed recovery) apart from
+//     the user's last pick, which the device holds and runs where that side's memory allows it;
 //   - for a unit without a serial, a second unit of the model with memory of its own, recovered
 //     in place of the cut one, is sent no write: its recovery fails stale, the journal stays;
 //     so too beside the record a cut recovery of the first unit left, for the cut before the
@@ -504,13 +505,20 @@ struct During {
 // first unit put back. Each cut recovery leaves its journal pending whatever was pressed; another
 // unit is stale, sent nothing, and leaves the journal and the record to the first unit; the last
 // recovery, uncut, ends the write whole, where `uncut` is given on the side that outcome names,
-// apart from what the buttons set. Returns how many recoveries were cut: fewer than the cuts
-// where one ended.
+// apart from what the buttons set. That side is kept before `during`'s press on a unit with a
+// serial, which always rolls back, and where a cut recovery before the pressed one sent a write
+// (the store keeps the side a recovery begins before its first write). Elsewhere the pressed
+// recovery of a shared store may be the first to judge the memory (the ones before it cut before
+// they wrote, or before they read at all), a press before its reads as a press before it: it may
+// end instead on the side `pressedBefore` names, that of the chain with the press made right
+// before that recovery. Returns how many recoveries were cut: fewer than the cuts where one
+// ended.
 inline std::size_t sweepOneChain(const CutCase& row, std::size_t k,
                                  const std::vector<std::size_t>& cuts, const ChainHands& hands,
                                  bool besideRecord, const Sides& sides,
                                  const std::optional<During>& during = std::nullopt,
-                                 std::optional<Recovery> uncut = std::nullopt) {
+                                 std::optional<Recovery> uncut = std::nullopt,
+                                 std::optional<Recovery> pressedBefore = std::nullopt) {
     constexpr std::size_t longest = 100'000;
     const std::unique_ptr<CutUnit> unit = row.make();
     unit->cutPowerAfter(k);
@@ -518,6 +526,7 @@ inline std::size_t sweepOneChain(const CutCase& row, std::size_t k,
     unit->reopen();
     if (!isPending(unit->journalState())) return 0;
     bool pressed = false;
+    bool isSideKept = !row.isShared;
     const auto work = [&unit, &pressed](const std::string& button) {
         if (button.empty()) return;
         unit->press(button);
@@ -536,7 +545,8 @@ inline std::size_t sweepOneChain(const CutCase& row, std::size_t k,
     // The side `uncut` names, apart from what the buttons set: a press onto a region wholly the
     // user's may tell another side of memory that is alike apart from it.
     const auto ends = [&](const Result<Recovery>& outcome) {
-        if (uncut && outcome != *uncut) {
+        const bool isJudgedPressed = !isSideKept && pressedBefore && *outcome == *pressedBefore;
+        if (uncut && outcome != *uncut && !isJudgedPressed) {
             const auto seen = [&unit, &pressed](std::vector<Bytes> memory) {
                 return pressed ? unit->apartFromUsersBytes(std::move(memory)) : memory;
             };
@@ -553,10 +563,12 @@ inline std::size_t sweepOneChain(const CutCase& row, std::size_t k,
                      std::to_string(cuts[level]));
         arm(level);
         const std::size_t start = unit->reports();
+        const std::size_t writes = unit->writes();
         unit->cutPowerAfter(cuts[level]);
         const Result<Recovery> outcome = unit->recover();
         disarm();
         const bool isCut = unit->reports() - start >= cuts[level];
+        if (during && level < during->level && unit->writes() > writes) isSideKept = true;
         unit->cutPowerAfter(longest);
         unit->reopen();
         if (outcome) {
@@ -603,26 +615,34 @@ inline std::size_t sweepOneChain(const CutCase& row, std::size_t k,
 
 // The recovery that follows the write cut after `k` reports and its recoveries cut after each of
 // `cuts` reports, uncut: its reports and its outcome; none where no journal is pending then, or
-// it fails.
+// it fails. Where a `button` is named, it is pressed once right before the recovery
+// `pressedBefore` (0 the first; the one after the cuts is the last).
 struct UncutRecovery {
     std::size_t reports = 0;
     Recovery outcome = Recovery::rolledBack;
 };
 
 inline std::optional<UncutRecovery> uncutRecovery(const CutCase& row, std::size_t k,
-                                                  const std::vector<std::size_t>& cuts) {
+                                                  const std::vector<std::size_t>& cuts,
+                                                  const std::string& button = {},
+                                                  std::size_t pressedBefore = 0) {
     constexpr std::size_t longest = 100'000;
     const std::unique_ptr<CutUnit> unit = row.make();
     unit->cutPowerAfter(k);
     (void)unit->operate();
     unit->reopen();
-    for (const std::size_t cut : cuts) {
-        unit->cutPowerAfter(cut);
+    const auto hand = [&](std::size_t level) {
+        if (!button.empty() && level == pressedBefore) unit->press(button);
+    };
+    for (std::size_t level = 0; level < cuts.size(); ++level) {
+        hand(level);
+        unit->cutPowerAfter(cuts[level]);
         if (unit->recover()) return std::nullopt;
         unit->cutPowerAfter(longest);
         unit->reopen();
     }
     if (!isPending(unit->journalState())) return std::nullopt;
+    hand(cuts.size());
     const std::size_t start = unit->reports();
     const Result<Recovery> outcome = unit->recover();
     if (!outcome) return std::nullopt;
@@ -681,9 +701,9 @@ inline ChainCount sweepChains(const CutCase& row, const std::set<std::size_t>& w
 // write's recovery uncut, and chains two deep, each recovery cut after its last report but one,
 // pressed in the first, the second and the last, uncut. No recovery fails for the press, each
 // cut one leaves its journal pending, and the last ends the write on the side the chain ends on
-// unpressed (where a record kept it: a shared store's first recovery judges memory as it reads
-// it), apart from the user's pick, which it keeps where that side allows it. Returns the chains
-// run.
+// unpressed, apart from the user's pick, which it keeps where that side allows it; on a shared
+// store whose recoveries before the pressed one kept no side, that side or the one the chain ends
+// on with the press right before the pressed recovery (sweepOneChain). Returns the chains run.
 inline std::size_t sweepPressesDuringRecoveries(const CutCase& row,
                                                 const std::set<std::size_t>& writeCuts,
                                                 const std::vector<std::string>& buttons,
@@ -708,7 +728,14 @@ inline std::size_t sweepPressesDuringRecoveries(const CutCase& row,
             // cuts.
             std::vector<std::size_t> reports = shape;
             reports.push_back(last.reports + 1);
-            for (std::size_t level = 0; level < reports.size(); ++level)
+            for (std::size_t level = 0; level < reports.size(); ++level) {
+                // Where the pressed recovery may be the first to judge the memory: the outcome
+                // of the same chain with the press right before that recovery.
+                std::map<std::string, std::optional<Recovery>> pressedBefore;
+                if (row.isShared)
+                    for (const std::string& button : buttons)
+                        if (const auto ended = uncutRecovery(row, k, shape, button, level))
+                            pressedBefore[button] = ended->outcome;
                 for (const std::size_t report : cutsOf(reports[level] - 1, row.spread))
                     for (const std::string& button : buttons) {
                         if (report == 0) continue;
@@ -716,15 +743,12 @@ inline std::size_t sweepPressesDuringRecoveries(const CutCase& row,
                                      std::to_string(shape.size()) + " recoveries cut, " + button +
                                      " pressed after report " + std::to_string(report) +
                                      " of recovery " + std::to_string(level + 1));
-                        // The first recovery of a shared store judges the memory as it reads
-                        // it, a press before its reads as a press before it; a resumed one
-                        // finishes the side its record keeps.
-                        const bool isJudged = row.isShared && level == 0;
-                        (void)sweepOneChain(
-                            row, k, shape, {}, false, sides, During{level, report, button},
-                            isJudged ? std::nullopt : std::optional(last.outcome));
+                        (void)sweepOneChain(row, k, shape, {}, false, sides,
+                                            During{level, report, button}, last.outcome,
+                                            pressedBefore[button]);
                         ++chains;
                     }
+            }
         }
     }
     return chains;
