@@ -49,6 +49,7 @@
 #include "peripherals/input/SlotName.h"
 #include "peripherals/device/ProfileDevice.h"
 #include "peripherals/device/RestorableDevice.h"
+#include "peripherals/device/SnapshotDevice.h"
 #include "peripherals/files/OriginalStore.h"
 #include "peripherals/files/Step.h"
 #include "peripherals/files/UnitOriginals.h"
@@ -67,7 +68,8 @@ class LogitechMouse final : public Peripheral,
                             public PowerDevice,
                             public RateDevice,
                             public InputArchiveDevice,
-                            public ProbingDevice {
+                            public ProbingDevice,
+                            public SnapshotDevice {
   public:
     static constexpr int vendorID = 0x046D;
     static constexpr Seconds attemptTimeout{1.0};
@@ -292,6 +294,12 @@ class LogitechMouse final : public Peripheral,
 
     // Peripheral
     [[nodiscard]] Result<PeripheralIdentity> identify() override;
+
+    // SnapshotDevice: every whole reading reads the running profile's sector and the profile
+    // directory afresh, as another program or the unit's other link may have rewritten them
+    // and the mouse keeps no count of its writes; within a reading each is read once.
+    void beginPass() override;
+    void endPass() override {}
     [[nodiscard]] Result<std::optional<BatteryStatus>> battery() override;
     // The diagnostic lines; one line "hid++ -> <error>" when the device cannot be reached.
     [[nodiscard]] std::vector<std::string> report() override;
