@@ -112,6 +112,11 @@ Result<std::optional<std::string>> LogitechMouse::readFirmware(int entities) {
     return std::optional<std::string>();
 }
 
+void LogitechMouse::beginPass() {
+    profile_.reset();
+    enabled_.reset();
+}
+
 Result<PeripheralIdentity> LogitechMouse::identify() {
     setDevice(std::nullopt);
     features_.clear();

@@ -49,6 +49,7 @@
 #include "peripherals/input/SlotName.h"
 #include "peripherals/device/ProfileDevice.h"
 #include "peripherals/device/RestorableDevice.h"
+#include "peripherals/device/SnapshotDevice.h"
 #include "peripherals/files/OriginalStore.h"
 #include "peripherals/files/Step.h"
 #include "peripherals/files/UnitOriginals.h"
@@ -67,7 +68,8 @@ class LogitechMouse final : public Peripheral,
                             public PowerDevice,
                             public RateDevice,
                             public InputArchiveDevice,
-                            public ProbingDevice {
+                            public ProbingDevice,
+                            public SnapshotDevice {
   public:
     static constexpr int vendorID = 0x046D;
     static constexpr Seconds attemptTimeout{1.0};
@@ -160,7 +162,10 @@ class LogitechMouse final : public Peripheral,
     // Makes the device reload the profile; puts the active DPI stage back.
     [[nodiscard]] Status reload(const Bytes& address);
     [[nodiscard]] Result<std::optional<std::uint8_t>> activeStage();
-    [[nodiscard]] Status select(std::uint8_t stage);
+    // Selects the stage and reads it back (`unverified` when another reads back). A probe's
+    // resend (`resending`) of the stage the mouse runs that reads back another meets a stage
+    // picked on the mouse meanwhile: `stale`, the move noted for the probe.
+    [[nodiscard]] Status select(std::uint8_t stage, bool resending = false);
     // The sectors this driver may write: user profiles 1...userProfiles, then the directory.
     [[nodiscard]] std::vector<Bytes> places() const;
     // The places whose usable kept original differs from the device; none when no usable
@@ -253,7 +258,8 @@ class LogitechMouse final : public Peripheral,
     [[nodiscard]] Status edit(
         bool resending,
         const std::function<std::optional<OnboardProfile>(const OnboardProfile&)>& change);
-    // Writes the active DPI stage index back.
+    // Writes the active DPI stage index back; another stage read back after it is the user's
+    // (`select`, resending).
     [[nodiscard]] Status resendStage();
     // Whether a read since the last rewrite began found another running profile than the one
     // before it (a profile picked on the mouse): a probe then writes nothing. Notes the move and
@@ -288,6 +294,12 @@ class LogitechMouse final : public Peripheral,
 
     // Peripheral
     [[nodiscard]] Result<PeripheralIdentity> identify() override;
+
+    // SnapshotDevice: every whole reading reads the running profile's sector and the profile
+    // directory afresh, as another program or the unit's other link may have rewritten them
+    // and the mouse keeps no count of its writes; within a reading each is read once.
+    void beginPass() override;
+    void endPass() override {}
     [[nodiscard]] Result<std::optional<BatteryStatus>> battery() override;
     // The diagnostic lines; one line "hid++ -> <error>" when the device cannot be reached.
     [[nodiscard]] std::vector<std::string> report() override;

@@ -7,6 +7,7 @@
 
 #include "logitech_device/LogitechMouse.h"
 #include "logitech_device/protocol/RunningNote.h"
+#include "peripherals/device/UserMoves.h"
 #include "peripherals/files/PersistentStore.h"
 #include "peripherals/policies/RestoreOffer.h"
 
@@ -211,11 +212,19 @@ Result<std::optional<std::uint8_t>> LogitechMouse::activeStage() {
     return std::optional((**stage)[0]);
 }
 
-Status LogitechMouse::select(std::uint8_t stage) {
+Status LogitechMouse::select(std::uint8_t stage, bool resending) {
     const auto selected = ask(Feature::onboardProfiles, selectStage, {stage}, writeAttempts);
     if (!selected) return fail(selected.error());
     const auto now = activeStage();
     if (!now) return fail(now.error());
+    // A probe writes back the stage the mouse ran a moment before, which a write the mouse
+    // refused leaves running as well: another stage read back was picked on the mouse's own
+    // button meanwhile. That stage is the user's and tells nothing of the write, even where the
+    // button goes on round to the stage the probe's first reading found.
+    if (resending && *now && **now != stage) {
+        UserMoves::note();
+        return fail(PeripheralError::stale);
+    }
     if (*now != stage) return fail(PeripheralError::unverified);
     return ok();
 }

@@ -42,7 +42,7 @@ Status LogitechMouse::resendStage() {
     if (!*at) return fail(PeripheralError::notSupported);
     const auto stage = ask(Feature::onboardProfiles, probedStageFunction, {}, probeReadAttempts);
     if (!stage) return fail(stage.error());
-    return select((*stage)[0]);
+    return select((*stage)[0], true);
 }
 
 Status LogitechMouse::edit(

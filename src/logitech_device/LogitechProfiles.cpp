@@ -100,8 +100,12 @@ Status LogitechMouse::activateProfile(int profile) {
 }
 
 Status LogitechMouse::createProfile(int profile) {
+    // The disabled sectors that hold a usable profile are read again too: another program may
+    // have rewritten one since the last reading, and a sector that no longer holds one would be
+    // enabled as it is.
     profile_.reset();
     enabled_.reset();
+    spare_.reset();
     const auto state = profileState();
     if (!state) return fail(state.error());
     if (!*state || !contains((*state)->slots, profile) || contains((*state)->stored, profile) ||

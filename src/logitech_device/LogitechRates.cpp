@@ -44,6 +44,9 @@ Result<PowerState> LogitechMouse::powerState() {
 }
 
 Status LogitechMouse::setPower(PowerSetting setting, int value) {
+    // The other timer the value is checked against is the one the mouse holds now, which another
+    // program or the unit's other link may have changed since the last reading.
+    profile_.reset();
     const auto state = powerState();
     if (!state) return fail(state.error());
     const auto found = state->settings.find(setting);

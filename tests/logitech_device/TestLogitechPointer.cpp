@@ -5,6 +5,7 @@
 
 #include <algorithm>
 
+#include "peripherals/policies/DeviceReading.h"
 #include "tests/logitech_device/EmulatedMouse.h"
 
 namespace cobaltine::logitech {
@@ -259,6 +260,37 @@ TEST(LogitechPointer, StageListsAreCheckedBeforeAnyWrite) {
         ok());
     const Bytes after = unit.memory(0x0001);
     EXPECT_EQ(Bytes(after.begin() + 4, after.begin() + 9), (Bytes{0xF4, 0x01, 0x00, 0x00, 0x00}));
+}
+
+// Another program, or the unit's other link (a second mouse object on the same mouse), rewrites
+// the running profile's stages: the next whole reading shows them, and a write of the stages the
+// window showed before reaches the mouse.
+TEST(LogitechPointer, StagesAnotherWriterLeftAreShownAndAWriteOverThemReachesTheMouse) {
+    EmulatedMouse unit;
+    const auto stagesOf = [](LogitechMouse& mouse) {
+        const auto read = state(mouse);
+        EXPECT_TRUE(read) << toText(read.error());
+        if (!read || !read->pointer || !read->pointer->stages) return DPIStages(1, {});
+        return *read->pointer->stages;
+    };
+    const DPIStages window = stagesOf(*unit.mouse);
+    ASSERT_EQ(window.stages, standardStages);
+
+    auto other = std::make_shared<LogitechMouse>(
+        unit.device, std::make_shared<OriginalFiles>(unit.folder.store() / "other"), unit.clock);
+    DPIStages moved = window;
+    moved.stages.front().dpi = 500;
+    ASSERT_EQ(other->setDPIStages(moved), ok());
+    const auto firstStage = [&unit] {
+        const Bytes sector = unit.memory(0x0001);
+        return Bytes(sector.begin() + 4, sector.begin() + 6);
+    };
+    ASSERT_EQ(firstStage(), (Bytes{0xF4, 0x01}));
+
+    EXPECT_EQ(stagesOf(*unit.mouse).stages.front().dpi, 500);
+    ASSERT_EQ(unit.mouse->setDPIStages(window), ok());
+    EXPECT_EQ(firstStage(), (Bytes{0x90, 0x01}));
+    EXPECT_EQ(stagesOf(*other).stages.front().dpi, 400);
 }
 
 TEST(LogitechPointer, LiftOffComesFromTheActiveStagesByte) {

@@ -9,6 +9,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <stop_token>
 #include <string>
 #include <vector>
@@ -292,12 +293,12 @@ TEST(LogitechProbes, NoProbeLoadsASectorWrittenAndNeverLoaded) {
     }
 }
 
-// The mouse's reports, its button pressed (once) as the request numbered `pressedAt` of those
-// that change the mouse (or of all, `countsAll`) goes out, before the mouse takes it.
+// The mouse's reports, its button pressed as each request numbered in `pressedAt` of those that
+// change the mouse (or of all, `countsAll`) goes out, before the mouse takes it.
 class PressingReports final : public ReportTransport {
   public:
     PressingReports(std::shared_ptr<LogitechEmulator> device, std::uint8_t index,
-                    std::size_t button, std::size_t pressedAt, bool countsAll = false)
+                    std::size_t button, std::set<std::size_t> pressedAt, bool countsAll = false)
         : device_(std::move(device)),
           index_(index),
           button_(button),
@@ -305,7 +306,7 @@ class PressingReports final : public ReportTransport {
           countsAll_(countsAll) {}
     Status write(ByteView report) override {
         if (countsAll_) {
-            if (changing_++ == pressedAt_) device_->press(index_, button_);
+            if (pressedAt_.contains(changing_++)) device_->press(index_, button_);
             return device_->write(report);
         }
         // Of the onboard functions: activate, write start, chunk, end, select stage.
@@ -317,7 +318,7 @@ class PressingReports final : public ReportTransport {
         const bool changes = report.size() > 3 && report[2] == onboard &&
                              (function == 3 || function == 6 || function == 7 ||
                               function == 8 || function == 0x0C);
-        if (changes && changing_++ == pressedAt_) device_->press(index_, button_);
+        if (changes && pressedAt_.contains(changing_++)) device_->press(index_, button_);
         return device_->write(report);
     }
     Result<Bytes> receive(Seconds timeout) override { return device_->receive(timeout); }
@@ -329,7 +330,7 @@ class PressingReports final : public ReportTransport {
     std::shared_ptr<LogitechEmulator> device_;
     std::uint8_t index_;
     std::size_t button_;
-    std::size_t pressedAt_;
+    std::set<std::size_t> pressedAt_;
     bool countsAll_;
     std::size_t changing_ = 0;
 };
@@ -363,7 +364,8 @@ TEST(LogitechProbes, AStagePickedByHandDuringAProbeStaysRunning) {
             device->discardPending();
             ASSERT_NE(picked.activeStage, before.activeStage);
 
-            auto reports = std::make_shared<PressingReports>(device, 1, cycleButton, at);
+            auto reports = std::make_shared<PressingReports>(device, 1, cycleButton,
+                                                             std::set<std::size_t>{at});
             cobaltine::testing::TemporaryFolder folder;
             LogitechMouse mouse(reports, std::make_shared<OriginalFiles>(folder.store()),
                                 std::make_shared<FakeClock>());
@@ -382,6 +384,69 @@ TEST(LogitechProbes, AStagePickedByHandDuringAProbeStaysRunning) {
             EXPECT_EQ(after.memory, before.memory);
             if (::testing::Test::HasFailure()) return;
         }
+    }
+}
+
+// The stage probes, with the mouse's DPI cycle button pressed as the read-back of the probe's stage
+// select goes out and again at each of the next requests, until the button has taken the profile's
+// four stages round to the one the probe wrote back, before the probe reads the mouse again: the
+// read-back met the user's pick, and the probe learns nothing and writes no stage over it. The
+// probe used to take the read-back for a stage select the mouse refused, and record the setting
+// rejected, as its reading after the write found the stage it began from.
+TEST(LogitechProbes, AStageTheButtonTakesRoundDuringAProbeIsNoRefusal) {
+    constexpr std::size_t cycleButton = 5;  // the DPI cycle of the standard profile
+    constexpr std::size_t stages = 4;       // of the standard profile 1
+    constexpr std::uint8_t selectStage = 0x0C;
+    // One probe of the key with the button pressed so: what it came to, the mouse before and
+    // after it, its stage selects and where the first went out among its requests.
+    struct Run {
+        std::optional<Probe::Outcome> outcome;
+        LogitechEmulator::Model before;
+        LogitechEmulator::Model after;
+        std::size_t selects = 0;
+        std::size_t selectAt = 0;
+        std::size_t requests = 0;
+    };
+    const auto probed = [&](const Stored& key, std::set<std::size_t> pressedAt) {
+        EmulatedMouse unit;
+        auto reports = std::make_shared<PressingReports>(unit.device, unit.index, cycleButton,
+                                                         std::move(pressedAt), true);
+        unit.mouse = std::make_shared<LogitechMouse>(reports, unit.files, unit.clock);
+        Run run;
+        run.before = unit.model();
+        unit.device->clearRequests();
+        run.outcome = probeUnlessStopped(*unit.mouse, key);
+        run.after = unit.model();
+        const auto selects = unit.onboard(selectStage);
+        const auto requests = unit.device->requests();
+        run.selects = selects.size();
+        run.requests = requests.size();
+        if (!selects.empty())
+            run.selectAt = static_cast<std::size_t>(std::ranges::find(requests, selects.front()) -
+                                                    requests.begin());
+        return run;
+    };
+    for (const PointerSetting setting :
+         {PointerSetting::activeStage, PointerSetting::dpi, PointerSetting::stageValues}) {
+        const Stored key = Stored::pointer(setting);
+        SCOPED_TRACE(key.name());
+        // Unpressed, the probe takes the setting with one stage select; the request after it is
+        // its read-back.
+        const Run unpressed = probed(key, {});
+        ASSERT_EQ(unpressed.outcome, Probe::Outcome::editable);
+        ASSERT_EQ(unpressed.selects, 1U);
+        const std::size_t readBack = unpressed.selectAt + 1;
+        ASSERT_LT(readBack + stages, unpressed.requests);
+
+        std::set<std::size_t> pressedAt;
+        for (std::size_t press = 0; press < stages; ++press)
+            pressedAt.insert(readBack + press);
+        const Run pressed = probed(key, pressedAt);
+        EXPECT_EQ(pressed.outcome, std::nullopt);
+        EXPECT_EQ(pressed.selects, 1U) << "a stage was written over the user's pick";
+        EXPECT_EQ(pressed.after.activeStage, pressed.before.activeStage);
+        EXPECT_EQ(pressed.after.memory, pressed.before.memory);
+        EXPECT_EQ(pressed.after.inEffect, pressed.before.inEffect);
     }
 }
 
@@ -419,8 +484,8 @@ TEST(LogitechProbes, AProfilePickedByHandDuringAPointerProbeStays) {
         std::size_t requests = 0;
         {
             auto device = cycling();
-            auto reports =
-                std::make_shared<PressingReports>(device, 1, cycleButton, SIZE_MAX, true);
+            auto reports = std::make_shared<PressingReports>(device, 1, cycleButton,
+                                                             std::set<std::size_t>{}, true);
             cobaltine::testing::TemporaryFolder folder;
             LogitechMouse mouse(reports, std::make_shared<OriginalFiles>(folder.store()),
                                 std::make_shared<FakeClock>());
@@ -430,7 +495,8 @@ TEST(LogitechProbes, AProfilePickedByHandDuringAPointerProbeStays) {
         for (std::size_t at = 0; at < requests; ++at) {
             SCOPED_TRACE("pressed at request " + std::to_string(at));
             auto device = cycling();
-            auto reports = std::make_shared<PressingReports>(device, 1, cycleButton, at, true);
+            auto reports = std::make_shared<PressingReports>(device, 1, cycleButton,
+                                                             std::set<std::size_t>{at}, true);
             cobaltine::testing::TemporaryFolder folder;
             LogitechMouse mouse(reports, std::make_shared<OriginalFiles>(folder.store()),
                                 std::make_shared<FakeClock>());

@@ -52,6 +52,20 @@ TEST(LogitechProfiles, DeletingAndCreatingAgainWritesOnlyTheDirectory) {
     EXPECT_EQ(unit.memory(0x0002), second);
 }
 
+// A deleted profile's sector erased by another program after the mouse object last read it:
+// creating the profile again copies the active profile there, as on any erased sector. It used to
+// enable the erased sector as it was, from the list of usable disabled sectors of that earlier
+// reading.
+TEST(LogitechProfiles, ASectorAnotherWriterErasedSinceTheLastReadingIsWrittenOnCreation) {
+    EmulatedMouse unit(threeSectors());
+    ASSERT_EQ(unit.mouse->deleteProfile(2), ok());
+    ASSERT_EQ(valueOf(unit.mouse->profileState())->creatable, (std::vector<int>{2, 3}));
+    unit.setMemory(0x0002, Bytes(255, 0xFF));
+    ASSERT_EQ(unit.mouse->createProfile(2), ok());
+    EXPECT_EQ(unit.memory(0x0002), unit.memory(0x0001));
+    EXPECT_EQ(valueOf(unit.mouse->profileState())->stored, (std::vector<int>{1, 2}));
+}
+
 TEST(LogitechProfiles, CreatingOnAnErasedSectorCopiesTheActiveProfile) {
     EmulatedMouse unit(threeSectors());
     const Bytes erased = unit.memory(0x0003);

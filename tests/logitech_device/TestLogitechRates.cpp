@@ -52,6 +52,24 @@ TEST(LogitechRates, TimersComeFromTheActiveProfile) {
     EXPECT_TRUE(valueOf(unit.mouse->powerState()).settings.empty());
 }
 
+// The unit's other link shortens both timers after this link read them: an idle time the timers
+// this link read allow, but not below the power-off time the mouse now holds, is refused before
+// any write. It used to be checked against the timers last read, and written.
+TEST(LogitechRates, ATimerIsCheckedAgainstTheOtherTimerTheMouseHoldsNow) {
+    EmulatedMouse unit;
+    const auto read = valueOf(unit.mouse->powerState());
+    ASSERT_EQ(read.settings.at(PowerSetting::idle).value, 300);
+    ASSERT_EQ(read.settings.at(PowerSetting::powerOff).value, 600);
+    LogitechMouse other(unit.device, std::make_shared<OriginalFiles>(unit.folder.store() / "other"),
+                        unit.clock);
+    ASSERT_EQ(other.setPower(PowerSetting::idle, 120), ok());
+    ASSERT_EQ(other.setPower(PowerSetting::powerOff, 300), ok());
+    const Bytes held = unit.memory(0x0001);
+
+    EXPECT_EQ(unit.mouse->setPower(PowerSetting::idle, 300), fail(PeripheralError::invalidValue));
+    EXPECT_EQ(unit.memory(0x0001), held);
+}
+
 TEST(LogitechRates, RateListsAndCurrentRates) {
     struct Case {
         const char* what;
