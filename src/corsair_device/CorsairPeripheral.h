@@ -181,7 +181,9 @@ class CorsairPeripheral final : public Peripheral,
     // another program, may rewrite the files at any time and the device keeps no count of its
     // writes: every whole reading and every write that compares with the profile begins a hold,
     // and so starts from the files as the device holds them then. Between holds the profile is
-    // the one the last reading or write found (what the window shows). A device whose active
+    // the one the last reading or write found (what the window shows). Within one hold each
+    // file is read once: a profile picked on the device meanwhile is loaded from its own files
+    // and the list, profile files and serial the hold read already. A device whose active
     // position or files cannot be read has none, and keeps having none until one of those.
     [[nodiscard]] Result<std::optional<BragiProfile>> storedProfile();
     // A write's hold: what storedProfile read before it is dropped as it begins (unless a hold
@@ -601,6 +603,10 @@ class CorsairPeripheral final : public Peripheral,
     std::map<int, LoadedProfile> loaded_;
     // The inputs of the other profiles by position, a remembered none included.
     std::map<int, std::optional<BragiProfile::Inputs>> inputs_;
+    // The files the profile loads read while the open hold runs, by id: a load of another
+    // position within the same hold reads only what no earlier load read. Dropped as the
+    // outermost hold begins and ends, and by every write (which forgets first).
+    std::map<std::uint16_t, Bytes> heldFiles_;
     // How many holds are open; the outermost starts from the device's files.
     int holds_ = 0;
     // The profile last loaded: what a reading shows of a device another host holds under its

@@ -1,6 +1,6 @@
 // The stored profile of CorsairPeripheral: the active profile read from the file store and
-// kept while a reading or a write holds it, the input slots the readers accept, the other profiles' inputs, a keyboard model's own
-// keys, the profile state and what every profile edit starts from.
+// kept while a reading or a write holds it, the input slots the readers accept, the other profiles'
+// inputs, a keyboard model's own keys, the profile state and what every profile edit starts from.
 #include <algorithm>
 #include <numeric>
 
@@ -37,13 +37,14 @@ void CorsairPeripheral::beginPass() {
 }
 
 void CorsairPeripheral::endPass() {
-    --holds_;
+    if (--holds_ == 0) heldFiles_.clear();
 }
 
 void CorsairPeripheral::dropKept() {
     profile_.reset();
     loaded_.clear();
     inputs_.clear();
+    heldFiles_.clear();
 }
 
 Result<std::optional<BragiProfile>> CorsairPeripheral::storedProfile() {
@@ -80,7 +81,19 @@ Result<std::optional<BragiProfile>> CorsairPeripheral::storedProfile() {
     };
     auto loaded = link_->files<Loaded>([&](BragiLink::Files& files) -> Result<Loaded> {
         const BragiProfile::Read read = [&files](std::uint16_t id) { return files.read(id); };
-        auto profile = BragiProfile::load(position, *slots, read);
+        // A profile picked on the device's button while a hold runs is loaded afresh, but the
+        // list, the other profiles' files and the serial the hold's earlier loads read are taken
+        // as read: one reading reads each file once, however often the user picks. Outside a
+        // hold every load reads afresh.
+        const BragiProfile::Read readOnce = [this, &read](std::uint16_t id) -> Result<Bytes> {
+            if (holds_ == 0) return read(id);
+            if (const auto kept = heldFiles_.find(id); kept != heldFiles_.end())
+                return kept->second;
+            auto bytes = read(id);
+            if (bytes) heldFiles_.insert_or_assign(id, *bytes);
+            return bytes;
+        };
+        auto profile = BragiProfile::load(position, *slots, readOnce);
         if (!profile) return fail(profile.error());
         Loaded found{.profile = std::move(*profile), .copyUnit = std::nullopt, .differs = false};
         if (!found.profile) return found;

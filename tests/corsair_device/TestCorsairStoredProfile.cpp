@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <map>
 #include <memory>
+#include <vector>
 
 #include "corsair_device/CorsairPeripheral.h"
 #include "emulators/corsair/BragiEmulator.h"
@@ -80,6 +82,61 @@ TEST_F(CorsairStoredProfileTest, TheProfileIsReadOnceAndReloadedAfterASwitchOnTh
     ASSERT_TRUE(switched->has_value());
     EXPECT_EQ((*switched)->index, 2);
     EXPECT_TRUE(readFiles());
+}
+
+// A reading the user picks profiles on all along loads each profile it finds running, yet reads
+// each file once: the list, the profiles' files and the serial its first load read are taken as
+// read by the next loads. The next reading reads them afresh and shows another writer's change.
+TEST_F(CorsairStoredProfileTest, AReadingPickedOnAllAlongReadsEachFileOnce) {
+    auto& mouse = open(storedConfig(0x2B1C, 3, 0));
+    const auto openings = [this] {
+        std::map<std::uint16_t, int> opened;
+        for (const auto& request : device->requests())
+            if (request.order == fileOpenOrder && request.payload.size() >= 3)
+                ++opened[static_cast<std::uint16_t>(request.payload[1] | request.payload[2] << 8)];
+        return opened;
+    };
+    device->clearRequests();
+    mouse.beginPass();
+    std::vector<BragiProfile> shown;
+    for (int pick = 0; pick < 4; ++pick) {
+        if (pick > 0) device->pressProfileButton();
+        auto stored = mouse.storedProfile();
+        ASSERT_TRUE(stored.has_value()) << toText(stored.error());
+        ASSERT_TRUE(stored->has_value());
+        EXPECT_EQ((*stored)->index, pick % 3);
+        shown.push_back(**stored);
+    }
+    mouse.endPass();
+    for (const auto& [file, times] : openings())
+        EXPECT_EQ(times, 1) << "file " << std::hex << file;
+
+    // Each profile as a device object of its own loads it from the device.
+    CorsairPeripheral fresh(
+        device, 64, "CORSAIR Mouse", false, true, nullptr, "UNIT1",
+        [clock = clock](Seconds span) { clock->advance(span); }, clock);
+    for (int pick = 1; pick <= 3; ++pick) {
+        device->pressProfileButton();
+        fresh.forget();
+        EXPECT_EQ(fresh.storedProfile().value_or(std::nullopt), shown.at(pick)) << pick;
+    }
+
+    // Another writer renames the unit: the next reading reads the serial again and shows it.
+    auto renamed = fresh.link().files<bool>([](BragiLink::Files& files) -> Result<bool> {
+        if (auto replaced = files.replace(CorsairFactoryFiles::serialID,
+                                          CorsairFactoryFiles::serialFile("SER2"), false);
+            !replaced)
+            return fail(replaced.error());
+        return true;
+    });
+    ASSERT_TRUE(renamed) << toText(renamed.error());
+    device->clearRequests();
+    mouse.beginPass();
+    const auto again = mouse.storedProfile();
+    mouse.endPass();
+    ASSERT_TRUE(again.has_value() && again->has_value());
+    EXPECT_EQ((*again)->serial.known, "SER2");
+    EXPECT_EQ(openings()[CorsairFactoryFiles::listFile], 1);
 }
 
 TEST_F(CorsairStoredProfileTest, NoProfileLastsUntilForget) {
