@@ -9,9 +9,9 @@
 #include "app/cards/RapidTriggerRows.h"
 #include "app/cards/TravelSlider.h"
 #include "app/kit/Card.h"
-#include "app/kit/CurrentTheme.h"
 #include "app/kit/KitFont.h"
 #include "app/kit/MenuButton.h"
+#include "app/kit/ThemeRole.h"
 #include "app/kit/ToggleRow.h"
 #include "app/localization/Tr.h"
 
@@ -42,9 +42,7 @@ KeysView::KeysView(InputMapEnvironment environment, std::shared_ptr<InputsModel>
     groupMenu_->setMenu(new QMenu(groupMenu_));
     multiple_ = new QLabel;
     multiple_->setFont(kitFont(12));
-    QPalette palette = multiple_->palette();
-    palette.setColor(QPalette::WindowText, currentTheme().secondary);
-    multiple_->setPalette(palette);
+    followTheme(multiple_, QPalette::WindowText, &Theme::secondary);
     groups->addWidget(groupMenu_);
     groups->addWidget(multiple_);
     groups->addStretch(1);

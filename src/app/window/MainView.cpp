@@ -7,7 +7,7 @@
 
 #include "app/kit/BusyFade.h"
 #include "app/kit/Card.h"
-#include "app/kit/CurrentTheme.h"
+#include "app/kit/ThemeRole.h"
 #include "app/localization/Tr.h"
 #include "app/panel/DeviceNoteText.h"
 #include "app/window/DevicePage.h"
@@ -90,9 +90,7 @@ MainView::MainView(PanelSource source, AppState& state, MainPages pages, QWidget
     layout->addWidget(sidebar_);
 
     detail_->setAutoFillBackground(true);
-    QPalette palette = detail_->palette();
-    palette.setColor(QPalette::Window, currentTheme().background);
-    detail_->setPalette(palette);
+    followTheme(detail_, QPalette::Window, &Theme::background);
     detailStack_->setContentsMargins(0, 0, 0, 0);
     detailStack_->setSpacing(0);
     layout->addWidget(detail_, 1);
