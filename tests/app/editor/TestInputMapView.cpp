@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
@@ -18,6 +19,8 @@
 #include "app/kit/Card.h"
 #include "app/kit/ToggleRow.h"
 #include "app/localization/Tr.h"
+#include "app/panel/Notice.h"
+#include "app/window/MainView.h"
 #include "tests/app/editor/KeyPress.h"
 #include "tests/app/inputs/InputsModelFixture.h"
 #include "tests/app/kit/MenuArrow.h"
@@ -374,6 +377,62 @@ TEST_F(InputMapViewTest, AComputerRemappedKeyboardWaitsForTheRemapper) {
     EXPECT_FALSE(page->enablingCard()->isVisible());
     EXPECT_TRUE(page->keysView()->isEnabled());
     EXPECT_TRUE(page->footer()->isEnabled());
+}
+
+// The restore offer sits in the editor's header beside the device's name, not in a band of its
+// own above it; its place is held there while the device keeps originals.
+TEST_F(InputMapViewTest, TheMainWindowOffersTheRestoreInTheHeaderBesideTheDevicesName) {
+    const InputLayout layout = editedLayout();
+    model = makeModel(layout);
+    store->table = editedTable();
+    QTemporaryDir folder;
+    Defaults defaults(folder.path().toStdString());
+    AppState state(defaults);
+    state.setSection(MainSection::device(DeviceSection::inputs));
+    PanelInputs inputs{.selected = editedDevice(layout), .inputsIdentity = 7};
+    inputs.selected->keepsOriginals = true;
+    PanelSource source;
+    source.inputs = [&] { return inputs; };
+    source.notes = [] { return NotesContext{}; };
+    source.locks = [](const DeviceStore::Device&) { return SettingLocks{}; };
+    source.perform = [](const StoreAction&) {};
+    MainPages pages{.environment = {},
+                    .effects = {},
+                    .application = {},
+                    .makeInputs = [this](std::uint64_t, const InputLayout&) { return model; },
+                    .inputsEditor = [this](const std::shared_ptr<InputsModel>& shown,
+                                           const InputLayout& shownLayout) -> QWidget* {
+                        return new InputMapView(environment(), shown, shownLayout);
+                    }};
+    MainView main(source, state, std::move(pages));
+    main.resize(880, 540);
+    main.show();
+    executor.runUntilIdle();
+    auto* editor = dynamic_cast<InputMapView*>(main.inputsEditor());
+    ASSERT_NE(editor, nullptr);
+    ASSERT_NE(main.editorRestore(), nullptr);
+    EXPECT_FALSE(main.editorHeader()->isVisibleTo(&main)) << "no band above the device's name";
+    const auto top = [&](QWidget* widget) {
+        QApplication::processEvents();
+        return widget->mapTo(&main, QPoint(0, 0)).y();
+    };
+    const int nameTop = top(editor->deviceName());
+
+    inputs.canRestore = true;
+    main.render();
+    QPushButton* restore = main.editorRestore()->restoreButton();
+    ASSERT_NE(restore, nullptr);
+    EXPECT_EQ(top(editor->deviceName()), nameTop);
+    EXPECT_TRUE(restore->isVisibleTo(&main));
+    // On the name's line, after it.
+    const QRect name(editor->deviceName()->mapTo(&main, QPoint(0, 0)),
+                     editor->deviceName()->size());
+    const QRect button(restore->mapTo(&main, QPoint(0, 0)), restore->size());
+    EXPECT_GT(button.left(), name.right());
+    EXPECT_LT(button.top(), name.bottom());
+    EXPECT_GT(button.bottom(), name.top());
+    EXPECT_FALSE(main.editorHeader()->isVisibleTo(&main));
+    EXPECT_EQ(main.editorNotice()->restoreButton(), nullptr) << "offered once";
 }
 
 }  // namespace
