@@ -151,6 +151,9 @@ void KeysView::renderTravel() {
         actuation_ = new TravelSlider(
             cobaltine::tr("keyboard.actuation"), actuation->tenths, actuation->range,
             [this](int tenths) {
+                // Shown until the keys are read again after the write: a redraw meanwhile
+                // keeps it, and the next edit builds on it.
+                if (travel_) travel_->actuation = tenths;
                 const auto device = environment_.selected();
                 environment_.perform(
                     KeysPageModel(*model_, device, environment_.localizer).commitActuation(tenths));
@@ -168,6 +171,7 @@ void KeysView::renderTravel() {
     if (rapid && !rapidTrigger_) {
         rapidTrigger_ =
             new RapidTriggerRows(rapid->trigger, rapid->range, [this](const RapidTrigger& trigger) {
+                if (travel_) travel_->rapidTrigger = trigger;  // as the actuation's
                 const auto device = environment_.selected();
                 environment_.perform(KeysPageModel(*model_, device, environment_.localizer)
                                          .commitRapidTrigger(trigger));

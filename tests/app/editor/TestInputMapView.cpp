@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include "app/cards/DraftSlider.h"
 #include "app/cards/TravelSlider.h"
 #include "app/editor/ButtonsView.h"
 #include "app/editor/InputMapView.h"
@@ -334,6 +335,22 @@ TEST_F(InputMapViewTest, KeysAreClickedAndTheirTravelIsReadPerReading) {
     EXPECT_EQ(travelReads, std::vector<int>{1});
     ASSERT_NE(keys->actuation(), nullptr);
     EXPECT_EQ(keys->actuation()->model().tenths, 15);
+    // A committed value shows until the keys are read again after the write: a redraw meanwhile
+    // keeps it rather than the reading before it.
+    DraftSlider* handle = keys->actuation()->slider();
+    handle->setSliderDown(true);
+    handle->setSliderPosition(handle->positionOf(22));
+    handle->setSliderDown(false);
+    ASSERT_EQ(performed.size(), 1U);
+    EXPECT_EQ(performed[0],
+              StoreAction(StoreAction::SetActuation{22, std::vector<int>{1}}));
+    model->set(3, InputAction::disabled());  // a change the view hears
+    executor.runUntilIdle();
+    EXPECT_EQ(keys->actuation()->model().tenths, 22);
+    EXPECT_EQ(travelReads, std::vector<int>{1});
+    model->setPending({});
+    executor.runUntilIdle();
+    performed.clear();
     clickWith(keys->drawing()->key(2), Qt::ControlModifier);
     executor.runUntilIdle();
     EXPECT_EQ(model->selected(), (std::vector<int>{1, 2}));
