@@ -1,5 +1,7 @@
 // Lighting: brightness, light effect and idle lighting through the change path, and the light
 // effects remembered per connection and profile for zones whose effect the device cannot report.
+#include <algorithm>
+
 #include <fmt/format.h>
 
 #include "peripherals/device/LightingDevice.h"
@@ -58,8 +60,21 @@ void DeviceStore::setEffect(const LightEffect& effect, const std::vector<LightZo
     if (!device) return;
     const auto profile = lightingProfile(device);
     const std::string key = profileKey(*device);
+    // Shown at once, as brightness is, on the zones that offer effects (the only ones the editor
+    // sets; on another a shown effect would declare the setting anew): the next edit of the
+    // effect, its colour or speed, builds on this one. The read-back after the write replaces it
+    // with what the device reports, where it reports effects; elsewhere the remembered effect
+    // shows, which is this one only once its write was confirmed.
     change(
-        "effect" + zoneList(zones), [](Device&) {}, {Stored::effect},
+        "effect" + zoneList(zones),
+        [=](Device& d) {
+            if (!d.state.lighting) return;
+            for (auto& zone : d.state.lighting->zones)
+                if (!zone.effects.empty() &&
+                    std::find(zones.begin(), zones.end(), zone.zone) != zones.end())
+                    zone.effect = effect;
+        },
+        {Stored::effect},
         writing(on<LightingDevice>(
             [=](LightingDevice& l) { return l.setEffect(effect, zones, profile); })),
         [this, effect, zones, key] {

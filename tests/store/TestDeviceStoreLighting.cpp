@@ -100,6 +100,48 @@ TEST(DeviceStoreLighting, AFailedEffectIsNotRemembered) {
     EXPECT_EQ(f.defaults->data("light." + f.connection()), std::nullopt);
 }
 
+// A picked effect shows at once, so that a colour or speed chosen before the device confirmed it
+// builds on the pick; once its write ends the shown effect is what the device holds: the pick
+// when confirmed, the earlier effect when the write failed.
+TEST(DeviceStoreLighting, APickedEffectShowsAtOnceAndTheNextEditBuildsOnIt) {
+    const LightEffect heartbeat(LightEffect::Kind::heartbeat, {RGB{0, 0, 255}}, 1);
+    struct Case {
+        std::optional<PeripheralError> failure;
+        LightEffect afterwards;
+    };
+    LightEffect blue = heartbeat;
+    blue.colors = {RGB{0, 255, 0}};
+    const Case cases[] = {{std::nullopt, blue}, {PeripheralError::failure, wave}};
+    for (const Case& c : cases) {
+        // Both zones offer the effects, as the editor's zones do.
+        auto script = LightFixture::lamp();
+        for (auto& zone : script->lighting->zones)
+            zone.effects = {EffectOption(LightEffect::Kind::heartbeat, {EffectPalette::colors(1)}, {},
+                                         std::nullopt, EffectPace::speed, false, false)};
+        LightFixture f(std::nullopt, script);
+        for (const int zone : {0, 1})
+            f.store->remember(wave, LightZone(zone), f.connection());
+        if (c.failure) f.script->failures["setEffect"] = {*c.failure, *c.failure};
+        f.script->hang("setEffect");
+        f.store->setEffect(heartbeat, {LightZone(0)});
+        EXPECT_EQ(f.store->lighting().at(0), heartbeat);
+        EXPECT_EQ(f.store->lighting().at(1), wave) << "a zone not written keeps its effect";
+        ASSERT_TRUE(f.runUntilHanging("setEffect"));
+
+        // The colour is chosen while the pick is being written.
+        LightEffect next = f.store->lighting().at(0);
+        next.colors = {RGB{0, 255, 0}};
+        f.store->setEffect(next, {LightZone(0)});
+        EXPECT_EQ(f.store->lighting().at(0), blue);
+        f.script->release("setEffect");
+        ASSERT_TRUE(f.runDrain());
+        // A failed write locks the setting: the next one is not sent.
+        EXPECT_EQ(f.writes().size(), c.failure ? 1u : 2u);
+        EXPECT_EQ(f.store->lighting().at(0), c.afterwards) << c.failure.has_value();
+        EXPECT_FALSE(f.shown().lighting->zones[0].effect) << "the device reports no effect";
+    }
+}
+
 TEST(DeviceStoreLighting, BrightnessWritesArePerZoneList) {
     LightFixture f;
     f.store->setBrightness(10, {LightZone(1)});

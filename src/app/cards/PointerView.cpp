@@ -9,10 +9,10 @@
 #include "app/cards/StageSelector.h"
 #include "app/cards/StagesEditor.h"
 #include "app/cards/WheelCard.h"
-#include "app/kit/CurrentTheme.h"
 #include "app/kit/FittedRow.h"
 #include "app/kit/KitFont.h"
 #include "app/kit/MetricRow.h"
+#include "app/kit/ThemeRole.h"
 
 namespace cobaltine {
 namespace {
@@ -131,9 +131,7 @@ void PointerView::renderStages() {
         if (card->form == Form::editor) {
             separate_ = new QCheckBox(environment_.key("label.dpi.separate"));
             separate_->setFont(kitFont(12));
-            auto palette = separate_->palette();
-            palette.setColor(QPalette::WindowText, currentTheme().secondary);
-            separate_->setPalette(palette);
+            followTheme(separate_, QPalette::WindowText, &Theme::secondary);
             QObject::connect(separate_, &QCheckBox::clicked, this, [this](bool on) {
                 const QPointer<PointerView> alive(this);
                 for (const auto& action : model_.setSeparate(on)) {

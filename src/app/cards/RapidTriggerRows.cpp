@@ -13,10 +13,8 @@ RapidTriggerRows::RapidTriggerRows(const RapidTrigger& trigger, ClosedRange sens
     : QWidget(parent),
       model_{trigger, sensitivity},
       commit_(std::move(commit)),
-      toggle_(new ToggleRow(cobaltine::tr("keyboard.rapidTrigger"), trigger.isOn, [this](bool on) {
-          const auto commit = commit_;
-          if (commit) commit(model_.toggled(on));
-      })) {
+      toggle_(new ToggleRow(cobaltine::tr("keyboard.rapidTrigger"), trigger.isOn,
+                            [this](bool on) { commitShown(model_.toggled(on)); })) {
     auto* stack = new QVBoxLayout(this);
     stack->setContentsMargins(0, 0, 0, 0);
     stack->addWidget(toggle_);
@@ -39,6 +37,15 @@ void RapidTriggerRows::update(const RapidTrigger& trigger, ClosedRange sensitivi
         sliders_[i]->update(after[i].tenths, sensitivity);
 }
 
+void RapidTriggerRows::commitShown(const RapidTrigger& trigger) {
+    // Shown at once, so that the next change composes over this one and not over the value the
+    // rows were last given: switched on, the sliders appear; one slider moved, the other keeps
+    // the first one's move. The commit may end the rows: it goes last, from a copy.
+    const auto commit = commit_;
+    update(trigger, model_.sensitivity);
+    if (commit) commit(trigger);
+}
+
 void RapidTriggerRows::buildSliders() {
     for (auto* slider : sliders_) {
         slider->hide();
@@ -49,8 +56,7 @@ void RapidTriggerRows::buildSliders() {
         const auto direction = row.direction;
         auto* slider = new TravelSlider(cobaltine::tr(row.label), row.tenths, model_.sensitivity,
                                         [this, direction](int tenths) {
-                                            const auto commit = commit_;
-                                            if (commit) commit(model_.moved(direction, tenths));
+                                            commitShown(model_.moved(direction, tenths));
                                         });
         layout()->addWidget(slider);
         sliders_.push_back(slider);

@@ -24,6 +24,7 @@ class RapidTriggerRows : public QWidget {
     [[nodiscard]] const std::vector<TravelSlider*>& sliders() const { return sliders_; }
 
   private:
+    void commitShown(const RapidTrigger& trigger);
     void buildSliders();
 
     RapidTriggerRowsModel model_;

@@ -6,7 +6,7 @@
 #include "app/cards/StageField.h"
 #include "app/cards/StagesEditor.h"
 #include "app/cards/SymbolButton.h"
-#include "app/kit/CurrentTheme.h"
+#include "app/kit/ThemeRole.h"
 
 namespace cobaltine {
 namespace {
@@ -31,9 +31,7 @@ StageRow::StageRow(std::uint8_t id, StagesEditor& editor)
                                this)) {
     layout_->setContentsMargins(0, 0, 0, 0);
     remove_->setToolTip(editor.environment_.key("stages.remove"));
-    auto palette = times_->palette();
-    palette.setColor(QPalette::WindowText, currentTheme().secondary);
-    times_->setPalette(palette);
+    followTheme(times_, QPalette::WindowText, &Theme::secondary);
     times_->setTextFormat(Qt::PlainText);
 
     const auto& environment = editor.environment_;

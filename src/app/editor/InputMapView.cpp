@@ -189,6 +189,10 @@ void InputMapView::render() {
     renderFooter(page);
 }
 
+void InputMapView::setHeaderAccessory(QWidget* accessory) {
+    header_->insertWidget(header_->indexOf(profileMenu_), accessory, 0, Qt::AlignVCenter);
+}
+
 void InputMapView::renderHeader(const InputMapPageModel& page) {
     name_->setText(pageText(page.deviceName()));
 

@@ -49,6 +49,11 @@ class InputMapView : public QWidget {
 
     [[nodiscard]] const std::shared_ptr<InputsModel>& model() const { return model_; }
     [[nodiscard]] QLabel* deviceName() const { return name_; }
+    // Places a widget of the window's in the header, after the device's name and before the
+    // profile menu: the offer to restore the device's original settings, which belongs to the
+    // device, not to a band of its own above it.
+    void setHeaderAccessory(QWidget* accessory);
+
     [[nodiscard]] QWidget* setPicker() const { return setPicker_; }
     [[nodiscard]] QWidget* layerPicker() const { return layerPicker_; }
     [[nodiscard]] QToolButton* profileMenu() const { return profileMenu_; }

@@ -9,9 +9,9 @@
 #include "app/cards/RapidTriggerRows.h"
 #include "app/cards/TravelSlider.h"
 #include "app/kit/Card.h"
-#include "app/kit/CurrentTheme.h"
 #include "app/kit/KitFont.h"
 #include "app/kit/MenuButton.h"
+#include "app/kit/ThemeRole.h"
 #include "app/kit/ToggleRow.h"
 #include "app/localization/Tr.h"
 
@@ -42,9 +42,7 @@ KeysView::KeysView(InputMapEnvironment environment, std::shared_ptr<InputsModel>
     groupMenu_->setMenu(new QMenu(groupMenu_));
     multiple_ = new QLabel;
     multiple_->setFont(kitFont(12));
-    QPalette palette = multiple_->palette();
-    palette.setColor(QPalette::WindowText, currentTheme().secondary);
-    multiple_->setPalette(palette);
+    followTheme(multiple_, QPalette::WindowText, &Theme::secondary);
     groups->addWidget(groupMenu_);
     groups->addWidget(multiple_);
     groups->addStretch(1);
@@ -153,6 +151,9 @@ void KeysView::renderTravel() {
         actuation_ = new TravelSlider(
             cobaltine::tr("keyboard.actuation"), actuation->tenths, actuation->range,
             [this](int tenths) {
+                // Shown until the keys are read again after the write: a redraw meanwhile
+                // keeps it, and the next edit builds on it.
+                if (travel_) travel_->actuation = tenths;
                 const auto device = environment_.selected();
                 environment_.perform(
                     KeysPageModel(*model_, device, environment_.localizer).commitActuation(tenths));
@@ -170,6 +171,7 @@ void KeysView::renderTravel() {
     if (rapid && !rapidTrigger_) {
         rapidTrigger_ =
             new RapidTriggerRows(rapid->trigger, rapid->range, [this](const RapidTrigger& trigger) {
+                if (travel_) travel_->rapidTrigger = trigger;  // as the actuation's
                 const auto device = environment_.selected();
                 environment_.perform(KeysPageModel(*model_, device, environment_.localizer)
                                          .commitRapidTrigger(trigger));

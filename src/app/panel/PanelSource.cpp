@@ -1,6 +1,7 @@
 #include "app/panel/PanelSource.h"
 
 #include "app/cards/SelectedLocks.h"
+#include "app/panel/ListedNames.h"
 #include "app/panel/StoreReadings.h"
 #include "store/DeviceStore.h"
 
@@ -25,10 +26,13 @@ PanelSource panelSource(DeviceStore& store, std::function<bool()> remapperEnable
     source.notes = [&store] { return notesContext(store); };
     source.devices = [&store] {
         std::vector<DeviceEntry> entries;
-        for (const auto& device : store.devices()) {
-            entries.push_back(
-                {device.id, QString::fromStdString(device.name),
-                 device.battery ? std::optional(device.battery->percent) : std::nullopt});
+        const auto devices = store.devices();
+        const std::vector<QString> names = listedNames(devices);
+        for (std::size_t i = 0; i < devices.size(); ++i) {
+            const auto& device = devices[i];
+            entries.push_back({device.id, names[i],
+                               device.battery ? std::optional(device.battery->percent)
+                                              : std::nullopt});
         }
         return entries;
     };

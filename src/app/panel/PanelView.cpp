@@ -10,10 +10,10 @@
 
 #include "app/kit/BusyFade.h"
 #include "app/kit/Card.h"
-#include "app/kit/CurrentTheme.h"
 #include "app/kit/DeviceSelector.h"
 #include "app/kit/KitFont.h"
 #include "app/kit/KitLabel.h"
+#include "app/kit/ThemeRole.h"
 #include "app/localization/Tr.h"
 #include "app/panel/PanelFooter.h"
 #include "app/panel/PanelSummary.h"
@@ -77,6 +77,7 @@ PanelView::PanelView(PanelSource source, AppState& state, CardBuilder build, QWi
       update_(new QPushButton(this)) {
     setFixedWidth(panelWidth);
     setAutoFillBackground(true);
+    followTheme(this, QPalette::Window, &Theme::background);
     stack_->setContentsMargins(padding, padding, padding, padding);
     stack_->setSpacing(spacing);
     stack_->addWidget(selector_);
@@ -99,6 +100,7 @@ PanelView::PanelView(PanelSource source, AppState& state, CardBuilder build, QWi
     });
     stack_->addWidget(restore_, 0, Qt::AlignLeft);
     update_->setFlat(true);
+    followTheme(update_, QPalette::ButtonText, &Theme::accent);
     update_->setFont(kitFont(12, QFont::Medium));
     update_->hide();
     connect(update_, &QPushButton::clicked, this, [this] {
@@ -115,9 +117,6 @@ SymbolButton* PanelView::pinButton() const {
 
 void PanelView::render() {
     const PanelModel model(source_.inputs ? source_.inputs() : PanelInputs{});
-    QPalette palette = this->palette();
-    palette.setColor(QPalette::Window, currentTheme().background);
-    setPalette(palette);
     // Read under observation: a new language renders again, and the texts are made anew.
     const void* texts = Language::shared().strings().get();
     const bool isNewText = texts != texts_;
@@ -148,9 +147,6 @@ void PanelView::render() {
 
     const auto& version = model.availableUpdate();
     update_->setText(version ? cobaltine::tr("updates.available", *version) : QString());
-    QPalette accent = update_->palette();
-    accent.setColor(QPalette::ButtonText, currentTheme().accent);
-    update_->setPalette(accent);
     update_->setVisible(version.has_value());
 
     renderFooter(model, isNewText);

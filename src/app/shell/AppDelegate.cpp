@@ -121,6 +121,9 @@ AppDelegate::AppDelegate(Services services)
     settingsAction_ = menu_->addAction(QString(), [this] { openSettings(); });
     settingsAction_->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Comma));
     updatesAction_ = menu_->addAction(QString(), [this] { checkForUpdates(); });
+    // A program built outside a package has no feed to check: its updates come with the
+    // packages, as its general page says.
+    updatesAction_->setVisible(updates_.isPackaged());
     quitAction_ = menu_->addAction(QString(), [this] { requestQuit(); });
     // The menu's shortcut, which the main window and the pinned panel take too.
     quitAction_->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));

@@ -8,7 +8,8 @@
 //   shows the popup below the item. A popup closes on any press outside it, and the tray's own
 //   click arrives just after that press: a click within `closeGrace` of such a close counts as a
 //   click on the shown popup and only closes it.
-// - A right click is the tray host's: it opens the menu (settings, check for updates, quit).
+// - A right click is the tray host's: it opens the menu (settings, check for updates where the
+//   program came in a package and so has an update feed, quit).
 //   The menu's quit shortcut, Ctrl+Q, quits from the main window and the pinned panel as well.
 // - Without a tray host, closing the main window quits: nothing else would show the application
 //   or lead back into it.

@@ -35,7 +35,7 @@ std::expected<CommandLine, std::string> CommandLine::parse(
     // The program's own path is not an argument.
     for (std::size_t i = 1; i < arguments.size(); ++i) {
         const std::string_view argument = arguments[i];
-        if (argument == "--help") {
+        if (argument == "--help" || argument == "-h") {
             help = true;
             continue;
         }
@@ -73,7 +73,7 @@ std::expected<CommandLine, std::string> CommandLine::parse(
 
 std::string CommandLine::usage() {
     return "Usage: cobaltine [--demo[=SET]]\n"
-           "       cobaltine --help | --version\n"
+           "       cobaltine --help | -h | --version\n"
            "\n"
            "Settings and batteries of gaming mice, keyboards, receivers and headsets, from the\n"
            "desktop's tray. Only one runs per session: starting it again opens the running one's\n"
@@ -83,7 +83,7 @@ std::string CommandLine::usage() {
            "  --demo[=SET]  simulated devices instead of this computer's: SET is default (also\n"
            "                plain --demo: two emulated Razer Naga V3 Pro mice) or all (every\n"
            "                emulated device)\n"
-           "  --help        print this usage and exit\n"
+           "  --help, -h    print this usage and exit\n"
            "  --version     print the version and build number and exit\n"
            "\n"
            "Qt's own options (such as -platform NAME or -display NAME) are passed to Qt.\n";

@@ -1,8 +1,8 @@
 #pragma once
 // CommandLine: what the program's arguments ask for, read before anything needs a display:
-// `--help` (the usage), `--version` (the version line), or a run, with or without `--demo[=SET]`.
-// Qt's own options (`-platform NAME`, `-display NAME`, `-session ID`, ...) are left to Qt. Any
-// other option, or an argument that is no option, is refused with one line naming it.
+// `--help` or `-h` (the usage), `--version` (the version line), or a run, with or without
+// `--demo[=SET]`. Qt's own options (`-platform NAME`, `-display NAME`, `-session ID`, ...) are left
+// to Qt. Any other option, or an argument that is no option, is refused with one line naming it.
 #include <expected>
 #include <optional>
 #include <string>

@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <system_error>
 
+#include "app/shell/DemoFolderOwner.h"
 #include "device_hid/DeviceSources.h"
 #include "emulators/apple/AppleEmulator.h"
 #include "emulators/bluetooth/LowEnergyHidNode.h"
@@ -64,6 +65,8 @@ std::expected<std::unique_ptr<DemoSources>, std::string> DemoSources::make(
         return std::unexpected("Cobaltine cannot start the demo: the temporary folder " +
                                temporaryRoot.string() +
                                " is not an existing folder. Set TMPDIR to an existing folder.");
+    // The folders of earlier runs that ended without removing theirs hold copies of originals.
+    DemoFolderOwner::removeAbandoned(temporaryRoot);
     std::unique_ptr<DemoSources> demo(new DemoSources(temporaryRoot, set));
     if (!demo->folder_->isValid())
         return std::unexpected("Cobaltine cannot start the demo: it cannot make its folder in " +
@@ -79,7 +82,12 @@ std::filesystem::path DemoSources::temporaryRoot() {
 
 DemoSources::DemoSources(const std::filesystem::path& temporaryRoot, DemoSet set)
     : folder_(std::in_place, folderTemplate(temporaryRoot)) {
-    if (folder_->isValid()) stores_ = std::make_shared<DemoFolderStores>(folder());
+    // Marked before anything is kept in it, so that a later run tells whether this one goes on;
+    // a folder that could not be marked is only never removed by another run.
+    if (folder_->isValid()) {
+        (void)DemoFolderOwner::mark(folder());
+        stores_ = std::make_shared<DemoFolderStores>(folder());
+    }
     // `default`, and so `all`: the two mice the idle benchmark measures. Devices added later join
     // `all` only.
     auto mouse = razer::RazerEmulator::Model::nagaV3ProReceiver();

@@ -5,9 +5,10 @@
 #include <QScrollArea>
 #include <QVBoxLayout>
 
+#include "app/editor/InputMapView.h"
 #include "app/kit/BusyFade.h"
 #include "app/kit/Card.h"
-#include "app/kit/CurrentTheme.h"
+#include "app/kit/ThemeRole.h"
 #include "app/localization/Tr.h"
 #include "app/panel/DeviceNoteText.h"
 #include "app/window/DevicePage.h"
@@ -90,9 +91,7 @@ MainView::MainView(PanelSource source, AppState& state, MainPages pages, QWidget
     layout->addWidget(sidebar_);
 
     detail_->setAutoFillBackground(true);
-    QPalette palette = detail_->palette();
-    palette.setColor(QPalette::Window, currentTheme().background);
-    detail_->setPalette(palette);
+    followTheme(detail_, QPalette::Window, &Theme::background);
     detailStack_->setContentsMargins(0, 0, 0, 0);
     detailStack_->setSpacing(0);
     layout->addWidget(detail_, 1);
@@ -165,6 +164,7 @@ void MainView::renderDetail(const MainWindowModel& model, const PanelInputs& inp
         editorHeader_ = nullptr;
         editorStatus_ = nullptr;
         editorNotice_ = nullptr;
+        editorRestore_ = nullptr;
         switch (key.kind) {
             case PageKey::Kind::noDevice:
                 showPage(noDeviceCard(key.noDeviceKey), true);
@@ -200,6 +200,11 @@ void MainView::renderDetail(const MainWindowModel& model, const PanelInputs& inp
                 headerStack->addWidget(editorNotice_);
                 stack->addWidget(editorHeader_);
                 editor_ = pages_.inputsEditor(state_.inputs(), *detail.device->state.inputs);
+                if (auto* map = dynamic_cast<InputMapView*>(editor_)) {
+                    editorRestore_ = new Notice(13, pages_.environment.perform,
+                                                selectionIn(source_.notes), source_.confirm);
+                    map->setHeaderAccessory(editorRestore_);
+                }
                 stack->addWidget(editor_, 1);
                 showPage(page, false);
                 break;
@@ -227,11 +232,24 @@ void MainView::renderDetail(const MainWindowModel& model, const PanelInputs& inp
             const DeviceState& state = detail.device->state;
             editorStatus_->update(cobaltine::shown(state.notes, DeviceSection::inputs),
                                   isUnreadable(DeviceSection::inputs, state));
-            // Above the editor the offer must not move the rows a click is aimed at.
+            // The offer must not move the rows a click is aimed at when it appears: its place
+            // is held while the device keeps originals, in the editor's header beside the
+            // device's name, or above an editor without one.
             NoticeContext editorNotice = notice;
-            editorNotice.holdsRestorePlace = detail.device->keepsOriginals;
+            if (editorRestore_) {
+                NoticeContext restore = notice;
+                restore.notice.reset();
+                restore.holdsRestorePlace = detail.device->keepsOriginals;
+                editorRestore_->setContext(restore);
+                editorNotice.canRestore = false;
+                editorNotice.isRestoring = false;
+            } else {
+                editorNotice.holdsRestorePlace = detail.device->keepsOriginals;
+            }
             editorNotice_->setContext(editorNotice);
-            editorHeader_->setVisible(hasEditorHeader);
+            // The band above the editor shows only with something in it.
+            editorHeader_->setVisible(hasEditorHeader &&
+                                      (!editorStatus_->isHidden() || !editorNotice_->isHidden()));
         }
     }
     // Device pages act on the selected device only, and not while it is busy.

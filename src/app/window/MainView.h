@@ -72,6 +72,7 @@ class MainView : public QWidget {
     [[nodiscard]] QWidget* editorHeader() const { return editorHeader_; }
     [[nodiscard]] SectionStatus* editorStatus() const { return editorStatus_; }
     [[nodiscard]] Notice* editorNotice() const { return editorNotice_; }
+    [[nodiscard]] Notice* editorRestore() const { return editorRestore_; }
 
   private:
     // What decides whether the detail column's page is made anew.
@@ -107,6 +108,9 @@ class MainView : public QWidget {
     QWidget* editorHeader_ = nullptr;
     SectionStatus* editorStatus_ = nullptr;
     Notice* editorNotice_ = nullptr;
+    // The restore offer in the input editor's own header, beside the device's name; none when
+    // the editor has no header of its own (the offer is then in the band above it).
+    Notice* editorRestore_ = nullptr;
     std::optional<MainSection> pageSection_;
     std::optional<PageKey> pageKey_;
     // The identity the input model was last kept for; none before the first render.

@@ -1,5 +1,6 @@
 #include "app/window/PermissionsView.h"
 
+#include <QEvent>
 #include <QFrame>
 #include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
@@ -42,6 +43,11 @@ PermissionsView::PermissionsView(SystemPermissions permissions, QWidget* parent)
 void PermissionsView::recheck() {
     model_.recheck();
     render();
+}
+
+void PermissionsView::changeEvent(QEvent* event) {
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::ApplicationPaletteChange) later_.request();
 }
 
 void PermissionsView::render() {

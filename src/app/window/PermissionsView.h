@@ -32,6 +32,11 @@ class PermissionsView : public QWidget {
     };
     [[nodiscard]] const std::vector<RowControls>& rowControls() const { return controls_; }
 
+  protected:
+    // The granted marks are drawn in the scheme's secondary colour: an appearance switched while
+    // running draws them anew.
+    void changeEvent(QEvent* event) override;
+
   private:
     // Builds the content again; texts and colours read here are tracked, and a change of them
     // renders again on the next turn.

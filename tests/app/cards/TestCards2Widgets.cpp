@@ -64,12 +64,17 @@ TEST(KeyboardRowsWidget, RowsWriteAndSnapTapWithoutPairStaysDisabled) {
     ASSERT_EQ(rows->rapidTrigger()->sliders().size(), 2U);
     drag(rows->actuation()->slider(), 12.5);
     drag(rows->rapidTrigger()->sliders()[1]->slider(), 9);
+    // Each change builds on the one before, though the rows were given no new value yet: the
+    // press keeps the release just moved, and switched off the sliders go at once.
+    drag(rows->rapidTrigger()->sliders()[0]->slider(), 12);
     rows->rapidTrigger()->toggle()->box()->click();
     EXPECT_EQ(actions, (std::vector<StoreAction>{
                            StoreAction::SetActuation{13, std::nullopt},
                            StoreAction::SetRapidTrigger{{true, 3, 9}, std::nullopt},
-                           StoreAction::SetRapidTrigger{{false, 3, 5}, std::nullopt},
+                           StoreAction::SetRapidTrigger{{true, 12, 9}, std::nullopt},
+                           StoreAction::SetRapidTrigger{{false, 12, 9}, std::nullopt},
                        }));
+    EXPECT_TRUE(rows->rapidTrigger()->sliders().empty());
     EXPECT_FALSE(rows->continuous()->box()->isEnabled());  // locked
     EXPECT_FALSE(rows->snapTap()->box()->isEnabled());
     EXPECT_EQ(rows->snapTap()->label()->text(), "Snap Tap");

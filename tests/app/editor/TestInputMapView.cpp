@@ -6,10 +6,12 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
 
+#include "app/cards/DraftSlider.h"
 #include "app/cards/TravelSlider.h"
 #include "app/editor/ButtonsView.h"
 #include "app/editor/InputMapView.h"
@@ -18,6 +20,8 @@
 #include "app/kit/Card.h"
 #include "app/kit/ToggleRow.h"
 #include "app/localization/Tr.h"
+#include "app/panel/Notice.h"
+#include "app/window/MainView.h"
 #include "tests/app/editor/KeyPress.h"
 #include "tests/app/inputs/InputsModelFixture.h"
 #include "tests/app/kit/MenuArrow.h"
@@ -331,6 +335,22 @@ TEST_F(InputMapViewTest, KeysAreClickedAndTheirTravelIsReadPerReading) {
     EXPECT_EQ(travelReads, std::vector<int>{1});
     ASSERT_NE(keys->actuation(), nullptr);
     EXPECT_EQ(keys->actuation()->model().tenths, 15);
+    // A committed value shows until the keys are read again after the write: a redraw meanwhile
+    // keeps it rather than the reading before it.
+    DraftSlider* handle = keys->actuation()->slider();
+    handle->setSliderDown(true);
+    handle->setSliderPosition(handle->positionOf(22));
+    handle->setSliderDown(false);
+    ASSERT_EQ(performed.size(), 1U);
+    EXPECT_EQ(performed[0],
+              StoreAction(StoreAction::SetActuation{22, std::vector<int>{1}}));
+    model->set(3, InputAction::disabled());  // a change the view hears
+    executor.runUntilIdle();
+    EXPECT_EQ(keys->actuation()->model().tenths, 22);
+    EXPECT_EQ(travelReads, std::vector<int>{1});
+    model->setPending({});
+    executor.runUntilIdle();
+    performed.clear();
     clickWith(keys->drawing()->key(2), Qt::ControlModifier);
     executor.runUntilIdle();
     EXPECT_EQ(model->selected(), (std::vector<int>{1, 2}));
@@ -374,6 +394,62 @@ TEST_F(InputMapViewTest, AComputerRemappedKeyboardWaitsForTheRemapper) {
     EXPECT_FALSE(page->enablingCard()->isVisible());
     EXPECT_TRUE(page->keysView()->isEnabled());
     EXPECT_TRUE(page->footer()->isEnabled());
+}
+
+// The restore offer sits in the editor's header beside the device's name, not in a band of its
+// own above it; its place is held there while the device keeps originals.
+TEST_F(InputMapViewTest, TheMainWindowOffersTheRestoreInTheHeaderBesideTheDevicesName) {
+    const InputLayout layout = editedLayout();
+    model = makeModel(layout);
+    store->table = editedTable();
+    QTemporaryDir folder;
+    Defaults defaults(folder.path().toStdString());
+    AppState state(defaults);
+    state.setSection(MainSection::device(DeviceSection::inputs));
+    PanelInputs inputs{.selected = editedDevice(layout), .inputsIdentity = 7};
+    inputs.selected->keepsOriginals = true;
+    PanelSource source;
+    source.inputs = [&] { return inputs; };
+    source.notes = [] { return NotesContext{}; };
+    source.locks = [](const DeviceStore::Device&) { return SettingLocks{}; };
+    source.perform = [](const StoreAction&) {};
+    MainPages pages{.environment = {},
+                    .effects = {},
+                    .application = {},
+                    .makeInputs = [this](std::uint64_t, const InputLayout&) { return model; },
+                    .inputsEditor = [this](const std::shared_ptr<InputsModel>& shown,
+                                           const InputLayout& shownLayout) -> QWidget* {
+                        return new InputMapView(environment(), shown, shownLayout);
+                    }};
+    MainView main(source, state, std::move(pages));
+    main.resize(880, 540);
+    main.show();
+    executor.runUntilIdle();
+    auto* editor = dynamic_cast<InputMapView*>(main.inputsEditor());
+    ASSERT_NE(editor, nullptr);
+    ASSERT_NE(main.editorRestore(), nullptr);
+    EXPECT_FALSE(main.editorHeader()->isVisibleTo(&main)) << "no band above the device's name";
+    const auto top = [&](QWidget* widget) {
+        QApplication::processEvents();
+        return widget->mapTo(&main, QPoint(0, 0)).y();
+    };
+    const int nameTop = top(editor->deviceName());
+
+    inputs.canRestore = true;
+    main.render();
+    QPushButton* restore = main.editorRestore()->restoreButton();
+    ASSERT_NE(restore, nullptr);
+    EXPECT_EQ(top(editor->deviceName()), nameTop);
+    EXPECT_TRUE(restore->isVisibleTo(&main));
+    // On the name's line, after it.
+    const QRect name(editor->deviceName()->mapTo(&main, QPoint(0, 0)),
+                     editor->deviceName()->size());
+    const QRect button(restore->mapTo(&main, QPoint(0, 0)), restore->size());
+    EXPECT_GT(button.left(), name.right());
+    EXPECT_LT(button.top(), name.bottom());
+    EXPECT_GT(button.bottom(), name.top());
+    EXPECT_FALSE(main.editorHeader()->isVisibleTo(&main));
+    EXPECT_EQ(main.editorNotice()->restoreButton(), nullptr) << "offered once";
 }
 
 }  // namespace

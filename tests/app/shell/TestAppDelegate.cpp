@@ -118,14 +118,15 @@ TEST(AppDelegate, LaunchPutsTheIconAndATranslatedMenuOnTheTrayAndStartsTheStore)
         EXPECT_EQ(f.tray.images, 1);
         EXPECT_EQ(f.lifecycle.calls, std::vector<std::string>{"start"});
         ASSERT_EQ(f.tray.menu, &f.delegate->menu());
+        // The menu as shown: the test build, built outside a package, checks for no updates.
         auto titles = [&] {
             std::vector<QString> texts;
             for (QAction* action : f.tray.menu->actions())
-                texts.push_back(action->text());
+                if (action->isVisible()) texts.push_back(action->text());
             return texts;
         };
-        EXPECT_EQ(titles(),
-                  (std::vector<QString>{"Settings…", "Check for Updates…", "Quit Cobaltine"}));
+        ASSERT_FALSE(f.delegate->updates().isPackaged());
+        EXPECT_EQ(titles(), (std::vector<QString>{"Settings…", "Quit Cobaltine"}));
         language.setCode("de");
         f.settle();
         EXPECT_EQ(titles().back(), "Cobaltine beenden");

@@ -30,7 +30,9 @@ TEST(CommandLine, ReadsItsOptionsLeavesQtsToQtAndRefusesTheRest) {
         {{"--platform=offscreen", "-reverse"}, Request::run, std::nullopt, ""},
         {{"-session", "10d0c4", "-display", ":1", "-style=fusion"}, Request::run, std::nullopt, ""},
         {{"--bogus"}, Request::run, std::nullopt, "cobaltine: unknown option \"--bogus\""},
-        {{"--help", "-h"}, Request::run, std::nullopt, "cobaltine: unknown option \"-h\""},
+        {{"-h"}, Request::help, std::nullopt, ""},
+        {{"--demo=all", "-h"}, Request::help, std::nullopt, ""},
+        {{"-v"}, Request::run, std::nullopt, "cobaltine: unknown option \"-v\""},
         {{"--demonstrate"},
          Request::run,
          std::nullopt,
@@ -66,8 +68,8 @@ TEST(CommandLine, ReadsItsOptionsLeavesQtsToQtAndRefusesTheRest) {
 
 TEST(CommandLine, TheUsageNamesEveryOptionAndTheVersionLineTheBuild) {
     const std::string usage = CommandLine::usage();
-    for (const char* option : {"--demo[=SET]", "--help", "--version"})
-        EXPECT_NE(usage.find(std::string("\n  ") + option + " "), std::string::npos) << option;
+    for (const char* option : {"--demo[=SET] ", "--help, -h ", "--version "})
+        EXPECT_NE(usage.find(std::string("\n  ") + option), std::string::npos) << option;
     EXPECT_TRUE(usage.starts_with("Usage: cobaltine [--demo[=SET]]\n"));
     EXPECT_EQ(CommandLine::versionLine({.version = "0.1.0", .build = "812", .system = {}}),
               "Cobaltine 0.1.0 (812)\n");

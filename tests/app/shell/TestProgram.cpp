@@ -725,6 +725,7 @@ TEST(Program, HelpVersionAndARefusedArgumentNeedNoDisplay) {
     const std::string version = CommandLine::versionLine(RunningVersion::current());
     const Row rows[] = {
         {{"--help"}, 0, CommandLine::usage(), ""},
+        {{"-h"}, 0, CommandLine::usage(), ""},
         {{"--version"}, 0, version, ""},
         {{"--demo", "--version"}, 0, version, ""},
         {{"--bogus"}, 2, "", "cobaltine: unknown option \"--bogus\"\n" + CommandLine::usage()},

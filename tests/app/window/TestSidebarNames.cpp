@@ -1,11 +1,13 @@
-// The sidebar's device names at the window's default size: every name of the demo devices shows
-// whole in every offered language, whichever device is selected (its name is semibold).
+// The sidebar's device names at the window's default size: every name of the demo devices, a
+// repeated one with its connection, shows whole in every offered language, whichever device is
+// selected (its name is semibold).
 #include <QCoreApplication>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
 #include "app/localization/Language.h"
+#include "app/panel/ListedNames.h"
 #include "app/shell/AppDelegate.h"
 #include "app/window/MainView.h"
 #include "app/window/Sidebar.h"
@@ -22,10 +24,16 @@ TEST(SidebarNames, EveryDemoDeviceNameShowsWholeInEveryLanguageAtTheDefaultSize)
     ASSERT_TRUE(demo.has_value()) << demo.error();
     const auto devices = testing::demoDevices(**demo, DemoSet::all);
     ASSERT_GE(devices.size(), 12U);
+    // The names as the lists show them, a repeated one with its connection, in each language.
     std::vector<DeviceEntry> entries;
-    for (const auto& device : devices)
-        entries.push_back({device.id, QString::fromStdString(device.name),
-                           device.battery ? std::optional(device.battery->percent) : std::nullopt});
+    const auto listEntries = [&] {
+        entries.clear();
+        const auto names = listedNames(devices);
+        for (std::size_t i = 0; i < devices.size(); ++i)
+            entries.push_back({devices[i].id, names[i],
+                               devices[i].battery ? std::optional(devices[i].battery->percent)
+                                                  : std::nullopt});
+    };
 
     QTemporaryDir folder;
     Defaults defaults(folder.path().toStdString());
@@ -36,6 +44,7 @@ TEST(SidebarNames, EveryDemoDeviceNameShowsWholeInEveryLanguageAtTheDefaultSize)
     state.setSection(MainSection::permissions);
     for (const auto& [code, name] : Language::names) {
         language.setCode(std::string(code));
+        listEntries();
         for (const auto& selected : devices) {
             PanelSource source;
             PanelInputs inputs{.selected = selected};
