@@ -115,6 +115,11 @@ Result<std::optional<std::string>> LogitechMouse::readFirmware(int entities) {
 void LogitechMouse::beginPass() {
     profile_.reset();
     enabled_.reset();
+    passSectors_.emplace();
+}
+
+void LogitechMouse::endPass() {
+    passSectors_.reset();
 }
 
 Result<PeripheralIdentity> LogitechMouse::identify() {
@@ -124,8 +129,8 @@ Result<PeripheralIdentity> LogitechMouse::identify() {
     userProfiles_.reset();
     enabled_.reset();
     spare_.reset();
-    differs_.reset();
     profile_.reset();
+    if (passSectors_) passSectors_->clear();
     names_.reset();
     const auto device = resolveDevice();
     if (!device) return fail(device.error());

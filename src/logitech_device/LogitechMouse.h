@@ -297,9 +297,9 @@ class LogitechMouse final : public Peripheral,
 
     // SnapshotDevice: every whole reading reads the running profile's sector and the profile
     // directory afresh, as another program or the unit's other link may have rewritten them
-    // and the mouse keeps no count of its writes; within a reading each is read once.
+    // and the mouse keeps no count of its writes; within a reading each sector is read once.
     void beginPass() override;
-    void endPass() override {}
+    void endPass() override;
     [[nodiscard]] Result<std::optional<BatteryStatus>> battery() override;
     // The diagnostic lines; one line "hid++ -> <error>" when the device cannot be reached.
     [[nodiscard]] std::vector<std::string> report() override;
@@ -408,11 +408,12 @@ class LogitechMouse final : public Peripheral,
     std::optional<int> userProfiles_;
     int buttonCount_ = 0;
     int factoryProfiles_ = 0;
-    // Profile lists and the memory comparison the onboard-profile operations fill.
+    // Profile lists the onboard-profile operations fill.
     std::optional<std::vector<int>> enabled_;
     std::optional<std::vector<int>> spare_;
-    std::optional<bool> differs_;
     std::optional<ActiveProfile> profile_;
+    // The sectors read since the reading pass began, by address; none outside a pass.
+    std::optional<std::map<Bytes, Bytes>> passSectors_;
     std::optional<std::map<int, SlotName>> names_;
     // The sector and bytes a probe last sent again unchanged; cleared by every real change.
     std::optional<std::pair<Bytes, Bytes>> resent_;

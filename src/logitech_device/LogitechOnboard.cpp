@@ -63,6 +63,9 @@ std::vector<Bytes> LogitechMouse::places() const {
 }
 
 Result<std::optional<Bytes>> LogitechMouse::sector(const Bytes& address) {
+    if (passSectors_)
+        if (const auto read = passSectors_->find(address); read != passSectors_->end())
+            return std::optional(read->second);
     const auto at = index(Feature::onboardProfiles);
     if (!at) return fail(at.error());
     if (!*at) return std::optional<Bytes>();
@@ -77,6 +80,7 @@ Result<std::optional<Bytes>> LogitechMouse::sector(const Bytes& address) {
         held.insert(held.end(), reply->begin() + static_cast<std::ptrdiff_t>(held.size() - offset),
                     reply->begin() + OnboardProfile::chunkSize);
     }
+    if (passSectors_) passSectors_->insert_or_assign(address, held);
     return std::optional(std::move(held));
 }
 
@@ -172,7 +176,6 @@ Status LogitechMouse::put(const Bytes& bytes, const Bytes& address, std::optiona
     if (!current) return fail(current.error());
     if (!isUnused && !isUsable(address, *current)) return fail(PeripheralError::invalidResponse);
     if (!isUsable(address, bytes)) return fail(PeripheralError::invalidResponse);
-    differs_.reset();
     spare_.reset();
 
     auto unit = copies();
@@ -286,11 +289,12 @@ Result<bool> LogitechMouse::canRestore() {
     if (!onboard) return fail(onboard.error());
     if (!*onboard) return false;
     if (const auto allowed = allowsRestore(*this); !allowed || !*allowed) return allowed;
-    if (differs_) return *differs_;
+    // Judged at every ask: another program, or the unit's other link, may have moved a sector
+    // away from its original or put it back since. Within a reading the sectors it read already
+    // are not read again.
     const auto list = changed();
     if (!list) return fail(list.error());
-    differs_ = *list && !(*list)->empty();
-    return *differs_;
+    return *list && !(*list)->empty();
 }
 
 Status LogitechMouse::rewrite(const Change& change) {
@@ -308,7 +312,6 @@ Result<std::optional<Bytes>> LogitechMouse::reloadedOnboard() {
     profile_.reset();
     enabled_.reset();
     spare_.reset();
-    differs_.reset();
     return activeSector();
 }
 
@@ -349,7 +352,6 @@ Status LogitechMouse::restoreOriginal() {
                                                  RunningNote{(**active)[1]}.bytes());
         if (!written) return written;
     }
-    differs_.reset();
     profile_.reset();
 
     if (!*active) return reactivate(std::nullopt, rewritten);

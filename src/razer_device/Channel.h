@@ -263,10 +263,8 @@ class Channel : public Peripheral,
         return storedIDs_;
     }
     [[nodiscard]] std::optional<std::uint8_t> profileMaximum() const { return profileMaximum_; }
-    // Button tables cached per profile, and per profile whether a region differs from its
-    // original; profile changes and region writes drop entries.
+    // Button tables cached per profile; profile changes and region writes drop entries.
     [[nodiscard]] std::map<std::uint8_t, ButtonTable>& tables() { return tables_; }
-    [[nodiscard]] std::map<std::uint8_t, bool>& differs() { return differs_; }
 
     // Button and key assignments: the input layout, reading and writing assignments of a
     // profile as input entries, and the batch write behind them. Assignments are written only
@@ -377,7 +375,6 @@ class Channel : public Peripheral,
     std::optional<int> productID_;
     std::optional<UnitOriginals> copies_;
     std::map<std::uint8_t, ButtonTable> tables_;
-    std::map<std::uint8_t, bool> differs_;
     std::optional<PollingKind> pollingKind_;
     std::optional<std::vector<std::uint8_t>> scanned_;
     // The requests sent so far that may change the device (every one but a read).
@@ -393,8 +390,7 @@ class Channel : public Peripheral,
     std::optional<PointerSettings> rewriteShown_;
 
     // Restore and the journal, re-applying a setting for probing. Only the active profile is
-    // restored; which of its regions differ from their originals is kept per profile in
-    // `differs` until a write empties it.
+    // restored; whether its regions differ from their originals is judged at every ask.
   public:
     // The steps that bring the regions of profile `store` back to their kept originals: the
     // polling slots, then the travel batches, then the button table.

@@ -133,7 +133,6 @@ Status Channel::setTravel(TravelBatch::Kind kind, const std::vector<KeyTravel::K
         if (wanted != *bytes) steps.push_back(step(batch, store_, std::move(wanted)));
     }
     if (steps.empty()) return ok();
-    differs_.clear();
     auto memory = this->memory();
     if (!memory) return fail(memory.error());
     return memory->transaction(steps);

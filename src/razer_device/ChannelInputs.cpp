@@ -145,7 +145,6 @@ Result<InputResult> Channel::setInputs(const std::vector<InputEntry>& requested,
     for (const ButtonEntry& write : *writes)
         if (!(*original)->action(write.id)) return fail(PeripheralError::failure);
 
-    differs_.clear();
     const auto door = this->door(*current);
     if (!door) return fail(door.error());
     const auto applied = apply(*writes, *current, *door);

@@ -31,7 +31,6 @@ Status Channel::setPolling(const Bytes& code) {
         if (*current != code) steps.push_back(step(slot, code));
     }
     if (steps.empty()) return ok();
-    differs_.clear();
     auto store = memory();
     if (!store) return fail(store.error());
     return store->transaction(steps);

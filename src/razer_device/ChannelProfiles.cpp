@@ -108,7 +108,6 @@ Status Channel::store(std::uint8_t profile, bool stored, const Secured& door) {
         [this, profile] { return isStored(profile); });
     if (!written) return written;
     storedIDs_.reset();
-    differs_.clear();
     // A table cached for the profile that was there before must not stand for the new content.
     tables_.erase(profile);
     return ok();

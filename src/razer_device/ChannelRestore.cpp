@@ -84,15 +84,16 @@ Result<bool> Channel::canRestore() {
     const auto active = probeActiveProfile();
     if (!active) return fail(active.error());
     if (!*active) return false;
-    if (const auto known = differs_.find(**active); known != differs_.end()) return known->second;
+    // Judged at every ask against what the device holds now: another program, or the unit's
+    // other link, may have moved a region away from its original or put it back since, so the
+    // table is read afresh too.
+    tables_.erase(**active);
     const auto steps = changed();
     if (!steps) return fail(steps.error());
-    differs_[**active] = !steps->empty();
     return !steps->empty();
 }
 
 Status Channel::restoreOriginal() {
-    differs_.clear();
     if (!hasOriginals(originals_, name_)) return fail(PeripheralError::notSupported);
     const auto active = probeActiveProfile();
     if (!active) return fail(active.error());
@@ -114,7 +115,6 @@ Result<Journal::State> Channel::journalState() {
 }
 
 Result<Recovery> Channel::recoverJournal() {
-    differs_.clear();
     tables_.clear();
     auto memory = this->memory();
     if (!memory) return fail(memory.error());

@@ -233,7 +233,7 @@ bool TurtleBeachMouse::isSound(const Bytes& bytes, int number) {
 
 Status TurtleBeachMouse::store(const Bytes& bytes, int number) {
     if (!isSound(bytes, number)) return fail(PeripheralError::invalidValue);
-    differs_.reset();  // asked again after any write
+    judged_.clear();  // read again after any write
     const auto entry =
         Kone::Request::entry(number, ByteView(bytes.data(), Kone::Profile::entryLength));
     if (!entry) return fail(PeripheralError::invalidValue);

@@ -183,8 +183,8 @@ class TurtleBeachMouse final : public Peripheral,
                                                                int set) override;
 
     // RestorableDevice
-    // Whether some slot differs from its kept original, so that a restore would write it; kept
-    // until the next write.
+    // Whether some slot differs from its kept original, so that a restore would write it: judged
+    // at every ask from the table and the running slot as the mouse holds them now.
     [[nodiscard]] Result<bool> canRestore() override;
     [[nodiscard]] Status restoreOriginal() override;
 
@@ -233,8 +233,12 @@ class TurtleBeachMouse final : public Peripheral,
     [[nodiscard]] Status activate(const Kone::Profile& record);
     [[nodiscard]] Status save(bool on);
     // The steps that put back every slot that differs from its kept original: whole records
-    // first, then emptied slots. notSupported without any kept original.
-    [[nodiscard]] Result<std::vector<Step>> restoration();
+    // first, then emptied slots. notSupported without any kept original. `everySlot` reads every
+    // stored profile that has an original; `runningSlot` reads the table and the running slot,
+    // and takes another stored profile as its last read found it where one did since the last
+    // write (reading it switches the mouse to it, which a reading must not do).
+    enum class Reading { everySlot, runningSlot };
+    [[nodiscard]] Result<std::vector<Step>> restoration(Reading reading);
     // Several slots written as one transaction; nothing without steps.
     [[nodiscard]] Status transaction(const std::vector<Step>& steps);
     // Writes the active record back unchanged when `keeps` accepts its sensor block.
@@ -247,9 +251,9 @@ class TurtleBeachMouse final : public Peripheral,
     std::shared_ptr<OriginalStore> originals_;
     std::optional<int> product_;
     std::optional<int> home_;
-    // The answer of canRestore while nothing was written since: reading every slot with an
-    // original switches profiles, which a read after each write must not do.
-    std::optional<bool> differs_;
+    // Per slot, whether it differed from its kept original when last read; emptied by every
+    // write.
+    std::map<int, bool> judged_;
 };
 
 }  // namespace cobaltine::turtlebeach

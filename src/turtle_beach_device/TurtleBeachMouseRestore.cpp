@@ -21,10 +21,11 @@ std::string hex(ByteView bytes) {
 
 }  // namespace
 
-Result<std::vector<Step>> TurtleBeachMouse::restoration() {
+Result<std::vector<Step>> TurtleBeachMouse::restoration(Reading reading) {
     const auto now = current();
     if (!now) return fail(now.error());
     const int present = now->sensor.bytes[0];
+    std::optional<Table> entries;  // read once, with the first original
     std::vector<Step> records;
     std::vector<Step> empties;
     bool anyOriginal = false;
@@ -40,19 +41,31 @@ Result<std::vector<Step>> TurtleBeachMouse::restoration() {
             original->resize(Kone::Profile::entryLength);
         if (!isSound(*original, i)) return fail(PeripheralError::failure);
         if (i == present && !isRecord) return fail(PeripheralError::notSupported);
-        const auto entries = table();
-        if (!entries) return fail(entries.error());
-        const Bytes& entry = (*entries)[static_cast<std::size_t>(i - 1)];
-        Bytes present = entry;
-        if (entry[0] == 1) {
-            const auto read = stored(i, *entries);
+        if (!entries) {
+            auto read = table();
             if (!read) return fail(read.error());
-            present = read->bytes();
+            entries = std::move(*read);
         }
-        // The colours an effect such as automatic turns by itself differ from the kept ones on
-        // every read; only what the user can change calls for a restore.
-        if (isAlike(present, *original)) continue;
-        (isRecord ? records : empties).push_back(step(i, std::move(*original), std::nullopt));
+        const Bytes& entry = (*entries)[static_cast<std::size_t>(i - 1)];
+        // Another stored profile is read only by switching the mouse to it: where that is not
+        // to be done, what its last read found stands for it.
+        const auto known = judged_.find(i);
+        const bool isElsewhere = entry[0] == 1 && i != present;
+        bool differs = known != judged_.end() && known->second;
+        if (!isElsewhere || reading == Reading::everySlot || known == judged_.end()) {
+            Bytes held = entry;
+            if (entry[0] == 1) {
+                const auto read = stored(i, *entries);
+                if (!read) return fail(read.error());
+                held = read->bytes();
+            }
+            // The colours an effect such as automatic turns by itself differ from the kept ones
+            // on every read; only what the user can change calls for a restore.
+            differs = !isAlike(held, *original);
+            judged_.insert_or_assign(i, differs);
+        }
+        if (differs)
+            (isRecord ? records : empties).push_back(step(i, std::move(*original), std::nullopt));
     }
     if (!anyOriginal) return fail(PeripheralError::notSupported);
     records.insert(records.end(), empties.begin(), empties.end());
@@ -60,19 +73,16 @@ Result<std::vector<Step>> TurtleBeachMouse::restoration() {
 }
 
 Result<bool> TurtleBeachMouse::canRestore() {
-    if (!differs_) {
-        const auto steps = restoration();
-        // A mouse out of reach says so; what the restore would refuse is not offered.
-        if (!steps && isUnreachable(steps.error())) return fail(steps.error());
-        differs_ = steps && !steps->empty();
-    }
-    if (!*differs_) return false;
+    const auto steps = restoration(Reading::runningSlot);
+    // A mouse out of reach says so; what the restore would refuse is not offered.
+    if (!steps && isUnreachable(steps.error())) return fail(steps.error());
+    if (!steps || steps->empty()) return false;
     // Asked once the slots were read: the product read with them names the unit's journal.
     return allowsRestore(*this);
 }
 
 Status TurtleBeachMouse::restoreOriginal() {
-    const auto steps = restoration();
+    const auto steps = restoration(Reading::everySlot);
     if (!steps) return fail(steps.error());
     return transaction(*steps);
 }

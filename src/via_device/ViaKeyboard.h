@@ -202,7 +202,6 @@ class ViaKeyboard final : public Peripheral,
     const int listedProduct_;
     const std::string unit_;
     std::optional<bool> isLinked_;  // reached through a receiver with a keyboard linked
-    std::optional<bool> differs_;   // the cached answer of canRestore
 };
 
 }  // namespace cobaltine::via

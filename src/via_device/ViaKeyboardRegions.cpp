@@ -219,7 +219,6 @@ Result<Secured> ViaKeyboard::keymap() {
     auto secured = memory->open(keymapRegion, [this, size] { return codes(0, size); });
     if (!secured) return fail(secured.error());
     if (static_cast<int>(secured->original().size()) != size) return fail(PeripheralError::failure);
-    differs_.reset();
     return secured;
 }
 
@@ -234,7 +233,6 @@ Status ViaKeyboard::put(const Bytes& bytes, std::string_view region, const Bytes
     if (!current) return fail(current.error());
     if (!written.isValid(*current) || !written.isValid(bytes))
         return fail(PeripheralError::invalidResponse);
-    differs_.reset();
     auto memory = this->memory();
     if (!memory) return fail(memory.error());
     const auto secured = memory->open(region, written.read);
@@ -269,15 +267,14 @@ Result<std::optional<std::vector<Step>>> ViaKeyboard::changed() {
 
 Result<bool> ViaKeyboard::canRestore() {
     if (const auto allowed = allowsRestore(*this); !allowed || !*allowed) return allowed;
-    if (differs_) return *differs_;
+    // Judged at every ask: another program may have moved a region away from its original or
+    // put it back since.
     const auto steps = changed();
     if (!steps) return fail(steps.error());
-    differs_ = *steps && !(*steps)->empty();
-    return *differs_;
+    return *steps && !(*steps)->empty();
 }
 
 Status ViaKeyboard::restoreOriginal() {
-    differs_.reset();
     const auto steps = changed();
     if (!steps) return fail(steps.error());
     if (!*steps) return fail(PeripheralError::notSupported);
@@ -294,7 +291,6 @@ Result<Journal::State> ViaKeyboard::journalState() {
 }
 
 Result<Recovery> ViaKeyboard::recoverJournal() {
-    differs_.reset();
     auto memory = this->memory();
     if (!memory) return fail(memory.error());
     // A journal comes from disk: one naming a region twice, or a keymap or key whose previous

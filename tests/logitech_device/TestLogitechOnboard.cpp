@@ -147,6 +147,27 @@ TEST(LogitechOnboard, NoRestoreIsOfferedBesideAPendingOrUnreadableJournal) {
         *unit.mouse, unit.folder.store() / "logitech-46d-1a2b3c4d-journal");
 }
 
+// Every whole reading judges the restore offer against the sectors the mouse holds then: this
+// program moved the running profile's first stage from 400 to 800, another program puts 400 back
+// or moves it to 100.
+TEST(LogitechOnboard, EveryReadingJudgesTheRestoreOfferAgainstTheMouse) {
+    EmulatedMouse unit;
+    const Bytes original = unit.memory(0x0001);
+    const auto firstStageAt = [&original](int dpi) {
+        const auto profile = OnboardProfile::make(original);
+        std::vector<OnboardProfile::Stage> stages = profile->stages();
+        stages.front().x = dpi;
+        stages.front().y = dpi;
+        return profile->with(stages)->bytes();
+    };
+    ASSERT_EQ(OnboardProfile::make(original)->stages().front().x, 400);
+    ASSERT_EQ(unit.mouse->put(firstStageAt(800), first, std::nullopt, false), ok());
+    cobaltine::testing::expectRestoreOfferAtEveryReading(
+        *unit.mouse, [&] { unit.setMemory(0x0001, original); },
+        [&] { unit.setMemory(0x0001, firstStageAt(100)); });
+    EXPECT_EQ(unit.memory(0x0001), firstStageAt(100));
+}
+
 TEST(LogitechOnboard, AWriteTheDeviceDoesNotKeepIsReported) {
     struct Case {
         const char* what;

@@ -50,14 +50,12 @@ TEST(ChannelJournaledSettings, AHighFrequencyKeyboardsRateGoesThroughThePollingS
 TEST(ChannelJournaledSettings, OneKeyChangesOnlyTheBatchThatHoldsIt) {
     EmulatedUnit unit(Model::analogKeyboard());
     Channel& channel = *unit.channel;
-    channel.differs()[1] = true;
     ASSERT_EQ(channel.setActuation(20, std::vector{0x1F}, std::nullopt), ok());
     // Every read and the one write address the batch that starts with key 0x1F.
     const auto reads = batchesOf(*unit.device, 0x99);
     EXPECT_FALSE(reads.empty());
     EXPECT_EQ(reads, std::vector<std::uint8_t>(reads.size(), 0x1F));
     EXPECT_EQ(batchesOf(*unit.device, 0x19), std::vector<std::uint8_t>{0x1F});
-    EXPECT_TRUE(channel.differs().empty());
 
     EXPECT_EQ(channel.keyTravel(0x1F).value().actuation, 20);
     EXPECT_EQ(channel.keyTravel(0x20).value().actuation, 15);
@@ -70,11 +68,9 @@ TEST(ChannelJournaledSettings, OneKeyChangesOnlyTheBatchThatHoldsIt) {
     EXPECT_TRUE(hasNoJournal(channel));
 
     // The same value again reads the batch and touches nothing.
-    channel.differs()[1] = true;
     const int writes = unit.device->writeCount();
     ASSERT_EQ(channel.setActuation(20, std::vector{0x1F}, 1), ok());
     EXPECT_EQ(unit.device->writeCount(), writes);
-    EXPECT_EQ(channel.differs().size(), 1U);
 }
 
 TEST(ChannelJournaledSettings, ATravelWriteThatDoesNotStickIsUndone) {

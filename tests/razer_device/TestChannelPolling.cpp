@@ -81,7 +81,6 @@ TEST(ChannelPolling, OnlyTheSlotsThatDifferAreWritten) {
         EmulatedUnit unit(Model::highFrequencyKeyboard());
         Channel& channel = *unit.channel;
         ASSERT_TRUE(channel.send(PollingSlot::memory.write(c.memory)).has_value());
-        channel.differs().emplace(1, true);
         const auto before = slotWrites(*unit.device);
 
         ASSERT_EQ(channel.setPolling(c.code), ok());
@@ -91,8 +90,6 @@ TEST(ChannelPolling, OnlyTheSlotsThatDifferAreWritten) {
         EXPECT_EQ(slot(*unit.device, 0), c.code);
         EXPECT_EQ(slot(*unit.device, 1), c.code);
         EXPECT_EQ(namesIn(unit.folder.store()), c.kept);
-        // Nothing written leaves the marks of differing regions as they were.
-        EXPECT_EQ(channel.differs().empty(), !c.writes.empty());
     }
 }
 

@@ -118,13 +118,11 @@ TEST(ChannelProfiles, DeletingKeepsTheTableAndDropsWhatWasCachedOfTheProfile) {
     const ButtonTable elsewhere = *channel.buttonTable(1).value();
     channel.tables().emplace(3, before);
     channel.tables().emplace(1, elsewhere);
-    channel.differs().emplace(1, true);
     ASSERT_EQ(channel.deleteProfile(3), ok());
     EXPECT_FALSE(holds(*unit.device, 3));
     EXPECT_EQ(channel.storedIDs(), std::nullopt);
     EXPECT_FALSE(channel.tables().contains(3));
     EXPECT_TRUE(channel.tables().contains(1));
-    EXPECT_TRUE(channel.differs().empty());
     // The deleted profile's table is its region's original.
     EXPECT_EQ(cobaltine::testing::readFile(unit.file(nagaFilePrefix, "3.json")),
               ButtonFiles::data(before.entries()).value());
@@ -160,12 +158,10 @@ TEST(ChannelProfiles, CreatingFillsAFreeSlotAndTakesBackOneWithoutAPrimaryClick)
 
     // A table cached for a profile once in slot 4 is not taken for the new one.
     channel.tables().emplace(4, ButtonTable(4, {{1, A::dpiDown()}}));
-    channel.differs().emplace(2, false);
     ASSERT_EQ(channel.createProfile(4), ok());
     EXPECT_TRUE(holds(*unit.device, 4));
     EXPECT_EQ(channel.send(commands::button(1, 4)), left);
     EXPECT_FALSE(channel.tables().contains(4));
-    EXPECT_TRUE(channel.differs().empty());
     EXPECT_EQ(channel.storedProfiles().value(), (std::vector<std::uint8_t>{1, 2, 3, 4}));
 
     // Profile 5 reads back without a primary click: it is deleted again.

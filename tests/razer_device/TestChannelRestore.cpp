@@ -46,11 +46,6 @@ Status changeKeyboard(Channel& channel) {
     return changeTable(channel, 1, {{0x6E, A::chord(0, 0x05)}});
 }
 
-// The requests the device received since `from`.
-std::size_t requestsSince(const RazerEmulator& device, std::size_t from) {
-    return device.requests().size() - from;
-}
-
 int slotWrite(const Report& r) {
     return r.commandClass == 0x00 && r.commandID == 0x40 ? r.arguments[0] : -1;
 }
@@ -78,17 +73,65 @@ TEST(ChannelRestore, EveryChangedRegionOfTheActiveProfileGoesBackByteForByte) {
         // A new channel, as after a restart: the originals are on disk.
         Channel& channel = unit.connect();
         EXPECT_EQ(channel.canRestore(), true);
-        const std::size_t asked = unit.device->requests().size();
-        EXPECT_EQ(channel.canRestore(), true);
-        // The second answer comes from the cache: only the active profile is read.
-        EXPECT_EQ(requestsSince(*unit.device, asked), 1u);
-        EXPECT_EQ(unit.device->requests().back().commandID, 0x84);
 
         ASSERT_EQ(channel.restoreOriginal(), ok());
         EXPECT_EQ(unit.device->contents(), original);
         EXPECT_TRUE(std::holds_alternative<Journal::None>(*channel.journalState()));
         EXPECT_EQ(channel.canRestore(), false);
-        EXPECT_EQ(channel.differs(), (std::map<std::uint8_t, bool>{{1, false}}));
+    }
+}
+
+// Every whole reading judges the restore offer against what the device holds then: this program
+// changed a mouse's button, a keyboard's key or its polling slots, another program (a channel of
+// its own on the same device) puts the original back or changes it again.
+TEST(ChannelRestore, EveryReadingJudgesTheRestoreOfferAgainstTheDevice) {
+    struct Case {
+        std::string name;
+        Model model;
+        std::function<Status(Channel&)> change;
+        std::function<Status(Channel&, const ButtonTable& original)> putBack;
+        std::function<Status(Channel&)> moveAway;
+    };
+    // The original action of `id` in profile 1 put back.
+    const auto originalOf = [](std::uint8_t id) {
+        return [id](Channel& other, const ButtonTable& original) {
+            return changeTable(other, 1, {{id, *original.action(id)}});
+        };
+    };
+    const std::vector<Case> cases{
+        {"mouse button", Model::nagaV3ProWired(),
+         [](Channel& channel) {
+             return changeTable(channel, 1, {{4, A::dpiUp()}});
+         },
+         originalOf(4),
+         [](Channel& other) {
+             return changeTable(other, 1, {{4, A::dpiDown()}});
+         }},
+        {"keyboard key", Model::analogKeyboard(),
+         [](Channel& channel) {
+             return changeTable(channel, 1, {{0x6E, A::chord(0, 0x05)}});
+         },
+         originalOf(0x6E),
+         [](Channel& other) {
+             return changeTable(other, 1, {{0x6E, A::chord(0, 0x06)}});
+         }},
+        {"keyboard polling slots", Model::highFrequencyKeyboard(),
+         [](Channel& channel) { return channel.setPolling(slotCode4000); },
+         [](Channel& other, const ButtonTable&) { return other.setPolling(slotCode8000); },
+         [](Channel& other) { return other.setPolling(slotCode4000); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EmulatedUnit unit(c.model);
+        Channel& channel = *unit.channel;
+        const ButtonTable original = *channel.buttonTable(1).value();
+        cobaltine::testing::TemporaryFolder elsewhere;
+        Channel other(unit.device, unit.device->model().productID, unit.device->model().name,
+                      std::make_shared<OriginalFiles>(elsewhere.store()), unit.log.pause());
+        ASSERT_EQ(c.change(channel), ok());
+        cobaltine::testing::expectRestoreOfferAtEveryReading(
+            channel, [&] { ASSERT_EQ(c.putBack(other, original), ok()); },
+            [&] { ASSERT_EQ(c.moveAway(other), ok()); });
     }
 }
 
@@ -274,11 +317,9 @@ TEST(ChannelRestore, ARestoreCutShortByThePowerIsRecoveredFromItsJournal) {
         EXPECT_EQ(regions, (std::set<std::string>{"rate.0", "rate.1", "actuation.1.6e",
                                                   "actuation.1.7e", "rapidTrigger.1.6e"}));
 
-        channel.differs().emplace(1, false);
         channel.tables().emplace(1, ButtonTable(1, {}));
         ASSERT_EQ(channel.recoverJournal(), Recovery::rolledBack);
         EXPECT_EQ(unit.device->contents(), changed);
-        EXPECT_TRUE(channel.differs().empty());
         EXPECT_TRUE(channel.tables().empty());
         EXPECT_TRUE(std::holds_alternative<Journal::None>(*channel.journalState()));
         // The originals are still kept, so the restore can run again.

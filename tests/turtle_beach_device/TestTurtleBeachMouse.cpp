@@ -199,6 +199,24 @@ TEST(TurtleBeachMouse, RestoresOnlyTheSlotsWithOriginals) {
     EXPECT_EQ(rig.device->canRestore(), false);
 }
 
+// Every whole reading judges the restore offer against the running slot as the mouse holds it
+// then: this program changed its DPI, another program puts the slot back as it was or changes
+// the DPI again (a mouse object of its own, with its own originals).
+TEST(TurtleBeachMouse, EveryReadingJudgesTheRestoreOfferAgainstTheRunningSlot) {
+    KoneAirRig rig;
+    const Bytes original = rig.mouse->slot(1);
+    cobaltine::testing::TemporaryFolder elsewhere;
+    TurtleBeachMouse other(
+        rig.gate, "ROCCAT Kone Pro Air", rig.mouse->model().serialNumber,
+        std::make_shared<OriginalFiles>(elsewhere.store()), [](Seconds) {}, rig.clock);
+    ASSERT_TRUE(other.identify());
+    ASSERT_TRUE(rig.device->identify());
+    ASSERT_EQ(rig.device->setDPI(1500, std::nullopt), ok());
+    cobaltine::testing::expectRestoreOfferAtEveryReading(
+        *rig.device, [&] { rig.mouse->setSlot(1, original); },
+        [&] { ASSERT_EQ(other.setDPI(1000, std::nullopt), ok()); });
+}
+
 TEST(TurtleBeachMouse, NoRestoreIsOfferedBesideAPendingOrUnreadableJournal) {
     KoneAirRig rig;
     ASSERT_TRUE(rig.device->setDPI(1500, std::nullopt));

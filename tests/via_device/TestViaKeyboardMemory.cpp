@@ -2,6 +2,7 @@
 // of the test's own.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <stop_token>
 #include <string>
@@ -687,4 +688,51 @@ TEST(ViaKeyboardMemory, AKeyRemappedBetweenTheRewritesReadsIsNotWritten) {
     }
     EXPECT_EQ(setKeysSent(*unit.bench.emulator), sent);
     EXPECT_EQ(unit.bench.emulator->keymap(), other);
+}
+
+// Every whole reading judges the restore offer against the regions the keyboard holds then: this
+// program changed the sleep time or one key, another program puts the original back or changes
+// it again.
+TEST(ViaKeyboardMemory, EveryReadingJudgesTheRestoreOfferAgainstTheKeyboard) {
+    struct Case {
+        const char* what;
+        std::function<Status(ViaKeyboard&)> change;
+        std::function<void(ViaEmulator&, const Bytes& keymap, const Bytes& sleep)> putBack;
+        std::function<void(ViaEmulator&, const Bytes& keymap, const Bytes& sleep)> moveAway;
+    };
+    const std::vector<Case> cases{
+        {"sleep time",
+         [](ViaKeyboard& keyboard) { return keyboard.setPower(PowerSetting::idle, 600); },
+         [](ViaEmulator& device, const Bytes&, const Bytes& sleep) {
+             device.setSleepRecord(sleep);
+         },
+         [](ViaEmulator& device, const Bytes&, const Bytes&) {
+             device.setSleepRecord(Bytes{0, 0, 0x2C, 0x01, 0, 0});  // 300 s
+         }},
+        {"one key",
+         [](ViaKeyboard& keyboard) {
+             const auto written =
+                 keyboard.setInput(InputEntry{firstSlot(keyboard), InputAction::key(0, 0x3A)}, 0);
+             if (!written) return Status(fail(written.error()));
+             return ok();
+         },
+         [](ViaEmulator& device, const Bytes& keymap, const Bytes&) { device.setKeymap(keymap); },
+         [](ViaEmulator& device, const Bytes& keymap, const Bytes&) {
+             Bytes moved = keymap;
+             moved[moved.size() - 1] ^= 0x01;  // the last key of the last layer
+             device.setKeymap(moved);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ViaUnit unit;
+        ViaEmulator& device = *unit.bench.emulator;
+        const Bytes keymap = device.keymap();
+        const Bytes sleep = device.sleepRecord();
+        ViaKeyboard keyboard = unit.keyboard();
+        ASSERT_EQ(c.change(keyboard), ok());
+        expectRestoreOfferAtEveryReading(
+            keyboard, [&] { c.putBack(device, keymap, sleep); },
+            [&] { c.moveAway(device, keymap, sleep); });
+    }
 }

@@ -264,6 +264,10 @@ Result<DeviceState> state(Peripheral& device) {
     return inOnePass(device, [&] { return wholeState(device, true); });
 }
 
+Result<DeviceState> stateToCompare(Peripheral& device) {
+    return inOnePass(device, [&] { return wholeState(device, false); });
+}
+
 Result<DeviceState> refreshed(Peripheral& device, const DeviceState& known,
                               const std::set<Capability>& capabilities) {
     return inOnePass(device, [&]() -> Result<DeviceState> {

@@ -21,6 +21,12 @@ namespace cobaltine {
 // be restored and its journal note. Fails as a whole, never with a partly read state.
 [[nodiscard]] Result<DeviceState> state(Peripheral& device);
 
+// The same reading without asking whether originals can be restored (canRestore stays false):
+// for a reading made only to be compared with another, such as a probe's own before and after
+// its write, which shows nobody an offer. The devices judge the offer from what they hold at each
+// ask, which can cost many requests (a keyboard's whole key table).
+[[nodiscard]] Result<DeviceState> stateToCompare(Peripheral& device);
+
 // A copy of `known` with the given capabilities read again (each first taken off the unreadable
 // list); notes, setting sets, means and canRestore stay as given, and a capability the device
 // does not adopt keeps its given value. The first unreachable failure fails the whole refresh.

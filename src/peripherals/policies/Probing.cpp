@@ -312,7 +312,7 @@ std::optional<ProbeEnding> afterRewrite(Peripheral& device, const Status& rewrit
     const Classified rewrite = classify(rewritten);
     // An unanswered write is silent only while the device still answers otherwise.
     if (rewrite.timedOut && !device.identify()) return ProbeEnding{Outcome::unknown};
-    const auto after = state(device);
+    const auto after = stateToCompare(device);
     if (!after) {
         if (moves.isSeen()) return learntNothing(device);
         return ProbeEnding{rewrite.fallback};
@@ -354,7 +354,8 @@ std::optional<Probe::Outcome> probeUnlessStopped(Peripheral& device, const Store
     // Asked to stop (the program quits, or the user's own write waits): nothing is written and
     // nothing learnt.
     if (jobCancelled()) return std::nullopt;
-    const auto before = state(device);
+    // The probe's own readings are only compared: they judge no restore offer.
+    const auto before = stateToCompare(device);
     if (jobCancelled()) return std::nullopt;
     if (!before) return Outcome::unknown;
 
@@ -384,7 +385,7 @@ std::optional<Probe::Outcome> probeUnlessStopped(Peripheral& device, const Store
         // good is kept only where the device still reads as the probe found it; else nothing is
         // learnt, and the probe runs again from the user's pick.
         if (refused.outcome == Outcome::unprobed) {
-            const auto now = state(device);
+            const auto now = stateToCompare(device);
             if (now && !now->hasSameContent(*before)) return std::nullopt;
         }
         return refused.outcome;

@@ -72,6 +72,22 @@ TEST(Probing, RewriteOutcomesWhenNothingChanged) {
     }
 }
 
+// A probe's readings before and after its write are only compared: they ask no restore offer,
+// which a device judges from what it holds at each ask (many requests where a whole key table is
+// read). Settling reads the state with its offer once.
+TEST(Probing, AProbesOwnReadingsAskNoRestoreOffer) {
+    auto script = readable();
+    script->canRestore = true;
+    FakeDevice<ProbingDevice, PointerDevice, RateDevice, RestorableDevice> device(script);
+    EXPECT_EQ(probe(device, rate), O::editable);
+    EXPECT_EQ(std::count(script->calls.begin(), script->calls.end(), "rateState"), 2);
+    EXPECT_EQ(std::count(script->calls.begin(), script->calls.end(), "canRestore"), 0);
+
+    script->calls.clear();
+    EXPECT_EQ(settle(device, {}, fullState())->canRestore, true);
+    EXPECT_EQ(std::count(script->calls.begin(), script->calls.end(), "canRestore"), 1);
+}
+
 TEST(Probing, ATimeoutIsSilentOnlyWhileTheDeviceStillAnswers) {
     auto script = readable();
     script->failures["rewrite"] = {E::timeout};
