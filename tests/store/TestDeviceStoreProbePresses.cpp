@@ -38,7 +38,7 @@ SweptUnit offStageNagaUnit(std::shared_ptr<RequestGate> gate) {
     return razerUnit(model, std::move(gate));
 }
 
-// The Naga holding two profiles, profile 2 running 900 DPI off its 800 stage as profile 1 runs
+// The Naga holding two profiles, profile 2 running 900 DPI off its 400 stage as profile 1 runs
 // 1200 off its 1600 one.
 SweptUnit bothOffStageNagaUnit(std::shared_ptr<RequestGate> gate) {
     return twoProfileNagaUnit(std::move(gate), 900);
