@@ -54,6 +54,11 @@ const SweptFamily bothOffStageNaga{
     "running a DPI off its stages",
     bothOffStageNagaUnit};
 
+const SweptFamily secondAt800Naga{
+    "a Razer Naga V3 Pro on its cable holding two profiles, the second running 900 DPI off its "
+    "800 stage",
+    secondOffStageNagaUnit};
+
 // A press of the hand's button `button` while request `at` of the first start's probes is held.
 struct Press {
     std::size_t at;
@@ -229,6 +234,15 @@ TEST(DeviceStoreProbePresses, ADPIMovedAfterItsPutBackWasTakenIsTheUsersMove) {
     const Unpressed reference = unpressed(bothOffStageNaga);
     const auto fault = pressFault(bothOffStageNaga, reference, {{55, dpiUp}, {57, dpiDown}}, false);
     EXPECT_FALSE(fault.has_value()) << *fault;
+}
+
+// The other profile picked on the put-back's read of the probed profile's DPI (after its check of
+// the profile), and a stage picked up on its read of the settings in effect, where the other
+// profile's new stage runs the DPI the probed profile's stages write had left: the put-back took
+// the settings in effect for the probed profile's, activated by hand, and wrote the DPI as found
+// there over the user's stage. Now the running profile is read just before that write.
+TEST(DeviceStoreProbePresses, AProfilePickedDuringAPutBackKeepsItsOwnSettingsInEffect) {
+    expectNoFault({{&secondAt800Naga, {{52, profileButton}, {53, dpiUp}}}});
 }
 
 // The DPI picked away and back between a rewrite's typed read and its raw read of the same value
