@@ -124,6 +124,16 @@ Status Channel::setDPI(int dpi, std::optional<int> vertical) {
             UserMoves::note();
         return ok();
     }
+    // Another profile picked on the mouse since the put-back's check of it: the settings in
+    // effect are that profile's (their DPI may read as the probed one's by chance), and the DPI
+    // put back into the probed profile is none of theirs. The user's move, noted for the probe;
+    // read last, just before the write.
+    const auto picked = probe(commands::activeProfile());
+    if (!picked) return fail(picked.error());
+    if (*picked && **picked != store_) {
+        UserMoves::note();
+        return ok();
+    }
     if (auto sent = send(inEffect); !sent) return fail(sent.error());
     pause_(interval);
     const auto loaded = storeValue(commands::dpi().raw(), 0);

@@ -59,10 +59,13 @@ inline const std::vector<SweptFamily>& configuredFamilies() {
              return sweptCorsair(corsair::CorsairPresets::liveStages(), std::move(gate));
          }},
         {"a Razer Naga V3 Pro on its cable holding two profiles, the second running 900 DPI off "
-         "its 800 stage",
+         "its 400 stage",
          [](std::shared_ptr<RequestGate> gate) {
              return twoProfileNagaUnit(std::move(gate), 900);
          }},
+        {"a Razer Naga V3 Pro on its cable holding two profiles, the second running 900 DPI off "
+         "its 800 stage",
+         secondOffStageNagaUnit},
         {"a Razer Naga V3 Pro behind its receiver holding two profiles",
          [](std::shared_ptr<RequestGate> gate) {
              return twoProfileNagaUnit(std::move(gate), std::nullopt,

@@ -78,18 +78,25 @@ inline SweptUnit razerUnit(const razer::RazerEmulator::Model& model,
 // 1600 stage (the probe's stages write moves that DPI) and profile 2 at its first stage. Its
 // profile button pressed during the inputs probe, while the probe's second read was under way, used
 // to leave the assignments locked as a side effect: the read named profile 1 and showed profile 2's
-// assignments. `secondDPI`: profile 2 runs that DPI (off its first stage) instead. `model`: the
-// Naga behind its receiver instead.
+// assignments. `secondDPI`: profile 2 runs that DPI (off its stage) instead. `model`: the Naga
+// behind its receiver instead. `secondStage`: profile 2 is at that stage (from 0) instead of its
+// first.
 inline SweptUnit twoProfileNagaUnit(
     std::shared_ptr<RequestGate> gate, std::optional<std::uint16_t> secondDPI = std::nullopt,
-    razer::RazerEmulator::Model model = razer::RazerEmulator::Model::nagaV3ProWired()) {
+    razer::RazerEmulator::Model model = razer::RazerEmulator::Model::nagaV3ProWired(),
+    std::size_t secondStage = 0) {
     model.storedProfiles = {1, 2};
     model.dpi = 1200;
     model.verticalDPI = 1200;
-    SweptUnit unit = razerUnit(model, std::move(gate), [secondDPI](razer::RazerEmulator& emulator) {
+    SweptUnit unit = razerUnit(model, std::move(gate), [secondDPI, secondStage](
+                                                           razer::RazerEmulator& emulator) {
+        // The store, the active stage's id, the count, then 7 bytes a stage: its id first.
+        constexpr std::size_t firstStage = 3;
+        constexpr std::size_t stageLength = 7;
         auto stages = emulator.stored(razer::RazerEmulator::Setting::dpiStages, {2});
-        if (!stages || stages->size() < 4) return;
-        (*stages)[1] = (*stages)[3];
+        const std::size_t stage = firstStage + stageLength * secondStage;
+        if (!stages || stages->size() <= stage) return;
+        (*stages)[1] = (*stages)[stage];
         stages->resize(0x26, 0);
         const auto write = razer::WriteCommand::write(0x04, 0x06, 0x26, *stages, true);
         if (emulator.send(write.request(0x1F, 2).bytes())) (void)emulator.receive();
@@ -101,6 +108,13 @@ inline SweptUnit twoProfileNagaUnit(
         if (emulator.send(dpi.request(0x1F, 2).bytes())) (void)emulator.receive();
     });
     return unit;
+}
+
+// The Naga holding two profiles, profile 2 at its 800 stage running 900 DPI off it as profile 1
+// runs 1200 off its 1600 one.
+inline SweptUnit secondOffStageNagaUnit(std::shared_ptr<RequestGate> gate) {
+    return twoProfileNagaUnit(std::move(gate), 900, razer::RazerEmulator::Model::nagaV3ProWired(),
+                              1);
 }
 
 inline SweptUnit logitechUnit(bool readsStage, std::shared_ptr<RequestGate> gate) {

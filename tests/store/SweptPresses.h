@@ -22,6 +22,9 @@ struct SweptPresses {
     std::vector<SweptMemory> afterPresses;
     std::vector<std::set<std::string>> movedBy;
     std::vector<bool> pressesOverwritten;
+    // For each press in turn: whether its held request, a write on its way, wrote back at once
+    // everything the press moved (it then counts as not taken).
+    std::vector<bool> pressesOvertaken;
     // For each press in turn: the device just after its held request went through.
     std::vector<SweptMemory> afterHeld;
 
@@ -62,6 +65,7 @@ struct SweptPresses {
     void settle() {
         for (std::size_t at = 0; at < seen_.size(); ++at) {
             if (seen_[at]->isOvertaken) pressesTaken[at] = false;
+            pressesOvertaken.push_back(seen_[at]->isOvertaken);
             pressesOverwritten.push_back(seen_[at]->isOverwritten && !seen_[at]->isOvertaken);
             afterHeld.push_back(seen_[at]->after);
         }

@@ -38,7 +38,7 @@ SweptUnit offStageNagaUnit(std::shared_ptr<RequestGate> gate) {
     return razerUnit(model, std::move(gate));
 }
 
-// The Naga holding two profiles, profile 2 running 900 DPI off its 800 stage as profile 1 runs
+// The Naga holding two profiles, profile 2 running 900 DPI off its 400 stage as profile 1 runs
 // 1200 off its 1600 one.
 SweptUnit bothOffStageNagaUnit(std::shared_ptr<RequestGate> gate) {
     return twoProfileNagaUnit(std::move(gate), 900);
@@ -53,6 +53,11 @@ const SweptFamily bothOffStageNaga{
     "a Razer Naga V3 Pro on its cable holding two profiles, each "
     "running a DPI off its stages",
     bothOffStageNagaUnit};
+
+const SweptFamily secondAt800Naga{
+    "a Razer Naga V3 Pro on its cable holding two profiles, the second running 900 DPI off its "
+    "800 stage",
+    secondOffStageNagaUnit};
 
 // A press of the hand's button `button` while request `at` of the first start's probes is held.
 struct Press {
@@ -229,6 +234,15 @@ TEST(DeviceStoreProbePresses, ADPIMovedAfterItsPutBackWasTakenIsTheUsersMove) {
     const Unpressed reference = unpressed(bothOffStageNaga);
     const auto fault = pressFault(bothOffStageNaga, reference, {{55, dpiUp}, {57, dpiDown}}, false);
     EXPECT_FALSE(fault.has_value()) << *fault;
+}
+
+// The other profile picked on the put-back's read of the probed profile's DPI (after its check of
+// the profile), and a stage picked up on its read of the settings in effect, where the other
+// profile's new stage runs the DPI the probed profile's stages write had left: the put-back took
+// the settings in effect for the probed profile's, activated by hand, and wrote the DPI as found
+// there over the user's stage. Now the running profile is read just before that write.
+TEST(DeviceStoreProbePresses, AProfilePickedDuringAPutBackKeepsItsOwnSettingsInEffect) {
+    expectNoFault({{&secondAt800Naga, {{52, profileButton}, {53, dpiUp}}}});
 }
 
 // The DPI picked away and back between a rewrite's typed read and its raw read of the same value

@@ -3,7 +3,8 @@
 // every request they send (ProbeSweep.h). The Apple devices have no setting to probe: they are
 // only listed with their battery. Beside them, the hand presses between a probe's read and its
 // write (ProbePressPoints.h) on a Corsair mouse behind its receiver, on one keeping its stages in
-// its profiles and on a Logitech mouse with a profile cycle button.
+// its profiles, on a Logitech mouse with a profile cycle button and on a Razer Naga holding two
+// profiles.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -19,6 +20,7 @@
 #include "tests/store/ProbePressPoints.h"
 #include "tests/store/ProbeSweep.h"
 #include "tests/store/SweptCorsair.h"
+#include "tests/store/SweptFamilies.h"
 #include "tests/store/SweptLogitech.h"
 #include "tests/store/SweptOtherFamilies.h"
 
@@ -61,6 +63,28 @@ std::vector<PressPoint> amidFirstSectorReads(const std::vector<Bytes>& sent) {
     return points;
 }
 
+// Whether a report activates a stored profile of a Razer mouse: class 0x05, command 0x04.
+bool activatesRazerProfile(const Bytes& report) {
+    return report.size() > 8 && report[6] == 0x05 && report[7] == 0x04;
+}
+
+// The Naga's profile button (its hand's third) pressed at each request of the activation probe's
+// last reads (its stages, its DPI and, last, the running profile) and at the read-back of its
+// write, as those are held. A press on the write itself, after the last read, is lost to it: it
+// loads the profile read over the pick, which no read can tell from a press that never came.
+std::vector<PressPoint> aroundActivations(const std::vector<Bytes>& sent) {
+    constexpr std::size_t profileButton = 2;
+    constexpr std::size_t lastReads = 3;
+    constexpr std::size_t readBacks = 2;
+    std::vector<PressPoint> points;
+    for (std::size_t at = lastReads; at + readBacks < sent.size(); ++at) {
+        if (!activatesRazerProfile(sent[at])) continue;
+        for (std::size_t request = at - lastReads; request <= at + readBacks; ++request)
+            if (request != at) points.push_back({request, profileButton});
+    }
+    return points;
+}
+
 struct PressedFamily {
     SweptFamily family;
     PressPicker pick;
@@ -88,6 +112,13 @@ const std::vector<PressedFamily>& pressedFamilies() {
         // the mouse does not offer.
         {{"a Logitech mouse with a profile cycle button", profileCyclingLogitech},
          amidFirstSectorReads},
+        // The last steps of a first start's probes: the running profile's probe reads what the
+        // profile runs, the profile last, writes it back and reads it back. A profile picked
+        // meanwhile stays, with what it runs.
+        {{"a Razer Naga V3 Pro on its cable holding two profiles, the second running 900 DPI "
+          "off its 800 stage",
+          secondOffStageNagaUnit},
+         aroundActivations},
     };
     return families;
 }

@@ -6,7 +6,8 @@
 // and presses that go on for the whole start (one every 3, 10 or 30 requests). Each point is
 // judged from the rule's definition (SweepJudgement.h): the device ends as the presses alone leave
 // it, nothing is locked, recorded or warned otherwise than by an unpressed start; a point that
-// fails only in what a press inside a stated limit moved is counted under that limit's name.
+// fails only in what a press inside a stated limit moved is counted under that limit's name, and
+// so is one whose press its held write took back at once (lost to the very write).
 //
 //   probe_sweep plan [--family=TEXT] [--presses=one,two,stopped,moving]
 //   probe_sweep run FAMILY KIND PART PARTS
@@ -1038,7 +1039,17 @@ int sweepItem(std::size_t index, const std::string& kind, std::size_t part, std:
                 {"warns otherwise than unpressed",
                  fmt::format("a notice the unpressed start has not: {}", *end->notice)});
         if (faults.empty() && memory.empty()) {
-            ++tally.passed;
+            // A press its held request, a write on its way, wrote back at once is lost to that
+            // write, which no read can tell from a press that never came: the device ends as the
+            // other presses alone leave it, inside the limit of a press on the very write of what
+            // it moves (a profile picked as the activation of the one read goes out), never a pass.
+            if (std::ranges::any_of(end->pressed.pressesOvertaken,
+                                    [](bool overtaken) { return overtaken; })) {
+                ++tally.limited;
+                ++result.byLimit[limitName(StatedLimit::veryWrite)];
+            } else {
+                ++tally.passed;
+            }
             continue;
         }
         // Only how the device ends may lie inside a limit, and only in what the press in the
@@ -1253,7 +1264,10 @@ int main(int argc, char** argv) {
         std::cout << "taken:";
         for (const bool taken : end->pressed.pressesTaken)
             std::cout << " " << taken;
-        std::cout << " overwritten " << end->isPressOverwritten << "\n";
+        std::cout << " overwritten " << end->isPressOverwritten << " overtaken";
+        for (const bool overtaken : end->pressed.pressesOvertaken)
+            std::cout << " " << overtaken;
+        std::cout << "\n";
         std::cout << "against before:" << sweptDifference(before, end->memory) << "\n";
         std::cout << "against reference:" << sweptDifference(reference->memory, end->memory)
                   << "\n";
