@@ -78,14 +78,16 @@ struct CorsairProbeRoad : StoreFixture {
 
 TEST(DeviceStoreCorsairProbes, AFreshModelsSettingsAreWrittenBackAndFoundEditable) {
     CorsairProbeRoad f;
+    // As found: the probes begin as the mouse arrives, on its own worker, and may hold it in
+    // host mode at any moment after.
+    const auto filesBefore = f.emulator->files();
+    const auto propertiesBefore = f.properties();
     f.store->start();
     ASSERT_TRUE(f.executor.runUntil(
         [&] { return !f.store->links.get().empty() && f.store->inFlight.empty(); }, Seconds{10}));
     ASSERT_TRUE(f.settled());
     ASSERT_EQ(f.store->links.get().size(), 1u);
     f.store->setSelection(f.id());
-    const auto filesBefore = f.emulator->files();
-    const auto propertiesBefore = f.properties();
 
     ASSERT_TRUE(f.drained());
     ASSERT_TRUE(f.link().device.findings.has_value());
