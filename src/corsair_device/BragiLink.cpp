@@ -270,9 +270,22 @@ Result<bool> BragiLink::HostControl::hasRestarted() {
 }
 
 Result<bool> BragiLink::restarted(Target target, Progress progress) {
-    if (progress == Progress::rateSet) return true;
-    if (progress == Progress::rateUnanswered) return HostControl(*this, target).hasRestarted();
-    return false;
+    // Answered or not, a rate change restarts some devices and not others: only the mode tells.
+    if (progress == Progress::done) return false;
+    return HostControl(*this, target).hasRestarted();
+}
+
+Status BragiLink::verifyRate(const std::vector<Change>& changes, Target target) {
+    Status shown = verify(changes, target);
+    // A device just back from its restart may not answer yet: once more after a pause.
+    if (!shown && isUnreachable(shown.error())) {
+        pause_(leaveRetryPause);
+        shown = verify(changes, target);
+    }
+    // The change went out: whatever keeps a read from showing it leaves it unconfirmed.
+    if (!shown && shown.error() != PeripheralError::hostControlled)
+        return fail(PeripheralError::unverified);
+    return shown;
 }
 
 Status BragiLink::giveBack(Target target, std::optional<Progress> progress, Status operation) {
@@ -399,12 +412,18 @@ Status BragiLink::apply(const std::vector<Change>& changes, Resending resending)
 
     if (progress && *progress != Progress::done) {
         auto gone = restarted(target, *progress);
-        if (!gone) return fail(gone.error());
+        if (!gone) return fail(PeripheralError::unverified);
         if (*gone) {
             // The device restarted: its sessions are gone and it left host mode by itself.
             sessions_.clear();
-            return ok();
+        } else if (auto given = giveBack(target, std::nullopt, operation); !given) {
+            // Still in host mode, it is given back before the rate is read, so that no other
+            // program finds it held.
+            return given.error() == PeripheralError::hostControlled
+                       ? given
+                       : fail(PeripheralError::unverified);
         }
+        return verifyRate(changes, target);
     }
     if (auto given = giveBack(target, std::nullopt, operation); !given) return given;
     return verify(changes, target);

@@ -241,7 +241,13 @@ class BragiLink {
     [[nodiscard]] Status verify(const std::vector<Bragi::Change>& changes, Bragi::Target target);
     // `stale` where a property of the batch no longer begins with its change's value.
     [[nodiscard]] Status holds(const std::vector<Bragi::Change>& changes, Bragi::Target target);
+    // Whether a batch that ended so restarted the device: a rate change, answered or not, where
+    // the device no longer reads host mode.
     [[nodiscard]] Result<bool> restarted(Bragi::Target target, Progress progress);
+    // `verify` of a polling-rate change that went out: once more after a pause where the device
+    // did not answer (just back from its restart); `unverified` where no read shows the rate.
+    [[nodiscard]] Status verifyRate(const std::vector<Bragi::Change>& changes,
+                                    Bragi::Target target);
     [[nodiscard]] Result<bool> runHosted(const std::function<Status(Hosted&)>& body);
     [[nodiscard]] Status runFiles(const std::function<Status(Files&)>& body, Counting counting);
     [[nodiscard]] Status writeOpenFile(ByteView bytes);

@@ -83,15 +83,11 @@ Result<Travel> CorsairPeripheral::keyTravel(int key) {
 
 Status CorsairPeripheral::retravel(const TravelEdit& edit, std::optional<int> profile) {
     const Hold hold(*this);
-    auto copied = copies();
+    // The travel files rewritten are those of the profile asked for, or the edit is stale.
+    auto copied = profile ? copiesOf(*profile - 1) : copies();
     if (!copied) return fail(copied.error());
     if (!*copied) return fail(PeripheralError::notSupported);
     const Copies unit = std::move(**copied);
-    if (profile) {
-        auto profiles = profileState();
-        if (!profiles) return fail(profiles.error());
-        if (*profiles && *profile != (*profiles)->active) return fail(PeripheralError::stale);
-    }
     const auto position = static_cast<std::size_t>(unit.stored.index);
     if (position >= unit.stored.parts.size()) return fail(PeripheralError::invalidValue);
     const BragiProfile::Parts parts = unit.stored.parts[position];

@@ -216,9 +216,11 @@ Status CorsairPeripheral::setEffect(const LightEffect& effect, const std::vector
             return shown && *shown == effect;
         });
     }
+    // The zones and their LEDs are those of the profile the lighting was read from.
+    if (profile && *profile != *state.profile) return fail(PeripheralError::stale);
     const auto leds = read->groups ? read->groups->units(zones) : std::nullopt;
     if (!leds) return fail(PeripheralError::invalidValue);
-    return relight(effect, *leds);
+    return relight(effect, *leds, *state.profile - 1);
 }
 
 Status CorsairPeripheral::refile(ByteView record, const std::function<bool(ByteView)>& isKept) {

@@ -211,6 +211,10 @@ class CorsairPeripheral final : public Peripheral,
     [[nodiscard]] Result<std::optional<ProfileState>> profileState() override;
     // None without an originals store, a Corsair product id, a profile or a unit name.
     [[nodiscard]] Result<std::optional<Copies>> copies();
+    // `copies`, `stale` where the device no longer runs the profile at `position` (0-based): an
+    // edit judged from what an earlier read of the running profile showed goes into that profile
+    // or nowhere, never into one the user picked on the device since.
+    [[nodiscard]] Result<std::optional<Copies>> copiesOf(int position);
     // Whether the active profile's files differ from their kept originals; set with the profile.
     [[nodiscard]] bool differs() const { return differs_; }
 
@@ -303,10 +307,12 @@ class CorsairPeripheral final : public Peripheral,
     [[nodiscard]] Result<std::optional<Stages>> stages();
     // The polling rate with the rates offered; none when the device does not report one.
     [[nodiscard]] Result<std::optional<PollingRate>> polling();
-    // Property id to new value in the active profile's properties file, as one journaled change;
-    // `then`, a profile's stage, is written last in the same transaction, so that its journal
-    // lives until that write is done too.
+    // Property id to new value in the properties file of the active profile, the one at
+    // `position` (`stale` where the device runs another now), as one journaled change; `then`, a
+    // profile's stage, is written last in the same transaction, so that its journal lives until
+    // that write is done too.
     [[nodiscard]] Status rewriteProperties(const std::map<std::uint16_t, std::uint32_t>& values,
+                                           int position,
                                            const std::optional<Bragi::Change>& then = std::nullopt);
 
     // --- Analog keys (CorsairAnalogKeys.cpp) ---
@@ -436,8 +442,10 @@ class CorsairPeripheral final : public Peripheral,
     [[nodiscard]] Result<std::vector<int>> originalLEDs();
     // Replaces the hardware effect record under host control and checks it read back.
     [[nodiscard]] Status refile(ByteView record, const std::function<bool(ByteView)>& isKept);
-    // The effect for some LEDs of the active profile, as one journaled file change.
-    [[nodiscard]] Status relight(const LightEffect& effect, const std::vector<int>& leds);
+    // The effect for some LEDs of the active profile, the one at `position` whose lighting
+    // showed them (`stale` where the device runs another now), as one journaled file change.
+    [[nodiscard]] Status relight(const LightEffect& effect, const std::vector<int>& leds,
+                                 int position);
 
     // --- Input assignments (CorsairInputs.cpp, CorsairInputArchive.cpp) ---
     // The action a slot performs when nothing is assigned, with its label when it has one.

@@ -6,8 +6,9 @@
 namespace cobaltine::corsair {
 
 Status CorsairPeripheral::rewriteProperties(const std::map<std::uint16_t, std::uint32_t>& values,
+                                            int position,
                                             const std::optional<Bragi::Change>& then) {
-    auto copied = copies();
+    auto copied = copiesOf(position);
     if (!copied) return fail(copied.error());
     if (!*copied || !(*copied)->stored.propertiesFile) return fail(PeripheralError::notSupported);
     const Copies unit = std::move(**copied);

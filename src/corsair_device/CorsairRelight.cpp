@@ -5,8 +5,9 @@
 
 namespace cobaltine::corsair {
 
-Status CorsairPeripheral::relight(const LightEffect& effect, const std::vector<int>& leds) {
-    auto copied = copies();
+Status CorsairPeripheral::relight(const LightEffect& effect, const std::vector<int>& leds,
+                                  int position) {
+    auto copied = copiesOf(position);
     if (!copied) return fail(copied.error());
     if (!*copied || !(*copied)->stored.lightsFile) return fail(PeripheralError::notSupported);
     const Copies unit = std::move(**copied);

@@ -324,7 +324,7 @@ Status CorsairPeripheral::setDPIStages(const DPIStages& given) {
     // The stage alone is one property write; beside a file it is the transaction's last step.
     // Nothing to write: the read just made shows the device holding every stage as given.
     if (values.empty()) return stage ? apply({*stage}) : ok();
-    return rewriteProperties(values, stage);
+    return rewriteProperties(values, stored.index, stage);
 }
 
 Status CorsairPeripheral::setHoldStage(const HoldStage& hold) {
@@ -345,7 +345,7 @@ Status CorsairPeripheral::setHoldStage(const HoldStage& hold) {
          (hold.isEnabled ? corsair_stages::holdBit : 0U) | (mask & ~corsair_stages::holdBit)},
     };
     if (hold.color) values[corsair_stages::holdColor] = corsair_stages::valueOf(*hold.color);
-    return rewriteProperties(values);
+    return rewriteProperties(values, read->stored->index);
 }
 
 Status CorsairPeripheral::setLiftOff(int level) {

@@ -261,4 +261,11 @@ Result<std::optional<CorsairPeripheral::Copies>> CorsairPeripheral::copies() {
     });
 }
 
+Result<std::optional<CorsairPeripheral::Copies>> CorsairPeripheral::copiesOf(int position) {
+    auto copied = copies();
+    if (copied && *copied && (*copied)->stored.index != position)
+        return fail(PeripheralError::stale);
+    return copied;
+}
+
 }  // namespace cobaltine::corsair

@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <optional>
 
+#include "BragiFixture.h"
 #include "corsair_device/CorsairPeripheral.h"
 #include "emulators/corsair/BragiEmulator.h"
 #include "peripherals/TemporaryFolder.h"
@@ -30,6 +32,26 @@ class CorsairDeviceFixture : public ::testing::Test {
         peripheral = std::make_unique<CorsairPeripheral>(
             device, length, "M", isReceiver, true,
             through ? through : std::shared_ptr<OriginalStore>(store), "AB12",
+            [clock = clock](Seconds span) { clock->advance(span); }, clock);
+        return *peripheral;
+    }
+    // `open`, through a transport that counts the reads of the running profile the device object
+    // sends on the cable (`profileReads`) and presses the device's profile button just after the
+    // one numbered `pressAt`, where set: the user picking another profile mid-operation.
+    CorsairPeripheral& openWatched(Config config) {
+        open(std::move(config));
+        constexpr std::uint8_t readOrder = 0x02;
+        constexpr std::uint16_t activeProfileID = 0x006E;
+        auto watched = std::make_shared<HookedBragiTransport>(device);
+        watched->afterWrite = [this](ByteView report) {
+            // Sessions framing: address, 0x01, session, order, property id.
+            if (report.size() > 5 && report[3] == readOrder &&
+                report[4] == (activeProfileID & 0xFF) && report[5] == activeProfileID >> 8 &&
+                ++profileReads == pressAt)
+                device->pressProfileButton();
+        };
+        peripheral = std::make_unique<CorsairPeripheral>(
+            watched, length, "M", isReceiver, true, store, "AB12",
             [clock = clock](Seconds span) { clock->advance(span); }, clock);
         return *peripheral;
     }
@@ -85,6 +107,8 @@ class CorsairDeviceFixture : public ::testing::Test {
     std::unique_ptr<CorsairPeripheral> peripheral;
     int length = 64;
     bool isReceiver = false;
+    int profileReads = 0;
+    std::optional<int> pressAt;
 };
 
 }  // namespace cobaltine::corsair

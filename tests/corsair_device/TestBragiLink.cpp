@@ -2,6 +2,8 @@
 // host control and reading notes.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "BragiFixture.h"
 
 namespace cobaltine::corsair {
@@ -137,27 +139,60 @@ TEST_F(BragiLinkTest, AWriteThatDoesNotStickIsUnverified) {
     EXPECT_EQ(device->property(0, modeID), 1u);
 }
 
-TEST_F(BragiLinkTest, APollingRateChangeThatRestartsTheReceiverEndsWithoutLeaveOrVerification) {
-    for (const EmulatedFraming framing : {EmulatedFraming::sessions, EmulatedFraming::classic}) {
-        BragiLink& link = connect(receiverConfig(framing));
+// A polling-rate change is answered done only where a read shows the rate: read once the device
+// is back where the change restarted it (no mode 1 written: it left host mode by itself), and
+// after host control is given back where it did not restart. A device that takes the change and
+// keeps its old rate leaves the change unverified, never done, and never in host mode.
+TEST_F(BragiLinkTest, APollingRateChangeIsReadBackWhetherOrNotTheDeviceRestarts) {
+    using Restart = BragiEmulator::RateRestart;
+    struct Case {
+        const char* name;
+        bool isWired;
+        EmulatedFraming framing;
+        Restart restart;
+        bool drops;  // the device answers the change and keeps its old rate
+    };
+    const Case cases[] = {
+        {"wired, no restart", true, EmulatedFraming::sessions, Restart::none, false},
+        {"wired, no restart, kept", true, EmulatedFraming::sessions, Restart::none, true},
+        {"receiver, no restart", false, EmulatedFraming::sessions, Restart::none, false},
+        {"receiver, no restart, kept", false, EmulatedFraming::sessions, Restart::none, true},
+        {"receiver, answered restart", false, EmulatedFraming::sessions, Restart::answered, false},
+        {"receiver, answered restart, kept", false, EmulatedFraming::sessions, Restart::answered,
+         true},
+        {"receiver, unanswered restart", false, EmulatedFraming::sessions, Restart::unanswered,
+         false},
+        {"receiver, unanswered restart, kept", false, EmulatedFraming::sessions,
+         Restart::unanswered, true},
+        {"classic receiver, no restart", false, EmulatedFraming::classic, Restart::none, false},
+        {"classic receiver, answered restart", false, EmulatedFraming::classic, Restart::answered,
+         false},
+        {"classic receiver, answered restart, kept", false, EmulatedFraming::classic,
+         Restart::answered, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Config config = c.isWired ? wiredConfig(c.framing) : receiverConfig(c.framing);
+        if (c.isWired) config.peripheral[0x0001] = 4;
+        BragiLink& link = connect(std::move(config));
         ASSERT_TRUE(link.isWired());
         device->clearRequests();
-        device->setFaults(Faults{.rateRestart = framing == EmulatedFraming::sessions
-                                                    ? BragiEmulator::RateRestart::unanswered
-                                                    : BragiEmulator::RateRestart::answered});
-        EXPECT_TRUE(link.apply({Change::pollingRate(Bragi::Rate::hz2000)}));
-        EXPECT_EQ(device->property(0, 0x0001), 5u);
+        device->setFaults(Faults{.dropsPropertyWrites = c.drops, .rateRestart = c.restart});
+        const Status applied = link.apply({Change::pollingRate(Bragi::Rate::hz2000)});
+        EXPECT_EQ(applied, c.drops ? Status(fail(PeripheralError::unverified)) : ok());
+        EXPECT_EQ(device->property(0, 0x0001), c.drops ? 4u : 5u);
+        for (const std::uint8_t address : {0, 1})
+            EXPECT_EQ(device->property(address, modeID).value_or(1), 1u) << int(address);
+        // Host mode, the rate, and mode 1 only where the device did not leave host mode itself.
         const auto sets = requestsOf(0x01);
-        ASSERT_EQ(sets.size(), 2u);  // host mode, then the rate: no mode 1 afterwards
-        EXPECT_EQ(setOf(sets.back()).first, 0x0001);
-        const auto reads = requestsOf(0x02);
-        if (framing == EmulatedFraming::sessions) {
-            EXPECT_TRUE(link.sessions().empty());
-            for (const auto& read : reads)
-                EXPECT_NE(read.payload[0], 0x01);  // no read-back of the rate
-        } else {
-            EXPECT_EQ(reads.back().payload[0], 0x01);  // the classic device is read back first
-        }
+        ASSERT_EQ(sets.size(), c.restart == Restart::none ? 3u : 2u);
+        EXPECT_EQ(setOf(sets[1]).first, 0x0001);
+        // The rate is read after it was set.
+        const auto& sent = device->requests();
+        const auto set = std::find(sent.begin(), sent.end(), sets[1]);
+        EXPECT_TRUE(std::any_of(set, sent.end(), [](const BragiEmulator::Request& request) {
+            return request.order == 0x02 && request.payload[0] == 0x01;
+        }));
     }
 }
 

@@ -1,10 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <set>
 #include <string>
 #include <utility>
 #include <vector>
+
+#include <fmt/format.h>
 
 #include "CorsairDeviceFixture.h"
 #include "CorsairFileDeeds.h"
@@ -271,6 +274,45 @@ TEST_F(CorsairLightingTest, RelightWritesTheNewEffectFileBeforeTheListAndDropsAf
     EXPECT_EQ(again->zones[0].effect, green);
     EXPECT_EQ(again->zones[1].effect, green);
     EXPECT_EQ(again->zones[2].effect, LightEffect(LightEffect::Kind::fixed, {{0xFF, 0, 0}}));
+}
+
+// The user picks another profile on the mouse's button while an effect is written, just after
+// any one of the write's reads of the running profile: the effect lands in the profile whose
+// lighting the write read and checked, or nowhere (`stale`), never in the profile picked. A
+// relight once took the profile checked from one read and the files it rewrote from the next:
+// the first profile's effect went into the lights of the second, a new effect file with it.
+TEST_F(CorsairLightingTest, AnEffectLandsOnlyInTheProfileItsWriteReadAndChecked) {
+    constexpr std::uint16_t second =
+        CorsairFactoryFiles::firstProfileFile + CorsairFactoryFiles::filesPerProfile;
+    const LightEffect blue(LightEffect::Kind::fixed, {{0, 0, 0xFF}});
+    // Each of the write's reads of the running profile in turn, until the write makes no more.
+    for (int press = 1;; ++press) {
+        SCOPED_TRACE(fmt::format("pressed after the running profile's read {}", press));
+        auto& mouse = openWatched(profileLit());
+        auto state = mouse.lightingState();
+        ASSERT_TRUE(state);
+        const auto before = device->files();
+        profileReads = 0;
+        pressAt = press;
+        const Status written = mouse.setEffect(blue, {zonesOf(*state).front()}, 1);
+        pressAt.reset();
+        if (profileReads < press) break;
+        EXPECT_TRUE(written || written.error() == PeripheralError::stale)
+            << toText(written.error());
+        const auto after = device->files();
+        for (const std::uint16_t part :
+             {CorsairFactoryFiles::lightsPart, CorsairFactoryFiles::effectPart}) {
+            const auto id = static_cast<std::uint16_t>(second + part);
+            EXPECT_EQ(after.at(id), before.at(id)) << id;
+        }
+        // A new effect file is the first profile's, named by its lights alone.
+        const auto listed = BragiProfile::effectFiles(after.at(lightingLightsFile));
+        for (const auto& [id, bytes] : after) {
+            if (!before.contains(id)) {
+                EXPECT_NE(std::find(listed.begin(), listed.end(), id), listed.end()) << id;
+            }
+        }
+    }
 }
 
 // Effect files outside the program's range are the device's own: a relight that leaves one

@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <iterator>
 #include <map>
+
+#include <fmt/format.h>
 
 #include "CorsairDeviceFixture.h"
 #include "emulators/corsair/CorsairPresets.h"
@@ -245,6 +248,36 @@ TEST_F(CorsairStagesTest, StoredWritesRewriteThePropertiesFile) {
     EXPECT_EQ(values[0x1D], 500u);
     EXPECT_EQ(values[0x1F], 0x0000'0007u);
     EXPECT_EQ(values[0x34], 0u);
+}
+
+// The user picks another profile on the mouse's button while the first profile's stages or hold
+// stage are written, just after any one of the write's reads of the running profile: the values
+// land in the profile whose stages the write read and checked, or nowhere (`stale`), never in the
+// properties file of the profile picked.
+TEST_F(CorsairStagesTest, StoredStagesLandOnlyInTheProfileTheirWriteRead) {
+    const DPIStages stages(
+        1, {DPIStages::Stage(1, 1000), DPIStages::Stage(2, 1600), DPIStages::Stage(3, 3200)}, 1);
+    const std::function<Status(CorsairPeripheral&)> writes[] = {
+        [&](CorsairPeripheral& mouse) { return mouse.setDPIStages(stages); },
+        [](CorsairPeripheral& mouse) { return mouse.setHoldStage(HoldStage(500, true)); },
+    };
+    const std::uint16_t second = CorsairPresets::secondPropertiesFile;
+    for (std::size_t write = 0; write < std::size(writes); ++write) {
+        for (int press = 1;; ++press) {
+            SCOPED_TRACE(
+                fmt::format("write {}, pressed after the running profile's read {}", write, press));
+            auto& mouse = openWatched(CorsairPresets::storedStages());
+            const Bytes before = device->files().at(second);
+            profileReads = 0;
+            pressAt = press;
+            const Status written = writes[write](mouse);
+            pressAt.reset();
+            if (profileReads < press) break;
+            EXPECT_TRUE(written || written.error() == PeripheralError::stale)
+                << toText(written.error());
+            EXPECT_EQ(device->files().at(second), before);
+        }
+    }
 }
 
 // A profile that stores its mask as 0 has all five stages: switching the hold stage on and off

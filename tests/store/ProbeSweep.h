@@ -208,11 +208,17 @@ struct SweepRun {
     }
 };
 
+// How the store's clock goes while the user keeps moving the device: on, each wait of a probe
+// that learnt nothing passed as it comes, or standing still, the start ending with the probes
+// that still wait and the user quitting then.
+enum class MovingClock { running, still };
+
 // A first start whose device the user keeps moving: a press every `period` requests of its
 // probes, the buttons of `buttons` in turn, for as long as the probes go on (at most `cap`
-// requests), the waits of the probes that learnt nothing passed as they come. Whenever the store
-// is idle meanwhile (a probe waits its turn), the user has moved the other mouse's DPI on it and
-// a refresh pass runs: the window follows the other mouse.
+// requests). With the clock running, the waits of the probes that learnt nothing pass as they
+// come, and whenever the store is idle meanwhile (a probe waits its turn) the user has moved the
+// other mouse's DPI on it and a refresh pass runs: the window follows the other mouse. With the
+// clock standing still, the user quits once the store is idle and presses on while it runs.
 struct MovingEnd {
     // Whether the probes ended before `cap` requests, and how many they sent.
     bool isEnded = false;
@@ -242,7 +248,8 @@ struct MovingEnd {
 };
 
 inline MovingEnd runMoving(SweepRun& run, std::size_t period,
-                           const std::vector<std::size_t>& buttons, std::size_t cap) {
+                           const std::vector<std::size_t>& buttons, std::size_t cap,
+                           MovingClock clock = MovingClock::running) {
     MovingEnd end;
     run.gate->start(period - 1, true);
     run.f->store->discover(run.f->id, true);
@@ -306,6 +313,11 @@ inline MovingEnd runMoving(SweepRun& run, std::size_t period,
             end.isStalled = true;
             break;
         }
+        // With the clock standing still no wait ends: the start is over.
+        if (clock == MovingClock::still) {
+            end.isEnded = true;
+            break;
+        }
         refresh();
         const std::optional<Seconds> wait = run.f->nextProbeWait();
         if (!wait) {
@@ -316,11 +328,27 @@ inline MovingEnd runMoving(SweepRun& run, std::size_t period,
         run.f->executor.advance(*wait);
     }
     end.requests = run.gate->count();
-    run.gate->release();
-    end.isSettled = run.f->drained();
+    if (clock == MovingClock::still) {
+        auto quitting = std::make_shared<std::optional<QuitOutcome>>();
+        spawn(run.f->executor, into(run.f->store->quit(2.0), quitting));
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (!quitting->has_value() && run.gate->count() < cap &&
+               std::chrono::steady_clock::now() < until) {
+            (void)run.f->executor.runUntil(
+                [&] { return quitting->has_value() || run.gate->isHolding(); }, Seconds{0.01});
+            if (run.gate->isHolding()) pressNext();
+        }
+        run.gate->release();
+        end.isSettled =
+            run.f->executor.runUntil([&] { return quitting->has_value(); }, Seconds{20}) &&
+            (*quitting)->isDone();
+    } else {
+        run.gate->release();
+        end.isSettled = run.f->drained();
+    }
     // What the store shows is what it read last: a refresh pass reads what the last presses left
     // (a profile picked that offers no other rate), as the window's own passes go on.
-    if (end.isSettled) {
+    if (end.isSettled && clock == MovingClock::running) {
         auto done = std::make_shared<bool>(false);
         spawn(run.f->executor,
               [](DeviceStore* store, std::shared_ptr<bool> ended) -> Task<void> {

@@ -78,14 +78,16 @@ struct CorsairProbeRoad : StoreFixture {
 
 TEST(DeviceStoreCorsairProbes, AFreshModelsSettingsAreWrittenBackAndFoundEditable) {
     CorsairProbeRoad f;
+    // As found: the probes begin as the mouse arrives, on its own worker, and may hold it in
+    // host mode at any moment after.
+    const auto filesBefore = f.emulator->files();
+    const auto propertiesBefore = f.properties();
     f.store->start();
     ASSERT_TRUE(f.executor.runUntil(
         [&] { return !f.store->links.get().empty() && f.store->inFlight.empty(); }, Seconds{10}));
     ASSERT_TRUE(f.settled());
     ASSERT_EQ(f.store->links.get().size(), 1u);
     f.store->setSelection(f.id());
-    const auto filesBefore = f.emulator->files();
-    const auto propertiesBefore = f.properties();
 
     ASSERT_TRUE(f.drained());
     ASSERT_TRUE(f.link().device.findings.has_value());
@@ -118,5 +120,32 @@ TEST(DeviceStoreCorsairProbes, AFreshDeviceIsOfferedNoRestoreAfterItsProbes) {
         f.probeAll();
         EXPECT_GT(f.emulator->stateChanges(), 0);
         EXPECT_FALSE(f.link().device.state.canRestore) << f.link().device.name;
+    }
+}
+
+// A polling-rate change the mouse answers and does not take, whether its receiver side restarts
+// on it or not: the window shows the rate the mouse holds with the notice that the change was
+// not confirmed, and the mouse is left in its own control (mode 1) for other programs.
+TEST(DeviceStoreCorsairProbes, ARateChangeTheMouseDoesNotKeepIsShownUnconfirmed) {
+    for (const auto restart :
+         {BragiEmulator::RateRestart::none, BragiEmulator::RateRestart::answered}) {
+        SCOPED_TRACE(restart == BragiEmulator::RateRestart::none ? "no restart" : "restart");
+        CorsairProbeRoad f;
+        f.probeAll();
+        const auto shown = [&f] { return f.link().device.state.rate; };
+        ASSERT_TRUE(shown());
+        ASSERT_EQ(shown()->polling.hertz, 1000);
+        f.emulator->setFaults(
+            BragiEmulator::Faults{.dropsPropertyWrites = true, .rateRestart = restart});
+        const auto slower = PollingRate::make(shown()->polling.listed(), 125);
+        ASSERT_TRUE(slower.has_value());
+        f.store->setPollingRate(*slower);
+        ASSERT_TRUE(f.drained());
+        EXPECT_EQ(shown()->polling.hertz, 1000);
+        EXPECT_TRUE(shown()->isEditable);
+        EXPECT_EQ(f.emulator->property(0, 0x0003), 1u);
+        const auto& notices = f.store->notices.get();
+        ASSERT_TRUE(notices.contains(f.id()));
+        EXPECT_EQ(notices.at(f.id()), "change.unverified");
     }
 }

@@ -250,7 +250,9 @@ TEST(DeviceStoreProbeMoves, AWaitEndingUnderAQueuedWriteOfItsSettingLeavesTheWri
 // mouse began its probes again read the other mouse no more (the probes' writes hold back every
 // reading), and its DPI, moved on it, stayed unshown for pass after pass. Now a profile is read
 // from the files once until the host writes it, and a pass reads every device before it begins
-// what its readings call for. The mouse then ends as the picks it took alone leave it.
+// what its readings call for. The mouse then ends as the picks it took alone leave it, with the
+// store's clock running and with it standing still until the quit (the probes that learnt nothing
+// still waiting), where no file or list entry of the probes' own is left behind.
 TEST(DeviceStoreProbeMoves, ACorsairMousePickedOnAllAlongEndsBoundedAndLeavesTheOtherMouseShown) {
     const std::vector<const SweptFamily*> families{&sweptFamilies().at(3),
                                                    &configuredFamilies().at(1)};
@@ -269,25 +271,29 @@ TEST(DeviceStoreProbeMoves, ACorsairMousePickedOnAllAlongEndsBoundedAndLeavesThe
         for (std::size_t button = 0; button < buttons; ++button)
             patterns.push_back({button});
         if (buttons == 2) patterns.push_back({0, 1});
-        for (const std::size_t period : {3, 10, 30})
-            for (const auto& pattern : patterns) {
-                SCOPED_TRACE(fmt::format("{}: buttons {} every {} requests", family->name,
-                                         fmt::join(pattern, ", "), period));
-                SweepRun run(*family);
-                const MovingEnd end = runMoving(run, period, pattern, 30 * requests);
-                EXPECT_TRUE(end.isEnded);
-                EXPECT_LE(end.requests, 8 * requests);
-                EXPECT_EQ(end.stalePasses, 0U);
-                EXPECT_TRUE(end.isSettled);
-                // The mouse ends as the picks it took alone leave it.
-                const SweptUnit alone = family->make(std::make_shared<RequestGate>());
-                for (std::size_t at = 0; at < end.pressedAt.size(); ++at)
-                    if (end.pressed.pressesTaken.at(at)) alone.hand.at(end.pressedAt[at].button)();
-                for (const std::string& fault :
-                     pressedMemoryFaults(alone.memory(), before, reference->memory, end.memory,
-                                         end.notice))
-                    ADD_FAILURE() << fault;
-            }
+        for (const MovingClock clock : {MovingClock::running, MovingClock::still})
+            for (const std::size_t period : {3, 10, 30})
+                for (const auto& pattern : patterns) {
+                    SCOPED_TRACE(fmt::format("{}: buttons {} every {} requests{}", family->name,
+                                             fmt::join(pattern, ", "), period,
+                                             clock == MovingClock::still
+                                                 ? ", the clock standing still, then the quit"
+                                                 : ""));
+                    SweepRun run(*family);
+                    const MovingEnd end = runMoving(run, period, pattern, 30 * requests, clock);
+                    EXPECT_TRUE(end.isEnded);
+                    EXPECT_LE(end.requests, 8 * requests);
+                    EXPECT_EQ(end.stalePasses, 0U);
+                    EXPECT_TRUE(end.isSettled);
+                    // The mouse ends as the picks it took alone leave it.
+                    const SweptUnit alone = family->make(std::make_shared<RequestGate>());
+                    for (std::size_t at = 0; at < end.pressedAt.size(); ++at)
+                        if (end.pressed.pressesTaken.at(at))
+                            alone.hand.at(end.pressedAt[at].button)();
+                    for (const std::string& fault : pressedMemoryFaults(
+                             alone.memory(), before, reference->memory, end.memory, end.notice))
+                        ADD_FAILURE() << fault;
+                }
     }
 }
 

@@ -3,11 +3,12 @@
 // stage), in every configuration that changes which requests its probes make, one press at every
 // request of the probes, two presses (at request k and at each of the next 25) at every request
 // with each pair of buttons, a stop by each stopper at every request, with and without a press,
-// and presses that go on for the whole start (one every 3, 10 or 30 requests). Each point is
-// judged from the rule's definition (SweepJudgement.h): the device ends as the presses alone leave
-// it, nothing is locked, recorded or warned otherwise than by an unpressed start; a point that
-// fails only in what a press inside a stated limit moved is counted under that limit's name, and
-// so is one whose press its held write took back at once (lost to the very write).
+// and presses that go on for the whole start (one every 3, 10 or 30 requests, with the store's
+// clock running, and standing still until the quit). Each point is judged from the rule's
+// definition (SweepJudgement.h): the device ends as the presses alone leave it, nothing is locked,
+// recorded or warned otherwise than by an unpressed start; a point that fails only in what a press
+// inside a stated limit moved is counted under that limit's name, and so is one whose press its
+// held write took back at once (lost to the very write).
 //
 //   probe_sweep plan [--family=TEXT] [--presses=one,two,stopped,moving]
 //   probe_sweep run FAMILY KIND PART PARTS
@@ -337,8 +338,10 @@ constexpr std::size_t secondPressReach = 25;
 // About this many runs of the probes make one work item: the items then share the processors
 // evenly, and each item's own unpressed runs (its reference and its starts) stay a small part.
 constexpr std::size_t runsPerItem = 300;
-// The presses that go on for the whole start come every so many requests.
+// The presses that go on for the whole start come every so many requests, with the store's clock
+// running and standing still.
 constexpr std::size_t movingPeriods[] = {3, 10, 30};
+constexpr MovingClock movingClocks[] = {MovingClock::running, MovingClock::still};
 // A start under such presses ends within so many times the requests of an unpressed start (each
 // probe that learns nothing runs again a bounded number of times); the presses stop at the cap.
 constexpr std::size_t movingBound = 8;
@@ -442,7 +445,8 @@ int plan(const std::string& familyFilter, const std::set<std::string>& chosenKin
             if (!chosenKinds.contains(kind)) continue;
             const std::size_t parts =
                 kind == std::string("moving")
-                    ? std::size(movingPeriods) * movingPatterns(buttons).size()
+                    ? std::size(movingClocks) * std::size(movingPeriods) *
+                          movingPatterns(buttons).size()
                     : std::max<std::size_t>(
                           1, std::min(requests,
                                       (requests * runsPerRequest(kind, buttons) + runsPerItem - 1) /
@@ -759,7 +763,9 @@ int sweepMoving(const SweepFamily& chosen, std::size_t part) {
     if (!reference || !learnt) return 1;
     const std::size_t requests = unpressed.gate->count();
     const auto patterns = movingPatterns(unpressed.unit.hand.size());
-    const std::size_t period = movingPeriods[part / patterns.size()];
+    const std::size_t perClock = std::size(movingPeriods) * patterns.size();
+    const MovingClock clock = movingClocks[part / perClock];
+    const std::size_t period = movingPeriods[part % perClock / patterns.size()];
     const std::vector<std::size_t>& pattern = patterns.at(part % patterns.size());
 
     ItemResult result;
@@ -767,7 +773,7 @@ int sweepMoving(const SweepFamily& chosen, std::size_t part) {
     auto& checks = ::testing::UnitTest::GetInstance()->ad_hoc_test_result();
     const int checked = checks.total_part_count();
     SweepRun run(family);
-    const MovingEnd end = runMoving(run, period, pattern, movingCap * requests);
+    const MovingEnd end = runMoving(run, period, pattern, movingCap * requests, clock);
     std::vector<Fault> faults;
     for (int at = checked; at < checks.total_part_count(); ++at)
         faults.push_back(
@@ -794,7 +800,12 @@ int sweepMoving(const SweepFamily& chosen, std::size_t part) {
     if (!end.isSettled)
         faults.push_back({"moving: the store did not settle once the presses stopped",
                           "the store did not settle once the presses stopped"});
-    for (Fault& fault : lockedFaults(reference->locks, end.locks, "once the presses stopped"))
+    // After the quit nothing is shown (the last reading the store made was taken between two
+    // presses): what the start recorded and what the next start learns are judged, not its locks.
+    const std::map<Stored, Lock> noLocks;
+    for (Fault& fault :
+         lockedFaults(reference->locks, clock == MovingClock::still ? noLocks : end.locks,
+                      "once the presses stopped"))
         faults.push_back({"moving: " + fault.kind,
                           fault.text + (end.findings ? "; recorded:" + learntText(*end.findings, {})
                                                      : std::string())});
@@ -849,9 +860,11 @@ int sweepMoving(const SweepFamily& chosen, std::size_t part) {
     for (const std::size_t button : pattern)
         buttons += (buttons.empty() ? "" : ", ") + std::to_string(button);
     const std::string name = fmt::format(
-        "button {} pressed every {} requests for the whole start ({} presses, {} requests, {} "
+        "button {} pressed every {} requests for the whole start{} ({} presses, {} requests, {} "
         "unpressed; {} refresh passes)",
-        buttons, period, end.presses, end.requests, requests, end.passes);
+        buttons, period,
+        clock == MovingClock::still ? ", the store's clock standing still, then the quit" : "",
+        end.presses, end.requests, requests, end.passes);
     std::optional<std::string> limit;
     if (faults.empty() && !memory.empty())
         limit = statedLimitOf({chosen, before, expected, end.memory, end.pressedAt, end.pressed,
