@@ -79,9 +79,6 @@ std::string DeviceStore::notice(PeripheralError error) {
             return "change.damaged";
         case PeripheralError::hostControlled:
             return "change.hostControlled";
-        // Sent and answered, but no read shows it: the window says so, not that it was refused.
-        case PeripheralError::unverified:
-            return "change.unverified";
         case PeripheralError::asleep:
             return "device.asleep";
         default:

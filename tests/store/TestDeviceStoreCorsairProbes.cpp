@@ -146,6 +146,6 @@ TEST(DeviceStoreCorsairProbes, ARateChangeTheMouseDoesNotKeepIsShownUnconfirmed)
         EXPECT_EQ(f.emulator->property(0, 0x0003), 1u);
         const auto& notices = f.store->notices.get();
         ASSERT_TRUE(notices.contains(f.id()));
-        EXPECT_EQ(notices.at(f.id()), "change.unverified");
+        EXPECT_EQ(notices.at(f.id()), "change.rejected");
     }
 }

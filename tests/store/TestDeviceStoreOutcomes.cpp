@@ -12,7 +12,7 @@ TEST(DeviceStoreOutcomes, EveryFailureHasItsNotice) {
         {E::stale, "change.stale"},           {E::busy, "change.rejected"},
         {E::failure, "change.rejected"},      {E::timeout, "change.rejected"},
         {E::notSupported, "change.rejected"}, {E::invalidValue, "change.invalid"},
-        {E::unverified, "change.unverified"}, {E::cancelled, "change.rejected"},
+        {E::unverified, "change.rejected"}, {E::cancelled, "change.rejected"},
         {E::damaged, "change.damaged"},       {E::hostControlled, "change.hostControlled"},
         {E::asleep, "device.asleep"},
     };

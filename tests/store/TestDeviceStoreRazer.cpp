@@ -37,7 +37,7 @@ struct Case {
 TEST(DeviceStoreRazer, ADPIChangeReachesTheDeviceAndIsReadBack) {
     const Case cases[] = {
         {"stored", false, 1600, std::nullopt},
-        {"not stored", true, 800, "change.unverified"},
+        {"not stored", true, 800, "change.rejected"},
     };
     for (const Case& c : cases) {
         RazerFixture razer;

@@ -195,7 +195,6 @@ constexpr ListedKey listedKeys[] = {
     {"change.sideEffect", ""},
     {"change.stale", ""},
     {"change.unrestored", ""},
-    {"change.unverified", ""},
     {"connection.batteryOnly.bluetooth", ""},
     {"connection.bluetooth", ""},
     {"connection.limited", ""},
