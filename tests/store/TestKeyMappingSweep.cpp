@@ -4,6 +4,8 @@
 // it), its HID device leaves, one that had left comes back, its name goes to another unit's node,
 // or its input device is made again at the same name (at the quit also at each try from the open
 // of one on); at every open, its name goes to another unit's node that refuses its open; at every
+// close, the tree's list of HID devices stops reading until the call ends (its look after the
+// call's last calls on nodes fails, the unit still there); at every
 // read of a keymap, read of a key state and key code write, the system refuses that call (EACCES,
 // EIO), and at each of them and every open a signal interrupts it (EINTR); at every key code
 // write, the system refuses it and then the call's first write on another node, a putting back
@@ -17,7 +19,7 @@
 //   call on a node, or not be found by a look that failed), and only where none of its nodes is
 //   left; `taken` only where every node of the unit left carries what was asked; a node made
 //   during the call and left at its end gets no `taken` nor `absent`, and `changed` comes only
-//   where one was or the unit is not found; `refused` or `leftChanged` exactly where a call on a
+//   where one was or the unit is not found (also by a look that failed); `refused` or `leftChanged` exactly where a call on a
 //   node of the unit was refused (an interruption is none); `refused`, and `keyHeld` (only where a
 //   code it changes was down), leave every keyboard as it was; `leftChanged` only where a putting
 //   back was refused, leaving every keyboard as it was but for the key that putting back wrote;
@@ -79,6 +81,7 @@ enum class Event {
     refusedIO,       // with EIO
     interrupted,     // the call at the point interrupted by a signal (EINTR), which is no refusal
     reusedRefusing,  // its name goes to another unit's node, which refuses its open
+    lookFails,       // the tree's list of HID devices does not read until the call's end
     // The write at the point refused (EACCES), then the first write on another node of the call:
     refusedTwice,            // refused too (EIO)
     refusedThenInterrupted,  // interrupted by a signal
@@ -97,6 +100,7 @@ constexpr const char* eventNames[] = {"ends",
                                       "has the call refused (EIO)",
                                       "has the call interrupted (EINTR)",
                                       "is reused by another unit's node refusing its open",
+                                      "has the tree's look fail from then on",
                                       "has the write refused, then another node's too",
                                       "has the write refused, then another node's interrupted"};
 constexpr const char* answerNames[] = {"taken",  "refused", "keyHeld",
@@ -395,6 +399,8 @@ class Bench {
         const Answer given = mapping_.apply(remaps, candidate);
         isRemadeAtEachTry_ = false;
         secondPath_.clear();            // the second fault is one of this call's
+        const bool isLookFailed = std::exchange(isLookFailed_, false);  // ... and the failed look
+        if (isLookFailed) std::filesystem::rename(hidraws().string() + "~", hidraws());
         std::set<std::uint32_t> stuck;  // the keys whose putting back this call had refused
         if (std::exchange(isPutBackRefusedNow_, false)) {
             stuck.insert(devices_.evdev->sets().at(stuckAt_).scancode);
@@ -441,7 +447,8 @@ class Bench {
         if (given == Answer::taken && !isAsAsked) fault("a node does not carry what was asked");
         if ((given == Answer::taken || given == Answer::absent) && isMadeLeft)
             fault("a node made during the call is left");
-        if (given == Answer::changed && !isMade_ && isListed) fault("no node was made");
+        if (given == Answer::changed && !isMade_ && isListed && !isLookFailed)
+            fault("no node was made");
         const bool isRefusal = given == Answer::refused || given == Answer::leftChanged;
         if (isListed && isRefusal != isRefusedNow_)
             fault(isRefusedNow_ ? "a call on a node was refused" : "nothing was refused");
@@ -608,6 +615,10 @@ class Bench {
                 remake();
                 isKeptChanging_ = true;
                 return;
+            case Event::lookFails:
+                std::filesystem::rename(hidraws(), hidraws().string() + "~");
+                isLookFailed_ = true;
+                return;
             case Event::interrupted:
                 // The call the point is before, and only its first try: no refusal.
                 devices_.evdev->failNext(EINTR);
@@ -623,6 +634,10 @@ class Bench {
                     secondPath_ = path;
                 return;
         }
+    }
+
+    [[nodiscard]] std::filesystem::path hidraws() const {
+        return devices_.sysfs.root() / "class/hidraw";
     }
 
     // The first write of the call on a node other than the refused one's, which is a putting
@@ -683,6 +698,7 @@ class Bench {
     bool isWaitedOut_ = false;        // the quit's wait asked for more than it was given
     bool isMade_ = false;             // a node of the unit made during the call under way
     bool isRefusedNow_ = false;       // a call on a node refused during the call under way
+    bool isLookFailed_ = false;  // the tree's look fails until the call under way ends
     std::string secondPath_;          // the refused write's node, while the next fault waits
     bool isPutBackRefusedNow_ = false;  // a putting back refused during the call under way
     Keymap stuckOn_;                    // ... through a node of this keymap
@@ -743,18 +759,22 @@ TEST_P(KeyMappingSweep, ANodeThatEndsLeavesReturnsOrIsReusedAtAnyCallLeavesWhatT
     for (std::size_t target = 0; target < board.devices.size(); ++target) {
         if (board.devices[target].first != Part::keys) continue;
         for (const Event event : {Event::ends, Event::leaves, Event::returns, Event::reused,
-                                  Event::remade, Event::keepsChanging, Event::reusedRefusing}) {
+                                  Event::remade, Event::keepsChanging, Event::reusedRefusing,
+                                  Event::lookFails}) {
             if (event == Event::keepsChanging && sweep.call != Call::quit) continue;
             Bench unchanged(sweep.transport, board, sweep.call, target, event, -1,
                             sweep.isEveryRead);
             const long made = unchanged.run();
             // A node that keeps changing does so from the open of one of the quit's tries on; a
-            // name taken by a node that refuses its open is met at an open.
-            const bool isAtOpens = event == Event::keepsChanging || event == Event::reusedRefusing;
+            // name taken by a node that refuses its open is met at an open; the look that fails is
+            // the one after a call's last calls on nodes, its closes.
+            const FakeEvdev::Call only = event == Event::lookFails ? FakeEvdev::Call::close
+                                                                   : FakeEvdev::Call::open;
+            const bool isAtSome = event == Event::keepsChanging ||
+                                  event == Event::reusedRefusing || event == Event::lookFails;
             std::vector<long> at;
             for (long point = 0; point < made; ++point)
-                if (!isAtOpens ||
-                    unchanged.kinds()[static_cast<std::size_t>(point)] == FakeEvdev::Call::open)
+                if (!isAtSome || unchanged.kinds()[static_cast<std::size_t>(point)] == only)
                     at.push_back(point);
             sweepAt(target, event, at, made);
         }
