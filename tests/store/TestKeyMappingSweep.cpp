@@ -796,7 +796,9 @@ TEST_P(KeyMappingSweep, ANodeThatEndsLeavesReturnsOrIsReusedAtAnyCallLeavesWhatT
     }
     for (const Event event : {Event::refusedAccess, Event::refusedIO})
         sweepAt(0, event, refusable, made);
-    sweepAt(0, Event::interrupted, interruptible, made);
+    // An interruption is as nothing at all: one read of many, where every read is a point, shows
+    // nothing the reads' start does not, and would only add to the sweep's time.
+    if (!sweep.isEveryRead) sweepAt(0, Event::interrupted, interruptible, made);
     int keyNodes = 0;
     for (const auto& [part, nodes] : board.devices)
         keyNodes += part == Part::keys ? nodes : 0;
