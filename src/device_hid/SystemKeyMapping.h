@@ -21,7 +21,11 @@ class SystemKeyMapping {
         keyHeld,  // a key whose code the mapping changes is down: nothing was written
         absent,   // no keyboard node of the unit is there: nothing was written, nor carried
         changed,  // a keyboard node of the unit came while the call ran: the nodes it found took
-                  // the mapping, the new one may not have; the caller tries again
+                  // the mapping, the new one may not have; or the unit was not found after the
+                  // call, which cannot tell whether it left or could not be looked at; the caller
+                  // tries again
+        leftChanged,  // a node that is there refused, and so did the putting back of what the
+                      // call had changed: the unit may carry a part of the mapping
     };
 
     virtual ~SystemKeyMapping() = default;
@@ -33,8 +37,9 @@ class SystemKeyMapping {
     // refusal: its keymap goes with it, and the call goes on with the others. `taken` when every
     // such node still there took the mapping; `absent` when the unit has no keyboard node (it
     // left, also while the call ran), so its keymap left with it; `changed` when a node came
-    // meanwhile. Any other answer means nothing changed: the nodes changed before a refusal are
-    // put back, so no mapping is left that the caller does not know of.
+    // meanwhile. `refused` and `keyHeld` mean nothing changed: the nodes changed before a
+    // refusal are put back; where a node refuses that too, the call puts back all else it can and
+    // answers `leftChanged`, so no mapping is left that the caller does not know of.
     [[nodiscard]] virtual Answer apply(const std::vector<KeyRemap>& remaps,
                                        const DeviceCandidate& candidate) = 0;
 };

@@ -119,7 +119,9 @@ std::vector<SoftwareKeyboards::LeftMapped> SoftwareKeyboards::removeAll(
                     left.erase(*id);
                     break;
                 case SystemKeyMapping::Answer::refused:
-                    // It still carries the mapping: the mark stays for the next start.
+                case SystemKeyMapping::Answer::leftChanged:
+                    // It still carries the mapping, or a part of it: the mark stays for the next
+                    // start.
                     left.insert_or_assign(*id, LeftMapped{board.name, LeftMapped::Cause::refused});
                     break;
                 case SystemKeyMapping::Answer::keyHeld:
@@ -196,6 +198,15 @@ void SoftwareKeyboards::apply(const std::string& id) {
             // a mark kept here is what lets switching off, quitting, its return and the next start
             // clear it.
             if (!wasMarked) unmark(id);
+            return;
+        case SystemKeyMapping::Answer::leftChanged:
+            // The system refused the mapping and then the putting back of a part of it: the
+            // keyboard may carry that part, and keeps the mark, new or not, for switching off, the
+            // quit and the next start to clear it. A refusal is not tried again on a timer.
+            Log("remapper")
+                .error(
+                    "the key mapping of a keyboard is left partly written: the system refused "
+                    "putting it back");
             return;
         case SystemKeyMapping::Answer::keyHeld:
             // Nothing changed either; what is wanted by the time the key is up is written then.

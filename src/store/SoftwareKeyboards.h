@@ -16,8 +16,10 @@
 // the start wants none and replaced when it wants one. The connection key names the unit (its
 // serial, else its model); the device id, its place, tells apart the keyboards that share one
 // (two of a model without serial, one unit over a cable and a receiver), each with its own
-// keymap. A mark is saved before its mapping is written and dropped once a clearing is taken;
-// a keyboard without a mark is never written to unless a mapping is wanted on it.
+// keymap. A mark is saved before its mapping is written and dropped once a clearing is taken, or
+// where a first mapping changed nothing (refused and put back, or its unit not there); one whose
+// putting back the system refused too keeps it. A keyboard without a mark is never written to
+// unless a mapping is wanted on it.
 #include <chrono>
 #include <functional>
 #include <map>
@@ -142,9 +144,10 @@ class SoftwareKeyboards final : public SoftwareKeyStore,
     // written only to clear one marked as written here. A keyboard is marked before a non-empty
     // mapping is written to it, and nothing is written when the mark cannot be saved. A taken
     // empty mapping drops the mark; a refused mapping leaves the mark as it was before the call,
-    // since the keyboard keeps what it carried; one waiting for a held key, or one that a node
-    // coming while it ran did not reach, keeps the mark and is tried again later. Drops a later try
-    // already set for the id.
+    // since the keyboard keeps what it carried, unless a part of it was left written (the
+    // putting back refused too), which keeps the mark; one waiting for a held key, or one that a
+    // node coming while it ran did not reach, keeps the mark and is tried again later. Drops a
+    // later try already set for the id.
     void apply(const std::string& id);
     void retryLater(const std::string& id);
     void dropRetry(const std::string& id);

@@ -1,9 +1,11 @@
 #pragma once
 // FakeKeyMapping: a system key mapping that records every mapping written, by candidate name,
-// and answers what the test says (taken unless its unit is absent, refused, a key is held or a
-// node came while it ran). Like the system's, a changed answer takes the mapping (the node that
-// came is left out) and any other answer changes nothing: each keyboard keeps the last mapping
-// it took until an empty one is taken, and one absent is not written to.
+// and answers what the test says (taken unless its unit is absent, refused, left changed, a key is
+// held or a node came while it ran). Like the system's, a changed answer takes the mapping (the
+// node that came is left out), a left changed one leaves a non-empty mapping on the keyboard as
+// the worst of what it may carry (an empty one clears nothing), and any other answer changes
+// nothing: each keyboard keeps the last mapping it took until an empty one is taken, and one
+// absent is not written to.
 #include <fmt/format.h>
 
 #include <map>
@@ -23,6 +25,7 @@ struct FakeKeyMapping final : SystemKeyMapping {
     };
     std::vector<Call> calls;
     std::set<std::string> refusing;       // candidate names whose nodes refuse
+    std::set<std::string> leftChanging;   // ... and refuse putting back too
     std::set<std::string> keyHeld;        // candidate names with a key held down
     std::set<std::string> absent;         // candidate names whose nodes are gone
     std::map<std::string, int> changing;  // candidate names -> the calls a node comes during
@@ -32,6 +35,10 @@ struct FakeKeyMapping final : SystemKeyMapping {
         calls.push_back({candidate.name, remaps});
         if (absent.contains(candidate.name)) return Answer::absent;
         if (refusing.contains(candidate.name)) return Answer::refused;
+        if (leftChanging.contains(candidate.name)) {
+            if (!remaps.empty()) held[candidate.name] = remaps;
+            return Answer::leftChanged;
+        }
         if (keyHeld.contains(candidate.name)) return Answer::keyHeld;
         if (remaps.empty())
             held.erase(candidate.name);

@@ -3,21 +3,30 @@
 // rounds), at every call on a node it makes, one node of the keyboard ends (the tree still listing
 // it), its HID device leaves, one that had left comes back, its name goes to another unit's node,
 // or its input device is made again at the same name (at the quit also at each try from the open
-// of one on); and at every read of a keymap, read of a key state and key code write, the system
-// refuses that call (EACCES, EIO); for keyboards of one to three HID devices on USB, Bluetooth LE
-// and classic.
+// of one on); at every open, its name goes to another unit's node that refuses its open; at every
+// close, the tree's list of HID devices stops reading until the call ends (its look after the
+// call's last calls on nodes fails, the unit still there); at every
+// read of a keymap, read of a key state and key code write, the system refuses that call (EACCES,
+// EIO), and at each of them and every open a signal interrupts it (EINTR); at every key code
+// write, the system refuses it and then the call's first write on another node, a putting back
+// (refused with EIO, or interrupted); for keyboards of one to three HID devices on USB,
+// Bluetooth LE and classic.
 // Before the call the keyboard's nodes changed under as many tries in a row as a mapping gets,
 // then settled. Each point is held against what the rules say, read from the stand-in's state and
 // the sweep's own account of the devices:
 // - every answer of the key mapping: `absent` exactly where the tree lists no keyboard of the unit
-//   at the call's end, and only where none of its nodes is left; `taken` only where every node of
-//   the unit left carries what was asked; a node made during the call and left at its end gets no
-//   `taken` nor `absent`, and `changed` comes only where one was; `refused` exactly where a call
-//   on a node of the unit was refused, and with `keyHeld` (only where a code it changes was down)
-//   it leaves every keyboard as it was;
+//   at the call's end (or `changed`: a unit not found after the call may have left after its last
+//   call on a node, or not be found by a look that failed), and only where none of its nodes is
+//   left; `taken` only where every node of the unit left carries what was asked; a node made
+//   during the call and left at its end gets no `taken` nor `absent`, and `changed` comes only
+//   where one was or the unit is not found (also by a look that failed); `refused` or `leftChanged` exactly where a call on a
+//   node of the unit was refused (an interruption is none); `refused`, and `keyHeld` (only where a
+//   code it changes was down), leave every keyboard as it was; `leftChanged` only where a putting
+//   back was refused, leaving every keyboard as it was but for the key that putting back wrote;
 // - no other unit's keymap is written, and every keyboard HID device of the unit still there
 //   carries what the program wants once its tries again are done (what it carried before, where
-//   the system refused the call: a refusal is not tried again on a timer);
+//   the system refused the call, but for a key whose putting back it refused too: a refusal is
+//   not tried again on a timer);
 // - the marks on disk: a keyboard carrying a mapping is marked; a clearing's mark goes exactly
 //   when its last answer is `taken`, which it is wherever the unit is there, nothing was refused
 //   and its nodes settled; switching on marks the keyboard exactly when a call reached it;
@@ -66,10 +75,16 @@ enum class Event {
     leaves,
     returns,
     reused,
-    remade,         // its input device made again at the same name
-    keepsChanging,  // the same, and again at every try of the quit from then on
-    refusedAccess,  // the call at the point refused with EACCES
-    refusedIO,      // with EIO
+    remade,          // its input device made again at the same name
+    keepsChanging,   // the same, and again at every try of the quit from then on
+    refusedAccess,   // the call at the point refused with EACCES
+    refusedIO,       // with EIO
+    interrupted,     // the call at the point interrupted by a signal (EINTR), which is no refusal
+    reusedRefusing,  // its name goes to another unit's node, which refuses its open
+    lookFails,       // the tree's list of HID devices does not read until the call's end
+    // The write at the point refused (EACCES), then the first write on another node of the call:
+    refusedTwice,            // refused too (EIO)
+    refusedThenInterrupted,  // interrupted by a signal
 };
 
 constexpr const char* transportNames[] = {"USB", "Bluetooth LE", "classic Bluetooth"};
@@ -82,12 +97,14 @@ constexpr const char* eventNames[] = {"ends",
                                       "is made again at its name",
                                       "is made again at its name at every try",
                                       "has the call refused (EACCES)",
-                                      "has the call refused (EIO)"};
-constexpr const char* answerNames[] = {"taken", "refused", "keyHeld", "absent", "changed"};
-
-[[nodiscard]] bool isRefusal(Event event) {
-    return event == Event::refusedAccess || event == Event::refusedIO;
-}
+                                      "has the call refused (EIO)",
+                                      "has the call interrupted (EINTR)",
+                                      "is reused by another unit's node refusing its open",
+                                      "has the tree's look fail from then on",
+                                      "has the write refused, then another node's too",
+                                      "has the write refused, then another node's interrupted"};
+constexpr const char* answerNames[] = {"taken",  "refused", "keyHeld",
+                                       "absent", "changed", "leftChanged"};
 
 struct Board {
     const char* name;
@@ -236,11 +253,13 @@ class Bench {
                 isRemadeAtEachTry_ = false;
                 remake();
             }
+            if (call == FakeEvdev::Call::setKeyCode && !secondPath_.empty() && path != secondPath_)
+                failPutBack(path);
             const bool isRead = call == FakeEvdev::Call::keyCode;
             if (isRead && last_ == path && !isEveryRead_) return;
             last_ = isRead ? path : std::string();
             kinds_.push_back(call);
-            if (calls_++ == point_) change();
+            if (calls_++ == point_) change(path);
         });
         switch (call_) {
             case Call::switchOn:
@@ -284,7 +303,8 @@ class Bench {
         for (const Keymap& stranger : strangers_)
             if (stranger->writes != 0 || stranger->codes != foreign())
                 faults.push_back("the keymap of the unit that took a freed name was written");
-        // A refused call changed nothing, and is not tried again on a timer.
+        // A refused call changed nothing but the keys whose putting back was refused too, and is
+        // not tried again on a timer.
         const bool isOn = call_ == Call::switchOn;
         const Codes wanted = isOn != isRefused_ ? mapped() : own();
         for (std::size_t i = 0; i < unit_.size(); ++i) {
@@ -293,7 +313,10 @@ class Bench {
                 if (isWritten(hid)) faults.push_back(fmt::format("HID device {} written", i));
                 continue;
             }
-            if (!hid.live().empty() && hid.keymap->codes != wanted)
+            const auto stuck = stuck_.find(hid.keymap.get());
+            const std::set<std::uint32_t> left =
+                stuck == stuck_.end() ? std::set<std::uint32_t>{} : stuck->second;
+            if (!hid.live().empty() && without(hid.keymap->codes, left) != without(wanted, left))
                 faults.push_back(fmt::format("HID device {} does not carry what is wanted", i));
         }
         if (executor_.pendingTimers() != 0) faults.push_back("tries again left waiting");
@@ -375,6 +398,14 @@ class Bench {
         const bool isHeld = isHeldAgainst(wanted);
         const Answer given = mapping_.apply(remaps, candidate);
         isRemadeAtEachTry_ = false;
+        secondPath_.clear();            // the second fault is one of this call's
+        const bool isLookFailed = std::exchange(isLookFailed_, false);  // ... and the failed look
+        if (isLookFailed) std::filesystem::rename(hidraws().string() + "~", hidraws());
+        std::set<std::uint32_t> stuck;  // the keys whose putting back this call had refused
+        if (std::exchange(isPutBackRefusedNow_, false)) {
+            stuck.insert(devices_.evdev->sets().at(stuckAt_).scancode);
+            stuck_[stuckOn_.get()].insert(stuck.begin(), stuck.end());
+        }
         if (!isUnit) {
             if (isRefusing_ && given != Answer::refused)
                 answerFaults_.push_back(fmt::format("the refusing keyboard's call answers {}",
@@ -390,6 +421,7 @@ class Bench {
         bool isLeft = false;    // a node of it is still there
         bool isAsAsked = true;  // every such node carries what the call asked
         bool isAsBefore = true;
+        bool isAsBeforeButStuck = true;  // ... but for the keys whose putting back was refused
         for (std::size_t i = 0; i < unit_.size(); ++i) {
             const Hid& hid = unit_[i];
             if (hid.part != Part::keys) continue;
@@ -397,22 +429,43 @@ class Bench {
             if (hid.live().empty()) continue;
             isLeft = true;
             isAsAsked = isAsAsked && hid.keymap->codes == wanted;
-            isAsBefore = isAsBefore && (hid.keymap != keymaps[i] || hid.keymap->codes == before[i]);
+            const bool isSame = hid.keymap == keymaps[i];
+            isAsBefore = isAsBefore && (!isSame || hid.keymap->codes == before[i]);
+            const std::set<std::uint32_t> left =
+                hid.keymap == stuckOn_ ? stuck : std::set<std::uint32_t>{};
+            isAsBeforeButStuck =
+                isAsBeforeButStuck &&
+                (!isSame || without(hid.keymap->codes, left) == without(before[i], left));
         }
         isLeftAtLast_ = isLeft;
         const bool isMadeLeft = isMade_ && !unit_[target_].live().empty();
-        if (!isListed && given != Answer::absent) fault("the tree lists no keyboard of the unit");
+        // Not found after the call, a unit that was there at its last calls may have left since
+        // or not be found by a look that failed: the call cannot tell, and tries again.
+        if (!isListed && given != Answer::absent && given != Answer::changed)
+            fault("the tree lists no keyboard of the unit");
         if (given == Answer::absent && isLeft) fault("a node of the unit is left");
         if (given == Answer::taken && !isAsAsked) fault("a node does not carry what was asked");
         if ((given == Answer::taken || given == Answer::absent) && isMadeLeft)
             fault("a node made during the call is left");
-        if (given == Answer::changed && !isMade_) fault("no node was made");
-        if (isListed && (given == Answer::refused) != isRefusedNow_)
+        if (given == Answer::changed && !isMade_ && isListed && !isLookFailed)
+            fault("no node was made");
+        const bool isRefusal = given == Answer::refused || given == Answer::leftChanged;
+        if (isListed && isRefusal != isRefusedNow_)
             fault(isRefusedNow_ ? "a call on a node was refused" : "nothing was refused");
         if ((given == Answer::refused || given == Answer::keyHeld) && !isAsBefore)
             fault("a keyboard was left changed");
+        if (given == Answer::leftChanged && stuck.empty()) fault("no putting back was refused");
+        if (given == Answer::leftChanged && !isAsBeforeButStuck)
+            fault("a keyboard was left changed beyond the key whose putting back was refused");
         if (given == Answer::keyHeld && !isHeld) fault("no code it changes was down");
         return given;
+    }
+
+    // The codes but those of the scancodes `left`.
+    [[nodiscard]] static Codes without(Codes codes, const std::set<std::uint32_t>& left) {
+        for (const std::uint32_t scancode : left)
+            codes.erase(scancode);
+        return codes;
     }
 
     [[nodiscard]] static std::vector<Keymap> keymapsOf(const std::vector<Hid>& hids) {
@@ -526,7 +579,8 @@ class Bench {
                 if (live == node) devices_.evdev->key(node, keyA, value);
     }
 
-    void change() {
+    // The change at the point, before the call on the node at `path`.
+    void change(const std::string& path) {
         Hid& hid = unit_[target_];
         switch (event_) {
             case Event::ends:
@@ -546,10 +600,13 @@ class Bench {
                 return;
             }
             case Event::reused:
+            case Event::reusedRefusing:
                 leave(hid);
                 devices_.reusedEvent = std::stoi(
                     hid.nodes.front().substr(std::string(EvdevDevices::inputFolder).size() + 6));
                 strangers_.push_back(plug(4, 0, Part::keys, 1, foreign()).keymap);
+                if (event_ == Event::reusedRefusing)
+                    devices_.evdev->setOpenError(hid.nodes.front(), EACCES);
                 return;
             case Event::remade:
                 remake();
@@ -558,13 +615,46 @@ class Bench {
                 remake();
                 isKeptChanging_ = true;
                 return;
+            case Event::lookFails:
+                std::filesystem::rename(hidraws(), hidraws().string() + "~");
+                isLookFailed_ = true;
+                return;
+            case Event::interrupted:
+                // The call the point is before, and only its first try: no refusal.
+                devices_.evdev->failNext(EINTR);
+                return;
             case Event::refusedAccess:
             case Event::refusedIO:
+            case Event::refusedTwice:
+            case Event::refusedThenInterrupted:
                 // The call the point is before: a read, a key state read or a write.
-                devices_.evdev->failNext(event_ == Event::refusedAccess ? EACCES : EIO);
+                devices_.evdev->failNext(event_ == Event::refusedIO ? EIO : EACCES);
                 isRefusedNow_ = isRefused_ = true;
+                if (event_ == Event::refusedTwice || event_ == Event::refusedThenInterrupted)
+                    secondPath_ = path;
                 return;
         }
+    }
+
+    [[nodiscard]] std::filesystem::path hidraws() const {
+        return devices_.sysfs.root() / "class/hidraw";
+    }
+
+    // The first write of the call on a node other than the refused one's, which is a putting
+    // back, answers as the event says; a refusal may leave the key it writes changed.
+    void failPutBack(const std::string& path) {
+        secondPath_.clear();
+        if (event_ == Event::refusedThenInterrupted) {
+            devices_.evdev->failNext(EINTR);
+            return;
+        }
+        devices_.evdev->failNext(EIO);
+        isPutBackRefusedNow_ = true;
+        for (const Hid& hid : unit_)
+            if (hid.isPresent &&
+                std::find(hid.nodes.begin(), hid.nodes.end(), path) != hid.nodes.end())
+                stuckOn_ = hid.keymap;
+        stuckAt_ = devices_.evdev->sets().size();
     }
 
     // Whether the keyboard of these HID devices is left mapped, and why: a code a mapped key sends
@@ -608,6 +698,12 @@ class Bench {
     bool isWaitedOut_ = false;        // the quit's wait asked for more than it was given
     bool isMade_ = false;             // a node of the unit made during the call under way
     bool isRefusedNow_ = false;       // a call on a node refused during the call under way
+    bool isLookFailed_ = false;  // the tree's look fails until the call under way ends
+    std::string secondPath_;          // the refused write's node, while the next fault waits
+    bool isPutBackRefusedNow_ = false;  // a putting back refused during the call under way
+    Keymap stuckOn_;                    // ... through a node of this keymap
+    std::size_t stuckAt_ = 0;           // ... by this write of all the stand-in recorded
+    std::map<const FakeEvdev::Keymap*, std::set<std::uint32_t>> stuck_;  // the keys so refused
     bool isRefused_ = false;          // the point's refusal was made
     bool isKeptChanging_ = false;     // the target is made again at each try from now on
     bool isRemadeAtEachTry_ = false;  // ... at this try's first call on a node of it
@@ -663,34 +759,52 @@ TEST_P(KeyMappingSweep, ANodeThatEndsLeavesReturnsOrIsReusedAtAnyCallLeavesWhatT
     for (std::size_t target = 0; target < board.devices.size(); ++target) {
         if (board.devices[target].first != Part::keys) continue;
         for (const Event event : {Event::ends, Event::leaves, Event::returns, Event::reused,
-                                  Event::remade, Event::keepsChanging}) {
+                                  Event::remade, Event::keepsChanging, Event::reusedRefusing,
+                                  Event::lookFails}) {
             if (event == Event::keepsChanging && sweep.call != Call::quit) continue;
             Bench unchanged(sweep.transport, board, sweep.call, target, event, -1,
                             sweep.isEveryRead);
             const long made = unchanged.run();
-            // A node that keeps changing does so from the open of one of the quit's tries on.
+            // A node that keeps changing does so from the open of one of the quit's tries on; a
+            // name taken by a node that refuses its open is met at an open; the look that fails is
+            // the one after a call's last calls on nodes, its closes.
+            const FakeEvdev::Call only = event == Event::lookFails ? FakeEvdev::Call::close
+                                                                   : FakeEvdev::Call::open;
+            const bool isAtSome = event == Event::keepsChanging ||
+                                  event == Event::reusedRefusing || event == Event::lookFails;
             std::vector<long> at;
             for (long point = 0; point < made; ++point)
-                if (event != Event::keepsChanging ||
-                    unchanged.kinds()[static_cast<std::size_t>(point)] == FakeEvdev::Call::open)
+                if (!isAtSome || unchanged.kinds()[static_cast<std::size_t>(point)] == only)
                     at.push_back(point);
             sweepAt(target, event, at, made);
         }
     }
     // A refusal is of the call at the point, on whichever node: swept once, at each read of a
-    // keymap, read of a key state and key code write.
+    // keymap, read of a key state and key code write; an interruption also at each open. A
+    // refusal followed by a refused putting back, at each write (a refused read writes nothing),
+    // where the unit has another keyboard node to put back on.
     Bench unchanged(sweep.transport, board, sweep.call, 0, Event::refusedAccess, -1,
                     sweep.isEveryRead);
     const long made = unchanged.run();
-    std::vector<long> refusable;
+    std::vector<long> refusable, interruptible, writes;
     for (long point = 0; point < made; ++point) {
         const FakeEvdev::Call kind = unchanged.kinds()[static_cast<std::size_t>(point)];
-        if (kind == FakeEvdev::Call::keyCode || kind == FakeEvdev::Call::keyState ||
-            kind == FakeEvdev::Call::setKeyCode)
-            refusable.push_back(point);
+        if (kind == FakeEvdev::Call::close) continue;
+        interruptible.push_back(point);
+        if (kind != FakeEvdev::Call::open) refusable.push_back(point);
+        if (kind == FakeEvdev::Call::setKeyCode) writes.push_back(point);
     }
     for (const Event event : {Event::refusedAccess, Event::refusedIO})
         sweepAt(0, event, refusable, made);
+    // An interruption is as nothing at all: one read of many, where every read is a point, shows
+    // nothing the reads' start does not, and would only add to the sweep's time.
+    if (!sweep.isEveryRead) sweepAt(0, Event::interrupted, interruptible, made);
+    int keyNodes = 0;
+    for (const auto& [part, nodes] : board.devices)
+        keyNodes += part == Part::keys ? nodes : 0;
+    if (keyNodes > 1)
+        for (const Event event : {Event::refusedTwice, Event::refusedThenInterrupted})
+            sweepAt(0, event, writes, made);
     ::testing::Test::RecordProperty("points", static_cast<int>(points));
     EXPECT_GT(points, 0);
     EXPECT_TRUE(faults.empty()) << faults.size() << " of " << points << " points fail, e.g. "

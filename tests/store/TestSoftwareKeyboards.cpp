@@ -583,6 +583,45 @@ TEST(SoftwareKeyboards, TheNextStartClearsAMappingARunLeft) {
         }
 }
 
+// A first mapping the system refuses, and whose putting back it refuses too, may be left on the
+// keyboard: it keeps its mark and is not tried again on a timer; the quit clears it, or names it
+// where its clearing is refused too (or left changed), and the next start clears it.
+TEST(SoftwareKeyboards, AFirstMappingLeftPartlyWrittenKeepsItsMarkForTheQuitAndTheNextStart) {
+    using Answer = SystemKeyMapping::Answer;
+    for (const Answer quit : {Answer::taken, Answer::refused, Answer::leftChanged}) {
+        SCOPED_TRACE(::testing::Message()
+                     << "the quit's clearing answers " << static_cast<int>(quit));
+        Keys k;
+        k.mapping.leftChanging = {"board"};
+        k.mapA("board");
+        EXPECT_EQ(k.defaults.data(SoftwareKeyboards::mappedKey),
+                  Json::parse(R"({"usb-1": ["hid.20"]})"));
+        EXPECT_EQ(k.executor.pendingTimers(), 0u);
+        k.mapping.leftChanging.clear();
+        if (quit == Answer::refused) k.mapping.refusing = {"board"};
+        if (quit == Answer::leftChanged) k.mapping.leftChanging = {"board"};
+        k.mapping.calls.clear();
+        const std::vector<LeftMapped> named = k.keyboards->removeAll();
+        EXPECT_EQ(k.mapping.calls, (std::vector<Call>{{"board", {}}}));
+        if (quit == Answer::taken) {
+            EXPECT_TRUE(named.empty());
+            EXPECT_FALSE(k.defaults.data(SoftwareKeyboards::mappedKey).has_value());
+            continue;
+        }
+        EXPECT_EQ(named, (std::vector<LeftMapped>{{"The board", LeftMapped::Cause::refused}}));
+        k.mapping.refusing.clear();
+        k.mapping.leftChanging.clear();
+        k.mapping.calls.clear();
+
+        Defaults restarted(k.folder.store());
+        const auto next = SoftwareKeyboards::make(k.executor, restarted, k.mapping);
+        next->attach(keyboard("board", "usb-1"), "hid.20");
+        EXPECT_EQ(k.mapping.calls, (std::vector<Call>{{"board", {}}}));
+        EXPECT_TRUE(k.mapping.held.empty());
+        EXPECT_FALSE(restarted.data(SoftwareKeyboards::mappedKey).has_value());
+    }
+}
+
 // Only the keyboard a mapping was written to carries a mark: another of the same connection
 // elsewhere, and any keyboard whose mapping some other program wrote, is not written to by a
 // start that wants no mapping on it, nor by its quit.

@@ -7,12 +7,15 @@
 #include <map>
 #include <optional>
 #include <set>
+#include <string_view>
+#include <system_error>
 #include <tuple>
 #include <utility>
 
 #include "device_hid/HIDProperties.h"
 #include "device_hid/linux/CheckedOpen.h"
 #include "device_hid/linux/HidKeyCodes.h"
+#include "runtime/Log.h"
 
 namespace cobaltine {
 
@@ -55,6 +58,7 @@ struct Keyboard {
     std::vector<int> fds;
     Codes before;   // what the call changes, as the keymap held it
     Codes changes;  // what the call sets
+    std::set<std::uint32_t> written;  // the scancodes a node took a new code for
 
     // A node whose call answered that it is no more leaves the call; the others go on.
     void drop(int fd) { std::erase(fds, fd); }
@@ -93,18 +97,47 @@ long keyCode(EvdevSyscalls& syscalls, Keyboard& keyboard, std::uint32_t scancode
     return -ENODEV;
 }
 
-// Sets every scancode to its code through every node still there; false at the first refusal of
-// a node that is there.
-bool set(EvdevSyscalls& syscalls, Keyboard& keyboard, const Codes& codes) {
-    for (const auto& [scancode, code] : codes)
+// Logs the system's refusal of a call on a keyboard node, with its cause.
+void logRefusal(std::string_view call, long result) {
+    Log("remapper")
+        .error("the system refused {} of a keyboard's input node: {}", call,
+               std::generic_category().message(static_cast<int>(-result)));
+}
+
+// Sets each scancode the call changes to its new code through every node still there, in order;
+// false at the first refusal of a node that is there, which ends the writes.
+bool change(EvdevSyscalls& syscalls, Keyboard& keyboard) {
+    for (const auto& [scancode, code] : keyboard.changes)
         for (const int fd : std::vector<int>(keyboard.fds)) {
             const long result = syscalls.setKeyCode(fd, scancode, code);
-            if (CheckedOpen::isGone(static_cast<int>(-result)))
+            if (CheckedOpen::isGone(static_cast<int>(-result))) {
                 keyboard.drop(fd);
-            else if (result < 0)
+            } else if (result < 0) {
+                logRefusal("a key code write", result);
                 return false;
+            } else {
+                keyboard.written.insert(scancode);
+            }
         }
     return true;
+}
+
+// Puts back the code as found of each scancode a node took a new code for, through every node
+// still there (they share the keymap, but each announces its own keys), going on past a refusal
+// so that as much as can be is put back; false when a node that is there refused one.
+bool putBack(EvdevSyscalls& syscalls, Keyboard& keyboard) {
+    bool isWhole = true;
+    for (const std::uint32_t scancode : keyboard.written)
+        for (const int fd : std::vector<int>(keyboard.fds)) {
+            const long result = syscalls.setKeyCode(fd, scancode, keyboard.before.at(scancode));
+            if (CheckedOpen::isGone(static_cast<int>(-result))) {
+                keyboard.drop(fd);
+            } else if (result < 0) {
+                logRefusal("putting back a key code", result);
+                isWhole = false;
+            }
+        }
+    return isWhole;
 }
 
 // The names of the keyboards' nodes.
@@ -124,7 +157,10 @@ Answer write(EvdevSyscalls& syscalls, const std::filesystem::path& inputFolder, 
     CheckedOpen opening =
         CheckedOpen::of(syscalls, inputFolder, names, [&look] { return namesOf(look()); });
     const OpenNodes open(syscalls, std::move(opening.opened));
-    if (!opening.failed.empty()) return Answer::refused;
+    if (!opening.failed.empty()) {
+        logRefusal("the open", -opening.failed.begin()->second);
+        return Answer::refused;
+    }
     std::vector<Keyboard> keyboards;
     for (const EventNodes& device : found) {
         Keyboard& keyboard = keyboards.emplace_back();
@@ -144,7 +180,10 @@ Answer write(EvdevSyscalls& syscalls, const std::filesystem::path& inputFolder, 
             if (now < 0) {
                 // Only "no such key" tells a key this keyboard lacks; any other error is the
                 // system refusing a node that is there, which may hold the code to put back.
-                if (isRemapped || now != -EINVAL) return Answer::refused;
+                if (isRemapped || now != -EINVAL) {
+                    logRefusal("a keymap read", now);
+                    return Answer::refused;
+                }
                 continue;
             }
             const auto code = static_cast<std::uint32_t>(now);
@@ -165,20 +204,24 @@ Answer write(EvdevSyscalls& syscalls, const std::filesystem::path& inputFolder, 
                 keyboard.drop(fd);
                 continue;
             }
-            if (read < 0) return Answer::refused;
+            if (read < 0) {
+                logRefusal("a key state read", read);
+                return Answer::refused;
+            }
             for (const auto& [scancode, code] : keyboard.before)
                 if (EvdevSyscalls::isDown(down, code)) return Answer::keyHeld;
         }
     }
 
     for (std::size_t k = 0; k < keyboards.size(); ++k) {
-        if (set(syscalls, keyboards[k], keyboards[k].changes)) continue;
+        if (change(syscalls, keyboards[k])) continue;
         // Put back what this call changed on the nodes still there, the refusing keyboard's
         // included, so that a refusal leaves every keyboard there as it was. One that went took
-        // its keymap along.
+        // its keymap along. Each keyboard is put back whatever another refused.
+        bool isWhole = true;
         for (std::size_t back = 0; back <= k; ++back)
-            (void)set(syscalls, keyboards[back], keyboards[back].before);
-        return Answer::refused;
+            isWhole = putBack(syscalls, keyboards[back]) && isWhole;
+        return isWhole ? Answer::refused : Answer::leftChanged;
     }
     return std::all_of(keyboards.begin(), keyboards.end(), isGone) ? Answer::absent : Answer::taken;
 }
@@ -234,12 +277,14 @@ SystemKeyMapping::Answer EvdevKeyMapping::apply(const std::vector<KeyRemap>& rem
     if (found.empty()) return Answer::absent;
     const Answer answer = write(*syscalls_, inputFolder_, wanted, found,
                                 [this, &candidate] { return keyboards(candidate); });
-    // Looked at once more after the last call on a node: when the whole unit went, its keymaps
-    // went with it and nothing is left mapped; a node that came meanwhile was not written. The
-    // nodes opened are those the first look found, each opened after it: an input device made
-    // again since, before its open or after, shows another input device now than then.
+    // Looked at once more after the last call on a node: a node that came meanwhile was not
+    // written. The nodes opened are those the first look found, each opened after it: an input
+    // device made again since, before its open or after, shows another input device now than
+    // then. A unit none of whose nodes was there at the call's last calls on them went with its
+    // keymaps, and nothing is left mapped. One not found now whose nodes were there may have
+    // left since, or the look failed with it there, still carrying what it carried: unsure.
     const std::vector<EventNodes> now = keyboards(candidate);
-    if (now.empty()) return Answer::absent;
+    if (now.empty()) return answer == Answer::absent ? Answer::absent : Answer::changed;
     if ((answer == Answer::taken || answer == Answer::absent) && hasNewNode(now, found))
         return Answer::changed;
     return answer;

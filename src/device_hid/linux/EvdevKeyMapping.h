@@ -19,7 +19,11 @@
 // earlier mapping, also one an earlier run left when it ended without clearing. A code no remap
 // sets (one the kernel gave a key outside the tables) is left alone. The keymaps are read before
 // anything is written, and a node that is there and refuses makes the call put back what it
-// wrote on the nodes still there, so a refusal means that nothing changed. A read of a scancode
+// wrote on the nodes still there, so a refusal means that nothing changed; where a node refuses
+// that too, the rest is put back all the same and the call answers `leftChanged`. Each refusal is
+// logged with its cause; a signal interrupting a call is none (EvdevSyscalls makes it again).
+// The unit not found by the look after the last call, though its nodes were there at it, may
+// have left or be there unlooked-at: the call answers `changed`. A read of a scancode
 // is skipped as a key the keyboard lacks only where the kernel answers so (EINVAL): a read it
 // refuses otherwise may hide a code to put back, and refuses the call. Nothing is written
 // while a code that the call replaces is down on a node of its keyboard (EVIOCGKEY): the key's

@@ -26,14 +26,20 @@ input_keymap_entry entry(std::uint32_t scancode, std::uint32_t code) {
     return e;
 }
 
+// Makes the call again while a signal interrupts it, up to `EvdevSyscalls::interruptedTries`
+// times in all.
+template <class Call>
+auto uninterrupted(const Call& call) {
+    auto answer = call();
+    for (int tries = 1; answer == -EINTR && tries < EvdevSyscalls::interruptedTries; ++tries)
+        answer = call();
+    return answer;
+}
+
 }  // namespace
 
 int EvdevSyscalls::open(const std::string& path, int flags) {
-    int fd = 0;
-    do {
-        fd = ::open(path.c_str(), flags);
-    } while (fd < 0 && errno == EINTR);
-    return static_cast<int>(result(fd));
+    return uninterrupted([&] { return kernelOpen(path, flags); });
 }
 
 void EvdevSyscalls::close(int fd) {
@@ -41,28 +47,44 @@ void EvdevSyscalls::close(int fd) {
 }
 
 long EvdevSyscalls::keyCode(int fd, std::uint32_t scancode) {
+    return uninterrupted([&] { return kernelKeyCode(fd, scancode); });
+}
+
+long EvdevSyscalls::setKeyCode(int fd, std::uint32_t scancode, std::uint32_t code) {
+    return uninterrupted([&] { return kernelSetKeyCode(fd, scancode, code); });
+}
+
+long EvdevSyscalls::keyState(int fd, KeyState& state) {
+    return uninterrupted([&] { return kernelKeyState(fd, state); });
+}
+
+long EvdevSyscalls::read(int fd, std::span<std::uint8_t> bytes) {
+    return uninterrupted([&] { return kernelRead(fd, bytes); });
+}
+
+int EvdevSyscalls::kernelOpen(const std::string& path, int flags) {
+    return static_cast<int>(result(::open(path.c_str(), flags)));
+}
+
+long EvdevSyscalls::kernelKeyCode(int fd, std::uint32_t scancode) {
     input_keymap_entry e = entry(scancode, 0);
     const long answer = result(::ioctl(fd, EVIOCGKEYCODE_V2, &e));
     return answer < 0 ? answer : static_cast<long>(e.keycode);
 }
 
-long EvdevSyscalls::setKeyCode(int fd, std::uint32_t scancode, std::uint32_t code) {
+long EvdevSyscalls::kernelSetKeyCode(int fd, std::uint32_t scancode, std::uint32_t code) {
     const input_keymap_entry e = entry(scancode, code);
     return result(::ioctl(fd, EVIOCSKEYCODE_V2, &e));
 }
 
-long EvdevSyscalls::keyState(int fd, KeyState& state) {
+long EvdevSyscalls::kernelKeyState(int fd, KeyState& state) {
     state.fill(0);
     const long answer = result(::ioctl(fd, EVIOCGKEY(state.size()), state.data()));
     return answer < 0 ? answer : 0;
 }
 
-long EvdevSyscalls::read(int fd, std::span<std::uint8_t> bytes) {
-    long n = 0;
-    do {
-        n = ::read(fd, bytes.data(), bytes.size());
-    } while (n < 0 && errno == EINTR);
-    return result(n);
+long EvdevSyscalls::kernelRead(int fd, std::span<std::uint8_t> bytes) {
+    return result(::read(fd, bytes.data(), bytes.size()));
 }
 
 int EvdevSyscalls::poll(std::span<pollfd> fds, int timeoutMilliseconds) {

@@ -114,11 +114,13 @@ class FakeEvdev final : public EvdevSyscalls {
         nodes_.at(path).openError = openError;
     }
 
-    // The next read of a key code, write of a key code or read of the key state, on any node,
-    // answers `error` instead, as a refusal of the kernel's; once.
-    void failNext(int error) {
+    // The next `times` opens, reads of a key code, writes of a key code or reads of the key
+    // state, on any node, answer `error` instead, as the kernel's refusal (or, with EINTR, as a
+    // signal interrupting the call).
+    void failNext(int error, int times = 1) {
         std::lock_guard guard(lock_);
         failNext_ = error;
+        failures_ = times;
     }
 
     // Every poll from now on fails with `error` (0: polls work).
@@ -168,17 +170,6 @@ class FakeEvdev final : public EvdevSyscalls {
         return it == down_.end() ? std::set<std::uint32_t>{} : it->second;
     }
 
-    int open(const std::string& path, int) override {
-        before(Call::open, path);
-        std::lock_guard guard(lock_);
-        const auto it = nodes_.find(path);
-        if (it == nodes_.end()) return -ENOENT;
-        if (it->second.openError != 0) return -it->second.openError;
-        int pipe[2];
-        if (::pipe2(pipe, O_CLOEXEC | O_NONBLOCK) != 0) return -errno;
-        open_[pipe[0]] = {path, it->second.keymap, pipe[1]};
-        return pipe[0];
-    }
     void close(int fd) override {
         before(Call::close, fd);
         std::lock_guard guard(lock_);
@@ -191,12 +182,30 @@ class FakeEvdev final : public EvdevSyscalls {
         if (it->second.writer >= 0) ::close(it->second.writer);
         open_.erase(it);
     }
-    long keyCode(int fd, std::uint32_t scancode) override {
+    int poll(std::span<pollfd> fds, int timeoutMilliseconds) override {
+        if (const int error = pollError_) return -error;
+        return EvdevSyscalls::poll(fds, timeoutMilliseconds);
+    }
+
+  protected:
+    int kernelOpen(const std::string& path, int) override {
+        before(Call::open, path);
+        std::lock_guard guard(lock_);
+        if (const int error = failure()) return -error;
+        const auto it = nodes_.find(path);
+        if (it == nodes_.end()) return -ENOENT;
+        if (it->second.openError != 0) return -it->second.openError;
+        int pipe[2];
+        if (::pipe2(pipe, O_CLOEXEC | O_NONBLOCK) != 0) return -errno;
+        open_[pipe[0]] = {path, it->second.keymap, pipe[1]};
+        return pipe[0];
+    }
+    long kernelKeyCode(int fd, std::uint32_t scancode) override {
         before(Call::keyCode, fd);
         std::lock_guard guard(lock_);
         const Open& node = open_.at(fd);
         if (node.writer < 0) return -ENODEV;
-        if (const int error = std::exchange(failNext_, 0)) return -error;
+        if (const int error = failure()) return -error;
         if (const auto error = node.keymap->readErrors.find(scancode);
             error != node.keymap->readErrors.end())
             return -error->second;
@@ -204,14 +213,14 @@ class FakeEvdev final : public EvdevSyscalls {
         const auto it = codes.find(scancode);
         return it == codes.end() ? -EINVAL : static_cast<long>(it->second);
     }
-    long setKeyCode(int fd, std::uint32_t scancode, std::uint32_t code) override {
+    long kernelSetKeyCode(int fd, std::uint32_t scancode, std::uint32_t code) override {
         before(Call::setKeyCode, fd);
         std::lock_guard guard(lock_);
         const Open& node = open_.at(fd);
         if (node.writer < 0) return -ENODEV;
         sets_.push_back({node.path, scancode, code});
         ++node.keymap->writes;
-        if (const int error = std::exchange(failNext_, 0)) return -error;
+        if (const int error = failure()) return -error;
         if (node.keymap->setError != 0) return -node.keymap->setError;
         auto& codes = node.keymap->codes;
         const auto it = codes.find(scancode);
@@ -223,26 +232,28 @@ class FakeEvdev final : public EvdevSyscalls {
             sendLocked(node.path, {event(EV_KEY, old, 0), event(EV_SYN, SYN_REPORT, 0)});
         return 0;
     }
-    long keyState(int fd, KeyState& state) override {
+    long kernelKeyState(int fd, KeyState& state) override {
         before(Call::keyState, fd);
         std::lock_guard guard(lock_);
         state.fill(0);
         const auto it = open_.find(fd);
         if (it == open_.end()) return -EBADF;
         if (it->second.writer < 0) return -ENODEV;
-        if (const int error = std::exchange(failNext_, 0)) return -error;
+        if (const int error = failure()) return -error;
         if (const int error = it->second.keymap->keyStateError) return -error;
         for (const std::uint32_t code : down_[it->second.path])
             state[code / 8] |= static_cast<std::uint8_t>(1u << (code % 8));
         return 0;
     }
 
-    int poll(std::span<pollfd> fds, int timeoutMilliseconds) override {
-        if (const int error = pollError_) return -error;
-        return EvdevSyscalls::poll(fds, timeoutMilliseconds);
+  private:
+    // The error the call under way answers instead, if any (lock held).
+    int failure() {
+        if (failures_ == 0) return 0;
+        --failures_;
+        return failNext_;
     }
 
-  private:
     // The hook runs unlocked: it may change the nodes.
     void before(Call call, const std::string& path) {
         std::function<void(Call, const std::string&)> hook;
@@ -293,6 +304,7 @@ class FakeEvdev final : public EvdevSyscalls {
     std::vector<Set> sets_;
     std::map<std::string, std::set<std::uint32_t>> down_;  // the codes down, by node path
     int failNext_ = 0;
+    int failures_ = 0;  // the calls left that answer failNext_
     std::atomic<int> pollError_ = 0;
     std::function<void(Call, const std::string&)> beforeCall_;
 };

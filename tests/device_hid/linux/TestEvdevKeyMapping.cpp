@@ -29,6 +29,7 @@ constexpr auto refused = SystemKeyMapping::Answer::refused;
 constexpr auto keyHeld = SystemKeyMapping::Answer::keyHeld;
 constexpr auto absent = SystemKeyMapping::Answer::absent;
 constexpr auto changed = SystemKeyMapping::Answer::changed;
+constexpr auto leftChanged = SystemKeyMapping::Answer::leftChanged;
 
 DeviceCandidate candidate(std::int64_t location) {
     return {.location = location,
@@ -277,9 +278,10 @@ TEST(EvdevKeyMapping, AUnitThatLeavesBeforeOrDuringACallIsAbsent) {
 
 // A node that ends while the tree still lists it (its open answers "no such device"), a HID device
 // that leaves wholly while the call writes, and a node name that another unit's keyboard takes
-// between the look at the tree and the open: the call goes on with the unit's nodes that are
-// there and rolls none of them back, answers `absent` only when none is left, and never writes to
-// the other unit, which carries another program's mapping.
+// between the look at the tree and the open (its node opening, or refusing its open, which is no
+// refusal of the unit's): the call goes on with the unit's nodes that are there and rolls none of
+// them back, answers `absent` only when none is left, and never writes to the other unit, which
+// carries another program's mapping.
 TEST(EvdevKeyMapping, ANodeThatEndsLeavesOrIsReusedWhileACallRunsIsSkipped) {
     using Keymap = std::shared_ptr<FakeEvdev::Keymap>;
     enum class Board { keysKeysVendor, keysConsumerVendor, keysAlone };
@@ -290,16 +292,17 @@ TEST(EvdevKeyMapping, ANodeThatEndsLeavesOrIsReusedWhileACallRunsIsSkipped) {
         SystemKeyMapping::Answer answer;
     };
     // Another unit's keyboard, mapped by another program, gets the freed name "event<hidraw>" of
-    // HID device `hidraw` before it opens.
-    const auto reusedAtItsOpen = [](int hidraw) {
-        return [hidraw](EvdevDevices& d, Keymap& other) {
-            d.evdev->setBeforeOpen([&d, &other, hidraw](const std::string& path) {
+    // HID device `hidraw` before it opens; its node refuses the open with `openError` when not 0.
+    const auto reusedAtItsOpen = [](int hidraw, int openError = 0) {
+        return [hidraw, openError](EvdevDevices& d, Keymap& other) {
+            d.evdev->setBeforeOpen([&d, &other, hidraw, openError](const std::string& path) {
                 if (path != EvdevDevices::path(hidraw)) return;
                 d.evdev->setBeforeOpen(nullptr);
                 d.unplug(hidraw);
                 d.reusedEvent = hidraw;
                 other = d.device("4", 0, keyboardUsage, 1,
                                  {.codes = with(standard(), 0x70004, KEY_LEFTALT)});
+                if (openError != 0) d.evdev->setOpenError(path, openError);
             });
         };
     };
@@ -321,6 +324,10 @@ TEST(EvdevKeyMapping, ANodeThatEndsLeavesOrIsReusedWhileACallRunsIsSkipped) {
          Board::keysKeysVendor, reusedAtItsOpen(2), taken},
         {"the keyboard's name goes to another unit before its open", Board::keysAlone,
          reusedAtItsOpen(1), absent},
+        {"the second keys device's name goes to another unit's node refusing its open",
+         Board::keysKeysVendor, reusedAtItsOpen(2, EACCES), taken},
+        {"the keyboard's name goes to another unit's node refusing its open", Board::keysAlone,
+         reusedAtItsOpen(1, EACCES), absent},
     };
     for (const Case& c : cases)
         for (const bool isClearing : {false, true}) {
@@ -420,6 +427,114 @@ TEST(EvdevKeyMapping, RefusalsLeaveEveryKeyboardAsItWas) {
             EXPECT_EQ(mapping.apply({}, device), taken);
             EXPECT_EQ(first->codes, standard());
         }
+    }
+}
+
+// A refusal whose putting back the system refuses too: every other key is put back all the same,
+// and the call answers that the unit is left changed; a signal interrupting the putting back is no
+// refusal of it. The keyboard's own mapping is cleared by the next call whose writes work.
+TEST(EvdevKeyMapping, APuttingBackTheSystemRefusesTooLeavesOnlyItsKeyAndIsTold) {
+    struct Case {
+        const char* name;
+        int error;  // the first putting back write on the first keyboard answers it
+        SystemKeyMapping::Answer answer;
+        Codes first;  // the first keyboard's keymap after the call
+    };
+    const Codes mapped = with(with(standard(), 0x70004, KEY_B), 0x70006, KEY_A);
+    const Case cases[] = {
+        {"refused (EIO)", EIO, leftChanged, with(standard(), 0x70004, KEY_B)},
+        {"refused (EACCES)", EACCES, leftChanged, with(standard(), 0x70004, KEY_B)},
+        {"interrupted (EINTR)", EINTR, refused, standard()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EvdevDevices devices;
+        const auto first = devices.device("2", 0, keyboardUsage, 1);  // event1
+        auto refusing = EvdevDevices::standardKeys();
+        refusing.setError = EACCES;  // every write to the second keyboard
+        const auto second = devices.device("2", 1, keyboardUsage, 1, refusing);
+        EvdevKeyMapping mapping(devices.tree(), EvdevDevices::inputFolder, devices.evdev);
+        const DeviceCandidate unit = candidate(devices.location(1));
+        // The first keyboard takes A -> B and C -> A, the second refuses A -> B; the first
+        // keyboard's putting back of A (its third write) fails once.
+        int writes = 0;
+        devices.evdev->setBeforeCall([&](FakeEvdev::Call call, const std::string& path) {
+            if (call == FakeEvdev::Call::setKeyCode && path == EvdevDevices::path(1) &&
+                ++writes == 3)
+                devices.evdev->failNext(c.error);
+        });
+        EXPECT_EQ(mapping.apply({{A, B}, {C, A}}, unit), c.answer);
+        devices.evdev->setBeforeCall(nullptr);
+        EXPECT_EQ(first->codes, c.first);
+        EXPECT_EQ(second->codes, standard());
+        EXPECT_EQ(devices.evdev->openCount(), 0);
+        // Nothing the second keyboard refused is put back: it never took it.
+        for (const FakeEvdev::Set& set : devices.evdev->sets())
+            if (set.path == EvdevDevices::path(2)) {
+                EXPECT_EQ(set.code, KEY_B);
+            }
+
+        second->setError = 0;
+        EXPECT_EQ(mapping.apply({}, unit), taken);
+        EXPECT_EQ(first->codes, standard());
+        EXPECT_EQ(mapping.apply({{A, B}, {C, A}}, unit), taken);
+        EXPECT_EQ(second->codes, mapped);
+    }
+}
+
+// A signal interrupting any call on a node (its open, a keymap read, a key state read, a write)
+// is no refusal: the call is made again, up to its bound, beyond which it is the system's
+// refusal, and nothing is left changed.
+TEST(EvdevKeyMapping, ASignalInterruptingACallIsMadeAgain) {
+    using Call = FakeEvdev::Call;
+    for (const Call at : {Call::open, Call::keyCode, Call::keyState, Call::setKeyCode})
+        for (const int times :
+             {1, EvdevSyscalls::interruptedTries - 1, EvdevSyscalls::interruptedTries}) {
+            SCOPED_TRACE(::testing::Message()
+                         << "at call " << static_cast<int>(at) << ", " << times << " times");
+            EvdevDevices devices;
+            const auto first = devices.device("2", 0, keyboardUsage, 1);
+            EvdevKeyMapping mapping(devices.tree(), EvdevDevices::inputFolder, devices.evdev);
+            const DeviceCandidate unit = candidate(devices.location(1));
+            bool isArmed = true;
+            devices.evdev->setBeforeCall([&](Call call, const std::string&) {
+                if (call != at || !std::exchange(isArmed, false)) return;
+                devices.evdev->failNext(EINTR, times);
+            });
+            const bool isBeyond = times == EvdevSyscalls::interruptedTries;
+            EXPECT_EQ(mapping.apply({{A, B}}, unit), isBeyond ? refused : taken);
+            devices.evdev->setBeforeCall(nullptr);
+            EXPECT_EQ(first->codes, isBeyond ? standard() : with(standard(), 0x70004, KEY_B));
+            EXPECT_EQ(devices.evdev->openCount(), 0);
+        }
+}
+
+// A unit that the look after the call does not find, though its nodes were there at the call's
+// last calls on them, may be there still, carrying what the call wrote, where the look failed:
+// the call answers `changed`, not `absent`, so its caller keeps its mark and tries again.
+TEST(EvdevKeyMapping, AUnitTheLookAfterTheCallDoesNotFindIsUnsure) {
+    for (const bool isClearing : {false, true}) {
+        SCOPED_TRACE(isClearing ? "clearing" : "mapping");
+        EvdevDevices devices;
+        const auto first = devices.device("2", 0, keyboardUsage, 1);
+        EvdevKeyMapping mapping(devices.tree(), EvdevDevices::inputFolder, devices.evdev);
+        const DeviceCandidate unit = candidate(devices.location(1));
+        if (isClearing) {
+            ASSERT_EQ(mapping.apply({{A, B}}, unit), taken);
+        }
+        // The node's close is the call's last: the tree's list of HID devices reads empty from
+        // then on.
+        const std::filesystem::path list = devices.sysfs.root() / "class/hidraw";
+        devices.evdev->setBeforeCall([&](FakeEvdev::Call call, const std::string&) {
+            if (call == FakeEvdev::Call::close) std::filesystem::rename(list, list.string() + "~");
+        });
+        const std::vector<KeyRemap> remaps =
+            isClearing ? std::vector<KeyRemap>{} : std::vector<KeyRemap>{{A, C}};
+        EXPECT_EQ(mapping.apply(remaps, unit), changed);
+        devices.evdev->setBeforeCall(nullptr);
+        std::filesystem::rename(list.string() + "~", list);
+        EXPECT_EQ(first->codes, isClearing ? standard() : with(standard(), 0x70004, KEY_C));
+        EXPECT_EQ(mapping.apply(remaps, unit), taken);
     }
 }
 
