@@ -2,15 +2,27 @@
 
 #include <algorithm>
 
+#include "runtime/Log.h"
+
 namespace cobaltine {
 
 namespace {
 
+// The category of the user defaults, whose values these are.
+const Log& defaultsLog() {
+    static const Log log("defaults");
+    return log;
+}
+
 int storedThreshold(const Defaults& defaults) {
     auto stored = defaults.integer(Preferences::lowBatteryThresholdKey);
-    if (!stored ||
-        std::ranges::find(Preferences::thresholds, *stored) == Preferences::thresholds.end())
+    if (!stored) return Preferences::defaultThreshold;
+    if (std::ranges::find(Preferences::thresholds, *stored) == Preferences::thresholds.end()) {
+        defaultsLog().notice("\"{}\" holds {}, which is no offered threshold; {} is used",
+                             Preferences::lowBatteryThresholdKey, *stored,
+                             Preferences::defaultThreshold);
         return Preferences::defaultThreshold;
+    }
     return static_cast<int>(*stored);
 }
 
@@ -18,7 +30,12 @@ Preferences::Appearance storedAppearance(const Defaults& defaults) {
     auto stored = defaults.string(Preferences::appearanceKey);
     if (!stored) return Preferences::Appearance::system;
     // Raw values match exactly: "Dark" is no appearance.
-    return fromText<Preferences::Appearance>(*stored).value_or(Preferences::Appearance::system);
+    const auto appearance = fromText<Preferences::Appearance>(*stored);
+    if (!appearance)
+        defaultsLog().notice("\"{}\" holds \"{}\", which is no appearance; \"{}\" is used",
+                             Preferences::appearanceKey, *stored,
+                             toText(Preferences::Appearance::system));
+    return appearance.value_or(Preferences::Appearance::system);
 }
 
 }  // namespace

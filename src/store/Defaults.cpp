@@ -1,8 +1,6 @@
 #include "store/Defaults.h"
 
-#include <fcntl.h>
 #include <fmt/format.h>
-#include <stdio.h>
 
 #include <cmath>
 #include <limits>
@@ -17,9 +15,6 @@ namespace {
 
 using Json = nlohmann::json;
 
-// How many numbered names are tried when the aside name is taken.
-constexpr int asideAttempts = 100;
-
 // Lines appear as "defaults: ..." in the system log.
 const Log& log() {
     static const Log log("defaults");
@@ -30,6 +25,7 @@ const Log& log() {
 
 Defaults::Defaults(std::filesystem::path folder) : folder_(std::move(folder)) {
     load();
+    faults_.set(currentFaults());
 }
 
 std::filesystem::path Defaults::directory() {
@@ -60,36 +56,37 @@ void Defaults::load() {
         values_ = std::move(*decoded);
         return;
     }
-    const char* why =
-        !bytes ? (bytes.error() == FileError::tooLarge ? "is larger than 1 MiB" : "cannot be read")
-               : "holds no JSON object";
+    const FileError error = bytes ? FileError::malformed : bytes.error();
+    const char* why = error == FileError::tooLarge    ? "is larger than 1 MiB"
+                      : error == FileError::malformed ? "holds no JSON object"
+                                                      : "cannot be read";
     log().notice("{} {}; starting empty", fileName, why);
     isBad_ = true;
+    unusable_ = FileFault{folder_ / fileName, error, std::nullopt};
 }
 
-bool Defaults::keepAside() const {
-    // Renaming moves a symbolic link itself, never its target, and RENAME_NOREPLACE keeps an
-    // earlier bad file that already has the aside name.
-    const std::string from = (folder_ / fileName).string();
-    for (int attempt = 1; attempt <= asideAttempts; ++attempt) {
-        std::string name(asideName);
-        if (attempt > 1) name += "." + std::to_string(attempt);
-        const std::string to = (folder_ / name).string();
-        if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) {
-            log().notice("the unusable {} is kept as {}", fileName, name);
-            return true;
-        }
-        if (errno == ENOENT) return true;  // gone meanwhile: nothing left to keep
-        if (errno != EEXIST) break;
+bool Defaults::keepAside(const Folder& folder) {
+    if (const auto kept = folder.keepAside(fileName, asideName)) {
+        log().notice("the unusable {} is kept as {}", fileName, *kept);
+        unusable_->keptAs = *kept;
+        return true;
     }
+    if (!folder.contains(fileName)) return true;  // gone meanwhile: nothing left to keep
     log().notice("the unusable {} could not be kept aside", fileName);
     return false;
+}
+
+std::vector<FileFault> Defaults::currentFaults() const {
+    std::vector<FileFault> faults;
+    if (unusable_) faults.push_back(*unusable_);
+    if (!isSaved_) faults.push_back(FileFault{folder_ / fileName, FileError::unwritable, {}});
+    return faults;
 }
 
 void Defaults::save() {
     const auto folder = Folder::make(folder_);
     bool saved = false;
-    if (folder && (!isBad_ || keepAside())) {
+    if (folder && (!isBad_ || keepAside(*folder))) {
         isBad_ = false;
         const std::string text = encode(values_);
         saved = folder->replace(
@@ -98,6 +95,8 @@ void Defaults::save() {
     }
     if (!saved)
         log().notice("{} could not be saved; the values are kept until the next change", fileName);
+    else if (!isSaved_)
+        log().notice("{} is saved again", fileName);
     isSaved_ = saved;
 }
 
@@ -152,16 +151,22 @@ std::optional<Json> Defaults::data(std::string_view key) const {
 }
 
 void Defaults::change(std::string_view key, std::optional<Json> value) {
-    std::lock_guard lock(mutex_);
-    const auto it = values_.find(key);
-    const bool same = value ? (it != values_.end() && *it == *value) : it == values_.end();
-    // An unchanged value needs no save, unless an earlier one failed.
-    if (same && isSaved_) return;
-    if (value)
-        values_[std::string(key)] = std::move(*value);
-    else if (it != values_.end())
-        values_.erase(it);
-    save();
+    std::vector<FileFault> faults;
+    {
+        std::lock_guard lock(mutex_);
+        const auto it = values_.find(key);
+        const bool same = value ? (it != values_.end() && *it == *value) : it == values_.end();
+        // An unchanged value needs no save, unless an earlier one failed.
+        if (same && isSaved_) return;
+        if (value)
+            values_[std::string(key)] = std::move(*value);
+        else if (it != values_.end())
+            values_.erase(it);
+        save();
+        faults = currentFaults();
+    }
+    // Outside the lock: an observer may read the defaults at once.
+    faults_.set(std::move(faults));
 }
 
 void Defaults::setBoolean(std::string_view key, bool value) {

@@ -5,16 +5,28 @@
 // one asked for reads as absent and is logged, and nothing throws. A file that cannot be read,
 // holds no JSON object or is larger than 1 MiB gives empty defaults; it is logged and renamed
 // aside before the first save would replace it. Safe to use from any thread.
+//
+// What keeps the file from being used is published as faults, observed like a model object's
+// field: the unusable file found at start (for the whole run: the values it held are gone from
+// this run, and it is kept aside at the first save) and a failed save (until a later save works).
+// Their change notifies on the thread that made it; the application changes its defaults on the
+// main thread only.
 #include <cstdint>
 #include <filesystem>
 #include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
+#include "peripherals/files/FileFault.h"
+#include "store/Observation.h"
+
 namespace cobaltine {
+
+class Folder;
 
 class Defaults {
   public:
@@ -50,6 +62,8 @@ class Defaults {
 
     // Whether every change so far is on disk; false after a failed save until a later one works.
     [[nodiscard]] bool isSaved() const;
+    // The file found unusable at start, then a failed save; empty while all is well.
+    [[nodiscard]] std::vector<FileFault> faults() const { return faults_.get(); }
 
     // The file's content: a JSON object, or none for anything else.
     [[nodiscard]] static std::optional<nlohmann::json> decode(std::string_view text);
@@ -66,7 +80,10 @@ class Defaults {
     void load();
     // Writes every value to the file; called with the lock held.
     void save();
-    [[nodiscard]] bool keepAside() const;
+    // Renames the unusable file aside in the folder; false when it is still in the way.
+    [[nodiscard]] bool keepAside(const Folder& folder);
+    // The faults as they stand; called with the lock held.
+    [[nodiscard]] std::vector<FileFault> currentFaults() const;
 
     const std::filesystem::path folder_;
     mutable std::mutex mutex_;
@@ -74,6 +91,9 @@ class Defaults {
     bool isSaved_ = true;
     // The file found at start could not be used; it is renamed aside before the first save.
     bool isBad_ = false;
+    std::optional<FileFault> unusable_;
+    ObservationRegistrar registrar_;
+    Observed<std::vector<FileFault>> faults_{registrar_, {}};
 };
 
 }  // namespace cobaltine

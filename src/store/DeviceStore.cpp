@@ -106,6 +106,15 @@ std::optional<std::string> DeviceStore::notice() const {
     return it->second;
 }
 
+std::vector<FileNotice> DeviceStore::fileNotices() const {
+    std::vector<FileNotice> all;
+    for (const FileFault& fault : services_.defaults.faults())
+        all.push_back(FileNotice{fault, std::nullopt});
+    for (const auto& [model, notices] : findingFaults.get())
+        all.insert(all.end(), notices.begin(), notices.end());
+    return all;
+}
+
 std::vector<std::string> DeviceStore::unlisted() const {
     std::vector<std::string> lines;
     for (const Link& link : links.get())

@@ -77,6 +77,7 @@
 #include "runtime/Signal.h"
 #include "runtime/Task.h"
 #include "store/Defaults.h"
+#include "store/FileNotice.h"
 #include "store/Observation.h"
 #include "store/QuitOutcome.h"
 #include "store/SideEffect.h"
@@ -218,6 +219,9 @@ class DeviceStore {
     [[nodiscard]] std::optional<Link> selectedLink() const;
     [[nodiscard]] bool isBusy() const;
     [[nodiscard]] std::optional<std::string> notice() const;
+    // The files that cannot be used: the settings file's faults, then each findings file's (its
+    // read's, then its save's), in the order of their models' key texts.
+    [[nodiscard]] std::vector<FileNotice> fileNotices() const;
 
     // The id the user chose; assigning it also saves or removes "device.selected".
     [[nodiscard]] const std::optional<std::string>& selection() const { return selection_.get(); }
@@ -248,6 +252,8 @@ class DeviceStore {
     struct Probed {
         std::vector<Link> links;
         std::vector<std::pair<DeviceCandidate, bool>> failed;
+        // The findings files that could not be read, per model key text.
+        std::vector<std::pair<std::string, FileNotice>> unreadable = {};
     };
     // The worker each device object is confined to, made when the object is first opened and
     // kept for as long as the object lives, so that an object handed out again reuses it. Main
@@ -435,6 +441,11 @@ class DeviceStore {
     // Runs `change` on a copy of the findings of the link at `index`; when it changed anything
     // the copy is published and saved under the device's model. True when it changed.
     bool note(std::size_t index, const FindingsChange& change);
+    // Logs a fault of the findings file of a model (by key text) and publishes it in place of an
+    // earlier one of the same kind, a read's or a save's.
+    void tell(const std::string& model, const FileNotice& notice);
+    // The findings of a model were saved: the notice of a failed save of them ends.
+    void mended(const std::string& model);
     // The notice key of a failed write.
     [[nodiscard]] static std::string notice(PeripheralError error);
     [[nodiscard]] static std::string notice(SideEffect effect);
@@ -665,6 +676,9 @@ class DeviceStore {
     const std::shared_ptr<SoftwareKeyboards> keyboards;
     Observed<Status> idle{registrar, Status::noDevice()};
     Observed<std::map<std::string, std::string>> notices{registrar, {}};
+    // Per model key text, the faults of its findings file: a read's (for the rest of the run:
+    // what the file held is not in this run's findings) and a failed save's (until a save works).
+    Observed<std::map<std::string, std::vector<FileNotice>>> findingFaults{registrar, {}};
     Observed<std::set<std::string>> switching{registrar, {}};
     Observed<std::map<std::string, std::string>> unrecovered{registrar, {}};
     std::map<std::string, double> costs;

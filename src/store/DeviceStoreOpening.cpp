@@ -135,10 +135,20 @@ Task<DeviceStore::Probed> DeviceStore::probe(
         auto [level, revisions] = co_await onDevice(*worker, std::move(read));
 
         auto load = [verdicts, model, revisions, isProbing = adopts<ProbingDevice>(*device)] {
-            return isProbing ? std::optional(adopted(*verdicts, model).revised(revisions))
-                             : std::nullopt;
+            if (!isProbing) return std::optional<FindingsReading>();
+            FindingsReading reading = adopted(*verdicts, model);
+            reading.findings = reading.findings.revised(revisions);
+            return std::optional(std::move(reading));
         };
-        std::optional<Findings> findings = co_await offMain(std::move(load));
+        std::optional<FindingsReading> reading = co_await offMain(std::move(load));
+        std::optional<Findings> findings;
+        if (reading) {
+            findings = std::move(reading->findings);
+            if (reading->fault)
+                probed.unreadable.emplace_back(
+                    model.text(),
+                    FileNotice{*reading->fault, identity.name.value_or(candidate.name)});
+        }
 
         Link link;
         link.candidate = candidate;

@@ -1,5 +1,6 @@
-// What a write's outcome teaches the model's findings, the notice a failed write shows, and the
-// side-effect test of settings whose behaviour the model has not proven yet.
+// What a write's outcome teaches the model's findings, the notice a failed write shows, the
+// notices of findings files that cannot be read or saved, and the side-effect test of settings
+// whose behaviour the model has not proven yet.
 #include <algorithm>
 #include <chrono>
 
@@ -23,14 +24,58 @@ bool DeviceStore::note(std::size_t index, const FindingsChange& change) {
     };
     if (!change(findings, hasMeans)) return false;
     links.change([&](std::vector<Link>& entries) { entries[index].device.findings = findings; });
-    // A failed save leaves the findings changed in memory; the next change saves again.
+    // A failed save leaves the findings changed in memory for the run; the next change saves
+    // again.
     if (model) {
         // The waits after learning nothing last for this run only.
         Findings kept = findings;
         kept.waiting.clear();
-        (void)verdicts->save(kept, *model);
+        const auto saved = verdicts->save(kept, *model);
+        if (saved)
+            mended(model->text());
+        else
+            tell(model->text(), FileNotice{saved.error(), links.get()[index].device.name});
     }
     return true;
+}
+
+void DeviceStore::tell(const std::string& model, const FileNotice& notice) {
+    const FileFault& fault = notice.fault;
+    const std::string file = fault.file.filename().string();
+    if (fault.isSave()) {
+        trace().notice("{} of {} could not be saved; the findings are kept for this run", file,
+                       Log::privately(notice.device.value_or("")));
+    } else {
+        const std::string kept =
+            fault.keptAs ? "kept as " + *fault.keptAs : std::string("not kept aside");
+        trace().notice("{} of {} does not read ({}): its findings start empty, the file is {}",
+                       file, Log::privately(notice.device.value_or("")), toText(fault.error), kept);
+    }
+    auto all = findingFaults.get();
+    auto& notices = all[model];
+    std::erase_if(notices, [&](const FileNotice& n) { return n.fault.isSave() == fault.isSave(); });
+    notices.push_back(notice);
+    // A read's comes first.
+    std::stable_sort(notices.begin(), notices.end(), [](const FileNotice& a, const FileNotice& b) {
+        return !a.fault.isSave() && b.fault.isSave();
+    });
+    findingFaults.set(std::move(all));
+}
+
+void DeviceStore::mended(const std::string& model) {
+    const auto& all = findingFaults.get();
+    const auto found = all.find(model);
+    if (found == all.end()) return;
+    const auto& notices = found->second;
+    const auto unsaved = std::find_if(notices.begin(), notices.end(),
+                                      [](const FileNotice& n) { return n.fault.isSave(); });
+    if (unsaved == notices.end()) return;
+    trace().notice("{} is saved again", unsaved->fault.file.filename().string());
+    findingFaults.change([&](auto& faults) {
+        auto& kept = faults[model];
+        std::erase_if(kept, [](const FileNotice& n) { return n.fault.isSave(); });
+        if (kept.empty()) faults.erase(model);
+    });
 }
 
 void DeviceStore::record(std::optional<PeripheralError> write, const std::vector<Stored>& settings,

@@ -40,6 +40,8 @@ bool DeviceStore::isResting(const DeviceCandidate& candidate) const {
 }
 
 void DeviceStore::settle(Probed probed) {
+    for (const auto& [model, notice] : probed.unreadable)
+        tell(model, notice);
     for (const auto& [candidate, isLasting] : probed.failed)
         opening.change([&](Opening& opening) { opening.failed(candidate, isLasting); });
 

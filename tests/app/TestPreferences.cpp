@@ -7,7 +7,10 @@
 
 #include <gtest/gtest.h>
 
+#include <fmt/format.h>
+
 #include "app/Preferences.h"
+#include "runtime/LogCapture.h"
 
 namespace cobaltine {
 namespace {
@@ -48,30 +51,64 @@ TEST(Preferences, StoredValuesLoadOrFallBackWithoutBeingRewritten) {
         Preferences::Appearance appearance;
         bool showsPercent;
         int threshold;
+        // The line a value that falls back logs, with the value found.
+        std::optional<std::string> logged;
     };
     using A = Preferences::Appearance;
+    const auto otherType = [](const char* key, const char* found, const char* expected) {
+        return fmt::format(R"("{}" holds {} where {} was expected; read as absent)", key, found,
+                           expected);
+    };
     const std::vector<Case> cases{
-        {{{"lowBatteryThreshold", 25}}, A::system, true, 20},
-        {{{"lowBatteryThreshold", 0}}, A::system, true, 0},
-        {{{"lowBatteryThreshold", 50}}, A::system, true, 50},
-        {{{"lowBatteryThreshold", 20.5}}, A::system, true, 20},
-        {{{"lowBatteryThreshold", "30"}}, A::system, true, 20},
-        {{{"appearance", "Dark"}}, A::system, true, 20},
-        {{{"appearance", "dark"}}, A::dark, true, 20},
-        {{{"appearance", "light"}}, A::light, true, 20},
-        {{{"appearance", 1}}, A::system, true, 20},
-        {{{"showsPercent", "false"}}, A::system, true, 20},
-        {{{"showsPercent", false}}, A::system, false, 20},
+        {{{"lowBatteryThreshold", 25}},
+         A::system,
+         true,
+         20,
+         R"("lowBatteryThreshold" holds 25, which is no offered threshold; 20 is used)"},
+        {{{"lowBatteryThreshold", 33}},
+         A::system,
+         true,
+         20,
+         R"("lowBatteryThreshold" holds 33, which is no offered threshold; 20 is used)"},
+        {{{"lowBatteryThreshold", 0}}, A::system, true, 0, {}},
+        {{{"lowBatteryThreshold", 50}}, A::system, true, 50, {}},
+        {{{"lowBatteryThreshold", 20.5}},
+         A::system,
+         true,
+         20,
+         otherType("lowBatteryThreshold", "number", "an integer")},
+        {{{"lowBatteryThreshold", "30"}},
+         A::system,
+         true,
+         20,
+         otherType("lowBatteryThreshold", "string", "an integer")},
+        {{{"appearance", "Dark"}},
+         A::system,
+         true,
+         20,
+         R"("appearance" holds "Dark", which is no appearance; "system" is used)"},
+        {{{"appearance", "dark"}}, A::dark, true, 20, {}},
+        {{{"appearance", "light"}}, A::light, true, 20, {}},
+        {{{"appearance", 1}}, A::system, true, 20, otherType("appearance", "number", "a string")},
+        {{{"showsPercent", "false"}},
+         A::system,
+         true,
+         20,
+         otherType("showsPercent", "string", "a boolean")},
+        {{{"showsPercent", false}}, A::system, false, 20, {}},
     };
     for (const Case& c : cases) {
         PreferencesFixture f;
         for (const auto& [key, value] : c.stored.items())
             f.defaults.setData(key, value);
+        const LogCapture log;
         Preferences preferences = f.make();
         SCOPED_TRACE(c.stored.dump());
         EXPECT_EQ(preferences.appearance(), c.appearance);
         EXPECT_EQ(preferences.showsPercent(), c.showsPercent);
         EXPECT_EQ(preferences.lowBatteryThreshold(), c.threshold);
+        EXPECT_EQ(log.messages("defaults"),
+                  c.logged ? std::vector{*c.logged} : std::vector<std::string>{});
         // The appearance is applied while loading, so the first window is drawn in it.
         EXPECT_EQ(f.applied, std::vector{c.appearance});
         for (const auto& [key, value] : c.stored.items())

@@ -95,22 +95,26 @@ TEST(Defaults, AnUnusableFileGivesEmptyDefaultsAndIsKeptAside) {
         const char* name;
         std::function<void(const std::filesystem::path& file)> make;
         const char* why;
+        FileError error;
     };
     const char* noObject = "holds no JSON object";
+    const FileError malformed = FileError::malformed;
     const Case cases[] = {
-        {"not JSON", [](const auto& file) { writeFile(file, bytesOf("{\"a\": tru")); }, noObject},
-        {"an array", [](const auto& file) { writeFile(file, bytesOf("[1, 2]")); }, noObject},
+        {"not JSON", [](const auto& file) { writeFile(file, bytesOf("{\"a\": tru")); }, noObject,
+         malformed},
+        {"an array", [](const auto& file) { writeFile(file, bytesOf("[1, 2]")); }, noObject,
+         malformed},
         {"a string", [](const auto& file) { writeFile(file, bytesOf("\"device.selected\"")); },
-         noObject},
-        {"empty", [](const auto& file) { writeFile(file, {}); }, noObject},
+         noObject, malformed},
+        {"empty", [](const auto& file) { writeFile(file, {}); }, noObject, malformed},
         {"over 1 MiB",
          [](const auto& file) {
              std::ofstream out(file, std::ios::binary);
              out << R"({"device.selected": ")" << std::string(1'048'576, 'a') << "\"}";
          },
-         "is larger than 1 MiB"},
+         "is larger than 1 MiB", FileError::tooLarge},
         {"a folder", [](const auto& file) { std::filesystem::create_directory(file); },
-         "cannot be read"},
+         "cannot be read", FileError::unreadable},
     };
     for (const Case& c : cases) {
         TemporaryFolder folder;
@@ -121,11 +125,16 @@ TEST(Defaults, AnUnusableFileGivesEmptyDefaultsAndIsKeptAside) {
         const LogCapture log;
         Defaults defaults(folder.store());
         EXPECT_EQ(defaults.data("device.selected"), std::nullopt) << c.name;
-        // Nothing moves before the first change.
+        // Nothing moves before the first change; the fault is told from the start.
         EXPECT_EQ(namesIn(folder.store()), std::set<std::string>{"defaults.json"}) << c.name;
+        EXPECT_EQ(defaults.faults(), (std::vector{FileFault{file, c.error, std::nullopt}}))
+            << c.name;
 
         defaults.setString("device.selected", "hid.7");
         EXPECT_TRUE(defaults.isSaved()) << c.name;
+        // For the whole run: the values the file held are not in it.
+        EXPECT_EQ(defaults.faults(), (std::vector{FileFault{file, c.error, "defaults.json.bad"}}))
+            << c.name;
         EXPECT_EQ(namesIn(folder.store()),
                   (std::set<std::string>{"defaults.json", "defaults.json.bad"}))
             << c.name;
@@ -188,18 +197,32 @@ TEST(Defaults, AFailedSaveKeepsTheValueAndTheNextChangeSavesAgain) {
     const auto place = blocker / "org.cobaltine.Cobaltine";
     Defaults defaults(place);
     const LogCapture log;
+    // The fault is observed: a view that read it hears of each change.
+    int heard = 0;
+    const auto listen = [&] { return track([&] { (void)defaults.faults(); }, [&] { ++heard; }); };
+    Tracking tracking = listen();
     defaults.setString("device.selected", "hid.1");
     EXPECT_FALSE(defaults.isSaved());
     EXPECT_EQ(log.messages("defaults"),
               std::vector<std::string>{
                   "defaults.json could not be saved; the values are kept until the next change"});
     EXPECT_EQ(defaults.string("device.selected"), "hid.1");
+    EXPECT_EQ(heard, 1);
+    EXPECT_EQ(defaults.faults(),
+              (std::vector{FileFault{place / "defaults.json", FileError::unwritable, {}}}));
+    // Failing again changes nothing to tell.
+    tracking = listen();
+    defaults.setString("device.selected", "hid.2");
+    EXPECT_EQ(heard, 1);
 
     std::filesystem::remove(blocker);
     // Setting the same value again still saves, because the earlier save failed.
-    defaults.setString("device.selected", "hid.1");
+    defaults.setString("device.selected", "hid.2");
     EXPECT_TRUE(defaults.isSaved());
-    EXPECT_EQ(Defaults(place).string("device.selected"), "hid.1");
+    EXPECT_EQ(heard, 2);
+    EXPECT_EQ(defaults.faults(), std::vector<FileFault>{});
+    EXPECT_EQ(log.messages("defaults").back(), "defaults.json is saved again");
+    EXPECT_EQ(Defaults(place).string("device.selected"), "hid.2");
 }
 
 TEST(Defaults, NumbersWithoutJsonFormRemoveTheKey) {

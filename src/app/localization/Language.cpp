@@ -28,7 +28,11 @@ Language::MissingKeyHandler& missingKeyHandler() {
 std::optional<std::string> storedCode(const Defaults& defaults) {
     auto stored = defaults.string(Language::defaultsKey);
     if (!stored) return std::nullopt;
-    return offeredCode(*stored);
+    auto code = offeredCode(*stored);
+    if (!code)
+        log().notice("\"{}\" holds \"{}\", which is no offered language; the desktop's is used",
+                     Language::defaultsKey, *stored);
+    return code;
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include "app/kit/NoteButton.h"
 #include "app/localization/Tr.h"
 #include "app/panel/ClearLater.h"
+#include "app/panel/FileNoticeText.h"
 #include "app/panel/UnderWayLine.h"
 
 namespace cobaltine {
@@ -29,6 +30,9 @@ Notice::Notice(double size, Perform perform, ReadSelection selection, Confirm co
 void Notice::setContext(const NoticeContext& context) {
     clearLater(stack_);
     restore_ = nullptr;
+    for (const FileNotice& file : context.files)
+        stack_->addWidget(new KitLabel(fileNoticeText(file), kitFont(size_), KitLabel::Fit::wrap,
+                                       [](const Theme&) { return warningRed(); }));
     if (context.notice) {
         stack_->addWidget(new KitLabel(cobaltine::tr(*context.notice), kitFont(size_),
                                        KitLabel::Fit::wrap,
@@ -49,7 +53,8 @@ void Notice::setContext(const NoticeContext& context) {
         place->hide();
         stack_->addWidget(place, 0, Qt::AlignLeft);
     }
-    setVisible(context.notice || context.canRestore || context.holdsRestorePlace);
+    setVisible(!context.files.empty() || context.notice || context.canRestore ||
+               context.holdsRestorePlace);
 }
 
 void Notice::confirmRestore() {

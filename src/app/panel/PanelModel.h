@@ -22,7 +22,9 @@ struct PanelInputs {
     DeviceStore::Status idle = {};
     bool isBusy = false;
     std::optional<std::string> notice = {};
-    bool canRestore = false;  // the selected link's device can restore its originals
+    // The files the store cannot read or save, which the main window names.
+    std::vector<FileNotice> files = {};
+    bool canRestore = false;   // the selected link's device can restore its originals
     bool isRestoring = false;  // a restore of them was asked for and has not ended
     bool isRemapperEnabled = false;
     std::optional<std::string> availableUpdate = {};  // the version offered

@@ -17,6 +17,7 @@ PanelSource panelSource(DeviceStore& store, std::function<bool()> remapperEnable
                            .idle = store.idle.get(),
                            .isBusy = store.isBusy(),
                            .notice = notice.notice,
+                           .files = store.fileNotices(),
                            .canRestore = notice.canRestore,
                            .isRestoring = notice.isRestoring,
                            .isRemapperEnabled = remapperEnabled && remapperEnabled(),

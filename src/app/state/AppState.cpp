@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "runtime/Log.h"
+
 namespace cobaltine {
 
 namespace {
@@ -12,11 +14,19 @@ std::vector<PanelCard> storedCards(const Defaults& defaults) {
     bool isListOfNames =
         stored && stored->is_array() &&
         std::ranges::all_of(*stored, [](const nlohmann::json& name) { return name.is_string(); });
+    if (stored && !isListOfNames)
+        Log("defaults")
+            .notice("\"{}\" holds {}, which is no list of cards; the first order is used",
+                    AppState::cardsKey, stored->dump().substr(0, 200));
     if (isListOfNames) {
         for (const auto& name : *stored) {
             auto card = fromText<PanelCard>(name.get<std::string>());
             // A name that is no card is forgotten; a card named twice is kept where it comes
             // first, so the panel never shows one card twice.
+            if (!card)
+                Log("defaults")
+                    .notice("\"{}\" names \"{}\", which is no card; it is left out",
+                            AppState::cardsKey, name.get<std::string>());
             if (card && std::ranges::find(cards, *card) == cards.end()) cards.push_back(*card);
         }
     }

@@ -11,6 +11,7 @@
 #include "app/kit/ThemeRole.h"
 #include "app/localization/Tr.h"
 #include "app/panel/DeviceNoteText.h"
+#include "app/panel/Notice.h"
 #include "app/window/DevicePage.h"
 #include "app/window/DevicePageModel.h"
 #include "app/window/SectionStatus.h"
@@ -81,7 +82,9 @@ MainView::MainView(PanelSource source, AppState& state, MainPages pages, QWidget
       sidebarContent_(new Sidebar([this](const std::string& id) { clickDevice(id); },
                                   [this](const MainSection& section) { clickRow(section); })),
       detail_(new QWidget(this)),
-      detailStack_(new QVBoxLayout(detail_)) {
+      detailStack_(new QVBoxLayout(detail_)),
+      fileNotice_(
+          new Notice(13, pages_.environment.perform, selectionIn(source_.notes), source_.confirm)) {
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
@@ -94,6 +97,9 @@ MainView::MainView(PanelSource source, AppState& state, MainPages pages, QWidget
     followTheme(detail_, QPalette::Window, &Theme::background);
     detailStack_->setContentsMargins(0, 0, 0, 0);
     detailStack_->setSpacing(0);
+    // Above every page, with the page's own padding; the page comes below it.
+    fileNotice_->setContentsMargins(padding, padding, padding, 0);
+    detailStack_->addWidget(fileNotice_);
     layout->addWidget(detail_, 1);
     render();
 }
@@ -112,6 +118,10 @@ void MainView::render() {
     const MainWindowModel model(selected, inputs.isRemapperEnabled);
     renderSidebar(model, inputs, model.shown(state_.section()));
 
+    if (inputs.files != shownFiles_) {
+        shownFiles_ = inputs.files;
+        fileNotice_->setContext({.files = shownFiles_});
+    }
     renderDetail(model, inputs);
 }
 

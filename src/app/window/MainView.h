@@ -1,10 +1,11 @@
 #pragma once
 // MainView: the main window's content: a sidebar of fixed width listing the device group (the
 // selected device's sections, then the software page when available) and the application group,
-// and a detail column showing the shown section's page: a device section's page (its status, its
-// card and the store's notice), the input editor in place of the inputs page when it can be
-// shown, the summary, an application page, or the no-device page. Device pages are disabled while
-// the store is busy (and faded) or while the shown device is not the selected one. The window
+// and a detail column showing, above every page, the files the program cannot read or save (for
+// as long as the store publishes them), then the shown section's page: a device section's page (its
+// status, its card and the store's notice), the input editor in place of the inputs page when it
+// can be shown, the summary, an application page, or the no-device page. Device pages are disabled
+// while the store is busy (and faded) or while the shown device is not the selected one. The window
 // also keeps the input editor's model matched to the selected device.
 #include <QWidget>
 #include <functional>
@@ -73,6 +74,8 @@ class MainView : public QWidget {
     [[nodiscard]] SectionStatus* editorStatus() const { return editorStatus_; }
     [[nodiscard]] Notice* editorNotice() const { return editorNotice_; }
     [[nodiscard]] Notice* editorRestore() const { return editorRestore_; }
+    // The notice of the files that cannot be used, above the page; hidden while there are none.
+    [[nodiscard]] Notice* fileNotice() const { return fileNotice_; }
 
   private:
     // What decides whether the detail column's page is made anew.
@@ -111,6 +114,9 @@ class MainView : public QWidget {
     // The restore offer in the input editor's own header, beside the device's name; none when
     // the editor has no header of its own (the offer is then in the band above it).
     Notice* editorRestore_ = nullptr;
+    Notice* fileNotice_;
+    // The files the file notice shows, so that it is only made again when they change.
+    std::vector<FileNotice> shownFiles_;
     std::optional<MainSection> pageSection_;
     std::optional<PageKey> pageKey_;
     // The identity the input model was last kept for; none before the first render.

@@ -1,12 +1,14 @@
 #pragma once
-// FileError: why UserFiles could not read or write a file.
+// FileError: why a file of the program's could not be read, used or written.
 #include <array>
 
 #include "peripherals/EnumNames.h"
 
 namespace cobaltine {
 
-enum class FileError { unreadable, tooLarge, unwritable };
+// `malformed`: read whole, but not of the form its owner keeps (truncated, garbled, a value of
+// another type).
+enum class FileError { unreadable, tooLarge, unwritable, malformed };
 
 template <>
 struct EnumNames<FileError> {
@@ -14,6 +16,7 @@ struct EnumNames<FileError> {
         NamedCase{FileError::unreadable, "unreadable"},
         NamedCase{FileError::tooLarge, "tooLarge"},
         NamedCase{FileError::unwritable, "unwritable"},
+        NamedCase{FileError::malformed, "malformed"},
     };
 };
 

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <sodium.h>
+#include <stdio.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -63,6 +64,9 @@ std::optional<std::pair<std::string, int>> writeTemporary(int folder, ByteView b
     }
     return std::pair{name, descriptor};
 }
+
+// How many names keepAside tries: the aside name, then ".2" to this.
+constexpr int asideAttempts = 100;
 
 }  // namespace
 
@@ -234,6 +238,24 @@ bool Folder::remove(std::string_view name) const {
     if (::unlinkat(descriptor_, file.c_str(), 0) == 0) flush();
     struct stat info {};
     return ::fstatat(descriptor_, file.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0 && errno == ENOENT;
+}
+
+std::optional<std::string> Folder::keepAside(std::string_view name, std::string_view aside) const {
+    if (!isComponent(name) || !isComponent(aside)) return std::nullopt;
+    const std::string from(name);
+    for (int attempt = 1; attempt <= asideAttempts; ++attempt) {
+        std::string to(aside);
+        if (attempt > 1) to += "." + std::to_string(attempt);
+        // RENAME_NOREPLACE keeps an earlier file that already has the name; a rename moves a
+        // link itself, never its target.
+        if (::renameat2(descriptor_, from.c_str(), descriptor_, to.c_str(), RENAME_NOREPLACE) ==
+            0) {
+            flush();
+            return to;
+        }
+        if (errno != EEXIST) break;
+    }
+    return std::nullopt;
 }
 
 }  // namespace cobaltine

@@ -66,6 +66,12 @@ class Folder {
     // Removes the file or link under the name (never a folder, never a link's target); true when
     // nothing has the name afterwards. A removal is on disk before this returns.
     [[nodiscard]] bool remove(std::string_view name) const;
+    // Renames whatever has the name (a file, a folder, a link itself, never its target) to
+    // `aside`, or, while that is taken, to `aside` + ".2" up to ".100", never replacing anything:
+    // a file that cannot be used is kept beside its replacement. The name taken, none when nothing
+    // was renamed (also when nothing had the name). The rename is on disk before this returns.
+    [[nodiscard]] std::optional<std::string> keepAside(std::string_view name,
+                                                       std::string_view aside) const;
 
     // One path component: not empty, not "." or "..", no "/" and no NUL.
     [[nodiscard]] static bool isComponent(std::string_view name);

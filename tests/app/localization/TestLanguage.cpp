@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include "app/localization/Tr.h"
@@ -45,10 +46,16 @@ Language::Sources system(QStringList uiLanguages, QLocale locale = QLocale(QLoca
 }
 
 TEST_F(LanguageTest, AStoredCodeThatIsNotOfferedExactlyFollowsTheSystem) {
-    for (const char* stored : {"pt", "EN"}) {
+    for (const char* stored : {"pt", "EN", "xx"}) {
         store(stored);
+        const LogCapture log;
         Language& l = start(system({"fr-FR"}));
         EXPECT_EQ(l.code(), std::nullopt) << stored;
+        EXPECT_EQ(
+            log.messages("language"),
+            std::vector<std::string>{fmt::format(
+                R"("language" holds "{}", which is no offered language; the desktop's is used)",
+                stored)});
         EXPECT_EQ(tr("menu.quit"), "Quitter Cobaltine") << stored;
         // Left stored until the next choice.
         EXPECT_EQ(defaults->string("language"), stored);

@@ -1,10 +1,12 @@
 #include <QTemporaryDir>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 #include "app/state/AppState.h"
+#include "runtime/LogCapture.h"
 
 namespace cobaltine {
 namespace {
@@ -41,26 +43,39 @@ TEST_F(AppStateTest, ReadingTheStoredCardOrder) {
         const char* name;
         nlohmann::json stored;
         std::vector<C> expected;
+        // What falls back is logged with the value found.
+        std::vector<std::string> logged;
     };
     const std::vector<Case> cases{
         {"knownAndUnknownNames",
          {"power", "joystick", "pointer"},
          {C::power, C::pointer, C::keyboard, C::analog, C::audio, C::lighting, C::wheel, C::sensor,
-          C::receiver}},
-        {"aStringInsteadOfAList", "power", AppState::defaultCards()},
-        {"aListWithANumber", {"power", 3}, AppState::defaultCards()},
+          C::receiver},
+         {R"("panel.cards" names "joystick", which is no card; it is left out)"}},
+        {"aStringInsteadOfAList",
+         "power",
+         AppState::defaultCards(),
+         {R"("panel.cards" holds "power", which is no list of cards; the first order is used)"}},
+        {"aListWithANumber",
+         {"power", 3},
+         AppState::defaultCards(),
+         {R"("panel.cards" holds ["power",3], which is no list of cards; the first order is used)"}},
         {"aCardTwiceKeepsTheFirst",
          {"wheel", "audio", "wheel"},
          {C::wheel, C::audio, C::pointer, C::keyboard, C::analog, C::lighting, C::sensor,
-          C::receiver, C::power}},
+          C::receiver, C::power},
+         {}},
         {"anOlderListWithoutNewerCards",
          {"receiver", "pointer"},
          {C::receiver, C::pointer, C::keyboard, C::analog, C::audio, C::lighting, C::wheel,
-          C::sensor, C::power}},
+          C::sensor, C::power},
+         {}},
     };
     for (const auto& c : cases) {
         defaults().setData("panel.cards", c.stored);
+        const LogCapture log;
         EXPECT_EQ(restart()->cards(), c.expected) << c.name;
+        EXPECT_EQ(log.messages("defaults"), c.logged) << c.name;
     }
 }
 
