@@ -1,9 +1,11 @@
 // The store's own unit through the cut sweep every family runs: a mouse whose DPI button steps
-// its stage round the stages of the block it runs, which it takes from memory only as the block
-// is settled, so that a pick the new side does not enable meets a recovery that completes over it.
+// its stage round all five stages, whatever its block enables, so that a pick the new side does
+// not enable meets a recovery that completes over it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
+#include <iterator>
 #include <memory>
 #include <optional>
 #include <string>
@@ -112,11 +114,10 @@ class StageCutUnit final : public CutUnit {
         return mouse_->runsSensor == mouse_->sensor && mouse_->runsLight == mouse_->light;
     }
     [[nodiscard]] std::vector<std::string> buttons() const override { return {button}; }
-    // The next of the stages the running block enables, stored and run.
+    // The next of the five stages, stored and run.
     void press(const std::string&) override {
         Bytes& sensor = mouse_->sensor;
-        const std::uint8_t stages = mouse_->runsSensor[1];
-        sensor[2] = static_cast<std::uint8_t>((sensor[2] + 1) % stages);
+        sensor[2] = static_cast<std::uint8_t>((sensor[2] + 1) % 5);
         mouse_->runsSensor[2] = sensor[2];
         pressed_ = Pressed{sensor[2], mouse_->reports};
     }
@@ -132,20 +133,27 @@ class StageCutUnit final : public CutUnit {
         memory.at(0).at(2) = 0;
         return memory;
     }
-    // The mouse holds and runs the stage picked where the side enables it, else the side's; a
-    // pick that a write went over before any read of the block cannot be told.
+    // The mouse holds and runs the stage picked where the side enables it, else the side's, once a
+    // read of the block saw the pick; before one, or seen only by the read-back of the write just
+    // before it (which takes it for the user's, and nothing is written after it), only a stage
+    // the side enables is held as picked. A pick the write right after it goes over cannot be
+    // told (a press on the very write).
     [[nodiscard]] std::optional<bool> keepsPress(const std::vector<Bytes>& side,
                                                  const std::vector<Bytes>& other) const override {
         if (!pressed_) return std::nullopt;
         const std::uint8_t stage = pressed_->stage;
         if (side[0][2] == stage || other[0][2] == stage) return std::nullopt;
-        for (const auto& [at, isWrite] : mouse_->sensorAccesses)
-            if (at > pressed_->at) {
-                if (isWrite) return std::nullopt;
-                break;
-            }
-        const std::uint8_t kept = stage < side[0][1] ? stage : side[0][2];
-        return *runsWhatMemoryHolds() && mouse_->sensor[2] == kept;
+        const bool isEnabled = stage < side[0][1];
+        const auto next = std::ranges::find_if(mouse_->sensorAccesses, [this](const auto& access) {
+            return access.first > pressed_->at;
+        });
+        const bool isAfterAWrite =
+            next != mouse_->sensorAccesses.begin() && std::prev(next)->second;
+        if ((next == mouse_->sensorAccesses.end() || isAfterAWrite) && !isEnabled)
+            return std::nullopt;
+        if (next != mouse_->sensorAccesses.end() && next->second && next->first == pressed_->at + 1)
+            return std::nullopt;
+        return *runsWhatMemoryHolds() && mouse_->sensor[2] == (isEnabled ? stage : side[0][2]);
     }
     // Another mouse of the model, its lighting of neither side.
     void replaceWithOtherUnit() override {
