@@ -771,7 +771,8 @@ inline std::size_t sweepPressesDuringRecoveries(const CutCase& row,
 
 // Presses during the first recovery of the write cut after each of `writeCuts`, on a shared store,
 // after a pick made before it: each of the device's `buttons` pressed once before the recovery,
-// and once more right after every report of it, uncut (as spread as the row's cuts). A completion
+// and once more right after every report of it, uncut (as spread as the row's cuts), where the
+// pick changes the recovery's course (it writes or reads more, or ends on another side). A completion
 // over the pick writes the side's value where the side does not allow it, and a press after its
 // read of the region and before that write is the user's: the recovery reads the region again
 // just before it writes, and writes on the press, never over it. The recovery fails in nothing for
@@ -787,10 +788,16 @@ inline std::size_t sweepPressesAfterAPick(const CutCase& row,
                                           const Sides& sides) {
     if (!row.isShared) return 0;
     std::size_t chains = 0;
-    for (const std::size_t k : writeCuts)
+    for (const std::size_t k : writeCuts) {
+        const std::optional<UncutRecovery> unpressed = uncutRecovery(row, k, {});
         for (const std::string& button : buttons) {
+            // A pick that leaves the recovery's course as it goes unpressed (its reports and its
+            // outcome) meets nothing the presses during an unpressed chain do not.
             const std::optional<UncutRecovery> picked = uncutRecovery(row, k, {}, {{0, button}});
-            if (!picked || picked->reports == 0) continue;
+            if (!picked || picked->reports == 0 ||
+                (unpressed && unpressed->reports == picked->reports &&
+                 unpressed->outcome == picked->outcome))
+                continue;
             const std::optional<UncutRecovery> twice =
                 uncutRecovery(row, k, {}, {{0, button}, {0, button}});
             const std::optional<Recovery> pressedBefore =
@@ -805,6 +812,7 @@ inline std::size_t sweepPressesAfterAPick(const CutCase& row,
                 ++chains;
             }
         }
+    }
     return chains;
 }
 
