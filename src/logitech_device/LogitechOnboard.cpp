@@ -258,7 +258,15 @@ Status LogitechMouse::reload(const Bytes& address) {
     if (*now && (**bytes).size() > 2 && **now != (**bytes)[2]) return ok();
     const auto parsed = OnboardProfile::make(**bytes);
     if (!parsed || **remembered >= parsed->stages().size()) return ok();
-    return select(**remembered);
+    const Status selected = select(**remembered);
+    if (selected || selected.error() != PeripheralError::unverified) return selected;
+    // A press between the stage's write and its read-back moved it on to the next of the
+    // profile's stages or back to the previous one: that stage is the user's.
+    const auto pressed = activeStage();
+    if (!pressed) return fail(pressed.error());
+    const auto count = static_cast<int>(parsed->stages().size());
+    const int moved = *pressed ? (**pressed - **remembered + count) % count : 0;
+    return moved == 1 || moved == count - 1 ? ok() : selected;
 }
 
 Result<std::optional<std::vector<LogitechMouse::Change>>> LogitechMouse::changed() {

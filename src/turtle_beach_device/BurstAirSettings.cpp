@@ -56,9 +56,12 @@ Step BurstAirMouse::step(int profile, Bytes bytes) {
                [this, index](const Bytes& block) {
                    return link_->write(Block::sensor, index, 1, block);
                })
-        .setByUser({{Sensor::stageByte, 1}}, {}, [](const Bytes& side, const Bytes& picked) {
-            return Sensor::make(picked) ? picked : side;
-        });
+        .setByUser(
+            {{Sensor::stageByte, 1}}, {},
+            [](const Bytes& side, const Bytes& picked) {
+                return Sensor::make(picked) ? picked : side;
+            },
+            Step::stepsRound(Sensor::stageByte, Sensor::stages));
 }
 
 Status BurstAirMouse::change(const std::function<Status(Bytes&)>& edit) {

@@ -179,7 +179,8 @@ Step Kone2Mouse::step(Kone2::Block block, int profile, Bytes wanted) {
             return picked.size() > stageByte && picked[stageByte] < Kone2::Settings::stages
                        ? picked
                        : side;
-        });
+        },
+        Step::stepsRound(stageByte, Kone2::Settings::stages));
 }
 
 Step Kone2Mouse::globalStep(Bytes wanted) {

@@ -287,6 +287,25 @@ Step TurtleBeachMouse::step(int number, Bytes bytes, const std::optional<Kone::P
                    [](const Bytes& side, const Bytes& picked) {
                        const auto record = Kone::Profile::make(picked);
                        return record && record->sensor().isStaged() ? picked : side;
+                   },
+                   // A press moves it on to the next stage whose DPI is on, or back to the
+                   // previous one, round from the last to the first.
+                   [](const Bytes& from, const Bytes& to) {
+                       const auto was = Kone::Profile::make(from);
+                       const auto record = Kone::Profile::make(to);
+                       if (!was || !record || !record->sensor().isStaged()) return false;
+                       const std::vector<int> dpis = record->sensor().values();
+                       const int stages = Kone::Sensor::stages;
+                       const int start = was->sensor().bytes[Kone::Sensor::stageByte] % stages;
+                       const int stage = record->sensor().bytes[Kone::Sensor::stageByte];
+                       const auto nearest = [&](int direction) {
+                           for (int moved = 1; moved <= stages; ++moved) {
+                               const int next = (start + direction * moved + stages) % stages;
+                               if (dpis[static_cast<std::size_t>(next)] > 0) return next;
+                           }
+                           return start;
+                       };
+                       return stage == nearest(1) || stage == nearest(-1);
                    });
 }
 

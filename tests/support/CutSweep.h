@@ -42,6 +42,9 @@
 //     keeps it; on a shared store whose recoveries before the pressed one kept none, that side
 //     or the one the chain ends on with the press right before the pressed recovery) apart from
 //     the user's last pick, which the device holds and runs where that side's memory allows it;
+//     for a unit without a serial, each button pressed once before the write's recovery and once
+//     more right after every report of it: a completion over the first pick writes on the
+//     second, never over it, and ends on the side the recovery ends on with the first pick alone;
 //   - for a unit without a serial, a second unit of the model with memory of its own, recovered
 //     in place of the cut one, is sent no write: its recovery fails stale, the journal stays;
 //     so too beside the record a cut recovery of the first unit left, for the cut before the
@@ -60,6 +63,12 @@
 //     offered exactly when the memory differs from the originals, puts every original back
 //     whatever half-state the cut left, leaves the device running what its memory holds, and
 //     then none is offered.
+// Stated limits, which no read tells apart and the sweep does not judge: a press on the very
+// write of the bytes it moves (the write goes over it); and a value of the user's bytes one press
+// gives from the written one, stored by the device with the write while nobody pressed (a stage
+// clamped onto its neighbour), which reads as a press between the write and its read-back. Any
+// other value there (of no stage or profile, or more than a press away) is the device's own, and
+// the write or recovery is not done.
 // A family adapts its emulator and device object to CutUnit; each row names one operation in
 // one state the device starts from.
 #include <gtest/gtest.h>
@@ -615,24 +624,30 @@ inline std::size_t sweepOneChain(const CutCase& row, std::size_t k,
 
 // The recovery that follows the write cut after `k` reports and its recoveries cut after each of
 // `cuts` reports, uncut: its reports and its outcome; none where no journal is pending then, or
-// it fails. Where a `button` is named, it is pressed once right before the recovery
-// `pressedBefore` (0 the first; the one after the cuts is the last).
+// it fails. Each of `presses` is a button pressed once right before a recovery (0 the first; the
+// one after the cuts is the last), in their order.
 struct UncutRecovery {
     std::size_t reports = 0;
     Recovery outcome = Recovery::rolledBack;
 };
 
+// A button pressed once right before the recovery `level` of a chain.
+struct PressBefore {
+    std::size_t level = 0;
+    std::string button;
+};
+
 inline std::optional<UncutRecovery> uncutRecovery(const CutCase& row, std::size_t k,
                                                   const std::vector<std::size_t>& cuts,
-                                                  const std::string& button = {},
-                                                  std::size_t pressedBefore = 0) {
+                                                  const std::vector<PressBefore>& presses = {}) {
     constexpr std::size_t longest = 100'000;
     const std::unique_ptr<CutUnit> unit = row.make();
     unit->cutPowerAfter(k);
     (void)unit->operate();
     unit->reopen();
     const auto hand = [&](std::size_t level) {
-        if (!button.empty() && level == pressedBefore) unit->press(button);
+        for (const PressBefore& press : presses)
+            if (press.level == level) unit->press(press.button);
     };
     for (std::size_t level = 0; level < cuts.size(); ++level) {
         hand(level);
@@ -734,7 +749,7 @@ inline std::size_t sweepPressesDuringRecoveries(const CutCase& row,
                 std::map<std::string, std::optional<Recovery>> pressedBefore;
                 if (row.isShared)
                     for (const std::string& button : buttons)
-                        if (const auto ended = uncutRecovery(row, k, shape, button, level))
+                        if (const auto ended = uncutRecovery(row, k, shape, {{level, button}}))
                             pressedBefore[button] = ended->outcome;
                 for (const std::size_t report : cutsOf(reports[level] - 1, row.spread))
                     for (const std::string& button : buttons) {
@@ -748,6 +763,53 @@ inline std::size_t sweepPressesDuringRecoveries(const CutCase& row,
                                             pressedBefore[button]);
                         ++chains;
                     }
+            }
+        }
+    }
+    return chains;
+}
+
+// Presses during the first recovery of the write cut after each of `writeCuts`, on a shared store,
+// after a pick made before it: each of the device's `buttons` pressed once before the recovery,
+// and once more right after every report of it, uncut (as spread as the row's cuts), where the
+// pick changes the recovery's course (it writes or reads more, or ends on another side). A completion
+// over the pick writes the side's value where the side does not allow it, and a press after its
+// read of the region and before that write is the user's: the recovery reads the region again
+// just before it writes, and writes on the press, never over it. The recovery fails in nothing for
+// the press and ends on the side the same recovery ends on with the pick alone, or, being the
+// first to judge the memory, a press before its reads as one before it, on the side it ends on
+// with both presses made before it; the device holds and runs the last pick where that side allows
+// it (sweepOneChain). With a serial, every write of a recovery follows a read of its own (a
+// roll-back's), and a pick before it is one between two recoveries of a chain. Returns the chains
+// run.
+inline std::size_t sweepPressesAfterAPick(const CutCase& row,
+                                          const std::set<std::size_t>& writeCuts,
+                                          const std::vector<std::string>& buttons,
+                                          const Sides& sides) {
+    if (!row.isShared) return 0;
+    std::size_t chains = 0;
+    for (const std::size_t k : writeCuts) {
+        const std::optional<UncutRecovery> unpressed = uncutRecovery(row, k, {});
+        for (const std::string& button : buttons) {
+            // A pick that leaves the recovery's course as it goes unpressed (its reports and its
+            // outcome) meets nothing the presses during an unpressed chain do not.
+            const std::optional<UncutRecovery> picked = uncutRecovery(row, k, {}, {{0, button}});
+            if (!picked || picked->reports == 0 ||
+                (unpressed && unpressed->reports == picked->reports &&
+                 unpressed->outcome == picked->outcome))
+                continue;
+            const std::optional<UncutRecovery> twice =
+                uncutRecovery(row, k, {}, {{0, button}, {0, button}});
+            const std::optional<Recovery> pressedBefore =
+                twice ? std::optional(twice->outcome) : std::nullopt;
+            for (const std::size_t report : cutsOf(picked->reports, row.spread)) {
+                if (report == 0) continue;
+                SCOPED_TRACE("cut after report " + std::to_string(k) + ", " + button +
+                             " pressed before the recovery and after its report " +
+                             std::to_string(report));
+                (void)sweepOneChain(row, k, {}, {button, {}, {}}, false, sides,
+                                    During{0, report, button}, picked->outcome, pressedBefore);
+                ++chains;
             }
         }
     }
@@ -1053,6 +1115,7 @@ inline void sweepCuts(const CutCase& row) {
         if (chains > 0 && !during.empty() && row.pressesBetweenRecoveries) {
             EXPECT_GT(cutSweep::sweepPressesDuringRecoveries(row, writeCuts, during, sides), 0u)
                 << "no recovery pressed during";
+            (void)cutSweep::sweepPressesAfterAPick(row, writeCuts, during, sides);
         }
     }
 

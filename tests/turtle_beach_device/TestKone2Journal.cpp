@@ -80,6 +80,42 @@ TEST(Kone2Journal, NoRestoreIsOfferedBesideAPendingOrUnreadableJournal) {
 // A settings write whose re-activation and the switch back both land on profile 3 leaves a
 // pending journal. Recovering it, even from a new mouse object, puts profile 0's block back; the
 // mouse runs profile 3 then, which it cannot tell from a profile the user chose, so it stays there.
+// A stages write that moves the active stage of profile 1 from 1 to 3 alone, cut once its block
+// is stored; the mouse then answers the recovery's write of the old block done and keeps the new
+// one. Stage 3 is no press from the stage written back: the recovery is not taken for whole.
+TEST(Kone2Journal, ARecoveryWhoseWriteTheMouseDroppedIsNotWhole) {
+    const auto stagesWrite = [](Kone2Mouse& mouse) {
+        std::vector<DPIStages::Stage> stages;
+        for (std::uint8_t id = 1; id <= 5; ++id)
+            stages.emplace_back(id, 400 << (id - 1));
+        return mouse.setDPIStages(DPIStages(4, std::move(stages)));
+    };
+    Kone2Rig probe;
+    probe.mouse->setActiveProfile(1);
+    const std::size_t start = probe.mouse->traffic().size();
+    ASSERT_TRUE(stagesWrite(*probe.device).has_value());
+    ASSERT_EQ(probe.mouse->settings(1)[Kone2::Settings::stageByte], 3);
+    const int upToBlock = reportsUpToSet(*probe.mouse, start, 0x06);
+    ASSERT_GT(upToBlock, 0);
+
+    Kone2Rig rig;
+    rig.mouse->setActiveProfile(1);
+    const Bytes before = rig.mouse->settings(1);
+    ASSERT_EQ(before[Kone2::Settings::stageByte], 1);
+    rig.mouse->cutPowerAfter(upToBlock);
+    (void)stagesWrite(*rig.device);
+    rig.mouse->powerCycle();
+    rig.reopen();
+    ASSERT_TRUE(std::holds_alternative<Journal::Pending>(*rig.device->journalState()));
+    ASSERT_EQ(rig.mouse->settings(1)[Kone2::Settings::stageByte], 3);
+    rig.mouse->setDroppedWrites(1);
+    EXPECT_EQ(rig.device->recoverJournal(), fail(PeripheralError::damaged));
+    EXPECT_TRUE(std::holds_alternative<Journal::Pending>(*rig.device->journalState()));
+    // Once the mouse takes the write, the next recovery ends the write whole.
+    EXPECT_EQ(rig.device->recoverJournal(), Recovery::rolledBack);
+    EXPECT_EQ(rig.mouse->settings(1), before);
+}
+
 TEST(Kone2Journal, RecoveryAfterAStrayActivationLeavesTheRunningProfile) {
     for (const int strays : {2, 3, 4}) {  // activations that land on profile 3
         SCOPED_TRACE(strays);

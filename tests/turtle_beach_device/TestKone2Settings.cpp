@@ -247,6 +247,18 @@ TEST(Kone2Settings, AReactivationThatLandsElsewhereEndsOnTheProfileItStartedOn) 
     EXPECT_TRUE(std::holds_alternative<Journal::None>(*rig.device->journalState()));
 }
 
+// A DPI write, the running stage 3 left as it was, which the mouse stores with the stage clamped
+// to 1: two presses away from 3, no press between the write and its read-back leaves it, and the
+// write is not done.
+TEST(Kone2Settings, AStageStoredClampedWithADPIWriteIsNotTakenForDone) {
+    Kone2Rig rig;
+    rig.mouse->changeSettingsByte(0, Kone2::Settings::stageByte, 3);
+    rig.mouse->setClamp(Kone2::Settings::stageByte, 1);
+    const Status written = rig.device->setDPI(1200, std::nullopt);
+    ASSERT_FALSE(written.has_value());
+    EXPECT_EQ(rig.mouse->settings(0)[Kone2::Settings::stageByte], 1);
+}
+
 TEST(Kone2Settings, AValueStoredClampedIsNotTakenForDone) {
     Kone2Rig rig;
     rig.mouse->setClamp(33, 20);

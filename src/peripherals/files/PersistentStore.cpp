@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <iterator>
+#include <memory>
 #include <set>
 #include <span>
 #include <string>
@@ -37,61 +38,73 @@ bool isPickedSince(const Step& step, const Bytes& previous, const Bytes& now) {
     return now != previous && step.carried(previous, now) == now;
 }
 
-// A read of the step's region in which the user's bytes judge nothing: content that differs from
-// one of `sides` only in them reads as that side. A press between a write and its read-back is
-// then neither a write the device refused nor one to put back, and the user's value stays.
-Step::Read excusingRead(const Step& step, std::vector<Bytes> sides) {
-    return [&step, sides = std::move(sides)]() -> Result<Bytes> {
+// A read of the step's region in which the user's bytes judge nothing where a press since the
+// write of `written` can have left them: content that differs from one of `sides` only in them,
+// holding a value one press moves the written one to (Step::isPressedFrom), reads as that side. A
+// press between a write and its read-back is then neither a write the device refused nor one to
+// put back, and the user's value stays; a value no press gives (a stage byte of no stage, or two
+// stages away) is the device's own doing, judged as any other byte.
+Step::Read excusingRead(const Step& step, std::vector<Bytes> sides,
+                        std::shared_ptr<const Bytes> written) {
+    return [&step, sides = std::move(sides), written = std::move(written)]() -> Result<Bytes> {
         Result<Bytes> content = step.read();
         if (!content) return content;
         for (const Bytes& side : sides)
-            if (step.carried(side, *content) == *content) return side;
+            if (*content == side ||
+                (step.carried(side, *content) == *content && step.isPressedFrom(*written, *content)))
+                return side;
         return content;
     };
 }
 
-// The write of the step over `previous`, read before other regions were read and written (a
-// transaction of several steps reads them all first). Where the write leaves the user's bytes as
-// they were, it reads the region again just before and writes the user's value it holds then: a
-// pick of the user's since the region was read is written on, never over. A region that differs
-// from `previous` in other bytes too is written as planned, and its verification tells. A step
-// read just before its write (the only one of its transaction) is written as it is.
-Step::Write carryingWrite(const Step& step, const Bytes& previous, bool isReadEarlier) {
-    if (!isReadEarlier || !leavesUsersValue(step, previous)) return step.write;
-    return [&step, previous](const Bytes& bytes) -> Status {
-        const Result<Bytes> now = step.read();
-        if (now && isPickedSince(step, previous, *now))
-            return step.write(step.carried(bytes, *now));
-        return step.write(bytes);
-    };
-}
+// The write of the step over `previous` and the read it is verified with. The write was read
+// before other regions were read and written where `isReadEarlier` (a transaction of several
+// steps reads them all first). Where the write leaves the user's bytes as they were, it reads the
+// region again just before and writes the user's value it holds then: a pick of the user's since
+// the region was read is written on, never over. A region that differs from `previous` in other
+// bytes too is written as planned, and its verification tells. A step read just before its write
+// (the only one of its transaction) is written as it is. Where the write leaves the user's bytes
+// as they were, they judge nothing in the read-back as written or as before (excusingRead), a
+// press since what was written last included.
+struct VerifiedWrite {
+    Step::Write write;
+    Step::Read read;
+};
 
-// The read a write of the step over `previous` is verified with: where the write leaves the
-// user's bytes as they were, they judge nothing (excusingRead), as written or as before.
-Step::Read verifyingRead(const Step& step, const Bytes& previous) {
-    if (!leavesUsersValue(step, previous)) return step.read;
-    return excusingRead(step, {step.wanted, previous});
+VerifiedWrite verifiedWrite(const Step& step, const Bytes& previous, bool isReadEarlier) {
+    if (!leavesUsersValue(step, previous)) return {step.write, step.read};
+    auto written = std::make_shared<Bytes>(step.wanted);
+    Step::Read read = excusingRead(step, {step.wanted, previous}, written);
+    return {[&step, previous, isReadEarlier, written](const Bytes& bytes) -> Status {
+                *written = bytes;
+                if (!isReadEarlier) return step.write(bytes);
+                const Result<Bytes> now = step.read();
+                if (now && isPickedSince(step, previous, *now)) *written = step.carried(bytes, *now);
+                return step.write(*written);
+            },
+            std::move(read)};
 }
 
 // Puts `target` on the step's region, which the read just before shows as `current`, and reads
 // it back as that: a recovery's write, which the recovery planned from its read of the region as
-// `seen`. A recovery never sets the user's bytes on its own account, whatever side it ends: a
-// pick of the user's since that read is carried, as a journaled write carries one, where the
-// side allows it (Step::kept), and a pick between the write and its read-back judges nothing
-// (excusingRead). A region wholly the user's has no other bytes to judge: whatever it reads back
-// as, a press may have left it so (a stage button going round onto the value it held before).
+// `seen`. A write the device refuses ends it. A recovery never sets the user's bytes on its own
+// account, whatever side it ends: a pick of the user's since that read is carried, as a journaled
+// write carries one, where the side allows it (Step::kept), and a press between the write and its
+// read-back judges nothing (excusingRead). A region wholly the user's has no other bytes to judge:
+// it reads back as written, or holds a value a press moves the written one to (a stage button
+// going round onto the value it held before).
 bool putsOn(const Step& step, const Bytes& target, const std::optional<Bytes>& seen,
             const Bytes& current) {
     const bool hasUsersBytes = seen && step.hasUserBytes();
     const Bytes bytes =
         hasUsersBytes && isPickedSince(step, *seen, current) ? step.kept(target, current) : target;
-    if (current != bytes) (void)step.write(bytes);
+    if (current != bytes && !step.write(bytes)) return false;
     if (!hasUsersBytes) {
         const Result<Bytes> back = step.read();
         return back && *back == target;
     }
-    if (step.userSetsOnDevice) return step.read().has_value();
-    const Result<Bytes> back = excusingRead(step, {bytes, target})();
+    const Result<Bytes> back =
+        excusingRead(step, {bytes, target}, std::make_shared<const Bytes>(bytes))();
     return back && (*back == bytes || *back == target);
 }
 
@@ -426,13 +439,11 @@ Status PersistentStore::transaction(const std::vector<Step>& steps, Bound bound,
     Status failed = ok();
     for (; written < steps.size(); ++written) {
         const Step& step = steps[written];
-        failed =
-            prepared[written].door.write<Bytes>(step.wanted, prepared[written].previous,
-                                                step.region,
-                                                carryingWrite(step, prepared[written].previous,
-                                                              steps.size() > 1),
-                                                verifyingRead(step, prepared[written].previous),
-                                                step.settle);
+        const VerifiedWrite verified =
+            verifiedWrite(step, prepared[written].previous, steps.size() > 1);
+        failed = prepared[written].door.write<Bytes>(step.wanted, prepared[written].previous,
+                                                     step.region, verified.write, verified.read,
+                                                     step.settle);
         if (!failed) break;
     }
     if (failed) return deleteJournal() ? ok() : fail(PeripheralError::damaged);
@@ -463,8 +474,9 @@ Status PersistentStore::write(const Secured& door, const Step& step, const Bytes
     if (!writeJournal({Journal::Entry{step.region, previous, step.wanted}}))
         return fail(PeripheralError::failure);
 
-    const Status written = door.write<Bytes>(step.wanted, previous, door.region(), step.write,
-                                             verifyingRead(step, previous), step.settle);
+    const VerifiedWrite verified = verifiedWrite(step, previous, false);
+    const Status written = door.write<Bytes>(step.wanted, previous, door.region(), verified.write,
+                                             verified.read, step.settle);
     if (written) return deleteJournal() ? ok() : fail(PeripheralError::damaged);
     // The part's content is unknown; leave the journal for recover or set aside.
     if (written.error() == PeripheralError::damaged) return written;

@@ -89,6 +89,13 @@ struct Step {
     // journal is recovered, so it may read them.
     using KeepUsers = std::function<Bytes(const Bytes& side, const Bytes& picked)>;
     KeepUsers keepUsers;
+    // Whether one press of the device's own controls can move the user's value in `from` to the
+    // one in `to` (a DPI button stepping to the next or the previous stage its profile enables):
+    // only such a value, read back after a write of `from`, is a press between the two, which
+    // judges nothing. Any other is no press; the device did not take the write as written (it
+    // dropped or clamped it). Empty: any value of a content `isValid` takes.
+    using IsPress = std::function<bool(const Bytes& from, const Bytes& to)>;
+    IsPress isPress;
 
     // Whether the region has bytes the user sets on the device.
     [[nodiscard]] bool hasUserBytes() const { return userSetsOnDevice || !userBytes.empty(); }
@@ -115,6 +122,21 @@ struct Step {
                             result.begin() + static_cast<std::ptrdiff_t>(at));
         return result;
     }
+    // The press of a stage byte at `at` among `count` stages, each always there to run: a DPI
+    // button moves it on to the next or back to the previous one, round from the last to the
+    // first.
+    [[nodiscard]] static IsPress stepsRound(std::size_t at, int count) {
+        return [at, count](const Bytes& from, const Bytes& to) {
+            if (at >= from.size() || at >= to.size() || to[at] >= count) return false;
+            const int moved = (to[at] - from[at] + count) % count;
+            return moved == 1 || moved == count - 1;
+        };
+    }
+    // Whether the user's value in `to` is that of `from`, or one a press can move it to (isPress).
+    [[nodiscard]] bool isPressedFrom(const Bytes& from, const Bytes& to) const {
+        if (usersValue(from) == usersValue(to)) return true;
+        return isPress ? isPress(from, to) : isValid(to);
+    }
     // What the region takes where recovery goes to `side` and the region holds `now`, whose user's
     // value is a pick of the user's.
     [[nodiscard]] Bytes kept(const Bytes& side, const Bytes& now) const {
@@ -124,13 +146,14 @@ struct Step {
 
     // A copy whose bytes in `ranges` the user also sets on the device; no ranges: all of them.
     [[nodiscard]] Step setByUser(std::vector<Range> ranges = {}, CarryUsers carry = {},
-                                 KeepUsers keep = {}) const {
+                                 KeepUsers keep = {}, IsPress press = {}) const {
         COBALTINE_REQUIRE(!carry || !layOut, "a derived user's value is judged as read");
         Step copy = *this;
         copy.userSetsOnDevice = ranges.empty();
         copy.userBytes = std::move(ranges);
         copy.carryUsers = std::move(carry);
         copy.keepUsers = std::move(keep);
+        copy.isPress = std::move(press);
         return copy;
     }
 

@@ -1431,6 +1431,82 @@ TEST_F(PersistentStoreTest, ARegionWhollyTheUsersIsKeptOnceTheOthersAreRecovered
     }
 }
 
+// A read-back excuses the user's bytes only for what a press can have left there. "a" holds a
+// DPI, a stage count and the stage its button steps round four stages; "w" is wholly the user's,
+// the profile its button runs, of three. The device refuses a write, acknowledges it and keeps its
+// content, or stores other bytes: a recovery then ends damaged, a write is not done, unless what
+// it stored is one press from what was written, which no read tells from a press between the
+// write and its read-back.
+TEST_F(PersistentStoreTest, AReadBackExcusesTheUsersBytesOnlyWhereAPressCanHaveLeftThem) {
+    const auto stage = [this](const Bytes& wanted) {
+        return memory.step("a", wanted).setByUser({{2, 1}}, {}, {}, Step::stepsRound(2, 4));
+    };
+    const auto profile = [this](const Bytes& wanted) {
+        return Step(
+                   "w", wanted, [](const Bytes& bytes) { return bytes.size() == 1 && bytes[0] < 3; },
+                   memory.reader("w"), memory.writer("w"), memory.settler("w"))
+            .setByUser();
+    };
+    enum class Device { refuses, keepsContent, stores };
+    struct Row {
+        const char* name;
+        const char* region;
+        Device device;
+        Bytes stored;
+        Result<Recovery> recovered;
+    };
+    // The journal took the stage from 1 to 3 (the profile from 0 to 2) and the cut left it whole.
+    using R = Recovery;
+    const Row recoveries[] = {
+        {"the stage's write refused", "a", Device::refuses, {}, fail(E::damaged)},
+        {"the stage's write acknowledged, not stored", "a", Device::keepsContent, {},
+         fail(E::damaged)},
+        {"a stage byte of no stage stored", "a", Device::stores, {10, 20, 0xEE}, fail(E::damaged)},
+        {"the stage one press from the written one", "a", Device::stores, {10, 20, 2},
+         R::rolledBack},
+        {"the profile's write refused", "w", Device::refuses, {}, fail(E::damaged)},
+        {"a profile of none stored", "w", Device::stores, {0x7F}, fail(E::damaged)},
+        {"another profile stored", "w", Device::stores, {1}, R::rolledBack},
+    };
+    for (const Row& row : recoveries) {
+        SCOPED_TRACE(row.name);
+        memory = FakeMemory();
+        const bool isStage = std::string(row.region) == "a";
+        const Journal::Entry entry = isStage ? Journal::Entry{"a", {10, 20, 1}, {10, 20, 3}}
+                                             : Journal::Entry{"w", {0}, {2}};
+        memory.regions = {{entry.region, entry.wanted}};
+        if (row.device == Device::refuses) memory.writeErrors[entry.region] = E::failure;
+        if (row.device == Device::keepsContent) memory.keepsContent.insert(entry.region);
+        if (row.device == Device::stores) memory.garbles[entry.region] = row.stored;
+        UnitOriginals originals(std::make_shared<MemoryOriginals>(), "test", unit);
+        ASSERT_TRUE(originals.setJournal(*Journal::bytes({entry}), PersistentStore::journal));
+        PersistentStore store(originals);
+        EXPECT_EQ(store.recover({isStage ? stage(entry.wanted) : profile(entry.wanted)}),
+                  row.recovered);
+        EXPECT_EQ(memory.writes(), std::vector<std::string>{"write " + entry.region});
+    }
+
+    // A write of the DPI alone, the stage 1 left as it was, which the device stores with another
+    // stage: two presses away from it, or of no stage, the write is not done.
+    const Row writes[] = {
+        {"the stage two presses away", "a", Device::stores, {30, 20, 3}, fail(E::damaged)},
+        {"a stage byte of no stage", "a", Device::stores, {30, 20, 0xEE}, fail(E::damaged)},
+        {"the stage one press away", "a", Device::stores, {30, 20, 2}, R::rolledBack},
+    };
+    for (const Row& row : writes) {
+        SCOPED_TRACE(row.name);
+        memory = FakeMemory();
+        memory.regions = {{"a", {10, 20, 1}}};
+        memory.garbles["a"] = row.stored;
+        PersistentStore store(UnitOriginals(std::make_shared<MemoryOriginals>(), "test", unit));
+        const Status written = store.transaction({stage({30, 20, 1})});
+        EXPECT_EQ(written.has_value(), row.recovered.has_value());
+        if (!written) {
+            EXPECT_EQ(written.error(), row.recovered.error());
+        }
+    }
+}
+
 TEST_F(PersistentStoreTest, ASharedUnitsRecordsOfTheirOwnLengthsAreJudgedLaidOut) {
     // A region of numbers in text, "1,200", written one number at a time: each number is a
     // piece, whose text has a length of its own, so the pieces are judged laid out as one byte
