@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QDBusConnection>
 #include <algorithm>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -103,6 +104,11 @@ int main(int argc, char** argv) {
         std::fputs(DisplayCheck::message(command).c_str(), stderr);
         return 1;
     }
+    // A write to a socket whose far end went (the X server or the compositor ended, a bus gone)
+    // fails with EPIPE instead of killing the process: the display's connection then reports
+    // itself broken and the program ends through DisplayLoss, with its quit steps and the demo
+    // folder removed, not by SIGPIPE in the middle of a write.
+    std::signal(SIGPIPE, SIG_IGN);
     QApplication application(argc, argv);
     QApplication::setApplicationName("Cobaltine");
     QApplication::setOrganizationDomain("cobaltine.org");

@@ -8,6 +8,7 @@
 #include <QDBusMessage>
 #include <QDBusVariant>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QLibraryInfo>
 #include <QProcess>
@@ -342,6 +343,20 @@ TEST(Program, WithoutATrayHostClosingTheMainWindowOrCtrlQQuitsThroughTheQuitPath
     }
 }
 
+// Whether the process with `pid` ignores SIGPIPE, from the mask of ignored signals the kernel
+// shows in its status file.
+bool ignoresBrokenPipes(qint64 pid) {
+    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
+    if (!status.open(QIODevice::ReadOnly)) return false;
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith("SigIgn:")) {
+            bool parsed = false;
+            const qulonglong mask = line.mid(7).trimmed().toULongLong(&parsed, 16);
+            return parsed && (mask & (1ULL << (SIGPIPE - 1))) != 0;
+        }
+    return false;
+}
+
 // A logout: SIGTERM arrives as the X server ends, and the quit path meets a broken display
 // connection. However the program ends then, its demo folder goes with it.
 TEST(Program, TheDemoFolderGoesWhenTheDisplayEndsUnderTheQuitPath) {
@@ -358,6 +373,9 @@ TEST(Program, TheDemoFolderGoesWhenTheDisplayEndsUnderTheQuitPath) {
     ASSERT_TRUE(waitForOutput(*program, seen, "Cobaltine: started with simulated devices", 15000))
         << seen.data();
     ASSERT_EQ(session.temporaryFiles().size(), 1);
+    // A write to the ended server's socket must fail with EPIPE, which the display's connection
+    // reports as broken, rather than end the program by SIGPIPE before its quit steps.
+    EXPECT_TRUE(ignoresBrokenPipes(program->processId()));
     program->terminate();  // SIGTERM
     display.reset();       // the X server ends
     ASSERT_TRUE(program->waitForFinished(15000));
